@@ -1,0 +1,105 @@
+#include "platform/Log.h"
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <set>
+
+namespace quillmere {
+namespace {
+
+constexpr int kOff = 100;
+
+std::mutex& secretsLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+std::multiset<std::string>& secrets() {
+  static std::multiset<std::string> all;
+  return all;
+}
+
+int levelFromEnvironment() {
+  const char* value = std::getenv("QUILLMERE_LOG");
+  if (!value) return static_cast<int>(Log::Level::info);
+  if (std::strcmp(value, "debug") == 0) return static_cast<int>(Log::Level::debug);
+  if (std::strcmp(value, "error") == 0) return static_cast<int>(Log::Level::error);
+  if (std::strcmp(value, "off") == 0) return kOff;
+  return static_cast<int>(Log::Level::info);
+}
+
+std::atomic<int>& minimumLevel() {
+  static std::atomic<int> level{levelFromEnvironment()};
+  return level;
+}
+
+const char* name(Log::Level level) {
+  switch (level) {
+    case Log::Level::debug: return "debug";
+    case Log::Level::info: return "info";
+    case Log::Level::error: return "error";
+  }
+  return "";
+}
+
+}  // namespace
+
+Log::Log(std::string subsystem, std::string category)
+    : subsystem_(std::move(subsystem)), category_(std::move(category)) {}
+
+const Log& Log::sync() {
+  static const Log log(kApplicationID, "sync");
+  return log;
+}
+
+void Log::registerSecret(std::string_view secret) {
+  if (secret.size() < 4) return;
+  std::lock_guard guard(secretsLock());
+  secrets().emplace(secret);
+}
+
+void Log::forgetSecret(std::string_view secret) {
+  std::lock_guard guard(secretsLock());
+  auto found = secrets().find(std::string(secret));
+  if (found != secrets().end()) secrets().erase(found);
+}
+
+std::string Log::redact(std::string line) {
+  std::lock_guard guard(secretsLock());
+  for (const auto& secret : secrets()) {
+    for (size_t at = line.find(secret); at != std::string::npos; at = line.find(secret, at)) {
+      line.replace(at, secret.size(), "<redacted>");
+      at += 10;
+    }
+  }
+  return line;
+}
+
+void Log::setMinimumLevel(Level level) { minimumLevel() = static_cast<int>(level); }
+void Log::disable() { minimumLevel() = kOff; }
+
+void Log::write(Level level, const char* format, va_list arguments) const {
+  if (static_cast<int>(level) < minimumLevel().load()) return;
+  char buffer[2048];
+  std::vsnprintf(buffer, sizeof buffer, format, arguments);
+  std::string line = "quillmere[" + category_ + "] " + name(level) + ": " + redact(buffer) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+#define QUILLMERE_LOG_LEVEL(method, level) \
+  void Log::method(const char* format, ...) const { \
+    va_list arguments; \
+    va_start(arguments, format); \
+    write(level, format, arguments); \
+    va_end(arguments); \
+  }
+QUILLMERE_LOG_LEVEL(debug, Level::debug)
+QUILLMERE_LOG_LEVEL(info, Level::info)
+QUILLMERE_LOG_LEVEL(error, Level::error)
+#undef QUILLMERE_LOG_LEVEL
+
+}  // namespace quillmere

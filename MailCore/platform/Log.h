@@ -1,0 +1,49 @@
+#pragma once
+
+#include <string>
+#include <cstdarg>
+#include <string_view>
+
+namespace quillmere {
+
+// A logger with a subsystem and a category, like Log("org.quillmere.Quillmere",
+// "sync"). Lines go to stderr as "quillmere[category] level: message". Every
+// secret the process holds is registered with registerSecret(); any line
+// containing one has it replaced by "<redacted>" before it is written, so a
+// password or token never reaches a log even through an error text.
+// Any thread.
+class Log {
+ public:
+  enum class Level { debug, info, error };
+
+  Log(std::string subsystem, std::string category);
+
+  // printf-style; the arguments are formatted before redaction.
+  void debug(const char* format, ...) const __attribute__((format(printf, 2, 3)));
+  void info(const char* format, ...) const __attribute__((format(printf, 2, 3)));
+  void error(const char* format, ...) const __attribute__((format(printf, 2, 3)));
+
+  // The engine's logger: subsystem = the application id, category "sync".
+  static const Log& sync();
+
+  // Secrets shorter than four characters are not tracked (they would redact
+  // ordinary words).
+  static void registerSecret(std::string_view secret);
+  static void forgetSecret(std::string_view secret);
+  static std::string redact(std::string line);
+
+  // Lines below this level are dropped; from QUILLMERE_LOG ("debug", "info",
+  // "error", "off"), default info.
+  static void setMinimumLevel(Level level);
+  static void disable();
+
+ private:
+  void write(Level level, const char* format, va_list arguments) const;
+
+  std::string subsystem_;
+  std::string category_;
+};
+
+inline constexpr const char* kApplicationID = "org.quillmere.Quillmere";
+
+}  // namespace quillmere

@@ -1,0 +1,157 @@
+#include "platform/Settings.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+#include "platform/Paths.h"
+
+namespace quillmere {
+namespace {
+
+std::mutex& processWriteLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+// An advisory lock on a file beside the settings, held by one writer at a
+// time across processes.
+class FileLock {
+ public:
+  explicit FileLock(const std::filesystem::path& path) {
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+  }
+  ~FileLock() {
+    if (fd_ >= 0) {
+      ::flock(fd_, LOCK_UN);
+      ::close(fd_);
+    }
+  }
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
+struct FileContents {
+  bool exists = false;
+  bool malformed = false;
+  nlohmann::json object = nlohmann::json::object();
+};
+
+FileContents readFile(const std::filesystem::path& file) {
+  FileContents contents;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return contents;
+  contents.exists = true;
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  auto parsed = nlohmann::json::parse(buffer.str(), nullptr, /*allow_exceptions=*/false);
+  if (parsed.is_object()) {
+    contents.object = std::move(parsed);
+  } else {
+    contents.malformed = true;
+  }
+  return contents;
+}
+
+void writeAtomically(const std::filesystem::path& file, const std::string& text) {
+  auto temporary = file;
+  temporary += ".tmp-" + std::to_string(::getpid());
+  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) throw std::filesystem::filesystem_error("can't write settings", temporary, std::error_code(errno, std::generic_category()));
+  size_t written = 0;
+  while (written < text.size()) {
+    ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int saved = errno;
+      ::close(fd);
+      ::unlink(temporary.c_str());
+      throw std::filesystem::filesystem_error("can't write settings", temporary, std::error_code(saved, std::generic_category()));
+    }
+    written += static_cast<size_t>(n);
+  }
+  ::fsync(fd);
+  ::close(fd);
+  std::filesystem::rename(temporary, file);
+}
+
+}  // namespace
+
+Settings::Settings(std::filesystem::path file) : file_(std::move(file)) {}
+
+Settings Settings::standard() { return Settings(Paths::settingsFile()); }
+
+nlohmann::json Settings::all() const { return readFile(file_).object; }
+
+nlohmann::json Settings::value(std::string_view key) const {
+  auto object = all();
+  auto found = object.find(std::string(key));
+  return found == object.end() ? nlohmann::json() : *found;
+}
+
+std::optional<bool> Settings::boolean(std::string_view key) const {
+  auto v = value(key);
+  if (!v.is_boolean()) return std::nullopt;
+  return v.get<bool>();
+}
+
+std::optional<double> Settings::number(std::string_view key) const {
+  auto v = value(key);
+  if (!v.is_number()) return std::nullopt;
+  return v.get<double>();
+}
+
+std::optional<std::string> Settings::string(std::string_view key) const {
+  auto v = value(key);
+  if (!v.is_string()) return std::nullopt;
+  return v.get<std::string>();
+}
+
+std::optional<std::vector<std::string>> Settings::stringList(std::string_view key) const {
+  auto v = value(key);
+  if (!v.is_array()) return std::nullopt;
+  std::vector<std::string> list;
+  for (const auto& item : v) {
+    if (!item.is_string()) return std::nullopt;
+    list.push_back(item.get<std::string>());
+  }
+  return list;
+}
+
+void Settings::set(std::string_view key, nlohmann::json value) {
+  update(key, [&](const nlohmann::json&) { return value; });
+}
+
+void Settings::update(std::string_view key, const std::function<nlohmann::json(nlohmann::json)>& change) {
+  std::lock_guard processLock(processWriteLock());
+  std::filesystem::create_directories(file_.parent_path());
+  auto lockPath = file_;
+  lockPath += ".lock";
+  FileLock fileLock(lockPath);
+
+  auto contents = readFile(file_);
+  if (contents.malformed) {
+    auto aside = file_;
+    aside += ".malformed";
+    std::error_code ignored;
+    std::filesystem::rename(file_, aside, ignored);
+  }
+  auto current = contents.object.contains(std::string(key)) ? contents.object[std::string(key)] : nlohmann::json();
+  auto next = change(std::move(current));
+  if (next.is_null()) {
+    contents.object.erase(std::string(key));
+  } else {
+    contents.object[std::string(key)] = std::move(next);
+  }
+  writeAtomically(file_, contents.object.dump(2) + "\n");
+}
+
+}  // namespace quillmere

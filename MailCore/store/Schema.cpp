@@ -1,0 +1,174 @@
+#include "store/Schema.h"
+
+#include "text/Sender.h"
+
+namespace quillmere {
+namespace {
+
+constexpr const char* kV1 = R"sql(
+CREATE TABLE account (
+  id TEXT PRIMARY KEY,
+  name TEXT NOT NULL,
+  address TEXT NOT NULL,
+  displayName TEXT NOT NULL DEFAULT '',
+  provider TEXT NOT NULL,
+  colorIndex INTEGER NOT NULL DEFAULT 0,
+  imapHost TEXT NOT NULL,
+  imapPort INTEGER NOT NULL,
+  imapSecurity TEXT NOT NULL,
+  smtpHost TEXT NOT NULL,
+  smtpPort INTEGER NOT NULL,
+  smtpSecurity TEXT NOT NULL,
+  username TEXT NOT NULL,
+  authKind TEXT NOT NULL,
+  signature TEXT NOT NULL DEFAULT '',
+  sortOrder INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE folder (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  accountId TEXT NOT NULL,
+  path TEXT NOT NULL,
+  role TEXT NOT NULL,
+  uidValidity INTEGER NOT NULL DEFAULT 0,
+  UNIQUE (accountId, path)
+);
+CREATE TABLE message (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  accountId TEXT NOT NULL,
+  folderId INTEGER NOT NULL,
+  uid INTEGER NOT NULL,
+  messageId TEXT NOT NULL,
+  inReplyTo TEXT NOT NULL DEFAULT '',
+  refs TEXT NOT NULL DEFAULT '',
+  threadKey TEXT NOT NULL,
+  subject TEXT NOT NULL DEFAULT '',
+  fromName TEXT NOT NULL DEFAULT '',
+  fromEmail TEXT NOT NULL DEFAULT '',
+  toJSON TEXT NOT NULL DEFAULT '[]',
+  ccJSON TEXT NOT NULL DEFAULT '[]',
+  replyTo TEXT NOT NULL DEFAULT '',
+  date DOUBLE NOT NULL,
+  snippet TEXT NOT NULL DEFAULT '',
+  seen INTEGER NOT NULL DEFAULT 0,
+  flagged INTEGER NOT NULL DEFAULT 0,
+  answered INTEGER NOT NULL DEFAULT 0,
+  draft INTEGER NOT NULL DEFAULT 0,
+  hasAttachment INTEGER NOT NULL DEFAULT 0,
+  size INTEGER NOT NULL DEFAULT 0,
+  attachmentsJSON TEXT NOT NULL DEFAULT '[]',
+  bodyParts BLOB,
+  listUnsubscribe TEXT NOT NULL DEFAULT '',
+  bodyState INTEGER NOT NULL DEFAULT 0,
+  snoozedUntil DOUBLE,
+  pendingFolderId INTEGER,
+  UNIQUE (folderId, uid)
+);
+CREATE INDEX message_thread ON message (accountId, threadKey);
+CREATE INDEX message_mid ON message (accountId, messageId);
+CREATE INDEX message_folder_date ON message (folderId, date);
+CREATE INDEX message_pending ON message (pendingFolderId) WHERE pendingFolderId IS NOT NULL;
+CREATE TABLE body (
+  messageId INTEGER PRIMARY KEY,
+  text TEXT NOT NULL DEFAULT '',
+  html TEXT NOT NULL DEFAULT ''
+);
+CREATE TABLE ref (
+  accountId TEXT NOT NULL,
+  refId TEXT NOT NULL,
+  threadKey TEXT NOT NULL,
+  PRIMARY KEY (accountId, refId)
+) WITHOUT ROWID;
+CREATE TABLE op (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  accountId TEXT NOT NULL,
+  kind TEXT NOT NULL,
+  messageRowId INTEGER NOT NULL,
+  seen INTEGER,
+  flagged INTEGER,
+  answered INTEGER,
+  targetFolderId INTEGER,
+  attempts INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE outbox (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  accountId TEXT NOT NULL,
+  payload BLOB NOT NULL,
+  sendAt DOUBLE NOT NULL,
+  error TEXT NOT NULL DEFAULT ''
+);
+CREATE VIRTUAL TABLE message_fts USING fts5 (subject, sender, recipients, body, tokenize = 'unicode61 remove_diacritics 2');
+CREATE TRIGGER message_delete AFTER DELETE ON message BEGIN
+  DELETE FROM message_fts WHERE rowid = old.id;
+  DELETE FROM body WHERE messageId = old.id;
+  DELETE FROM op WHERE messageRowId = old.id;
+END;
+)sql";
+
+constexpr const char* kV3Drafts = R"sql(
+CREATE TABLE draft (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  accountId TEXT NOT NULL,
+  payload BLOB NOT NULL,
+  updatedAt DOUBLE NOT NULL,
+  revision INTEGER NOT NULL DEFAULT 1,
+  uploadedRevision INTEGER NOT NULL DEFAULT 0,
+  serverUID INTEGER,
+  deleted INTEGER NOT NULL DEFAULT 0
+);
+)sql";
+
+constexpr const char* kV7 = R"sql(
+CREATE TABLE followup (
+  accountId TEXT NOT NULL,
+  messageId TEXT NOT NULL,
+  remindAt REAL NOT NULL,
+  createdAt REAL NOT NULL,
+  notified INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (accountId, messageId)
+);
+CREATE TABLE pin (accountId TEXT NOT NULL, threadKey TEXT NOT NULL, pinnedAt REAL NOT NULL, PRIMARY KEY (accountId, threadKey));
+CREATE TABLE rule (id TEXT PRIMARY KEY, payload BLOB NOT NULL, sortOrder INTEGER NOT NULL);
+ALTER TABLE account ADD COLUMN aliases TEXT NOT NULL DEFAULT '';
+)sql";
+
+void backfillAutomated(sql::Connection& c) {
+  std::vector<std::int64_t> automated;
+  c.each("SELECT id, fromEmail, listUnsubscribe FROM message", [&](const sql::Row& row) {
+    if (Sender::isAutomated(row.text(1), row.text(2))) automated.push_back(row.int64(0));
+  });
+  for (auto id : automated) c.run("UPDATE message SET automated = 1 WHERE id = ?", id);
+}
+
+}  // namespace
+
+sql::Migrator mailDatabaseMigrator() {
+  sql::Migrator migrator;
+  migrator.registerMigration("v1", [](sql::Connection& c) { c.execute(kV1); });
+  migrator.registerMigration("v3-drafts", [](sql::Connection& c) { c.execute(kV3Drafts); });
+  migrator.registerMigration("v4-spotlight", [](sql::Connection& c) {
+    c.execute("ALTER TABLE message ADD COLUMN indexed INTEGER NOT NULL DEFAULT 0");
+  });
+  migrator.registerMigration("v5-sender-index", [](sql::Connection& c) {
+    c.execute("CREATE INDEX IF NOT EXISTS message_sender ON message (accountId, fromEmail, date)");
+  });
+  migrator.registerMigration("v2-automated", [](sql::Connection& c) {
+    c.execute("ALTER TABLE message ADD COLUMN automated INTEGER NOT NULL DEFAULT 0");
+    backfillAutomated(c);
+  });
+  migrator.registerMigration("v6-speed-indexes", [](sql::Connection& c) {
+    c.execute(
+        "CREATE INDEX IF NOT EXISTS message_unread ON message (accountId, threadKey) WHERE seen = 0;"
+        "CREATE INDEX IF NOT EXISTS message_snoozed ON message (snoozedUntil) WHERE snoozedUntil IS NOT NULL;"
+        "CREATE INDEX IF NOT EXISTS message_person ON message (accountId, threadKey, fromEmail) WHERE automated = 0;"
+        "ANALYZE;");
+  });
+  migrator.registerMigration("v7-followups-pins-rules", [](sql::Connection& c) { c.execute(kV7); });
+  migrator.registerMigration("v8-outbox-claim", [](sql::Connection& c) {
+    c.execute(
+        "ALTER TABLE outbox ADD COLUMN claimedAt REAL;"
+        "ALTER TABLE outbox ADD COLUMN attempts INTEGER NOT NULL DEFAULT 0;");
+  });
+  return migrator;
+}
+
+}  // namespace quillmere

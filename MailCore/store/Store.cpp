@@ -1,0 +1,26 @@
+#include "store/Store.h"
+
+#include "store/Schema.h"
+
+namespace quillmere {
+
+Store::Store(const std::optional<std::filesystem::path>& url) {
+  if (url) {
+    if (url->has_parent_path()) std::filesystem::create_directories(url->parent_path());
+    writer_ = sql::Database::openFile(*url);
+  } else {
+    writer_ = sql::Database::openInMemory();
+  }
+  mailDatabaseMigrator().migrate(*writer_);
+}
+
+Store::Store(ReadOnly, const std::filesystem::path& readOnlyURL) {
+  writer_ = sql::Database::openReadOnly(readOnlyURL);
+}
+
+std::vector<std::string> Store::migrationIdentifiers() {
+  return {"v1", "v3-drafts", "v4-spotlight", "v5-sender-index", "v2-automated",
+          "v6-speed-indexes", "v7-followups-pins-rules", "v8-outbox-claim"};
+}
+
+}  // namespace quillmere

@@ -1,0 +1,155 @@
+#include "store/sql/Connection.h"
+
+#include <algorithm>
+
+namespace quillmere::sql {
+
+Connection::Connection(const std::string& path, Access access) {
+  int flags = SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
+  flags |= access == Access::readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  int code = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
+  if (code != SQLITE_OK) {
+    std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    throw DatabaseError(code, message + " (" + path + ")");
+  }
+  sqlite3_extended_result_codes(db_, 1);
+  sqlite3_busy_timeout(db_, 10000);
+  sqlite3_set_authorizer(db_, &Connection::authorize, this);
+}
+
+Connection::~Connection() {
+  for (auto& [sql, prepared] : cache_) sqlite3_finalize(prepared->statement);
+  sqlite3_close_v2(db_);
+}
+
+void Connection::check(int code) const {
+  if (code == SQLITE_OK || code == SQLITE_ROW || code == SQLITE_DONE) return;
+  throw DatabaseError(code, sqlite3_errmsg(db_));
+}
+
+int Connection::authorize(void* self, int action, const char* a, const char*, const char*, const char*) {
+  auto* connection = static_cast<Connection*>(self);
+  Prepared* target = connection->preparing_;
+  if (!target || !a) return SQLITE_OK;
+  switch (action) {
+    case SQLITE_READ:
+      target->reads.insert(a);
+      break;
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE:
+    case SQLITE_CREATE_TABLE:
+    case SQLITE_DROP_TABLE:
+    case SQLITE_ALTER_TABLE:
+      target->writes.insert(a);
+      break;
+    case SQLITE_CREATE_VTABLE:
+    case SQLITE_DROP_VTABLE:
+      if (const char* name = a) target->writes.insert(name);
+      break;
+    default:
+      break;
+  }
+  return SQLITE_OK;
+}
+
+std::unique_ptr<Connection::Prepared> Connection::prepare(std::string_view sql) {
+  auto prepared = std::make_unique<Prepared>();
+  preparing_ = prepared.get();
+  const char* tail = nullptr;
+  int code = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                                &prepared->statement, &tail);
+  preparing_ = nullptr;
+  check(code);
+  if (!prepared->statement) throw DatabaseError(SQLITE_MISUSE, "empty statement");
+  return prepared;
+}
+
+Connection::Lease Connection::acquire(std::string_view sql) {
+  auto found = cache_.find(sql);
+  Prepared* prepared = nullptr;
+  if (found != cache_.end() && !found->second->inUse) {
+    prepared = found->second.get();
+  } else if (found == cache_.end()) {
+    auto fresh = prepare(sql);
+    prepared = fresh.get();
+    cache_.emplace(std::string(sql), std::move(fresh));
+  } else {
+    // The cached copy is busy (a statement run inside another's row callback).
+    auto fresh = prepare(sql);
+    fresh->cached = false;
+    prepared = fresh.get();
+    uncached_.push_back(std::move(fresh));
+  }
+  prepared->inUse = true;
+  tablesRead_.insert(prepared->reads.begin(), prepared->reads.end());
+  tablesWritten_.insert(prepared->writes.begin(), prepared->writes.end());
+  return Lease(this, prepared);
+}
+
+Connection::Lease::~Lease() {
+  if (!prepared_) return;
+  sqlite3_reset(prepared_->statement);
+  sqlite3_clear_bindings(prepared_->statement);
+  prepared_->inUse = false;
+  if (!prepared_->cached) {
+    sqlite3_finalize(prepared_->statement);
+    auto& list = owner_->uncached_;
+    list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == prepared_; }), list.end());
+  }
+}
+
+void Connection::stepAll(Lease& lease, const std::function<void(const Row&)>& onRow) {
+  Row row(lease.statement());
+  while (true) {
+    int code = sqlite3_step(lease.statement());
+    if (code == SQLITE_DONE) return;
+    if (code != SQLITE_ROW) check(code);
+    onRow(row);
+  }
+}
+
+void Connection::eachWith(std::string_view sql, const std::vector<Value>& args,
+                          const std::function<void(const Row&)>& onRow) {
+  Lease lease = acquire(sql);
+  int index = 1;
+  for (const auto& value : args) check(bind(lease.statement(), index++, value));
+  stepAll(lease, onRow);
+}
+
+void Connection::execute(std::string_view script) {
+  // Each statement of the script is prepared under the authorizer so its
+  // tables are recorded like those of cached statements.
+  const char* cursor = script.data();
+  const char* end = script.data() + script.size();
+  while (cursor < end) {
+    Prepared prepared;
+    preparing_ = &prepared;
+    const char* tail = nullptr;
+    int code = sqlite3_prepare_v2(db_, cursor, static_cast<int>(end - cursor), &prepared.statement, &tail);
+    preparing_ = nullptr;
+    check(code);
+    cursor = tail ? tail : end;
+    if (!prepared.statement) continue;  // white space or a comment
+    tablesRead_.insert(prepared.reads.begin(), prepared.reads.end());
+    tablesWritten_.insert(prepared.writes.begin(), prepared.writes.end());
+    int stepCode;
+    while ((stepCode = sqlite3_step(prepared.statement)) == SQLITE_ROW) {
+    }
+    if (stepCode != SQLITE_DONE) {
+      std::string message = sqlite3_errmsg(db_);
+      sqlite3_finalize(prepared.statement);
+      throw DatabaseError(stepCode, message);
+    }
+    sqlite3_finalize(prepared.statement);
+  }
+}
+
+void Connection::resetTracking() {
+  tablesRead_.clear();
+  tablesWritten_.clear();
+}
+
+}  // namespace quillmere::sql

@@ -1,0 +1,147 @@
+#include "store/sql/Database.h"
+
+namespace quillmere::sql {
+namespace {
+
+// Rolls back the open transaction unless dismissed.
+class TransactionGuard {
+ public:
+  explicit TransactionGuard(Connection& connection) : connection_(connection) {}
+  ~TransactionGuard() {
+    if (active_) sqlite3_exec(connection_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  void dismiss() { active_ = false; }
+
+ private:
+  Connection& connection_;
+  bool active_ = true;
+};
+
+}  // namespace
+
+Database::Database(Mode mode, std::string path) : mode_(mode), path_(std::move(path)) {}
+
+Database::~Database() = default;
+
+std::shared_ptr<Database> Database::openFile(const std::filesystem::path& path) {
+  std::shared_ptr<Database> database(new Database(Mode::file, path.string()));
+  database->writer_ = std::make_unique<Connection>(path.string(), Connection::Access::readWrite);
+  // Reading the schema proves the file is a database before anything else runs.
+  database->writer_->execute("SELECT count(*) FROM sqlite_master");
+  database->writer_->execute("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = OFF;");
+  return database;
+}
+
+std::shared_ptr<Database> Database::openReadOnly(const std::filesystem::path& path) {
+  std::shared_ptr<Database> database(new Database(Mode::readOnly, path.string()));
+  database->writer_ = std::make_unique<Connection>(path.string(), Connection::Access::readOnly);
+  database->writer_->execute("SELECT count(*) FROM sqlite_master");
+  database->writer_->execute("PRAGMA foreign_keys = OFF;");
+  return database;
+}
+
+std::shared_ptr<Database> Database::openInMemory() {
+  std::shared_ptr<Database> database(new Database(Mode::memory, ":memory:"));
+  database->writer_ = std::make_unique<Connection>(":memory:", Connection::Access::readWrite);
+  database->writer_->execute("PRAGMA foreign_keys = OFF;");
+  return database;
+}
+
+std::unique_ptr<Connection> Database::takeReader() {
+  std::unique_lock guard(readersLock_);
+  while (true) {
+    if (!idleReaders_.empty()) {
+      auto reader = std::move(idleReaders_.back());
+      idleReaders_.pop_back();
+      return reader;
+    }
+    if (openReaders_ < kMaxReaders) {
+      ++openReaders_;
+      guard.unlock();
+      try {
+        auto reader = std::make_unique<Connection>(path_, Connection::Access::readOnly);
+        reader->execute("PRAGMA foreign_keys = OFF;");
+        return reader;
+      } catch (...) {
+        guard.lock();
+        --openReaders_;
+        readerReturned_.notify_one();
+        throw;
+      }
+    }
+    readerReturned_.wait(guard);
+  }
+}
+
+void Database::returnReader(std::unique_ptr<Connection> reader) {
+  std::lock_guard guard(readersLock_);
+  idleReaders_.push_back(std::move(reader));
+  readerReturned_.notify_one();
+}
+
+void Database::runRead(const std::function<void(Connection&)>& body, std::set<std::string>& tablesRead) {
+  auto inTransaction = [&](Connection& connection) {
+    connection.resetTracking();
+    connection.execute("BEGIN DEFERRED");
+    TransactionGuard guard(connection);
+    body(connection);
+    connection.execute("COMMIT");
+    guard.dismiss();
+    tablesRead = connection.tablesRead();
+  };
+  if (mode_ == Mode::memory) {
+    std::lock_guard guard(writerLock_);
+    inTransaction(*writer_);
+    return;
+  }
+  auto reader = takeReader();
+  try {
+    inTransaction(*reader);
+  } catch (...) {
+    returnReader(std::move(reader));
+    throw;
+  }
+  returnReader(std::move(reader));
+}
+
+void Database::runWrite(const std::function<void(Connection&)>& body) {
+  std::set<std::string> changed;
+  {
+    std::lock_guard guard(writerLock_);
+    Connection& connection = *writer_;
+    connection.resetTracking();
+    connection.execute(mode_ == Mode::memory ? "BEGIN" : "BEGIN IMMEDIATE");
+    TransactionGuard rollback(connection);
+    int changesBefore = sqlite3_total_changes(connection.handle());
+    body(connection);
+    connection.execute("COMMIT");
+    rollback.dismiss();
+    // A block whose statements changed no row changed no table.
+    if (sqlite3_total_changes(connection.handle()) != changesBefore) changed = connection.tablesWritten();
+    connection.resetTracking();
+  }
+  if (!changed.empty()) notify(changed);
+}
+
+std::uint64_t Database::addCommitObserver(CommitObserver observer) {
+  std::lock_guard guard(observersLock_);
+  auto token = nextObserverToken_++;
+  observers_[token] = std::make_shared<CommitObserver>(std::move(observer));
+  return token;
+}
+
+void Database::removeCommitObserver(std::uint64_t token) {
+  std::lock_guard guard(observersLock_);
+  observers_.erase(token);
+}
+
+void Database::notify(const std::set<std::string>& changedTables) {
+  std::vector<std::shared_ptr<CommitObserver>> current;
+  {
+    std::lock_guard guard(observersLock_);
+    for (auto& [token, observer] : observers_) current.push_back(observer);
+  }
+  for (auto& observer : current) (*observer)(changedTables);
+}
+
+}  // namespace quillmere::sql

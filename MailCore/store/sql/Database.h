@@ -1,0 +1,107 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "store/sql/Connection.h"
+
+namespace quillmere::sql {
+
+// The SQLite access layer beneath Store. Three modes:
+// - file: one writer connection and a pool of reader connections in WAL
+//   mode, so reads run alongside each other and alongside the one write;
+// - readOnly: an existing file opened read-only; nothing is created and
+//   every write fails with SQLITE_READONLY;
+// - memory: a private in-memory database on one connection; every read and
+//   write is serialised on it.
+// Every read() and write() block is one transaction: a block that throws
+// rolls back and rethrows. Blocks must not nest. Any thread.
+class Database {
+ public:
+  enum class Mode { file, readOnly, memory };
+
+  // Throws DatabaseError (for a garbage file, a missing read-only file, ...).
+  static std::shared_ptr<Database> openFile(const std::filesystem::path& path);
+  static std::shared_ptr<Database> openReadOnly(const std::filesystem::path& path);
+  static std::shared_ptr<Database> openInMemory();
+
+  ~Database();
+  Mode mode() const { return mode_; }
+
+  template <class F>
+  auto read(F&& body) -> std::invoke_result_t<F, Connection&> {
+    std::set<std::string> ignored;
+    return trackedRead(std::forward<F>(body), ignored);
+  }
+
+  // A read that also reports every table its statements read.
+  template <class F>
+  auto trackedRead(F&& body, std::set<std::string>& tablesRead) -> std::invoke_result_t<F, Connection&> {
+    using Result = std::invoke_result_t<F, Connection&>;
+    if constexpr (std::is_void_v<Result>) {
+      runRead([&](Connection& c) { body(c); }, tablesRead);
+    } else {
+      std::optional<Result> result;
+      runRead([&](Connection& c) { result.emplace(body(c)); }, tablesRead);
+      return std::move(*result);
+    }
+  }
+
+  template <class F>
+  auto write(F&& body) -> std::invoke_result_t<F, Connection&> {
+    using Result = std::invoke_result_t<F, Connection&>;
+    if constexpr (std::is_void_v<Result>) {
+      runWrite([&](Connection& c) { body(c); });
+    } else {
+      std::optional<Result> result;
+      runWrite([&](Connection& c) { result.emplace(body(c)); });
+      return std::move(*result);
+    }
+  }
+
+  // Called after every committed write that changed at least one table, on
+  // the writing thread, outside the database's locks, with the tables the
+  // write changed. Keep it short: it should only signal other work.
+  using CommitObserver = std::function<void(const std::set<std::string>& changedTables)>;
+  std::uint64_t addCommitObserver(CommitObserver observer);
+  void removeCommitObserver(std::uint64_t token);
+
+ private:
+  Database(Mode mode, std::string path);
+
+  void runRead(const std::function<void(Connection&)>& body, std::set<std::string>& tablesRead);
+  void runWrite(const std::function<void(Connection&)>& body);
+
+  std::unique_ptr<Connection> takeReader();
+  void returnReader(std::unique_ptr<Connection> reader);
+  void notify(const std::set<std::string>& changedTables);
+
+  static constexpr size_t kMaxReaders = 8;
+
+  Mode mode_;
+  std::string path_;
+
+  std::mutex writerLock_;
+  std::unique_ptr<Connection> writer_;
+
+  std::mutex readersLock_;
+  std::condition_variable readerReturned_;
+  std::vector<std::unique_ptr<Connection>> idleReaders_;
+  size_t openReaders_ = 0;
+
+  std::mutex observersLock_;
+  std::map<std::uint64_t, std::shared_ptr<CommitObserver>> observers_;
+  std::uint64_t nextObserverToken_ = 1;
+};
+
+}  // namespace quillmere::sql

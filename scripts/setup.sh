@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs every Debian package Quillmere needs to build and test, then
+# configures and builds it into build/ (or $QUILLMERE_BUILD_DIR).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(
+  build-essential cmake ninja-build pkg-config git clang
+  libgtest-dev libgmock-dev
+  libsqlite3-dev sqlite3 libicu-dev libssl-dev libcurl4-openssl-dev
+  nlohmann-json3-dev libc-ares-dev libpugixml-dev libgmime-3.0-dev libsecret-1-dev
+  # test servers and tools
+  dovecot-imapd python3 python3-aiosmtpd openssl dbus dbus-x11 gnome-keyring
+)
+# Node.js drives the agent-protocol tests; a machine that already has node and
+# npm (from any source) keeps them, since Debian's npm conflicts with other builds.
+command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo_cmd=""
+  [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo_cmd apt-get -o DPkg::Lock::Timeout=600 update
+  $sudo_cmd apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends "${missing[@]}"
+fi
+
+# Dovecot's packaged service is not wanted: tests start their own instances.
+if command -v systemctl >/dev/null 2>&1; then systemctl disable --now dovecot >/dev/null 2>&1 || true; fi
+
+build_dir="${QUILLMERE_BUILD_DIR:-build}"
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="${QUILLMERE_BUILD_TYPE:-RelWithDebInfo}" ${QUILLMERE_CMAKE_ARGS:-}
+cmake --build "$build_dir"
