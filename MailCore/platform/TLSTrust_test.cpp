@@ -1,0 +1,78 @@
+#include "platform/TLSTrust.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
+
+#include <cstdio>
+
+#include "model/Error.h"
+#include "tests/support/TestCA.h"
+
+namespace quillmere {
+namespace {
+
+X509* readCertificate(const std::filesystem::path& path) {
+  FILE* file = fopen(path.c_str(), "r");
+  X509* cert = PEM_read_X509(file, nullptr, nullptr, nullptr);
+  fclose(file);
+  return cert;
+}
+
+// Verifies `certificateFile` for `host` with a context configured by TLSTrust,
+// the way a TLS handshake would.
+bool verifies(const std::filesystem::path& certificateFile, const std::string& host) {
+  SSL_CTX* context = SSL_CTX_new(TLS_client_method());
+  TLSTrust::configure(context);
+  X509* cert = readCertificate(certificateFile);
+  X509_STORE_CTX* verification = X509_STORE_CTX_new();
+  X509_STORE_CTX_init(verification, SSL_CTX_get_cert_store(context), cert, nullptr);
+  X509_VERIFY_PARAM* parameters = X509_STORE_CTX_get0_param(verification);
+  X509_VERIFY_PARAM_set_purpose(parameters, X509_PURPOSE_SSL_SERVER);
+  unsigned char address[16];
+  if (inet_pton(AF_INET, host.c_str(), address) == 1 || inet_pton(AF_INET6, host.c_str(), address) == 1) {
+    X509_VERIFY_PARAM_set1_ip_asc(parameters, host.c_str());
+  } else {
+    X509_VERIFY_PARAM_set1_host(parameters, host.c_str(), 0);
+  }
+  bool ok = X509_verify_cert(verification) == 1;
+  X509_STORE_CTX_free(verification);
+  X509_free(cert);
+  SSL_CTX_free(context);
+  return ok;
+}
+
+class TLSTrustTest : public ::testing::Test {
+ protected:
+  void TearDown() override { TLSTrust::setAdditionalCAFile({}); }
+  testing::TestCA& ca = testing::TestCA::shared();
+};
+
+TEST_F(TLSTrustTest, TestCertificatesVerifyOnlyOnceTheTestCAIsTrusted) {
+  EXPECT_FALSE(verifies(ca.localhost().certificateFile, "localhost"));
+  ca.trust();
+  ASSERT_EQ(TLSTrust::additionalCAFile(), ca.caFile());
+  EXPECT_TRUE(verifies(ca.localhost().certificateFile, "localhost"));
+  EXPECT_TRUE(verifies(ca.localhost().certificateFile, "127.0.0.1"));
+  EXPECT_TRUE(verifies(ca.localhost().certificateFile, "::1"));
+  EXPECT_FALSE(verifies(ca.otherHost().certificateFile, "localhost"));
+  EXPECT_FALSE(verifies(ca.otherHost().certificateFile, "127.0.0.1"));
+  EXPECT_TRUE(verifies(ca.otherHost().certificateFile, "other.invalid"));
+
+  TLSTrust::setAdditionalCAFile({});
+  EXPECT_FALSE(TLSTrust::additionalCAFile());
+  EXPECT_FALSE(verifies(ca.localhost().certificateFile, "localhost"));
+}
+
+TEST_F(TLSTrustTest, AnUnreadableBundleIsAnErrorNotLessTrust) {
+  testing::TempDir dir;
+  TLSTrust::setAdditionalCAFile(dir / "missing.pem");
+  SSL_CTX* context = SSL_CTX_new(TLS_client_method());
+  EXPECT_THROW(TLSTrust::configure(context), Error);
+  SSL_CTX_free(context);
+}
+
+}  // namespace
+}  // namespace quillmere

@@ -1,0 +1,140 @@
+#include "tests/support/TestCA.h"
+
+#include <arpa/inet.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+
+#include <cstdio>
+#include <stdexcept>
+
+#include "platform/TLSTrust.h"
+
+namespace quillmere::testing {
+namespace {
+
+void check(bool ok, const char* what) {
+  if (!ok) throw std::runtime_error(std::string("test CA: ") + what + " failed");
+}
+
+struct KeyFree {
+  void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
+};
+struct CertFree {
+  void operator()(X509* cert) const { X509_free(cert); }
+};
+using KeyPtr = std::unique_ptr<EVP_PKEY, KeyFree>;
+using CertPtr = std::unique_ptr<X509, CertFree>;
+
+KeyPtr newKey() {
+  KeyPtr key(EVP_EC_gen("P-256"));
+  check(key != nullptr, "key generation");
+  return key;
+}
+
+void addExtension(X509* cert, X509V3_CTX* context, int nid, const std::string& value) {
+  X509_EXTENSION* extension = X509V3_EXT_conf_nid(nullptr, context, nid, value.c_str());
+  check(extension != nullptr, "certificate extension");
+  X509_add_ext(cert, extension, -1);
+  X509_EXTENSION_free(extension);
+}
+
+CertPtr newCertificate(const std::string& commonName, EVP_PKEY* key, long serial) {
+  CertPtr cert(X509_new());
+  check(cert != nullptr, "X509_new");
+  X509_set_version(cert.get(), 2);
+  ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), serial);
+  // A little in the past so clock skew between steps never matters.
+  X509_gmtime_adj(X509_getm_notBefore(cert.get()), -3600);
+  X509_gmtime_adj(X509_getm_notAfter(cert.get()), 60L * 60 * 24 * 30);
+  X509_set_pubkey(cert.get(), key);
+  X509_NAME* name = X509_get_subject_name(cert.get());
+  X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC,
+                             reinterpret_cast<const unsigned char*>("Quillmere Tests"), -1, -1, 0);
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8,
+                             reinterpret_cast<const unsigned char*>(commonName.c_str()), -1, -1, 0);
+  return cert;
+}
+
+void writePEM(const std::filesystem::path& path, X509* cert) {
+  FILE* file = fopen(path.c_str(), "w");
+  check(file != nullptr, "opening the certificate file");
+  bool ok = PEM_write_X509(file, cert) == 1;
+  fclose(file);
+  check(ok, "writing the certificate");
+}
+
+void writePEM(const std::filesystem::path& path, EVP_PKEY* key) {
+  FILE* file = fopen(path.c_str(), "w");
+  check(file != nullptr, "opening the key file");
+  bool ok = PEM_write_PrivateKey(file, key, nullptr, nullptr, 0, nullptr, nullptr) == 1;
+  fclose(file);
+  check(ok, "writing the key");
+}
+
+bool isIPAddress(const std::string& name) {
+  unsigned char buffer[16];
+  return inet_pton(AF_INET, name.c_str(), buffer) == 1 || inet_pton(AF_INET6, name.c_str(), buffer) == 1;
+}
+
+}  // namespace
+
+struct TestCA::Keys {
+  KeyPtr caKey;
+  CertPtr caCert;
+};
+
+TestCA::TestCA() : keys_(std::make_unique<Keys>()) {
+  keys_->caKey = newKey();
+  keys_->caCert = newCertificate("Quillmere Test CA", keys_->caKey.get(), serial_++);
+  X509* ca = keys_->caCert.get();
+  X509_set_issuer_name(ca, X509_get_subject_name(ca));
+  X509V3_CTX context;
+  X509V3_set_ctx(&context, ca, ca, nullptr, nullptr, 0);
+  addExtension(ca, &context, NID_basic_constraints, "critical,CA:TRUE");
+  addExtension(ca, &context, NID_key_usage, "critical,keyCertSign,cRLSign");
+  addExtension(ca, &context, NID_subject_key_identifier, "hash");
+  check(X509_sign(ca, keys_->caKey.get(), EVP_sha256()) > 0, "signing the CA");
+  caFile_ = dir_ / "ca.pem";
+  writePEM(caFile_, ca);
+
+  localhost_ = issue("localhost", {"localhost", "127.0.0.1", "::1"});
+  otherHost_ = issue("other-host", {"other.invalid"});
+}
+
+TestCA::~TestCA() = default;
+
+TestCA& TestCA::shared() {
+  static TestCA ca;
+  return ca;
+}
+
+TestCA::ServerCertificate TestCA::issue(const std::string& fileStem, const std::vector<std::string>& names) {
+  check(!names.empty(), "a certificate without names");
+  KeyPtr key = newKey();
+  CertPtr cert = newCertificate(names.front(), key.get(), serial_++);
+  X509_set_issuer_name(cert.get(), X509_get_subject_name(keys_->caCert.get()));
+  X509V3_CTX context;
+  X509V3_set_ctx(&context, keys_->caCert.get(), cert.get(), nullptr, nullptr, 0);
+  std::string alternativeNames;
+  for (const auto& name : names) {
+    if (!alternativeNames.empty()) alternativeNames += ",";
+    alternativeNames += (isIPAddress(name) ? "IP:" : "DNS:") + name;
+  }
+  addExtension(cert.get(), &context, NID_basic_constraints, "critical,CA:FALSE");
+  addExtension(cert.get(), &context, NID_key_usage, "critical,digitalSignature,keyEncipherment");
+  addExtension(cert.get(), &context, NID_ext_key_usage, "serverAuth");
+  addExtension(cert.get(), &context, NID_subject_alt_name, alternativeNames);
+  addExtension(cert.get(), &context, NID_authority_key_identifier, "keyid:always");
+  check(X509_sign(cert.get(), keys_->caKey.get(), EVP_sha256()) > 0, "signing a certificate");
+
+  ServerCertificate result{dir_ / (fileStem + ".crt.pem"), dir_ / (fileStem + ".key.pem")};
+  writePEM(result.certificateFile, cert.get());
+  writePEM(result.keyFile, key.get());
+  return result;
+}
+
+void TestCA::trust() const { TLSTrust::setAdditionalCAFile(caFile_); }
+
+}  // namespace quillmere::testing

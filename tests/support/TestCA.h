@@ -1,0 +1,62 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/support/TempDir.h"
+
+namespace quillmere::testing {
+
+// A certificate authority made at test time, with server certificates it
+// issues, all written as PEM files into a temporary folder that lives as long
+// as the object. Keys are P-256, so making one takes milliseconds.
+//
+//   auto& ca = TestCA::shared();   // created once per process
+//   ca.trust();                    // TLSTrust now accepts its certificates
+//   server.start(ca.localhost().certificateFile, ca.localhost().keyFile);
+//
+// Not thread-safe while issuing; shared() itself is safe from any thread.
+class TestCA {
+ public:
+  struct ServerCertificate {
+    std::filesystem::path certificateFile;  // the leaf, PEM
+    std::filesystem::path keyFile;          // its private key, PEM (unencrypted)
+  };
+
+  TestCA();
+  ~TestCA();
+  TestCA(const TestCA&) = delete;
+  TestCA& operator=(const TestCA&) = delete;
+
+  // One CA for the whole test process, with its default certificates issued.
+  static TestCA& shared();
+
+  // The CA certificate (PEM), to hand to TLSTrust or a client.
+  const std::filesystem::path& caFile() const { return caFile_; }
+
+  // For "localhost", 127.0.0.1 and ::1.
+  const ServerCertificate& localhost() const { return localhost_; }
+  // For "other.invalid" only: a client connecting to 127.0.0.1 or localhost
+  // must refuse it.
+  const ServerCertificate& otherHost() const { return otherHost_; }
+
+  // Issues a further certificate; names that parse as IP addresses become IP
+  // subject alternative names, the rest DNS names.
+  ServerCertificate issue(const std::string& fileStem, const std::vector<std::string>& names);
+
+  // Makes TLSTrust trust this CA (in addition to the system store).
+  void trust() const;
+
+ private:
+  struct Keys;
+  TempDir dir_{"quillmere-ca"};
+  std::unique_ptr<Keys> keys_;
+  std::filesystem::path caFile_;
+  ServerCertificate localhost_;
+  ServerCertificate otherHost_;
+  long serial_ = 1;
+};
+
+}  // namespace quillmere::testing
