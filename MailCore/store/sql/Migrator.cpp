@@ -14,17 +14,21 @@ void Migrator::registerMigration(std::string identifier, Migration migration) {
   migrations_.emplace_back(std::move(identifier), std::move(migration));
 }
 
-std::vector<std::string> Migrator::migrate(Database& database) const {
+std::vector<std::string> Migrator::migrate(Database& database, std::string_view upTo) const {
   database.write([](Connection& c) { c.execute(kCreateRecord); });
   auto applied = appliedIdentifiers(database);
   std::vector<std::string> ran;
   for (const auto& [identifier, migration] : migrations_) {
-    if (std::find(applied.begin(), applied.end(), identifier) != applied.end()) continue;
+    if (std::find(applied.begin(), applied.end(), identifier) != applied.end()) {
+      if (identifier == upTo) break;
+      continue;
+    }
     database.write([&](Connection& c) {
       migration(c);
       c.run("INSERT INTO schema_migration (identifier) VALUES (?)", identifier);
     });
     ran.push_back(identifier);
+    if (identifier == upTo) break;
   }
   return ran;
 }

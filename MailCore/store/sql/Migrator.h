@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "store/sql/Database.h"
@@ -18,9 +19,10 @@ class Migrator {
 
   void registerMigration(std::string identifier, Migration migration);
 
-  // Runs the migrations not yet recorded; returns their identifiers in the
-  // order they ran. Throws the first failing migration's error.
-  std::vector<std::string> migrate(Database& database) const;
+  // Runs the migrations not yet recorded, up to and including upTo when
+  // given; returns their identifiers in the order they ran. Throws the first
+  // failing migration's error.
+  std::vector<std::string> migrate(Database& database, std::string_view upTo = {}) const;
 
   // The recorded identifiers in the order they were applied.
   static std::vector<std::string> appliedIdentifiers(Database& database);

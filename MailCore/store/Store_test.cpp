@@ -1,0 +1,137 @@
+#include "store/Store.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "store/Schema.h"
+#include "tests/support/TempDir.h"
+
+namespace quillmere {
+namespace {
+
+using sql::Connection;
+using sql::Row;
+
+std::vector<std::string> columns(Store& store, const std::string& table) {
+  return store.writer().read([&](Connection& c) {
+    return c.all<std::string>("SELECT name FROM pragma_table_info(?) ORDER BY cid", [](const Row& r) { return r.text(0); }, table);
+  });
+}
+
+TEST(StoreTest, NewFileRunsEveryMigrationInRegistrationOrder) {
+  testing::TempDir dir;
+  auto path = dir / "nested/folders/mail.sqlite";
+  {
+    Store store(path);
+    EXPECT_EQ(sql::Migrator::appliedIdentifiers(store.writer()), Store::migrationIdentifiers());
+    auto messageColumns = columns(store, "message");
+    ASSERT_GE(messageColumns.size(), 2u);
+    EXPECT_EQ(messageColumns[messageColumns.size() - 2], "indexed");
+    EXPECT_EQ(messageColumns.back(), "automated");
+    EXPECT_EQ(columns(store, "account").back(), "aliases");
+    EXPECT_EQ(columns(store, "outbox"), (std::vector<std::string>{"id", "accountId", "payload", "sendAt", "error", "claimedAt", "attempts"}));
+  }
+  // Reopening runs nothing: a migration that would fail if run again is not run.
+  Store again(path);
+  EXPECT_EQ(sql::Migrator::appliedIdentifiers(again.writer()).size(), 8u);
+}
+
+TEST(StoreTest, SchemaHasTheNamedIndexesAndTrigger) {
+  Store store(std::nullopt);
+  auto names = store.writer().read([](Connection& c) {
+    return c.all<std::string>("SELECT name FROM sqlite_master WHERE type IN ('index', 'trigger') AND name NOT LIKE 'sqlite_%' ORDER BY name",
+                              [](const Row& r) { return r.text(0); });
+  });
+  EXPECT_EQ(names, (std::vector<std::string>{"message_delete", "message_folder_date", "message_mid", "message_pending",
+                                             "message_person", "message_sender", "message_snoozed", "message_thread",
+                                             "message_unread"}));
+  auto partial = store.writer().read([](Connection& c) { return *c.text("SELECT sql FROM sqlite_master WHERE name = 'message_person'"); });
+  EXPECT_NE(partial.find("WHERE automated = 0"), std::string::npos);
+}
+
+TEST(StoreTest, FilePreparedUpToV7GetsOnlyV8) {
+  testing::TempDir dir;
+  auto path = dir / "mail.sqlite";
+  {
+    auto db = sql::Database::openFile(path);
+    mailDatabaseMigrator().migrate(*db, "v7-followups-pins-rules");
+    db->write([](Connection& c) { c.run("INSERT INTO outbox (accountId, payload, sendAt) VALUES ('a', x'7B7D', 0)"); });
+  }
+  auto ran = mailDatabaseMigrator().migrate(*sql::Database::openFile(path));
+  EXPECT_EQ(ran, (std::vector<std::string>{"v8-outbox-claim"}));
+  Store store(path);
+  auto row = store.writer().read([](Connection& c) {
+    std::pair<bool, std::int64_t> result;
+    c.each("SELECT claimedAt, attempts FROM outbox", [&](const Row& r) { result = {r.isNull(0), r.int64(1)}; });
+    return result;
+  });
+  EXPECT_TRUE(row.first);
+  EXPECT_EQ(row.second, 0);
+}
+
+TEST(StoreTest, AutomatedColumnIsBackFilledForOlderMessages) {
+  testing::TempDir dir;
+  auto path = dir / "mail.sqlite";
+  {
+    auto db = sql::Database::openFile(path);
+    mailDatabaseMigrator().migrate(*db, "v5-sender-index");
+    db->write([](Connection& c) {
+      const char* insert =
+          "INSERT INTO message (accountId, folderId, uid, messageId, threadKey, fromEmail, listUnsubscribe, date) "
+          "VALUES ('a', 1, ?, ?, 't', ?, ?, 0)";
+      c.run(insert, 1, "m1", "jane@acme.com", "");
+      c.run(insert, 2, "m2", "noreply@acme.com", "");
+      c.run(insert, 3, "m3", "friend@gmail.com", "<https://x.example/u>");
+      c.run(insert, 4, "m4", "info@gmail.com", "");
+    });
+  }
+  Store store(path);
+  auto flags = store.writer().read([](Connection& c) {
+    return c.all<std::int64_t>("SELECT automated FROM message ORDER BY uid", [](const Row& r) { return r.int64(0); });
+  });
+  EXPECT_EQ(flags, (std::vector<std::int64_t>{0, 1, 1, 0}));
+}
+
+TEST(StoreTest, DeletingAMessageRemovesItsTextBodyAndChanges) {
+  Store store(std::nullopt);
+  store.writer().write([](Connection& c) {
+    c.run("INSERT INTO message (id, accountId, folderId, uid, messageId, threadKey, date) VALUES (7, 'a', 1, 1, 'm', 't', 0)");
+    c.run("INSERT INTO message_fts (rowid, subject, sender, recipients, body) VALUES (7, 's', '', '', 'b')");
+    c.run("INSERT INTO body (messageId, text) VALUES (7, 'hello')");
+    c.run("INSERT INTO op (accountId, kind, messageRowId, seen) VALUES ('a', 'flags', 7, 1)");
+    c.run("DELETE FROM message WHERE id = 7");
+  });
+  auto remaining = store.writer().read([](Connection& c) {
+    return *c.int64("SELECT (SELECT count(*) FROM message_fts) + (SELECT count(*) FROM body) + (SELECT count(*) FROM op)");
+  });
+  EXPECT_EQ(remaining, 0);
+}
+
+TEST(StoreTest, InMemoryStoresAreEmptyAndSeparate) {
+  Store a(std::nullopt);
+  Store b(std::nullopt);
+  a.writer().write([](Connection& c) { c.run("INSERT INTO pin (accountId, threadKey, pinnedAt) VALUES ('a', 't', 1)"); });
+  EXPECT_EQ(b.writer().read([](Connection& c) { return *c.int64("SELECT count(*) FROM pin"); }), 0);
+}
+
+TEST(StoreTest, ReadOnlyStore) {
+  testing::TempDir dir;
+  EXPECT_ANY_THROW(Store(Store::ReadOnly{}, dir / "missing.sqlite"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "missing.sqlite"));
+
+  { Store create(dir / "mail.sqlite"); }
+  Store readOnly(Store::ReadOnly{}, dir / "mail.sqlite");
+  EXPECT_THROW(readOnly.writer().write([](Connection& c) { c.run("INSERT INTO pin VALUES ('a', 't', 1)"); }), sql::DatabaseError);
+  EXPECT_EQ(readOnly.writer().read([](Connection& c) { return *c.int64("SELECT count(*) FROM pin"); }), 0);
+}
+
+TEST(StoreTest, GarbageFileThrowsATypedError) {
+  testing::TempDir dir;
+  std::ofstream(dir / "mail.sqlite") << "this is not a database at all, just some text that goes on" << std::string(5000, '!');
+  EXPECT_THROW(Store(dir / "mail.sqlite"), sql::DatabaseError);
+  EXPECT_THROW(Store(Store::ReadOnly{}, dir / "mail.sqlite"), sql::DatabaseError);
+}
+
+}  // namespace
+}  // namespace quillmere

@@ -1,0 +1,201 @@
+#include "store/sql/Database.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <future>
+#include <thread>
+
+#include "store/sql/Migrator.h"
+#include "tests/support/TempDir.h"
+
+namespace quillmere::sql {
+namespace {
+
+void createItems(Database& db) {
+  db.write([](Connection& c) {
+    c.execute("CREATE TABLE item (id INTEGER PRIMARY KEY, name TEXT NOT NULL, score REAL, data BLOB);"
+              "CREATE TABLE other (id INTEGER PRIMARY KEY);"
+              "CREATE TABLE keyed (k TEXT PRIMARY KEY, v TEXT) WITHOUT ROWID;");
+  });
+}
+
+TEST(DatabaseTest, WriteThenReadTypedRows) {
+  auto db = Database::openInMemory();
+  createItems(*db);
+  db->write([](Connection& c) {
+    c.run("INSERT INTO item (name, score, data) VALUES (?, ?, ?)", "a", 1.5, Blob{1, 2, 3});
+    c.run("INSERT INTO item (name, score, data) VALUES (?, ?, ?)", std::string("b"), std::optional<double>(), nullptr);
+    EXPECT_EQ(c.lastInsertRowID(), 2);
+  });
+  auto rows = db->read([](Connection& c) {
+    return c.all<std::tuple<std::string, std::optional<double>, std::optional<Blob>>>(
+        "SELECT name, score, data FROM item ORDER BY id",
+        [](const Row& r) { return std::make_tuple(r.text(0), r.optionalReal(1), r.optionalBlob(2)); });
+  });
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(std::get<0>(rows[0]), "a");
+  EXPECT_EQ(std::get<1>(rows[0]), 1.5);
+  EXPECT_EQ(std::get<2>(rows[0]), (Blob{1, 2, 3}));
+  EXPECT_EQ(std::get<1>(rows[1]), std::nullopt);
+  EXPECT_EQ(std::get<2>(rows[1]), std::nullopt);
+}
+
+TEST(DatabaseTest, DecodingNullAsValueThrows) {
+  auto db = Database::openInMemory();
+  createItems(*db);
+  db->write([](Connection& c) { c.run("INSERT INTO item (name) VALUES ('x')"); });
+  EXPECT_THROW(db->read([](Connection& c) { return c.all<double>("SELECT score FROM item", [](const Row& r) { return r.real(0); }); }),
+               DatabaseError);
+}
+
+TEST(DatabaseTest, FailingWriteRollsBackEverything) {
+  auto db = Database::openInMemory();
+  createItems(*db);
+  EXPECT_THROW(db->write([](Connection& c) {
+    c.run("INSERT INTO item (name) VALUES ('kept?')");
+    c.run("INSERT INTO item (name) VALUES (NULL)");  // NOT NULL violation
+  }),
+               DatabaseError);
+  EXPECT_EQ(db->read([](Connection& c) { return *c.int64("SELECT count(*) FROM item"); }), 0);
+}
+
+TEST(DatabaseTest, ReaderCompletesWhileAWriteIsOpen) {
+  testing::TempDir dir;
+  auto db = Database::openFile(dir / "db.sqlite");
+  createItems(*db);
+  db->write([](Connection& c) { c.run("INSERT INTO item (name) VALUES ('committed')"); });
+
+  std::promise<void> writing, release;
+  auto writer = std::async(std::launch::async, [&] {
+    db->write([&](Connection& c) {
+      c.run("INSERT INTO item (name) VALUES ('uncommitted')");
+      writing.set_value();
+      release.get_future().wait();
+    });
+  });
+  writing.get_future().wait();
+  auto reader = std::async(std::launch::async, [&] {
+    return db->read([](Connection& c) { return *c.int64("SELECT count(*) FROM item"); });
+  });
+  ASSERT_EQ(reader.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  EXPECT_EQ(reader.get(), 1);  // never sees the open write
+  release.set_value();
+  writer.get();
+  EXPECT_EQ(db->read([](Connection& c) { return *c.int64("SELECT count(*) FROM item"); }), 2);
+}
+
+TEST(DatabaseTest, InMemoryDatabasesShareNothing) {
+  auto a = Database::openInMemory();
+  auto b = Database::openInMemory();
+  createItems(*a);
+  EXPECT_THROW(b->read([](Connection& c) { c.run("SELECT * FROM item"); }), DatabaseError);
+}
+
+TEST(DatabaseTest, ReadOnlyOpenOfMissingFileCreatesNothing) {
+  testing::TempDir dir;
+  EXPECT_THROW(Database::openReadOnly(dir / "missing.sqlite"), DatabaseError);
+  EXPECT_FALSE(std::filesystem::exists(dir / "missing.sqlite"));
+}
+
+TEST(DatabaseTest, WritesThroughReadOnlyDatabaseThrow) {
+  testing::TempDir dir;
+  {
+    auto db = Database::openFile(dir / "db.sqlite");
+    createItems(*db);
+  }
+  auto db = Database::openReadOnly(dir / "db.sqlite");
+  EXPECT_THROW(db->write([](Connection& c) { c.run("INSERT INTO item (name) VALUES ('x')"); }), DatabaseError);
+  EXPECT_EQ(db->read([](Connection& c) { return *c.int64("SELECT count(*) FROM item"); }), 0);
+}
+
+TEST(DatabaseTest, GarbageOrTruncatedFileThrowsOnOpen) {
+  testing::TempDir dir;
+  std::ofstream(dir / "garbage.sqlite") << std::string(8192, 'x');
+  EXPECT_THROW(Database::openFile(dir / "garbage.sqlite"), DatabaseError);
+  EXPECT_THROW(Database::openReadOnly(dir / "garbage.sqlite"), DatabaseError);
+
+  {
+    auto db = Database::openFile(dir / "good.sqlite");
+    createItems(*db);
+    db->write([](Connection& c) {
+      for (int i = 0; i < 2000; ++i) c.run("INSERT INTO item (name) VALUES (?)", std::string(100, 'a'));
+    });
+  }
+  std::filesystem::remove(dir / "good.sqlite-wal");
+  std::filesystem::resize_file(dir / "good.sqlite", 4096 * 3);
+  EXPECT_THROW({
+    auto db = Database::openFile(dir / "good.sqlite");
+    db->read([](Connection& c) { c.run("SELECT count(*) FROM item"); });
+  },
+               DatabaseError);
+}
+
+TEST(DatabaseTest, ReportsTablesReadAndChanged) {
+  auto db = Database::openInMemory();
+  createItems(*db);
+  std::vector<std::set<std::string>> commits;
+  auto token = db->addCommitObserver([&](const std::set<std::string>& tables) { commits.push_back(tables); });
+
+  db->write([](Connection& c) { c.run("INSERT INTO item (name) VALUES ('x')"); });
+  db->write([](Connection& c) { c.run("INSERT INTO keyed (k, v) VALUES ('a', 'b')"); });  // WITHOUT ROWID
+  db->write([](Connection& c) { c.run("DELETE FROM item"); });                            // truncating delete
+  db->write([](Connection& c) { c.run("UPDATE other SET id = id"); });                    // changes no row
+  // A cached statement reused in a later block still reports its table.
+  db->write([](Connection& c) { c.run("INSERT INTO item (name) VALUES ('x')"); });
+  db->removeCommitObserver(token);
+  db->write([](Connection& c) { c.run("INSERT INTO item (name) VALUES ('y')"); });
+
+  ASSERT_EQ(commits.size(), 4u);
+  EXPECT_TRUE(commits[0].count("item"));
+  EXPECT_TRUE(commits[1].count("keyed"));
+  EXPECT_TRUE(commits[2].count("item"));
+  EXPECT_TRUE(commits[3].count("item"));
+  EXPECT_FALSE(commits[3].count("other"));
+
+  std::set<std::string> read;
+  db->trackedRead([](Connection& c) { c.run("SELECT count(*) FROM item JOIN keyed ON keyed.k = item.name"); }, read);
+  EXPECT_TRUE(read.count("item"));
+  EXPECT_TRUE(read.count("keyed"));
+  EXPECT_FALSE(read.count("other"));
+}
+
+TEST(DatabaseTest, StatementRunInsideAnotherRowCallback) {
+  auto db = Database::openInMemory();
+  createItems(*db);
+  auto count = db->write([](Connection& c) {
+    c.run("INSERT INTO item (name) VALUES ('a'), ('b')");
+    int inner = 0;
+    c.each("SELECT id FROM item", [&](const Row&) {
+      c.each("SELECT id FROM item", [&](const Row&) { ++inner; });
+    });
+    return inner;
+  });
+  EXPECT_EQ(count, 4);
+}
+
+TEST(MigratorTest, RunsOnceInOrderAndFailedMigrationLeavesNoRecord) {
+  auto db = Database::openInMemory();
+  Migrator migrator;
+  migrator.registerMigration("b-first", [](Connection& c) { c.execute("CREATE TABLE one (x)"); });
+  migrator.registerMigration("a-second", [](Connection& c) { c.execute("CREATE TABLE two (x)"); });
+  migrator.registerMigration("broken", [](Connection& c) {
+    c.execute("CREATE TABLE three (x)");
+    c.execute("THIS IS NOT SQL");
+  });
+  EXPECT_THROW(migrator.migrate(*db), DatabaseError);
+  EXPECT_EQ(Migrator::appliedIdentifiers(*db), (std::vector<std::string>{"b-first", "a-second"}));
+  EXPECT_EQ(db->read([](Connection& c) { return *c.int64("SELECT count(*) FROM sqlite_master WHERE name = 'three'"); }), 0);
+
+  Migrator fixed;
+  int runs = 0;
+  fixed.registerMigration("b-first", [&](Connection&) { ++runs; });
+  fixed.registerMigration("a-second", [&](Connection&) { ++runs; });
+  fixed.registerMigration("broken", [&](Connection& c) { c.execute("CREATE TABLE three (x)"); });
+  EXPECT_EQ(fixed.migrate(*db), (std::vector<std::string>{"broken"}));
+  EXPECT_EQ(runs, 0);
+}
+
+}  // namespace
+}  // namespace quillmere::sql
