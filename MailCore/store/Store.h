@@ -1,11 +1,17 @@
 #pragma once
 
+#include <concepts>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "model/Date.h"
+#include "model/FolderRole.h"
+#include "store/FolderRecord.h"
+#include "store/PendingOp.h"
 #include "store/sql/Database.h"
 
 namespace quillmere {
@@ -34,6 +40,72 @@ class Store {
 
   // The migrations in the order they are registered and run.
   static std::vector<std::string> migrationIdentifiers();
+
+  // ---- Change queue ------------------------------------------------------
+  // Local changes show at once (message rows are written) and, where the
+  // server must learn of them, queue one op row in the same transaction.
+  // Missing message rows are skipped; nothing here fails for a missing row.
+
+  struct MovedMessage {
+    std::int64_t rowID = 0;
+    // The effective folder before the move (possibly an earlier pending one).
+    std::int64_t previousFolderID = 0;
+    bool operator==(const MovedMessage&) const = default;
+  };
+
+  // Sets the flag on each row whose value differs and queues one "flags" op
+  // per changed row. An empty list opens no transaction.
+  void setSeen(bool seen, const std::vector<std::int64_t>& messageRowIDs);
+  void setFlagged(bool flagged, const std::vector<std::int64_t>& messageRowIDs);
+  void setAnswered(std::int64_t messageRowID);
+  // Moves each message to its own account's folder of the role (creating a
+  // folder row with the role's default path when the account has none), or
+  // to one folder. Rows already shown there are left out of the result. A
+  // newer move replaces an older pending one; a move back to the server
+  // folder cancels it without queueing anything. A queued move ends a snooze.
+  std::vector<MovedMessage> move(const std::vector<std::int64_t>& messageRowIDs, FolderRole to);
+  std::vector<MovedMessage> move(const std::vector<std::int64_t>& messageRowIDs, std::int64_t toFolderID);
+  // The undo of a move: moves one message without comparing with where it is
+  // shown now. Takes exactly a 64-bit row id, so that move({id}, folder)
+  // always means the list form.
+  template <std::same_as<std::int64_t> RowID>
+  void move(RowID messageRowID, std::int64_t toFolderID) {
+    moveOne(messageRowID, toFolderID);
+  }
+  // Sets or (with no time) clears the snooze; never reaches the server.
+  void snooze(const std::vector<std::int64_t>& messageRowIDs, std::optional<Date> until);
+  // The earliest snooze end strictly after the time.
+  std::optional<Date> nextSnoozeWake(Date after);
+  // A conversation's message rows, limited to those whose effective folder
+  // has the role, or is the folder, when one is given. Unordered.
+  std::vector<std::int64_t> messageRowIDs(const std::string& accountID, const std::string& threadKey,
+                                          std::optional<FolderRole> role);
+  std::vector<std::int64_t> messageRowIDs(const std::string& accountID, const std::string& threadKey,
+                                          std::int64_t folderID);
+
+  // Engine side. An op is handed out while it has failed fewer than
+  // kMaxOpAttempts times; after that it stays in the table, no longer shields
+  // its message from the server's state, and a given-up move no longer shows
+  // the message in its target folder.
+  static constexpr int kMaxOpAttempts = 5;
+  // The account's live ops, ascending id; rows of an unknown kind are left
+  // out (and left in the table).
+  std::vector<PendingOp> pendingOps(const std::string& accountID);
+  void completeOps(const std::vector<std::int64_t>& ids);
+  void completeOp(std::int64_t id);
+  void failOp(std::int64_t id);
+  // Confirms a server move: the row takes the target folder and new UID, or
+  // is deleted when the server gave no UID or the copy is already stored.
+  void completeMove(std::int64_t opID, std::int64_t messageRowID, std::int64_t targetFolderID,
+                    std::optional<std::uint32_t> newUID);
+  // One folder row; an unknown role text reads as other.
+  std::optional<FolderRecord> folder(std::int64_t id);
+
+ private:
+  void moveOne(std::int64_t messageRowID, std::int64_t toFolderID);
+
+ public:
+  // ---- end Change queue --------------------------------------------------
 
  private:
   std::shared_ptr<sql::Database> writer_;

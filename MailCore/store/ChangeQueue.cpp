@@ -1,0 +1,258 @@
+#include <string_view>
+
+#include "store/IdList.h"
+#include "store/Store.h"
+
+namespace quillmere {
+namespace {
+
+constexpr size_t kOpDeleteChunk = 500;
+
+std::string_view defaultPath(FolderRole role) {
+  switch (role) {
+    case FolderRole::inbox: return "INBOX";
+    case FolderRole::sent: return "Sent";
+    case FolderRole::drafts: return "Drafts";
+    case FolderRole::archive: return "Archive";
+    case FolderRole::trash: return "Trash";
+    case FolderRole::junk: return "Junk";
+    case FolderRole::other: return "INBOX";
+  }
+  return "INBOX";
+}
+
+// The account's folder of the role with the lowest id, created with the
+// role's default path when the account has none.
+std::int64_t folderForRole(sql::Connection& c, const std::string& accountID, FolderRole role) {
+  auto found = c.int64("SELECT id FROM folder WHERE accountId = ? AND role = ? ORDER BY id LIMIT 1", accountID,
+                       rawValue(role));
+  if (found) return *found;
+  c.run("INSERT INTO folder (accountId, path, role) VALUES (?, ?, ?)", accountID, defaultPath(role), rawValue(role));
+  return c.lastInsertRowID();
+}
+
+// Queues a move of one message, replacing any older pending move; a move
+// back to the folder that holds the server copy just cancels the pending one.
+void queueMove(sql::Connection& c, std::int64_t rowID, const std::string& accountID, std::int64_t target) {
+  c.run("DELETE FROM op WHERE messageRowId = ? AND kind = 'move'", rowID);
+  auto serverFolder = c.int64("SELECT folderId FROM message WHERE id = ?", rowID);
+  if (serverFolder && *serverFolder == target) {
+    c.run("UPDATE message SET pendingFolderId = NULL WHERE id = ?", rowID);
+    return;
+  }
+  c.run("UPDATE message SET pendingFolderId = ?, snoozedUntil = NULL WHERE id = ?", target, rowID);
+  c.run("INSERT INTO op (accountId, kind, messageRowId, targetFolderId) VALUES (?, 'move', ?, ?)", accountID, rowID,
+        target);
+}
+
+struct MessageAccount {
+  std::string accountID;
+  std::int64_t effectiveFolder = 0;
+};
+
+std::optional<MessageAccount> effectiveLocation(sql::Connection& c, std::int64_t rowID) {
+  std::optional<MessageAccount> found;
+  c.each("SELECT accountId, COALESCE(pendingFolderId, folderId) AS current FROM message WHERE id = ?",
+         [&](const sql::Row& row) { found = MessageAccount{row.text(0), row.int64(1)}; }, rowID);
+  return found;
+}
+
+std::vector<std::int64_t> ids(sql::Connection& c, std::string_view statement, const auto&... args) {
+  return c.all<std::int64_t>(statement, [](const sql::Row& row) { return row.int64(0); }, args...);
+}
+
+// The shared step of the three flag setters. The column name is one of
+// three constants, never outside input.
+void setFlag(sql::Database& db, bool value, std::string_view column,
+                    const std::vector<std::int64_t>& messageRowIDs) {
+  if (messageRowIDs.empty()) return;
+  const std::string col(column);
+  const std::string select = "SELECT accountId, " + col + " AS current FROM message WHERE id = ?";
+  const std::string update = "UPDATE message SET " + col + " = ? WHERE id = ?";
+  const std::string insert = "INSERT INTO op (accountId, kind, messageRowId, " + col + ") VALUES (?, 'flags', ?, ?)";
+  db.write([&](sql::Connection& c) {
+    for (auto rowID : messageRowIDs) {
+      std::optional<std::string> accountID;
+      bool current = false;
+      c.each(select, [&](const sql::Row& row) {
+        accountID = row.text(0);
+        current = row.boolean(1);
+      }, rowID);
+      if (!accountID || current == value) continue;
+      c.run(update, value, rowID);
+      c.run(insert, *accountID, rowID, value);
+    }
+  });
+}
+
+}  // namespace
+
+void Store::setSeen(bool seen, const std::vector<std::int64_t>& messageRowIDs) {
+  setFlag(writer(), seen, "seen", messageRowIDs);
+}
+
+void Store::setFlagged(bool flagged, const std::vector<std::int64_t>& messageRowIDs) {
+  setFlag(writer(), flagged, "flagged", messageRowIDs);
+}
+
+void Store::setAnswered(std::int64_t messageRowID) { setFlag(writer(), true, "answered", {messageRowID}); }
+
+std::vector<Store::MovedMessage> Store::move(const std::vector<std::int64_t>& messageRowIDs, FolderRole to) {
+  return writer().write([&](sql::Connection& c) {
+    std::vector<MovedMessage> moved;
+    for (auto rowID : messageRowIDs) {
+      auto location = effectiveLocation(c, rowID);
+      if (!location) continue;
+      auto target = folderForRole(c, location->accountID, to);
+      if (location->effectiveFolder == target) continue;
+      queueMove(c, rowID, location->accountID, target);
+      moved.push_back({rowID, location->effectiveFolder});
+    }
+    return moved;
+  });
+}
+
+std::vector<Store::MovedMessage> Store::move(const std::vector<std::int64_t>& messageRowIDs,
+                                             std::int64_t toFolderID) {
+  return writer().write([&](sql::Connection& c) {
+    std::vector<MovedMessage> moved;
+    for (auto rowID : messageRowIDs) {
+      auto location = effectiveLocation(c, rowID);
+      if (!location || location->effectiveFolder == toFolderID) continue;
+      queueMove(c, rowID, location->accountID, toFolderID);
+      moved.push_back({rowID, location->effectiveFolder});
+    }
+    return moved;
+  });
+}
+
+void Store::moveOne(std::int64_t messageRowID, std::int64_t toFolderID) {
+  writer().write([&](sql::Connection& c) {
+    auto accountID = c.text("SELECT accountId FROM message WHERE id = ?", messageRowID);
+    if (accountID) queueMove(c, messageRowID, *accountID, toFolderID);
+  });
+}
+
+void Store::snooze(const std::vector<std::int64_t>& messageRowIDs, std::optional<Date> until) {
+  if (messageRowIDs.empty()) return;
+  std::optional<double> seconds;
+  if (until) seconds = until->secondsSince1970;
+  writer().write([&](sql::Connection& c) {
+    for (auto rowID : messageRowIDs) c.run("UPDATE message SET snoozedUntil = ? WHERE id = ?", seconds, rowID);
+  });
+}
+
+std::optional<Date> Store::nextSnoozeWake(Date after) {
+  auto wake = writer().read([&](sql::Connection& c) {
+    return c.real("SELECT MIN(snoozedUntil) FROM message WHERE snoozedUntil > ?", after.secondsSince1970);
+  });
+  if (!wake) return std::nullopt;
+  return Date::fromUnix(*wake);
+}
+
+std::vector<std::int64_t> Store::messageRowIDs(const std::string& accountID, const std::string& threadKey,
+                                               std::optional<FolderRole> role) {
+  return writer().read([&](sql::Connection& c) {
+    if (!role) {
+      return ids(c, "SELECT id FROM message INDEXED BY message_thread WHERE accountId = ? AND threadKey = ?",
+                 accountID, threadKey);
+    }
+    return ids(c,
+               "SELECT m.id FROM message m INDEXED BY message_thread JOIN folder f ON f.id = "
+               "COALESCE(m.pendingFolderId, m.folderId)\nWHERE m.accountId = ? AND m.threadKey = ? AND f.role = ?",
+               accountID, threadKey, rawValue(*role));
+  });
+}
+
+std::vector<std::int64_t> Store::messageRowIDs(const std::string& accountID, const std::string& threadKey,
+                                               std::int64_t folderID) {
+  return writer().read([&](sql::Connection& c) {
+    return ids(c,
+               "SELECT id FROM message INDEXED BY message_thread WHERE accountId = ? AND threadKey = ? AND "
+               "COALESCE(pendingFolderId, folderId) = ?",
+               accountID, threadKey, folderID);
+  });
+}
+
+std::vector<PendingOp> Store::pendingOps(const std::string& accountID) {
+  return writer().read([&](sql::Connection& c) {
+    std::vector<PendingOp> ops;
+    c.each(
+        "SELECT id, accountId, kind, messageRowId, seen, flagged, answered, targetFolderId FROM op "
+        "WHERE accountId = ? AND attempts < ? ORDER BY id",
+        [&](const sql::Row& row) {
+          auto kind = pendingOpKind(row.text(2));
+          if (!kind) return;
+          auto flag = [&](int column) -> std::optional<bool> {
+            if (auto value = row.optionalInt64(column)) return *value != 0;
+            return std::nullopt;
+          };
+          ops.push_back(PendingOp{row.int64(0), row.text(1), *kind, row.int64(3), flag(4), flag(5), flag(6),
+                                  row.optionalInt64(7)});
+        },
+        accountID, kMaxOpAttempts);
+    return ops;
+  });
+}
+
+void Store::completeOps(const std::vector<std::int64_t>& ids) {
+  if (ids.empty()) return;
+  writer().write([&](sql::Connection& c) {
+    forEachIdChunk(ids, kOpDeleteChunk, [&](const std::string& joined) {
+      c.execute("DELETE FROM op WHERE id IN (" + joined + ")");
+    });
+  });
+}
+
+void Store::completeOp(std::int64_t id) {
+  writer().write([&](sql::Connection& c) { c.run("DELETE FROM op WHERE id = ?", id); });
+}
+
+void Store::failOp(std::int64_t id) {
+  writer().write([&](sql::Connection& c) {
+    c.run("UPDATE op SET attempts = attempts + 1 WHERE id = ?", id);
+    // A move the server keeps refusing is given up: the message shows in the
+    // folder that holds the server copy again instead of a target it will
+    // never reach. The op row stays as a record of the failure.
+    c.run(
+        "UPDATE message SET pendingFolderId = NULL WHERE id = (SELECT messageRowId FROM op WHERE id = ?1 AND "
+        "kind = 'move' AND attempts >= ?2) AND pendingFolderId = (SELECT targetFolderId FROM op WHERE id = ?1)",
+        id, kMaxOpAttempts);
+  });
+}
+
+void Store::completeMove(std::int64_t opID, std::int64_t messageRowID, std::int64_t targetFolderID,
+                         std::optional<std::uint32_t> newUID) {
+  writer().write([&](sql::Connection& c) {
+    c.run("DELETE FROM op WHERE id = ?", opID);
+    auto pending = c.int64("SELECT pendingFolderId FROM message WHERE id = ?", messageRowID);
+    if (!newUID) {
+      c.run("DELETE FROM message WHERE id = ?", messageRowID);
+      return;
+    }
+    auto holder = c.int64("SELECT id FROM message WHERE folderId = ? AND uid = ?", targetFolderID, *newUID);
+    if (holder && *holder != messageRowID) {
+      // A header sync stored the moved copy first; this row is the stale one.
+      c.run("DELETE FROM message WHERE id = ?", messageRowID);
+      return;
+    }
+    bool clear = pending && *pending == targetFolderID;
+    c.run(
+        "UPDATE message SET folderId = ?, uid = ?, pendingFolderId = CASE WHEN ? THEN NULL ELSE pendingFolderId END "
+        "WHERE id = ?",
+        targetFolderID, *newUID, clear, messageRowID);
+  });
+}
+
+std::optional<FolderRecord> Store::folder(std::int64_t id) {
+  return writer().read([&](sql::Connection& c) {
+    std::optional<FolderRecord> found;
+    c.each("SELECT id, accountId, path, role, uidValidity FROM folder WHERE id = ?", [&](const sql::Row& row) {
+      found = FolderRecord{row.int64(0), row.text(1), row.text(2), folderRole(row.text(3)).value_or(FolderRole::other),
+                           row.int64(4)};
+    }, id);
+    return found;
+  });
+}
+
+}  // namespace quillmere

@@ -1,0 +1,295 @@
+#include <gtest/gtest.h>
+
+#include "store/Store.h"
+#include "tests/support/StoreRows.h"
+
+namespace quillmere {
+namespace {
+
+using testing::addTestFolder;
+using testing::addTestMessage;
+using testing::TestMessage;
+
+struct OpRow {
+  std::string kind;
+  std::int64_t messageRowID;
+  std::optional<std::int64_t> seen, flagged, answered, target;
+  int attempts;
+  bool operator==(const OpRow&) const = default;
+};
+
+class ChangeQueueTest : public ::testing::Test {
+ protected:
+  Store store{std::nullopt};
+  std::int64_t inbox = addTestFolder(store, "acct", "INBOX", FolderRole::inbox);
+  std::int64_t archive = addTestFolder(store, "acct", "Archive", FolderRole::archive);
+  std::int64_t work = addTestFolder(store, "acct", "Work", FolderRole::other);
+
+  std::int64_t message(TestMessage m = {}) {
+    if (m.folderID == 0) m.folderID = inbox;
+    return addTestMessage(store, m);
+  }
+  std::vector<OpRow> ops() {
+    return store.writer().read([](sql::Connection& c) {
+      return c.all<OpRow>(
+          "SELECT kind, messageRowId, seen, flagged, answered, targetFolderId, attempts FROM op ORDER BY id",
+          [](const sql::Row& r) {
+            return OpRow{r.text(0), r.int64(1), r.optionalInt64(2), r.optionalInt64(3), r.optionalInt64(4),
+                         r.optionalInt64(5), r.integer(6)};
+          });
+    });
+  }
+  std::optional<std::int64_t> column(std::int64_t rowID, const std::string& name) {
+    return store.writer().read(
+        [&](sql::Connection& c) { return c.int64("SELECT " + name + " FROM message WHERE id = ?", rowID); });
+  }
+  std::optional<double> snoozedUntil(std::int64_t rowID) {
+    return store.writer().read(
+        [&](sql::Connection& c) { return c.real("SELECT snoozedUntil FROM message WHERE id = ?", rowID); });
+  }
+  bool exists(std::int64_t rowID) {
+    return store.writer().read(
+        [&](sql::Connection& c) { return c.int64("SELECT 1 FROM message WHERE id = ?", rowID).has_value(); });
+  }
+};
+
+OpRow seenOp(std::int64_t row, int value) { return {"flags", row, value, {}, {}, {}, 0}; }
+OpRow moveOp(std::int64_t row, std::int64_t target, int attempts = 0) {
+  return {"move", row, {}, {}, {}, target, attempts};
+}
+
+TEST_F(ChangeQueueTest, FlagChangesQueueOneOpPerChangedRow) {
+  auto unread = message();
+  auto read = message({.seen = true});
+  store.setSeen(true, {unread, read, 999});
+  EXPECT_EQ(ops(), std::vector<OpRow>{seenOp(unread, 1)});
+  EXPECT_EQ(column(unread, "seen"), 1);
+
+  store.setSeen(false, {unread});
+  EXPECT_EQ(ops(), (std::vector<OpRow>{seenOp(unread, 1), seenOp(unread, 0)}));
+  EXPECT_EQ(column(unread, "seen"), 0);
+
+  store.setFlagged(true, {read});
+  store.setAnswered(read);
+  store.setAnswered(read);
+  auto all = ops();
+  ASSERT_EQ(all.size(), 4u);
+  EXPECT_EQ(all[2], (OpRow{"flags", read, {}, 1, {}, {}, 0}));
+  EXPECT_EQ(all[3], (OpRow{"flags", read, {}, {}, 1, {}, 0}));
+}
+
+TEST_F(ChangeQueueTest, MoveSequences) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> targets;  // folder names, moved in order
+    std::string pendingAfter;          // "" = none
+    std::vector<std::string> opTargets;
+    std::string lastPrevious;          // previousFolderID of the last call, "" = empty result
+  };
+  const std::vector<Case> cases = {
+      {"to the folder it is in", {"inbox"}, "", {}, ""},
+      {"there and back", {"archive", "inbox"}, "", {}, "archive"},
+      {"there and on", {"archive", "work"}, "work", {"work"}, "archive"},
+      {"twice to the same", {"archive", "archive"}, "archive", {"archive"}, ""},
+      {"on and back to the first target", {"archive", "work", "archive"}, "archive", {"archive"}, "work"},
+  };
+  std::map<std::string, std::int64_t> folders = {{"inbox", inbox}, {"archive", archive}, {"work", work}};
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    store.writer().write([](sql::Connection& c) { c.run("DELETE FROM op"); });
+    auto row = message();
+    std::vector<Store::MovedMessage> last;
+    for (const auto& target : test.targets) last = store.move({row}, folders.at(target));
+    if (test.lastPrevious.empty()) {
+      EXPECT_TRUE(last.empty());
+    } else {
+      EXPECT_EQ(last, (std::vector<Store::MovedMessage>{{row, folders.at(test.lastPrevious)}}));
+    }
+    auto pending = column(row, "pendingFolderId");
+    EXPECT_EQ(pending, test.pendingAfter.empty() ? std::nullopt : std::optional(folders.at(test.pendingAfter)));
+    std::vector<OpRow> expected;
+    for (const auto& target : test.opTargets) expected.push_back(moveOp(row, folders.at(target)));
+    EXPECT_EQ(ops(), expected);
+    EXPECT_EQ(column(row, "folderId"), inbox);
+  }
+}
+
+TEST_F(ChangeQueueTest, MoveEndsSnoozeAndMovingBackDoesNotRestoreIt) {
+  auto row = message({.snoozedUntil = 1'800'000'000});
+  store.move({row}, archive);
+  EXPECT_EQ(snoozedUntil(row), std::nullopt);
+  store.snooze({row}, Date::fromUnix(1'900'000'000));
+  store.move({row}, inbox);
+  EXPECT_EQ(snoozedUntil(row), 1'900'000'000);  // cancelling a move leaves the snooze alone
+  store.move({row}, archive);
+  store.move(row, inbox);
+  EXPECT_EQ(snoozedUntil(row), std::nullopt);
+  EXPECT_TRUE(ops().empty());
+}
+
+TEST_F(ChangeQueueTest, RoleMoveUsesEachMessagesOwnAccountAndCreatesMissingFolders) {
+  auto other = addTestFolder(store, "other", "INBOX", FolderRole::inbox);
+  auto mine = message();
+  auto theirs = message({.accountID = "other", .folderID = other});
+  auto moved = store.move({mine, theirs, 12345}, FolderRole::archive);
+  ASSERT_EQ(moved.size(), 2u);
+  EXPECT_EQ(column(mine, "pendingFolderId"), archive);
+  auto created = store.folder(*column(theirs, "pendingFolderId"));
+  ASSERT_TRUE(created);
+  EXPECT_EQ(created->accountID, "other");
+  EXPECT_EQ(created->path, "Archive");
+  EXPECT_EQ(created->role, FolderRole::archive);
+  EXPECT_EQ(created->uidValidity, 0);
+  EXPECT_EQ(moved[1], (Store::MovedMessage{theirs, other}));
+}
+
+TEST_F(ChangeQueueTest, UndoRestoresAnEarlierPendingMove) {
+  auto row = message();
+  store.move({row}, archive);
+  auto moved = store.move({row}, work);
+  store.move(row, moved[0].previousFolderID);  // undo the second move
+  EXPECT_EQ(column(row, "pendingFolderId"), archive);
+  EXPECT_EQ(ops(), std::vector<OpRow>{moveOp(row, archive)});
+}
+
+TEST_F(ChangeQueueTest, SnoozeAndWake) {
+  auto a = message();
+  auto b = message();
+  store.snooze({}, Date::fromUnix(5));
+  store.snooze({a, b}, Date::fromUnix(2000));
+  store.snooze({b}, Date::fromUnix(1000));
+  EXPECT_EQ(store.nextSnoozeWake(Date::fromUnix(0)), Date::fromUnix(1000));
+  EXPECT_EQ(store.nextSnoozeWake(Date::fromUnix(1000)), Date::fromUnix(2000));
+  EXPECT_EQ(store.nextSnoozeWake(Date::fromUnix(2000)), std::nullopt);
+  store.snooze({a}, std::nullopt);
+  EXPECT_EQ(snoozedUntil(a), std::nullopt);
+  EXPECT_TRUE(ops().empty());
+}
+
+TEST_F(ChangeQueueTest, ConversationRowsFollowTheEffectiveFolder) {
+  auto stays = message({.threadKey = "t"});
+  auto leaves = message({.threadKey = "t"});
+  auto elsewhere = message({.threadKey = "u"});
+  store.move({leaves}, archive);
+  auto sorted = [](std::vector<std::int64_t> v) {
+    std::sort(v.begin(), v.end());
+    return v;
+  };
+  EXPECT_EQ(sorted(store.messageRowIDs("acct", "t", std::nullopt)), (std::vector<std::int64_t>{stays, leaves}));
+  EXPECT_EQ(store.messageRowIDs("acct", "t", FolderRole::inbox), std::vector<std::int64_t>{stays});
+  EXPECT_EQ(store.messageRowIDs("acct", "t", FolderRole::archive), std::vector<std::int64_t>{leaves});
+  EXPECT_EQ(store.messageRowIDs("acct", "t", archive), std::vector<std::int64_t>{leaves});
+  EXPECT_TRUE(store.messageRowIDs("other", "t", std::nullopt).empty());
+  (void)elsewhere;
+}
+
+TEST_F(ChangeQueueTest, PendingOpsSkipUnknownKindsAndUsedUpOps) {
+  auto row = message();
+  store.setFlagged(true, {row});
+  store.move({row}, archive);
+  store.writer().write([&](sql::Connection& c) {
+    c.run("INSERT INTO op (accountId, kind, messageRowId) VALUES ('acct', 'expunge', ?)", row);
+    c.run("INSERT INTO op (accountId, kind, messageRowId) VALUES ('acct', 'delete', ?)", row);
+    c.run("INSERT INTO op (accountId, kind, messageRowId, seen) VALUES ('other', 'flags', ?, 1)", row);
+  });
+  auto pending = store.pendingOps("acct");
+  ASSERT_EQ(pending.size(), 3u);
+  EXPECT_EQ(pending[0].kind, PendingOp::Kind::flags);
+  EXPECT_EQ(pending[0].flagged, true);
+  EXPECT_EQ(pending[0].seen, std::nullopt);
+  EXPECT_EQ(pending[1].kind, PendingOp::Kind::move);
+  EXPECT_EQ(pending[1].targetFolderID, archive);
+  EXPECT_EQ(pending[2].kind, PendingOp::Kind::delete_);
+  EXPECT_EQ(ops().size(), 5u);  // the unknown kind stays in the table
+
+  for (int i = 0; i < 4; ++i) store.failOp(pending[0].id);
+  EXPECT_EQ(store.pendingOps("acct").size(), 3u);
+  store.failOp(pending[0].id);
+  EXPECT_EQ(store.pendingOps("acct").size(), 2u);
+  EXPECT_EQ(ops()[0].attempts, 5);
+  EXPECT_EQ(column(row, "flagged"), 1);  // the server's state returns through the next flag sync
+}
+
+TEST_F(ChangeQueueTest, AGivenUpMoveShowsTheMessageWhereTheServerHasItAgain) {
+  auto row = message();
+  store.move({row}, archive);
+  auto op = store.pendingOps("acct").at(0);
+  for (int i = 0; i < 4; ++i) store.failOp(op.id);
+  EXPECT_EQ(column(row, "pendingFolderId"), archive);
+  store.failOp(op.id);
+  EXPECT_EQ(column(row, "pendingFolderId"), std::nullopt);
+  EXPECT_EQ(ops(), std::vector<OpRow>{moveOp(row, archive, 5)});
+  EXPECT_TRUE(store.pendingOps("acct").empty());
+
+  // A later move of the same message starts afresh and replaces the record.
+  store.move({row}, work);
+  EXPECT_EQ(ops(), std::vector<OpRow>{moveOp(row, work)});
+}
+
+TEST_F(ChangeQueueTest, CompleteOpsInChunks) {
+  auto row = message();
+  std::vector<std::int64_t> ids;
+  store.writer().write([&](sql::Connection& c) {
+    for (int i = 0; i < 1202; ++i) {
+      c.run("INSERT INTO op (accountId, kind, messageRowId, seen) VALUES ('acct', 'flags', ?, 1)", row);
+      ids.push_back(c.lastInsertRowID());
+    }
+  });
+  auto keep = ids.back();
+  ids.pop_back();
+  ids.push_back(999999);  // unknown ids delete nothing
+  store.completeOps(ids);
+  store.completeOps({});
+  ASSERT_EQ(store.pendingOps("acct").size(), 1u);
+  EXPECT_EQ(store.pendingOps("acct")[0].id, keep);
+  store.completeOp(keep);
+  EXPECT_TRUE(store.pendingOps("acct").empty());
+}
+
+TEST_F(ChangeQueueTest, CompleteMove) {
+  struct Case {
+    const char* name;
+    bool reportUID;
+    bool copyAlreadyStored;
+    bool movedOnAgain;
+    bool rowSurvives;
+  };
+  const std::vector<Case> cases = {
+      {"confirmed", true, false, false, true},
+      {"no UID reported", false, false, false, false},
+      {"copy stored by a header sync first", true, true, false, false},
+      {"moved on again meanwhile", true, false, true, true},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    store.writer().write([](sql::Connection& c) { c.run("DELETE FROM op"); c.run("DELETE FROM message"); });
+    auto row = message({.uid = 7});
+    store.setSeen(true, {row});
+    store.move({row}, archive);
+    auto moveOpID = store.pendingOps("acct").back().id;
+    if (test.copyAlreadyStored) message({.folderID = archive, .uid = 40});
+    if (test.movedOnAgain) store.move({row}, work);
+    store.completeMove(moveOpID, row, archive, test.reportUID ? std::optional<std::uint32_t>(40) : std::nullopt);
+    EXPECT_EQ(exists(row), test.rowSurvives);
+    if (!test.rowSurvives) {
+      EXPECT_TRUE(ops().empty());  // the message's other ops went with it
+      continue;
+    }
+    EXPECT_EQ(column(row, "folderId"), archive);
+    EXPECT_EQ(column(row, "uid"), 40);
+    EXPECT_EQ(column(row, "pendingFolderId"), test.movedOnAgain ? std::optional(work) : std::nullopt);
+    std::vector<OpRow> expected = {seenOp(row, 1)};
+    if (test.movedOnAgain) expected.push_back(moveOp(row, work));
+    EXPECT_EQ(ops(), expected);
+  }
+}
+
+TEST_F(ChangeQueueTest, FolderById) {
+  EXPECT_EQ(store.folder(work), (FolderRecord{work, "acct", "Work", FolderRole::other, 0}));
+  store.writer().write([&](sql::Connection& c) { c.run("UPDATE folder SET role = 'spam', uidValidity = 9 WHERE id = ?", inbox); });
+  EXPECT_EQ(store.folder(inbox), (FolderRecord{inbox, "acct", "INBOX", FolderRole::other, 9}));
+  EXPECT_EQ(store.folder(4242), std::nullopt);
+}
+
+}  // namespace
+}  // namespace quillmere
