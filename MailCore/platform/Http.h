@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "model/Error.h"
+
+namespace quillmere {
+
+// Why an HTTP exchange failed. The transport kinds (network, tls, timeout,
+// tooLarge) come from Http::send; unsupportedURL also when a URL is refused
+// before anything is sent; badServerResponse is for callers that reject a
+// status or a reply they cannot use.
+class HttpError : public Error {
+ public:
+  enum class Kind { unsupportedURL, network, tls, timeout, tooLarge, badServerResponse };
+
+  HttpError(Kind kind, std::string detail);
+  Kind kind() const { return kind_; }
+
+ private:
+  Kind kind_;
+};
+
+namespace Http {
+
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
+struct Request {
+  std::string method = "GET";
+  std::string url;
+  Headers headers;       // sent as given, in order
+  std::string body;      // sent when non-empty or when the method is not GET/HEAD
+  double timeLimit = 30;  // seconds for the whole exchange, redirects included
+  std::size_t maxResponseBytes = 4 * 1024 * 1024;
+  // Redirects are off unless asked for; when on, only https targets are
+  // followed (at most five hops), whatever the first URL was.
+  bool followRedirects = false;
+  // Refuse any URL that is not https before connecting.
+  bool httpsOnly = true;
+};
+
+struct Response {
+  long status = 0;
+  Headers headers;  // of the final response, names as the server wrote them
+  std::string body;
+
+  // The first header with this name, compared without regard to case.
+  std::optional<std::string> header(std::string_view name) const;
+};
+
+// Performs one exchange over a fresh connection: no cookies, no stored
+// credentials, no cache. Certificates and host names are always verified,
+// against TLSTrust's extra CA file when one is set and the system store
+// otherwise. Any status is returned as a Response; only transport failures
+// throw HttpError. Blocks the calling thread for at most timeLimit; any thread.
+Response send(const Request& request);
+
+}  // namespace Http
+}  // namespace quillmere

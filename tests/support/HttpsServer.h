@@ -1,0 +1,81 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+typedef struct ssl_ctx_st SSL_CTX;
+
+namespace quillmere::testing {
+
+// One request as the test server read it.
+struct RecordedRequest {
+  std::string method;
+  std::string target;  // the path and query
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;
+
+  std::optional<std::string> header(std::string_view name) const;
+};
+
+// A small HTTP/1.1 server on 127.0.0.1 and a free port, over TLS with the
+// given PEM certificate chain and key, or in the clear when made with plain().
+// Every connection carries one request and gets the reply of the handler
+// (200 and an empty body by default), then closes. A reply marked silent is
+// never sent: the connection stays open until the server stops, to test time
+// limits. Requests are recorded in arrival order. Stops and joins its threads
+// on destruction.
+class HttpsServer {
+ public:
+  struct Reply {
+    int status = 200;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+    bool silent = false;
+  };
+  using Handler = std::function<Reply(const RecordedRequest&)>;
+
+  HttpsServer(const std::filesystem::path& certificateChainFile, const std::filesystem::path& keyFile);
+  static std::unique_ptr<HttpsServer> plain();
+  ~HttpsServer();
+  HttpsServer(const HttpsServer&) = delete;
+  HttpsServer& operator=(const HttpsServer&) = delete;
+
+  std::uint16_t port() const { return port_; }
+  // "https://<host>:<port><path>" ("http://" for a plain server).
+  std::string url(std::string_view path, std::string_view host = "127.0.0.1") const;
+
+  void setHandler(Handler handler);
+  void setReply(Reply reply);
+
+  std::vector<RecordedRequest> requests() const;
+  int connectionCount() const { return connections_.load(); }
+
+ private:
+  explicit HttpsServer(SSL_CTX* context);
+  void start();
+  void acceptLoop();
+  void serve(int socket);
+
+  SSL_CTX* context_ = nullptr;  // null for plain HTTP
+  int listener_ = -1;
+  int stopPipe_[2] = {-1, -1};
+  std::uint16_t port_ = 0;
+  std::atomic<int> connections_{0};
+  mutable std::mutex lock_;
+  Handler handler_;
+  std::vector<RecordedRequest> requests_;
+  std::vector<std::thread> workers_;
+  std::thread acceptor_;
+};
+
+}  // namespace quillmere::testing
