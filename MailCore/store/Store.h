@@ -11,6 +11,7 @@
 #include "model/Date.h"
 #include "model/FolderRole.h"
 #include "store/FolderRecord.h"
+#include "store/FollowUp.h"
 #include "store/PendingOp.h"
 #include "store/sql/Database.h"
 
@@ -106,6 +107,21 @@ class Store {
 
  public:
   // ---- end Change queue --------------------------------------------------
+
+  // ---- Follow-ups --------------------------------------------------------
+  // Reminders on sent messages, keyed by account and Message-ID.
+
+  using FollowUp = quillmere::FollowUp;
+  // Stores the reminder, or moves an existing one to the new time and makes
+  // it pending again (its creation time stays).
+  void setFollowUp(const std::string& accountID, const std::string& messageID, Date remindAt);
+  void removeFollowUp(const std::string& accountID, const std::string& messageID);
+  // Removes the reminders of every stored message of the conversation.
+  void removeFollowUps(const std::string& accountID, const std::string& threadKey);
+  void markFollowUpNotified(const std::string& accountID, const std::string& messageID);
+  // Every reminder, notified or not, ascending remindAt.
+  std::vector<FollowUp> followUps();
+  // ---- end Follow-ups ----------------------------------------------------
 
  private:
   std::shared_ptr<sql::Database> writer_;

@@ -7,6 +7,10 @@
 #include "model/FolderRole.h"
 #include "store/Store.h"
 
+// Tests build TestMessage with designated initializers naming only the
+// fields they care about; the rest keep their defaults on purpose.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 namespace quillmere::testing {
 
 // Rows written straight into the tables, so a store test can set up exactly
