@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+#include "model/RawValue.h"
+
 namespace quillmere {
 
 // The role of a server folder. Stored and written to JSON as its raw value.
@@ -12,6 +14,11 @@ enum class FolderRole { inbox, sent, drafts, archive, trash, junk, other };
 inline constexpr std::array<FolderRole, 7> kAllFolderRoles = {
     FolderRole::inbox, FolderRole::sent, FolderRole::drafts, FolderRole::archive,
     FolderRole::trash, FolderRole::junk, FolderRole::other};
+
+template <>
+struct EnumCases<FolderRole> {
+  static constexpr auto all = kAllFolderRoles;
+};
 
 constexpr std::string_view rawValue(FolderRole role) {
   switch (role) {

@@ -3,6 +3,8 @@
 #include <unicode/brkiter.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <unicode/utext.h>
+#include <unicode/utf8.h>
 
 #include <memory>
 
@@ -20,9 +22,41 @@ std::string toUTF8(const icu::UnicodeString& text) {
   return out;
 }
 
+// One character iterator per process, cloned for each walk: creating an
+// iterator loads its rules, cloning one is cheap, and clones are independent.
+std::unique_ptr<icu::BreakIterator> characterIterator() {
+  static const std::unique_ptr<icu::BreakIterator> prototype = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> iterator(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status)) iterator.reset();
+    return iterator;
+  }();
+  if (!prototype) return nullptr;
+  return std::unique_ptr<icu::BreakIterator>(prototype->clone());
+}
+
 }  // namespace
 
-std::string repaired(std::string_view text) { return toUTF8(fromUTF8(text)); }
+bool isValidUTF8(std::string_view text) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  int32_t length = static_cast<int32_t>(text.size());
+  if (static_cast<size_t>(length) != text.size()) return false;
+  for (int32_t i = 0; i < length;) {
+    if (bytes[i] < 0x80) {
+      ++i;
+      continue;
+    }
+    UChar32 c;
+    U8_NEXT(bytes, i, length, c);
+    if (c < 0) return false;
+  }
+  return true;
+}
+
+std::string repaired(std::string_view text) {
+  if (isValidUTF8(text)) return std::string(text);
+  return toUTF8(fromUTF8(text));
+}
 
 std::string lowercased(std::string_view text) {
   auto unicode = fromUTF8(text);
@@ -42,14 +76,55 @@ std::string lettersOnly(std::string_view text) {
 }
 
 size_t characterCount(std::string_view text) {
-  auto unicode = fromUTF8(text);
-  UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::BreakIterator> iterator(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-  if (U_FAILURE(status)) return static_cast<size_t>(unicode.countChar32());
-  iterator->setText(unicode);
   size_t count = 0;
-  for (int32_t at = iterator->next(); at != icu::BreakIterator::DONE; at = iterator->next()) ++count;
+  forEachCharacter(text, [&](std::string_view, size_t) {
+    ++count;
+    return true;
+  });
   return count;
+}
+
+void forEachCharacter(std::string_view text, const std::function<bool(std::string_view character, size_t offset)>& visit) {
+  if (text.empty()) return;
+  auto iterator = characterIterator();
+  UErrorCode status = U_ZERO_ERROR;
+  UText* utext = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
+  if (iterator && U_SUCCESS(status)) iterator->setText(utext, status);
+  if (!iterator || U_FAILURE(status)) {
+    // Without ICU data, fall back to code points so callers still see all of the text.
+    utext_close(utext);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    int32_t length = static_cast<int32_t>(text.size());
+    for (int32_t i = 0; i < length;) {
+      int32_t start = i;
+      UChar32 c;
+      U8_NEXT(bytes, i, length, c);
+      if (!visit(text.substr(start, i - start), start)) return;
+    }
+    return;
+  }
+  int32_t start = iterator->first();
+  for (int32_t end = iterator->next(); end != icu::BreakIterator::DONE; start = end, end = iterator->next()) {
+    if (!visit(text.substr(start, end - start), static_cast<size_t>(start))) break;
+  }
+  // The iterator holds its own shallow clone of the UText; drop it before closing ours.
+  iterator.reset();
+  utext_close(utext);
+}
+
+std::string_view characterPrefix(std::string_view text, size_t count) {
+  if (count == 0) return text.substr(0, 0);
+  size_t seen = 0;
+  size_t end = text.size();
+  forEachCharacter(text, [&](std::string_view character, size_t offset) {
+    if (seen == count) {
+      end = offset;
+      return false;
+    }
+    ++seen;
+    return true;
+  });
+  return text.substr(0, end);
 }
 
 }  // namespace quillmere::Unicode

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,8 @@ namespace quillmere::Unicode {
 // Small ICU-backed helpers over UTF-8 text shared by the text rules. Input
 // that is not valid UTF-8 is read with each bad sequence as U+FFFD.
 
+// True when the text is well-formed UTF-8 (no surrogates, no overlong forms).
+bool isValidUTF8(std::string_view text);
 // Replaces every invalid UTF-8 sequence with U+FFFD.
 std::string repaired(std::string_view text);
 // Lower case by the root locale's full case mapping.
@@ -17,5 +20,15 @@ std::string lowercased(std::string_view text);
 std::string lettersOnly(std::string_view text);
 // The number of extended grapheme clusters.
 size_t characterCount(std::string_view text);
+
+// Walks the extended grapheme clusters of the text in order, handing each to
+// visit as a slice of the text with its byte offset; visit returns false to
+// stop. Reads only as far as the walk goes, so the cost follows the number of
+// characters visited, not the size of the text. A slice of text that is not
+// valid UTF-8 may hold the bad bytes; repair it before showing it.
+void forEachCharacter(std::string_view text, const std::function<bool(std::string_view character, size_t offset)>& visit);
+
+// The longest beginning of the text that holds at most count characters.
+std::string_view characterPrefix(std::string_view text, size_t count);
 
 }  // namespace quillmere::Unicode
