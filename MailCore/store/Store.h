@@ -12,6 +12,8 @@
 #include "model/FolderRole.h"
 #include "store/FolderRecord.h"
 #include "store/FollowUp.h"
+#include "store/LocalDraft.h"
+#include "store/OutboxItem.h"
 #include "store/PendingOp.h"
 #include "store/sql/Database.h"
 
@@ -122,6 +124,64 @@ class Store {
   // Every reminder, notified or not, ascending remindAt.
   std::vector<FollowUp> followUps();
   // ---- end Follow-ups ----------------------------------------------------
+
+  // ---- Outbox ------------------------------------------------------------
+  // Messages waiting to be sent. A sender owns an item only through a
+  // successful claimOutgoing (one conditional update); while claimed, the
+  // application can neither take it back nor clear its error. A payload that
+  // no longer decodes is skipped by lists and never stops a claim or removal.
+
+  using OutboxItem = quillmere::OutboxItem;
+  // Claims after which a failed send is no longer rescheduled.
+  static constexpr int maxSendAttempts = 5;
+
+  // The new item's id; it starts due at sendAt, with no error and no claim.
+  std::int64_t enqueueOutgoing(const OutgoingMessage& message, Date sendAt);
+  // Deletes a waiting, due or failed item and gives its message; absent when
+  // the item is gone or being sent (nothing deleted), or when its payload
+  // does not decode (deleted all the same).
+  std::optional<OutgoingMessage> removeOutgoing(std::int64_t id);
+  // A non-empty text fails the item (releasing a claim); the empty text is
+  // the user's retry: clears the error and the attempts unless claimed.
+  void setOutgoingError(std::int64_t id, const std::string& error);
+  // Every account's items, ascending sendAt.
+  std::vector<OutboxItem> outbox();
+  // Turns claims older than the age into failed items (the program stopped
+  // mid-send, so the store cannot know whether the message went out).
+  // Returns how many were released.
+  int releaseStaleClaims(double olderThan, Date now);
+  // Claims a due item (no claim, no error, sendAt <= now) and counts an
+  // attempt. Absent when the claim did not succeed, or when the claimed
+  // payload does not decode (the claim then stays for the stale release).
+  std::optional<OutgoingMessage> claimOutgoing(std::int64_t id, Date now);
+  void completeOutgoing(std::int64_t id);
+  // With a retry time and fewer than maxSendAttempts claims the item waits
+  // again until then; otherwise it fails with the text.
+  void failOutgoing(std::int64_t id, const std::string& error, std::optional<Date> retryAt);
+  // ---- end Outbox --------------------------------------------------------
+
+  // ---- Drafts ------------------------------------------------------------
+  // Local drafts with a revision counter: every save raises it, and an upload
+  // records the revision it carried, so a save made during an upload keeps
+  // the draft dirty (revision > uploaded revision).
+
+  using LocalDraft = quillmere::LocalDraft;
+  // Updates the live draft with that id, or (no id, or the id names no live
+  // draft) inserts a new one. Returns the id to keep using.
+  std::int64_t saveDraft(std::optional<std::int64_t> id, const OutgoingMessage& message);
+  // Deletes a draft the server has no copy of; marks one that it has as
+  // deleted (and dirty) so the uploader removes the server copy first.
+  void deleteDraft(std::int64_t id);
+  // The live draft uploaded as this message of a drafts folder; absent when
+  // there is none or its payload does not decode.
+  std::optional<LocalDraft> localDraft(std::int64_t forMessageRowID);
+  // The account's drafts changed since their last upload (deleted ones
+  // included), ascending id; undecodable rows are skipped and kept.
+  std::vector<LocalDraft> dirtyDrafts(const std::string& accountID);
+  // revision is the one the uploader read, not the current one.
+  void markDraftUploaded(std::int64_t id, std::optional<std::uint32_t> serverUID, std::int64_t revision);
+  void removeDraft(std::int64_t id);
+  // ---- end Drafts --------------------------------------------------------
 
  private:
   std::shared_ptr<sql::Database> writer_;

@@ -1,0 +1,85 @@
+#include "store/Payload.h"
+#include "store/Store.h"
+
+namespace quillmere {
+namespace {
+
+// Columns in this order: id, accountId, payload, revision, serverUID, deleted.
+constexpr const char* kDraftColumns = "d.id, d.accountId, d.payload, d.revision, d.serverUID, d.deleted";
+
+std::optional<LocalDraft> draftFromRow(const sql::Row& row) {
+  auto message = decodePayload<OutgoingMessage>(row, 2);
+  if (!message) return std::nullopt;
+  std::optional<std::uint32_t> serverUID;
+  if (auto uid = row.optionalInt64(4)) serverUID = static_cast<std::uint32_t>(*uid);
+  return LocalDraft{row.int64(0), row.text(1), std::move(*message), row.int64(3), serverUID, row.boolean(5)};
+}
+
+}  // namespace
+
+std::int64_t Store::saveDraft(std::optional<std::int64_t> id, const OutgoingMessage& message) {
+  auto payload = encodePayload(message);
+  double now = Date::now().secondsSince1970;
+  return writer().write([&](sql::Connection& c) {
+    if (id && c.int64("SELECT EXISTS (SELECT 1 FROM draft WHERE id = ? AND deleted = 0)", *id) == 1) {
+      c.run("UPDATE draft SET payload = ?, accountId = ?, updatedAt = ?, revision = revision + 1 WHERE id = ?",
+            payload, message.accountID, now, *id);
+      return *id;
+    }
+    c.run("INSERT INTO draft (accountId, payload, updatedAt) VALUES (?, ?, ?)", message.accountID, payload, now);
+    return c.lastInsertRowID();
+  });
+}
+
+void Store::deleteDraft(std::int64_t id) {
+  writer().write([&](sql::Connection& c) {
+    if (c.int64("SELECT serverUID FROM draft WHERE id = ?", id)) {
+      c.run("UPDATE draft SET deleted = 1, revision = revision + 1 WHERE id = ?", id);
+    } else {
+      c.run("DELETE FROM draft WHERE id = ?", id);
+    }
+  });
+}
+
+std::optional<LocalDraft> Store::localDraft(std::int64_t forMessageRowID) {
+  return writer().read([&](sql::Connection& c) {
+    std::optional<LocalDraft> found;
+    bool first = true;
+    c.each(std::string("SELECT ") + kDraftColumns +
+               " FROM message m\n"
+               "JOIN folder f ON f.id = m.folderId AND f.role = 'drafts'\n"
+               "JOIN draft d ON d.accountId = m.accountId AND d.serverUID = m.uid AND d.deleted = 0\n"
+               "WHERE m.id = ?",
+           [&](const sql::Row& row) {
+             if (first) found = draftFromRow(row);
+             first = false;
+           },
+           forMessageRowID);
+    return found;
+  });
+}
+
+std::vector<LocalDraft> Store::dirtyDrafts(const std::string& accountID) {
+  return writer().read([&](sql::Connection& c) {
+    std::vector<LocalDraft> drafts;
+    c.each(std::string("SELECT ") + kDraftColumns +
+               " FROM draft d WHERE d.accountId = ? AND d.revision > d.uploadedRevision ORDER BY d.id",
+           [&](const sql::Row& row) {
+             if (auto draft = draftFromRow(row)) drafts.push_back(std::move(*draft));
+           },
+           accountID);
+    return drafts;
+  });
+}
+
+void Store::markDraftUploaded(std::int64_t id, std::optional<std::uint32_t> serverUID, std::int64_t revision) {
+  writer().write([&](sql::Connection& c) {
+    c.run("UPDATE draft SET serverUID = ?, uploadedRevision = ? WHERE id = ?", serverUID, revision, id);
+  });
+}
+
+void Store::removeDraft(std::int64_t id) {
+  writer().write([&](sql::Connection& c) { c.run("DELETE FROM draft WHERE id = ?", id); });
+}
+
+}  // namespace quillmere

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include "store/Store.h"
+#include "tests/support/StoreRows.h"
+
+namespace quillmere {
+namespace {
+
+using testing::addTestFolder;
+using testing::addTestMessage;
+
+OutgoingMessage draftText(const std::string& text, const std::string& accountID = "acct") {
+  OutgoingMessage message;
+  message.accountID = accountID;
+  message.subject = "Plans";
+  message.text = text;
+  return message;
+}
+
+class DraftsTest : public ::testing::Test {
+ protected:
+  Store store{std::nullopt};
+
+  std::vector<std::int64_t> dirtyRevisions(const std::string& accountID = "acct") {
+    std::vector<std::int64_t> revisions;
+    for (const auto& draft : store.dirtyDrafts(accountID)) revisions.push_back(draft.revision);
+    return revisions;
+  }
+  std::int64_t rows() {
+    return store.writer().read([](sql::Connection& c) { return *c.int64("SELECT COUNT(*) FROM draft"); });
+  }
+};
+
+TEST_F(DraftsTest, RevisionsKeepASaveDuringAnUploadDirty) {
+  auto first = store.saveDraft(std::nullopt, draftText("one"));
+  auto second = store.saveDraft(std::nullopt, draftText("other"));
+  EXPECT_NE(first, second);
+  EXPECT_EQ(store.saveDraft(first, draftText("two")), first);
+  EXPECT_EQ(dirtyRevisions(), (std::vector<std::int64_t>{2, 1}));
+
+  auto uploading = store.dirtyDrafts("acct").at(0);
+  EXPECT_EQ(uploading.message, draftText("two"));
+  store.saveDraft(first, draftText("three"));  // saved while the upload runs
+  store.markDraftUploaded(first, 77, uploading.revision);
+  EXPECT_EQ(dirtyRevisions(), (std::vector<std::int64_t>{3, 1}));
+  EXPECT_EQ(store.dirtyDrafts("acct").at(0).serverUID, 77u);
+
+  store.markDraftUploaded(first, 78, 3);
+  store.markDraftUploaded(second, 79, 1);
+  EXPECT_TRUE(dirtyRevisions().empty());
+  store.saveDraft(first, draftText("four"));
+  EXPECT_EQ(dirtyRevisions(), (std::vector<std::int64_t>{4}));
+}
+
+TEST_F(DraftsTest, DeletingAnUploadedDraftLeavesItForTheUploader) {
+  auto local = store.saveDraft(std::nullopt, draftText("never uploaded"));
+  auto uploaded = store.saveDraft(std::nullopt, draftText("uploaded"));
+  store.markDraftUploaded(uploaded, 12, 1);
+
+  store.deleteDraft(local);
+  store.deleteDraft(uploaded);
+  store.deleteDraft(999);
+  EXPECT_EQ(rows(), 1);
+  auto dirty = store.dirtyDrafts("acct");
+  ASSERT_EQ(dirty.size(), 1u);
+  EXPECT_EQ(dirty[0], (LocalDraft{uploaded, "acct", draftText("uploaded"), 2, 12u, true}));
+
+  // Saving under the id of a deleted draft starts a new one.
+  auto fresh = store.saveDraft(uploaded, draftText("again"));
+  EXPECT_NE(fresh, uploaded);
+  store.removeDraft(uploaded);
+  EXPECT_EQ(rows(), 1);
+}
+
+TEST_F(DraftsTest, LocalDraftForAServerCopyInTheDraftsFolder) {
+  auto drafts = addTestFolder(store, "acct", "Drafts", FolderRole::drafts);
+  auto inbox = addTestFolder(store, "acct", "INBOX", FolderRole::inbox);
+  auto otherDrafts = addTestFolder(store, "other", "Drafts", FolderRole::drafts);
+  auto copy = addTestMessage(store, {.folderID = drafts, .uid = 12});
+  auto sameUIDInInbox = addTestMessage(store, {.folderID = inbox, .uid = 12});
+  auto otherAccount = addTestMessage(store, {.accountID = "other", .folderID = otherDrafts, .uid = 12});
+  auto id = store.saveDraft(std::nullopt, draftText("body"));
+  store.markDraftUploaded(id, 12, 1);
+
+  ASSERT_TRUE(store.localDraft(copy));
+  EXPECT_EQ(store.localDraft(copy)->id, id);
+  EXPECT_EQ(store.localDraft(sameUIDInInbox), std::nullopt);
+  EXPECT_EQ(store.localDraft(otherAccount), std::nullopt);
+
+  // Moved locally out of Drafts: still found by where the server has it.
+  store.move({copy}, inbox);
+  EXPECT_TRUE(store.localDraft(copy));
+
+  store.writer().write([&](sql::Connection& c) { c.run("UPDATE draft SET payload = 'garbage' WHERE id = ?", id); });
+  EXPECT_EQ(store.localDraft(copy), std::nullopt);
+  store.saveDraft(id, draftText("repaired"));  // a save replaces the unreadable payload
+  EXPECT_EQ(store.localDraft(copy)->message, draftText("repaired"));
+  EXPECT_EQ(rows(), 1);
+}
+
+TEST_F(DraftsTest, GarbagePayloadIsSkippedByDirtyDraftsAndKept) {
+  auto good = store.saveDraft(std::nullopt, draftText("fine"));
+  auto bad = store.saveDraft(std::nullopt, draftText("soon garbage"));
+  store.writer().write([&](sql::Connection& c) { c.run("UPDATE draft SET payload = x'00ff10' WHERE id = ?", bad); });
+  auto dirty = store.dirtyDrafts("acct");
+  ASSERT_EQ(dirty.size(), 1u);
+  EXPECT_EQ(dirty[0].id, good);
+  EXPECT_EQ(rows(), 2);
+  store.deleteDraft(bad);
+  EXPECT_EQ(rows(), 1);
+}
+
+}  // namespace
+}  // namespace quillmere

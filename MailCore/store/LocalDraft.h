@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "model/OutgoingMessage.h"
+
+namespace quillmere {
+
+// One local draft as the uploader and the application see it. revision rises
+// with every save; serverUID is the uploaded copy in the account's Drafts
+// folder, absent while none is known; isDeleted marks a draft whose server
+// copy must still be removed.
+struct LocalDraft {
+  std::int64_t id = 0;
+  std::string accountID;
+  OutgoingMessage message;
+  std::int64_t revision = 0;
+  std::optional<std::uint32_t> serverUID;
+  bool isDeleted = false;
+
+  bool operator==(const LocalDraft&) const = default;
+};
+
+}  // namespace quillmere

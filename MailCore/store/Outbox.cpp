@@ -1,0 +1,95 @@
+#include "store/Payload.h"
+#include "store/Store.h"
+
+namespace quillmere {
+
+std::int64_t Store::enqueueOutgoing(const OutgoingMessage& message, Date sendAt) {
+  auto payload = encodePayload(message);
+  return writer().write([&](sql::Connection& c) {
+    c.run("INSERT INTO outbox (accountId, payload, sendAt) VALUES (?, ?, ?)", message.accountID, payload,
+          sendAt.secondsSince1970);
+    return c.lastInsertRowID();
+  });
+}
+
+std::optional<OutgoingMessage> Store::removeOutgoing(std::int64_t id) {
+  return writer().write([&](sql::Connection& c) -> std::optional<OutgoingMessage> {
+    bool found = false;
+    std::optional<OutgoingMessage> message;
+    c.each("SELECT payload FROM outbox WHERE id = ? AND claimedAt IS NULL", [&](const sql::Row& row) {
+      found = true;
+      message = decodePayload<OutgoingMessage>(row, 0);
+    }, id);
+    if (!found) return std::nullopt;
+    c.run("DELETE FROM outbox WHERE id = ? AND claimedAt IS NULL", id);
+    return message;
+  });
+}
+
+void Store::setOutgoingError(std::int64_t id, const std::string& error) {
+  writer().write([&](sql::Connection& c) {
+    if (error.empty()) {
+      c.run("UPDATE outbox SET error = '', attempts = 0 WHERE id = ? AND claimedAt IS NULL", id);
+    } else {
+      c.run("UPDATE outbox SET error = ?, claimedAt = NULL WHERE id = ?", error, id);
+    }
+  });
+}
+
+std::vector<OutboxItem> Store::outbox() {
+  return writer().read([](sql::Connection& c) {
+    std::vector<OutboxItem> items;
+    c.each("SELECT id, payload, sendAt, error, claimedAt, attempts FROM outbox ORDER BY sendAt",
+           [&](const sql::Row& row) {
+             auto message = decodePayload<OutgoingMessage>(row, 1);
+             if (!message) return;
+             items.push_back(OutboxItem{row.int64(0), std::move(*message), Date::fromUnix(row.real(2)), row.text(3),
+                                        !row.isNull(4), row.integer(5)});
+           });
+    return items;
+  });
+}
+
+int Store::releaseStaleClaims(double olderThan, Date now) {
+  return writer().write([&](sql::Connection& c) {
+    c.run(
+        "UPDATE outbox SET claimedAt = NULL,\n"
+        "    error = 'Quillmere stopped while sending this. Check your Sent folder before trying again.'\n"
+        "WHERE claimedAt IS NOT NULL AND claimedAt < ?",
+        now.secondsSince1970 - olderThan);
+    return c.changes();
+  });
+}
+
+std::optional<OutgoingMessage> Store::claimOutgoing(std::int64_t id, Date now) {
+  return writer().write([&](sql::Connection& c) -> std::optional<OutgoingMessage> {
+    c.run(
+        "UPDATE outbox SET claimedAt = ?, attempts = attempts + 1\n"
+        "WHERE id = ? AND claimedAt IS NULL AND error = '' AND sendAt <= ?",
+        now.secondsSince1970, id, now.secondsSince1970);
+    if (c.changes() != 1) return std::nullopt;
+    // An unreadable payload keeps its claim: the stale-claim release later
+    // turns it into a failed item the user can see.
+    std::optional<OutgoingMessage> message;
+    c.each("SELECT payload FROM outbox WHERE id = ?",
+           [&](const sql::Row& row) { message = decodePayload<OutgoingMessage>(row, 0); }, id);
+    return message;
+  });
+}
+
+void Store::completeOutgoing(std::int64_t id) {
+  writer().write([&](sql::Connection& c) { c.run("DELETE FROM outbox WHERE id = ?", id); });
+}
+
+void Store::failOutgoing(std::int64_t id, const std::string& error, std::optional<Date> retryAt) {
+  writer().write([&](sql::Connection& c) {
+    auto attempts = c.int64("SELECT attempts FROM outbox WHERE id = ?", id);
+    if (retryAt && (!attempts || *attempts < maxSendAttempts)) {
+      c.run("UPDATE outbox SET claimedAt = NULL, sendAt = ? WHERE id = ?", retryAt->secondsSince1970, id);
+    } else {
+      c.run("UPDATE outbox SET claimedAt = NULL, error = ? WHERE id = ?", error, id);
+    }
+  });
+}
+
+}  // namespace quillmere

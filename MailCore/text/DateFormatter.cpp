@@ -1,0 +1,62 @@
+#include "text/DateFormatter.h"
+
+#include <unicode/calendar.h>
+#include <unicode/datefmt.h>
+#include <unicode/dtptngen.h>
+#include <unicode/smpdtfmt.h>
+
+namespace quillmere {
+namespace {
+
+icu::DateFormat::EStyle icuStyle(DateFormatter::Style style) {
+  switch (style) {
+    case DateFormatter::Style::none: return icu::DateFormat::kNone;
+    case DateFormatter::Style::shortStyle: return icu::DateFormat::kShort;
+    case DateFormatter::Style::medium: return icu::DateFormat::kMedium;
+    case DateFormatter::Style::longStyle: return icu::DateFormat::kLong;
+    case DateFormatter::Style::full: return icu::DateFormat::kFull;
+  }
+  return icu::DateFormat::kNone;
+}
+
+// Every formatter works in the calendar's zone with its first weekday.
+void adopt(icu::DateFormat& format, const Calendar& calendar) {
+  format.adoptCalendar(calendar.makeICUCalendar().release());
+}
+
+}  // namespace
+
+DateFormatter::DateFormatter(const Calendar& calendar, Style dateStyle, Style timeStyle) {
+  icu::Locale locale(calendar.localeID().c_str());
+  format_.reset(icu::DateFormat::createDateTimeInstance(icuStyle(dateStyle), icuStyle(timeStyle), locale));
+  if (format_ == nullptr) format_.reset(icu::DateFormat::createDateTimeInstance(icuStyle(dateStyle), icuStyle(timeStyle), icu::Locale::getRoot()));
+  if (format_ != nullptr) adopt(*format_, calendar);
+}
+
+DateFormatter::DateFormatter(const Calendar& calendar, std::string_view skeleton) {
+  icu::Locale locale(calendar.localeID().c_str());
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::DateTimePatternGenerator> generator(icu::DateTimePatternGenerator::createInstance(locale, status));
+  if (U_FAILURE(status)) return;
+  icu::UnicodeString pattern = generator->getBestPattern(
+      icu::UnicodeString::fromUTF8(icu::StringPiece(skeleton.data(), static_cast<int32_t>(skeleton.size()))), status);
+  if (U_FAILURE(status)) return;
+  auto format = std::make_unique<icu::SimpleDateFormat>(pattern, locale, status);
+  if (U_FAILURE(status)) return;
+  format_ = std::move(format);
+  adopt(*format_, calendar);
+}
+
+DateFormatter::~DateFormatter() = default;
+DateFormatter::DateFormatter(DateFormatter&&) noexcept = default;
+
+std::string DateFormatter::string(Date date) const {
+  if (format_ == nullptr) return {};
+  icu::UnicodeString text;
+  format_->format(date.secondsSince1970 * 1000.0, text);
+  std::string out;
+  text.toUTF8String(out);
+  return out;
+}
+
+}  // namespace quillmere
