@@ -47,12 +47,14 @@ bool isHttp(std::string_view url) {
 struct Exchange {
   Response response;
   std::size_t limit = 0;
+  bool keepBody = true;
   bool overLimit = false;
 };
 
 size_t onBody(char* data, size_t size, size_t count, void* context) {
   auto* exchange = static_cast<Exchange*>(context);
   const size_t bytes = size * count;
+  if (!exchange->keepBody) return bytes;
   if (exchange->response.body.size() + bytes > exchange->limit) {
     exchange->overLimit = true;
     return 0;  // makes curl stop with a write error
@@ -127,6 +129,7 @@ Response send(const Request& request) {
 
   Exchange exchange;
   exchange.limit = request.maxResponseBytes;
+  exchange.keepBody = request.keepBody;
   char errorText[CURL_ERROR_SIZE] = {};
 
   std::unique_ptr<curl_slist, SlistDeleter> headers;
@@ -169,7 +172,9 @@ Response send(const Request& request) {
   } else {
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
   }
-  curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxResponseBytes));
+  if (request.keepBody) {
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxResponseBytes));
+  }
 
   if (request.method == "HEAD") {
     curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);

@@ -37,6 +37,8 @@ struct Request {
   std::string body;      // sent when non-empty or when the method is not GET/HEAD
   double timeLimit = 30;  // seconds for the whole exchange, redirects included
   std::size_t maxResponseBytes = 4 * 1024 * 1024;
+  // When false the reply body is read and dropped, and never too large.
+  bool keepBody = true;
   // Redirects are off unless asked for; when on, only https targets are
   // followed (at most five hops), whatever the first URL was.
   bool followRedirects = false;
