@@ -1,0 +1,334 @@
+#include "net/imap/Decoders.h"
+
+#include <unicode/ucnv.h>
+#include <unicode/ucnv_err.h>
+#include <unicode/ustring.h>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "net/imap/Syntax.h"
+
+namespace quillmere::imap {
+namespace {
+
+constexpr char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+const std::array<int8_t, 256>& base64Table() {
+  static const std::array<int8_t, 256> table = [] {
+    std::array<int8_t, 256> t{};
+    t.fill(-1);
+    for (int i = 0; i < 64; ++i) t[static_cast<unsigned char>(kBase64Alphabet[i])] = static_cast<int8_t>(i);
+    return t;
+  }();
+  return table;
+}
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+struct ConverterCloser {
+  void operator()(UConverter* converter) const { ucnv_close(converter); }
+};
+
+// Windows-1252 for raw header bytes that are not UTF-8; every byte maps.
+std::string fromWindows1252(std::string_view bytes) {
+  if (auto text = convertToUTF8(bytes, "windows-1252")) return *text;
+  return *convertToUTF8(bytes, "ISO-8859-1");
+}
+
+std::string headerBytesToUTF8(std::string_view bytes) {
+  if (isValidUTF8(bytes)) return std::string(bytes);
+  return fromWindows1252(bytes);
+}
+
+// One encoded word at `text` ("=?cs?E?data?="): its decoded text and length.
+std::optional<std::pair<std::string, size_t>> encodedWord(std::string_view text) {
+  if (text.size() < 8 || text[0] != '=' || text[1] != '?') return std::nullopt;
+  size_t charsetEnd = text.find('?', 2);
+  if (charsetEnd == std::string_view::npos || charsetEnd + 2 >= text.size() || text[charsetEnd + 2] != '?')
+    return std::nullopt;
+  char encoding = text[charsetEnd + 1];
+  size_t dataStart = charsetEnd + 3;
+  size_t dataEnd = text.find("?=", dataStart);
+  if (dataEnd == std::string_view::npos) return std::nullopt;
+  std::string_view charset = text.substr(2, charsetEnd - 2);
+  if (auto star = charset.find('*'); star != std::string_view::npos) charset = charset.substr(0, star);  // RFC 2231 language
+  std::string_view data = text.substr(dataStart, dataEnd - dataStart);
+  if (data.find(' ') != std::string_view::npos) return std::nullopt;
+  std::string bytes;
+  if (encoding == 'B' || encoding == 'b') {
+    auto decoded = decodeBase64(data);
+    if (!decoded) return std::nullopt;
+    bytes = std::move(*decoded);
+  } else if (encoding == 'Q' || encoding == 'q') {
+    for (size_t i = 0; i < data.size(); ++i) {
+      char c = data[i];
+      if (c == '_') {
+        bytes.push_back(' ');
+      } else if (c == '=' && i + 2 < data.size() && hexValue(data[i + 1]) >= 0 && hexValue(data[i + 2]) >= 0) {
+        bytes.push_back(static_cast<char>(hexValue(data[i + 1]) * 16 + hexValue(data[i + 2])));
+        i += 2;
+      } else {
+        bytes.push_back(c);
+      }
+    }
+  } else {
+    return std::nullopt;
+  }
+  std::string decoded;
+  if (auto text8 = convertToUTF8(bytes, charset)) {
+    decoded = std::move(*text8);
+  } else {
+    decoded = headerBytesToUTF8(bytes);
+  }
+  return std::make_pair(std::move(decoded), dataEnd + 2);
+}
+
+}  // namespace
+
+std::optional<std::string> decodeBase64(std::string_view text) {
+  const auto& table = base64Table();
+  std::string out;
+  out.reserve(text.size() * 3 / 4);
+  uint32_t accumulator = 0;
+  int bits = 0;
+  bool padding = false;
+  for (char c : text) {
+    if (c == '\r' || c == '\n' || c == ' ' || c == '\t') continue;
+    if (c == '=') {
+      padding = true;
+      continue;
+    }
+    int value = table[static_cast<unsigned char>(c)];
+    if (value < 0 || padding) return std::nullopt;
+    accumulator = (accumulator << 6) | static_cast<uint32_t>(value);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out.push_back(static_cast<char>((accumulator >> bits) & 0xff));
+    }
+  }
+  if (bits >= 6) return std::nullopt;  // a lone sixth of a byte
+  return out;
+}
+
+std::string encodeBase64(std::string_view bytes) {
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  size_t i = 0;
+  for (; i + 2 < bytes.size(); i += 3) {
+    uint32_t n = (uint32_t(uint8_t(bytes[i])) << 16) | (uint32_t(uint8_t(bytes[i + 1])) << 8) | uint8_t(bytes[i + 2]);
+    out.push_back(kBase64Alphabet[(n >> 18) & 63]);
+    out.push_back(kBase64Alphabet[(n >> 12) & 63]);
+    out.push_back(kBase64Alphabet[(n >> 6) & 63]);
+    out.push_back(kBase64Alphabet[n & 63]);
+  }
+  if (i < bytes.size()) {
+    uint32_t n = uint32_t(uint8_t(bytes[i])) << 16;
+    if (i + 1 < bytes.size()) n |= uint32_t(uint8_t(bytes[i + 1])) << 8;
+    out.push_back(kBase64Alphabet[(n >> 18) & 63]);
+    out.push_back(kBase64Alphabet[(n >> 12) & 63]);
+    out.push_back(i + 1 < bytes.size() ? kBase64Alphabet[(n >> 6) & 63] : '=');
+    out.push_back('=');
+  }
+  return out;
+}
+
+std::string decodeQuotedPrintable(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c != '=') {
+      out.push_back(c);
+      continue;
+    }
+    // Soft line break: "=" then optional trailing white space and a line end.
+    size_t j = i + 1;
+    while (j < text.size() && (text[j] == ' ' || text[j] == '\t')) ++j;
+    if (j < text.size() && (text[j] == '\r' || text[j] == '\n')) {
+      if (text[j] == '\r' && j + 1 < text.size() && text[j + 1] == '\n') ++j;
+      i = j;
+      continue;
+    }
+    if (j == text.size()) {
+      i = j;
+      continue;
+    }
+    if (i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
+      out.push_back(static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2])));
+      i += 2;
+      continue;
+    }
+    out.push_back(c);
+  }
+  return out;
+}
+
+std::string decodeTransferEncoding(std::string_view bytes, std::optional<std::string_view> encoding) {
+  if (!encoding) return std::string(bytes);
+  std::string name = lower(*encoding);
+  if (name == "base64") {
+    if (auto decoded = decodeBase64(bytes)) return std::move(*decoded);
+    return std::string(bytes);
+  }
+  if (name == "quoted-printable") return decodeQuotedPrintable(bytes);
+  return std::string(bytes);
+}
+
+bool isValidUTF8(std::string_view bytes) {
+  size_t i = 0, n = bytes.size();
+  while (i < n) {
+    auto c = static_cast<unsigned char>(bytes[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t length;
+    uint32_t code;
+    if ((c & 0xe0) == 0xc0) { length = 2; code = c & 0x1f; }
+    else if ((c & 0xf0) == 0xe0) { length = 3; code = c & 0x0f; }
+    else if ((c & 0xf8) == 0xf0) { length = 4; code = c & 0x07; }
+    else return false;
+    if (i + length > n) return false;
+    for (size_t k = 1; k < length; ++k) {
+      auto next = static_cast<unsigned char>(bytes[i + k]);
+      if ((next & 0xc0) != 0x80) return false;
+      code = (code << 6) | (next & 0x3f);
+    }
+    if ((length == 2 && code < 0x80) || (length == 3 && code < 0x800) || (length == 4 && code < 0x10000) ||
+        code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+      return false;
+    i += length;
+  }
+  return true;
+}
+
+std::optional<std::string> convertToUTF8(std::string_view bytes, std::string_view charset) {
+  std::string name(charset);
+  std::string lowered = lower(name);
+  if (lowered == "utf-8" || lowered == "utf8" || lowered == "us-ascii" || lowered == "ascii") {
+    if (!isValidUTF8(bytes)) return std::nullopt;
+    if (lowered.find("ascii") != std::string::npos) {
+      for (char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80) return std::nullopt;
+      }
+    }
+    return std::string(bytes);
+  }
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<UConverter, ConverterCloser> converter(ucnv_open(name.c_str(), &status));
+  if (U_FAILURE(status) || !converter) return std::nullopt;
+  ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+  if (U_FAILURE(status)) return std::nullopt;
+  std::vector<UChar> utf16(bytes.size() * 2 + 16);
+  int32_t length = ucnv_toUChars(converter.get(), utf16.data(), static_cast<int32_t>(utf16.size()), bytes.data(),
+                                 static_cast<int32_t>(bytes.size()), &status);
+  if (status == U_BUFFER_OVERFLOW_ERROR) {
+    status = U_ZERO_ERROR;
+    utf16.resize(static_cast<size_t>(length) + 1);
+    ucnv_resetToUnicode(converter.get());
+    length = ucnv_toUChars(converter.get(), utf16.data(), static_cast<int32_t>(utf16.size()), bytes.data(),
+                           static_cast<int32_t>(bytes.size()), &status);
+  }
+  if (U_FAILURE(status)) return std::nullopt;
+  std::string out(static_cast<size_t>(length) * 3 + 1, '\0');
+  int32_t written = 0;
+  status = U_ZERO_ERROR;
+  u_strToUTF8(out.data(), static_cast<int32_t>(out.size()), &written, utf16.data(), length, &status);
+  if (U_FAILURE(status)) return std::nullopt;
+  out.resize(static_cast<size_t>(written));
+  return out;
+}
+
+std::optional<std::string> charsetParameter(std::string_view contentType) {
+  std::string lowered = lower(contentType);
+  size_t at = 0;
+  while ((at = lowered.find("charset", at)) != std::string::npos) {
+    bool boundary = at == 0 || lowered[at - 1] == ';' || lowered[at - 1] == ' ' || lowered[at - 1] == '\t';
+    size_t j = at + 7;
+    while (j < lowered.size() && (lowered[j] == ' ' || lowered[j] == '\t')) ++j;
+    if (!boundary || j >= lowered.size() || lowered[j] != '=') {
+      at += 7;
+      continue;
+    }
+    ++j;
+    while (j < lowered.size() && (lowered[j] == ' ' || lowered[j] == '\t')) ++j;
+    std::string value;
+    if (j < contentType.size() && contentType[j] == '"') {
+      size_t end = contentType.find('"', j + 1);
+      value = std::string(contentType.substr(j + 1, end == std::string_view::npos ? std::string_view::npos : end - j - 1));
+    } else {
+      size_t end = j;
+      while (end < contentType.size() && contentType[end] != ';' && contentType[end] != ' ' && contentType[end] != '\t') ++end;
+      value = std::string(contentType.substr(j, end - j));
+    }
+    if (value.empty()) return std::nullopt;
+    return value;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> decodePartText(std::string_view bytes, std::string_view contentType,
+                                          std::optional<std::string_view> encoding) {
+  std::string raw = decodeTransferEncoding(bytes, encoding);
+  if (auto charset = charsetParameter(contentType)) {
+    if (auto text = convertToUTF8(raw, *charset)) return text;
+  }
+  for (const char* fallback : {"utf-8", "windows-1252", "ISO-8859-1", "us-ascii"}) {
+    if (auto text = convertToUTF8(raw, fallback)) return text;
+  }
+  return std::nullopt;
+}
+
+std::string decodeHeaderText(std::string_view text) {
+  if (text.find("=?") == std::string_view::npos) return headerBytesToUTF8(text);
+  std::string out;
+  std::string pendingSpace;     // white space after an encoded word
+  bool lastWasEncoded = false;
+  size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] == '=' && i + 1 < text.size() && text[i + 1] == '?') {
+      if (auto word = encodedWord(text.substr(i))) {
+        if (!lastWasEncoded) out += pendingSpace;  // space between encoded words is dropped
+        pendingSpace.clear();
+        out += word->first;
+        i += word->second;
+        lastWasEncoded = true;
+        continue;
+      }
+    }
+    if (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n') {
+      size_t start = i;
+      while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n')) ++i;
+      std::string space;
+      for (size_t k = start; k < i; ++k) {
+        if (text[k] != '\r' && text[k] != '\n') space.push_back(text[k]);  // unfold
+      }
+      if (lastWasEncoded) {
+        pendingSpace = space;
+      } else {
+        out += space;
+      }
+      continue;
+    }
+    size_t start = i;
+    while (i < text.size() && text[i] != ' ' && text[i] != '\t' && text[i] != '\r' && text[i] != '\n' &&
+           !(text[i] == '=' && i + 1 < text.size() && text[i + 1] == '?' && i > start))
+      ++i;
+    if (lastWasEncoded) out += pendingSpace;
+    pendingSpace.clear();
+    out += headerBytesToUTF8(text.substr(start, i - start));
+    lastWasEncoded = false;
+  }
+  if (!lastWasEncoded) out += pendingSpace;
+  return out;
+}
+
+}  // namespace quillmere::imap

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Stateless decoders for the encodings mail uses: transfer encodings of body
+// parts, charsets, and encoded words in header text. All results are UTF-8
+// (text) or raw bytes (parts). Any thread.
+namespace quillmere::imap {
+
+// Base64, tolerating line breaks, spaces and missing "=" padding. Absent when
+// other characters remain or the length cannot be whole bytes.
+std::optional<std::string> decodeBase64(std::string_view text);
+std::string encodeBase64(std::string_view bytes);
+
+// Quoted-printable (RFC 2045): "=XX" escapes and soft line breaks. A "="
+// that starts no valid escape is kept as it stands.
+std::string decodeQuotedPrintable(std::string_view text);
+
+// Undoes a Content-Transfer-Encoding (compared without regard to case):
+// base64 and quoted-printable are decoded; 7bit, 8bit, binary, none or an
+// unknown name leave the bytes as they are, as does base64 that cannot be
+// decoded.
+std::string decodeTransferEncoding(std::string_view bytes, std::optional<std::string_view> encoding);
+
+// Converts text in the named charset to UTF-8. Absent when the charset is
+// unknown or the bytes are not valid in it.
+std::optional<std::string> convertToUTF8(std::string_view bytes, std::string_view charset);
+
+bool isValidUTF8(std::string_view bytes);
+
+// The charset parameter of a Content-Type value, unquoted.
+std::optional<std::string> charsetParameter(std::string_view contentType);
+
+// A body part's bytes as text: transfer encoding undone, then read in the
+// part's charset (an unknown charset counts as UTF-8); failing that UTF-8,
+// Windows-1252, ISO-8859-1 and ASCII in turn. Absent when nothing reads it.
+std::optional<std::string> decodePartText(std::string_view bytes, std::string_view contentType,
+                                          std::optional<std::string_view> encoding);
+
+// Header text to UTF-8: RFC 2047 encoded words ("=?charset?B|Q?...?=") are
+// decoded, white space between adjacent encoded words dropped, and raw bytes
+// that are not UTF-8 read as Windows-1252. Malformed words stay as written.
+std::string decodeHeaderText(std::string_view text);
+
+}  // namespace quillmere::imap

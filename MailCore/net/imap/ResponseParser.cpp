@@ -1,0 +1,247 @@
+#include "net/imap/ResponseParser.h"
+
+#include <string>
+
+#include "net/imap/FetchParser.h"
+#include "net/imap/ImapError.h"
+#include "net/imap/Syntax.h"
+
+namespace quillmere::imap {
+namespace {
+
+[[noreturn]] void tooLarge(const char* what, uint64_t limit) {
+  throw ImapError(ImapError::Kind::responseTooLarge,
+                  std::string("server response too large: ") + what + " over " + std::to_string(limit) + " bytes");
+}
+
+// "{123}" or "{123+}" (or "~{123}") at the end of a line: the length of the
+// literal that follows the line break.
+std::optional<uint64_t> trailingLiteral(std::string_view line) {
+  if (line.empty() || line.back() != '}') return std::nullopt;
+  size_t open = line.rfind('{');
+  if (open == std::string_view::npos) return std::nullopt;
+  std::string_view digits = line.substr(open + 1, line.size() - open - 2);
+  if (!digits.empty() && digits.back() == '+') digits.remove_suffix(1);
+  if (digits.empty() || digits.size() > 19) return std::nullopt;
+  uint64_t value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<uint64_t>(c - '0');
+  }
+  return value;
+}
+
+ResponseCode parseCode(Cursor& c) {
+  ResponseCode code;
+  code.name = upper(c.atom());
+  if (c.consume(' ')) {
+    // The argument runs to the closing bracket; lists inside it ("[BADCHARSET
+    // (UTF-8)]") have no brackets of their own.
+    std::string argument;
+    while (!c.atLineEnd() && c.peek() != ']') {
+      argument.push_back(c.peek());
+      c.consume(c.peek());
+    }
+    code.argument = std::move(argument);
+  }
+  c.expect(']');
+  return code;
+}
+
+StatusResponse parseStatusRest(Cursor& c, ResponseStatus status) {
+  StatusResponse response;
+  response.status = status;
+  c.consume(' ');
+  if (c.consume('[')) {
+    response.code = parseCode(c);
+    c.consume(' ');
+  }
+  response.text = c.restOfLine();
+  return response;
+}
+
+std::optional<ResponseStatus> statusNamed(const std::string& word) {
+  if (word == "OK") return ResponseStatus::ok;
+  if (word == "NO") return ResponseStatus::no;
+  if (word == "BAD") return ResponseStatus::bad;
+  if (word == "BYE") return ResponseStatus::bye;
+  if (word == "PREAUTH") return ResponseStatus::preauth;
+  return std::nullopt;
+}
+
+std::vector<std::string> parseFlagList(Cursor& c) {
+  std::vector<std::string> flags;
+  c.expect('(');
+  while (!c.consume(')')) {
+    if (!flags.empty()) c.expectSpace();
+    flags.push_back(c.atom());
+  }
+  return flags;
+}
+
+ListData parseList(Cursor& c) {
+  ListData list;
+  c.expectSpace();
+  list.attributes = parseFlagList(c);
+  c.expectSpace();
+  if (!c.consumeWord("NIL")) {
+    std::string delimiter = c.quoted();
+    if (delimiter.size() != 1) c.fail("hierarchy delimiter is not one character");
+    list.delimiter = delimiter[0];
+  }
+  c.expectSpace();
+  list.name = c.astring();
+  if (c.consume(' ')) c.value();  // LIST-EXTENDED data, not used
+  return list;
+}
+
+UntaggedData parseNumbered(Cursor& c) {
+  uint32_t number = c.number32();
+  c.expectSpace();
+  std::string word = upper(c.atom());
+  if (word == "EXISTS") return MessageNumberData{MessageNumberData::Kind::exists, number};
+  if (word == "RECENT") return MessageNumberData{MessageNumberData::Kind::recent, number};
+  if (word == "EXPUNGE") return MessageNumberData{MessageNumberData::Kind::expunge, number};
+  if (word == "FETCH") {
+    c.expectSpace();
+    FetchData fetch;
+    fetch.sequenceNumber = number;
+    parseFetchAttributes(c, fetch);
+    return fetch;
+  }
+  c.fail("unknown numbered response");
+}
+
+UntaggedData parseUntagged(Cursor& c, std::string_view whole) {
+  if (c.peek() >= '0' && c.peek() <= '9') return parseNumbered(c);
+  std::string word = upper(c.atom());
+  if (auto status = statusNamed(word)) return parseStatusRest(c, *status);
+  if (word == "CAPABILITY") {
+    CapabilityData data;
+    while (c.consume(' ')) {
+      if (c.atLineEnd()) break;
+      data.capabilities.push_back(upper(c.atom()));
+    }
+    return data;
+  }
+  if (word == "LIST" || word == "LSUB") return parseList(c);
+  if (word == "FLAGS") {
+    c.expectSpace();
+    return FlagsData{parseFlagList(c)};
+  }
+  if (word == "SEARCH") {
+    SearchData data;
+    while (c.consume(' ')) {
+      if (c.atLineEnd()) break;
+      if (c.peek() == '(') {
+        c.value();  // (MODSEQ n)
+        continue;
+      }
+      data.numbers.push_back(c.number32());
+    }
+    return data;
+  }
+  if (word == "VANISHED") {
+    VanishedData data;
+    c.expectSpace();
+    if (c.consume('(')) {
+      if (!c.consumeWord("EARLIER")) c.fail("unknown VANISHED modifier");
+      c.expect(')');
+      c.expectSpace();
+      data.earlier = true;
+    }
+    data.uidSet = c.atom();
+    return data;
+  }
+  // Anything else (STATUS, ID, NAMESPACE, ENABLED, ...) is kept raw with its
+  // literals, up to the final line break.
+  OtherData other;
+  other.name = word;
+  c.consume(' ');
+  std::string_view rest = whole.substr(c.position());
+  if (!rest.empty() && rest.back() == '\n') rest.remove_suffix(1);
+  if (!rest.empty() && rest.back() == '\r') rest.remove_suffix(1);
+  other.rest = std::string(rest);
+  return other;
+}
+
+}  // namespace
+
+Response ResponseParser::parse(std::string_view bytes, const ParserLimits& limits) {
+  Cursor c(bytes, limits.maxNestingDepth);
+  Response response;
+  if (c.consume('+')) {
+    response.kind = Response::Kind::continuation;
+    c.consume(' ');
+    response.continuation = c.restOfLine();
+    return response;
+  }
+  if (c.consume('*')) {
+    c.expectSpace();
+    response.kind = Response::Kind::untagged;
+    response.data = parseUntagged(c, bytes);
+    if (std::holds_alternative<StatusResponse>(response.data) || std::holds_alternative<OtherData>(response.data)) {
+      return response;  // free text may end in something that looked like a literal
+    }
+    c.endOfLine();
+    if (!c.atEnd()) c.fail("unexpected data after the response");
+    return response;
+  }
+  response.kind = Response::Kind::tagged;
+  response.tag = c.atom();
+  c.expectSpace();
+  auto status = statusNamed(upper(c.atom()));
+  if (!status || *status == ResponseStatus::preauth) c.fail("tagged response without OK, NO, BAD or BYE");
+  response.status = parseStatusRest(c, *status);
+  return response;
+}
+
+void ResponseParser::append(std::string_view bytes) {
+  // Drop what has been parsed once it is the larger part of the buffer, so
+  // appending stays amortised linear.
+  if (start_ > 0 && start_ >= buffer_.size() / 2) {
+    buffer_.erase(0, start_);
+    scan_ -= start_;
+    if (literalEnd_) *literalEnd_ -= start_;
+    start_ = 0;
+  }
+  buffer_.append(bytes);
+}
+
+std::optional<size_t> ResponseParser::frame() {
+  while (true) {
+    if (literalEnd_) {
+      if (buffer_.size() < *literalEnd_) return std::nullopt;
+      scan_ = *literalEnd_;
+      literalEnd_.reset();
+    }
+    size_t newline = buffer_.find('\n', scan_);
+    size_t lineBytes = (newline == std::string::npos ? buffer_.size() : newline + 1) - start_ - literalBytes_;
+    if (lineBytes > limits_.bufferLimit) tooLarge("response line", limits_.bufferLimit);
+    if (newline == std::string::npos) return std::nullopt;
+
+    std::string_view line(buffer_.data() + scan_, newline - scan_);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (auto length = trailingLiteral(line)) {
+      if (*length > limits_.literalSizeLimit) tooLarge("literal", limits_.literalSizeLimit);
+      uint64_t total = newline + 1 - start_ + *length;
+      if (total > limits_.responseSizeLimit) tooLarge("response", limits_.responseSizeLimit);
+      literalBytes_ += *length;
+      literalEnd_ = newline + 1 + *length;
+      continue;
+    }
+    scan_ = newline + 1;
+    literalBytes_ = 0;
+    return newline + 1;
+  }
+}
+
+std::optional<Response> ResponseParser::next() {
+  auto end = frame();
+  if (!end) return std::nullopt;
+  std::string_view bytes(buffer_.data() + start_, *end - start_);
+  start_ = *end;
+  return parse(bytes, limits_);
+}
+
+}  // namespace quillmere::imap
