@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "model/Error.h"
+
+namespace quillmere {
+
+// Storing a secret failed. status is the keyring's error code; the message
+// that came with it, when there was one, goes into the description.
+class KeychainError : public Error {
+ public:
+  KeychainError(std::int32_t status, std::optional<std::string> platformMessage);
+
+  std::int32_t status() const { return status_; }
+  // "The password could not be saved to your keyring (<message or code N>)."
+  std::string errorDescription() const { return what(); }
+  std::optional<std::string> localizedDescription() const override { return errorDescription(); }
+
+ private:
+  std::int32_t status_;
+};
+
+// Each account's one secret (its password, or a Microsoft refresh token) in
+// the user's keyring through the Secret Service, as an item with the
+// attributes service = the application id and account = the account id.
+// Synchronous; any thread; no state of its own between calls. Every call may
+// block on the Secret Service (D-Bus), which can ask the user to unlock the
+// keyring.
+namespace Keychain {
+
+// Leaves exactly one item for the account, holding secret's bytes. The item
+// is replaced in one step: when storing fails the previous secret stays and
+// KeychainError is thrown.
+void setPassword(std::string_view secret, std::string_view accountID);
+
+// The stored secret, with bytes that are not UTF-8 replaced by U+FFFD; no
+// value when there is none or the keyring cannot be read.
+std::optional<std::string> password(std::string_view accountID);
+
+// Removes the account's item if there is one; failures are ignored.
+void deletePassword(std::string_view accountID);
+
+}  // namespace Keychain
+}  // namespace quillmere
