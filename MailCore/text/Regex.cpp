@@ -1,0 +1,46 @@
+#include "text/Regex.h"
+
+#include <string>
+
+namespace quillmere::Regex {
+
+std::unique_ptr<const icu::RegexPattern> compile(std::string_view pattern, uint32_t flags) {
+  UErrorCode status = U_ZERO_ERROR;
+  UParseError parseError;
+  std::unique_ptr<icu::RegexPattern> compiled(icu::RegexPattern::compile(fromUTF8(pattern), flags, parseError, status));
+  if (U_FAILURE(status)) return nullptr;
+  return compiled;
+}
+
+icu::UnicodeString replacingAll(const icu::RegexPattern* pattern, const icu::UnicodeString& text,
+                                const icu::UnicodeString& replacement) {
+  if (!pattern) return text;
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::RegexMatcher> matcher(pattern->matcher(text, status));
+  if (U_FAILURE(status)) return text;
+  icu::UnicodeString result;
+  int32_t copiedUpTo = 0;
+  while (matcher->find(status) && U_SUCCESS(status)) {
+    int32_t start = matcher->start(status);
+    int32_t end = matcher->end(status);
+    if (U_FAILURE(status)) break;
+    result.append(text, copiedUpTo, start - copiedUpTo);
+    result.append(replacement);
+    copiedUpTo = end;
+  }
+  if (U_FAILURE(status)) return text;
+  result.append(text, copiedUpTo, text.length() - copiedUpTo);
+  return result;
+}
+
+icu::UnicodeString fromUTF8(std::string_view text) {
+  return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+}
+
+std::string toUTF8(const icu::UnicodeString& text) {
+  std::string out;
+  text.toUTF8String(out);
+  return out;
+}
+
+}  // namespace quillmere::Regex
