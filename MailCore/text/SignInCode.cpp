@@ -1,0 +1,81 @@
+#include "text/SignInCode.h"
+
+#include <unicode/uchar.h>
+
+#include <array>
+
+#include "text/Regex.h"
+#include "text/Unicode.h"
+
+namespace quillmere::SignInCode {
+namespace {
+
+constexpr size_t kBodyCharacters = 2000;
+
+const std::array<const icu::RegexPattern*, 2>& patterns() {
+  // Keyword first, then code first; both ignore case and capture only the code.
+  static const auto keywordFirst = Regex::compile(
+      "\\b(?:verification|security|sign[- ]?in|log[- ]?in|login|confirmation|one[- ]time|access|authentication|2fa|otp|auth)?"
+      "\\s*(?:code|passcode|pin|otp)\\b[^\\n\\d]{0,40}?(?<![\\w$€£#.,/-])"
+      "(\\d{3}[ -]\\d{3}|\\d{4,8}|[A-Z0-9]{3}-[A-Z0-9]{3})(?![\\w%/,.-]\\d|[\\w%])",
+      UREGEX_CASE_INSENSITIVE);
+  static const auto codeFirst = Regex::compile(
+      "(?<![\\w$€£#.,/-])(\\d{3}[ -]\\d{3}|\\d{4,8})(?![\\w%])\\s+is\\s+your\\b[^\\n]{0,30}?\\b(?:code|passcode|pin|otp)\\b",
+      UREGEX_CASE_INSENSITIVE);
+  static const std::array<const icu::RegexPattern*, 2> both = {keywordFirst.get(), codeFirst.get()};
+  return both;
+}
+
+bool isNumber(UChar32 c) {
+  switch (u_charType(c)) {
+    case U_DECIMAL_DIGIT_NUMBER:
+    case U_LETTER_NUMBER:
+    case U_OTHER_NUMBER:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Exactly four number characters that read as a decimal year from 1990 to 2100.
+bool isYear(const icu::UnicodeString& candidate) {
+  int numbers = 0;
+  int value = 0;
+  bool decimal = true;
+  for (int32_t i = 0; i < candidate.length();) {
+    UChar32 c = candidate.char32At(i);
+    i += U16_LENGTH(c);
+    if (!isNumber(c)) continue;
+    ++numbers;
+    if (c >= '0' && c <= '9') {
+      value = value * 10 + (c - '0');
+    } else {
+      decimal = false;
+    }
+  }
+  return numbers == 4 && decimal && value >= 1990 && value <= 2100;
+}
+
+std::optional<std::string> firstCode(const icu::UnicodeString& text) {
+  for (const auto* pattern : patterns()) {
+    if (!pattern) continue;
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::RegexMatcher> matcher(pattern->matcher(text, status));
+    if (U_FAILURE(status)) continue;
+    while (matcher->find(status) && U_SUCCESS(status)) {
+      auto candidate = matcher->group(1, status);
+      if (U_FAILURE(status)) break;
+      if (!isYear(candidate)) return Regex::toUTF8(candidate);
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> find(std::string_view subject, std::string_view body) {
+  if (auto code = firstCode(Regex::fromUTF8(subject))) return code;
+  return firstCode(Regex::fromUTF8(Unicode::characterPrefix(body, kBodyCharacters)));
+}
+
+}  // namespace quillmere::SignInCode

@@ -1,0 +1,69 @@
+#include "text/SignInCode.h"
+
+#include <gtest/gtest.h>
+
+namespace quillmere {
+namespace {
+
+TEST(SignInCode, FindsCodes) {
+  struct Case {
+    const char* subject;
+    const char* body;
+    std::optional<std::string> expected;
+  };
+  const Case cases[] = {
+      {"", "Your verification code is 482913.", "482913"},
+      {"", "Your code: 482-913", "482-913"},
+      {"", "Your code: 482 913", "482 913"},
+      {"", "Security code\t: 5521", "5521"},
+      {"", "Your sign-in code is AB3-X9k today", "AB3-X9k"},
+      {"", "Use login code 12345678 to continue", "12345678"},
+      {"", "Your OTP is 0042", "0042"},
+      {"", "Your PIN 7788.", "7788"},
+      {"", "482913 is your login code", "482913"},
+      {"", "Enter 123 456 is your Acme verification code", "123 456"},
+      {"", "Your code is 2024", std::nullopt},
+      {"", "Your code is 1989", "1989"},
+      {"", "Your code is 2101", "2101"},
+      {"", "Your code is 2024, the real code is 7312", "7312"},
+      {"", "Promo code #12345", std::nullopt},
+      {"", "Discount code worth $5000 today", std::nullopt},
+      {"", "Code 12.50 applies", std::nullopt},
+      {"", "Code 1234.5", std::nullopt},
+      {"", "Use code 2500% off", std::nullopt},
+      {"", "Code 12/2025", std::nullopt},
+      {"", "Code 1234567890", std::nullopt},
+      {"", "Order code ABC1234 shipped", std::nullopt},
+      {"", "Your verification code is\n482913", std::nullopt},
+      {"", "The postcode 12345 is wrong", std::nullopt},
+      {"", "", std::nullopt},
+      {"", "Thanks for your order 123456.", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SignInCode::find(c.subject, c.body), c.expected) << c.body;
+}
+
+TEST(SignInCode, SubjectWinsAndKeywordFirstWinsWithinAText) {
+  EXPECT_EQ(SignInCode::find("665544 is your login code", "Your verification code is 112233"), "665544");
+  EXPECT_EQ(SignInCode::find("Welcome", "Your verification code is 112233"), "112233");
+  EXPECT_EQ(SignInCode::find("", "778899 is your code. Your verification code is 112233"), "112233");
+  EXPECT_EQ(SignInCode::find("Your code is 2023", "Your code is 4455"), "4455");
+}
+
+TEST(SignInCode, LooksOnlyAtTheFirst2000CharactersOfTheBody) {
+  std::string filler(1980, 'x');
+  EXPECT_EQ(SignInCode::find("", filler + " code 4321"), "4321");
+  std::string longer(1995, 'x');
+  EXPECT_EQ(SignInCode::find("", longer + " code 4321"), std::nullopt);
+  // Characters are grapheme clusters: 1980 accented letters, each two code points.
+  std::string accented;
+  for (int i = 0; i < 1980; ++i) accented += "e\u0301";
+  EXPECT_EQ(SignInCode::find("", accented + " code 4321"), "4321");
+  EXPECT_EQ(SignInCode::find("", std::string(5'000'000, 'y') + " code 4321"), std::nullopt);
+}
+
+TEST(SignInCode, InvalidUTF8NeverBreaksTheSearch) {
+  EXPECT_EQ(SignInCode::find("\xFF\xFE", "code\xC3 9876"), "9876");
+}
+
+}  // namespace
+}  // namespace quillmere
