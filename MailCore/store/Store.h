@@ -3,6 +3,7 @@
 #include <concepts>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +16,9 @@
 #include "store/LocalDraft.h"
 #include "store/OutboxItem.h"
 #include "store/PendingOp.h"
+#include "model/Account.h"
+#include "store/IncomingHeader.h"
+#include "store/MessageLocation.h"
 #include "store/sql/Database.h"
 
 namespace quillmere {
@@ -182,6 +186,70 @@ class Store {
   void markDraftUploaded(std::int64_t id, std::optional<std::uint32_t> serverUID, std::int64_t revision);
   void removeDraft(std::int64_t id);
   // ---- end Drafts --------------------------------------------------------
+
+  // ---- Accounts and folders ----------------------------------------------
+  using FolderExtent = quillmere::FolderExtent;
+
+  // Inserts the account, or updates every column but id and sortOrder: a new
+  // account goes after all others, an edited one keeps its place.
+  void saveAccount(const Account& account);
+  // Every account in account order.
+  std::vector<Account> accounts();
+  // Removes the account with its messages, folders, thread ids and outbox;
+  // its drafts, follow-ups and pins stay.
+  void deleteAccount(const std::string& id);
+  // Upserts the server's folders by path (a known folder keeps its id and
+  // UIDVALIDITY and takes the new role; folders not listed are kept) and
+  // returns the account's folders ordered by id.
+  std::vector<FolderRecord> saveFolders(const std::string& accountID,
+                                        const std::vector<std::pair<std::string, FolderRole>>& folders);
+  std::vector<FolderRecord> folders(const std::string& accountID);
+  // The folders the user made, over all accounts, by account and path.
+  std::vector<FolderRecord> userFolders();
+  // Renames the folder and its subtree (paths as the server spells them);
+  // ids do not change. Throws, changing nothing, when a new path is taken.
+  void renameFolder(const std::string& accountID, const std::string& from, const std::string& to,
+                    const std::string& delimiter);
+  // Removes the folder, its subtree (either separator), their messages and
+  // those messages' queued changes.
+  void removeFolder(const std::string& accountID, const std::string& path);
+  // Stores a new UIDVALIDITY; a change from a known value first drops every
+  // message of the folder.
+  void setUIDValidity(std::int64_t uidValidity, std::int64_t folderID);
+  // Drops the folder's messages except those with queued changes.
+  void deleteAllMessages(std::int64_t folderID);
+  // The stored server copies of the folder; zeros for an unknown folder.
+  FolderExtent extent(std::int64_t folderID);
+
+  // ---- Ingest ------------------------------------------------------------
+  // Stores the headers the folder does not hold yet (by UID), each threaded
+  // by the first of its References, In-Reply-To and own Message-ID that the
+  // account already knows, and indexed for search. Returns how many rows were
+  // added. One write for the whole list: a failing statement stores nothing.
+  int insertHeaders(const std::vector<IncomingHeader>& headers, const std::string& accountID, std::int64_t folderID);
+
+  // ---- Bodies, locations and reconcile -----------------------------------
+  using ServerFlags = quillmere::ServerFlags;
+
+  // The server copy of a message; absent for an unknown row or folder.
+  std::optional<MessageLocation> location(std::int64_t messageRowID);
+  // Many at once (in statements of at most 500 ids); unknown ids are absent.
+  std::map<std::int64_t, MessageLocation> locations(const std::vector<std::int64_t>& messageRowIDs);
+  // The newest messages whose body was never fetched nor given up, leaving
+  // out messages with a pending move.
+  std::vector<MessageLocation> messagesMissingBody(const std::string& accountID, int limit);
+  // Stores a fetched body, its snippet and its full-text body (plain text
+  // made from the HTML when the text is empty). Saving again replaces them.
+  void saveBody(std::int64_t messageRowID, const std::string& text, const std::string& html);
+  // The server has no body for the message: it is not offered again.
+  void markBodyUnavailable(std::int64_t messageRowID);
+  // Deletes the rows with their queued changes, bodies and full-text rows.
+  void deleteMessages(const std::vector<std::int64_t>& ids);
+  // Applies the server's flags to the folder's stored messages in the range
+  // and deletes those the server no longer listed. Rows with a queued change
+  // that has attempts left keep their local state.
+  void reconcile(std::int64_t folderID, UIDRange range, const std::vector<ServerFlags>& server);
+  // ---- end Reads and ingest ---------------------------------------------
 
  private:
   std::shared_ptr<sql::Database> writer_;

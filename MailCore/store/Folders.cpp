@@ -1,0 +1,137 @@
+#include <string>
+#include <vector>
+
+#include "store/FolderRows.h"
+#include "store/IdList.h"
+#include "store/Store.h"
+
+namespace quillmere {
+
+using sql::Connection;
+using sql::Row;
+
+FolderRecord folderFromRow(const Row& row) {
+  FolderRecord folder;
+  folder.id = row.int64(0);
+  folder.accountID = row.text(1);
+  folder.path = row.text(2);
+  folder.role = folderRole(row.text(3)).value_or(FolderRole::other);
+  folder.uidValidity = row.int64(4);
+  return folder;
+}
+
+std::string likePrefixPattern(std::string_view prefix) {
+  std::string pattern;
+  for (char c : prefix) {
+    if (c == '\\' || c == '%' || c == '_') pattern += '\\';
+    pattern += c;
+  }
+  pattern += '%';
+  return pattern;
+}
+
+namespace {
+
+std::vector<FolderRecord> accountFolders(Connection& c, const std::string& accountID) {
+  return c.all<FolderRecord>("SELECT * FROM folder WHERE accountId = ? ORDER BY id", folderFromRow, accountID);
+}
+
+bool hasPrefix(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+}  // namespace
+
+std::vector<FolderRecord> Store::saveFolders(const std::string& accountID,
+                                             const std::vector<std::pair<std::string, FolderRole>>& folders) {
+  return writer().write([&](Connection& c) {
+    for (const auto& [path, role] : folders) {
+      c.run("INSERT INTO folder (accountId, path, role) VALUES (?, ?, ?)\n"
+            "ON CONFLICT (accountId, path) DO UPDATE SET role = excluded.role",
+            accountID, path, rawValue(role));
+    }
+    return accountFolders(c, accountID);
+  });
+}
+
+std::vector<FolderRecord> Store::folders(const std::string& accountID) {
+  return writer().read([&](Connection& c) { return accountFolders(c, accountID); });
+}
+
+std::vector<FolderRecord> Store::userFolders() {
+  auto all = writer().read([](Connection& c) {
+    return c.all<FolderRecord>("SELECT * FROM folder WHERE role = 'other' ORDER BY accountId, path COLLATE NOCASE",
+                               folderFromRow);
+  });
+  std::vector<FolderRecord> user;
+  for (auto& folder : all) {
+    if (folder.isUserFolder()) user.push_back(std::move(folder));
+  }
+  return user;
+}
+
+void Store::renameFolder(const std::string& accountID, const std::string& from, const std::string& to,
+                         const std::string& delimiter) {
+  writer().write([&](Connection& c) {
+    c.run("UPDATE folder SET path = ? WHERE accountId = ? AND path = ?", to, accountID, from);
+    // LIKE ignores ASCII letter case, server paths do not: only the exact
+    // subtree is renamed, never a sibling spelled in another case.
+    std::string below = from + delimiter;
+    std::vector<std::pair<std::int64_t, std::string>> children;
+    c.each("SELECT id, path FROM folder WHERE accountId = ? AND path LIKE ? ESCAPE '\\'",
+           [&](const Row& row) {
+             std::string path = row.text(1);
+             if (hasPrefix(path, below)) children.emplace_back(row.int64(0), std::move(path));
+           },
+           accountID, likePrefixPattern(below));
+    for (const auto& [id, path] : children) {
+      c.run("UPDATE folder SET path = ? WHERE id = ?", to + path.substr(from.size()), id);
+    }
+  });
+}
+
+void Store::removeFolder(const std::string& accountID, const std::string& path) {
+  writer().write([&](Connection& c) {
+    std::vector<std::int64_t> ids;
+    c.each("SELECT id, path FROM folder WHERE accountId = ? AND (path = ? OR path LIKE ? ESCAPE '\\' OR path LIKE ? ESCAPE '\\')",
+           [&](const Row& row) {
+             std::string found = row.text(1);
+             // As in renameFolder: the exact subtree only, whatever LIKE's case folding matched.
+             if (found == path || hasPrefix(found, path + "/") || hasPrefix(found, path + ".")) ids.push_back(row.int64(0));
+           },
+           accountID, path, likePrefixPattern(path + "/"), likePrefixPattern(path + "."));
+    if (ids.empty()) return;
+    std::string joined = joinIds(ids);
+    c.run("DELETE FROM op WHERE messageRowId IN (SELECT id FROM message WHERE folderId IN (" + joined + "))");
+    c.run("DELETE FROM message WHERE folderId IN (" + joined + ")");
+    c.run("DELETE FROM folder WHERE id IN (" + joined + ")");
+  });
+}
+
+void Store::setUIDValidity(std::int64_t uidValidity, std::int64_t folderID) {
+  writer().write([&](Connection& c) {
+    auto stored = c.int64("SELECT uidValidity FROM folder WHERE id = ?", folderID);
+    if (stored && *stored != 0 && *stored != uidValidity) c.run("DELETE FROM message WHERE folderId = ?", folderID);
+    c.run("UPDATE folder SET uidValidity = ? WHERE id = ?", uidValidity, folderID);
+  });
+}
+
+void Store::deleteAllMessages(std::int64_t folderID) {
+  writer().write([&](Connection& c) {
+    c.run("DELETE FROM message WHERE folderId = ? AND id NOT IN (SELECT messageRowId FROM op)", folderID);
+  });
+}
+
+FolderExtent Store::extent(std::int64_t folderID) {
+  return writer().read([&](Connection& c) {
+    FolderExtent extent;
+    c.each("SELECT COUNT(*) AS n, COALESCE(MIN(uid), 0) AS lo, COALESCE(MAX(uid), 0) AS hi FROM message WHERE folderId = ?",
+           [&](const Row& row) {
+             extent.count = row.int64(0);
+             extent.minUID = static_cast<std::uint32_t>(row.int64(1));
+             extent.maxUID = static_cast<std::uint32_t>(row.int64(2));
+           },
+           folderID);
+    return extent;
+  });
+}
+
+}  // namespace quillmere

@@ -1,0 +1,107 @@
+#include <string>
+#include <vector>
+
+#include "model/JSON.h"
+#include "store/Store.h"
+#include "text/Sender.h"
+
+namespace quillmere {
+
+using sql::Connection;
+using sql::Row;
+
+namespace {
+
+// A JSON column's text; "[]" should the value not encode.
+template <class T>
+std::string jsonColumn(const std::vector<T>& values) {
+  try {
+    return encodeJSON(values);
+  } catch (const std::exception&) {
+    return "[]";
+  }
+}
+
+std::string joined(const std::vector<std::string>& parts, const char* separator) {
+  std::string text;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i) text += separator;
+    text += parts[i];
+  }
+  return text;
+}
+
+std::string recipientsText(const IncomingHeader& header) {
+  std::string text;
+  auto add = [&](const Address& address) {
+    if (!text.empty()) text += ' ';
+    text += address.name + " " + address.email;
+  };
+  for (const auto& address : header.to) add(address);
+  for (const auto& address : header.cc) add(address);
+  return text;
+}
+
+// Ids are looked up in this order: References first to last, then
+// In-Reply-To, then the message's own id. Empty ids are left out: one
+// would join every message that carries an empty id into one conversation.
+std::vector<std::string> lookupIDs(const IncomingHeader& header, const std::string& ownID) {
+  std::vector<std::string> ids;
+  ids.reserve(header.references.size() + 2);
+  for (const auto& reference : header.references) {
+    if (!reference.empty()) ids.push_back(reference);
+  }
+  if (header.inReplyTo && !header.inReplyTo->empty()) ids.push_back(*header.inReplyTo);
+  ids.push_back(ownID);
+  return ids;
+}
+
+bool insertHeader(Connection& c, const IncomingHeader& header, const std::string& accountID, std::int64_t folderID) {
+  bool stored = false;
+  c.each("SELECT EXISTS (SELECT 1 FROM message WHERE folderId = ? AND uid = ?)",
+         [&](const Row& row) { stored = row.boolean(0); }, folderID, header.uid);
+  if (stored) return false;
+
+  std::string ownID = header.messageID.empty()
+                          ? "local-" + std::to_string(folderID) + "-" + std::to_string(header.uid)
+                          : header.messageID;
+  auto ids = lookupIDs(header, ownID);
+  std::optional<std::string> threadKey;
+  for (const auto& id : ids) {
+    threadKey = c.text("SELECT threadKey FROM ref WHERE accountId = ? AND refId = ?", accountID, id);
+    if (threadKey) break;
+  }
+  if (!threadKey) threadKey = ownID;
+  for (const auto& id : ids) {
+    c.run("INSERT OR IGNORE INTO ref (accountId, refId, threadKey) VALUES (?, ?, ?)", accountID, id, *threadKey);
+  }
+
+  bool hasAttachment = false;
+  for (const auto& attachment : header.attachments) hasAttachment = hasAttachment || !attachment.isInline;
+  bool automated = Sender::isAutomated(header.from.email, header.listUnsubscribe);
+  c.run("INSERT INTO message (accountId, folderId, uid, messageId, inReplyTo, refs, threadKey, subject, fromName, fromEmail, "
+        "toJSON, ccJSON, replyTo, date, seen, flagged, answered, draft, hasAttachment, size, attachmentsJSON, bodyParts, "
+        "listUnsubscribe, automated) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        accountID, folderID, header.uid, ownID, header.inReplyTo.value_or(""), joined(header.references, " "), *threadKey,
+        header.subject, header.from.name, header.from.email, jsonColumn(header.to), jsonColumn(header.cc), header.replyTo,
+        header.date.secondsSince1970, header.seen, header.flagged, header.answered, header.draft, hasAttachment,
+        header.size, jsonColumn(header.attachments), header.bodyParts, header.listUnsubscribe, automated);
+  c.run("INSERT INTO message_fts (rowid, subject, sender, recipients, body) VALUES (?, ?, ?, ?, '')", c.lastInsertRowID(),
+        header.subject, header.from.name + " " + header.from.email, recipientsText(header));
+  return true;
+}
+
+}  // namespace
+
+int Store::insertHeaders(const std::vector<IncomingHeader>& headers, const std::string& accountID, std::int64_t folderID) {
+  if (headers.empty()) return 0;
+  return writer().write([&](Connection& c) {
+    int inserted = 0;
+    for (const auto& header : headers) {
+      if (insertHeader(c, header, accountID, folderID)) ++inserted;
+    }
+    return inserted;
+  });
+}
+
+}  // namespace quillmere

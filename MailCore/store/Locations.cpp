@@ -1,0 +1,76 @@
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "store/IdList.h"
+#include "store/Store.h"
+
+namespace quillmere {
+
+using sql::Connection;
+using sql::Row;
+
+namespace {
+
+constexpr const char* kLocationColumns =
+    "SELECT m.id, m.folderId, m.uid, m.messageId, m.bodyParts, f.path FROM message m JOIN folder f ON f.id = m.folderId";
+constexpr size_t kLocationChunk = 500;
+
+MessageLocation locationFromRow(const Row& row) {
+  MessageLocation location;
+  location.rowID = row.int64(0);
+  location.folderID = row.int64(1);
+  location.uid = static_cast<std::uint32_t>(row.int64(2));
+  location.messageID = row.text(3);
+  location.bodyParts = row.optionalBlob(4).value_or(sql::Blob());
+  location.folderPath = row.text(5);
+  return location;
+}
+
+}  // namespace
+
+std::optional<MessageLocation> Store::location(std::int64_t messageRowID) {
+  return writer().read([&](Connection& c) {
+    std::optional<MessageLocation> found;
+    c.each(std::string(kLocationColumns) + " WHERE m.id = ?", [&](const Row& row) { found = locationFromRow(row); },
+           messageRowID);
+    return found;
+  });
+}
+
+std::map<std::int64_t, MessageLocation> Store::locations(const std::vector<std::int64_t>& messageRowIDs) {
+  std::map<std::int64_t, MessageLocation> found;
+  if (messageRowIDs.empty()) return found;
+  std::vector<std::int64_t> ids = messageRowIDs;
+  std::sort(ids.begin(), ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  writer().read([&](Connection& c) {
+    forEachIdChunk(ids, kLocationChunk, [&](const std::string& chunk) {
+      c.each(std::string(kLocationColumns) + "\nWHERE m.id IN (" + chunk + ")", [&](const Row& row) {
+        auto location = locationFromRow(row);
+        found[location.rowID] = std::move(location);
+      });
+    });
+  });
+  return found;
+}
+
+std::vector<MessageLocation> Store::messagesMissingBody(const std::string& accountID, int limit) {
+  return writer().read([&](Connection& c) {
+    return c.all<MessageLocation>(std::string(kLocationColumns) +
+                                      "\nWHERE m.accountId = ? AND m.bodyState = 0 AND m.pendingFolderId IS NULL "
+                                      "ORDER BY m.date DESC LIMIT ?",
+                                  locationFromRow, accountID, limit);
+  });
+}
+
+void Store::deleteMessages(const std::vector<std::int64_t>& ids) {
+  if (ids.empty()) return;
+  std::string joined = joinIds(ids);
+  writer().write([&](Connection& c) {
+    c.run("DELETE FROM op WHERE messageRowId IN (" + joined + ")");
+    c.run("DELETE FROM message WHERE id IN (" + joined + ")");
+  });
+}
+
+}  // namespace quillmere

@@ -1,0 +1,52 @@
+#include <set>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "store/Store.h"
+
+namespace quillmere {
+
+using sql::Connection;
+using sql::Row;
+
+void Store::reconcile(std::int64_t folderID, UIDRange range, const std::vector<ServerFlags>& server) {
+  writer().write([&](Connection& c) {
+    // Rows with a live queued change keep their local state; an op that has
+    // used up its attempts no longer shields its row.
+    std::unordered_set<std::int64_t> queued;
+    c.each("SELECT DISTINCT messageRowId FROM op WHERE attempts < ?", [&](const Row& row) { queued.insert(row.int64(0)); },
+           kMaxOpAttempts);
+
+    struct Stored {
+      std::int64_t id;
+      bool seen, flagged, answered;
+    };
+    std::unordered_map<std::uint32_t, Stored> byUID;
+    c.each("SELECT id, uid, seen, flagged, answered, pendingFolderId FROM message WHERE folderId = ? AND uid BETWEEN ? AND ?",
+           [&](const Row& row) {
+             byUID[static_cast<std::uint32_t>(row.int64(1))] = Stored{row.int64(0), row.boolean(2), row.boolean(3), row.boolean(4)};
+           },
+           folderID, range.lower, range.upper);
+
+    std::unordered_set<std::uint32_t> present;
+    for (const auto& flags : server) {
+      present.insert(flags.uid);
+      auto found = byUID.find(flags.uid);
+      if (found == byUID.end() || queued.count(found->second.id)) continue;
+      Stored& row = found->second;
+      if (row.seen == flags.seen && row.flagged == flags.flagged && row.answered == flags.answered) continue;
+      c.run("UPDATE message SET seen = ?, flagged = ?, answered = ? WHERE id = ?", flags.seen, flags.flagged,
+            flags.answered, row.id);
+      row.seen = flags.seen;
+      row.flagged = flags.flagged;
+      row.answered = flags.answered;
+    }
+    for (const auto& [uid, row] : byUID) {
+      if (present.count(uid) || queued.count(row.id)) continue;
+      c.run("DELETE FROM message WHERE id = ?", row.id);
+    }
+  });
+}
+
+}  // namespace quillmere
