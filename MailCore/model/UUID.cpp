@@ -4,6 +4,8 @@
 
 #include <random>
 
+#include "model/JSON.h"
+
 namespace quillmere {
 namespace {
 
@@ -59,6 +61,15 @@ std::string UUID::uuidString() const {
     out += kDigits[bytes[i] & 0x0F];
   }
   return out;
+}
+
+void to_json(JSON& json, const UUID& uuid) { json = uuid.uuidString(); }
+
+void from_json(const JSON& json, UUID& uuid) {
+  auto text = decodeValue<std::string>(json);
+  auto parsed = UUID::parse(text);
+  if (!parsed) throw DecodingError("\"" + text + "\" is not a UUID");
+  uuid = *parsed;
 }
 
 }  // namespace quillmere

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <array>
 #include <compare>
 #include <cstdint>
@@ -26,6 +28,10 @@ struct UUID {
 
   constexpr auto operator<=>(const UUID&) const = default;
 };
+
+// JSON form: the canonical text, written in upper case, read in either case.
+void to_json(nlohmann::json& json, const UUID& uuid);
+void from_json(const nlohmann::json& json, UUID& uuid);
 
 }  // namespace quillmere
 
