@@ -1,0 +1,44 @@
+#pragma once
+
+#include <sys/socket.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quillmere {
+
+// One address a host name resolved to.
+struct SocketAddress {
+  sockaddr_storage storage{};
+  socklen_t length = 0;
+  int family = 0;
+};
+
+// A host name look-up that can be waited for with a time limit and abandoned.
+// getaddrinfo() itself cannot be cancelled, so it runs on a detached thread
+// that owns its share of the state; abandoning the look-up just stops
+// waiting. Numeric addresses resolve at once without a thread.
+// One thread uses an object; its thread may outlive it.
+class HostLookup {
+ public:
+  HostLookup(const std::string& host, int port);
+  ~HostLookup();
+  HostLookup(const HostLookup&) = delete;
+  HostLookup& operator=(const HostLookup&) = delete;
+
+  // Becomes readable once the look-up has finished; poll() it.
+  int readyDescriptor() const;
+  bool isReady() const;
+
+  // The addresses in the resolver's order. Only once ready; throws
+  // HostUnreachableError when the name did not resolve.
+  std::vector<SocketAddress> addresses() const;
+
+ private:
+  struct State;
+  std::shared_ptr<State> state_;
+  std::string host_;
+};
+
+}  // namespace quillmere

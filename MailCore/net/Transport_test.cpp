@@ -1,0 +1,323 @@
+#include "net/Transport.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <openssl/ssl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <functional>
+#include <thread>
+
+#include "platform/TLSTrust.h"
+#include "tests/support/TestCA.h"
+
+namespace quillmere {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::TestCA;
+
+// A one-connection server on 127.0.0.1 that runs a script against whatever
+// connects: plain lines, a TLS handshake with a chosen certificate, closing.
+class ScriptedServer {
+ public:
+  class Peer {
+   public:
+    Peer(int descriptor) : descriptor_(descriptor) {}
+    ~Peer() {
+      if (ssl_) SSL_free(ssl_);
+      if (context_) SSL_CTX_free(context_);
+    }
+    std::string readLine() {
+      std::string line;
+      char c;
+      while (receive(&c) && c != '\n') line += c;
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      return line;
+    }
+    void write(std::string_view bytes) {
+      if (ssl_) {
+        SSL_write(ssl_, bytes.data(), static_cast<int>(bytes.size()));
+      } else {
+        (void)!::send(descriptor_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+      }
+    }
+    bool acceptTLS(const TestCA::ServerCertificate& certificate) {
+      context_ = SSL_CTX_new(TLS_server_method());
+      SSL_CTX_use_certificate_file(context_, certificate.certificateFile.c_str(), SSL_FILETYPE_PEM);
+      SSL_CTX_use_PrivateKey_file(context_, certificate.keyFile.c_str(), SSL_FILETYPE_PEM);
+      ssl_ = SSL_new(context_);
+      SSL_set_fd(ssl_, descriptor_);
+      return SSL_accept(ssl_) == 1;
+    }
+    std::string serverName() const {
+      const char* name = ssl_ ? SSL_get_servername(ssl_, TLSEXT_NAMETYPE_host_name) : nullptr;
+      return name ? name : "";
+    }
+    void shutdownSocket() { ::shutdown(descriptor_, SHUT_RDWR); }
+
+   private:
+    bool receive(char* c) {
+      return ssl_ ? SSL_read(ssl_, c, 1) == 1 : ::recv(descriptor_, c, 1, 0) == 1;
+    }
+    int descriptor_;
+    SSL_CTX* context_ = nullptr;
+    SSL* ssl_ = nullptr;
+  };
+
+  explicit ScriptedServer(std::function<void(Peer&)> script) {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(listener_, 4);
+    socklen_t length = sizeof address;
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this, script = std::move(script)] {
+      int descriptor = ::accept(listener_, nullptr, nullptr);
+      if (descriptor < 0) return;
+      {
+        Peer peer(descriptor);
+        script(peer);
+        std::unique_lock lock(mutex_);
+        finished_.wait(lock, [this] { return stopping_; });
+      }
+      ::close(descriptor);
+    });
+  }
+  ~ScriptedServer() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    finished_.notify_all();
+    ::shutdown(listener_, SHUT_RDWR);
+    thread_.join();
+    ::close(listener_);
+  }
+  int port() const { return port_; }
+
+ private:
+  int listener_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::condition_variable finished_;
+  bool stopping_ = false;
+};
+
+// A port on loopback with nothing listening.
+int closedPort() {
+  int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t length = sizeof address;
+  getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+  ::close(probe);
+  return ntohs(address.sin_port);
+}
+
+class TransportTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ca.trust(); }
+  void TearDown() override { TLSTrust::setAdditionalCAFile({}); }
+
+  Transport::Options options(int port, TransportSecurity security, std::string host = "localhost") {
+    Transport::Options result;
+    result.host = std::move(host);
+    result.port = port;
+    result.security = security;
+    result.connectTimeout = 5s;
+    result.idleTimeout = 5s;
+    return result;
+  }
+
+  TestCA& ca = TestCA::shared();
+};
+
+TEST_F(TransportTest, ImplicitTLSCarriesLinesAndLiteralsBothWays) {
+  std::string serverName;
+  ScriptedServer server([&](ScriptedServer::Peer& peer) {
+    if (!peer.acceptTLS(ca.localhost())) return;
+    serverName = peer.serverName();
+    peer.write("* hello\r\nbare newline\n" + std::string(100000, 'x') + "tail\r\n");
+    std::string line = peer.readLine();
+    peer.write("echo " + line + "\r\n");
+  });
+  Transport transport(options(server.port(), TransportSecurity::tls));
+  transport.connect();
+  EXPECT_TRUE(transport.isSecure());
+  EXPECT_EQ(transport.readLine(), "* hello");
+  EXPECT_EQ(transport.readLine(), "bare newline");
+  EXPECT_EQ(transport.readBytes(100000, 200000), std::string(100000, 'x'));
+  EXPECT_EQ(transport.readLine(), "tail");
+  transport.write("ping\r\n");
+  EXPECT_EQ(transport.readLine(), "echo ping");
+  EXPECT_EQ(serverName, "localhost");
+}
+
+TEST_F(TransportTest, VerifiesHostNamesAndIPAddresses) {
+  struct Case {
+    std::string host;
+    bool otherCertificate;
+    bool trusted;
+    bool accepted;
+  };
+  for (const Case& c : {Case{"127.0.0.1", false, true, true}, Case{"localhost", true, true, false},
+                        Case{"127.0.0.1", true, true, false}, Case{"localhost", false, false, false}}) {
+    SCOPED_TRACE(c.host + (c.otherCertificate ? " other" : " own") + (c.trusted ? " trusted" : " untrusted"));
+    if (!c.trusted) TLSTrust::setAdditionalCAFile({});
+    ScriptedServer server([&](ScriptedServer::Peer& peer) {
+      if (peer.acceptTLS(c.otherCertificate ? ca.otherHost() : ca.localhost())) peer.write("ok\r\n");
+    });
+    Transport transport(options(server.port(), TransportSecurity::tls, c.host));
+    if (c.accepted) {
+      transport.connect();
+      EXPECT_EQ(transport.readLine(), "ok");
+    } else {
+      try {
+        transport.connect();
+        ADD_FAILURE() << "connected despite the certificate";
+      } catch (const TLSError& error) {
+        EXPECT_TRUE(error.certificateRejected()) << error.what();
+      }
+    }
+    ca.trust();
+  }
+}
+
+TEST_F(TransportTest, StartTLSUpgradesAndRefusesDataSentAheadOfTheHandshake) {
+  for (bool inject : {false, true}) {
+    SCOPED_TRACE(inject ? "injected" : "clean");
+    ScriptedServer server([&](ScriptedServer::Peer& peer) {
+      peer.write("220 ready\r\n");
+      if (peer.readLine() != "STARTTLS") return;
+      peer.write(inject ? "220 go\r\n250 injected\r\n" : "220 go\r\n");
+      if (peer.acceptTLS(ca.localhost())) peer.write("250 secure\r\n");
+    });
+    Transport transport(options(server.port(), TransportSecurity::startTLS));
+    transport.connect();
+    EXPECT_FALSE(transport.isSecure());
+    EXPECT_EQ(transport.readLine(), "220 ready");
+    transport.write("STARTTLS\r\n");
+    EXPECT_EQ(transport.readLine(), "220 go");
+    if (inject) {
+      EXPECT_THROW(transport.startTLS(), TLSError);
+      continue;
+    }
+    transport.startTLS();
+    EXPECT_TRUE(transport.isSecure());
+    EXPECT_EQ(transport.readLine(), "250 secure");
+  }
+}
+
+TEST_F(TransportTest, TypedFailures) {
+  Transport refused(options(closedPort(), TransportSecurity::plain, "127.0.0.1"));
+  try {
+    refused.connect();
+    ADD_FAILURE() << "connected to a closed port";
+  } catch (const HostUnreachableError& error) {
+    EXPECT_EQ(error.host(), "127.0.0.1");
+  }
+
+  Transport unknown(options(25, TransportSecurity::plain, "no-such-host.invalid"));
+  EXPECT_THROW(unknown.connect(), HostUnreachableError);
+
+  ScriptedServer silent([](ScriptedServer::Peer& peer) { peer.write("partial line without end"); });
+  auto silentOptions = options(silent.port(), TransportSecurity::plain);
+  silentOptions.idleTimeout = 200ms;
+  Transport waiting(silentOptions);
+  waiting.connect();
+  EXPECT_THROW(waiting.readLine(), ConnectionTimeoutError);
+
+  ScriptedServer closing([](ScriptedServer::Peer& peer) {
+    peer.write("last words\r\n");
+    peer.shutdownSocket();
+  });
+  Transport closed(options(closing.port(), TransportSecurity::plain));
+  closed.connect();
+  EXPECT_EQ(closed.readLine(), "last words");
+  EXPECT_THROW(closed.readLine(), ConnectionClosedError);
+
+  ScriptedServer chatty([](ScriptedServer::Peer& peer) { peer.write(std::string(5000, 'a') + "\r\n"); });
+  Transport limited(options(chatty.port(), TransportSecurity::plain));
+  limited.connect();
+  EXPECT_THROW(limited.readLine(1000), TransportLimitError);
+  EXPECT_THROW(limited.readBytes(2000, 1000), TransportLimitError);
+}
+
+TEST_F(TransportTest, PlainTLSServerAnswersAreNotMistakenForTLS) {
+  ScriptedServer server([](ScriptedServer::Peer& peer) { peer.write("220 plain text server\r\n"); });
+  Transport transport(options(server.port(), TransportSecurity::tls));
+  EXPECT_THROW(transport.connect(), TLSError);
+}
+
+TEST_F(TransportTest, DeadlineEndsAWaitEvenWhileDataTrickles) {
+  ScriptedServer server([](ScriptedServer::Peer& peer) {
+    for (int i = 0; i < 16; ++i) {
+      peer.write("x");
+      std::this_thread::sleep_for(50ms);
+    }
+  });
+  Transport transport(options(server.port(), TransportSecurity::plain));
+  transport.connect();
+  transport.setTimeout(300ms);
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_THROW(transport.readLine(), ConnectionTimeoutError);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
+}
+
+TEST_F(TransportTest, CancelAndInterruptFromAnotherThread) {
+  ScriptedServer server([&](ScriptedServer::Peer& peer) {
+    if (!peer.acceptTLS(ca.localhost())) return;
+    peer.readLine();  // waits for "more"
+    peer.write("after the interrupt\r\n");
+  });
+  auto longWait = options(server.port(), TransportSecurity::tls);
+  longWait.idleTimeout = 30s;
+  Transport transport(longWait);
+  transport.connect();
+
+  std::thread interrupter([&] {
+    std::this_thread::sleep_for(100ms);
+    transport.interrupt();
+  });
+  EXPECT_THROW(transport.readLine(), ConnectionInterruptedError);
+  interrupter.join();
+  transport.write("more\r\n");
+  EXPECT_EQ(transport.readLine(), "after the interrupt");
+
+  std::thread canceller([&] {
+    std::this_thread::sleep_for(100ms);
+    transport.cancel();
+  });
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_THROW(transport.readLine(), ConnectionCancelledError);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+  canceller.join();
+  EXPECT_THROW(transport.write("again\r\n"), ConnectionCancelledError);
+}
+
+TEST_F(TransportTest, CancelStopsAConnectThatHangsInTheHandshake) {
+  // Accepts TCP but never answers the TLS hello.
+  ScriptedServer server([](ScriptedServer::Peer& peer) { peer.readLine(); });
+  auto hanging = options(server.port(), TransportSecurity::tls);
+  hanging.connectTimeout = 30s;
+  hanging.idleTimeout = 30s;
+  Transport transport(hanging);
+  std::thread canceller([&] {
+    std::this_thread::sleep_for(100ms);
+    transport.cancel();
+  });
+  EXPECT_THROW(transport.connect(), ConnectionCancelledError);
+  canceller.join();
+}
+
+}  // namespace
+}  // namespace quillmere
