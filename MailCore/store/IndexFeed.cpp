@@ -1,0 +1,93 @@
+#include "model/JSON.h"
+#include "store/IdList.h"
+#include "store/OwnAddresses.h"
+#include "store/Store.h"
+#include "text/Unicode.h"
+
+namespace quillmere {
+namespace {
+
+std::vector<Address> addressesOrEmpty(const std::string& json) {
+  try {
+    return decodeJSON<std::vector<Address>>(json);
+  } catch (const DecodingError&) {
+    return {};
+  }
+}
+
+}  // namespace
+
+std::vector<Indexable> Store::messagesToIndex(int limit) {
+  return writer().read([&](sql::Connection& c) {
+    return c.all<Indexable>(
+        "SELECT m.id, m.accountId, m.threadKey, m.subject, m.fromName, m.fromEmail, m.toJSON, m.snippet, m.date\n"
+        "FROM message m JOIN folder f ON f.id = m.folderId\n"
+        "WHERE m.indexed = 0 AND m.bodyState != 0 AND f.role NOT IN ('trash', 'junk')\n"
+        "ORDER BY m.date DESC LIMIT ?",
+        [](const sql::Row& row) {
+          return Indexable{row.int64(0),
+                           row.text(1),
+                           row.text(2),
+                           row.text(3),
+                           Address{row.text(4), row.text(5)},
+                           addressesOrEmpty(row.text(6)),
+                           row.text(7),
+                           Date::fromUnix(row.real(8))};
+        },
+        limit);
+  });
+}
+
+void Store::markIndexed(const std::vector<std::int64_t>& rowIDs) {
+  if (rowIDs.empty()) return;
+  writer().write([&](sql::Connection& c) {
+    c.execute("UPDATE message SET indexed = 1 WHERE id IN (" + joinIds(rowIDs) + ")");
+  });
+}
+
+void Store::resetIndexed() {
+  writer().write([](sql::Connection& c) { c.run("UPDATE message SET indexed = 0"); });
+}
+
+std::int64_t Store::largestMessageID() {
+  return writer().read([](sql::Connection& c) { return c.int64("SELECT COALESCE(MAX(id), 0) FROM message").value_or(0); });
+}
+
+std::vector<NewMail> Store::newInboxMail(std::int64_t afterID, Date since) {
+  return writer().read([&](sql::Connection& c) {
+    return c.all<NewMail>(
+        "SELECT m.id, m.accountId, m.threadKey, m.fromName, m.fromEmail, m.subject, m.snippet, m.bodyState, "
+        "m.automated, m.toJSON\n"
+        "FROM message m JOIN folder f ON f.id = COALESCE(m.pendingFolderId, m.folderId)\n"
+        "WHERE m.id > ? AND m.date >= ? AND m.seen = 0 AND f.role = 'inbox'\n"
+        "  AND m.fromEmail NOT IN (SELECT address FROM account)\n"
+        "ORDER BY m.id LIMIT 50",
+        [](const sql::Row& row) {
+          return NewMail{row.int64(0),
+                         row.text(1),
+                         row.text(2),
+                         Address{row.text(3), row.text(4)},
+                         row.text(5),
+                         row.text(6),
+                         row.int64(7) != 0,
+                         row.boolean(8),
+                         addressesOrEmpty(row.text(9))};
+        },
+        afterID, since.secondsSince1970);
+  });
+}
+
+bool Store::isAwaitingReply(const std::string& accountID, const std::string& threadKey) {
+  return writer().read([&](sql::Connection& c) {
+    auto own = ownAddresses(c);
+    auto sender = c.text(
+        "SELECT m.fromEmail FROM message m INDEXED BY message_thread JOIN folder f ON f.id = "
+        "COALESCE(m.pendingFolderId, m.folderId)\n"
+        "WHERE m.accountId = ? AND m.threadKey = ? AND f.role NOT IN ('trash', 'junk', 'drafts')\n"
+        "ORDER BY m.date DESC LIMIT 1",
+        accountID, threadKey);
+    return sender && own.contains(Unicode::lowercased(*sender));
+  });
+}
+
+}  // namespace quillmere
