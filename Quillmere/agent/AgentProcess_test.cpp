@@ -1,0 +1,130 @@
+// The built executable in its agent mode, driven over raw pipes with the
+// sparse environment agents start it with.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/Settings.h"
+#include "store/Store.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TempDir.h"
+
+namespace quillmere {
+namespace {
+
+using nlohmann::json;
+using testing::ChildProcess;
+
+std::string executable() { return QUILLMERE_EXECUTABLE; }
+
+class AgentProcess : public ::testing::Test {
+ protected:
+  // What agents pass: HOME, PATH, USER and little else; no XDG variables.
+  std::map<std::string, std::string> environment() const {
+    return {{"HOME", home_.path().string()}, {"PATH", "/usr/bin:/bin"}, {"USER", "agent"}, {"LANG", "en_US.UTF-8"}};
+  }
+  std::filesystem::path databasePath() const { return home_ / ".local/share/Quillmere/mail.sqlite"; }
+  void setSharing(bool on) { Settings(home_ / ".config/Quillmere/settings.json").set("mcpEnabled", on); }
+
+  std::optional<ChildProcess::Finished> run(const std::string& input, std::vector<std::string> arguments = {"--mcp"}) {
+    return testing::runProgram(executable(), arguments, environment(), input);
+  }
+
+  static std::string call(int id, const std::string& tool) {
+    return json{{"jsonrpc", "2.0"}, {"id", id}, {"method", "tools/call"}, {"params", {{"name", tool}}}}.dump() + "\n";
+  }
+  static std::string textOf(const std::string& line) {
+    return json::parse(line)["result"]["content"][0]["text"].get<std::string>();
+  }
+
+  testing::TempDir home_{"quillmere-agent-home"};
+};
+
+TEST_F(AgentProcess, AnswersOnlyRequestsAndExitsAtEndOfInput) {
+  std::string input =
+      "{\"jsonrpc\":\"2.0\",\"method\":\"notifications/initialized\"}\n"
+      "{\"jsonrpc\":\"2.0\",\"method\":\"tools/call\",\"params\":{\"name\":\"list_unread\"}}\n"
+      "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"ping\"}\n"
+      "{\"jsonrpc\":\"2.0\",\"id\":2,\"method\":\"resources/list\"}\r\n"
+      "{\"jsonrpc\":\"2.0\",\"id\":3,\"method\":\"ping\"}";  // the last line has no line feed
+  auto finished = run(input);
+  ASSERT_TRUE(finished);
+  EXPECT_EQ(finished->exitStatus, 0);
+  EXPECT_EQ(finished->errors, "");
+  EXPECT_EQ(finished->output,
+            "{\"id\":1,\"jsonrpc\":\"2.0\",\"result\":{}}\n"
+            "{\"error\":{\"code\":-32601,\"message\":\"Unknown method resources/list\"},\"id\":2,\"jsonrpc\":\"2.0\"}\n"
+            "{\"id\":3,\"jsonrpc\":\"2.0\",\"result\":{}}\n");
+}
+
+TEST_F(AgentProcess, LinesThatAreNotObjectsAreDroppedSilently) {
+  std::string input =
+      "\n"
+      "not json\n"
+      "{\"id\":1,\"method\":\"ping\"\n"
+      "[{\"jsonrpc\":\"2.0\",\"id\":9,\"method\":\"ping\"}]\n"
+      "42\n"
+      "\"ping\"\n"
+      "null\n"
+      "   \n"
+      "{\"id\":\"\xff\xfe\",\"method\":\"ping\"}\n"
+      + std::string(100000, '[') + "\n"
+      "{\"jsonrpc\":\"2.0\",\"id\":2,\"method\":\"ping\"}\n";
+  auto finished = run(input);
+  ASSERT_TRUE(finished);
+  EXPECT_EQ(finished->exitStatus, 0);
+  EXPECT_EQ(finished->errors, "");
+  EXPECT_EQ(finished->output, "{\"id\":2,\"jsonrpc\":\"2.0\",\"result\":{}}\n");
+}
+
+TEST_F(AgentProcess, EmptyInputExitsCleanly) {
+  auto finished = run("");
+  ASSERT_TRUE(finished);
+  EXPECT_EQ(finished->exitStatus, 0);
+  EXPECT_EQ(finished->output, "");
+  EXPECT_EQ(finished->errors, "");
+}
+
+TEST_F(AgentProcess, ModeIsChosenByTheWholeArgumentAnywhere) {
+  auto server = run("{\"id\":1,\"method\":\"ping\"}\n", {"-psn_0_1", "--mcp", "--verbose"});
+  ASSERT_TRUE(server);
+  EXPECT_EQ(server->exitStatus, 0);
+  EXPECT_EQ(server->output, "{\"id\":1,\"jsonrpc\":\"2.0\",\"result\":{}}\n");
+
+  for (std::vector<std::string> arguments : {std::vector<std::string>{}, {"--MCP"}, {"--mcp=1"}}) {
+    auto app = run("{\"id\":1,\"method\":\"ping\"}\n", arguments);
+    ASSERT_TRUE(app);
+    EXPECT_NE(app->exitStatus, 0);
+    EXPECT_EQ(app->output, "");
+  }
+}
+
+TEST_F(AgentProcess, SharingAndDatabaseAreCheckedOnEveryCall) {
+  ChildProcess child(executable(), {"--mcp"}, environment());
+  child.write(call(1, "list_unread"));
+  auto refused = child.readLine();
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(textOf(*refused),
+            "Quillmere isn't sharing mail right now. In Quillmere, open Settings \u203A Agents and turn on "
+            "\u201CAllow AI agents to read my mail\u201D.");
+
+  setSharing(true);
+  child.write(call(2, "list_unread"));
+  auto missing = child.readLine();
+  ASSERT_TRUE(missing);
+  EXPECT_EQ(textOf(*missing), "Quillmere's mail database couldn't be opened. Open Quillmere once and try again.");
+
+  { Store created(databasePath()); }
+  child.write(call(3, "no_such_tool"));
+  auto opened = child.readLine();
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(textOf(*opened), "Unknown tool no_such_tool.");
+
+  auto finished = child.finish();
+  ASSERT_TRUE(finished);
+  EXPECT_EQ(finished->exitStatus, 0);
+  EXPECT_EQ(finished->output, "");
+}
+
+}  // namespace
+}  // namespace quillmere

@@ -1,0 +1,109 @@
+#include "agent/MCPServer.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/Paths.h"
+
+namespace quillmere {
+namespace {
+
+constexpr const char* kDefaultProtocolVersion = "2025-06-18";
+constexpr const char* kInstructions =
+    "Read-only access to the user's email in Quillmere. Use search_mail or list_unread to find conversations, "
+    "then read_thread with a conversation id for the full text.";
+
+#ifdef QUILLMERE_VERSION
+constexpr const char* kVersion = QUILLMERE_VERSION;
+#else
+constexpr const char* kVersion = "1.0";
+#endif
+
+nlohmann::json initializeResult(const nlohmann::json& params) {
+  auto requested = params.find("protocolVersion");
+  std::string version = requested != params.end() && requested->is_string() ? requested->get<std::string>()
+                                                                             : kDefaultProtocolVersion;
+  return {{"protocolVersion", version},
+          {"capabilities", {{"tools", nlohmann::json::object()}}},
+          {"serverInfo", {{"name", "quillmere"}, {"version", kVersion}}},
+          {"instructions", kInstructions}};
+}
+
+}  // namespace
+
+MCPServer::Environment MCPServer::standardEnvironment() {
+  return Environment{Paths::mailDatabase(), Settings::standard()};
+}
+
+MCPServer::MCPServer(int outputFD, Environment environment)
+    : outputFD_(outputFD), environment_(std::move(environment)) {}
+
+void MCPServer::handle(const nlohmann::json& message) {
+  if (!message.is_object()) return;
+  auto idMember = message.find("id");
+  // Notifications (no "id", even a "tools/call") get no answer and run nothing.
+  if (idMember == message.end()) return;
+  const nlohmann::json& id = *idMember;
+  auto methodMember = message.find("method");
+  std::string method = methodMember != message.end() && methodMember->is_string() ? methodMember->get<std::string>() : "";
+  auto paramsMember = message.find("params");
+  const nlohmann::json params =
+      paramsMember != message.end() && paramsMember->is_object() ? *paramsMember : nlohmann::json::object();
+
+  if (method == "initialize") {
+    send(id, initializeResult(params));
+  } else if (method == "ping") {
+    send(id, nlohmann::json::object());
+  } else if (method == "tools/list") {
+    send(id, {{"tools", tools()}});
+  } else if (method == "tools/call") {
+    auto name = params.find("name");
+    auto arguments = params.find("arguments");
+    auto result = callTool(name != params.end() && name->is_string() ? name->get<std::string>() : "",
+                           arguments != params.end() && arguments->is_object() ? *arguments : nlohmann::json::object());
+    send(id, {{"content", nlohmann::json::array({{{"type", "text"}, {"text", result.text}}})},
+              {"isError", result.isError}});
+  } else {
+    write({{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", -32601}, {"message", "Unknown method " + method}}}});
+  }
+}
+
+void MCPServer::send(const nlohmann::json& id, nlohmann::json result) {
+  write({{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}});
+}
+
+void MCPServer::write(const nlohmann::json& response) {
+  std::string line;
+  try {
+    // Stored mail may hold invalid UTF-8: it goes out as U+FFFD rather than
+    // leaving the client waiting for an answer that never comes.
+    line = response.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  } catch (...) {
+    return;
+  }
+  line += '\n';
+  const char* data = line.data();
+  size_t left = line.size();
+  while (left > 0) {
+    ssize_t written = ::write(outputFD_, data, left);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return;  // the client has gone; nothing else can be done with the answer
+    }
+    data += written;
+    left -= static_cast<size_t>(written);
+  }
+}
+
+std::shared_ptr<Store> MCPServer::openStore() {
+  if (store_) return store_;
+  try {
+    store_ = std::make_shared<Store>(Store::ReadOnly{}, environment_.databasePath);
+  } catch (...) {
+    // Not there yet, or not readable: the next tool call tries again.
+  }
+  return store_;
+}
+
+}  // namespace quillmere

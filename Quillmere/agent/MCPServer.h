@@ -1,0 +1,99 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "model/Date.h"
+#include "model/MessageDetail.h"
+#include "model/ThreadSummary.h"
+#include "platform/Settings.h"
+#include "store/Store.h"
+#include "text/Calendar.h"
+#include "text/DateFormatter.h"
+
+namespace quillmere {
+
+// The "--mcp" agent server: answers newline-delimited JSON-RPC 2.0 messages
+// with the four read-only mail tools. Single-threaded: one message at a
+// time, each response written before handle() returns. It opens the mail
+// database read-only on the first tool call made while sharing is on, and
+// keeps it for the life of the process once an open succeeds.
+class MCPServer {
+ public:
+  struct Environment {
+    std::filesystem::path databasePath;  // the application's mail.sqlite
+    Settings settings;                   // where "mcpEnabled" is read, afresh on every call
+    Clock clock = systemClock();
+    std::function<Calendar()> calendar = [] { return Calendar::current(); };
+  };
+
+  struct ToolResult {
+    std::string text;
+    bool isError = false;
+  };
+
+  // The user's database and settings under the XDG folders (falling back from HOME).
+  static Environment standardEnvironment();
+
+  // Responses go to outputFD (standard output in the agent mode), which the
+  // server does not own.
+  MCPServer(int outputFD, Environment environment);
+
+  // Answers one message: writes zero or one response line. Never throws.
+  void handle(const nlohmann::json& message);
+
+  // Writes one success response. A response that cannot be written is dropped.
+  void send(const nlohmann::json& id, nlohmann::json result);
+
+  // The open store, opening it first when needed; null when it cannot be opened.
+  std::shared_ptr<Store> openStore();
+  bool hasOpenStore() const { return store_ != nullptr; }
+
+  // The tool list, built once per process.
+  static const nlohmann::json& tools();
+
+  // Runs one tool; every failure becomes a text with isError set.
+  ToolResult callTool(const std::string& name, const nlohmann::json& arguments);
+
+  // "limit" when it is a whole number, else 20; clamped to 1...100.
+  static int listSize(const nlohmann::json& arguments);
+
+  // The plain-text renderings the tools answer with.
+  std::string formatThreads(const std::vector<ThreadSummary>& threads, Store& store, const std::string& emptyText);
+  std::string formatSummary(const ThreadSummary& thread, bool showAccount,
+                            const std::map<std::string, std::string>& accountAddresses);
+  std::string formatThread(const std::vector<MessageDetail>& messages);
+
+  static constexpr const char* kSharingOffText =
+      "Quillmere isn't sharing mail right now. In Quillmere, open Settings \u203A Agents and turn on "
+      "\u201CAllow AI agents to read my mail\u201D.";
+  static constexpr const char* kNoDatabaseText =
+      "Quillmere's mail database couldn't be opened. Open Quillmere once and try again.";
+
+ private:
+  void write(const nlohmann::json& response);
+  ToolResult runTool(const std::string& name, const nlohmann::json& arguments, Store& store);
+  // Dates of list rows; kept while the user's calendar stays the same, since
+  // building an ICU formatter costs more than a whole row.
+  const DateFormatter& listDates();
+
+  int outputFD_;
+  Environment environment_;
+  std::shared_ptr<Store> store_;
+  std::unique_ptr<DateFormatter> listDates_;
+  std::tuple<std::string, int, std::string> listDatesCalendar_;
+};
+
+// The agent mode of the executable: reads inputFD line by line until it ends,
+// skips empty lines, silently drops lines that are not JSON objects and hands
+// every object to an MCPServer writing to outputFD. Returns the exit status (0).
+int runAgentServer(int inputFD, int outputFD, MCPServer::Environment environment);
+
+}  // namespace quillmere

@@ -1,0 +1,149 @@
+#include "tests/support/ChildProcess.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <stdexcept>
+
+namespace quillmere::testing {
+namespace {
+
+void closeFD(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+}  // namespace
+
+ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
+                           const std::map<std::string, std::string>& environment) {
+  int in[2], out[2], err[2];
+  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
+    throw std::runtime_error("pipe failed");
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+
+  std::vector<std::string> argvStrings{program};
+  argvStrings.insert(argvStrings.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (auto& a : argvStrings) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> envStrings;
+  for (const auto& [key, value] : environment) envStrings.push_back(key + "=" + value);
+  std::vector<char*> envp;
+  for (auto& e : envStrings) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  int status = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(in[0]);
+  ::close(out[1]);
+  ::close(err[1]);
+  input_ = in[1];
+  output_ = out[0];
+  errors_ = err[0];
+  if (status != 0) {
+    closeFD(input_);
+    closeFD(output_);
+    closeFD(errors_);
+    throw std::runtime_error("cannot start " + program);
+  }
+  fcntl(output_, F_SETFL, O_NONBLOCK);
+  fcntl(errors_, F_SETFL, O_NONBLOCK);
+}
+
+ChildProcess::~ChildProcess() {
+  closeFD(input_);
+  closeFD(output_);
+  closeFD(errors_);
+  if (pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+}
+
+void ChildProcess::write(const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size() && input_ >= 0) {
+    ssize_t n = ::write(input_, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw std::runtime_error("write to child failed");
+    done += static_cast<size_t>(n);
+  }
+}
+
+void ChildProcess::closeInput() { closeFD(input_); }
+
+bool ChildProcess::pump(std::chrono::steady_clock::time_point deadline) {
+  pollfd fds[2] = {{output_, POLLIN, 0}, {errors_, POLLIN, 0}};
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+  int ready = ::poll(fds, 2, static_cast<int>(std::max<long long>(0, left.count())));
+  if (ready <= 0) return false;
+  char buffer[65536];
+  bool any = false;
+  for (int i = 0; i < 2; ++i) {
+    int& fd = i == 0 ? output_ : errors_;
+    if (fd < 0 || fds[i].revents == 0) continue;
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+      (i == 0 ? outputBuffer_ : errorBuffer_).append(buffer, static_cast<size_t>(n));
+      any = true;
+    } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+      closeFD(fd);
+      any = true;
+    }
+  }
+  return any;
+}
+
+std::optional<std::string> ChildProcess::readLine(std::chrono::milliseconds limit) {
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    if (auto end = outputBuffer_.find('\n'); end != std::string::npos) {
+      std::string line = outputBuffer_.substr(0, end);
+      outputBuffer_.erase(0, end + 1);
+      return line;
+    }
+    if (output_ < 0 || std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+    pump(deadline);
+  }
+}
+
+std::optional<ChildProcess::Finished> ChildProcess::finish(std::chrono::milliseconds limit) {
+  closeInput();
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  while ((output_ >= 0 || errors_ >= 0) && std::chrono::steady_clock::now() < deadline) pump(deadline);
+  for (;;) {
+    int status = 0;
+    pid_t done = ::waitpid(pid_, &status, WNOHANG);
+    if (done == pid_) {
+      pid_ = -1;
+      Finished finished;
+      finished.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      finished.output = std::move(outputBuffer_);
+      finished.errors = std::move(errorBuffer_);
+      return finished;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+    ::usleep(2000);
+  }
+}
+
+std::optional<ChildProcess::Finished> runProgram(const std::string& program, const std::vector<std::string>& arguments,
+                                                 const std::map<std::string, std::string>& environment,
+                                                 const std::string& input) {
+  ChildProcess child(program, arguments, environment);
+  child.write(input);
+  return child.finish();
+}
+
+}  // namespace quillmere::testing
