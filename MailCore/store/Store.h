@@ -189,6 +189,42 @@ class Store {
   void removeDraft(std::int64_t id);
   // ---- end Drafts --------------------------------------------------------
 
+  // ---- Subscriptions -----------------------------------------------------
+  // Mailing-list senders: messages with a List-Unsubscribe value whose
+  // effective folder is an inbox, the archive or a user folder.
+
+  using Subscription = quillmere::Subscription;
+  // One entry per account and sender, most messages first.
+  std::vector<Subscription> subscriptions();
+  // The sender's messages (list mail or not) whose effective folder is an
+  // inbox; the address is compared exactly as stored.
+  std::vector<std::int64_t> inboxMessageRowIDs(const std::string& accountID, const std::string& from);
+  // ---- end Subscriptions -------------------------------------------------
+
+  // ---- Index feed --------------------------------------------------------
+  // What the application polls after each change: messages for the system
+  // search index, new unread inbox mail above a watermark, and whether a
+  // conversation waits for someone else's reply.
+
+  using Indexable = quillmere::Indexable;
+  using NewMail = quillmere::NewMail;
+  // Not yet indexed messages whose body was fetched (or is unavailable),
+  // outside trash and junk by their server folder; newest first.
+  std::vector<Indexable> messagesToIndex(int limit);
+  void markIndexed(const std::vector<std::int64_t>& rowIDs);
+  // Offers every message again (indexing was switched off and on).
+  void resetIndexed();
+  // 0 when there is no message.
+  std::int64_t largestMessageID();
+  // Unread mail shown in an inbox with a row id above afterID, dated no
+  // earlier than since, not from an account's own address (exact match);
+  // the 50 lowest row ids.
+  std::vector<NewMail> newInboxMail(std::int64_t afterID, Date since);
+  // True when the conversation's newest message outside trash, junk and
+  // drafts came from one of the user's own addresses or aliases.
+  bool isAwaitingReply(const std::string& accountID, const std::string& threadKey);
+  // ---- end Index feed ----------------------------------------------------
+
   // ---- Accounts and folders ----------------------------------------------
   using FolderExtent = quillmere::FolderExtent;
 
@@ -252,42 +288,6 @@ class Store {
   // that has attempts left keep their local state.
   void reconcile(std::int64_t folderID, UIDRange range, const std::vector<ServerFlags>& server);
   // ---- end Reads and ingest ---------------------------------------------
-
-  // ---- Subscriptions -----------------------------------------------------
-  // Mailing-list senders: messages with a List-Unsubscribe value whose
-  // effective folder is an inbox, the archive or a user folder.
-
-  using Subscription = quillmere::Subscription;
-  // One entry per account and sender, most messages first.
-  std::vector<Subscription> subscriptions();
-  // The sender's messages (list mail or not) whose effective folder is an
-  // inbox; the address is compared exactly as stored.
-  std::vector<std::int64_t> inboxMessageRowIDs(const std::string& accountID, const std::string& from);
-  // ---- end Subscriptions -------------------------------------------------
-
-  // ---- Index feed --------------------------------------------------------
-  // What the application polls after each change: messages for the system
-  // search index, new unread inbox mail above a watermark, and whether a
-  // conversation waits for someone else's reply.
-
-  using Indexable = quillmere::Indexable;
-  using NewMail = quillmere::NewMail;
-  // Not yet indexed messages whose body was fetched (or is unavailable),
-  // outside trash and junk by their server folder; newest first.
-  std::vector<Indexable> messagesToIndex(int limit);
-  void markIndexed(const std::vector<std::int64_t>& rowIDs);
-  // Offers every message again (indexing was switched off and on).
-  void resetIndexed();
-  // 0 when there is no message.
-  std::int64_t largestMessageID();
-  // Unread mail shown in an inbox with a row id above afterID, dated no
-  // earlier than since, not from an account's own address (exact match);
-  // the 50 lowest row ids.
-  std::vector<NewMail> newInboxMail(std::int64_t afterID, Date since);
-  // True when the conversation's newest message outside trash, junk and
-  // drafts came from one of the user's own addresses or aliases.
-  bool isAwaitingReply(const std::string& accountID, const std::string& threadKey);
-  // ---- end Index feed ----------------------------------------------------
 
  private:
   std::shared_ptr<sql::Database> writer_;
