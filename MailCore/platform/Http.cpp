@@ -82,6 +82,17 @@ size_t onHeader(char* data, size_t size, size_t count, void* context) {
   return bytes;
 }
 
+// Trusts the system store and TLSTrust's extra bundle, the same set every
+// other TLS connection of the process trusts.
+CURLcode configureTrust(CURL*, void* sslContext, void*) {
+  try {
+    TLSTrust::configure(static_cast<SSL_CTX*>(sslContext));
+    return CURLE_OK;
+  } catch (...) {
+    return CURLE_SSL_CACERT_BADFILE;
+  }
+}
+
 HttpError transportError(CURLcode code, const char* detail, const std::string& url) {
   std::string text = std::string(curl_easy_strerror(code));
   if (detail && *detail) text += std::string(": ") + detail;
@@ -162,8 +173,9 @@ Response send(const Request& request) {
   curl_easy_setopt(curl, CURLOPT_NETRC, static_cast<long>(CURL_NETRC_IGNORED));
   curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
   curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
-  if (auto caFile = TLSTrust::additionalCAFile()) {
-    curl_easy_setopt(curl, CURLOPT_CAINFO, caFile->c_str());
+  if (curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, configureTrust) != CURLE_OK) {
+    // A TLS backend without context access: the extra bundle replaces the system one.
+    if (auto caFile = TLSTrust::additionalCAFile()) curl_easy_setopt(curl, CURLOPT_CAINFO, caFile->c_str());
   }
   if (request.followRedirects) {
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);

@@ -57,8 +57,8 @@ struct Response {
 
 // Performs one exchange over a fresh connection: no cookies, no stored
 // credentials, no cache. Certificates and host names are always verified,
-// against TLSTrust's extra CA file when one is set and the system store
-// otherwise. Any status is returned as a Response; only transport failures
+// against the system store plus TLSTrust's extra CA file when one is set (an
+// unreadable extra file fails the request as a tls error). Any status is returned as a Response; only transport failures
 // throw HttpError. Blocks the calling thread for at most timeLimit; any thread.
 Response send(const Request& request);
 

@@ -141,9 +141,11 @@ TEST(HttpTest, RefusesACertificateForAnotherHostOrFromAnUntrustedIssuer) {
   request.timeLimit = 5;
   EXPECT_EQ(failureKind(request), HttpError::Kind::tls);
 
-  TLSTrust::setAdditionalCAFile({});
   HttpsServer untrusted(ca.localhost().certificateFile, ca.localhost().keyFile);
   request.url = untrusted.url("/");
+  TLSTrust::setAdditionalCAFile("/nonexistent/ca.pem");
+  EXPECT_EQ(failureKind(request), HttpError::Kind::tls);
+  TLSTrust::setAdditionalCAFile({});
   EXPECT_EQ(failureKind(request), HttpError::Kind::tls);
   EXPECT_TRUE(otherHost.requests().empty());
   EXPECT_TRUE(untrusted.requests().empty());
