@@ -28,6 +28,10 @@ constexpr int32_t kNotFound = -1;
 // megabyte of them) and a stack that grows with long blocks or runs of blank
 // lines. Here every search remembers where it ended, so each step is linear.
 
+// An empty text that can grow to capacity without moving: the steps build
+// their results by appending and never make the text longer.
+UnicodeString withCapacity(int32_t capacity) { return UnicodeString(capacity, UChar32(0), 0); }
+
 // ASCII letters ignore case as the case-insensitive pattern does; the long s
 // (U+017F) folds to "s" there too.
 bool equalsIgnoringCase(char16_t c, char letter) {
@@ -81,7 +85,7 @@ UnicodeString removingBlocksAndComments(const UnicodeString& text) {
   CachedSearch nextGreaterThan([&text](int32_t start) { return text.indexOf(u'>', start); });
   CachedSearch commentEnd([&text](int32_t start) { return text.indexOf(UnicodeString(u"-->"), start); });
 
-  UnicodeString out;
+  UnicodeString out = withCapacity(length);
   int32_t copied = 0;
   for (int32_t at = text.indexOf(u'<'); at != kNotFound; at = text.indexOf(u'<', at + 1)) {
     if (at < copied) continue;
@@ -103,13 +107,14 @@ UnicodeString removingBlocksAndComments(const UnicodeString& text) {
     copied = matchEnd;
     at = matchEnd - 1;
   }
+  if (copied == 0) return text;
   out.append(text, copied, length - copied);
   return out;
 }
 
 UnicodeString removingTags(const UnicodeString& text) {
   const int32_t length = text.length();
-  UnicodeString out;
+  UnicodeString out = withCapacity(length);
   int32_t copied = 0;
   int32_t greaterThan = kNotFound;
   for (int32_t at = text.indexOf(u'<'); at != kNotFound; at = text.indexOf(u'<', at + 1)) {
@@ -123,13 +128,14 @@ UnicodeString removingTags(const UnicodeString& text) {
     copied = greaterThan + 1;
     at = greaterThan;
   }
+  if (copied == 0) return text;
   out.append(text, copied, length - copied);
   return out;
 }
 
 UnicodeString collapsingBlankLines(const UnicodeString& text) {
   const int32_t length = text.length();
-  UnicodeString out;
+  UnicodeString out = withCapacity(length);
   int32_t copied = 0;
   for (int32_t at = text.indexOf(u'\n'); at != kNotFound;) {
     int32_t end = at + 1;
@@ -149,12 +155,14 @@ UnicodeString collapsingBlankLines(const UnicodeString& text) {
     }
     at = end < length ? text.indexOf(u'\n', end) : kNotFound;
   }
+  if (copied == 0) return text;
   out.append(text, copied, length - copied);
   return out;
 }
 
+// Replacements here are never longer than what they replace.
 UnicodeString replacingEvery(const UnicodeString& text, const UnicodeString& target, const UnicodeString& replacement) {
-  UnicodeString out;
+  UnicodeString out = withCapacity(text.length());
   int32_t copied = 0;
   for (int32_t at = text.indexOf(target); at != kNotFound; at = text.indexOf(target, copied)) {
     out.append(text, copied, at - copied);
@@ -215,7 +223,7 @@ UnicodeString decodingReferences(const UnicodeString& input) {
   if (U_FAILURE(status)) return text;
   // Each reference is decoded on its own, so building the result front to
   // back gives what replacing from the last match to the first gives.
-  UnicodeString out;
+  UnicodeString out = withCapacity(text.length());
   int32_t copied = 0;
   while (matcher->find(status) && U_SUCCESS(status)) {
     auto scalar = referencedScalar(matcher->group(2, status), matcher->group(1, status).length() == 1);
@@ -226,7 +234,7 @@ UnicodeString decodingReferences(const UnicodeString& input) {
     out.append(*scalar);
     copied = matcher->end(status);
   }
-  if (U_FAILURE(status)) return text;
+  if (U_FAILURE(status) || copied == 0) return text;
   out.append(text, copied, text.length() - copied);
   return out;
 }

@@ -18,8 +18,9 @@ icu::UnicodeString replacingAll(const icu::RegexPattern* pattern, const icu::Uni
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<icu::RegexMatcher> matcher(pattern->matcher(text, status));
   if (U_FAILURE(status)) return text;
-  icu::UnicodeString result;
+  icu::UnicodeString result(text.length(), UChar32(0), 0);
   int32_t copiedUpTo = 0;
+  bool replaced = false;
   while (matcher->find(status) && U_SUCCESS(status)) {
     int32_t start = matcher->start(status);
     int32_t end = matcher->end(status);
@@ -27,8 +28,9 @@ icu::UnicodeString replacingAll(const icu::RegexPattern* pattern, const icu::Uni
     result.append(text, copiedUpTo, start - copiedUpTo);
     result.append(replacement);
     copiedUpTo = end;
+    replaced = true;
   }
-  if (U_FAILURE(status)) return text;
+  if (U_FAILURE(status) || !replaced) return text;
   result.append(text, copiedUpTo, text.length() - copiedUpTo);
   return result;
 }
