@@ -1,22 +1,10 @@
-#include "model/JSON.h"
+#include "store/AddressList.h"
 #include "store/IdList.h"
 #include "store/OwnAddresses.h"
 #include "store/Store.h"
 #include "text/Unicode.h"
 
 namespace quillmere {
-namespace {
-
-std::vector<Address> addressesOrEmpty(const std::string& json) {
-  try {
-    return decodeJSON<std::vector<Address>>(json);
-  } catch (const DecodingError&) {
-    return {};
-  }
-}
-
-}  // namespace
-
 std::vector<Indexable> Store::messagesToIndex(int limit) {
   return writer().read([&](sql::Connection& c) {
     return c.all<Indexable>(
@@ -30,7 +18,7 @@ std::vector<Indexable> Store::messagesToIndex(int limit) {
                            row.text(2),
                            row.text(3),
                            Address{row.text(4), row.text(5)},
-                           addressesOrEmpty(row.text(6)),
+                           decodeAddressList(row.text(6)),
                            row.text(7),
                            Date::fromUnix(row.real(8))};
         },
@@ -71,7 +59,7 @@ std::vector<NewMail> Store::newInboxMail(std::int64_t afterID, Date since) {
                          row.text(6),
                          row.int64(7) != 0,
                          row.boolean(8),
-                         addressesOrEmpty(row.text(9))};
+                         decodeAddressList(row.text(9))};
         },
         afterID, since.secondsSince1970);
   });

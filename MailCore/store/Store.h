@@ -20,6 +20,7 @@
 #include "model/Account.h"
 #include "store/IncomingHeader.h"
 #include "store/MessageLocation.h"
+#include "store/RuleCandidate.h"
 #include "store/Subscription.h"
 #include "store/sql/Database.h"
 
@@ -288,6 +289,27 @@ class Store {
   // that has attempts left keep their local state.
   void reconcile(std::int64_t folderID, UIDRange range, const std::vector<ServerFlags>& server);
   // ---- end Reads and ingest ---------------------------------------------
+
+  // ---- Rules -------------------------------------------------------------
+  // The inbox rules (stored whole, in order), the inbox messages they can be
+  // applied to, and samples of the user's own writing.
+
+  using RuleCandidate = quillmere::RuleCandidate;
+  // In stored order; a payload that no longer decodes is left out (and
+  // removed by the next saveRules).
+  std::vector<MailRule> rules();
+  // Replaces the stored list. Two rules with one id throw and keep the
+  // previous list.
+  void saveRules(const std::vector<MailRule>& rules);
+  // Up to limit newest messages of each inbox folder (server copy there, no
+  // pending move), folder after folder.
+  std::vector<RuleCandidate> inboxRuleCandidates(int limit);
+  // Up to limit samples of the user's own text from the account's 25 newest
+  // sent plain-text bodies, newest first.
+  std::vector<std::string> writingSamples(const std::string& accountID, int limit);
+  // The conversation of a stored message with that Message-ID.
+  std::optional<std::string> threadKey(const std::string& accountID, const std::string& messageID);
+  // ---- end Rules ---------------------------------------------------------
 
  private:
   std::shared_ptr<sql::Database> writer_;

@@ -1,16 +1,12 @@
-#include "model/JSON.h"
+#include "store/AddressList.h"
 #include "store/Store.h"
 
 namespace quillmere {
 namespace {
 
 std::string firstRecipient(const std::string& toJSON) {
-  try {
-    auto to = decodeJSON<std::vector<Address>>(toJSON);
-    return to.empty() ? "" : to.front().email;
-  } catch (const DecodingError&) {
-    return "";
-  }
+  auto to = decodeAddressList(toJSON);
+  return to.empty() ? "" : to.front().email;
 }
 
 }  // namespace
