@@ -164,7 +164,7 @@ void Transport::connect() {
     }
     deadline_ = connectDeadline;
     if (socket_ < 0) throw HostUnreachableError(options_.host, reason);
-    if (options_.security == TransportSecurity::tls) handshake();
+    if (options_.security == ConnectionSecurity::tls) handshake();
   } catch (...) {
     deadline_ = saved;
     throw;

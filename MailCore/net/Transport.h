@@ -8,16 +8,15 @@
 #include <string>
 #include <string_view>
 
+#include "model/ConnectionSecurity.h"
 #include "net/TransportError.h"
 
 typedef struct ssl_st SSL;
 
 namespace quillmere {
 
-// How a connection is secured. `tls`: TLS from the first byte; `startTLS`:
-// the connection starts in the clear and the protocol upgrades it with
-// Transport::startTLS() after its STARTTLS command; `plain`: no TLS at all.
-enum class TransportSecurity { tls, startTLS, plain };
+// The earlier name of ConnectionSecurity, kept for code written against it.
+using TransportSecurity = ConnectionSecurity;
 
 // One TCP connection to a server, optionally under TLS (1.2 or later, the
 // certificate chain verified against TLSTrust and the host name always
@@ -40,7 +39,9 @@ class Transport {
   struct Options {
     std::string host;
     int port = 0;
-    TransportSecurity security = TransportSecurity::tls;
+    // `tls`: TLS from the first byte; `startTLS`: in the clear until the
+    // protocol calls startTLS() after its STARTTLS command; `plain`: no TLS.
+    ConnectionSecurity security = ConnectionSecurity::tls;
     Clock::duration connectTimeout = std::chrono::seconds(20);  // name look-up, TCP and TLS handshake
     Clock::duration idleTimeout = std::chrono::seconds(120);
   };

@@ -128,7 +128,7 @@ class TransportTest : public ::testing::Test {
   void SetUp() override { ca.trust(); }
   void TearDown() override { TLSTrust::setAdditionalCAFile({}); }
 
-  Transport::Options options(int port, TransportSecurity security, std::string host = "localhost") {
+  Transport::Options options(int port, ConnectionSecurity security, std::string host = "localhost") {
     Transport::Options result;
     result.host = std::move(host);
     result.port = port;
@@ -150,7 +150,7 @@ TEST_F(TransportTest, ImplicitTLSCarriesLinesAndLiteralsBothWays) {
     std::string line = peer.readLine();
     peer.write("echo " + line + "\r\n");
   });
-  Transport transport(options(server.port(), TransportSecurity::tls));
+  Transport transport(options(server.port(), ConnectionSecurity::tls));
   transport.connect();
   EXPECT_TRUE(transport.isSecure());
   EXPECT_EQ(transport.readLine(), "* hello");
@@ -176,7 +176,7 @@ TEST_F(TransportTest, VerifiesHostNamesAndIPAddresses) {
     ScriptedServer server([&](ScriptedServer::Peer& peer) {
       if (peer.acceptTLS(c.otherCertificate ? ca.otherHost() : ca.localhost())) peer.write("ok\r\n");
     });
-    Transport transport(options(server.port(), TransportSecurity::tls, c.host));
+    Transport transport(options(server.port(), ConnectionSecurity::tls, c.host));
     if (c.accepted) {
       transport.connect();
       EXPECT_EQ(transport.readLine(), "ok");
@@ -201,7 +201,7 @@ TEST_F(TransportTest, StartTLSUpgradesAndRefusesDataSentAheadOfTheHandshake) {
       peer.write(inject ? "220 go\r\n250 injected\r\n" : "220 go\r\n");
       if (peer.acceptTLS(ca.localhost())) peer.write("250 secure\r\n");
     });
-    Transport transport(options(server.port(), TransportSecurity::startTLS));
+    Transport transport(options(server.port(), ConnectionSecurity::startTLS));
     transport.connect();
     EXPECT_FALSE(transport.isSecure());
     EXPECT_EQ(transport.readLine(), "220 ready");
@@ -218,7 +218,7 @@ TEST_F(TransportTest, StartTLSUpgradesAndRefusesDataSentAheadOfTheHandshake) {
 }
 
 TEST_F(TransportTest, TypedFailures) {
-  Transport refused(options(closedPort(), TransportSecurity::plain, "127.0.0.1"));
+  Transport refused(options(closedPort(), ConnectionSecurity::plain, "127.0.0.1"));
   try {
     refused.connect();
     ADD_FAILURE() << "connected to a closed port";
@@ -226,11 +226,11 @@ TEST_F(TransportTest, TypedFailures) {
     EXPECT_EQ(error.host(), "127.0.0.1");
   }
 
-  Transport unknown(options(25, TransportSecurity::plain, "no-such-host.invalid"));
+  Transport unknown(options(25, ConnectionSecurity::plain, "no-such-host.invalid"));
   EXPECT_THROW(unknown.connect(), HostUnreachableError);
 
   ScriptedServer silent([](ScriptedServer::Peer& peer) { peer.write("partial line without end"); });
-  auto silentOptions = options(silent.port(), TransportSecurity::plain);
+  auto silentOptions = options(silent.port(), ConnectionSecurity::plain);
   silentOptions.idleTimeout = 200ms;
   Transport waiting(silentOptions);
   waiting.connect();
@@ -240,13 +240,13 @@ TEST_F(TransportTest, TypedFailures) {
     peer.write("last words\r\n");
     peer.shutdownSocket();
   });
-  Transport closed(options(closing.port(), TransportSecurity::plain));
+  Transport closed(options(closing.port(), ConnectionSecurity::plain));
   closed.connect();
   EXPECT_EQ(closed.readLine(), "last words");
   EXPECT_THROW(closed.readLine(), ConnectionClosedError);
 
   ScriptedServer chatty([](ScriptedServer::Peer& peer) { peer.write(std::string(5000, 'a') + "\r\n"); });
-  Transport limited(options(chatty.port(), TransportSecurity::plain));
+  Transport limited(options(chatty.port(), ConnectionSecurity::plain));
   limited.connect();
   EXPECT_THROW(limited.readLine(1000), TransportLimitError);
   EXPECT_THROW(limited.readBytes(2000, 1000), TransportLimitError);
@@ -254,7 +254,7 @@ TEST_F(TransportTest, TypedFailures) {
 
 TEST_F(TransportTest, PlainTLSServerAnswersAreNotMistakenForTLS) {
   ScriptedServer server([](ScriptedServer::Peer& peer) { peer.write("220 plain text server\r\n"); });
-  Transport transport(options(server.port(), TransportSecurity::tls));
+  Transport transport(options(server.port(), ConnectionSecurity::tls));
   EXPECT_THROW(transport.connect(), TLSError);
 }
 
@@ -265,7 +265,7 @@ TEST_F(TransportTest, DeadlineEndsAWaitEvenWhileDataTrickles) {
       std::this_thread::sleep_for(50ms);
     }
   });
-  Transport transport(options(server.port(), TransportSecurity::plain));
+  Transport transport(options(server.port(), ConnectionSecurity::plain));
   transport.connect();
   transport.setTimeout(300ms);
   auto start = std::chrono::steady_clock::now();
@@ -279,7 +279,7 @@ TEST_F(TransportTest, CancelAndInterruptFromAnotherThread) {
     peer.readLine();  // waits for "more"
     peer.write("after the interrupt\r\n");
   });
-  auto longWait = options(server.port(), TransportSecurity::tls);
+  auto longWait = options(server.port(), ConnectionSecurity::tls);
   longWait.idleTimeout = 30s;
   Transport transport(longWait);
   transport.connect();
@@ -307,7 +307,7 @@ TEST_F(TransportTest, CancelAndInterruptFromAnotherThread) {
 TEST_F(TransportTest, CancelStopsAConnectThatHangsInTheHandshake) {
   // Accepts TCP but never answers the TLS hello.
   ScriptedServer server([](ScriptedServer::Peer& peer) { peer.readLine(); });
-  auto hanging = options(server.port(), TransportSecurity::tls);
+  auto hanging = options(server.port(), ConnectionSecurity::tls);
   hanging.connectTimeout = 30s;
   hanging.idleTimeout = 30s;
   Transport transport(hanging);
