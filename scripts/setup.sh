@@ -31,6 +31,10 @@ fi
 # Dovecot's packaged service is not wanted: tests start their own instances.
 if command -v systemctl >/dev/null 2>&1; then systemctl disable --now dovecot >/dev/null 2>&1 || true; fi
 
+# The agent-server test drives the executable with the official MCP client,
+# pinned in tests/mcp/package-lock.json.
+(cd tests/mcp && npm ci --no-audit --no-fund --loglevel=error)
+
 build_dir="${QUILLMERE_BUILD_DIR:-build}"
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="${QUILLMERE_BUILD_TYPE:-RelWithDebInfo}" ${QUILLMERE_CMAKE_ARGS:-}
 cmake --build "$build_dir"

@@ -1,5 +1,6 @@
 #include "agent/MCPServer.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -89,6 +90,12 @@ void MCPServer::write(const nlohmann::json& response) {
     ssize_t written = ::write(outputFD_, data, left);
     if (written < 0) {
       if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        // A non-blocking output: wait for room rather than cut a line short.
+        pollfd ready{outputFD_, POLLOUT, 0};
+        ::poll(&ready, 1, -1);
+        continue;
+      }
       return;  // the client has gone; nothing else can be done with the answer
     }
     data += written;
