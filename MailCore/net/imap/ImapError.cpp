@@ -5,6 +5,8 @@ namespace quillmere::imap {
 const char* name(ImapError::Kind kind) {
   switch (kind) {
     case ImapError::Kind::connectionFailed: return "connection failed";
+    case ImapError::Kind::certificateRejected: return "certificate rejected";
+    case ImapError::Kind::interrupted: return "interrupted";
     case ImapError::Kind::timeout: return "timed out";
     case ImapError::Kind::protocol: return "protocol error";
     case ImapError::Kind::responseTooLarge: return "response too large";

@@ -13,6 +13,7 @@ class ImapError : public Error {
  public:
   enum class Kind {
     connectionFailed,      // could not connect, or the connection broke or closed
+    certificateRejected,   // the server's certificate is not valid for the host
     timeout,               // a deadline passed while waiting for the server
     protocol,              // the server sent something that is not IMAP
     responseTooLarge,      // a response or literal went over the parser's limits
@@ -25,6 +26,7 @@ class ImapError : public Error {
     unsupported,           // the server lacks a capability the command needs
     notConnected,          // a command was issued with no open connection
     cancelled,             // the caller cancelled the operation
+    interrupted,           // a wait was interrupted on purpose; the connection is still usable
   };
 
   ImapError(Kind kind, std::string message) : Error(std::move(message)), kind_(kind) {}
@@ -34,7 +36,7 @@ class ImapError : public Error {
   // A lost connection or a deadline: the command may have reached the server
   // or not, and the connection cannot be used any more.
   bool isConnectionFailure() const {
-    return kind_ == Kind::connectionFailed || kind_ == Kind::bye || kind_ == Kind::notConnected ||
+    return kind_ == Kind::connectionFailed || kind_ == Kind::certificateRejected || kind_ == Kind::bye || kind_ == Kind::notConnected ||
            kind_ == Kind::protocol || kind_ == Kind::responseTooLarge || kind_ == Kind::cancelled;
   }
   bool isTimeout() const { return kind_ == Kind::timeout; }

@@ -16,7 +16,9 @@ namespace {
 
 // "{123}" or "{123+}" (or "~{123}") at the end of a line: the length of the
 // literal that follows the line break.
-std::optional<uint64_t> trailingLiteral(std::string_view line) {
+}  // namespace
+
+std::optional<uint64_t> ResponseParser::literalLength(std::string_view line) {
   if (line.empty() || line.back() != '}') return std::nullopt;
   size_t open = line.rfind('{');
   if (open == std::string_view::npos) return std::nullopt;
@@ -30,6 +32,8 @@ std::optional<uint64_t> trailingLiteral(std::string_view line) {
   }
   return value;
 }
+
+namespace {
 
 ResponseCode parseCode(Cursor& c) {
   ResponseCode code;
@@ -222,7 +226,7 @@ std::optional<size_t> ResponseParser::frame() {
 
     std::string_view line(buffer_.data() + scan_, newline - scan_);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (auto length = trailingLiteral(line)) {
+    if (auto length = literalLength(line)) {
       if (*length > limits_.literalSizeLimit) tooLarge("literal", limits_.literalSizeLimit);
       uint64_t total = newline + 1 - start_ + *length;
       if (total > limits_.responseSizeLimit) tooLarge("response", limits_.responseSizeLimit);

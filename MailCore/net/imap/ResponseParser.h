@@ -38,6 +38,10 @@ class ResponseParser {
   // Bytes received but not yet returned as a response.
   size_t buffered() const { return buffer_.size() - start_; }
 
+  // The length of the literal announced at the end of a line ("{12}",
+  // "{12+}", "~{12}"), line break already removed.
+  static std::optional<uint64_t> literalLength(std::string_view line);
+
   // Parses one complete response, line break included.
   static Response parse(std::string_view bytes, const ParserLimits& limits = {});
 

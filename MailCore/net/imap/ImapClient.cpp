@@ -1,0 +1,437 @@
+#include "net/imap/ImapClient.h"
+
+#include <chrono>
+
+#include "net/imap/Decoders.h"
+#include "net/imap/MailDate.h"
+#include "net/imap/Syntax.h"
+
+namespace quillmere::imap {
+namespace {
+
+// A single attachment may be large; allow it a generous whole-fetch limit.
+constexpr double kSinglePartTimeLimit = 600;
+
+std::optional<uint32_t> codeNumber(const StatusResponse& status, std::string_view name) {
+  if (!status.code || status.code->name != name) return std::nullopt;
+  const std::string& text = status.code->argument;
+  if (text.empty() || text.size() > 10) return std::nullopt;
+  uint64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<uint64_t>(c - '0');
+  }
+  if (value > UINT32_MAX) return std::nullopt;
+  return static_cast<uint32_t>(value);
+}
+
+std::vector<std::string> words(const std::string& text) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    if (end > start) out.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return out;
+}
+
+std::string flagList(const std::vector<std::string>& flags) {
+  std::string out = "(";
+  for (size_t i = 0; i < flags.size(); ++i) {
+    if (i) out += ' ';
+    out += flags[i];
+  }
+  return out + ")";
+}
+
+// Flags go out as atoms; anything that could break the command line is
+// dropped rather than sent.
+std::vector<std::string> safeFlags(const std::vector<std::string>& flags) {
+  std::vector<std::string> out;
+  for (const auto& flag : flags) {
+    bool ok = !flag.empty();
+    for (size_t i = 0; i < flag.size(); ++i) {
+      auto c = static_cast<unsigned char>(flag[i]);
+      if (c <= 0x20 || c >= 0x7f || c == '(' || c == ')' || c == '{' || c == '"' || c == ']' || c == '%' ||
+          c == '*' || (c == '\\' && i != 0))
+        ok = false;
+    }
+    if (ok) out.push_back(flag);
+  }
+  return out;
+}
+
+}  // namespace
+
+bool Mailbox::hasAttribute(std::string_view attribute) const {
+  for (const auto& a : attributes) {
+    if (equalsIgnoringCase(a, attribute)) return true;
+  }
+  return false;
+}
+
+bool Mailbox::isSelectable() const { return !hasAttribute("\\Noselect") && !hasAttribute("\\NonExistent"); }
+
+ImapClient::ImapClient(ConnectionSettings settings)
+    : connection_(std::make_unique<ImapConnection>(std::move(settings))) {}
+
+ImapClient::~ImapClient() = default;
+
+bool ImapClient::isConnected() const { return connection_->isOpen(); }
+
+bool ImapClient::hasCapability(std::string_view name) const { return capabilities_.count(upper(name)) > 0; }
+
+void ImapClient::cancel() { connection_->cancel(); }
+
+void ImapClient::captureCapabilities(const StatusResponse& status) {
+  if (status.code && status.code->name == "CAPABILITY") {
+    capabilities_.clear();
+    for (auto& word : words(status.code->argument)) capabilities_.insert(upper(word));
+  }
+}
+
+void ImapClient::expectOK(const StatusResponse& status, ImapError::Kind kind, std::string_view what) {
+  if (status.status != ResponseStatus::ok) throw connection_->refused(kind, what, status);
+}
+
+void ImapClient::refreshCapabilities() {
+  std::set<std::string> fresh;
+  auto status = connection_->run(Command("CAPABILITY"), [&](const Response& response) {
+    if (auto* data = std::get_if<CapabilityData>(&response.data)) fresh.insert(data->capabilities.begin(), data->capabilities.end());
+  });
+  expectOK(status, ImapError::Kind::commandFailed, "CAPABILITY");
+  capabilities_ = std::move(fresh);
+  connection_->setLiteralPlus(hasCapability("LITERAL+"));
+}
+
+void ImapClient::connect() {
+  auto greeting = connection_->open();
+  captureCapabilities(greeting);
+  if (connection_->settings().security == TransportSecurity::startTLS) {
+    if (capabilities_.empty()) refreshCapabilities();
+    if (!hasCapability("STARTTLS")) {
+      connection_->close();
+      throw ImapError(ImapError::Kind::connectionFailed,
+                      connection_->settings().host + " does not offer STARTTLS; not continuing without encryption");
+    }
+    connection_->startTLS();
+    capabilities_.clear();  // what was said in the clear is not trusted
+  }
+  if (capabilities_.empty()) refreshCapabilities();
+  connection_->setLiteralPlus(hasCapability("LITERAL+"));
+}
+
+void ImapClient::signedIn(const StatusResponse& status) {
+  captureCapabilities(status);
+  // The login answer carries the full list on most servers; otherwise ask.
+  if (!(status.code && status.code->name == "CAPABILITY")) refreshCapabilities();
+  connection_->setLiteralPlus(hasCapability("LITERAL+"));
+}
+
+void ImapClient::login(const std::string& username, const std::string& password) {
+  connection_->addSecret(password);
+  credentials_.username = username;
+  credentials_.password = password;
+  credentials_.accessToken = nullptr;
+  if (hasCapability("LOGINDISABLED")) {
+    throw ImapError(ImapError::Kind::loginFailed, "the server does not allow LOGIN on this connection");
+  }
+  auto status = connection_->run(Command("LOGIN").string(username).string(password));
+  expectOK(status, ImapError::Kind::loginFailed, "LOGIN");
+  signedIn(status);
+}
+
+void ImapClient::authenticateXOAUTH2(const std::string& email, const std::string& accessToken) {
+  connection_->addSecret(accessToken);
+  std::string initial = encodeBase64("user=" + email + "\x01" + "auth=Bearer " + accessToken + "\x01\x01");
+  connection_->addSecret(initial);
+  std::string tag;
+  if (hasCapability("SASL-IR")) {
+    tag = connection_->send("AUTHENTICATE XOAUTH2 " + initial);
+  } else {
+    tag = connection_->send("AUTHENTICATE XOAUTH2");
+  }
+  bool sentInitial = hasCapability("SASL-IR");
+  while (true) {
+    Response response = connection_->read();
+    if (response.kind == Response::Kind::continuation) {
+      // First go-ahead: the token. After it, a challenge carries the
+      // server's error details and wants an empty answer.
+      connection_->writeLine(sentInitial ? "" : initial);
+      sentInitial = true;
+      continue;
+    }
+    if (response.kind == Response::Kind::untagged) {
+      if (auto* status = std::get_if<StatusResponse>(&response.data); status && status->status == ResponseStatus::bye) {
+        connection_->close();
+        throw ImapError(ImapError::Kind::bye, connection_->redacted("the server closed the connection: " + status->text));
+      }
+      continue;
+    }
+    if (response.tag != tag) {
+      connection_->close();
+      throw ImapError(ImapError::Kind::protocol, "the server answered a command it was not sent");
+    }
+    expectOK(response.status, ImapError::Kind::authenticationFailed, "AUTHENTICATE XOAUTH2");
+    signedIn(response.status);
+    return;
+  }
+}
+
+void ImapClient::setAccessTokenProvider(const std::string& email, AccessTokenProvider provider) {
+  credentials_.username = email;
+  credentials_.password.clear();
+  credentials_.accessToken = std::move(provider);
+}
+
+std::vector<Mailbox> ImapClient::listMailboxes(const std::string& pattern) {
+  std::vector<Mailbox> mailboxes;
+  Command command("LIST");
+  command.string("").string(pattern);
+  if (hasCapability("SPECIAL-USE") && hasCapability("LIST-EXTENDED")) command.atom("RETURN (SPECIAL-USE)");
+  auto status = connection_->run(command, [&](const Response& response) {
+    if (auto* list = std::get_if<ListData>(&response.data)) {
+      mailboxes.push_back({list->name, list->attributes, list->delimiter});
+    }
+  });
+  expectOK(status, ImapError::Kind::commandFailed, "LIST");
+  return mailboxes;
+}
+
+SelectedMailbox ImapClient::open(const std::string& verb, const std::string& path) {
+  SelectedMailbox selected;
+  selected.name = path;
+  auto status = connection_->run(Command(verb).string(path), [&](const Response& response) {
+    if (auto* number = std::get_if<MessageNumberData>(&response.data)) {
+      if (number->kind == MessageNumberData::Kind::exists) selected.messageCount = number->number;
+    } else if (auto* status = std::get_if<StatusResponse>(&response.data)) {
+      if (auto v = codeNumber(*status, "UIDVALIDITY")) selected.uidValidity = *v;
+      if (auto n = codeNumber(*status, "UIDNEXT")) selected.uidNext = *n;
+    }
+  });
+  expectOK(status, ImapError::Kind::selectFailed, verb);
+  selected.readOnly = verb == "EXAMINE" || (status.code && status.code->name == "READ-ONLY");
+  return selected;
+}
+
+SelectedMailbox ImapClient::select(const std::string& path) { return open("SELECT", path); }
+SelectedMailbox ImapClient::examine(const std::string& path) { return open("EXAMINE", path); }
+
+std::vector<MessageSummary> ImapClient::fetch(const std::string& verb, const std::string& set, const FetchItems& items) {
+  std::string list = "(UID";
+  if (items.flags) list += " FLAGS";
+  if (items.envelope) list += " ENVELOPE";
+  if (items.internalDate) list += " INTERNALDATE";
+  if (items.size) list += " RFC822.SIZE";
+  if (items.bodyStructure) list += " BODYSTRUCTURE";
+  if (items.fullHeader) list += " BODY.PEEK[HEADER]";
+  list += ")";
+  std::vector<MessageSummary> summaries;
+  std::map<uint32_t, size_t> bySequence;  // a server may split one message over several FETCH lines
+  auto status = connection_->run(Command(verb).atom(set).atom(list), [&](const Response& response) {
+    if (auto* data = std::get_if<FetchData>(&response.data)) {
+      auto found = bySequence.find(data->sequenceNumber);
+      if (found == bySequence.end()) {
+        bySequence.emplace(data->sequenceNumber, summaries.size());
+        summaries.push_back(MessageSummary::from(std::move(*data)));
+        return;
+      }
+      MessageSummary more = MessageSummary::from(std::move(*data));
+      MessageSummary& summary = summaries[found->second];
+      if (more.uid) summary.uid = more.uid;
+      if (more.flags) summary.flags = std::move(more.flags);
+      if (more.internalDate) summary.internalDate = more.internalDate;
+      if (more.size) summary.size = more.size;
+      if (more.envelope) summary.envelope = std::move(more.envelope);
+      if (more.bodyStructure) {
+        summary.bodyStructure = std::move(more.bodyStructure);
+        summary.parts = std::move(more.parts);
+      }
+      if (!more.headers.fields().empty()) summary.headers = std::move(more.headers);
+    }
+  });
+  expectOK(status, ImapError::Kind::fetchFailed, "FETCH");
+  return summaries;
+}
+
+std::vector<MessageSummary> ImapClient::fetchBySequence(uint32_t first, uint32_t last, const FetchItems& items) {
+  return fetch("FETCH", std::to_string(first) + ":" + std::to_string(last), items);
+}
+
+std::vector<MessageSummary> ImapClient::fetchByUID(uint32_t first, uint32_t last, const FetchItems& items) {
+  return fetch("UID FETCH", std::to_string(first) + ":" + std::to_string(last), items);
+}
+
+std::vector<MessageSummary> ImapClient::fetchFromUID(uint32_t first, const FetchItems& items) {
+  return fetch("UID FETCH", std::to_string(first) + ":*", items);
+}
+
+std::map<uint32_t, std::vector<FetchedPart>> ImapClient::fetchParts(const std::vector<PartRequest>& requests,
+                                                                    double timeLimitSeconds) {
+  std::map<uint32_t, std::vector<FetchedPart>> result;
+  if (requests.empty()) return result;
+  // One command per message, every section of it in that command.
+  std::vector<std::pair<uint32_t, std::vector<std::string>>> perMessage;
+  std::map<uint32_t, size_t> index;
+  for (const auto& request : requests) {
+    for (char c : request.section) {
+      if (!((c >= '0' && c <= '9') || c == '.' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) {
+        throw ImapError(ImapError::Kind::fetchFailed, "not a body section: " + request.section);
+      }
+    }
+    auto [found, inserted] = index.emplace(request.uid, perMessage.size());
+    if (inserted) perMessage.push_back({request.uid, {}});
+    perMessage[found->second].second.push_back(request.section);
+  }
+  auto deadline = std::chrono::steady_clock::now() +
+                  std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                      std::chrono::duration<double>(timeLimitSeconds));
+  connection_->setDeadline(deadline);
+  struct Restore {
+    ImapConnection& connection;
+    ~Restore() { connection.setDeadline(std::nullopt); }
+  } restore{*connection_};
+
+  std::set<std::string> waiting;
+  for (const auto& [uid, sections] : perMessage) {
+    std::string items;
+    for (const auto& section : sections) items += (items.empty() ? "BODY.PEEK[" : " BODY.PEEK[") + section + "]";
+    waiting.insert(connection_->send("UID FETCH " + std::to_string(uid) + " (UID " + items + ")"));
+  }
+  std::optional<ImapError> refusal;
+  while (!waiting.empty()) {
+    Response response = connection_->read();
+    if (response.kind == Response::Kind::tagged) {
+      if (!waiting.erase(response.tag)) {
+        connection_->close();
+        throw ImapError(ImapError::Kind::protocol, "the server answered a command it was not sent");
+      }
+      if (response.status.status != ResponseStatus::ok && !refusal) {
+        refusal = connection_->refused(ImapError::Kind::fetchFailed, "FETCH", response.status);
+      }
+      continue;
+    }
+    if (response.kind != Response::Kind::untagged) continue;
+    if (auto* status = std::get_if<StatusResponse>(&response.data); status && status->status == ResponseStatus::bye) {
+      connection_->close();
+      throw ImapError(ImapError::Kind::bye, connection_->redacted("the server closed the connection: " + status->text));
+    }
+    auto* data = std::get_if<FetchData>(&response.data);
+    if (!data || !data->uid || !index.count(*data->uid)) continue;
+    for (auto& section : data->sections) {
+      if (!section.data) continue;
+      result[*data->uid].push_back({std::move(section.section), std::move(*section.data)});
+    }
+  }
+  if (refusal) throw *refusal;
+  return result;
+}
+
+std::string ImapClient::fetchPart(uint32_t uid, const std::string& section) {
+  auto parts = fetchParts({{uid, section}}, kSinglePartTimeLimit);
+  for (auto& part : parts[uid]) {
+    if (part.section == section) return std::move(part.bytes);
+  }
+  return {};
+}
+
+void ImapClient::storeFlags(const std::vector<std::string>& flags, const UIDSet& uids, StoreMode mode) {
+  if (uids.empty()) return;
+  auto status = connection_->run(Command("UID STORE")
+                                     .atom(uids.text())
+                                     .atom(mode == StoreMode::add ? "+FLAGS.SILENT" : "-FLAGS.SILENT")
+                                     .atom(flagList(safeFlags(flags))));
+  expectOK(status, ImapError::Kind::commandFailed, "STORE");
+}
+
+std::vector<std::pair<uint32_t, uint32_t>> ImapClient::copyPairs(const std::optional<ResponseCode>& code,
+                                                                 size_t count) const {
+  std::vector<std::pair<uint32_t, uint32_t>> pairs;
+  if (!code || code->name != "COPYUID") return pairs;
+  auto parts = words(code->argument);
+  if (parts.size() != 3) return pairs;
+  auto sources = UIDSet::expand(parts[1], count);
+  auto targets = UIDSet::expand(parts[2], count);
+  if (!sources || !targets || sources->size() != targets->size()) return pairs;
+  for (size_t i = 0; i < sources->size(); ++i) pairs.emplace_back((*sources)[i], (*targets)[i]);
+  return pairs;
+}
+
+std::vector<std::pair<uint32_t, uint32_t>> ImapClient::copy(const UIDSet& uids, const std::string& destination) {
+  if (uids.empty()) return {};
+  auto status = connection_->run(Command("UID COPY").atom(uids.text()).string(destination));
+  expectOK(status, ImapError::Kind::commandFailed, "COPY");
+  return copyPairs(status.code, uids.size());
+}
+
+std::vector<std::pair<uint32_t, uint32_t>> ImapClient::move(const UIDSet& uids, const std::string& destination) {
+  if (uids.empty()) return {};
+  if (!hasCapability("MOVE")) {
+    if (!hasCapability("UIDPLUS")) {
+      throw ImapError(ImapError::Kind::unsupported, "the server can neither MOVE nor expunge by UID");
+    }
+    auto pairs = copy(uids, destination);
+    storeFlags({"\\Deleted"}, uids, StoreMode::add);
+    expunge(uids);
+    return pairs;
+  }
+  std::optional<ResponseCode> copyUID;
+  auto status = connection_->run(Command("UID MOVE").atom(uids.text()).string(destination), [&](const Response& r) {
+    if (auto* s = std::get_if<StatusResponse>(&r.data); s && s->code && s->code->name == "COPYUID") copyUID = s->code;
+  });
+  expectOK(status, ImapError::Kind::commandFailed, "MOVE");
+  if (!copyUID && status.code && status.code->name == "COPYUID") copyUID = status.code;
+  return copyPairs(copyUID, uids.size());
+}
+
+void ImapClient::expunge(const UIDSet& uids) {
+  if (uids.empty()) return;
+  if (!hasCapability("UIDPLUS")) {
+    throw ImapError(ImapError::Kind::unsupported, "the server cannot expunge by UID (no UIDPLUS)");
+  }
+  auto status = connection_->run(Command("UID EXPUNGE").atom(uids.text()));
+  expectOK(status, ImapError::Kind::commandFailed, "EXPUNGE");
+}
+
+std::vector<uint32_t> ImapClient::append(const std::string& path, const std::string& message,
+                                         const std::vector<std::string>& flags, std::optional<Date> internalDate) {
+  Command command("APPEND");
+  command.string(path).atom(flagList(safeFlags(flags)));
+  if (internalDate) command.string(formatInternalDate(*internalDate));
+  command.literal(message);
+  auto status = connection_->run(command);
+  expectOK(status, ImapError::Kind::commandFailed, "APPEND");
+  if (!status.code || status.code->name != "APPENDUID") return {};
+  auto parts = words(status.code->argument);
+  if (parts.size() != 2) return {};
+  return UIDSet::expand(parts[1], 1000).value_or(std::vector<uint32_t>{});
+}
+
+void ImapClient::createMailbox(const std::string& path) {
+  expectOK(connection_->run(Command("CREATE").string(path)), ImapError::Kind::commandFailed, "CREATE");
+}
+
+void ImapClient::renameMailbox(const std::string& from, const std::string& to) {
+  expectOK(connection_->run(Command("RENAME").string(from).string(to)), ImapError::Kind::commandFailed, "RENAME");
+}
+
+void ImapClient::deleteMailbox(const std::string& path) {
+  expectOK(connection_->run(Command("DELETE").string(path)), ImapError::Kind::commandFailed, "DELETE");
+}
+
+std::unique_ptr<IdleSession> ImapClient::idle(const std::string& path, IdleSettings settings) {
+  return IdleSession::start(connection_->settings(), credentials_, path, settings);
+}
+
+void ImapClient::logout() {
+  if (!connection_->isOpen()) return;
+  auto status = connection_->run(Command("LOGOUT"), {}, true);
+  connection_->close();
+  expectOK(status, ImapError::Kind::commandFailed, "LOGOUT");
+}
+
+void ImapClient::disconnect() { connection_->close(); }
+
+}  // namespace quillmere::imap

@@ -1,0 +1,164 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "model/Date.h"
+#include "net/imap/IdleSession.h"
+#include "net/imap/ImapConnection.h"
+#include "net/imap/MessageSummary.h"
+#include "net/imap/UIDSet.h"
+
+namespace quillmere::imap {
+
+// One mailbox of a LIST.
+struct Mailbox {
+  std::string name;                     // the server path (modified UTF-7), as listed
+  std::vector<std::string> attributes;  // "\HasNoChildren", "\Sent", ...
+  std::optional<char> delimiter;
+
+  bool hasAttribute(std::string_view attribute) const;  // without regard to case
+  // Not \Noselect and not \NonExistent.
+  bool isSelectable() const;
+};
+
+// What SELECT reported.
+struct SelectedMailbox {
+  std::string name;
+  uint32_t messageCount = 0;
+  uint32_t uidValidity = 0;
+  uint32_t uidNext = 0;  // 0 when the server did not say
+  bool readOnly = false;
+};
+
+// The items a summary fetch asks for. UID is always fetched.
+struct FetchItems {
+  bool flags = false;
+  bool envelope = false;
+  bool internalDate = false;
+  bool size = false;
+  bool bodyStructure = false;
+  bool fullHeader = false;  // BODY.PEEK[HEADER]
+
+  // What the header sync asks for: envelope, internal date, flags, size,
+  // body structure and the full header.
+  static FetchItems headers() { return {true, true, true, true, true, true}; }
+  static FetchItems flagsOnly() { return {true, false, false, false, false, false}; }
+};
+
+// One body part to fetch, and one that came back.
+struct PartRequest {
+  uint32_t uid = 0;
+  std::string section;  // "1", "2.1", "HEADER", ...
+};
+struct FetchedPart {
+  std::string section;
+  std::string bytes;
+};
+
+enum class StoreMode { add, remove };
+
+// An IMAP client over one connection. Blocking: every command runs on the
+// calling thread until the server answers. Use it from one thread at a
+// time; cancel() may be called from any thread and makes the command in
+// progress (and every later one) fail with ImapError(cancelled).
+//
+// Failures are ImapError: loginFailed, authenticationFailed, selectFailed,
+// fetchFailed and commandFailed for refused commands (the connection stays
+// usable); connectionFailed, certificateRejected, timeout, bye, protocol and
+// responseTooLarge when the connection is lost (isConnected() turns false).
+// No error text carries the password or token.
+class ImapClient {
+ public:
+  // Returns a current XOAUTH2 access token; may throw. Called again by the
+  // client whenever it has to sign in by itself (IDLE reconnections).
+  using AccessTokenProvider = std::function<std::string()>;
+
+  explicit ImapClient(ConnectionSettings settings);
+  ~ImapClient();
+  ImapClient(const ImapClient&) = delete;
+  ImapClient& operator=(const ImapClient&) = delete;
+
+  // Connects, reads the greeting and, for STARTTLS, upgrades (a server that
+  // does not offer STARTTLS is refused, never used in the clear).
+  void connect();
+  bool isConnected() const;
+  const ConnectionSettings& settings() const { return connection_->settings(); }
+
+  void login(const std::string& username, const std::string& password);
+  void authenticateXOAUTH2(const std::string& email, const std::string& accessToken);
+  // Installs a provider for the same e-mail; later sign-ins ask it for the token.
+  void setAccessTokenProvider(const std::string& email, AccessTokenProvider provider);
+
+  const std::set<std::string>& capabilities() const { return capabilities_; }
+  bool hasCapability(std::string_view name) const;  // upper-case names
+  void refreshCapabilities();
+
+  std::vector<Mailbox> listMailboxes(const std::string& pattern = "*");
+  SelectedMailbox select(const std::string& path);
+  SelectedMailbox examine(const std::string& path);  // read-only
+
+  // Summaries, in the order the server sent them. Only messages that carry
+  // a UID are of use to callers; unsolicited FETCH lines are included.
+  std::vector<MessageSummary> fetchBySequence(uint32_t first, uint32_t last, const FetchItems& items);
+  std::vector<MessageSummary> fetchByUID(uint32_t first, uint32_t last, const FetchItems& items);
+  std::vector<MessageSummary> fetchFromUID(uint32_t first, const FetchItems& items);  // first:*
+
+  // All requests in one pipelined burst (one UID FETCH per message, sent
+  // together), finished within `timeLimitSeconds` or ImapError(timeout),
+  // which closes the connection. Per UID, the sections that came back.
+  std::map<uint32_t, std::vector<FetchedPart>> fetchParts(const std::vector<PartRequest>& requests,
+                                                          double timeLimitSeconds);
+  // One section of one message; empty when the server sent nothing.
+  std::string fetchPart(uint32_t uid, const std::string& section);
+
+  void storeFlags(const std::vector<std::string>& flags, const UIDSet& uids, StoreMode mode);
+  // Pairs (source UID, destination UID) from COPYUID; empty when not reported.
+  std::vector<std::pair<uint32_t, uint32_t>> copy(const UIDSet& uids, const std::string& destination);
+  // MOVE, or where the server lacks it: COPY, \Deleted, UID EXPUNGE of
+  // exactly those UIDs.
+  std::vector<std::pair<uint32_t, uint32_t>> move(const UIDSet& uids, const std::string& destination);
+  // UID EXPUNGE: removes exactly these messages (needs UIDPLUS; without it
+  // ImapError(unsupported), since a plain EXPUNGE could remove others).
+  void expunge(const UIDSet& uids);
+  // The new message's UIDs from APPENDUID; empty when not reported.
+  std::vector<uint32_t> append(const std::string& path, const std::string& message,
+                               const std::vector<std::string>& flags, std::optional<Date> internalDate);
+
+  void createMailbox(const std::string& path);
+  void renameMailbox(const std::string& from, const std::string& to);
+  void deleteMailbox(const std::string& path);
+
+  // Starts IDLE on `path` over a connection of its own, signed in with this
+  // client's credentials. The session lives on after this client is gone.
+  std::unique_ptr<IdleSession> idle(const std::string& path, IdleSettings settings = {});
+
+  void logout();
+  void disconnect();
+  void cancel();  // any thread
+
+  // The connection itself, for protocol steps beyond these commands (IDLE).
+  ImapConnection& connection() { return *connection_; }
+
+ private:
+  std::vector<MessageSummary> fetch(const std::string& verb, const std::string& set, const FetchItems& items);
+  SelectedMailbox open(const std::string& verb, const std::string& path);
+  void signedIn(const StatusResponse& status);
+  void expectOK(const StatusResponse& status, ImapError::Kind kind, std::string_view what);
+  void captureCapabilities(const StatusResponse& status);
+  std::vector<std::pair<uint32_t, uint32_t>> copyPairs(const std::optional<ResponseCode>& code, size_t count) const;
+
+  std::unique_ptr<ImapConnection> connection_;
+  std::set<std::string> capabilities_;
+  Credentials credentials_;
+};
+
+}  // namespace quillmere::imap

@@ -1,0 +1,247 @@
+#include "net/imap/ImapConnection.h"
+
+#include "net/TransportError.h"
+#include "platform/Log.h"
+
+namespace quillmere::imap {
+namespace {
+
+bool needsLiteral(std::string_view text) {
+  for (char c : text) {
+    auto u = static_cast<unsigned char>(c);
+    if (u == 0 || u == '\r' || u == '\n' || u >= 0x80) return true;
+  }
+  return false;
+}
+
+Transport::Options transportOptions(const ConnectionSettings& settings) {
+  Transport::Options options;
+  options.host = settings.host;
+  options.port = settings.port;
+  options.security = settings.security;
+  options.connectTimeout = settings.connectTimeout;
+  options.idleTimeout = settings.readTimeout;
+  return options;
+}
+
+}  // namespace
+
+Command& Command::atom(std::string_view text) {
+  segments_.back().bytes += ' ';
+  segments_.back().bytes += text;
+  return *this;
+}
+
+Command& Command::raw(std::string_view text) {
+  segments_.back().bytes += text;
+  return *this;
+}
+
+Command& Command::string(std::string_view text) {
+  if (needsLiteral(text)) return literal(text);
+  auto& line = segments_.back().bytes;
+  line += " \"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') line += '\\';
+    line += c;
+  }
+  line += '"';
+  return *this;
+}
+
+Command& Command::literal(std::string_view bytes) {
+  segments_.back().bytes += ' ';
+  segments_.push_back({std::string(bytes), true});
+  segments_.push_back({std::string(), false});
+  return *this;
+}
+
+ImapConnection::ImapConnection(ConnectionSettings settings)
+    : settings_(std::move(settings)), transport_(transportOptions(settings_)) {}
+
+ImapConnection::~ImapConnection() {
+  for (const auto& secret : secrets_) Log::forgetSecret(secret);
+}
+
+void ImapConnection::addSecret(std::string secret) {
+  if (secret.empty()) return;
+  Log::registerSecret(secret);
+  secrets_.push_back(std::move(secret));
+}
+
+std::string ImapConnection::redacted(std::string text) const {
+  for (const auto& secret : secrets_) {
+    for (size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at)) {
+      text.replace(at, secret.size(), "<redacted>");
+      at += 10;
+    }
+  }
+  return Log::redact(std::move(text));
+}
+
+ImapError ImapConnection::refused(ImapError::Kind kind, std::string_view what, const StatusResponse& status) const {
+  std::string text(what);
+  text += status.status == ResponseStatus::bad ? " rejected by the server: " : " refused by the server: ";
+  text += status.text;
+  return ImapError(kind, redacted(std::move(text)));
+}
+
+void ImapConnection::broken(ImapError::Kind kind, const std::string& text) {
+  open_ = false;
+  transport_.cancel();
+  transport_.close();
+  throw ImapError(kind, redacted(text));
+}
+
+template <typename F>
+auto ImapConnection::guarded(F&& operation) -> decltype(operation()) {
+  if (!open_) throw ImapError(ImapError::Kind::notConnected, "not connected to " + settings_.host);
+  try {
+    return operation();
+  } catch (const ConnectionInterruptedError&) {
+    throw ImapError(ImapError::Kind::interrupted, "interrupted");
+  } catch (const ConnectionTimeoutError& e) {
+    broken(ImapError::Kind::timeout, settings_.host + " did not answer in time");
+  } catch (const ConnectionCancelledError&) {
+    broken(ImapError::Kind::cancelled, "connection to " + settings_.host + " cancelled");
+  } catch (const TransportLimitError& e) {
+    broken(ImapError::Kind::responseTooLarge, std::string("server response too large: ") + e.what());
+  } catch (const TLSError& e) {
+    broken(e.certificateRejected() ? ImapError::Kind::certificateRejected : ImapError::Kind::connectionFailed,
+           e.what());
+  } catch (const TransportError& e) {
+    broken(ImapError::Kind::connectionFailed, e.what());
+  } catch (const ImapError& e) {
+    if (e.kind() == ImapError::Kind::protocol || e.kind() == ImapError::Kind::responseTooLarge) {
+      broken(e.kind(), e.what());
+    }
+    throw;
+  }
+}
+
+StatusResponse ImapConnection::open() {
+  open_ = true;
+  guarded([&] { transport_.connect(); });
+  Response greeting = read();
+  if (greeting.kind != Response::Kind::untagged || !std::holds_alternative<StatusResponse>(greeting.data)) {
+    broken(ImapError::Kind::protocol, "the server did not greet with OK");
+  }
+  auto status = std::get<StatusResponse>(greeting.data);
+  if (status.status == ResponseStatus::bye) broken(ImapError::Kind::bye, "the server refused the connection: " + status.text);
+  if (status.status != ResponseStatus::ok && status.status != ResponseStatus::preauth) {
+    broken(ImapError::Kind::protocol, "the server did not greet with OK");
+  }
+  return status;
+}
+
+void ImapConnection::startTLS() {
+  auto status = run(Command("STARTTLS"));
+  if (status.status != ResponseStatus::ok) {
+    broken(ImapError::Kind::connectionFailed, redacted("STARTTLS refused by the server: " + status.text));
+  }
+  guarded([&] { transport_.startTLS(); });
+}
+
+void ImapConnection::setDeadline(std::optional<std::chrono::steady_clock::time_point> deadline) {
+  transport_.setDeadline(deadline);
+}
+
+Response ImapConnection::read() {
+  return guarded([&] {
+    const ParserLimits& limits = settings_.limits;
+    std::string bytes;
+    uint64_t lineBytes = 0;
+    while (true) {
+      uint64_t room = limits.bufferLimit > lineBytes ? limits.bufferLimit - lineBytes : 0;
+      std::string line = transport_.readLine(static_cast<size_t>(room));
+      lineBytes += line.size() + 2;
+      bytes += line;
+      bytes += "\r\n";
+      auto length = ResponseParser::literalLength(line);
+      if (!length) break;
+      if (*length > limits.literalSizeLimit || bytes.size() + *length > limits.responseSizeLimit) {
+        throw ImapError(ImapError::Kind::responseTooLarge,
+                        "server response too large: a literal of " + std::to_string(*length) + " bytes");
+      }
+      bytes += transport_.readBytes(static_cast<size_t>(*length), static_cast<size_t>(limits.literalSizeLimit));
+    }
+    return ResponseParser::parse(bytes, limits);
+  });
+}
+
+void ImapConnection::writeLine(std::string_view line) {
+  guarded([&] {
+    std::string bytes(line);
+    bytes += "\r\n";
+    transport_.write(bytes);
+  });
+}
+
+std::string ImapConnection::send(std::string_view commandText) {
+  std::string tag = "Q" + std::to_string(++tagCounter_);
+  std::string line = tag;
+  line += ' ';
+  line += commandText;
+  writeLine(line);
+  return tag;
+}
+
+StatusResponse ImapConnection::run(const Command& command, const UntaggedHandler& onUntagged, bool expectBye) {
+  std::string tag = "Q" + std::to_string(++tagCounter_);
+  const auto& segments = command.segments();
+  std::string pending = tag + " ";
+  std::optional<StatusResponse> early;  // a tagged answer before all literals went out
+
+  auto handle = [&](const Response& response) -> bool {  // true once the tagged answer came
+    if (response.kind == Response::Kind::tagged) {
+      if (response.tag != tag) broken(ImapError::Kind::protocol, "the server answered a command it was not sent");
+      early = response.status;
+      return true;
+    }
+    if (response.kind == Response::Kind::untagged) {
+      if (auto* status = std::get_if<StatusResponse>(&response.data);
+          status && status->status == ResponseStatus::bye && !expectBye) {
+        broken(ImapError::Kind::bye, "the server closed the connection: " + status->text);
+      }
+      if (onUntagged) onUntagged(response);
+    }
+    return false;
+  };
+
+  for (size_t i = 0; i < segments.size(); ++i) {
+    const auto& segment = segments[i];
+    if (!segment.isLiteral) {
+      pending += segment.bytes;
+      continue;
+    }
+    std::string size = std::to_string(segment.bytes.size());
+    if (literalPlus_) {
+      pending += "{" + size + "+}\r\n";
+      guarded([&] { transport_.write(pending); });
+    } else {
+      pending += "{" + size + "}\r\n";
+      guarded([&] { transport_.write(pending); });
+      while (true) {
+        Response response = read();
+        if (response.kind == Response::Kind::continuation) break;
+        if (handle(response)) return *early;
+      }
+    }
+    guarded([&] { transport_.write(segment.bytes); });
+    pending.clear();
+  }
+  pending += "\r\n";
+  guarded([&] { transport_.write(pending); });
+  while (true) {
+    Response response = read();
+    if (response.kind == Response::Kind::continuation) continue;  // not expected here; servers may send one anyway
+    if (handle(response)) return *early;
+  }
+}
+
+void ImapConnection::close() {
+  open_ = false;
+  transport_.close();
+}
+
+}  // namespace quillmere::imap

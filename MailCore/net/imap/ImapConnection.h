@@ -1,0 +1,112 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "net/Transport.h"
+#include "net/imap/ImapError.h"
+#include "net/imap/Response.h"
+#include "net/imap/ResponseParser.h"
+
+namespace quillmere::imap {
+
+// How to reach one IMAP server. Certificates and host names are always
+// verified and TLS is 1.2 or later (the transport has no switch for either).
+struct ConnectionSettings {
+  std::string host;
+  int port = 993;
+  TransportSecurity security = TransportSecurity::tls;
+  std::chrono::milliseconds connectTimeout = std::chrono::seconds(20);
+  // The longest the server may stay silent while a command is running.
+  std::chrono::milliseconds readTimeout = std::chrono::seconds(120);
+  // bufferLimit is the response buffer limit: the bytes of one response
+  // outside its literals.
+  ParserLimits limits;
+};
+
+// A command line with the strings it carries. Strings that cannot be sent
+// quoted (line breaks, 8-bit, NUL) and explicit literals go as literals.
+class Command {
+ public:
+  explicit Command(std::string_view verb) { segments_.push_back({std::string(verb), false}); }
+  Command& atom(std::string_view text);     // " text"
+  Command& string(std::string_view text);   // " \"text\"" or a literal
+  Command& literal(std::string_view bytes); // " {n}\r\n" bytes
+  Command& raw(std::string_view text);      // text as is, no space
+
+  struct Segment {
+    std::string bytes;
+    bool isLiteral;
+  };
+  const std::vector<Segment>& segments() const { return segments_; }
+
+ private:
+  std::vector<Segment> segments_;
+};
+
+// One IMAP connection: the transport, command tags, literals and the
+// response stream. Every failure becomes an ImapError; after a connection
+// failure (lost, timed out, malformed, over the limits, cancelled) the
+// connection is closed and every later call throws notConnected.
+// One thread at a time; cancel() and interrupt() from any thread.
+class ImapConnection {
+ public:
+  using UntaggedHandler = std::function<void(const Response&)>;
+
+  explicit ImapConnection(ConnectionSettings settings);
+  ~ImapConnection();
+
+  // Connects and reads the greeting (PREAUTH counts as OK; BYE fails).
+  StatusResponse open();
+  // STARTTLS and the TLS upgrade; the caller re-reads capabilities.
+  void startTLS();
+
+  // Sends the command and reads until its tagged response, handing every
+  // untagged response to `onUntagged`. A NO or BAD is returned, not thrown;
+  // an untagged BYE throws ImapError(bye) unless `expectBye`.
+  StatusResponse run(const Command& command, const UntaggedHandler& onUntagged = {}, bool expectBye = false);
+
+  // For pipelining and IDLE: send a command (literal-free) and get its tag;
+  // read responses one at a time.
+  std::string send(std::string_view commandText);
+  Response read();
+  void writeLine(std::string_view line);
+
+  // A deadline for everything that follows, or none (then readTimeout
+  // applies to each wait).
+  void setDeadline(std::optional<std::chrono::steady_clock::time_point> deadline);
+
+  bool isOpen() const { return open_; }
+  bool isSecure() const { return transport_.isSecure(); }
+  const ConnectionSettings& settings() const { return settings_; }
+  void setLiteralPlus(bool supported) { literalPlus_ = supported; }
+
+  // Text that must never appear in an error (a password or token).
+  void addSecret(std::string secret);
+  std::string redacted(std::string text) const;
+  // An error for a refused command, with the server's text redacted.
+  ImapError refused(ImapError::Kind kind, std::string_view what, const StatusResponse& status) const;
+
+  void cancel() { transport_.cancel(); }
+  void interrupt() { transport_.interrupt(); }
+  void close();
+
+ private:
+  template <typename F>
+  auto guarded(F&& operation) -> decltype(operation());
+  [[noreturn]] void broken(ImapError::Kind kind, const std::string& text);
+
+  ConnectionSettings settings_;
+  Transport transport_;
+  bool open_ = false;
+  bool literalPlus_ = false;
+  unsigned tagCounter_ = 0;
+  std::vector<std::string> secrets_;
+};
+
+}  // namespace quillmere::imap

@@ -1,0 +1,284 @@
+#include "tests/support/Dovecot.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace quillmere::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// What Dovecot 2.3 announces after login; removedCapabilities is taken out
+// of this list.
+constexpr const char* kPostLoginCapabilities[] = {
+    "IMAP4rev1", "SASL-IR", "LOGIN-REFERRALS", "ID", "ENABLE", "IDLE", "SORT", "SORT=DISPLAY",
+    "THREAD=REFERENCES", "THREAD=REFS", "THREAD=ORDEREDSUBJECT", "MULTIAPPEND", "URL-PARTIAL", "CATENATE",
+    "UNSELECT", "CHILDREN", "NAMESPACE", "UIDPLUS", "LIST-EXTENDED", "I18NLEVEL=1", "CONDSTORE", "QRESYNC",
+    "ESEARCH", "ESORT", "SEARCHRES", "WITHIN", "CONTEXT=SEARCH", "LIST-STATUS", "BINARY", "MOVE",
+    "SNIPPET=FUZZY", "PREVIEW=FUZZY", "PREVIEW", "STATUS=SIZE", "SAVEDATE", "LITERAL+", "NOTIFY", "SPECIAL-USE"};
+
+int freePort() {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    if (fd >= 0) close(fd);
+    throw std::runtime_error("no free port on 127.0.0.1");
+  }
+  close(fd);
+  return ntohs(address.sin_port);
+}
+
+bool accepts(int port) {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bool ok = fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  if (fd >= 0) close(fd);
+  return ok;
+}
+
+std::string userName(uid_t uid) {
+  if (passwd* entry = getpwuid(uid)) return entry->pw_name;
+  return std::to_string(uid);
+}
+
+std::optional<passwd> systemUser(const char* name) {
+  if (passwd* entry = getpwnam(name)) return *entry;
+  return std::nullopt;
+}
+
+// Maildir++ keeps every folder below the INBOX directory as "." followed by
+// the folder name with "." between levels.
+std::string onDiskName(const std::string& folder, char separator) {
+  std::string name = "." + folder;
+  for (auto& c : name) {
+    if (c == separator) c = '.';
+  }
+  return name;
+}
+
+}  // namespace
+
+Dovecot::Dovecot() : Dovecot(Options{}) {}
+
+Dovecot::Dovecot(Options options) : options_(std::move(options)) {
+  if (!options_.certificate) options_.certificate = TestCA::shared().localhost();
+  if (geteuid() == 0) {
+    // Dovecot will not read mail as root; "nobody" owns the mail folders.
+    auto nobody = systemUser("nobody");
+    mailUID_ = nobody ? nobody->pw_uid : 65534;
+    mailGID_ = nobody ? nobody->pw_gid : 65534;
+    fs::permissions(dir_.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                     fs::perms::others_read | fs::perms::others_exec);
+  } else {
+    mailUID_ = getuid();
+    mailGID_ = getgid();
+  }
+  writeConfig();
+  start();
+}
+
+Dovecot::~Dovecot() { stop(); }
+
+void Dovecot::writeConfig() {
+  const fs::path& root = dir_.path();
+  imapPort_ = freePort();
+  imapsPort_ = freePort();
+  while (imapsPort_ == imapPort_) imapsPort_ = freePort();
+
+  fs::create_directories(root / "run");
+  fs::create_directories(root / "state");
+  {
+    std::ofstream users(root / "users");
+    for (const auto& user : options_.users) {
+      fs::path home = root / "home" / user.name;
+      fs::create_directories(home / "Maildir");
+      users << user.name << ":{PLAIN}" << user.password << ":" << mailUID_ << ":" << mailGID_ << "::" << home.string()
+            << "::\n";
+    }
+  }
+
+  std::string loginUser, internalUser;
+  if (geteuid() == 0) {
+    loginUser = systemUser("dovenull") ? "dovenull" : "nobody";
+    internalUser = systemUser("dovecot") ? "dovecot" : "nobody";
+  } else {
+    loginUser = internalUser = userName(geteuid());
+  }
+
+  std::string separator(1, options_.separator);
+  std::vector<Folder> folders;
+  if (options_.standardFolders) {
+    for (const char* name : {"Sent", "Drafts", "Trash", "Junk", "Archive"}) {
+      folders.push_back({name, std::string("\\") + name, false});
+    }
+  }
+  folders.insert(folders.end(), options_.folders.begin(), options_.folders.end());
+
+  std::ostringstream c;
+  c << "protocols = imap\n"
+    << "listen = 127.0.0.1\n"
+    << "base_dir = " << (root / "run").string() << "\n"
+    << "state_dir = " << (root / "state").string() << "\n"
+    << "log_path = " << (root / "dovecot.log").string() << "\n"
+    << "default_login_user = " << loginUser << "\n"
+    << "default_internal_user = " << internalUser << "\n"
+    << "first_valid_uid = 1\n"
+    << "ssl = yes\n"
+    << "ssl_cert = <" << options_.certificate->certificateFile.string() << "\n"
+    << "ssl_key = <" << options_.certificate->keyFile.string() << "\n"
+    << "ssl_min_protocol = TLSv1.2\n"
+    << "disable_plaintext_auth = no\n"
+    << "auth_mechanisms = plain login xoauth2\n"
+    << "auth_failure_delay = 0\n"
+    << "mail_location = maildir:~/Maildir\n"
+    << "mail_fsync = never\n"
+    << "mailbox_idle_check_interval = 1 secs\n"
+    << "passdb {\n  driver = passwd-file\n  args = scheme=PLAIN " << (root / "users").string() << "\n}\n"
+    << "userdb {\n  driver = passwd-file\n  args = " << (root / "users").string() << "\n}\n";
+  if (!options_.removedCapabilities.empty()) {
+    c << "imap_capability =";
+    for (const char* capability : kPostLoginCapabilities) {
+      bool removed = false;
+      for (const auto& r : options_.removedCapabilities) removed = removed || r == capability;
+      if (!removed) c << " " << capability;
+    }
+    c << "\n";
+  }
+  c << "namespace inbox {\n  inbox = yes\n  separator = " << separator << "\n";
+  for (const auto& folder : folders) {
+    std::string name = folder.noselect ? folder.name + separator + "Child" : folder.name;
+    c << "  mailbox \"" << name << "\" {\n    auto = subscribe\n";
+    if (folder.specialUse && !folder.noselect) c << "    special_use = " << *folder.specialUse << "\n";
+    c << "  }\n";
+  }
+  c << "}\n";
+  // Without root there is nothing to chroot or switch to; with it the
+  // defaults would chroot into folders the temporary tree does not have.
+  c << "service imap-login {\n  chroot =\n"
+    << "  inet_listener imap {\n    address = 127.0.0.1\n    port = " << imapPort_ << "\n  }\n"
+    << "  inet_listener imaps {\n    address = 127.0.0.1\n    port = " << imapsPort_ << "\n    ssl = yes\n  }\n}\n"
+    << "service anvil {\n  chroot =\n}\n"
+    << "service stats {\n  chroot =\n}\n"
+    << "service imap-urlauth-login {\n  chroot =\n}\n";
+  if (geteuid() != 0) c << "service auth-worker {\n  user = " << internalUser << "\n}\n";
+  std::ofstream(root / "dovecot.conf") << c.str();
+
+  for (const auto& user : options_.users) giveToMailUser(root / "home" / user.name);
+}
+
+void Dovecot::start() {
+  fs::path config = dir_.path() / "dovecot.conf";
+  fs::path output = dir_.path() / "dovecot.out";
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (pid_ == 0) {
+    int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd >= 0) {
+      dup2(fd, 1);
+      dup2(fd, 2);
+    }
+    execl("/usr/sbin/dovecot", "dovecot", "-F", "-c", config.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < deadline) {
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      throw std::runtime_error("dovecot exited at start:\n" + log());
+    }
+    if (accepts(imapPort_) && accepts(imapsPort_)) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  stop();
+  throw std::runtime_error("dovecot did not start listening:\n" + log());
+}
+
+void Dovecot::stop() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGTERM);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  int status = 0;
+  while (waitpid(pid_, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  pid_ = -1;
+}
+
+fs::path Dovecot::maildir(const std::string& user, const std::string& folder) const {
+  fs::path inbox = dir_.path() / "home" / user / "Maildir";
+  if (folder == "INBOX") return inbox;
+  return inbox / onDiskName(folder, options_.separator);
+}
+
+void Dovecot::giveToMailUser(const fs::path& path) const {
+  if (geteuid() != 0) return;
+  (void)chown(path.c_str(), mailUID_, mailGID_);
+  for (const auto& entry : fs::recursive_directory_iterator(path)) {
+    (void)lchown(entry.path().c_str(), mailUID_, mailGID_);
+  }
+}
+
+void Dovecot::seed(const std::string& user, const std::string& folder, const std::vector<std::string>& messages,
+                   const std::string& flags) {
+  fs::path dir = maildir(user, folder);
+  for (const char* sub : {"cur", "new", "tmp"}) fs::create_directories(dir / sub);
+  // Dovecot numbers new files by the time stamp in their names, then by
+  // name: one increasing stamp per message keeps the order given.
+  for (const auto& message : messages) {
+    long n = ++seeded_;
+    std::string name = std::to_string(1000000000 + n) + ".M" + std::to_string(n) + "P1.quillmere,S=" +
+                       std::to_string(message.size()) + ":2," + flags;
+    std::ofstream(dir / "cur" / name, std::ios::binary) << message;
+  }
+  giveToMailUser(dir);
+}
+
+std::string Dovecot::sampleMessage(int n, const std::string& body) {
+  std::ostringstream m;
+  m << "From: Sender " << n << " <sender" << n << "@example.com>\r\n"
+    << "To: Alice <alice@example.com>\r\n"
+    << "Subject: Message " << n << "\r\n"
+    << "Date: Sun, 13 Dec 2026 09:00:00 +0000\r\n"
+    << "Message-ID: <message-" << n << "@example.com>\r\n"
+    << "MIME-Version: 1.0\r\n"
+    << "Content-Type: text/plain; charset=utf-8\r\n"
+    << "\r\n"
+    << body << "\r\n";
+  return m.str();
+}
+
+std::string Dovecot::log() const {
+  std::string out;
+  for (const char* name : {"dovecot.out", "dovecot.log"}) {
+    std::ifstream file(dir_.path() / name);
+    out += std::string(std::istreambuf_iterator<char>(file), {});
+  }
+  return out;
+}
+
+}  // namespace quillmere::testing

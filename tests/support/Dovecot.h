@@ -1,0 +1,95 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/support/TempDir.h"
+#include "tests/support/TestCA.h"
+
+namespace quillmere::testing {
+
+// A Dovecot IMAP server of our own for the tests: config, users, mail and
+// logs in a temporary folder, listening on free ports of 127.0.0.1 (plain
+// with STARTTLS, and implicit TLS), with a certificate from the test CA.
+// Runs as the current user; as root the login and mail processes run as the
+// packaged unprivileged users, since Dovecot refuses root for them.
+//
+//   static std::unique_ptr<Dovecot> server;          // one per test suite
+//   server = std::make_unique<Dovecot>();            // started and accepting
+//   server->seed("alice", "INBOX", {Dovecot::sampleMessage(1)});
+//
+// Construction throws std::runtime_error (with the server log) when Dovecot
+// does not come up within 10 seconds. Destruction stops it and waits.
+// Not thread-safe.
+class Dovecot {
+ public:
+  struct User {
+    std::string name;
+    std::string password;  // also accepted as an XOAUTH2 access token
+  };
+
+  struct Folder {
+    std::string name;                       // IMAP name, with the configured separator
+    std::optional<std::string> specialUse;  // "\\Archive", ...
+    // A folder that exists only as the parent of "name<sep>Child", so the
+    // server lists it as \Noselect.
+    bool noselect = false;
+  };
+
+  struct Options {
+    std::vector<User> users = {{"alice", "alice-password"}, {"bob", "bob-password"}};
+    char separator = '/';
+    // Sent, Drafts, Trash, Junk and Archive with their special-use attributes.
+    bool standardFolders = true;
+    std::vector<Folder> folders;
+    // Capabilities the server does not announce after login (e.g. "MOVE").
+    std::vector<std::string> removedCapabilities;
+    // Defaults to the test CA's certificate for localhost.
+    std::optional<TestCA::ServerCertificate> certificate;
+  };
+
+  Dovecot();
+  explicit Dovecot(Options options);
+  ~Dovecot();
+  Dovecot(const Dovecot&) = delete;
+  Dovecot& operator=(const Dovecot&) = delete;
+
+  // The name the certificate is for; connect to this, not to an address.
+  static constexpr const char* kHost = "localhost";
+  int imapPort() const { return imapPort_; }    // plain; STARTTLS offered
+  int imapsPort() const { return imapsPort_; }  // TLS from the first byte
+  const Options& options() const { return options_; }
+
+  // Writes messages straight into the user's folder (created if needed); the
+  // server gives them UIDs in the order given. `flags` are maildir letters
+  // ("S" seen, "F" flagged, "R" answered, "D" draft, "T" deleted).
+  void seed(const std::string& user, const std::string& folder, const std::vector<std::string>& messages,
+            const std::string& flags = "");
+
+  // A small valid message; n makes its Message-ID and subject unique.
+  static std::string sampleMessage(int n, const std::string& body = "Hello there.");
+
+  std::string log() const;
+
+ private:
+  void writeConfig();
+  void start();
+  void stop();
+  std::filesystem::path maildir(const std::string& user, const std::string& folder) const;
+  void giveToMailUser(const std::filesystem::path& path) const;
+
+  Options options_;
+  TempDir dir_{"quillmere-dovecot"};
+  int imapPort_ = 0;
+  int imapsPort_ = 0;
+  uid_t mailUID_ = 0;
+  gid_t mailGID_ = 0;
+  pid_t pid_ = -1;
+  long seeded_ = 0;
+};
+
+}  // namespace quillmere::testing
