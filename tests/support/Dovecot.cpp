@@ -65,12 +65,13 @@ std::optional<passwd> systemUser(const char* name) {
   return std::nullopt;
 }
 
-// Maildir++ keeps every folder below the INBOX directory as "." followed by
-// the folder name with "." between levels.
+// The "fs" layout keeps each folder as a directory below the INBOX
+// directory, one level per hierarchy level. A parent that holds only
+// children is not a mailbox, which the server shows as \Noselect.
 std::string onDiskName(const std::string& folder, char separator) {
-  std::string name = "." + folder;
+  std::string name = folder;
   for (auto& c : name) {
-    if (c == separator) c = '.';
+    if (c == separator) c = '/';
   }
   return name;
 }
@@ -149,7 +150,7 @@ void Dovecot::writeConfig() {
     << "disable_plaintext_auth = no\n"
     << "auth_mechanisms = plain login xoauth2\n"
     << "auth_failure_delay = 0\n"
-    << "mail_location = maildir:~/Maildir\n"
+    << "mail_location = maildir:~/Maildir:LAYOUT=fs\n"
     << "mail_fsync = never\n"
     << "mailbox_idle_check_interval = 1 secs\n"
     << "passdb {\n  driver = passwd-file\n  args = scheme=PLAIN " << (root / "users").string() << "\n}\n"
@@ -165,9 +166,18 @@ void Dovecot::writeConfig() {
   }
   c << "namespace inbox {\n  inbox = yes\n  separator = " << separator << "\n";
   for (const auto& folder : folders) {
-    std::string name = folder.noselect ? folder.name + separator + "Child" : folder.name;
-    c << "  mailbox \"" << name << "\" {\n    auto = subscribe\n";
-    if (folder.specialUse && !folder.noselect) c << "    special_use = " << *folder.specialUse << "\n";
+    if (folder.noselect) {
+      // On disk only: a declared child would make the server list a
+      // mailbox-less parent as nothing at all.
+      for (const auto& user : options_.users) {
+        for (const char* sub : {"cur", "new", "tmp"}) {
+          fs::create_directories(maildir(user.name, folder.name + separator + "Child") / sub);
+        }
+      }
+      continue;
+    }
+    c << "  mailbox \"" << folder.name << "\" {\n    auto = subscribe\n";
+    if (folder.specialUse) c << "    special_use = " << *folder.specialUse << "\n";
     c << "  }\n";
   }
   c << "}\n";

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 #include <thread>
 
 #include "net/imap/Decoders.h"
@@ -292,6 +293,27 @@ TEST_F(ImapClientDovecot, AppendStoreCopyExpungeAndFolders) {
   EXPECT_TRUE(client->isConnected());
   client->logout();
   EXPECT_FALSE(client->isConnected());
+}
+
+TEST(DovecotFixture, SeparatorNoselectAndSpecialUseThatDisagreesWithNames) {
+  TestCA::shared().trust();
+  Dovecot::Options options;
+  options.separator = '.';
+  options.standardFolders = false;
+  options.folders = {{"Sent", "\\Drafts", false}, {"Outbox", "\\Sent", false}, {"Archive", std::nullopt, true}};
+  Dovecot server(options);
+  server.seed("alice", "Outbox", {Dovecot::sampleMessage(1)});
+  auto client = signedIn(server);
+  std::map<std::string, Mailbox> byName;
+  for (auto& m : client->listMailboxes()) byName[m.name] = m;
+  ASSERT_TRUE(byName.count("Sent") && byName.count("Outbox") && byName.count("Archive") &&
+              byName.count("Archive.Child"));
+  EXPECT_TRUE(byName["Sent"].hasAttribute("\\Drafts"));
+  EXPECT_TRUE(byName["Outbox"].hasAttribute("\\Sent"));
+  EXPECT_FALSE(byName["Archive"].isSelectable());
+  EXPECT_TRUE(byName["Archive.Child"].isSelectable());
+  EXPECT_EQ(byName["Archive.Child"].delimiter, '.');
+  EXPECT_EQ(client->select("Outbox").messageCount, 1u);
 }
 
 // Declared last in the suite: see the note on the order of cases.

@@ -1,0 +1,218 @@
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "net/imap/ImapClient.h"
+#include "platform/Log.h"
+
+namespace quillmere::imap {
+namespace {
+
+// A one-connection IMAP server on loopback that greets, then answers each
+// command line with what the test's script returns ("$TAG" becomes the
+// command's tag). An empty answer closes the connection, as does one ending
+// in "$CLOSE" after it is sent.
+class ScriptedServer {
+ public:
+  using Script = std::function<std::string(const std::string& line)>;
+
+  ScriptedServer(std::string greeting, Script script) {
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    listen(listener_, 1);
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this, greeting = std::move(greeting), script = std::move(script)] {
+      int fd = accept(listener_, nullptr, nullptr);
+      if (fd < 0) return;
+      send(fd, greeting);
+      std::string buffer;
+      char chunk[4096];
+      while (true) {
+        size_t end = buffer.find("\r\n");
+        if (end == std::string::npos) {
+          ssize_t n = recv(fd, chunk, sizeof chunk, 0);
+          if (n <= 0) break;
+          buffer.append(chunk, static_cast<size_t>(n));
+          continue;
+        }
+        std::string line = buffer.substr(0, end);
+        buffer.erase(0, end + 2);
+        std::string reply = script(line);
+        if (reply.empty()) break;
+        std::string tag = line.substr(0, line.find(' '));
+        for (size_t at = reply.find("$TAG"); at != std::string::npos; at = reply.find("$TAG")) reply.replace(at, 4, tag);
+        bool hangUp = reply.size() >= 6 && reply.compare(reply.size() - 6, 6, "$CLOSE") == 0;
+        if (hangUp) reply.resize(reply.size() - 6);
+        send(fd, reply);
+        if (hangUp) break;
+      }
+      close(fd);
+    });
+  }
+  ~ScriptedServer() {
+    shutdown(listener_, SHUT_RDWR);
+    close(listener_);
+    thread_.join();
+  }
+  int port() const { return port_; }
+
+ private:
+  static void send(int fd, const std::string& bytes) { (void)::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+
+  int listener_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+constexpr const char* kGreeting = "* OK [CAPABILITY IMAP4rev1 UIDPLUS MOVE IDLE LITERAL+] ready\r\n";
+const std::string kPassword = "hunter2-very-secret";
+
+// Answers LOGIN and SELECT normally and FETCH with `fetchReply`.
+ScriptedServer::Script mailbox(std::string fetchReply) {
+  return [fetchReply](const std::string& line) -> std::string {
+    if (line.find(" LOGIN ") != std::string::npos) return "$TAG OK [CAPABILITY IMAP4rev1 UIDPLUS MOVE IDLE] in\r\n";
+    if (line.find(" SELECT ") != std::string::npos) return "* 3 EXISTS\r\n$TAG OK [READ-WRITE] done\r\n";
+    if (line.find("FETCH") != std::string::npos) return fetchReply;
+    return "$TAG BAD unexpected\r\n";
+  };
+}
+
+std::unique_ptr<ImapClient> clientFor(const ScriptedServer& server, ParserLimits limits = {}) {
+  ConnectionSettings settings;
+  settings.host = "127.0.0.1";
+  settings.port = server.port();
+  settings.security = TransportSecurity::plain;
+  settings.readTimeout = std::chrono::milliseconds(500);
+  settings.limits = limits;
+  return std::make_unique<ImapClient>(settings);
+}
+
+TEST(ImapClientBadServer, EveryBadAnswerIsATypedErrorAndClosesTheConnection) {
+  struct Case {
+    const char* name;
+    std::string fetchReply;
+    ImapError::Kind expected;
+  };
+  const Case cases[] = {
+      {"malformed line", "* 1 FETCH (UID x)\r\n$TAG OK done\r\n", ImapError::Kind::protocol},
+      {"garbage", "\x01\x02 nonsense\r\n", ImapError::Kind::protocol},
+      {"literal over the limit", "* 1 FETCH (UID 1 BODY[1] {900000000}\r\n", ImapError::Kind::responseTooLarge},
+      {"line over the limit", "* 1 FETCH (UID 1 BODY[1] \"" + std::string(5000, 'a') + "\")\r\n$TAG OK\r\n",
+       ImapError::Kind::responseTooLarge},
+      {"unterminated literal", "* 1 FETCH (UID 1 BODY[1] {100}\r\nonly this$CLOSE", ImapError::Kind::connectionFailed},
+      {"closed mid-line", "* 1 FETCH (UID 1 FLA$CLOSE", ImapError::Kind::connectionFailed},
+      {"BYE mid-command", "* 1 FETCH (UID 1 FLAGS ())\r\n* BYE shutting down\r\n", ImapError::Kind::bye},
+      {"answer to another command", "Z99 OK what\r\n", ImapError::Kind::protocol},
+      {"silence", "* 1 FETCH (UID 1 FLAGS ())\r\n", ImapError::Kind::timeout},
+      {"nested too deep", "* 1 FETCH (BODYSTRUCTURE " + std::string(500, '(') + "\r\n", ImapError::Kind::protocol},
+  };
+  ParserLimits limits;
+  limits.bufferLimit = 4096;
+  limits.literalSizeLimit = 1 << 20;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedServer server(kGreeting, mailbox(c.fetchReply));
+    auto client = clientFor(server, limits);
+    client->connect();
+    client->login("ann", kPassword);
+    client->select("INBOX");
+    try {
+      client->fetchByUID(1, 3, FetchItems::headers());
+      ADD_FAILURE() << "no error";
+    } catch (const ImapError& error) {
+      EXPECT_EQ(error.kind(), c.expected) << error.what();
+      EXPECT_FALSE(client->isConnected());
+    }
+    try {
+      client->select("INBOX");
+      ADD_FAILURE() << "a broken connection was used again";
+    } catch (const ImapError& error) {
+      EXPECT_EQ(error.kind(), ImapError::Kind::notConnected);
+    }
+  }
+}
+
+TEST(ImapClientBadServer, BadGreetings) {
+  const std::pair<std::string, ImapError::Kind> cases[] = {
+      {"* BYE too busy\r\n", ImapError::Kind::bye},
+      {"HTTP/1.1 400 Bad Request\r\n", ImapError::Kind::protocol},
+      {"* NO go away\r\n", ImapError::Kind::protocol},
+  };
+  for (const auto& [greeting, expected] : cases) {
+    SCOPED_TRACE(greeting);
+    ScriptedServer server(greeting, mailbox(""));
+    auto client = clientFor(server);
+    try {
+      client->connect();
+      ADD_FAILURE();
+    } catch (const ImapError& error) {
+      EXPECT_EQ(error.kind(), expected) << error.what();
+    }
+  }
+}
+
+TEST(ImapClientBadServer, SecretsEchoedByTheServerNeverReachErrorsOrLogs) {
+  ScriptedServer server(kGreeting, [](const std::string& line) -> std::string {
+    // A hostile or broken server quoting the command back.
+    return "$TAG NO [AUTHENTICATIONFAILED] rejected: " + line + "\r\n";
+  });
+  auto client = clientFor(server);
+  client->connect();
+  try {
+    client->login("ann", kPassword);
+    ADD_FAILURE();
+  } catch (const ImapError& error) {
+    EXPECT_EQ(error.kind(), ImapError::Kind::loginFailed);
+    std::string text = error.what();
+    EXPECT_EQ(text.find(kPassword), std::string::npos) << text;
+    EXPECT_NE(text.find("<redacted>"), std::string::npos) << text;
+    EXPECT_EQ(Log::redact(text).find(kPassword), std::string::npos);
+    EXPECT_EQ(Log::redact("log line " + kPassword).find(kPassword), std::string::npos);
+  }
+
+  const std::string token = "ya29.token-abcdef";
+  ScriptedServer oauth(kGreeting, [](const std::string& line) -> std::string {
+    return "* BYE closing after " + line + "\r\n";
+  });
+  auto second = clientFor(oauth);
+  second->connect();
+  try {
+    second->authenticateXOAUTH2("ann@example.com", token);
+    ADD_FAILURE();
+  } catch (const ImapError& error) {
+    std::string text = error.what();
+    EXPECT_EQ(text.find(token), std::string::npos) << text;
+    EXPECT_EQ(text.find("dXNlcj1hbm5AZXhhbXBsZS5jb20"), std::string::npos) << text;  // the encoded form
+  }
+}
+
+TEST(ImapClientBadServer, StartTLSIsNeverSkipped) {
+  ScriptedServer server("* OK [CAPABILITY IMAP4rev1] no tls here\r\n", mailbox(""));
+  ConnectionSettings settings;
+  settings.host = "127.0.0.1";
+  settings.port = server.port();
+  settings.security = TransportSecurity::startTLS;
+  ImapClient client(settings);
+  try {
+    client.connect();
+    ADD_FAILURE();
+  } catch (const ImapError& error) {
+    EXPECT_EQ(error.kind(), ImapError::Kind::connectionFailed);
+    EXPECT_FALSE(client.isConnected());
+  }
+}
+
+}  // namespace
+}  // namespace quillmere::imap
