@@ -63,6 +63,12 @@ size_t onBody(char* data, size_t size, size_t count, void* context) {
   return bytes;
 }
 
+// Called by curl at least once a second while an exchange runs; a non-zero
+// result aborts it.
+int onProgress(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<const std::stop_token*>(context)->stop_requested() ? 1 : 0;
+}
+
 size_t onHeader(char* data, size_t size, size_t count, void* context) {
   auto* exchange = static_cast<Exchange*>(context);
   const size_t bytes = size * count;
@@ -201,7 +207,18 @@ Response send(const Request& request) {
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
   curl_easy_setopt(curl, CURLOPT_HEADERDATA, &exchange);
 
+  if (request.stop.stop_possible()) {
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &request.stop);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  }
+  if (request.stop.stop_requested()) {
+    throw HttpError(HttpError::Kind::cancelled, "The request to " + request.url + " was cancelled.");
+  }
   const CURLcode result = curl_easy_perform(curl);
+  if (request.stop.stop_requested()) {
+    throw HttpError(HttpError::Kind::cancelled, "The request to " + request.url + " was cancelled.");
+  }
   if (exchange.overLimit) {
     throw HttpError(HttpError::Kind::tooLarge, "The reply from " + request.url + " was too large.");
   }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -12,12 +13,12 @@
 namespace quillmere {
 
 // Why an HTTP exchange failed. The transport kinds (network, tls, timeout,
-// tooLarge) come from Http::send; unsupportedURL also when a URL is refused
+// tooLarge, cancelled) come from Http::send; unsupportedURL also when a URL is refused
 // before anything is sent; badServerResponse is for callers that reject a
 // status or a reply they cannot use.
 class HttpError : public Error {
  public:
-  enum class Kind { unsupportedURL, network, tls, timeout, tooLarge, badServerResponse };
+  enum class Kind { unsupportedURL, network, tls, timeout, tooLarge, badServerResponse, cancelled };
 
   HttpError(Kind kind, std::string detail);
   Kind kind() const { return kind_; }
@@ -44,6 +45,9 @@ struct Request {
   bool followRedirects = false;
   // Refuse any URL that is not https before connecting.
   bool httpsOnly = true;
+  // A stop request ends the exchange within about a second with a cancelled
+  // HttpError.
+  std::stop_token stop;
 };
 
 struct Response {

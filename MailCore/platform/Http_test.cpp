@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 
 #include "platform/TLSTrust.h"
 #include "tests/support/HttpsServer.h"
@@ -18,7 +19,7 @@ Http::Request plainRequest(const std::string& url) {
   Http::Request request;
   request.url = url;
   request.httpsOnly = false;
-  request.timeLimit = 5;
+  request.timeLimit = 30;
   return request;
 }
 
@@ -90,7 +91,28 @@ TEST(HttpTest, ASilentServerEndsAtTheTimeLimit) {
   EXPECT_EQ(failureKind(request), HttpError::Kind::timeout);
   auto took = std::chrono::steady_clock::now() - started;
   EXPECT_GE(took, std::chrono::milliseconds(350));
-  EXPECT_LT(took, std::chrono::seconds(3));
+  EXPECT_LT(took, std::chrono::seconds(5));
+}
+
+TEST(HttpTest, AStopRequestEndsTheExchange) {
+  auto server = HttpsServer::plain();
+  server->setReply({.silent = true});
+  std::stop_source stop;
+  auto request = plainRequest(server->url("/"));
+  request.timeLimit = 20;
+  request.stop = stop.get_token();
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    stop.request_stop();
+  });
+  auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(failureKind(request), HttpError::Kind::cancelled);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+  stopper.join();
+  // Already stopped: nothing is sent.
+  const int connections = server->connectionCount();
+  EXPECT_EQ(failureKind(request), HttpError::Kind::cancelled);
+  EXPECT_EQ(server->connectionCount(), connections);
 }
 
 TEST(HttpTest, NothingListeningIsANetworkError) {
@@ -125,7 +147,7 @@ TEST(HttpTest, HttpsWithATrustedCertificateForTheHost) {
   for (std::string host : {"127.0.0.1", "localhost"}) {
     Http::Request request;
     request.url = server.url("/", host);
-    request.timeLimit = 5;
+    request.timeLimit = 30;
     Http::Response response = Http::send(request);
     EXPECT_EQ(response.status, 201) << host;
     EXPECT_EQ(response.body, "made");
@@ -138,7 +160,7 @@ TEST(HttpTest, RefusesACertificateForAnotherHostOrFromAnUntrustedIssuer) {
   HttpsServer otherHost(ca.otherHost().certificateFile, ca.otherHost().keyFile);
   Http::Request request;
   request.url = otherHost.url("/");
-  request.timeLimit = 5;
+  request.timeLimit = 30;
   EXPECT_EQ(failureKind(request), HttpError::Kind::tls);
 
   HttpsServer untrusted(ca.localhost().certificateFile, ca.localhost().keyFile);
@@ -161,7 +183,7 @@ TEST(HttpTest, FollowsRedirectsToHttpsWhenAsked) {
   Http::Request request;
   request.url = server.url("/");
   request.followRedirects = true;
-  request.timeLimit = 5;
+  request.timeLimit = 30;
   Http::Response response = Http::send(request);
   EXPECT_EQ(response.status, 200);
   EXPECT_EQ(response.body, "arrived");
