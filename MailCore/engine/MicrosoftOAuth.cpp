@@ -324,10 +324,12 @@ MicrosoftOAuth::Tokens MicrosoftOAuth::requestTokens(Fields fields,
   request.timeLimit = configuration.timeLimit;
   // A token reply is a few kilobytes; anything far larger is not one.
   request.maxResponseBytes = 1024 * 1024;
+  request.stop = stop;
   Http::Response response;
   try {
     response = Http::send(request);
   } catch (const HttpError& error) {
+    if (error.kind() == HttpError::Kind::cancelled) throw Failure::cancelled();
     if (error.kind() == HttpError::Kind::tooLarge) throw Failure::refused(kUnexpectedReplyMessage);
     throw Failure::network(error.localizedDescription().value_or(error.what()));
   }

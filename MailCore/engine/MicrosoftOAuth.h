@@ -125,7 +125,8 @@ class MicrosoftOAuth {
 
   // The token-endpoint call behind finish() and refresh(): adds the client id
   // and scopes to the grant's fields, posts them and reads the reply. Every
-  // secret involved is registered with the log's redaction first.
+  // secret involved is registered with the log's redaction first. Stopping
+  // `stop` ends the request within about a second with Failure::cancelled.
   static Tokens requestTokens(Fields fields, const std::optional<std::string>& fallbackRefreshToken,
                               const Configuration& configuration, std::stop_token stop = {});
 
