@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,10 @@
 #include "store/MessageLocation.h"
 #include "store/RuleCandidate.h"
 #include "store/Subscription.h"
+#include "model/MessageDetail.h"
+#include "model/ThreadSummary.h"
+#include "store/MailboxCounts.h"
+#include "store/ThreadQuery.h"
 #include "store/sql/Database.h"
 
 namespace quillmere {
@@ -226,6 +231,27 @@ class Store {
   bool isAwaitingReply(const std::string& accountID, const std::string& threadKey);
   // ---- end Index feed ----------------------------------------------------
 
+  // ---- Rules -------------------------------------------------------------
+  // The inbox rules (stored whole, in order), the inbox messages they can be
+  // applied to, and samples of the user's own writing.
+
+  using RuleCandidate = quillmere::RuleCandidate;
+  // In stored order; a payload that no longer decodes is left out (and
+  // removed by the next saveRules).
+  std::vector<MailRule> rules();
+  // Replaces the stored list. Two rules with one id throw and keep the
+  // previous list.
+  void saveRules(const std::vector<MailRule>& rules);
+  // Up to limit newest messages of each inbox folder (server copy there, no
+  // pending move), folder after folder.
+  std::vector<RuleCandidate> inboxRuleCandidates(int limit);
+  // Up to limit samples of the user's own text from the account's 25 newest
+  // sent plain-text bodies, newest first.
+  std::vector<std::string> writingSamples(const std::string& accountID, int limit);
+  // The conversation of a stored message with that Message-ID.
+  std::optional<std::string> threadKey(const std::string& accountID, const std::string& messageID);
+  // ---- end Rules ---------------------------------------------------------
+
   // ---- Accounts and folders ----------------------------------------------
   using FolderExtent = quillmere::FolderExtent;
 
@@ -288,28 +314,43 @@ class Store {
   // and deletes those the server no longer listed. Rows with a queued change
   // that has attempts left keep their local state.
   void reconcile(std::int64_t folderID, UIDRange range, const std::vector<ServerFlags>& server);
+  // ---- Lists, counts and conversations ----------------------------------
+  // (accountId, threadKey) pairs naming conversations.
+  using ThreadKeys = std::vector<std::pair<std::string, std::string>>;
+
+  // The conversations of a list, newest first, at most query.limit: a search
+  // when the query has one, else the folder scan for mailboxes and folders,
+  // the summary query for starred and snoozed, the waiting list for waiting.
+  // Snoozes are compared with now. One read.
+  std::vector<ThreadSummary> threads(const ThreadQuery& query, Date now);
+  // The ids (accountId|threadKey) of every people conversation: one with a
+  // message that is not automated and not from an account address.
+  std::set<std::string> peopleThreadIDs();
+  // The mailbox badges for one account or (absent) all. One read.
+  MailboxCounts counts(const std::optional<std::string>& accountID, Date now);
+  // A conversation's messages oldest first, one copy per Message-ID (a
+  // loaded body wins, then a copy outside the archive); trash and junk
+  // copies only with includeDeleted. One read.
+  std::vector<MessageDetail> messages(const std::string& accountID, const std::string& threadKey, bool includeDeleted);
+
+ private:
+  // Store-internal pieces of the lists; each runs inside the caller's read.
+  static std::vector<ThreadSummary> threads(sql::Connection& c, const ThreadQuery& query, Date now);
+  // The summary statement for the query, over the given conversations only
+  // when keys is not null (then never empty).
+  static std::vector<ThreadSummary> summaries(sql::Connection& c, const ThreadQuery& query, Date now, const ThreadKeys* keys);
+  static std::vector<ThreadSummary> folderThreads(sql::Connection& c, const ThreadQuery& query, Date now);
+  static std::vector<ThreadSummary> waitingThreads(sql::Connection& c, const ThreadQuery& query, Date now);
+  static std::set<std::string> peopleThreadIDs(sql::Connection& c);
+  // Every account address and alias, lowercased.
+  static std::set<std::string> ownAddresses(sql::Connection& c);
+  static MailboxCounts counts(sql::Connection& c, const std::optional<std::string>& accountID, Date now);
+  static std::vector<MessageDetail> messages(sql::Connection& c, const std::string& accountID, const std::string& threadKey,
+                                             bool includeDeleted);
+  friend struct StoreTestAccess;  // tests compare the store-internal lists
+
+ public:
   // ---- end Reads and ingest ---------------------------------------------
-
-  // ---- Rules -------------------------------------------------------------
-  // The inbox rules (stored whole, in order), the inbox messages they can be
-  // applied to, and samples of the user's own writing.
-
-  using RuleCandidate = quillmere::RuleCandidate;
-  // In stored order; a payload that no longer decodes is left out (and
-  // removed by the next saveRules).
-  std::vector<MailRule> rules();
-  // Replaces the stored list. Two rules with one id throw and keep the
-  // previous list.
-  void saveRules(const std::vector<MailRule>& rules);
-  // Up to limit newest messages of each inbox folder (server copy there, no
-  // pending move), folder after folder.
-  std::vector<RuleCandidate> inboxRuleCandidates(int limit);
-  // Up to limit samples of the user's own text from the account's 25 newest
-  // sent plain-text bodies, newest first.
-  std::vector<std::string> writingSamples(const std::string& accountID, int limit);
-  // The conversation of a stored message with that Message-ID.
-  std::optional<std::string> threadKey(const std::string& accountID, const std::string& messageID);
-  // ---- end Rules ---------------------------------------------------------
 
  private:
   std::shared_ptr<sql::Database> writer_;

@@ -20,6 +20,8 @@ class Row {
 
   int columnCount() const { return sqlite3_column_count(statement_); }
   bool isNull(int column) const { return type(column) == SQLITE_NULL; }
+  // The column's name as the statement gives it (its alias, when it has one).
+  const char* columnName(int column) const { return sqlite3_column_name(statement_, column); }
 
   std::int64_t int64(int column) const;
   int integer(int column) const { return static_cast<int>(int64(column)); }

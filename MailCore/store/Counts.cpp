@@ -1,0 +1,76 @@
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "store/Store.h"
+#include "store/ThreadStatements.h"
+
+namespace quillmere {
+
+using sql::Connection;
+using sql::Row;
+using sql::Value;
+
+// Unread conversations are counted in memory over the unseen rows (read
+// through the partial index message_unread); drafts and snoozes count rows.
+MailboxCounts Store::counts(Connection& c, const std::optional<std::string>& accountID, Date now) {
+  MailboxCounts counts;
+  std::set<std::string> inbox, junk;
+  std::map<std::string, std::set<std::string>> byAccount;
+  c.each("SELECT m.accountId AS account, m.threadKey AS thread, f.role AS role\n"
+         "FROM message m INDEXED BY message_unread JOIN folder f ON f.id = COALESCE(m.pendingFolderId, m.folderId)\n"
+         "WHERE m.seen = 0 AND (m.snoozedUntil IS NULL OR m.snoozedUntil <= ?) AND f.role IN ('inbox', 'junk')",
+         [&](const Row& row) {
+           std::string account = row.text(0);
+           std::string id = conversationID(account, row.text(1));
+           bool passes = !accountID || *accountID == account;
+           if (row.text(2) == "inbox") {
+             if (passes) inbox.insert(id);
+             byAccount[account].insert(std::move(id));
+           } else if (passes) {
+             junk.insert(std::move(id));
+           }
+         },
+         now.secondsSince1970);
+  if (!inbox.empty()) counts.unreadByRole[FolderRole::inbox] = static_cast<int>(inbox.size());
+  if (!junk.empty()) counts.unreadByRole[FolderRole::junk] = static_cast<int>(junk.size());
+  for (const auto& [account, ids] : byAccount) counts.inboxUnreadByAccount[account] = static_cast<int>(ids.size());
+
+  auto people = peopleThreadIDs(c);
+  int fromPeople = 0;
+  for (const auto& id : inbox) fromPeople += people.count(id) ? 1 : 0;
+  counts.inboxUnreadByCategory[MailCategory::people] = fromPeople;
+  counts.inboxUnreadByCategory[MailCategory::updates] = static_cast<int>(inbox.size()) - fromPeople;
+
+  std::string draftsSQL = "SELECT id FROM folder WHERE role = 'drafts'";
+  std::vector<Value> draftsArgs;
+  if (accountID) {
+    draftsSQL += " AND accountId = ?";
+    draftsArgs.emplace_back(*accountID);
+  }
+  std::string ids;
+  c.eachWith(draftsSQL, draftsArgs, [&](const Row& row) { ids += (ids.empty() ? "" : ",") + std::to_string(row.int64(0)); });
+  if (!ids.empty()) {
+    counts.unreadByRole[FolderRole::drafts] = static_cast<int>(
+        c.int64("SELECT (SELECT COUNT(*) FROM message WHERE folderId IN (" + ids + ") AND pendingFolderId IS NULL)\n"
+                "     + (SELECT COUNT(*) FROM message WHERE pendingFolderId IN (" + ids + "))")
+            .value_or(0));
+  }
+  counts.snoozed = static_cast<int>(
+      c.int64("SELECT COUNT(*) FROM message INDEXED BY message_snoozed WHERE snoozedUntil > ?", now.secondsSince1970).value_or(0));
+  std::string followUpSQL = "SELECT COUNT(*) FROM followup WHERE remindAt <= ?";
+  std::vector<Value> followUpArgs{now.secondsSince1970};
+  if (accountID) {
+    followUpSQL += " AND accountId = ?";
+    followUpArgs.emplace_back(*accountID);
+  }
+  c.eachWith(followUpSQL, followUpArgs, [&](const Row& row) { counts.followUpsDue = static_cast<int>(row.optionalInt64(0).value_or(0)); });
+  return counts;
+}
+
+MailboxCounts Store::counts(const std::optional<std::string>& accountID, Date now) {
+  return writer().read([&](Connection& c) { return counts(c, accountID, now); });
+}
+
+}  // namespace quillmere

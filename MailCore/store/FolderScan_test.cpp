@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "store/Store.h"
+#include "tests/support/StoreRows.h"
+
+namespace quillmere {
+
+struct StoreTestAccess {
+  static std::vector<ThreadSummary> plainSummaries(Store& store, const ThreadQuery& query, Date now) {
+    return store.writer().read([&](sql::Connection& c) { return Store::summaries(c, query, now, nullptr); });
+  }
+  // The tables the list read.
+  static std::set<std::string> tablesRead(Store& store, const ThreadQuery& query, Date now) {
+    std::set<std::string> tables;
+    store.writer().trackedRead([&](sql::Connection& c) { return Store::threads(c, query, now); }, tables);
+    return tables;
+  }
+};
+
+namespace {
+
+using Scope = ThreadQuery::Scope;
+constexpr double kNow = 1'700'000'000;
+
+struct RandomStore {
+  std::vector<std::int64_t> folders;
+};
+
+// A random store: two accounts, a folder of every role each, conversations
+// of skewed sizes spread over the folders, archive copies of inbox mail,
+// pending moves, snoozes past and future, automated and own senders. Dates
+// are all distinct.
+RandomStore fill(Store& store, std::mt19937& random, int messages, int conversations) {
+  RandomStore made;
+  testing::addTestAccount(store, "a", "me@a.org");
+  testing::addTestAccount(store, "b", "me@b.org");
+  const FolderRole roles[] = {FolderRole::inbox, FolderRole::archive, FolderRole::sent, FolderRole::trash,
+                              FolderRole::junk,  FolderRole::other,   FolderRole::other};
+  for (const char* account : {"a", "b"}) {
+    int n = 0;
+    for (auto role : roles) made.folders.push_back(testing::addTestFolder(store, account, std::string(rawValue(role)) + std::to_string(n++), role));
+  }
+  std::vector<double> dates(static_cast<size_t>(messages));
+  for (size_t i = 0; i < dates.size(); ++i) dates[i] = kNow - 100000 + static_cast<double>(i) * 7;
+  std::shuffle(dates.begin(), dates.end(), random);
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  store.writer().write([&](sql::Connection& c) {
+    for (int i = 0; i < messages; ++i) {
+      // Skewed: low conversation numbers get most of the mail.
+      int conversation = std::min(pick(conversations), pick(conversations));
+      int account = conversation % 2;
+      std::string accountID = account ? "b" : "a";
+      int folderIndex = pick(100) < 50 ? 0 : pick(7);
+      std::int64_t folder = made.folders[static_cast<size_t>(account * 7 + folderIndex)];
+      std::optional<std::int64_t> pending;
+      if (pick(10) == 0) pending = made.folders[static_cast<size_t>(account * 7 + pick(7))];
+      std::optional<double> snoozed;
+      if (pick(10) == 0) snoozed = kNow + (pick(2) ? 500 : -500);
+      std::string messageID = "<" + std::to_string(i) + "@x>";
+      int sender = pick(3);
+      std::string from = sender == 0 ? "me@" + accountID + ".org" : "p" + std::to_string(pick(5)) + "@x.org";
+      for (int copy = 0; copy < (folderIndex == 0 && pick(4) == 0 ? 2 : 1); ++copy) {
+        std::int64_t copyFolder = copy ? made.folders[static_cast<size_t>(account * 7 + 1)] : folder;
+        c.run("INSERT INTO message (accountId, folderId, uid, messageId, threadKey, subject, fromEmail, date, seen, flagged, "
+              "automated, snoozedUntil, pendingFolderId, hasAttachment) VALUES (?, ?, ?, ?, ?, 's', ?, ?, ?, ?, ?, ?, ?, ?)",
+              accountID, copyFolder, i * 2 + copy + 1, messageID, "t" + std::to_string(conversation), from,
+              copy ? dates[static_cast<size_t>(i)] + 0.5 : dates[static_cast<size_t>(i)], pick(2), pick(5) == 0,
+              sender == 1, copy ? std::nullopt : snoozed, copy ? std::nullopt : pending, pick(6) == 0);
+      }
+    }
+  });
+  return made;
+}
+
+std::vector<std::string> ids(const std::vector<ThreadSummary>& rows) {
+  std::vector<std::string> found;
+  for (const auto& row : rows) found.push_back(row.id() + "@" + std::to_string(row.date.secondsSince1970));
+  return found;
+}
+
+TEST(FolderScan, GivesWhatThePlainSummaryQueryGives) {
+  std::mt19937 random(20240601);
+  for (int round = 0; round < 24; ++round) {
+    Store store(std::nullopt);
+    // Every fourth store is large with few conversations, so that windows
+    // fill before the list does and the scan takes more passes.
+    bool deep = round % 4 == 3;
+    auto made = fill(store, random, deep ? 1500 : 40 + static_cast<int>(random() % 300), deep ? 40 : 5 + static_cast<int>(random() % 120));
+    for (int q = 0; q < 30; ++q) {
+      ThreadQuery query;
+      int kind = static_cast<int>(random() % 8);
+      query.scope = kind < 7 ? Scope::role(kAllFolderRoles[static_cast<size_t>(kind)])
+                             : Scope::folder(made.folders[random() % made.folders.size()]);
+      int account = static_cast<int>(random() % 3);
+      if (account) query.accountID = account == 1 ? "a" : "b";
+      int category = static_cast<int>(random() % 3);
+      if (category) query.category = category == 1 ? MailCategory::people : MailCategory::updates;
+      query.limit = 1 + static_cast<int>(random() % (deep ? 40 : 25));
+      query.unreadOnly = random() % 8 == 0;
+      query.starredOnly = random() % 10 == 0;
+      Date now = Date::fromUnix(kNow);
+      auto scanned = store.threads(query, now);
+      auto plain = StoreTestAccess::plainSummaries(store, query, now);
+      ASSERT_EQ(ids(scanned), ids(plain)) << "round " << round << " query " << q;
+      ASSERT_EQ(scanned, plain);
+    }
+  }
+}
+
+TEST(FolderScan, ARoleWithoutFoldersReadsNoMessage) {
+  Store store(std::nullopt);
+  testing::addTestFolder(store, "a", "INBOX", FolderRole::inbox);
+  ThreadQuery query(Scope::role(FolderRole::junk), "a", false, SearchQuery(), std::nullopt, 10);
+  EXPECT_TRUE(store.threads(query, Date::fromUnix(kNow)).empty());
+  EXPECT_EQ(StoreTestAccess::tablesRead(store, query, Date::fromUnix(kNow)), (std::set<std::string>{"folder"}));
+}
+
+}  // namespace
+}  // namespace quillmere
