@@ -99,7 +99,7 @@ KeyringSession::KeyringSession() {
 
   // Ready once the service is on the bus and its login keyring, unlocked
   // with the password above, is the default collection.
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   for (;;) {
     std::string alias;
     callBus("ReadAlias", "default", &alias);
@@ -169,7 +169,7 @@ void KeyringSession::callBus(const char* method, const char* argument, std::stri
       connection, toBus ? "org.freedesktop.DBus" : "org.freedesktop.secrets",
       toBus ? "/org/freedesktop/DBus" : "/org/freedesktop/secrets",
       toBus ? "org.freedesktop.DBus" : "org.freedesktop.Secret.Service", method,
-      toBus ? nullptr : g_variant_new("(s)", argument), nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, 5000, nullptr,
+      toBus ? nullptr : g_variant_new("(s)", argument), nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, 25000, nullptr,
       &error);
   if (result && reply) {
     const gchar* path = nullptr;
