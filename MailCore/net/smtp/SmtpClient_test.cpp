@@ -1,0 +1,324 @@
+#include "net/smtp/SmtpClient.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "net/smtp/MessageBuilder.h"
+#include "platform/Log.h"
+#include "platform/TLSTrust.h"
+#include "tests/support/SmtpServer.h"
+
+namespace quillmere {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::SmtpServer;
+using testing::TestCA;
+
+SmtpClient::Options clientOptions(int port, ConnectionSecurity security, const std::string& host = "localhost") {
+  SmtpClient::Options options;
+  options.host = host;
+  options.port = port;
+  options.security = security;
+  options.limits.connect = 10s;
+  return options;
+}
+
+ConnectionSecurity securityFor(SmtpServer::Mode mode) {
+  switch (mode) {
+    case SmtpServer::Mode::tls: return ConnectionSecurity::tls;
+    case SmtpServer::Mode::startTLS: return ConnectionSecurity::startTLS;
+    case SmtpServer::Mode::plain: return ConnectionSecurity::plain;
+  }
+  return ConnectionSecurity::tls;
+}
+
+// A loopback port with nothing listening.
+int closedPort() {
+  int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t length = sizeof address;
+  getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+  ::close(probe);
+  return ntohs(address.sin_port);
+}
+
+Email sampleEmail() {
+  Email email;
+  email.sender = {"Zoë Ångström", "sender@example.test"};
+  email.to = {{"Bob Müller", "bob@example.test"}};
+  email.cc = {{"", "carol@example.test"}};
+  email.bcc = {{"Hidden", "hidden@example.test"}, {"", "BOB@example.test"}};
+  email.subject = "Grüße — the plan 📎";
+  email.text = "Hello Bob,\n.\nThe plan is attached.\n";
+  email.html = "<p>Hello <b>Bob</b>,</p><p>the plan is attached.</p>";
+  std::string pdf = "%PDF-1.7\r\n";
+  for (int i = 0; i < 4096; ++i) pdf += static_cast<char>(i * 7 % 256);
+  email.attachments = {{"Plan für 2025.pdf", "application/pdf", pdf, "", false}};
+  email.extraHeaders = {{"In-Reply-To", "<first@example.test>"}};
+  email.messageID = "<plan-1@example.test>";
+  return email;
+}
+
+class SmtpClientTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { server = new SmtpServer(); }
+  static void TearDownTestSuite() {
+    delete server;
+    server = nullptr;
+  }
+  void SetUp() override { TestCA::shared().trust(); }
+  void TearDown() override { TLSTrust::setAdditionalCAFile({}); }
+
+  // A client signed in to the shared STARTTLS server.
+  std::unique_ptr<SmtpClient> signedIn() {
+    auto client = std::make_unique<SmtpClient>(clientOptions(server->port(), ConnectionSecurity::startTLS));
+    client->connect();
+    client->login(server->options().user, server->options().password);
+    return client;
+  }
+
+  static SmtpServer* server;
+};
+
+SmtpServer* SmtpClientTest::server = nullptr;
+
+TEST_F(SmtpClientTest, AMessageWithUTF8TextHTMLAndAnAttachmentArrivesByteForByte) {
+  size_t before = server->received().size();
+  auto client = signedIn();
+  Email email = sampleEmail();
+  std::string sent = client->send(email);
+  client->disconnect();
+
+  auto received = server->received();
+  ASSERT_EQ(received.size(), before + 1);
+  const auto& message = received.back();
+  EXPECT_EQ(message.data, sent);
+  EXPECT_EQ(message.mailFrom, "sender@example.test");
+  EXPECT_EQ(message.recipients,
+            (std::vector<std::string>{"bob@example.test", "carol@example.test", "hidden@example.test"}));
+  EXPECT_EQ(message.mechanism, "PLAIN");
+  EXPECT_EQ(message.login, server->options().user);
+  EXPECT_TRUE(message.tls);
+  EXPECT_EQ(message.data.find("hidden@example.test"), std::string::npos);
+  EXPECT_NE(message.data.find("\r\n.\r\n"), std::string::npos) << "the lone dot line must arrive as sent";
+  EXPECT_NE(message.data.find("SIZE="), 0u);
+  ASSERT_EQ(message.mailOptions.size(), 1u);
+  EXPECT_EQ(message.mailOptions[0].rfind("SIZE=", 0), 0u);
+}
+
+TEST_F(SmtpClientTest, EverySecurityModeAndSignInMechanism) {
+  struct Case {
+    SmtpServer::Mode mode;
+    std::vector<std::string> excluded;
+    bool oauth;
+    std::string mechanism;
+  };
+  for (const Case& c : {Case{SmtpServer::Mode::tls, {}, false, "PLAIN"},
+                        Case{SmtpServer::Mode::startTLS, {"PLAIN"}, false, "LOGIN"},
+                        Case{SmtpServer::Mode::tls, {}, true, "XOAUTH2"},
+                        Case{SmtpServer::Mode::plain, {}, false, "PLAIN"}}) {
+    SCOPED_TRACE(c.mechanism + (c.mode == SmtpServer::Mode::tls ? " tls" : " other"));
+    SmtpServer::Options options;
+    options.mode = c.mode;
+    options.excludedMechanisms = c.excluded;
+    SmtpServer modeServer(options);
+    SmtpClient client(clientOptions(modeServer.port(), securityFor(c.mode)));
+    client.connect();
+    if (c.oauth) {
+      client.loginXOAuth2(options.user, options.token);
+    } else {
+      client.login(options.user, options.password);
+    }
+    client.send("sender@example.test", {"bob@example.test"}, "Subject: hi\r\n\r\nbody\r\n");
+    client.disconnect();
+    auto received = modeServer.received();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].mechanism, c.mechanism);
+    EXPECT_EQ(received[0].tls, c.mode != SmtpServer::Mode::plain);
+    EXPECT_EQ(received[0].data, "Subject: hi\r\n\r\nbody\r\n");
+  }
+}
+
+TEST_F(SmtpClientTest, ARefusedSignInIsTypedAndNeverQuotesTheSecret) {
+  const std::string wrongPassword = "wrong-password-4711";
+  SmtpClient client(clientOptions(server->port(), ConnectionSecurity::startTLS));
+  client.connect();
+  try {
+    client.login(server->options().user, wrongPassword);
+    FAIL() << "signed in with a wrong password";
+  } catch (const SmtpAuthenticationError& error) {
+    EXPECT_EQ(error.code(), 535);
+    EXPECT_TRUE(error.isPermanent());
+    EXPECT_EQ(std::string(error.what()).find(wrongPassword), std::string::npos);
+    EXPECT_NE(std::string(error.what()).find("535"), std::string::npos) << error.what();
+  }
+  EXPECT_EQ(Log::redact("said " + wrongPassword), "said <redacted>");
+
+  SmtpServer::Options options;
+  options.mode = SmtpServer::Mode::tls;
+  SmtpServer tlsServer(options);
+  SmtpClient oauth(clientOptions(tlsServer.port(), ConnectionSecurity::tls));
+  oauth.connect();
+  const std::string staleToken = "ya29.stale-token-0815";
+  try {
+    oauth.loginXOAuth2(options.user, staleToken);
+    FAIL() << "signed in with a wrong token";
+  } catch (const SmtpAuthenticationError& error) {
+    EXPECT_EQ(error.code(), 535);
+    EXPECT_EQ(std::string(error.what()).find(staleToken), std::string::npos);
+  }
+}
+
+TEST_F(SmtpClientTest, NetworkAndTLSFailuresAreTyped) {
+  SmtpClient refused(clientOptions(closedPort(), ConnectionSecurity::tls, "127.0.0.1"));
+  try {
+    refused.connect();
+    FAIL() << "connected to a closed port";
+  } catch (const HostUnreachableError& error) {
+    EXPECT_EQ(error.host(), "127.0.0.1");
+  }
+
+  for (auto mode : {SmtpServer::Mode::startTLS, SmtpServer::Mode::tls}) {
+    SmtpServer::Options options;
+    options.mode = mode;
+    options.certificate = TestCA::shared().otherHost();
+    SmtpServer impostor(options);
+    SmtpClient client(clientOptions(impostor.port(), securityFor(mode)));
+    try {
+      client.connect();
+      FAIL() << "accepted a certificate for another host";
+    } catch (const TLSError& error) {
+      EXPECT_TRUE(error.certificateRejected()) << error.what();
+    }
+  }
+
+  // STARTTLS asked for but not offered: refused, never sent in the clear.
+  SmtpServer::Options plainOptions;
+  plainOptions.mode = SmtpServer::Mode::plain;
+  SmtpServer plainServer(plainOptions);
+  SmtpClient downgraded(clientOptions(plainServer.port(), ConnectionSecurity::startTLS));
+  EXPECT_THROW(downgraded.connect(), TLSError);
+
+  // A server that accepts the connection but never greets.
+  int silent = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  ::listen(silent, 1);
+  socklen_t length = sizeof address;
+  getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length);
+  auto options = clientOptions(ntohs(address.sin_port), ConnectionSecurity::plain, "127.0.0.1");
+  options.limits.connect = 300ms;
+  SmtpClient waiting(options);
+  EXPECT_THROW(waiting.connect(), ConnectionTimeoutError);
+  ::close(silent);
+}
+
+TEST_F(SmtpClientTest, RefusalsCarryTheServersCodeAndLeaveTheConnectionUsable) {
+  auto client = signedIn();
+  struct Case {
+    std::string sender;
+    std::vector<std::string> recipients;
+    std::string message;
+    SmtpError::Stage stage;
+    int code;
+  };
+  const std::vector<Case> cases = {
+      {"sender@example.test", {"bob@example.test", "reject-me@example.test"}, "Subject: a\r\n\r\nx\r\n",
+       SmtpError::Stage::recipient, 550},
+      {"sender@example.test", {"busy@example.test"}, "Subject: b\r\n\r\nx\r\n", SmtpError::Stage::recipient, 451},
+      {"reject@example.test", {"bob@example.test"}, "Subject: c\r\n\r\nx\r\n", SmtpError::Stage::mailFrom, 553},
+      {"sender@example.test", {"bob@example.test"}, "X-Test-Reject: yes\r\n\r\nx\r\n", SmtpError::Stage::message,
+       554},
+  };
+  size_t before = server->received().size();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    try {
+      client->send(c.sender, c.recipients, c.message);
+      ADD_FAILURE() << "the server accepted it";
+    } catch (const SmtpError& error) {
+      EXPECT_EQ(error.stage(), c.stage);
+      EXPECT_EQ(error.code(), c.code);
+      EXPECT_EQ(error.isTemporary(), c.code < 500);
+      EXPECT_NE(std::string(error.what()).find(std::to_string(c.code)), std::string::npos) << error.what();
+    }
+  }
+  EXPECT_EQ(server->received().size(), before);
+  client->send("sender@example.test", {"bob@example.test"}, "Subject: after\r\n\r\nstill fine\r\n");
+  EXPECT_EQ(server->received().size(), before + 1);
+}
+
+TEST_F(SmtpClientTest, EnvelopeAddressesAreCheckedBeforeAnythingIsSent) {
+  auto client = signedIn();
+  size_t before = server->received().size();
+  for (const std::string& bad : {std::string("bob@example.test>\r\nRCPT TO:<evil@example.test"),
+                                 std::string("bob@example.test\nDATA"), std::string("no-at-sign"),
+                                 std::string("two words@example.test"), std::string("")}) {
+    SCOPED_TRACE(bad);
+    EXPECT_THROW(client->send("sender@example.test", {bad}, "Subject: x\r\n\r\nx\r\n"), SmtpAddressError);
+    EXPECT_THROW(client->send(bad, {"bob@example.test"}, "Subject: x\r\n\r\nx\r\n"), SmtpAddressError);
+  }
+  EXPECT_THROW(client->send("sender@example.test", {}, "Subject: x\r\n\r\nx\r\n"), SmtpAddressError);
+  // An internationalised domain goes out in its ASCII form.
+  client->send("sender@example.test", {"jürgen@bücher.example"}, "Subject: idn\r\n\r\nx\r\n");
+  auto received = server->received();
+  ASSERT_EQ(received.size(), before + 1);
+  EXPECT_EQ(received.back().recipients, std::vector<std::string>{"jürgen@xn--bcher-kva.example"});
+}
+
+TEST_F(SmtpClientTest, DotsLongLinesAndBareLineEndsSurviveTheDataPhase) {
+  auto client = signedIn();
+  std::string raw = "Subject: dots\r\n\r\n.\r\n..\r\n.leading\r\nbare lf\nbare cr\r" + std::string(998, 'L') +
+                    "\r\n. \r\nno final line end";
+  client->send("sender@example.test", {"bob@example.test"}, raw);
+  std::string expected = "Subject: dots\r\n\r\n.\r\n..\r\n.leading\r\nbare lf\r\nbare cr\r\n" + std::string(998, 'L') +
+                         "\r\n. \r\nno final line end\r\n";
+  EXPECT_EQ(server->received().back().data, expected);
+}
+
+TEST_F(SmtpClientTest, AMessageOverTheServersSizeIsRefusedBeforeItIsSent) {
+  SmtpServer::Options options;
+  options.sizeLimit = 2000;
+  SmtpServer small(options);
+  SmtpClient client(clientOptions(small.port(), ConnectionSecurity::startTLS));
+  client.connect();
+  client.login(options.user, options.password);
+  EXPECT_EQ(client.extensions().at("SIZE"), "2000");
+  try {
+    client.send("sender@example.test", {"bob@example.test"}, "Subject: big\r\n\r\n" + std::string(3000, 'x'));
+    FAIL() << "sent a message over the limit";
+  } catch (const SmtpError& error) {
+    EXPECT_TRUE(error.isPermanent());
+  }
+  EXPECT_TRUE(small.received().empty());
+}
+
+TEST(SmtpDataBlock, EscapesDotsAndNormalisesLineEnds) {
+  struct Case {
+    std::string message, block;
+  };
+  for (const auto& c : std::vector<Case>{
+           {"", ".\r\n"},
+           {"a\r\nb\r\n", "a\r\nb\r\n.\r\n"},
+           {"a\nb", "a\r\nb\r\n.\r\n"},
+           {"a\rb\r\n", "a\r\nb\r\n.\r\n"},
+           {".\r\n", "..\r\n.\r\n"},
+           {"..x\r\n.\r\nend", "...x\r\n..\r\nend\r\n.\r\n"},
+           {"a.\r\n", "a.\r\n.\r\n"},
+           {"\r\n\r\n", "\r\n\r\n.\r\n"},
+       }) {
+    EXPECT_EQ(SmtpClient::dataBlock(c.message), c.block) << c.message;
+  }
+}
+
+}  // namespace
+}  // namespace quillmere
