@@ -1,0 +1,162 @@
+#include "store/DemoData.h"
+
+#include <array>
+#include <limits>
+#include <map>
+#include <utility>
+
+#include "model/Error.h"
+#include "store/DemoTemplates.h"
+#include "store/SplitMix64.h"
+#include "store/Store.h"
+#include "text/HTMLText.h"
+
+namespace quillmere {
+namespace {
+
+constexpr std::uint64_t kSeed = 42;
+constexpr double kNewestAge = 240;
+constexpr double kReplyDelay = 1500;
+constexpr int kSnippetLength = 220;
+constexpr std::string_view kMessageIDDomain = "demo.quillmere.app";
+
+const std::array<std::pair<const char*, FolderRole>, 6> kFolders = {{
+    {"INBOX", FolderRole::inbox},
+    {"Sent", FolderRole::sent},
+    {"Drafts", FolderRole::drafts},
+    {"Archive", FolderRole::archive},
+    {"Trash", FolderRole::trash},
+    {"Junk", FolderRole::junk},
+}};
+
+Account demoAccount(const char* id, const char* name, Provider provider, int colorIndex, const char* address) {
+  constexpr const char* kHost = "mail.demo.invalid";  // .invalid never resolves
+  return Account::make(id, name, address, std::string(DemoTemplates::kUserName), provider, colorIndex, kHost, 993,
+                       ConnectionSecurity::tls, kHost, 465, ConnectionSecurity::tls, std::nullopt, AuthKind::password,
+                       "");
+}
+
+FolderRole roleFor(int j, std::uint64_t p) {
+  if (j < 14 || p < 72) return FolderRole::inbox;
+  if (p < 76) return FolderRole::drafts;
+  if (p < 86) return FolderRole::sent;
+  if (p < 97) return FolderRole::archive;
+  return FolderRole::trash;
+}
+
+std::string demoMessageID(int j, std::string_view suffix = "") {
+  return "<demo-" + std::to_string(j) + std::string(suffix) + "@" + std::string(kMessageIDDomain) + ">";
+}
+
+struct DemoBody {
+  std::int64_t folderID;
+  std::uint32_t uid;
+  std::string_view text;
+};
+
+// Per account index, the folder id of each role.
+using FolderIDs = std::vector<std::map<FolderRole, std::int64_t>>;
+
+FolderIDs saveAccountsAndFolders(Store& store) {
+  FolderIDs ids;
+  std::vector<std::pair<std::string, FolderRole>> folders;
+  for (const auto& [path, role] : kFolders) folders.emplace_back(path, role);
+  for (const auto& account : DemoData::accounts()) {
+    store.saveAccount(account);
+    auto& roles = ids.emplace_back();
+    for (const auto& folder : store.saveFolders(account.id, folders)) {
+      if (!roles.contains(folder.role)) roles[folder.role] = folder.id;
+    }
+  }
+  return ids;
+}
+
+void storeBodies(Store& store, const std::vector<DemoBody>& bodies) {
+  store.writer().write([&](sql::Connection& c) {
+    for (const auto& body : bodies) {
+      auto rowID = c.int64("SELECT id FROM message WHERE folderId = ? AND uid = ?", body.folderID, body.uid);
+      if (!rowID) continue;
+      c.run("INSERT OR REPLACE INTO body (messageId, text, html) VALUES (?, ?, '')", *rowID, body.text);
+      c.run("UPDATE message SET bodyState = 1, snippet = ? WHERE id = ?", HTMLText::snippet(body.text, kSnippetLength),
+            *rowID);
+      c.run("UPDATE message_fts SET body = ? WHERE rowid = ?", body.text, *rowID);
+    }
+  });
+}
+
+}  // namespace
+
+const std::vector<Account>& DemoData::accounts() {
+  static const std::vector<Account> accounts = {
+      demoAccount("demo-personal", "Personal", Provider::gmail, 0, "alex.morgan@gmail.com"),
+      demoAccount("demo-work", "Work", Provider::gmail, 3, "alex@northwindlabs.com"),
+      demoAccount("demo-icloud", "iCloud", Provider::icloud, 5, "alex.morgan@icloud.com"),
+      demoAccount("demo-studio", "Studio", Provider::fastmail, 4, "alex@fernandpine.studio"),
+  };
+  return accounts;
+}
+
+void DemoData::seed(Store& store, int count, Date now) {
+  if (count < 0 || static_cast<std::uint64_t>(count) * 2 + 10 > std::numeric_limits<std::uint32_t>::max()) {
+    throw Error("demo mail count out of range: " + std::to_string(count));
+  }
+  const auto& accounts = DemoData::accounts();
+  const auto& templates = DemoTemplates::all();
+  auto folderIDs = saveAccountsAndFolders(store);
+
+  SplitMix64 random(kSeed);
+  Date base = now.adding(-kNewestAge);
+  auto uidCounter = static_cast<std::uint32_t>(static_cast<std::uint64_t>(count) * 2 + 10);
+  std::map<std::pair<size_t, std::int64_t>, std::vector<IncomingHeader>> headers;  // (account, folder)
+  std::vector<DemoBody> bodies;
+
+  for (int j = 0; j < count; ++j) {
+    const auto& mailTemplate = templates[j < 12 ? j : random.below(12)];
+    size_t accountIndex = j < 4 ? static_cast<size_t>(j % 4) : random.below(accounts.size());
+    const auto& account = accounts[accountIndex];
+    auto role = roleFor(j, random.below(100));
+    auto folderID = folderIDs[accountIndex].at(role);
+
+    IncomingHeader header;
+    header.messageID = demoMessageID(j);
+    header.subject = std::string(mailTemplate.subject);
+    header.date = base;
+    header.seen = role != FolderRole::inbox || (j >= 5 && random.below(6) != 0);
+    if (mailTemplate.attachment) {
+      header.attachments.push_back(AttachmentInfo{"2", std::string(*mailTemplate.attachment), "application/octet-stream",
+                                                  static_cast<std::int64_t>(40000 + random.below(3960001)),
+                                                  std::nullopt, false, std::nullopt});
+    }
+    header.uid = --uidCounter;
+    header.flagged = random.below(14) == 0;
+    bool fromUser = role == FolderRole::sent || role == FolderRole::drafts;
+    header.from = fromUser ? account.fromAddress() : mailTemplate.sender();
+    header.to = {fromUser ? mailTemplate.sender() : account.fromAddress()};
+    header.draft = role == FolderRole::drafts;
+    headers[{accountIndex, folderID}].push_back(header);
+    bodies.push_back({folderID, header.uid, mailTemplate.body});
+
+    if (mailTemplate.replyable && role == FolderRole::inbox && random.below(2) == 0) {
+      auto sentID = folderIDs[accountIndex].at(FolderRole::sent);
+      IncomingHeader reply;
+      reply.uid = --uidCounter;
+      reply.messageID = demoMessageID(j, "-reply");
+      reply.inReplyTo = header.messageID;
+      reply.references = {header.messageID};
+      reply.subject = "Re: " + std::string(mailTemplate.subject);
+      reply.from = account.fromAddress();
+      reply.to = {mailTemplate.sender()};
+      reply.date = base.adding(kReplyDelay);
+      reply.seen = true;
+      headers[{accountIndex, sentID}].push_back(reply);
+      bodies.push_back({sentID, reply.uid, DemoTemplates::kReplyText});
+    }
+
+    base = base.adding(-(j <= 13 ? random.inRange(900, 5400) : random.inRange(1800, 36000)));
+  }
+
+  for (const auto& [key, list] : headers) store.insertHeaders(list, accounts[key.first].id, key.second);
+  storeBodies(store, bodies);
+}
+
+}  // namespace quillmere
