@@ -264,6 +264,20 @@ void Transport::startTLS() {
   deadline_ = saved;
 }
 
+void Transport::awaitTLS(int result, bool interruptibleRead) {
+  int error = SSL_get_error(ssl_, result);
+  if (error == SSL_ERROR_WANT_READ) {
+    wait(socket_, Direction::read, interruptibleRead);
+  } else if (error == SSL_ERROR_WANT_WRITE) {
+    wait(socket_, Direction::write);
+  } else if (error == SSL_ERROR_ZERO_RETURN || error == SSL_ERROR_SYSCALL) {
+    throwIfCancelled();
+    throw ConnectionClosedError();
+  } else {
+    throw TLSError(options_.host, lastTLSReason(), false);
+  }
+}
+
 size_t Transport::receive(char* into, size_t capacity) {
   for (;;) {
     throwIfCancelled();
@@ -272,17 +286,7 @@ size_t Transport::receive(char* into, size_t capacity) {
       ERR_clear_error();
       int count = SSL_read(ssl_, into, static_cast<int>(std::min<size_t>(capacity, 1 << 30)));
       if (count > 0) return static_cast<size_t>(count);
-      int error = SSL_get_error(ssl_, count);
-      if (error == SSL_ERROR_WANT_READ) {
-        wait(socket_, Direction::read, true);
-      } else if (error == SSL_ERROR_WANT_WRITE) {
-        wait(socket_, Direction::write);
-      } else if (error == SSL_ERROR_ZERO_RETURN || error == SSL_ERROR_SYSCALL) {
-        throwIfCancelled();
-        throw ConnectionClosedError();
-      } else {
-        throw TLSError(options_.host, lastTLSReason(), false);
-      }
+      awaitTLS(count, true);
       continue;
     }
     ssize_t count = ::recv(socket_, into, capacity, 0);
@@ -375,17 +379,7 @@ void Transport::write(std::string_view bytes) {
         bytes.remove_prefix(static_cast<size_t>(count));
         continue;
       }
-      int error = SSL_get_error(ssl_, count);
-      if (error == SSL_ERROR_WANT_WRITE) {
-        wait(socket_, Direction::write);
-      } else if (error == SSL_ERROR_WANT_READ) {
-        wait(socket_, Direction::read);
-      } else if (error == SSL_ERROR_ZERO_RETURN || error == SSL_ERROR_SYSCALL) {
-        throwIfCancelled();
-        throw ConnectionClosedError();
-      } else {
-        throw TLSError(options_.host, lastTLSReason(), false);
-      }
+      awaitTLS(count, false);
       continue;
     }
     ssize_t count = ::send(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL);

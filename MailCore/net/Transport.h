@@ -97,6 +97,9 @@ class Transport {
   void throwIfCancelled() const;
   void connectTo(const struct SocketAddress& address);
   void handshake();
+  // After an SSL read or write that made no progress: waits for what TLS
+  // needs next, or throws the failure it reports.
+  void awaitTLS(int result, bool interruptibleRead);
   size_t fill();  // reads more into the buffer, returns the count read
   size_t receive(char* into, size_t capacity);
   void discardInterrupts();

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/TLSTrust.h"
+#include "tests/support/Loopback.h"
 #include "tests/support/TestCA.h"
 
 namespace quillmere {
@@ -44,8 +45,13 @@ class ScriptedServer {
         (void)!::send(descriptor_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
       }
     }
-    bool acceptTLS(const TestCA::ServerCertificate& certificate) {
+    bool acceptTLS(const TestCA::ServerCertificate& certificate, int maxVersion = 0) {
       context_ = SSL_CTX_new(TLS_server_method());
+      if (maxVersion) {
+        SSL_CTX_set_security_level(context_, 0);
+        SSL_CTX_set_min_proto_version(context_, TLS1_VERSION);
+        SSL_CTX_set_max_proto_version(context_, maxVersion);
+      }
       SSL_CTX_use_certificate_file(context_, certificate.certificateFile.c_str(), SSL_FILETYPE_PEM);
       SSL_CTX_use_PrivateKey_file(context_, certificate.keyFile.c_str(), SSL_FILETYPE_PEM);
       ssl_ = SSL_new(context_);
@@ -109,19 +115,6 @@ class ScriptedServer {
   std::condition_variable finished_;
   bool stopping_ = false;
 };
-
-// A port on loopback with nothing listening.
-int closedPort() {
-  int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(probe);
-  return ntohs(address.sin_port);
-}
 
 class TransportTest : public ::testing::Test {
  protected:
@@ -218,7 +211,7 @@ TEST_F(TransportTest, StartTLSUpgradesAndRefusesDataSentAheadOfTheHandshake) {
 }
 
 TEST_F(TransportTest, TypedFailures) {
-  Transport refused(options(closedPort(), ConnectionSecurity::plain, "127.0.0.1"));
+  Transport refused(options(testing::unusedLoopbackPort(), ConnectionSecurity::plain, "127.0.0.1"));
   try {
     refused.connect();
     ADD_FAILURE() << "connected to a closed port";
@@ -250,6 +243,17 @@ TEST_F(TransportTest, TypedFailures) {
   limited.connect();
   EXPECT_THROW(limited.readLine(1000), TransportLimitError);
   EXPECT_THROW(limited.readBytes(2000, 1000), TransportLimitError);
+}
+
+TEST_F(TransportTest, RefusesServersThatOnlySpeakTLSBelow1Point2) {
+  ScriptedServer server([&](ScriptedServer::Peer& peer) { peer.acceptTLS(ca.localhost(), TLS1_1_VERSION); });
+  Transport transport(options(server.port(), ConnectionSecurity::tls));
+  try {
+    transport.connect();
+    ADD_FAILURE() << "connected with TLS 1.1";
+  } catch (const TLSError& error) {
+    EXPECT_FALSE(error.certificateRejected()) << error.what();
+  }
 }
 
 TEST_F(TransportTest, PlainTLSServerAnswersAreNotMistakenForTLS) {

@@ -1,14 +1,13 @@
 #include "net/smtp/SmtpClient.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+
+#include <thread>
 
 #include "net/smtp/MessageBuilder.h"
 #include "platform/Log.h"
 #include "platform/TLSTrust.h"
+#include "tests/support/Loopback.h"
 #include "tests/support/SmtpServer.h"
 
 namespace quillmere {
@@ -34,19 +33,6 @@ ConnectionSecurity securityFor(SmtpServer::Mode mode) {
     case SmtpServer::Mode::plain: return ConnectionSecurity::plain;
   }
   return ConnectionSecurity::tls;
-}
-
-// A loopback port with nothing listening.
-int closedPort() {
-  int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(probe);
-  return ntohs(address.sin_port);
 }
 
 Email sampleEmail() {
@@ -177,7 +163,7 @@ TEST_F(SmtpClientTest, ARefusedSignInIsTypedAndNeverQuotesTheSecret) {
 }
 
 TEST_F(SmtpClientTest, NetworkAndTLSFailuresAreTyped) {
-  SmtpClient refused(clientOptions(closedPort(), ConnectionSecurity::tls, "127.0.0.1"));
+  SmtpClient refused(clientOptions(testing::unusedLoopbackPort(), ConnectionSecurity::tls, "127.0.0.1"));
   try {
     refused.connect();
     FAIL() << "connected to a closed port";
@@ -207,19 +193,26 @@ TEST_F(SmtpClientTest, NetworkAndTLSFailuresAreTyped) {
   EXPECT_THROW(downgraded.connect(), TLSError);
 
   // A server that accepts the connection but never greets.
-  int silent = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  ::listen(silent, 1);
-  socklen_t length = sizeof address;
-  getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length);
-  auto options = clientOptions(ntohs(address.sin_port), ConnectionSecurity::plain, "127.0.0.1");
+  testing::SilentListener silent;
+  auto options = clientOptions(silent.port(), ConnectionSecurity::plain, "127.0.0.1");
   options.limits.connect = 300ms;
   SmtpClient waiting(options);
   EXPECT_THROW(waiting.connect(), ConnectionTimeoutError);
-  ::close(silent);
+}
+
+TEST_F(SmtpClientTest, CancelFromAnotherThreadEndsAWaitAtOnce) {
+  testing::SilentListener silent;
+  auto options = clientOptions(silent.port(), ConnectionSecurity::plain, "127.0.0.1");
+  options.limits.connect = 60s;
+  SmtpClient client(options);
+  std::thread canceller([&] {
+    std::this_thread::sleep_for(100ms);
+    client.cancel();
+  });
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_THROW(client.connect(), ConnectionCancelledError);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+  canceller.join();
 }
 
 TEST_F(SmtpClientTest, RefusalsCarryTheServersCodeAndLeaveTheConnectionUsable) {
