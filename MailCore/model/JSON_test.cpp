@@ -33,7 +33,7 @@ OutgoingMessage fullMessage() {
       .inReplyTo = "<m1@example.com>",
       .references = {"<m0@example.com>", "<m1@example.com>"},
       .repliedMessageRowID = 9007199254740993LL,
-      .scheduledFor = Date::fromUnix(1700000000.25),
+      .scheduledFor = Date::fromUnix(1765620000.123456),
       .messageID = "<m2@example.com>",
       .fromAddress = "ann@example.org"};
   return message;
@@ -80,8 +80,9 @@ TEST(JSONForms, DatesCountSeconds2001AndWholeSecondsHaveNoFraction) {
   EXPECT_EQ(encodeJSON(Date::fromReferenceDate(1.5)), "1.5");
   EXPECT_EQ(decodeJSON<Date>("-978307200"), Date::fromUnix(0));
   EXPECT_EQ(decodeJSON<Date>("724.25"), Date::fromReferenceDate(724.25));
-  auto fractional = Date::fromUnix(1700000000.123456);
-  EXPECT_DOUBLE_EQ(decodeJSON<Date>(encodeJSON(fractional)).secondsSince1970, fractional.secondsSince1970);
+  // Dates after 1985 survive the shift to 2001 and back bit for bit.
+  auto fractional = Date::fromUnix(1765620000.123456);
+  EXPECT_EQ(decodeJSON<Date>(encodeJSON(fractional)), fractional);
 }
 
 TEST(JSONForms, OutgoingMessageWithNothingOptionalLeavesOutItsOptionalKeys) {

@@ -12,44 +12,71 @@
 namespace quillmere::ScamCheck {
 namespace {
 
+std::string_view firstLabel(std::string_view domain) { return domain.substr(0, domain.find('.')); }
+
+std::vector<std::string> characters(std::string_view text) {
+  std::vector<std::string> result;
+  Unicode::forEachCharacter(text, [&](std::string_view character, size_t) {
+    result.emplace_back(character);
+    return true;
+  });
+  return result;
+}
+
+struct BrandDomain {
+  std::string domain;
+  std::string label;                         // the text before the first "."
+  std::vector<std::string> labelCharacters;  // kept for the edit distance
+};
+
 struct Brand {
   std::string word;  // lower case; may hold spaces
-  std::vector<std::string> domains;
+  std::vector<BrandDomain> domains;
 };
 
 const std::vector<Brand>& brands() {
-  static const std::vector<Brand> table = {
-      {"paypal", {"paypal.com", "paypal.co.uk", "paypal-communication.com"}},
-      {"apple", {"apple.com", "icloud.com", "me.com", "insideapple.apple.com"}},
-      {"icloud", {"apple.com", "icloud.com"}},
-      {"google", {"google.com", "youtube.com", "gmail.com", "googlemail.com"}},
-      {"gmail", {"google.com", "gmail.com"}},
-      {"microsoft", {"microsoft.com", "outlook.com", "office.com", "live.com", "microsoftonline.com", "office365.com"}},
-      {"outlook", {"microsoft.com", "outlook.com", "office.com", "live.com"}},
-      {"amazon", {"amazon.com", "amazon.co.uk", "amazon.de", "amazon.in", "amazon.ca", "amazonses.com", "aws.amazon.com"}},
-      {"netflix", {"netflix.com"}},
-      {"facebook", {"facebook.com", "facebookmail.com", "meta.com"}},
-      {"instagram", {"instagram.com", "facebookmail.com", "mail.instagram.com"}},
-      {"whatsapp", {"whatsapp.com"}},
-      {"linkedin", {"linkedin.com"}},
-      {"dropbox", {"dropbox.com", "dropboxmail.com"}},
-      {"docusign", {"docusign.com", "docusign.net"}},
-      {"stripe", {"stripe.com"}},
-      {"coinbase", {"coinbase.com"}},
-      {"binance", {"binance.com"}},
-      {"fedex", {"fedex.com"}},
-      {"dhl", {"dhl.com", "dhl.de"}},
-      {"ups", {"ups.com"}},
-      {"usps", {"usps.com"}},
-      {"chase", {"chase.com"}},
-      {"wells fargo", {"wellsfargo.com"}},
-      {"bank of america", {"bankofamerica.com", "bofa.com"}},
-      {"irs", {"irs.gov"}},
-  };
+  static const std::vector<Brand> table = [] {
+    const std::vector<std::pair<std::string, std::vector<std::string>>> rows = {
+        {"paypal", {"paypal.com", "paypal.co.uk", "paypal-communication.com"}},
+        {"apple", {"apple.com", "icloud.com", "me.com", "insideapple.apple.com"}},
+        {"icloud", {"apple.com", "icloud.com"}},
+        {"google", {"google.com", "youtube.com", "gmail.com", "googlemail.com"}},
+        {"gmail", {"google.com", "gmail.com"}},
+        {"microsoft", {"microsoft.com", "outlook.com", "office.com", "live.com", "microsoftonline.com", "office365.com"}},
+        {"outlook", {"microsoft.com", "outlook.com", "office.com", "live.com"}},
+        {"amazon", {"amazon.com", "amazon.co.uk", "amazon.de", "amazon.in", "amazon.ca", "amazonses.com", "aws.amazon.com"}},
+        {"netflix", {"netflix.com"}},
+        {"facebook", {"facebook.com", "facebookmail.com", "meta.com"}},
+        {"instagram", {"instagram.com", "facebookmail.com", "mail.instagram.com"}},
+        {"whatsapp", {"whatsapp.com"}},
+        {"linkedin", {"linkedin.com"}},
+        {"dropbox", {"dropbox.com", "dropboxmail.com"}},
+        {"docusign", {"docusign.com", "docusign.net"}},
+        {"stripe", {"stripe.com"}},
+        {"coinbase", {"coinbase.com"}},
+        {"binance", {"binance.com"}},
+        {"fedex", {"fedex.com"}},
+        {"dhl", {"dhl.com", "dhl.de"}},
+        {"ups", {"ups.com"}},
+        {"usps", {"usps.com"}},
+        {"chase", {"chase.com"}},
+        {"wells fargo", {"wellsfargo.com"}},
+        {"bank of america", {"bankofamerica.com", "bofa.com"}},
+        {"irs", {"irs.gov"}},
+    };
+    std::vector<Brand> built;
+    for (const auto& [word, domains] : rows) {
+      Brand brand{word, {}};
+      for (const auto& domain : domains) {
+        std::string label(firstLabel(domain));
+        brand.domains.push_back({domain, label, characters(label)});
+      }
+      built.push_back(std::move(brand));
+    }
+    return built;
+  }();
   return table;
 }
-
-std::string_view firstLabel(std::string_view domain) { return domain.substr(0, domain.find('.')); }
 
 UChar32 codePointAt(std::string_view text, size_t offset) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
@@ -100,18 +127,7 @@ bool containsNumber(std::string_view text) {
   return false;
 }
 
-std::vector<std::string_view> characters(std::string_view text) {
-  std::vector<std::string_view> result;
-  Unicode::forEachCharacter(text, [&](std::string_view character, size_t) {
-    result.push_back(character);
-    return true;
-  });
-  return result;
-}
-
-size_t editDistance(std::string_view a, std::string_view b) {
-  auto left = characters(a);
-  auto right = characters(b);
+size_t editDistance(const std::vector<std::string>& left, const std::vector<std::string>& right) {
   std::vector<size_t> previous(right.size() + 1);
   std::vector<size_t> current(right.size() + 1);
   for (size_t j = 0; j <= right.size(); ++j) previous[j] = j;
@@ -175,22 +191,26 @@ std::optional<std::string> warning(std::string_view rawName, std::string_view ra
   }
 
   auto label = firstLabel(*root);
+  auto labelCharacters = characters(label);
   bool labelHasNumber = containsNumber(label);
   for (const auto& brand : brands()) {
     if (!labelHasNumber && !isNamed(lowerName, brand.word)) continue;
-    for (const auto& domain : brand.domains) {
-      auto brandLabel = firstLabel(domain);
-      if (domain == *root || Unicode::characterCount(brandLabel) < 5 || brandLabel == label) continue;
-      size_t distance = editDistance(label, brandLabel);
-      size_t limit = Unicode::characterCount(brandLabel) < 8 ? 2 : 3;
-      if (distance < limit) return "This comes from " + *root + ", which looks like " + domain + " but isn't.";
+    for (const auto& [domain, brandLabel, brandCharacters] : brand.domains) {
+      if (domain == *root || brandCharacters.size() < 5 || brandLabel == label) continue;
+      size_t limit = brandCharacters.size() < 8 ? 2 : 3;
+      // The distance is at least the difference in length.
+      size_t lengthDifference = labelCharacters.size() > brandCharacters.size() ? labelCharacters.size() - brandCharacters.size()
+                                                                                : brandCharacters.size() - labelCharacters.size();
+      if (lengthDifference < limit && editDistance(labelCharacters, brandCharacters) < limit) {
+        return "This comes from " + *root + ", which looks like " + domain + " but isn't.";
+      }
     }
   }
 
   for (const auto& brand : brands()) {
     if (!isNamed(lowerName, brand.word)) continue;
-    for (const auto& domain : brand.domains) {
-      if (*root == domain || root->ends_with("." + domain)) return std::nullopt;
+    for (const auto& brandDomain : brand.domains) {
+      if (*root == brandDomain.domain || root->ends_with("." + brandDomain.domain)) return std::nullopt;
     }
     std::string title = brand.word;
     for (size_t i = 0; i < title.size(); ++i) {
