@@ -32,6 +32,14 @@ constexpr int32_t kNotFound = -1;
 // their results by appending and never make the text longer.
 UnicodeString withCapacity(int32_t capacity) { return UnicodeString(capacity, UChar32(0), 0); }
 
+// The result of a step that built out from text up to copied: the text itself
+// (shared, not copied) when nothing was replaced, else out with the rest.
+UnicodeString finished(UnicodeString& out, const UnicodeString& text, int32_t copied) {
+  if (copied == 0) return text;
+  out.append(text, copied, text.length() - copied);
+  return std::move(out);
+}
+
 // ASCII letters ignore case as the case-insensitive pattern does; the long s
 // (U+017F) folds to "s" there too.
 bool equalsIgnoringCase(char16_t c, char letter) {
@@ -107,9 +115,7 @@ UnicodeString removingBlocksAndComments(const UnicodeString& text) {
     copied = matchEnd;
     at = matchEnd - 1;
   }
-  if (copied == 0) return text;
-  out.append(text, copied, length - copied);
-  return out;
+  return finished(out, text, copied);
 }
 
 UnicodeString removingTags(const UnicodeString& text) {
@@ -128,9 +134,7 @@ UnicodeString removingTags(const UnicodeString& text) {
     copied = greaterThan + 1;
     at = greaterThan;
   }
-  if (copied == 0) return text;
-  out.append(text, copied, length - copied);
-  return out;
+  return finished(out, text, copied);
 }
 
 UnicodeString collapsingBlankLines(const UnicodeString& text) {
@@ -155,9 +159,7 @@ UnicodeString collapsingBlankLines(const UnicodeString& text) {
     }
     at = end < length ? text.indexOf(u'\n', end) : kNotFound;
   }
-  if (copied == 0) return text;
-  out.append(text, copied, length - copied);
-  return out;
+  return finished(out, text, copied);
 }
 
 // Replacements here are never longer than what they replace.
@@ -169,8 +171,7 @@ UnicodeString replacingEvery(const UnicodeString& text, const UnicodeString& tar
     out.append(replacement);
     copied = at + target.length();
   }
-  out.append(text, copied, text.length() - copied);
-  return out;
+  return finished(out, text, copied);
 }
 
 const std::vector<std::pair<UnicodeString, UnicodeString>>& namedEntities() {
@@ -234,9 +235,8 @@ UnicodeString decodingReferences(const UnicodeString& input) {
     out.append(*scalar);
     copied = matcher->end(status);
   }
-  if (U_FAILURE(status) || copied == 0) return text;
-  out.append(text, copied, text.length() - copied);
-  return out;
+  if (U_FAILURE(status)) return text;
+  return finished(out, text, copied);
 }
 
 UnicodeString trimmingWhiteSpace(const UnicodeString& text) {
@@ -263,14 +263,14 @@ std::string plainText(std::string_view html) {
       Regex::compile("<br\\s*/?>|</(p|div|tr|li|h[1-6]|table|blockquote)>", UREGEX_CASE_INSENSITIVE);
   static const auto horizontalSpace = Regex::compile("[ \\t\\x{00A0}\\x{200B}\\x{200C}\\x{034F}\\x{FEFF}]+");
 
-  UnicodeString text = Regex::fromUTF8(html);
+  UnicodeString text = Unicode::fromUTF8(html);
   text = removingBlocksAndComments(text);
   text = Regex::replacingAll(lineBreaks.get(), text, UnicodeString(u"\n"));
   text = removingTags(text);
   text = decodingReferences(text);
   text = Regex::replacingAll(horizontalSpace.get(), text, UnicodeString(u" "));
   text = collapsingBlankLines(text);
-  return Regex::toUTF8(trimmingWhiteSpace(text));
+  return Unicode::toUTF8(trimmingWhiteSpace(text));
 }
 
 std::string snippet(std::string_view text, std::ptrdiff_t length) {

@@ -94,7 +94,7 @@ std::string referencePlainText(const std::string& html) {
     EXPECT_TRUE(U_SUCCESS(status)) << u_errorName(status);
     return result;
   };
-  auto text = Regex::fromUTF8(html);
+  auto text = Unicode::fromUTF8(html);
   text = replaceAll(text, "<(style|script|head|title)[^>]*>.*?</\\1>|<!--.*?-->", UREGEX_CASE_INSENSITIVE | UREGEX_DOTALL, u"");
   text = replaceAll(text, "<br\\s*/?>|</(p|div|tr|li|h[1-6]|table|blockquote)>", UREGEX_CASE_INSENSITIVE, u"\n");
   text = replaceAll(text, "<[^>]+>", 0, u"");
@@ -107,7 +107,7 @@ std::string referencePlainText(const std::string& html) {
     std::unique_ptr<icu::RegexMatcher> matcher(numeric->matcher(text, status));
     std::vector<std::tuple<int32_t, int32_t, std::string, bool>> matches;
     while (matcher->find(status)) {
-      matches.emplace_back(matcher->start(status), matcher->end(status), Regex::toUTF8(matcher->group(2, status)),
+      matches.emplace_back(matcher->start(status), matcher->end(status), Unicode::toUTF8(matcher->group(2, status)),
                            matcher->group(1, status).length() > 0);
     }
     icu::UnicodeString decoded = text;
@@ -124,7 +124,7 @@ std::string referencePlainText(const std::string& html) {
   text = replaceAll(text, "[ \\t\\x{00A0}\\x{200B}\\x{200C}\\x{034F}\\x{FEFF}]+", 0, u" ");
   text = replaceAll(text, "\\n[ \\t]*(\\n[ \\t]*)+", 0, u"\n\n");
   text.trim();
-  std::string out = Regex::toUTF8(text);
+  std::string out = Unicode::toUTF8(text);
   // UnicodeString::trim removes only white space up to U+0020 and the Unicode spaces; good enough for this alphabet.
   return out;
 }

@@ -7,7 +7,7 @@ namespace quillmere::Regex {
 std::unique_ptr<const icu::RegexPattern> compile(std::string_view pattern, uint32_t flags) {
   UErrorCode status = U_ZERO_ERROR;
   UParseError parseError;
-  std::unique_ptr<icu::RegexPattern> compiled(icu::RegexPattern::compile(fromUTF8(pattern), flags, parseError, status));
+  std::unique_ptr<icu::RegexPattern> compiled(icu::RegexPattern::compile(Unicode::fromUTF8(pattern), flags, parseError, status));
   if (U_FAILURE(status)) return nullptr;
   return compiled;
 }
@@ -33,16 +33,6 @@ icu::UnicodeString replacingAll(const icu::RegexPattern* pattern, const icu::Uni
   if (U_FAILURE(status) || !replaced) return text;
   result.append(text, copiedUpTo, text.length() - copiedUpTo);
   return result;
-}
-
-icu::UnicodeString fromUTF8(std::string_view text) {
-  return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-}
-
-std::string toUTF8(const icu::UnicodeString& text) {
-  std::string out;
-  text.toUTF8String(out);
-  return out;
 }
 
 }  // namespace quillmere::Regex

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string_view>
 
+#include "text/ICUText.h"
+
 namespace quillmere::Regex {
 
 // Fixed ICU patterns of the text rules. Each rule keeps its patterns in
@@ -24,8 +26,5 @@ std::unique_ptr<const icu::RegexPattern> compile(std::string_view pattern, uint3
 // pattern is null or matching fails.
 icu::UnicodeString replacingAll(const icu::RegexPattern* pattern, const icu::UnicodeString& text,
                                 const icu::UnicodeString& replacement);
-
-icu::UnicodeString fromUTF8(std::string_view text);  // invalid sequences become U+FFFD
-std::string toUTF8(const icu::UnicodeString& text);
 
 }  // namespace quillmere::Regex

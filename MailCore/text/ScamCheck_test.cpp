@@ -82,10 +82,10 @@ TEST(ScamCheckFirstAddress, AgreesWithThePatternOnRandomText) {
     size_t length = random() % 16;
     for (size_t i = 0; i < length; ++i) text += alphabet[random() % (sizeof(alphabet) - 1)];
     UErrorCode status = U_ZERO_ERROR;
-    auto unicode = Regex::fromUTF8(text);
+    auto unicode = Unicode::fromUTF8(text);
     std::unique_ptr<icu::RegexMatcher> matcher(pattern->matcher(unicode, status));
     std::optional<std::string> expected;
-    if (matcher->find(status)) expected = Regex::toUTF8(matcher->group(status));
+    if (matcher->find(status)) expected = Unicode::toUTF8(matcher->group(status));
     auto found = ScamCheck::firstAddress(text);
     ASSERT_EQ(found ? std::optional<std::string>(std::string(*found)) : std::nullopt, expected) << "text: " << text;
   }

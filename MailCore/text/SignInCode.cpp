@@ -65,7 +65,7 @@ std::optional<std::string> firstCode(const icu::UnicodeString& text) {
     while (matcher->find(status) && U_SUCCESS(status)) {
       auto candidate = matcher->group(1, status);
       if (U_FAILURE(status)) break;
-      if (!isYear(candidate)) return Regex::toUTF8(candidate);
+      if (!isYear(candidate)) return Unicode::toUTF8(candidate);
     }
   }
   return std::nullopt;
@@ -74,8 +74,8 @@ std::optional<std::string> firstCode(const icu::UnicodeString& text) {
 }  // namespace
 
 std::optional<std::string> find(std::string_view subject, std::string_view body) {
-  if (auto code = firstCode(Regex::fromUTF8(subject))) return code;
-  return firstCode(Regex::fromUTF8(Unicode::characterPrefix(body, kBodyCharacters)));
+  if (auto code = firstCode(Unicode::fromUTF8(subject))) return code;
+  return firstCode(Unicode::fromUTF8(Unicode::characterPrefix(body, kBodyCharacters)));
 }
 
 }  // namespace quillmere::SignInCode

@@ -1,5 +1,7 @@
 #include "text/Unicode.h"
 
+#include "text/ICUText.h"
+
 #include <unicode/brkiter.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
@@ -9,7 +11,6 @@
 #include <memory>
 
 namespace quillmere::Unicode {
-namespace {
 
 icu::UnicodeString fromUTF8(std::string_view text) {
   // fromUTF8 substitutes U+FFFD for ill-formed sequences.
@@ -21,6 +22,8 @@ std::string toUTF8(const icu::UnicodeString& text) {
   text.toUTF8String(out);
   return out;
 }
+
+namespace {
 
 // One character iterator per process, cloned for each walk: creating an
 // iterator loads its rules, cloning one is cheap, and clones are independent.
