@@ -1,0 +1,46 @@
+#include "text/Unicode.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace quillmere {
+namespace {
+
+TEST(Unicode, ValidUTF8) {
+  EXPECT_TRUE(Unicode::isValidUTF8(""));
+  EXPECT_TRUE(Unicode::isValidUTF8("plain ascii"));
+  EXPECT_TRUE(Unicode::isValidUTF8("caf\u00E9 \U0001F600"));
+  for (const char* bad : {"\xFF", "\xC3", "\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "a\x80"}) {
+    EXPECT_FALSE(Unicode::isValidUTF8(bad)) << bad;
+    EXPECT_TRUE(Unicode::isValidUTF8(Unicode::repaired(bad)));
+  }
+  EXPECT_EQ(Unicode::repaired("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
+}
+
+TEST(Unicode, CharactersAreGraphemeClusters) {
+  std::vector<std::pair<std::string, size_t>> seen;
+  Unicode::forEachCharacter("a\r\ne\u0301\U0001F1E9\U0001F1EA!", [&](std::string_view character, size_t offset) {
+    seen.emplace_back(std::string(character), offset);
+    return true;
+  });
+  std::vector<std::pair<std::string, size_t>> expected = {
+      {"a", 0}, {"\r\n", 1}, {"e\u0301", 3}, {"\U0001F1E9\U0001F1EA", 6}, {"!", 14}};
+  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(Unicode::characterCount("a\r\ne\u0301\U0001F1E9\U0001F1EA!"), 5u);
+  EXPECT_EQ(Unicode::characterCount(""), 0u);
+
+  int visited = 0;
+  Unicode::forEachCharacter("abcdef", [&](std::string_view, size_t) { return ++visited < 2; });
+  EXPECT_EQ(visited, 2);
+}
+
+TEST(Unicode, CharacterPrefix) {
+  EXPECT_EQ(Unicode::characterPrefix("e\u0301e\u0301e\u0301", 2), "e\u0301e\u0301");
+  EXPECT_EQ(Unicode::characterPrefix("abc", 5), "abc");
+  EXPECT_EQ(Unicode::characterPrefix("abc", 0), "");
+  EXPECT_EQ(Unicode::characterPrefix("ab\xFF" "cd", 3).size(), 3u);
+}
+
+}  // namespace
+}  // namespace quillmere
