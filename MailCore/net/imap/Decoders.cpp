@@ -36,15 +36,49 @@ struct ConverterCloser {
   void operator()(UConverter* converter) const { ucnv_close(converter); }
 };
 
-// Windows-1252 for raw header bytes that are not UTF-8; every byte maps.
-std::string fromWindows1252(std::string_view bytes) {
-  if (auto text = convertToUTF8(bytes, "windows-1252")) return *text;
-  return *convertToUTF8(bytes, "ISO-8859-1");
+// Windows-1252 and ISO-8859-1 are common enough, and simple enough, to
+// convert without a converter object. 0x80-0x9F of Windows-1252:
+constexpr uint16_t kWindows1252High[32] = {
+    0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
+    0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+
+void appendUTF8(std::string& out, uint32_t code) {
+  if (code < 0x80) {
+    out.push_back(static_cast<char>(code));
+  } else if (code < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (code >> 6)));
+    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xE0 | (code >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  }
 }
 
+// Absent for the five bytes Windows-1252 leaves undefined, unless they may
+// be read as Latin-1.
+std::optional<std::string> singleByteToUTF8(std::string_view bytes, bool windows, bool undefinedAsLatin1) {
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 4);
+  for (char c : bytes) {
+    auto u = static_cast<unsigned char>(c);
+    uint32_t code = u;
+    if (windows && u >= 0x80 && u < 0xA0) {
+      code = kWindows1252High[u - 0x80];
+      if (code == 0) {
+        if (!undefinedAsLatin1) return std::nullopt;
+        code = u;
+      }
+    }
+    appendUTF8(out, code);
+  }
+  return out;
+}
+
+// Raw header bytes that are not UTF-8 are read as Windows-1252; every byte maps.
 std::string headerBytesToUTF8(std::string_view bytes) {
   if (isValidUTF8(bytes)) return std::string(bytes);
-  return fromWindows1252(bytes);
+  return *singleByteToUTF8(bytes, true, true);
 }
 
 // One encoded word at `text` ("=?cs?E?data?="): its decoded text and length.
@@ -222,6 +256,8 @@ std::optional<std::string> convertToUTF8(std::string_view bytes, std::string_vie
     }
     return std::string(bytes);
   }
+  if (lowered == "windows-1252" || lowered == "cp1252") return singleByteToUTF8(bytes, true, false);
+  if (lowered == "iso-8859-1" || lowered == "latin1" || lowered == "iso8859-1") return singleByteToUTF8(bytes, false, false);
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<UConverter, ConverterCloser> converter(ucnv_open(name.c_str(), &status));
   if (U_FAILURE(status) || !converter) return std::nullopt;

@@ -46,6 +46,7 @@ TEST(Decoders, PartTextByCharsetAndFallbacks) {
       {"Y2Fmw6k=", "text/html; charset=UTF-8", "base64", "café"},
       {"caf=E9", "text/plain; format=flowed; charset=windows-1252", "quoted-printable", "café"},
       {"\x1b$B$3$s$K$A$O\x1b(B", "text/plain; charset=ISO-2022-JP", "7bit", "こんにちは"},
+      {"a\x81\x80", "text/plain; charset=windows-1252", std::nullopt, "a\xc2\x81\xc2\x80"},  // undefined byte: Latin-1
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.contentType);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+
 #include "net/imap/ImapError.h"
 
 namespace quillmere::imap {
@@ -277,6 +280,37 @@ TEST(ResponseParser, MalformedInputGivesProtocolErrors) {
       EXPECT_EQ(error.kind(), ImapError::Kind::protocol);
     }
   }
+}
+
+TEST(ResponseParser, ParsesARecordedDovecotSession) {
+  const char* source = std::getenv("QUILLMERE_SOURCE_DIR");
+  ASSERT_NE(source, nullptr);
+  std::ifstream file(std::string(source) + "/MailCore/net/imap/ResponseParser_corpus/dovecot-session", std::ios::binary);
+  std::string session((std::istreambuf_iterator<char>(file)), {});
+  ASSERT_GT(session.size(), 1000u);
+  ResponseParser parser;
+  size_t tagged = 0, fetches = 0;
+  for (size_t i = 0; i < session.size(); i += 97) {
+    parser.append(std::string_view(session).substr(i, 97));
+    while (auto response = parser.next()) {
+      if (response->kind == Response::Kind::tagged) {
+        ++tagged;
+        EXPECT_EQ(response->status.status, ResponseStatus::ok) << response->tag;
+      }
+      if (auto* fetch = std::get_if<FetchData>(&response->data); fetch && fetch->bodyStructure) {
+        ++fetches;
+        if (fetch->uid == 2u) {
+          auto parts = flattenedParts(*fetch->bodyStructure);
+          ASSERT_EQ(parts.size(), 4u);
+          EXPECT_EQ(parts[3].filename, "ré.eml");
+          EXPECT_EQ(fetch->envelope->subject, "Café parts");
+          EXPECT_EQ(fetch->envelope->to[0].members.size(), 2u);
+        }
+      }
+    }
+  }
+  EXPECT_EQ(tagged, 14u);
+  EXPECT_EQ(fetches, 3u);
 }
 
 }  // namespace
