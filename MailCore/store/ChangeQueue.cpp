@@ -1,5 +1,6 @@
 #include <string_view>
 
+#include "store/FolderRows.h"
 #include "store/IdList.h"
 #include "store/Store.h"
 
@@ -247,10 +248,8 @@ void Store::completeMove(std::int64_t opID, std::int64_t messageRowID, std::int6
 std::optional<FolderRecord> Store::folder(std::int64_t id) {
   return writer().read([&](sql::Connection& c) {
     std::optional<FolderRecord> found;
-    c.each("SELECT id, accountId, path, role, uidValidity FROM folder WHERE id = ?", [&](const sql::Row& row) {
-      found = FolderRecord{row.int64(0), row.text(1), row.text(2), folderRole(row.text(3)).value_or(FolderRole::other),
-                           row.int64(4)};
-    }, id);
+    c.each("SELECT id, accountId, path, role, uidValidity FROM folder WHERE id = ?",
+           [&](const sql::Row& row) { found = folderFromRow(row); }, id);
     return found;
   });
 }

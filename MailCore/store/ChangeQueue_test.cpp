@@ -226,6 +226,23 @@ TEST_F(ChangeQueueTest, AGivenUpMoveShowsTheMessageWhereTheServerHasItAgain) {
   EXPECT_EQ(ops(), std::vector<OpRow>{moveOp(row, work)});
 }
 
+TEST_F(ChangeQueueTest, AChangeTheServerRefusedGivesWayToTheServersState) {
+  auto row = message({.uid = 30});
+  store.setFlagged(true, {row});
+  auto op = store.pendingOps("acct").at(0);
+  const std::vector<ServerFlags> server = {{30, false, false, false}};
+  for (int attempt = 1; attempt < Store::kMaxOpAttempts; ++attempt) {
+    store.failOp(op.id);
+    store.reconcile(inbox, {1, 100}, server);
+    EXPECT_EQ(column(row, "flagged"), 1) << attempt;  // still being pushed: the local change stands
+  }
+  store.failOp(op.id);
+  store.reconcile(inbox, {1, 100}, server);
+  EXPECT_EQ(column(row, "flagged"), 0);
+  store.reconcile(inbox, {1, 100}, {});
+  EXPECT_FALSE(exists(row));  // and a refused change no longer keeps a message the server dropped
+}
+
 TEST_F(ChangeQueueTest, CompleteOpsInChunks) {
   auto row = message();
   std::vector<std::int64_t> ids;

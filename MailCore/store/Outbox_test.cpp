@@ -152,21 +152,29 @@ TEST_F(OutboxTest, GarbagePayloadIsSkippedAndNeverBreaksAClaimOrRemoval) {
   }
 }
 
-TEST(OutboxConcurrency, EightSendersClaimEachDueItemExactlyOnce) {
+// An on-disk store, where readers and the writer are separate connections.
+class OutboxConcurrency : public ::testing::Test {
+ protected:
   testing::TempDir dir;
-  Store store(dir / "mail.sqlite");
-  constexpr int kItems = 1000;
-  std::vector<std::int64_t> ids;
-  for (int i = 0; i < kItems; ++i) ids.push_back(store.enqueueOutgoing(letter(), kNow));
+  Store store{dir / "mail.sqlite"};
 
+  std::vector<std::int64_t> enqueueDue(int count) {
+    std::vector<std::int64_t> ids;
+    for (int i = 0; i < count; ++i) ids.push_back(store.enqueueOutgoing(letter(), kNow));
+    return ids;
+  }
+};
+
+TEST_F(OutboxConcurrency, EightSendersClaimEachDueItemExactlyOnce) {
+  constexpr int kItems = 1000;
+  auto ids = enqueueDue(kItems);
   std::vector<std::atomic<int>> claims(kItems);
   std::vector<std::jthread> senders;
   for (int t = 0; t < 8; ++t) {
-    senders.emplace_back([&, t] {
-      for (int n = 0; n < kItems; ++n) {
-        int i = (n + t * 125) % kItems;  // start at different items so the threads collide everywhere
+    // Every sender walks the items in the same order, so they race for each one.
+    senders.emplace_back([&] {
+      for (int i = 0; i < kItems; ++i)
         if (store.claimOutgoing(ids[i], kNow)) claims[i]++;
-      }
     });
   }
   senders.clear();
@@ -174,12 +182,9 @@ TEST(OutboxConcurrency, EightSendersClaimEachDueItemExactlyOnce) {
   for (const auto& item : store.outbox()) EXPECT_EQ(item.attempts, 1);
 }
 
-TEST(OutboxConcurrency, RemovalRacingAClaimNeverTakesBackAMessageOnItsWay) {
-  testing::TempDir dir;
-  Store store(dir / "mail.sqlite");
+TEST_F(OutboxConcurrency, RemovalRacingAClaimNeverTakesBackAMessageOnItsWay) {
   constexpr int kItems = 500;
-  std::vector<std::int64_t> ids;
-  for (int i = 0; i < kItems; ++i) ids.push_back(store.enqueueOutgoing(letter(), kNow));
+  auto ids = enqueueDue(kItems);
   std::vector<std::atomic<int>> owners(kItems);
   {
     std::jthread sender([&] {
