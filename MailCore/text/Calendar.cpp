@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "text/ICUText.h"
+
 namespace quillmere {
 namespace {
 
@@ -62,7 +64,7 @@ std::string localeFromEnvironment() {
 Calendar::Calendar(std::string timeZoneID, int firstWeekday, std::string localeID)
     : timeZoneID_(std::move(timeZoneID)), firstWeekday_(firstWeekday), localeID_(std::move(localeID)) {
   UErrorCode status = U_ZERO_ERROR;
-  icu::TimeZone* zone = icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(timeZoneID_));
+  icu::TimeZone* zone = icu::TimeZone::createTimeZone(Unicode::fromUTF8(timeZoneID_));
   auto calendar = std::make_unique<icu::GregorianCalendar>(zone, icu::Locale(localeID_.c_str()), status);
   if (U_FAILURE(status)) {
     status = U_ZERO_ERROR;
@@ -80,9 +82,7 @@ Calendar Calendar::current() {
   std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::detectHostTimeZone());
   icu::UnicodeString id;
   zone->getID(id);
-  std::string zoneID;
-  id.toUTF8String(zoneID);
-  return Calendar(zoneID, 0, localeFromEnvironment());
+  return Calendar(Unicode::toUTF8(id), 0, localeFromEnvironment());
 }
 
 std::unique_ptr<icu::Calendar> Calendar::makeICUCalendar() const {

@@ -5,6 +5,8 @@
 #include <unicode/dtptngen.h>
 #include <unicode/smpdtfmt.h>
 
+#include "text/ICUText.h"
+
 namespace quillmere {
 namespace {
 
@@ -38,8 +40,7 @@ DateFormatter::DateFormatter(const Calendar& calendar, std::string_view skeleton
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<icu::DateTimePatternGenerator> generator(icu::DateTimePatternGenerator::createInstance(locale, status));
   if (U_FAILURE(status)) return;
-  icu::UnicodeString pattern = generator->getBestPattern(
-      icu::UnicodeString::fromUTF8(icu::StringPiece(skeleton.data(), static_cast<int32_t>(skeleton.size()))), status);
+  icu::UnicodeString pattern = generator->getBestPattern(Unicode::fromUTF8(skeleton), status);
   if (U_FAILURE(status)) return;
   auto format = std::make_unique<icu::SimpleDateFormat>(pattern, locale, status);
   if (U_FAILURE(status)) return;
@@ -54,9 +55,7 @@ std::string DateFormatter::string(Date date) const {
   if (format_ == nullptr) return {};
   icu::UnicodeString text;
   format_->format(date.secondsSince1970 * 1000.0, text);
-  std::string out;
-  text.toUTF8String(out);
-  return out;
+  return Unicode::toUTF8(text);
 }
 
 }  // namespace quillmere

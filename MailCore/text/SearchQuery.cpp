@@ -6,19 +6,14 @@
 
 #include <memory>
 
+#include "text/ICUText.h"
 #include "text/Unicode.h"
 
 namespace quillmere {
 namespace {
 
-std::string toUTF8(const icu::UnicodeString& text) {
-  std::string out;
-  text.toUTF8String(out);
-  return out;
-}
-
 SearchQuery::Token makeToken(const icu::UnicodeString& buffer, bool sawQuote) {
-  std::string text = toUTF8(buffer);
+  std::string text = Unicode::toUTF8(buffer);
   bool quoted = sawQuote && text.find(':') == std::string::npos;
   return {std::move(text), quoted};
 }
@@ -86,7 +81,7 @@ bool applyOperator(SearchQuery& query, std::string_view key, const std::string& 
 bool SearchQuery::isEmpty() const { return *this == SearchQuery(); }
 
 std::vector<SearchQuery::Token> SearchQuery::tokenize(std::string_view text) {
-  auto unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+  auto unicode = Unicode::fromUTF8(text);
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<icu::BreakIterator> characters(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
   if (U_FAILURE(status)) return {};

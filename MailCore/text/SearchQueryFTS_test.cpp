@@ -7,28 +7,11 @@
 #include <string>
 
 #include "store/Store.h"
+#include "text/ICUText.h"
 #include "text/SearchQuery.h"
 
 namespace quillmere {
 namespace {
-
-void appendCodePoint(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 // Text built from pieces that mean something to FTS5 or to our grammar,
 // mixed with arbitrary code points and the odd invalid byte.
@@ -49,7 +32,7 @@ std::string randomSearchText(std::mt19937& random) {
     if (kind(random) == 0) {
       char32_t c = codePoint(random);
       if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;
-      appendCodePoint(text, c);
+      text += Unicode::toUTF8(icu::UnicodeString(static_cast<UChar32>(c)));
     } else {
       text += pieces[pick(random)];
     }

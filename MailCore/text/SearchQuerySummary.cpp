@@ -3,6 +3,7 @@
 #include <unicode/unistr.h>
 
 #include "text/DateFormatter.h"
+#include "text/ICUText.h"
 #include "text/SearchQuery.h"
 
 namespace quillmere {
@@ -52,7 +53,7 @@ std::vector<std::string> SearchQuery::summary(const Calendar& calendar) const {
 }
 
 std::optional<std::string> SearchQuery::ftsPhrase(std::string_view text) {
-  auto unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+  auto unicode = Unicode::fromUTF8(text);
   unicode.findAndReplace(icu::UnicodeString(u'"'), icu::UnicodeString(u' '));
   // FTS5 reads its expression as a C string: a NUL would end it mid-phrase.
   unicode.findAndReplace(icu::UnicodeString(static_cast<UChar>(0)), icu::UnicodeString());
@@ -62,10 +63,7 @@ std::optional<std::string> SearchQuery::ftsPhrase(std::string_view text) {
   while (end > start && isBlank(unicode[end - 1])) --end;
   icu::UnicodeString trimmed(unicode, start, end - start);
   if (!hasLetterOrNumber(trimmed)) return std::nullopt;
-  std::string phrase = "\"";
-  trimmed.toUTF8String(phrase);
-  phrase += "\" *";
-  return phrase;
+  return "\"" + Unicode::toUTF8(trimmed) + "\" *";
 }
 
 std::optional<std::string> SearchQuery::ftsMatch() const {

@@ -9,6 +9,7 @@
 #include "agent/MCPServer.h"
 #include "text/DateFormatter.h"
 #include "text/HTMLText.h"
+#include "text/ICUText.h"
 
 namespace quillmere {
 namespace {
@@ -29,7 +30,7 @@ struct Kept {
 };
 
 Kept firstCharacters(icu::BreakIterator& characters, std::string_view text, std::int64_t limit) {
-  auto unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+  auto unicode = Unicode::fromUTF8(text);
   characters.setText(unicode);
   Kept kept;
   int32_t end = 0;
@@ -38,7 +39,7 @@ Kept firstCharacters(icu::BreakIterator& characters, std::string_view text, std:
     end = next;
     ++kept.characters;
   }
-  unicode.tempSubString(0, end).toUTF8String(kept.text);
+  kept.text = Unicode::toUTF8(unicode.tempSubString(0, end));
   return kept;
 }
 
