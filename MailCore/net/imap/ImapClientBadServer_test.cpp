@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <thread>
@@ -34,35 +35,20 @@ class ScriptedServer {
     getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
     port_ = ntohs(address.sin_port);
     thread_ = std::thread([this, greeting = std::move(greeting), script = std::move(script)] {
-      int fd = accept(listener_, nullptr, nullptr);
-      if (fd < 0) return;
-      send(fd, greeting);
-      std::string buffer;
-      char chunk[4096];
+      // One connection after another, until the server goes away.
       while (true) {
-        size_t end = buffer.find("\r\n");
-        if (end == std::string::npos) {
-          ssize_t n = recv(fd, chunk, sizeof chunk, 0);
-          if (n <= 0) break;
-          buffer.append(chunk, static_cast<size_t>(n));
-          continue;
-        }
-        std::string line = buffer.substr(0, end);
-        buffer.erase(0, end + 2);
-        std::string reply = script(line);
-        if (reply.empty()) break;
-        std::string tag = line.substr(0, line.find(' '));
-        for (size_t at = reply.find("$TAG"); at != std::string::npos; at = reply.find("$TAG")) reply.replace(at, 4, tag);
-        bool hangUp = reply.size() >= 6 && reply.compare(reply.size() - 6, 6, "$CLOSE") == 0;
-        if (hangUp) reply.resize(reply.size() - 6);
-        send(fd, reply);
-        if (hangUp) break;
+        int fd = accept(listener_, nullptr, nullptr);
+        if (fd < 0) return;
+        connection_ = fd;
+        serve(fd, greeting, script);
+        connection_ = -1;
+        close(fd);
       }
-      close(fd);
     });
   }
   ~ScriptedServer() {
     shutdown(listener_, SHUT_RDWR);
+    if (int fd = connection_; fd >= 0) shutdown(fd, SHUT_RDWR);
     close(listener_);
     thread_.join();
   }
@@ -71,7 +57,33 @@ class ScriptedServer {
  private:
   static void send(int fd, const std::string& bytes) { (void)::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
 
+  static void serve(int fd, const std::string& greeting, const Script& script) {
+    send(fd, greeting);
+    std::string buffer;
+    char chunk[4096];
+    while (true) {
+      size_t end = buffer.find("\r\n");
+      if (end == std::string::npos) {
+        ssize_t n = recv(fd, chunk, sizeof chunk, 0);
+        if (n <= 0) return;
+        buffer.append(chunk, static_cast<size_t>(n));
+        continue;
+      }
+      std::string line = buffer.substr(0, end);
+      buffer.erase(0, end + 2);
+      std::string reply = script(line);
+      if (reply.empty()) return;
+      std::string tag = line.substr(0, line.find(' '));
+      for (size_t at = reply.find("$TAG"); at != std::string::npos; at = reply.find("$TAG")) reply.replace(at, 4, tag);
+      bool hangUp = reply.size() >= 6 && reply.compare(reply.size() - 6, 6, "$CLOSE") == 0;
+      if (hangUp) reply.resize(reply.size() - 6);
+      send(fd, reply);
+      if (hangUp) return;
+    }
+  }
+
   int listener_ = -1;
+  std::atomic<int> connection_{-1};
   int port_ = 0;
   std::thread thread_;
 };
@@ -212,6 +224,61 @@ TEST(ImapClientBadServer, StartTLSIsNeverSkipped) {
     EXPECT_EQ(error.kind(), ImapError::Kind::connectionFailed);
     EXPECT_FALSE(client.isConnected());
   }
+}
+
+TEST(ImapClientBadServer, AppendWaitsForTheGoAheadWithoutLiteralPlus) {
+  std::string appendTag;
+  std::string received;
+  ScriptedServer server("* OK [CAPABILITY IMAP4rev1 UIDPLUS] ready\r\n", [&](const std::string& line) -> std::string {
+    if (line.find(" LOGIN ") != std::string::npos) return "$TAG OK [CAPABILITY IMAP4rev1 UIDPLUS] in\r\n";
+    if (line.find(" APPEND ") != std::string::npos) {
+      appendTag = line.substr(0, line.find(' '));
+      EXPECT_NE(line.find("{11}"), std::string::npos) << line;  // synchronising literal
+      return "+ go ahead\r\n";
+    }
+    received = line;
+    return appendTag + " OK [APPENDUID 77 12] appended\r\n";
+  });
+  auto client = clientFor(server);
+  client->connect();
+  client->login("ann", kPassword);
+  EXPECT_EQ(client->append("Drafts", "hello world", {"\\Draft", "bad flag"}, std::nullopt), std::vector<uint32_t>{12});
+  EXPECT_EQ(received, "hello world");
+}
+
+TEST(ImapClientBadServer, IdleReconnectsAndSignsInAgainAfterTheServerDrops) {
+  std::atomic<int> logins{0};
+  ScriptedServer server(kGreeting, [&](const std::string& line) -> std::string {
+    if (line.find(" LOGIN ") != std::string::npos) {
+      ++logins;
+      return "$TAG OK [CAPABILITY IMAP4rev1 IDLE] in\r\n";
+    }
+    if (line.find(" EXAMINE ") != std::string::npos) return "* 4 EXISTS\r\n$TAG OK [READ-ONLY] done\r\n";
+    if (line.find(" IDLE") != std::string::npos) {
+      if (logins == 1) return "+ idling\r\n* BYE restarting\r\n$CLOSE";
+      return "+ idling\r\n* 5 EXISTS\r\n";
+    }
+    if (line == "DONE") return "";
+    return "$TAG OK\r\n";
+  });
+  ConnectionSettings settings;
+  settings.host = "127.0.0.1";
+  settings.port = server.port();
+  settings.security = TransportSecurity::plain;
+  IdleSettings idleSettings;
+  idleSettings.reconnectMinDelay = std::chrono::milliseconds(20);
+  auto session = IdleSession::start(settings, Credentials{"ann", kPassword, nullptr}, "INBOX", idleSettings);
+  std::vector<IdleEvent::Kind> kinds;
+  while (auto event = session->next(std::chrono::seconds(5))) {
+    kinds.push_back(event->kind);
+    if (event->kind == IdleEvent::Kind::exists && event->number == 5) break;
+  }
+  EXPECT_EQ(kinds, (std::vector<IdleEvent::Kind>{IdleEvent::Kind::bye, IdleEvent::Kind::exists,
+                                                 IdleEvent::Kind::exists}));
+  EXPECT_EQ(logins, 2);
+  EXPECT_FALSE(session->hasEnded());
+  session->done();
+  EXPECT_TRUE(session->hasEnded());
 }
 
 }  // namespace
