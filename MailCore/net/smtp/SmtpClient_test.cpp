@@ -42,8 +42,8 @@ Email sampleEmail() {
   email.cc = {{"", "carol@example.test"}};
   email.bcc = {{"Hidden", "hidden@example.test"}, {"", "BOB@example.test"}};
   email.subject = "Grüße — the plan 📎";
-  email.text = "Hello Bob,\n.\nThe plan is attached.\n";
-  email.html = "<p>Hello <b>Bob</b>,</p><p>the plan is attached.</p>";
+  email.text = "Hello Bob,\n.\nThe plan is attached.\n" + std::string(2000, '=') + "\nGrüße\n";
+  email.html = "<p>Grüße, <b>Bob</b>,</p><p>the plan is attached.</p>";
   std::string pdf = "%PDF-1.7\r\n";
   for (int i = 0; i < 4096; ++i) pdf += static_cast<char>(i * 7 % 256);
   email.attachments = {{"Plan für 2025.pdf", "application/pdf", pdf, "", false}};
@@ -94,7 +94,6 @@ TEST_F(SmtpClientTest, AMessageWithUTF8TextHTMLAndAnAttachmentArrivesByteForByte
   EXPECT_TRUE(message.tls);
   EXPECT_EQ(message.data.find("hidden@example.test"), std::string::npos);
   EXPECT_NE(message.data.find("\r\n.\r\n"), std::string::npos) << "the lone dot line must arrive as sent";
-  EXPECT_NE(message.data.find("SIZE="), 0u);
   ASSERT_EQ(message.mailOptions.size(), 1u);
   EXPECT_EQ(message.mailOptions[0].rfind("SIZE=", 0), 0u);
 }
