@@ -139,6 +139,7 @@ void Transport::wait(int descriptor, Direction direction, bool interruptible) {
 
 void Transport::connect() {
   throwIfCancelled();
+  if (socket_ >= 0) throw TransportError("The connection is already open.");
   auto saved = deadline_;
   auto limit = Clock::now() + options_.connectTimeout;
   if (!deadline_ || limit < *deadline_) deadline_ = limit;
