@@ -4,6 +4,7 @@
 #include <random>
 
 #include "store/Store.h"
+#include "store/ThreadStatements.h"
 #include "tests/support/StoreRows.h"
 
 namespace quillmere {
@@ -107,6 +108,32 @@ TEST(FolderScan, GivesWhatThePlainSummaryQueryGives) {
       ASSERT_EQ(ids(scanned), ids(plain)) << "round " << round << " query " << q;
       ASSERT_EQ(scanned, plain);
     }
+  }
+}
+
+// The keyed lists select their conversations with a sub-select over the
+// VALUES list instead of "IN (VALUES ...)" itself, for the index lookup.
+TEST(FolderScan, KeyedClauseGivesTheRowsOfTheVALUESForm) {
+  std::mt19937 random(99);
+  Store store(std::nullopt);
+  fill(store, random, 400, 60);
+  for (int round = 0; round < 40; ++round) {
+    std::vector<sql::Value> args;
+    size_t count = 1 + random() % 30;
+    for (size_t i = 0; i < count; ++i) {
+      args.emplace_back(std::string(random() % 2 ? "a" : "b"));
+      // Some keys name no conversation; some repeat.
+      args.emplace_back("t" + std::to_string(random() % 80));
+    }
+    auto rows = [&](const std::string& clause) {
+      std::vector<std::int64_t> ids;
+      store.writer().read([&](sql::Connection& c) {
+        c.eachWith("SELECT m.id FROM message m INDEXED BY message_thread WHERE " + clause + " ORDER BY m.id", args,
+                   [&](const sql::Row& row) { ids.push_back(row.int64(0)); });
+      });
+      return ids;
+    };
+    ASSERT_EQ(rows(keyedClause(count)), rows(keyedClauseAsWritten(count)));
   }
 }
 

@@ -18,7 +18,11 @@ extern const char* const kPeopleSetStatement;
 // accountId + "|" + threadKey, as ThreadSummary::id().
 std::string conversationID(const std::string& accountID, const std::string& threadKey);
 
-// "(m.accountId, m.threadKey) IN (VALUES (?, ?), ...)" for `count` keys.
+// The conversations named by `count` (accountId, threadKey) arguments:
+// "(m.accountId, m.threadKey) IN (SELECT column1, column2 FROM (VALUES (?, ?),
+// ...))". The same rows as the plain "IN (VALUES ...)" form, which SQLite
+// runs as a scan of the whole index; tests compare the two.
 std::string keyedClause(size_t count);
+std::string keyedClauseAsWritten(size_t count);
 
 }  // namespace quillmere

@@ -66,6 +66,15 @@ const char* const kPeopleSetStatement =
 std::string conversationID(const std::string& accountID, const std::string& threadKey) { return accountID + "|" + threadKey; }
 
 std::string keyedClause(size_t count) {
+  // SQLite 3.40 scans the whole (accountId, threadKey) index for "IN (VALUES
+  // ...)"; selecting the columns of the VALUES list gives the same rows
+  // through one index lookup per key.
+  std::string clause = "(m.accountId, m.threadKey) IN (SELECT column1, column2 FROM (VALUES ";
+  for (size_t i = 0; i < count; ++i) clause += i ? ", (?, ?)" : "(?, ?)";
+  return clause + "))";
+}
+
+std::string keyedClauseAsWritten(size_t count) {
   std::string clause = "(m.accountId, m.threadKey) IN (VALUES ";
   for (size_t i = 0; i < count; ++i) clause += i ? ", (?, ?)" : "(?, ?)";
   return clause + ")";

@@ -82,14 +82,12 @@ std::vector<ThreadSummary> Store::waitingThreads(Connection& c, const ThreadQuer
     std::string sql =
         "SELECT m.accountId, m.threadKey, m.fromEmail, MAX(m.date) AS latest\n"
         "FROM message m INDEXED BY message_thread JOIN folder f ON f.id = COALESCE(m.pendingFolderId, m.folderId)\n"
-        "WHERE (m.accountId, m.threadKey) IN (VALUES ";
+        "WHERE " + keyedClause(end - start) + "\n  AND f.role NOT IN ('trash', 'junk', 'drafts')\nGROUP BY m.accountId, m.threadKey";
     std::vector<Value> args;
     for (size_t i = start; i < end; ++i) {
-      sql += i == start ? "(?, ?)" : ", (?, ?)";
       args.emplace_back(candidates[i].first);
       args.emplace_back(candidates[i].second);
     }
-    sql += ")\n  AND f.role NOT IN ('trash', 'junk', 'drafts')\nGROUP BY m.accountId, m.threadKey";
     c.eachWith(sql, args, [&](const Row& row) {
       if (own.count(Unicode::lowercased(row.text(2)))) waiting.push_back({row.text(0), row.text(1), row.real(3)});
     });

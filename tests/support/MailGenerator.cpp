@@ -65,7 +65,7 @@ std::vector<MailGenerator::Message> MailGenerator::next(int count) {
   std::uniform_real_distribution<double> unit(0, 1);
   while (static_cast<int>(messages.size()) < count) {
     // Conversation size: 1 to 30, most of them short.
-    int size = std::min(30, 1 + static_cast<int>(std::floor(std::pow(unit(random_), 3.0) * 30)));
+    int size = std::min(30, 1 + static_cast<int>(std::floor(std::pow(unit(random_), 8.0) * 30)));
     size = std::min(size, count - static_cast<int>(messages.size()));
     int account = static_cast<int>(random_() % static_cast<unsigned>(accounts_));
     std::string accountID = "acct-" + std::to_string(account + 1);
@@ -77,8 +77,8 @@ std::vector<MailGenerator::Message> MailGenerator::next(int count) {
                                         : "person" + std::to_string(person) + "@mail" + std::to_string(person % 13) + ".example";
     std::string personName = automated ? "The " + brand + " team" : this->personName(person);
     double u = unit(random_);
-    FolderRole home = u < 0.66 ? FolderRole::inbox : u < 0.88 ? FolderRole::archive : u < 0.93 ? FolderRole::trash
-                    : u < 0.96 ? FolderRole::junk : FolderRole::other;
+    FolderRole home = u < 0.8 ? FolderRole::inbox : u < 0.92 ? FolderRole::archive : u < 0.96 ? FolderRole::trash
+                    : u < 0.98 ? FolderRole::junk : FolderRole::other;
     std::string subject = sentence(3 + static_cast<int>(random_() % 5));
     double when = clock_ + unit(random_) * 94'000'000;  // about three years
     std::vector<std::string> ids;
@@ -86,7 +86,7 @@ std::vector<MailGenerator::Message> MailGenerator::next(int count) {
     for (int k = 0; k < size; ++k) {
       Message message;
       message.accountID = accountID;
-      bool fromMe = !automated && k % 2 == 1;
+      bool fromMe = !automated && k % 3 == 2;
       message.role = fromMe ? FolderRole::sent : home;
       IncomingHeader& h = message.header;
       std::uint32_t& uid = nextUID_[static_cast<size_t>(account) * kRoles + static_cast<size_t>(message.role)];
