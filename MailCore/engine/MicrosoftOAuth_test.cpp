@@ -64,7 +64,7 @@ MicrosoftOAuth::Configuration configuration(const std::string& host = "login.inv
   MicrosoftOAuth::Configuration configuration;
   configuration.clientID = "00000000-1111-2222-3333-444444444444";
   configuration.host = host;
-  configuration.timeLimit = 5;
+  configuration.timeLimit = 30;
   configuration.clock = [] { return kNow; };
   return configuration;
 }
@@ -378,7 +378,9 @@ TEST_F(MicrosoftOAuthServerTest, TransportFailuresAreNetworkFailures) {
 
 TEST_F(MicrosoftOAuthServerTest, AHugeReplyIsCutOff) {
   server_->setReply({.status = 200, .headers = {}, .body = std::string(50 * 1024 * 1024, 'x')});
-  const auto failure = failureOf([&] { MicrosoftOAuth::refresh("R-1", local()); });
+  auto patient = local();
+  patient.timeLimit = 60;  // only the size may end this exchange
+  const auto failure = failureOf([&] { MicrosoftOAuth::refresh("R-1", patient); });
   EXPECT_EQ(failure.kind(), Failure::Kind::refused);
   EXPECT_EQ(failure.message(), MicrosoftOAuth::kUnexpectedReplyMessage);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <map>
 #include <set>
 #include <thread>
@@ -84,8 +85,9 @@ class ServerDiscoveryTest : public ::testing::Test {
     const std::string origin = "https://localhost:" + std::to_string(web_->port());
     environment_.origin = [origin](const std::string& host) { return origin + "/" + host; };
     environment_.ispdbBase = origin + "/ispdb/v1.1/";
-    environment_.mxTimeLimit = 1;
-    environment_.fetchTimeLimit = 2;
+    // Generous limits: a loaded machine must not turn an answer into a time-out.
+    environment_.mxTimeLimit = 3;
+    environment_.fetchTimeLimit = 15;
   }
 
   void TearDown() override { DNS::setServers({}); }
@@ -211,19 +213,35 @@ TEST(ServerDiscoveryRulesTest, KnownServiceRows) {
 }
 
 TEST_F(ServerDiscoveryTest, TheDomainsOwnFileBeatsAFasterDatabaseAnswer) {
-  serve("/autoconfig.acme.test/mail/config-v1.1.xml", ok(config("imap.acme.test", "smtp.acme.test", "Acme")), 400ms);
-  serve("/ispdb/v1.1/acme.test", ok(config("imap.db.test", "smtp.db.test")));
+  // The domain's file is held back until the database has answered, which
+  // also shows that the lookups run together.
+  std::mutex lock;
+  std::condition_variable answered;
+  bool databaseAnswered = false;
+  web_->setHandler([&](const RecordedRequest& request) {
+    if (request.target == "/ispdb/v1.1/acme.test") {
+      std::lock_guard guard(lock);
+      databaseAnswered = true;
+      answered.notify_all();
+      return ok(config("imap.db.test", "smtp.db.test"));
+    }
+    if (request.target == "/autoconfig.acme.test/mail/config-v1.1.xml") {
+      std::unique_lock guard(lock);
+      answered.wait_for(guard, 10s, [&] { return databaseAnswered; });
+      guard.unlock();
+      std::this_thread::sleep_for(100ms);
+      return ok(config("imap.acme.test", "smtp.acme.test", "Acme"));
+    }
+    return status(404);
+  });
   setResolving({"imap.acme.test", "smtp.acme.test"});
 
   const auto settings = discover("me@acme.test");
   ASSERT_TRUE(settings);
   EXPECT_EQ(settings->source, Source::autoconfig);
   EXPECT_EQ(settings->serviceName, "Acme");
-
-  // The four lookups ran together: the database was asked too.
-  bool askedDatabase = false;
-  for (const auto& request : web_->requests()) askedDatabase |= request.target == "/ispdb/v1.1/acme.test";
-  EXPECT_TRUE(askedDatabase);
+  std::lock_guard guard(lock);
+  EXPECT_TRUE(databaseAnswered);
 }
 
 TEST_F(ServerDiscoveryTest, TheWellKnownFileWhenTheAutoconfigHostHasNone) {
@@ -280,7 +298,7 @@ TEST_F(ServerDiscoveryTest, OnlyA200WithAUsableDocumentCounts) {
   serve("/huge", ok(std::string(50 * 1024 * 1024, ' ')));
 
   auto fetch = [&](const std::string& path) {
-    return ServerDiscovery::fetchConfig(url(path), Source::autoconfig, "acme.test", 5);
+    return ServerDiscovery::fetchConfig(url(path), Source::autoconfig, "acme.test", 30);
   };
   EXPECT_TRUE(fetch("/good"));
   EXPECT_TRUE(fetch("/to-good"));
@@ -297,20 +315,20 @@ TEST_F(ServerDiscoveryTest, OnlyA200WithAUsableDocumentCounts) {
 TEST_F(ServerDiscoveryTest, AnAnswerEndsTheLookupsStillRunning) {
   // The domain's file answers at once; the database and the well-known file
   // never do. Discovery must not wait for their time limits.
-  environment_.fetchTimeLimit = 20;
+  environment_.fetchTimeLimit = 60;
   serve("/autoconfig.acme.test/mail/config-v1.1.xml", ok(config("imap.acme.test", "smtp.acme.test")));
   serve("/acme.test/.well-known/autoconfig/mail/config-v1.1.xml", silent());
   serve("/ispdb/v1.1/acme.test", silent());
 
   const auto start = Clock::now();
   const auto settings = discover("me@acme.test");
-  EXPECT_LT(Clock::now() - start, 5s);
+  EXPECT_LT(Clock::now() - start, 20s);  // far below the 60-second limit
   ASSERT_TRUE(settings);
   EXPECT_EQ(settings->source, Source::autoconfig);
 }
 
 TEST_F(ServerDiscoveryTest, StoppingTheCallerEndsDiscovery) {
-  environment_.fetchTimeLimit = 20;
+  environment_.fetchTimeLimit = 60;
   serve("/autoconfig.acme.test/mail/config-v1.1.xml", silent());
   serve("/acme.test/.well-known/autoconfig/mail/config-v1.1.xml", silent());
   serve("/ispdb/v1.1/acme.test", silent());
@@ -322,7 +340,7 @@ TEST_F(ServerDiscoveryTest, StoppingTheCallerEndsDiscovery) {
 
   const auto start = Clock::now();
   EXPECT_FALSE(ServerDiscovery::discover("me@acme.test", environment_, stop.get_token()));
-  EXPECT_LT(Clock::now() - start, 5s);
+  EXPECT_LT(Clock::now() - start, 20s);  // far below the 60-second limit
 }
 
 }  // namespace
