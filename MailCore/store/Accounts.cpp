@@ -81,8 +81,12 @@ void Store::saveAccount(const Account& account) {
   });
 }
 
+std::vector<Account> Store::accounts(Connection& c) {
+  return c.all<Account>("SELECT * FROM account ORDER BY sortOrder", accountFromRow);
+}
+
 std::vector<Account> Store::accounts() {
-  return writer().read([](Connection& c) { return c.all<Account>("SELECT * FROM account ORDER BY sortOrder", accountFromRow); });
+  return writer().read([](Connection& c) { return accounts(c); });
 }
 
 void Store::deleteAccount(const std::string& id) {

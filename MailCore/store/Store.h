@@ -27,6 +27,8 @@
 #include "model/ThreadSummary.h"
 #include "store/MailboxCounts.h"
 #include "store/ThreadQuery.h"
+#include "platform/Stream.h"
+#include "store/StoreSnapshot.h"
 #include "store/sql/Database.h"
 
 namespace quillmere {
@@ -348,6 +350,33 @@ class Store {
   static std::vector<MessageDetail> messages(sql::Connection& c, const std::string& accountID, const std::string& threadKey,
                                              bool includeDeleted);
   friend struct StoreTestAccess;  // tests compare the store-internal lists
+
+ public:
+  // ---- Live snapshots and pins ------------------------------------------
+  using Snapshot = StoreSnapshot;
+
+  // The snapshot of the query: computed at once, then again after every
+  // committed write through this store that changed a table the last
+  // computation read; values equal to the last delivered are dropped. Each
+  // computation is one read on the stream's own thread; a failed one ends
+  // the stream with its error. Time passing alone computes nothing.
+  Stream<Snapshot> observe(const ThreadQuery& query);
+  // The same for the messages of one conversation.
+  Stream<std::vector<MessageDetail>> observeMessages(const std::string& accountID, const std::string& threadKey,
+                                                     bool includeDeleted);
+  // Pins (true) or unpins a conversation; pinning again renews its time.
+  void setPinned(bool pinned, const std::string& accountID, const std::string& threadKey);
+  // The time source of snapshots and pins: the system clock unless a test
+  // sets another before using the store.
+  void setClock(Clock clock) { clock_ = std::move(clock); }
+
+ private:
+  static Snapshot makeSnapshot(sql::Connection& c, const ThreadQuery& query, Date now);
+  static std::vector<ThreadSummary> latestUnread(sql::Connection& c, Date now, int limit);
+  static std::set<std::string> peopleThreadIDs(sql::Connection& c, const std::vector<ThreadSummary>& among);
+  static std::vector<ThreadSummary> pinnedThreads(sql::Connection& c, const ThreadQuery& query, Date now);
+  static std::vector<Account> accounts(sql::Connection& c);
+  Clock clock_ = systemClock();
 
  public:
   // ---- end Reads and ingest ---------------------------------------------

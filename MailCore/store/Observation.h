@@ -1,0 +1,73 @@
+#pragma once
+
+#include <algorithm>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "platform/Stream.h"
+#include "store/sql/Database.h"
+
+namespace quillmere {
+
+// A live value of the database (store-internal): computed once at the start
+// and again after every committed write that changed a table the last
+// computation read; a value equal to the last one delivered is dropped.
+// Each computation is one read on the stream's own thread. The stream keeps
+// the database alive; cancelling or dropping it stops and joins the thread.
+template <class T>
+Stream<T> observeValue(std::shared_ptr<sql::Database> database, std::function<T(sql::Connection&)> compute) {
+  return Stream<T>::run([database, compute = std::move(compute)](typename Stream<T>::Producer out, std::stop_token stop) {
+    struct Watch {
+      std::mutex lock;
+      std::condition_variable_any wake;
+      std::set<std::string> tablesRead;
+      std::set<std::string> changedSinceStart;  // by commits since the current computation began
+      bool dirty = true;
+    };
+    auto watch = std::make_shared<Watch>();
+    auto intersects = [](const std::set<std::string>& a, const std::set<std::string>& b) {
+      return std::any_of(a.begin(), a.end(), [&](const std::string& table) { return b.count(table) > 0; });
+    };
+    auto token = database->addCommitObserver([watch, intersects](const std::set<std::string>& changed) {
+      std::lock_guard guard(watch->lock);
+      watch->changedSinceStart.insert(changed.begin(), changed.end());
+      if (intersects(watch->tablesRead, changed)) {
+        watch->dirty = true;
+        watch->wake.notify_all();
+      }
+    });
+    struct Unregister {
+      sql::Database& database;
+      std::uint64_t token;
+      ~Unregister() { database.removeCommitObserver(token); }
+    } unregister{*database, token};
+
+    std::optional<T> last;
+    while (true) {
+      {
+        std::unique_lock guard(watch->lock);
+        if (!watch->wake.wait(guard, stop, [&] { return watch->dirty; })) return;
+        watch->dirty = false;
+        watch->changedSinceStart.clear();
+      }
+      std::set<std::string> read;
+      T value = database->trackedRead(compute, read);
+      {
+        std::lock_guard guard(watch->lock);
+        watch->tablesRead = read;
+        // A commit that landed while computing may not be in this value.
+        if (intersects(read, watch->changedSinceStart)) watch->dirty = true;
+      }
+      if (last && *last == value) continue;
+      last = value;
+      if (!out.yield(std::move(value))) return;
+    }
+  });
+}
+
+}  // namespace quillmere
