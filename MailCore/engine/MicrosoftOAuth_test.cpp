@@ -9,6 +9,7 @@
 #include "tests/support/HttpsServer.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestCA.h"
+#include "tests/support/Thrown.h"
 
 namespace quillmere {
 namespace {
@@ -71,13 +72,7 @@ MicrosoftOAuth::Configuration configuration(const std::string& host = "login.inv
 
 template <typename Body>
 Failure failureOf(Body body) {
-  try {
-    body();
-  } catch (const Failure& failure) {
-    return failure;
-  }
-  ADD_FAILURE() << "no failure";
-  return Failure::cancelled();
+  return testing::thrown<Failure>(body).value_or(Failure::cancelled());
 }
 
 bool isBase64URL(const std::string& text) { return std::regex_match(text, std::regex("[A-Za-z0-9_-]*")); }

@@ -11,6 +11,7 @@
 #include "platform/Log.h"
 #include "tests/support/HttpsServer.h"
 #include "tests/support/TestCA.h"
+#include "tests/support/Thrown.h"
 
 namespace quillmere {
 namespace {
@@ -86,13 +87,7 @@ class MicrosoftTokensTest : public ::testing::Test {
 
 template <typename Body>
 Failure failureOf(Body body) {
-  try {
-    body();
-  } catch (const Failure& failure) {
-    return failure;
-  }
-  ADD_FAILURE() << "no failure";
-  return Failure::refused("none");
+  return testing::thrown<Failure>(body).value_or(Failure::refused("none"));
 }
 
 TEST_F(MicrosoftTokensTest, ConcurrentCallersShareOneRefreshAndTheRotatedTokenIsStored) {
