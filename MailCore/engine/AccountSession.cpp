@@ -1,0 +1,310 @@
+// The session's lifecycle, wake-ups, job queue and loop.
+#include "engine/AccountSession.h"
+
+#include <chrono>
+#include <future>
+
+#include "engine/ConnectFailure.h"
+#include "engine/UserMessage.h"
+#include "platform/Log.h"
+#include "store/Store.h"
+
+namespace quillmere {
+namespace {
+
+constexpr double kFullSyncInterval = 120;
+constexpr double kRegularPause = 60;
+constexpr double kRejectedDelay = 300;
+constexpr double kLongestBackOff = 60;
+
+bool isSignInRejection(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const ConnectFailure& failure) {
+    return failure.kind() == ConnectFailure::Kind::rejected;
+  } catch (const imap::ImapError& imapError) {
+    return imapError.kind() == imap::ImapError::Kind::loginFailed ||
+           imapError.kind() == imap::ImapError::Kind::authenticationFailed;
+  } catch (...) {
+    return false;
+  }
+}
+
+std::string describe(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& caught) {
+    return caught.what();
+  } catch (...) {
+    return "unknown error";
+  }
+}
+
+}  // namespace
+
+AccountSession::AccountSession(Account account, std::string password, std::shared_ptr<Store> store, Report report,
+                               std::shared_ptr<OutgoingWork> outgoing, SessionTiming timing)
+    : store_(std::move(store)),
+      password_(std::move(password)),
+      report_(std::move(report)),
+      outgoing_(outgoing ? std::move(outgoing) : std::make_shared<NoOutgoingWork>()),
+      timing_(std::move(timing)),
+      account_(std::move(account)) {
+  Log::registerSecret(password_);
+}
+
+AccountSession::~AccountSession() { stop(); }
+
+void AccountSession::start() {
+  std::lock_guard guard(lock_);
+  if (started_ || isStopped_) return;
+  started_ = true;
+  loop_ = std::jthread([this](std::stop_token) { run(loopStop_.get_token()); });
+}
+
+void AccountSession::stop() {
+  std::lock_guard stopping(stopLock_);
+  {
+    std::lock_guard guard(lock_);
+    isStopped_ = true;
+    loopStop_.request_stop();
+    if (activeClient_) activeClient_->cancel();
+    parked_ = false;
+  }
+  wakeUp_.notify_all();
+  if (loop_.joinable()) {
+    // A job that ends up holding the last reference runs this on the loop.
+    if (loop_.get_id() == std::this_thread::get_id()) {
+      loop_.detach();
+    } else {
+      loop_.join();
+    }
+  }
+  failJobs(std::make_exception_ptr(ConnectFailure::other("This account was disconnected. Try again.")));
+  closeConnection();
+}
+
+bool AccountSession::isStopped() const {
+  std::lock_guard guard(lock_);
+  return isStopped_;
+}
+
+void AccountSession::wake(bool fullSync) {
+  {
+    std::lock_guard guard(lock_);
+    if (fullSync) wantsFullSync_ = true;
+    changesWaiting_ = true;
+    if (parked_) {
+      parked_ = false;
+    } else {
+      wakePending_ = true;
+    }
+  }
+  wakeUp_.notify_all();
+}
+
+void AccountSession::requestBody(std::int64_t messageRowID) {
+  {
+    std::lock_guard guard(lock_);
+    if (std::find(urgentBodies_.begin(), urgentBodies_.end(), messageRowID) == urgentBodies_.end()) {
+      urgentBodies_.push_back(messageRowID);
+    }
+  }
+  wake(false);
+}
+
+void AccountSession::updateIdentity(const Account& account) {
+  std::lock_guard guard(lock_);
+  account_.name = account.name;
+  account_.displayName = account.displayName;
+  account_.signature = account.signature;
+  account_.aliases = account.aliases;
+}
+
+Account AccountSession::account() const {
+  std::lock_guard guard(lock_);
+  return account_;
+}
+
+std::vector<FolderRecord> AccountSession::folders() const {
+  std::lock_guard guard(lock_);
+  return folders_;
+}
+
+// ---- Jobs -------------------------------------------------------------------
+
+std::string AccountSession::perform(Operation operation) {
+  auto promise = std::make_shared<std::promise<std::string>>();
+  auto result = promise->get_future();
+  // The loop runs jobs on this session, so it is alive while a job runs;
+  // holding no reference here keeps the last one with the engine or caller,
+  // whose release then joins the loop from outside it.
+  Job job{
+      [this, promise, operation = std::move(operation)](imap::ImapClient& client) {
+        try {
+          promise->set_value(operation(*this, client));
+        } catch (...) {
+          promise->set_exception(std::current_exception());
+        }
+      },
+      [promise](std::exception_ptr error) { promise->set_exception(std::move(error)); },
+  };
+  {
+    std::lock_guard guard(lock_);
+    if (isStopped_) throw ConnectFailure::other("This account is not connected.");
+    jobs_.push_back(std::move(job));
+  }
+  wake(false);
+  return result.get();
+}
+
+void AccountSession::failJobs(std::exception_ptr error) {
+  std::deque<Job> failing;
+  {
+    std::lock_guard guard(lock_);
+    failing.swap(jobs_);
+  }
+  for (auto& job : failing) job.fail(error);
+}
+
+// ---- The loop -----------------------------------------------------------------
+
+void AccountSession::run(std::stop_token stop) {
+  double delay = 2;
+  while (!stop.stop_requested()) {
+    bool connecting = true;
+    try {
+      pass(connecting);
+      delay = 2;
+    } catch (...) {
+      if (stop.stop_requested()) return;
+      failed(std::current_exception(), connecting, delay);
+      continue;
+    }
+    if (stop.stop_requested()) return;
+    {
+      std::lock_guard guard(lock_);
+      if (wakePending_) {
+        wakePending_ = false;
+        continue;
+      }
+    }
+    pause(kRegularPause);
+  }
+}
+
+void AccountSession::pass(bool& connecting) {
+  auto throwIfCancelled = [this] {
+    if (isCancelled()) throw imap::ImapError(imap::ImapError::Kind::cancelled, "cancelled");
+  };
+  imap::ImapClient& client = connect();
+  connecting = false;
+  report_(SyncStatus::syncing());
+  serviceWaitingWork(client);
+  runOutgoing(client);
+
+  bool full;
+  {
+    std::lock_guard guard(lock_);
+    full = wantsFullSync_ || timing_.now().secondsSince(lastFullSync_) > kFullSyncInterval;
+    wantsFullSync_ = false;
+  }
+  auto extra = followed();
+  for (const auto& folder : folders()) {
+    throwIfCancelled();
+    if (!full && folder.role != FolderRole::inbox) continue;
+    if (folder.role == FolderRole::other && !extra.count(folder.path)) continue;
+    if (!serverPaths_.count(folder.path)) continue;
+    syncFolder(folder, client);
+    serviceWaitingWork(client);
+  }
+  if (full) lastFullSync_ = timing_.now();
+  report_(SyncStatus::idle());
+  throwIfCancelled();
+  prefetchBodies(client);
+  if (full) backfill(client);
+  throwIfCancelled();
+  startIdle(client);
+  report_(SyncStatus::idle());
+}
+
+void AccountSession::failed(std::exception_ptr error, bool whileConnecting, double& delay) {
+  Log::sync().error("sync failed: %s", describe(error).c_str());
+  closeConnection();
+  std::string message = userMessage(error);
+  bool rejected = isSignInRejection(error);
+  if (rejected && account().authKind == AuthKind::microsoftOAuth) {
+    message = "Microsoft signed this account out. Sign in again in Settings \u203A Accounts.";
+  }
+  if (rejected) {
+    report_(SyncStatus::authFailed(message));
+    delay = kRejectedDelay;
+  } else {
+    report_(SyncStatus::offline(message));
+    delay = std::min(kLongestBackOff, delay * 2);
+  }
+  failJobs(error);
+  if (isCancelled()) return;
+  {
+    std::lock_guard guard(lock_);
+    if (wakePending_) {
+      wakePending_ = false;
+      return;
+    }
+  }
+  pause(whileConnecting ? delay : kRegularPause);
+}
+
+void AccountSession::pause(double seconds) {
+  double wait = timing_.pause(seconds);
+  std::unique_lock guard(lock_);
+  if (isCancelled()) return;
+  parked_ = true;
+  auto deadline = std::chrono::steady_clock::now() +
+                  std::chrono::nanoseconds(static_cast<long long>(std::max(0.0, wait) * 1e9));
+  bool woken = wakeUp_.wait_until(guard, deadline, [this] { return !parked_ || isCancelled(); });
+  if (!woken) changesWaiting_ = true;  // the timer's own wake-up
+  parked_ = false;
+  wakePending_ = false;
+}
+
+void AccountSession::runOutgoing(imap::ImapClient& client) {
+  outgoing_->pushPendingChanges(*this, client);
+  outgoing_->sendOutbox(*this);
+  outgoing_->uploadDrafts(*this, client);
+}
+
+void AccountSession::serviceWaitingWork(imap::ImapClient& client) {
+  bool changes;
+  {
+    std::lock_guard guard(lock_);
+    changes = changesWaiting_;
+    changesWaiting_ = false;
+  }
+  if (changes) runOutgoing(client);
+  for (;;) {
+    Job job;
+    {
+      std::lock_guard guard(lock_);
+      if (jobs_.empty()) break;
+      job = std::move(jobs_.front());
+      jobs_.pop_front();
+    }
+    job.run(client);
+    // A job that lost the connection fails the pass, which reconnects;
+    // later jobs then run on the new connection or fail with the pass.
+    if (!client.isConnected()) throw imap::ImapError(imap::ImapError::Kind::notConnected, "the connection was lost");
+  }
+  for (;;) {
+    std::int64_t rowID;
+    {
+      std::lock_guard guard(lock_);
+      if (urgentBodies_.empty()) break;
+      rowID = urgentBodies_.front();
+      urgentBodies_.pop_front();
+    }
+    if (auto location = store_->location(rowID)) fetchBodies({*location}, client);
+  }
+}
+
+}  // namespace quillmere

@@ -1,0 +1,202 @@
+#pragma once
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <stop_token>
+#include <string>
+#include <thread>
+#include <variant>
+#include <vector>
+
+#include "engine/SessionServices.h"
+#include "model/Account.h"
+#include "model/AttachmentInfo.h"
+#include "model/Date.h"
+#include "model/SyncStatus.h"
+#include "net/imap/ImapClient.h"
+#include "store/FolderRecord.h"
+#include "store/MessageLocation.h"
+
+namespace quillmere {
+
+class Store;
+
+// Time as the loop sees it. `pause` receives the seconds the loop wants to
+// pause and returns how long to actually wait (tests record the request
+// and wait briefly); `now` is the clock of full-sync decisions.
+struct SessionTiming {
+  Clock now = systemClock();
+  std::function<double(double seconds)> pause = [](double seconds) { return seconds; };
+};
+
+// One account's sync session. It owns the account's one IMAP connection,
+// which only its loop thread uses: every other server operation is queued
+// as a Job and run by the loop between its steps, in order, while the
+// caller blocks. Flags and queues are guarded by one lock, so wake(),
+// perform(), requestBody() and stop() may be called from any thread.
+//
+// Create with std::make_shared; call start() once. stop() (also run by the
+// destructor) ends the loop for good and fails queued jobs with "This
+// account was disconnected. Try again.".
+class AccountSession : public std::enable_shared_from_this<AccountSession> {
+ public:
+  using Report = std::function<void(const SyncStatus&)>;
+
+  // A queued unit of work: `run` does it on the loop's client and hands the
+  // outcome to the waiting caller; `fail` hands an error instead. Exactly
+  // one of them is called.
+  struct Job {
+    std::function<void(imap::ImapClient&)> run;
+    std::function<void(std::exception_ptr)> fail;
+  };
+  // The operation of a job; its text result is the caller's value (bytes,
+  // a server path, or empty).
+  using Operation = std::function<std::string(AccountSession&, imap::ImapClient&)>;
+
+  struct Create {
+    std::string name;
+    std::optional<std::string> parentPath;
+  };
+  struct Rename {
+    std::string path;
+    std::string name;
+  };
+  struct Delete {
+    std::string path;
+  };
+  using FolderChange = std::variant<Create, Rename, Delete>;
+
+  AccountSession(Account account, std::string password, std::shared_ptr<Store> store, Report report,
+                 std::shared_ptr<OutgoingWork> outgoing = std::make_shared<NoOutgoingWork>(),
+                 SessionTiming timing = {});
+  ~AccountSession();
+  AccountSession(const AccountSession&) = delete;
+  AccountSession& operator=(const AccountSession&) = delete;
+
+  // ---- Lifecycle and wake-ups (any thread) -------------------------------
+  // Starts the loop unless it already runs or the session was stopped.
+  void start();
+  // Ends the loop (cancelling the command in progress), fails queued jobs,
+  // ends IDLE and disconnects; waits for all of it. Idempotent.
+  void stop();
+  bool isStopped() const;
+  // Asks for an early pass (a full one when fullSync) and marks local
+  // changes as waiting.
+  void wake(bool fullSync);
+  // Queues the message's body to be fetched before the regular prefetch.
+  void requestBody(std::int64_t messageRowID);
+  // Identity fields changed in the settings; no reconnection.
+  void updateIdentity(const Account& account);
+  Account account() const;
+
+  // ---- Jobs (any thread but the loop's) -----------------------------------
+  // Queues the operation and blocks until the loop has run or failed it.
+  // Throws ConnectFailure::other("This account is not connected.") on a
+  // stopped session, else the operation's or the failing pass's error.
+  std::string perform(Operation operation);
+  // Fetches one attachment part and decodes its transfer encoding.
+  std::string attachmentData(std::int64_t messageRowID, const AttachmentInfo& attachment);
+  // Copies the messages into the label folder (created when missing) and
+  // follows it; removes them from it with \Deleted and UID EXPUNGE.
+  void addLabel(const FolderRecord& label, const std::vector<std::int64_t>& messageRowIDs);
+  void removeLabel(const FolderRecord& label, const std::vector<std::int64_t>& messageRowIDs);
+  // Inside a job: creates, renames or deletes a server folder and refreshes
+  // the folder list; returns the resulting server path.
+  std::string applyFolderChange(const FolderChange& change, imap::ImapClient& client);
+
+  // ---- Synced-folder set ---------------------------------------------------
+  // Paths of extra folders this account syncs, loaded from the setting
+  // "quillmere.syncedFolders" on first use.
+  std::set<std::string> followed();
+  void follow(const std::string& path);
+  void renameFollowed(const std::string& from, const std::string& to);
+  static constexpr const char* kSyncedFoldersKey = "quillmere.syncedFolders";
+
+  // ---- Connection and folders (loop thread, or inside a job) --------------
+  imap::ImapClient& connect();
+  void closeConnection();
+  void refreshFolders(imap::ImapClient& client);
+  // Selects the mailbox unless it is the selected one.
+  void select(const std::string& path, imap::ImapClient& client);
+  // Creates the folder's path on the server when the last listing lacked it.
+  void ensureFolder(const FolderRecord& folder, imap::ImapClient& client);
+  void startIdle(imap::ImapClient& client);
+  void idleEnded(std::int64_t generation, double duration);
+
+  const std::string& delimiter() const { return delimiter_; }
+  const std::set<std::string>& serverPaths() const { return serverPaths_; }
+  std::vector<FolderRecord> folders() const;
+  const std::optional<std::string>& selectedPath() const { return selectedPath_; }
+  Store& store() { return *store_; }
+  const std::string& password() const { return password_; }
+
+  // ---- The loop's steps ----------------------------------------------------
+  void serviceWaitingWork(imap::ImapClient& client);
+  void failJobs(std::exception_ptr error);
+  // Header sync of one folder and the backfill of older headers.
+  void syncFolder(const FolderRecord& folder, imap::ImapClient& client);
+  void backfill(imap::ImapClient& client);
+  // Missing bodies of the account, and the bodies of given messages.
+  void prefetchBodies(imap::ImapClient& client);
+  void fetchBodies(const std::vector<MessageLocation>& locations, imap::ImapClient& client);
+
+  // True once stop() was asked; steps that loop over batches check it.
+  bool isCancelled() const { return loopStop_.stop_requested(); }
+
+ private:
+  void run(std::stop_token stop);
+  // One pass; returns normally or throws. `connecting` tells the failure
+  // path whether the connection step failed.
+  void pass(bool& connecting);
+  void failed(std::exception_ptr error, bool whileConnecting, double& delay);
+  void pause(double seconds);
+  void runOutgoing(imap::ImapClient& client);
+  std::string validatedFolderName(const std::string& name) const;
+  void ensureFollowedLoaded();  // caller holds lock_
+
+  // Fixed at creation.
+  std::shared_ptr<Store> store_;
+  std::string password_;
+  Report report_;
+  std::shared_ptr<OutgoingWork> outgoing_;
+  SessionTiming timing_;
+
+  // Loop thread only.
+  std::unique_ptr<imap::ImapClient> server_;
+  std::optional<std::string> selectedPath_;
+  std::set<std::string> serverPaths_;
+  std::string delimiter_ = "/";
+  Date lastFullSync_ = Date::fromUnix(0);
+  std::map<std::int64_t, std::uint32_t> backfillCursor_;
+
+  // Guarded by lock_.
+  mutable std::mutex lock_;
+  std::condition_variable wakeUp_;
+  Account account_;
+  std::vector<FolderRecord> folders_;
+  imap::ImapClient* activeClient_ = nullptr;  // for cancelling from stop()
+  std::shared_ptr<imap::IdleSession> idleSession_;
+  std::int64_t idleGeneration_ = 0;
+  bool parked_ = false;
+  bool wakePending_ = false;
+  bool wantsFullSync_ = true;
+  bool changesWaiting_ = false;
+  bool isStopped_ = false;
+  bool started_ = false;
+  std::deque<std::int64_t> urgentBodies_;
+  std::deque<Job> jobs_;
+  std::optional<std::set<std::string>> followed_;
+
+  std::mutex stopLock_;  // one stop() at a time
+  std::stop_source loopStop_;
+  std::jthread loop_;
+};
+
+}  // namespace quillmere

@@ -1,0 +1,112 @@
+// MailEngine::verify: tries an account's settings for real, step by step,
+// on short-lived connections of its own.
+#include "engine/ConnectFailure.h"
+#include "engine/MailEngine.h"
+#include "engine/ServerSettings.h"
+#include "engine/TimeLimit.h"
+#include "engine/UserMessage.h"
+#include "net/imap/ImapClient.h"
+#include "net/smtp/SmtpClient.h"
+
+namespace quillmere {
+namespace {
+
+constexpr double kConnectLimit = 20;
+constexpr double kSignInLimit = 30;
+constexpr double kListLimit = 30;
+
+bool isTimeout(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const TimeoutError&) {
+    return true;
+  } catch (const imap::ImapError& imapError) {
+    return imapError.isTimeout();
+  } catch (...) {
+    return false;
+  }
+}
+
+void verifyIMAP(const Account& account, const std::string& password, const std::function<void(ConnectStage)>& stage) {
+  imap::ImapClient client(imapSettings(account));
+  auto cancel = [&client] { client.cancel(); };
+  stage(ConnectStage::reaching);
+  try {
+    withTimeout(kConnectLimit, [&] { client.connect(); }, cancel);
+  } catch (...) {
+    throw ConnectFailure::unreachable(account.imapHost);
+  }
+
+  stage(ConnectStage::signingIn);
+  try {
+    withTimeout(kSignInLimit, [&] {
+      if (account.authKind == AuthKind::microsoftOAuth) {
+        client.authenticateXOAUTH2(account.username, password);
+      } else {
+        client.login(account.username, password);
+      }
+    }, cancel);
+  } catch (...) {
+    auto error = std::current_exception();
+    try {
+      client.disconnect();
+    } catch (...) {
+    }
+    if (isTimeout(error)) throw ConnectFailure::unreachable(account.imapHost);
+    throw ConnectFailure::rejected();
+  }
+
+  stage(ConnectStage::folders);
+  try {
+    withTimeout(kListLimit, [&] { return client.listMailboxes("*"); }, cancel);
+  } catch (const std::exception& error) {
+    try {
+      client.disconnect();
+    } catch (...) {
+    }
+    throw ConnectFailure::other(userMessage(error));
+  }
+  try {
+    client.logout();
+  } catch (...) {
+  }
+}
+
+void verifySMTP(const Account& account, const std::string& password, const std::function<void(ConnectStage)>& stage) {
+  stage(ConnectStage::sending);
+  SmtpClient client(smtpOptions(account));
+  auto cancel = [&client] { client.cancel(); };
+  try {
+    withTimeout(kConnectLimit, [&] { client.connect(); }, cancel);
+    withTimeout(kSignInLimit, [&] {
+      if (account.authKind == AuthKind::microsoftOAuth) {
+        client.loginXOAuth2(account.username, password);
+      } else {
+        client.login(account.username, password);
+      }
+    }, cancel);
+  } catch (const std::exception& error) {
+    try {
+      client.disconnect();
+    } catch (...) {
+    }
+    throw ConnectFailure::sendingFailed(userMessage(error));
+  }
+  try {
+    client.disconnect();
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+void MailEngine::verify(const Account& account, const std::string& password,
+                        const std::function<void(ConnectStage)>& stage) {
+  auto report = [&stage](ConnectStage step) {
+    if (stage) stage(step);
+  };
+  verifyIMAP(account, password, report);
+  verifySMTP(account, password, report);
+}
+
+}  // namespace quillmere

@@ -1,0 +1,218 @@
+// The session's connection: sign-in, folder list, selection and IDLE.
+#include <chrono>
+#include <thread>
+
+#include "engine/AccountSession.h"
+#include "engine/ConnectFailure.h"
+#include "engine/FolderRoles.h"
+#include "engine/MicrosoftTokens.h"
+#include "engine/ServerSettings.h"
+#include "engine/TimeLimit.h"
+#include "store/Store.h"
+
+namespace quillmere {
+namespace {
+
+constexpr double kConnectLimit = 20;
+constexpr double kSignInLimit = 30;
+constexpr double kIdleWakeMinimum = 30;
+
+// Events that may mean new, changed or removed mail in the inbox.
+bool announcesChange(imap::IdleEvent::Kind kind) {
+  using Kind = imap::IdleEvent::Kind;
+  switch (kind) {
+    case Kind::exists:
+    case Kind::expunge:
+    case Kind::vanished:
+    case Kind::recent:
+    case Kind::fetch:
+    case Kind::fetchByUID: return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+imap::ImapClient& AccountSession::connect() {
+  if (server_ && server_->isConnected()) return *server_;
+  closeConnection();
+  Account account = this->account();
+  auto client = std::make_unique<imap::ImapClient>(imapSettings(account));
+  {
+    std::lock_guard guard(lock_);
+    activeClient_ = client.get();
+    if (isCancelled()) client->cancel();
+  }
+  auto drop = [this, &client] {
+    std::lock_guard guard(lock_);
+    activeClient_ = nullptr;
+    client.reset();
+  };
+  auto cancel = [&client] { client->cancel(); };
+
+  try {
+    withTimeout(kConnectLimit, [&] { client->connect(); }, cancel);
+  } catch (...) {
+    drop();
+    throw ConnectFailure::unreachable(account.imapHost);
+  }
+
+  std::string secret;
+  try {
+    secret = credentialForLogin(account, password_);
+  } catch (...) {
+    drop();
+    throw;
+  }
+
+  try {
+    withTimeout(kSignInLimit, [&] {
+      if (account.authKind == AuthKind::microsoftOAuth) {
+        client->authenticateXOAUTH2(account.username, secret);
+        client->setAccessTokenProvider(account.username,
+                                       [account] { return MicrosoftTokens::shared().accessToken(account); });
+      } else {
+        client->login(account.username, secret);
+      }
+    }, cancel);
+  } catch (const TimeoutError&) {
+    drop();
+    throw;
+  } catch (...) {
+    try {
+      client->disconnect();
+    } catch (...) {
+    }
+    drop();
+    throw ConnectFailure::rejected();
+  }
+
+  server_ = std::move(client);
+  selectedPath_.reset();
+  refreshFolders(*server_);
+  std::lock_guard guard(lock_);
+  wantsFullSync_ = true;
+  return *server_;
+}
+
+void AccountSession::closeConnection() {
+  std::shared_ptr<imap::IdleSession> idle;
+  {
+    std::lock_guard guard(lock_);
+    ++idleGeneration_;
+    idle = std::move(idleSession_);
+    idleSession_.reset();
+  }
+  if (idle) {
+    try {
+      idle->done();
+    } catch (...) {
+    }
+  }
+  if (server_) {
+    {
+      std::lock_guard guard(lock_);
+      activeClient_ = nullptr;
+    }
+    try {
+      server_->disconnect();
+    } catch (...) {
+    }
+    server_.reset();
+  }
+  selectedPath_.reset();
+}
+
+void AccountSession::refreshFolders(imap::ImapClient& client) {
+  auto listed = client.listMailboxes("*");
+  for (const auto& mailbox : listed) {
+    if (mailbox.delimiter && *mailbox.delimiter != '\0') {
+      delimiter_ = std::string(1, *mailbox.delimiter);
+      break;
+    }
+  }
+  std::vector<imap::Mailbox> selectable;
+  for (auto& mailbox : listed) {
+    if (mailbox.isSelectable()) selectable.push_back(std::move(mailbox));
+  }
+  serverPaths_.clear();
+  for (const auto& mailbox : selectable) serverPaths_.insert(mailbox.name);
+  auto roles = FolderRoles::assign(selectable);
+  std::vector<std::pair<std::string, FolderRole>> named;
+  for (size_t i = 0; i < selectable.size(); ++i) named.emplace_back(selectable[i].name, roles[i]);
+  auto saved = store_->saveFolders(account().id, named);
+  std::lock_guard guard(lock_);
+  folders_ = std::move(saved);
+}
+
+void AccountSession::select(const std::string& path, imap::ImapClient& client) {
+  if (selectedPath_ == path) return;
+  client.select(path);
+  selectedPath_ = path;
+}
+
+void AccountSession::ensureFolder(const FolderRecord& folder, imap::ImapClient& client) {
+  if (serverPaths_.count(folder.path)) return;
+  client.createMailbox(folder.path);
+  serverPaths_.insert(folder.path);
+  auto reloaded = store_->folders(account().id);
+  std::lock_guard guard(lock_);
+  folders_ = std::move(reloaded);
+}
+
+void AccountSession::startIdle(imap::ImapClient& client) {
+  std::optional<FolderRecord> inbox;
+  {
+    std::lock_guard guard(lock_);
+    if (idleSession_) return;
+    for (const auto& folder : folders_) {
+      if (folder.role == FolderRole::inbox) {
+        inbox = folder;
+        break;
+      }
+    }
+  }
+  if (!inbox) return;
+  std::shared_ptr<imap::IdleSession> idle;
+  try {
+    idle = client.idle(inbox->path);
+  } catch (...) {
+    return;
+  }
+  std::int64_t generation;
+  {
+    std::lock_guard guard(lock_);
+    generation = ++idleGeneration_;
+    idleSession_ = idle;
+  }
+  std::weak_ptr<AccountSession> weak = weak_from_this();
+  Date started = Date::now();
+  // Detached: it holds the session weakly and ends when the IDLE stream does
+  // (closeConnection ends it), so nothing needs to join it.
+  std::thread([weak, idle, generation, started] {
+    while (auto event = idle->next()) {
+      if (!announcesChange(event->kind)) continue;
+      if (auto session = weak.lock()) session->wake(false);
+    }
+    if (auto session = weak.lock()) session->idleEnded(generation, Date::now().secondsSince(started));
+  }).detach();
+}
+
+void AccountSession::idleEnded(std::int64_t generation, double duration) {
+  std::shared_ptr<imap::IdleSession> idle;
+  {
+    std::lock_guard guard(lock_);
+    if (generation != idleGeneration_) return;
+    idle = std::move(idleSession_);
+    idleSession_.reset();
+  }
+  if (idle) {
+    try {
+      idle->done();
+    } catch (...) {
+    }
+  }
+  if (duration > kIdleWakeMinimum) wake(false);
+}
+
+}  // namespace quillmere
