@@ -1,6 +1,5 @@
 #include "store/AddressList.h"
 #include "store/IdList.h"
-#include "store/OwnAddresses.h"
 #include "store/Store.h"
 #include "text/Unicode.h"
 
