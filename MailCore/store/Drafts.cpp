@@ -4,15 +4,19 @@
 namespace quillmere {
 namespace {
 
-// Columns in this order: id, accountId, payload, revision, serverUID, deleted.
-constexpr const char* kDraftColumns = "d.id, d.accountId, d.payload, d.revision, d.serverUID, d.deleted";
+// Columns in this order: id, accountId, payload, revision, serverUID, deleted,
+// serverUIDValidity.
+constexpr const char* kDraftColumns =
+    "d.id, d.accountId, d.payload, d.revision, d.serverUID, d.deleted, d.serverUIDValidity";
 
 std::optional<LocalDraft> draftFromRow(const sql::Row& row) {
   auto message = decodePayload<OutgoingMessage>(row, 2);
   if (!message) return std::nullopt;
   std::optional<std::uint32_t> serverUID;
   if (auto uid = row.optionalInt64(4)) serverUID = static_cast<std::uint32_t>(*uid);
-  return LocalDraft{row.int64(0), row.text(1), std::move(*message), row.int64(3), serverUID, row.boolean(5)};
+  std::optional<std::uint32_t> validity;
+  if (auto value = row.optionalInt64(6)) validity = static_cast<std::uint32_t>(*value);
+  return LocalDraft{row.int64(0), row.text(1), std::move(*message), row.int64(3), serverUID, row.boolean(5), validity};
 }
 
 }  // namespace
@@ -22,6 +26,16 @@ std::int64_t Store::saveDraft(std::optional<std::int64_t> id, const OutgoingMess
   double now = Date::now().secondsSince1970;
   return writer().write([&](sql::Connection& c) {
     if (id && c.int64("SELECT EXISTS (SELECT 1 FROM draft WHERE id = ? AND deleted = 0)", *id) == 1) {
+      // A copy uploaded for another account lives in that account's Drafts
+      // folder: a deleted row of the old account removes it there, and the
+      // draft starts without a copy, so no UID of the old folder is ever
+      // used in the new account's.
+      c.run("INSERT INTO draft (accountId, payload, updatedAt, revision, uploadedRevision, serverUID, deleted, "
+            "serverUIDValidity) SELECT accountId, payload, ?, 1, 0, serverUID, 1, serverUIDValidity FROM draft "
+            "WHERE id = ? AND accountId <> ? AND serverUID IS NOT NULL",
+            now, *id, message.accountID);
+      c.run("UPDATE draft SET serverUID = NULL, serverUIDValidity = NULL WHERE id = ? AND accountId <> ?", *id,
+            message.accountID);
       c.run("UPDATE draft SET payload = ?, accountId = ?, updatedAt = ?, revision = revision + 1 WHERE id = ?",
             payload, message.accountID, now, *id);
       return *id;
@@ -72,9 +86,11 @@ std::vector<LocalDraft> Store::dirtyDrafts(const std::string& accountID) {
   });
 }
 
-void Store::markDraftUploaded(std::int64_t id, std::optional<std::uint32_t> serverUID, std::int64_t revision) {
+void Store::markDraftUploaded(std::int64_t id, std::optional<std::uint32_t> serverUID, std::int64_t revision,
+                              std::optional<std::uint32_t> uidValidity) {
   writer().write([&](sql::Connection& c) {
-    c.run("UPDATE draft SET serverUID = ?, uploadedRevision = ? WHERE id = ?", serverUID, revision, id);
+    c.run("UPDATE draft SET serverUID = ?, uploadedRevision = ?, serverUIDValidity = ? WHERE id = ?", serverUID,
+          revision, uidValidity, id);
   });
 }
 

@@ -10,8 +10,9 @@ namespace quillmere {
 
 // One local draft as the uploader and the application see it. revision rises
 // with every save; serverUID is the uploaded copy in the account's Drafts
-// folder, absent while none is known; isDeleted marks a draft whose server
-// copy must still be removed.
+// folder, absent while none is known, and serverUIDValidity the folder's
+// UIDVALIDITY it was given under (absent when the server did not say);
+// isDeleted marks a draft whose server copy must still be removed.
 struct LocalDraft {
   std::int64_t id = 0;
   std::string accountID;
@@ -19,6 +20,7 @@ struct LocalDraft {
   std::int64_t revision = 0;
   std::optional<std::uint32_t> serverUID;
   bool isDeleted = false;
+  std::optional<std::uint32_t> serverUIDValidity;
 
   bool operator==(const LocalDraft&) const = default;
 };

@@ -168,6 +168,10 @@ sql::Migrator mailDatabaseMigrator() {
         "ALTER TABLE outbox ADD COLUMN claimedAt REAL;"
         "ALTER TABLE outbox ADD COLUMN attempts INTEGER NOT NULL DEFAULT 0;");
   });
+  // A UID names a message only together with its folder's UIDVALIDITY.
+  migrator.registerMigration("v9-draft-uid-validity", [](sql::Connection& c) {
+    c.execute("ALTER TABLE draft ADD COLUMN serverUIDValidity INTEGER;");
+  });
   return migrator;
 }
 

@@ -192,8 +192,12 @@ class Store {
   // The account's drafts changed since their last upload (deleted ones
   // included), ascending id; undecodable rows are skipped and kept.
   std::vector<LocalDraft> dirtyDrafts(const std::string& accountID);
-  // revision is the one the uploader read, not the current one.
-  void markDraftUploaded(std::int64_t id, std::optional<std::uint32_t> serverUID, std::int64_t revision);
+  // revision is the one the uploader read, not the current one; uidValidity
+  // the Drafts folder's at the upload (absent when the server did not say).
+  // Moving a draft to another account (saveDraft) leaves a deleted row
+  // behind in the old account for its server copy.
+  void markDraftUploaded(std::int64_t id, std::optional<std::uint32_t> serverUID, std::int64_t revision,
+                         std::optional<std::uint32_t> uidValidity = std::nullopt);
   void removeDraft(std::int64_t id);
   // ---- end Drafts --------------------------------------------------------
 

@@ -50,7 +50,7 @@ TEST(StoreTest, SchemaHasTheNamedIndexesAndTrigger) {
   EXPECT_NE(partial.find("WHERE automated = 0"), std::string::npos);
 }
 
-TEST(StoreTest, FilePreparedUpToV7GetsOnlyV8) {
+TEST(StoreTest, FilePreparedUpToV7GetsV8AndV9) {
   testing::TempDir dir;
   auto path = dir / "mail.sqlite";
   {
@@ -59,7 +59,7 @@ TEST(StoreTest, FilePreparedUpToV7GetsOnlyV8) {
     db->write([](Connection& c) { c.run("INSERT INTO outbox (accountId, payload, sendAt) VALUES ('a', x'7B7D', 0)"); });
   }
   auto ran = mailDatabaseMigrator().migrate(*sql::Database::openFile(path));
-  EXPECT_EQ(ran, (std::vector<std::string>{"v8-outbox-claim"}));
+  EXPECT_EQ(ran, (std::vector<std::string>{"v8-outbox-claim", "v9-draft-uid-validity"}));
   Store store(path);
   auto row = store.writer().read([](Connection& c) {
     std::pair<bool, std::int64_t> result;

@@ -397,6 +397,12 @@ void ImapClient::expunge(const UIDSet& uids) {
 
 std::vector<uint32_t> ImapClient::append(const std::string& path, const std::string& message,
                                          const std::vector<std::string>& flags, std::optional<Date> internalDate) {
+  return appendReporting(path, message, flags, internalDate).uids;
+}
+
+ImapClient::Appended ImapClient::appendReporting(const std::string& path, const std::string& message,
+                                                 const std::vector<std::string>& flags,
+                                                 std::optional<Date> internalDate) {
   Command command("APPEND");
   command.string(path).atom(flagList(safeFlags(flags)));
   if (internalDate) command.string(formatInternalDate(*internalDate));
@@ -406,7 +412,10 @@ std::vector<uint32_t> ImapClient::append(const std::string& path, const std::str
   if (!status.code || status.code->name != "APPENDUID") return {};
   auto parts = words(status.code->argument);
   if (parts.size() != 2) return {};
-  return UIDSet::expand(parts[1], 1000).value_or(std::vector<uint32_t>{});
+  auto uids = UIDSet::expand(parts[1], 1000);
+  auto validity = UIDSet::expand(parts[0], 1);
+  if (!uids || !validity || validity->size() != 1) return {};
+  return {validity->front(), std::move(*uids)};
 }
 
 void ImapClient::createMailbox(const std::string& path) {

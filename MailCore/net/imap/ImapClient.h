@@ -132,6 +132,14 @@ class ImapClient {
   // The new message's UIDs from APPENDUID; empty when not reported.
   std::vector<uint32_t> append(const std::string& path, const std::string& message,
                                const std::vector<std::string>& flags, std::optional<Date> internalDate);
+  // The same with the folder's UIDVALIDITY from APPENDUID (0 when not
+  // reported), which a UID needs to name the message later.
+  struct Appended {
+    uint32_t uidValidity = 0;
+    std::vector<uint32_t> uids;
+  };
+  Appended appendReporting(const std::string& path, const std::string& message, const std::vector<std::string>& flags,
+                           std::optional<Date> internalDate);
 
   void createMailbox(const std::string& path);
   void renameMailbox(const std::string& from, const std::string& to);

@@ -1,0 +1,128 @@
+#include "engine/OutboxSender.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/ConnectFailure.h"
+#include "engine/TimeLimit.h"
+#include "engine/UserMessage.h"
+#include "net/TransportError.h"
+#include "net/imap/ImapClient.h"
+#include "net/imap/ImapError.h"
+#include "net/smtp/SmtpClient.h"
+#include "platform/Log.h"
+#include "store/Store.h"
+
+namespace quillmere::OutboxSender {
+
+Sent sendOverSMTP(OutgoingContext& context, const OutgoingMessage& message) {
+  const Account& account = context.account;
+  Sent sent{makeEmail(message, account), {}};
+  SmtpClient::Options options;
+  options.host = account.smtpHost;
+  options.port = account.smtpPort;
+  options.security = account.smtpSecurity;
+  options.limits = context.smtpLimits;
+  SmtpClient client(options);
+
+  std::string secret = context.credential(account, context.password);
+  try {
+    client.connect();
+  } catch (...) {
+    throw ConnectFailure::unreachable(account.smtpHost);
+  }
+  try {
+    if (account.authKind == AuthKind::microsoftOAuth) {
+      client.loginXOAuth2(account.username, secret);
+    } else {
+      client.login(account.username, secret);
+    }
+  } catch (const ConnectionTimeoutError&) {
+    client.disconnect();
+    throw TimeoutError();
+  } catch (...) {
+    client.disconnect();
+    throw;
+  }
+  try {
+    sent.bytes = client.send(sent.email);
+  } catch (...) {
+    client.disconnect();
+    throw;
+  }
+  client.disconnect();
+  return sent;
+}
+
+void copyToSent(OutgoingContext& context, const Sent& sent) {
+  if (context.account.provider == Provider::gmail || !context.server || !context.server->isConnected()) return;
+  try {
+    Store& store = *context.store;
+    auto folders = store.saveFolders(context.account.id, {});
+    auto isSent = [](const FolderRecord& folder) { return folder.role == FolderRole::sent; };
+    auto found = std::find_if(folders.begin(), folders.end(), isSent);
+    if (found == folders.end()) {
+      folders = store.saveFolders(context.account.id, {{"Sent", FolderRole::sent}});
+      found = std::find_if(folders.begin(), folders.end(), isSent);
+      if (found == folders.end()) return;
+    }
+    context.ensureFolder(*found, *context.server);
+    context.server->append(found->path, sent.bytes, {"\\Seen"}, std::nullopt);
+  } catch (...) {
+    // The message went out; only its copy is missing.
+  }
+}
+
+bool isTransient(const std::exception& error) {
+  if (dynamic_cast<const TimeoutError*>(&error)) return true;
+  if (auto failure = dynamic_cast<const ConnectFailure*>(&error)) return failure->kind() == ConnectFailure::Kind::unreachable;
+  // 4xx is the server's own "try again later" (greylisting, a busy queue).
+  if (auto refusal = dynamic_cast<const SmtpError*>(&error)) return refusal->isTemporary();
+  return false;
+}
+
+void sendOutbox(OutgoingContext& context) {
+  Store& store = *context.store;
+  store.releaseStaleClaims(kStaleClaimAge, context.now());
+  auto items = store.outbox();
+  Date now = context.now();
+  std::vector<OutboxItem> due;
+  for (auto& item : items) {
+    if (item.message.accountID == context.account.id && item.sendAt <= now && item.error.empty() && !item.isSending) {
+      due.push_back(std::move(item));
+    }
+  }
+  for (const auto& item : due) {
+    if (context.isCancelled()) throw imap::ImapError(imap::ImapError::Kind::cancelled, "cancelled");
+    auto message = store.claimOutgoing(item.id, context.now());
+    if (!message) continue;
+    Sent sent;
+    try {
+      sent = sendOverSMTP(context, *message);
+    } catch (const std::exception& error) {
+      std::optional<Date> retryAt;
+      if (isTransient(error)) retryAt = context.now().adding(30.0 * (item.attempts + 1));
+      store.failOutgoing(item.id, userMessage(error), retryAt);
+      continue;
+    }
+    try {
+      store.completeOutgoing(item.id);
+    } catch (const std::exception& error) {
+      Log::sync().error("sent, but couldn't remove it from the outbox: %s", error.what());
+      try {
+        store.completeOutgoing(item.id);
+      } catch (...) {
+      }
+    }
+    if (message->repliedMessageRowID) {
+      try {
+        store.setAnswered(*message->repliedMessageRowID);
+      } catch (...) {
+      }
+    }
+    copyToSent(context, sent);
+    context.requestFullSync();
+  }
+}
+
+}  // namespace quillmere::OutboxSender

@@ -1,0 +1,51 @@
+#pragma once
+#include <string>
+
+#include "engine/OutgoingContext.h"
+#include "engine/OutgoingEmail.h"
+#include "model/OutgoingMessage.h"
+#include "net/smtp/Email.h"
+
+namespace quillmere {
+
+// Sending the outbox over SMTP: each due, unclaimed, error-free item of the
+// account is claimed, sent on a fresh SMTP connection and removed; the
+// replied message is marked answered and, except on Gmail (which files sent
+// mail itself), a copy goes into the Sent folder. All of it runs on the
+// session's loop thread and blocks.
+namespace OutboxSender {
+
+// Seconds a claim may stay without an outcome before it counts as stale.
+constexpr double kStaleClaimAge = 600;
+
+// What went out: the message value and the bytes the server accepted.
+struct Sent {
+  Email email;
+  std::string bytes;
+};
+
+// Opens one SMTP connection, signs in with context.credential, sends and
+// disconnects. Throws ConnectFailure::unreachable(smtpHost) when the
+// connection cannot be made (20 s), TimeoutError when the sign-in outruns
+// 30 s, and the SMTP client's own error for a refused sign-in, recipient or
+// message. Returning means the server accepted the message.
+Sent sendOverSMTP(OutgoingContext& context, const OutgoingMessage& message);
+
+// Appends the sent bytes to the account's Sent folder with \Seen (creating
+// the folder where there is none); nothing for Gmail or without a
+// connection. Never fails: a failure only costs the copy.
+void copyToSent(OutgoingContext& context, const Sent& sent);
+
+// Whether a failed send may succeed later: the server could not be reached,
+// a step outran its limit, or the server answered with a temporary (4xx)
+// refusal.
+bool isTransient(const std::exception& error);
+
+// One outbox step for the account. Failed sends are recorded in the outbox,
+// not thrown. Throws a store error from reading, claiming or recording a
+// failure, and imap::ImapError(cancelled) when context.isCancelled() turns true
+// before the next claim.
+void sendOutbox(OutgoingContext& context);
+
+}  // namespace OutboxSender
+}  // namespace quillmere

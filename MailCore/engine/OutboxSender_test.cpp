@@ -1,0 +1,239 @@
+#include "engine/OutboxSender.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/PushChanges.h"
+#include "model/Base64.h"
+#include "net/imap/Decoders.h"
+#include "net/smtp/MessageBuilder.h"
+#include "tests/support/Dovecot.h"
+#include "tests/support/Loopback.h"
+#include "tests/support/SessionStandIn.h"
+#include "tests/support/SmtpServer.h"
+
+namespace quillmere {
+namespace {
+
+using testing::Dovecot;
+using testing::SessionStandIn;
+using testing::SmtpServer;
+using testing::TestCA;
+
+Dovecot::Options users() {
+  Dovecot::Options options;
+  options.users = {{"sender", "sender-password"}, {"nosent", "nosent-password"}};
+  return options;
+}
+
+class OutboxTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    TestCA::shared().trust();
+    dovecot_ = new Dovecot(users());
+    smtp_ = new SmtpServer();
+  }
+  static void TearDownTestSuite() {
+    delete dovecot_;
+    delete smtp_;
+  }
+
+  // A stand-in session whose account sends through the test SMTP server.
+  std::unique_ptr<SessionStandIn> session(const std::string& user, int smtpPort = 0) {
+    auto stand = std::make_unique<SessionStandIn>(*dovecot_, user);
+    stand->account.address = "robin@quill.example";
+    stand->account.displayName = "Robin Hood";
+    stand->account.aliases = {"merry@men.example"};
+    stand->account.smtpHost = "localhost";
+    stand->account.smtpPort = smtpPort ? smtpPort : smtp_->port();
+    stand->account.smtpSecurity = ConnectionSecurity::startTLS;
+    stand->account.username = smtp_->options().user;
+    return stand;
+  }
+  OutgoingContext contextOf(SessionStandIn& stand, Date& now) {
+    auto context = stand.context();
+    context.password = smtp_->options().password;
+    context.now = [&now] { return now; };
+    return context;
+  }
+
+  static Dovecot* dovecot_;
+  static SmtpServer* smtp_;
+};
+Dovecot* OutboxTest::dovecot_ = nullptr;
+SmtpServer* OutboxTest::smtp_ = nullptr;
+
+// The decoded parts of the one message in the folder: content type (or the
+// file name of an attachment) -> bytes.
+std::map<std::string, std::string> partsOf(SessionStandIn& stand, const std::string& folder) {
+  auto reader = stand.observer();
+  reader->select(folder);
+  std::map<std::string, std::string> parts;
+  imap::FetchItems items;
+  items.bodyStructure = true;
+  for (const auto& summary : reader->fetchFromUID(1, items)) {
+    for (const auto& part : summary.parts) {
+      auto bytes = reader->fetchPart(*summary.uid, part.sectionText());
+      std::optional<std::string_view> encoding;
+      if (part.encoding) encoding = *part.encoding;
+      auto key = part.filename ? "file " + *part.filename : part.contentType.substr(0, part.contentType.find(';'));
+      parts[key] = imap::decodeTransferEncoding(bytes, encoding);
+    }
+  }
+  return parts;
+}
+
+TEST_F(OutboxTest, ASentMailArrivesWholeWithBccOnlyInTheEnvelope) {
+  dovecot_->seed("sender", "INBOX", {Dovecot::sampleMessage(1)});
+  auto stand = session("sender");
+  auto replied = stand->ingest("INBOX").at(1);
+  Date now = Date::now();
+  auto context = contextOf(*stand, now);
+
+  std::string longLine(2000, 'x');
+  OutgoingMessage message;
+  message.accountID = stand->account.id;
+  message.fromAddress = "merry@men.example";
+  message.to = {{"Marian", "marian@castle.example"}};
+  message.cc = {{"", "tuck@abbey.example"}};
+  message.bcc = {{"Little John", "john@forest.example"}};
+  message.subject = "Über die Brücke\r\nBcc: evil@x.example";
+  message.text = "First line\r\n.\r\n" + longLine + "\r\nEnd";
+  message.html = "<p>Hello <b>there</b></p>";
+  message.attachments = {{"map\r\nX-Evil: 1.txt", "text/plain", Bytes{'m', 'a', 'p', '!'}}};
+  message.inReplyTo = "<message-1@example.com>";
+  message.references = {"<root@example.com>", "<message-1@example.com>"};
+  message.repliedMessageRowID = replied;
+  stand->store->enqueueOutgoing(message, now);
+  size_t before = smtp_->received().size();
+
+  OutboxSender::sendOutbox(context);
+
+  auto received = smtp_->received();
+  ASSERT_EQ(received.size(), before + 1);
+  const auto& mail = received.back();
+  EXPECT_TRUE(stand->store->outbox().empty());
+  EXPECT_EQ(mail.mailFrom, "merry@men.example");
+  EXPECT_EQ(mail.recipients,
+            (std::vector<std::string>{"marian@castle.example", "tuck@abbey.example", "john@forest.example"}));
+  auto head = mail.data.substr(0, mail.data.find("\r\n\r\n") + 2);
+  EXPECT_NE(head.find("From: Robin Hood <merry@men.example>\r\n"), std::string::npos) << head;
+  EXPECT_NE(head.find("To: Marian <marian@castle.example>\r\n"), std::string::npos) << head;
+  EXPECT_NE(head.find("Cc: tuck@abbey.example\r\n"), std::string::npos) << head;
+  EXPECT_NE(head.find("In-Reply-To: <message-1@example.com>\r\n"), std::string::npos) << head;
+  EXPECT_NE(head.find("References: <root@example.com> <message-1@example.com>\r\n"), std::string::npos) << head;
+  EXPECT_EQ(head.find("References:"), head.rfind("References:"));
+  EXPECT_NE(head.find("@quill.example>\r\n"), head.npos);
+  EXPECT_NE(head.find("Subject: =?"), std::string::npos) << head;
+  for (const char* absent : {"\r\nBcc:", "john@forest.example", "\r\nX-Evil"}) {
+    EXPECT_EQ(mail.data.find(absent), std::string::npos) << absent;
+  }
+  // The copy in Sent: the same bytes, seen, every part intact.
+  auto parts = partsOf(*stand, "Sent");
+  EXPECT_EQ(parts["text/plain"], message.text);
+  EXPECT_EQ(parts["text/html"], *message.html);
+  EXPECT_EQ(parts["file map  X-Evil: 1.txt"], "map!");
+  auto sent = stand->serverFlags("Sent");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_TRUE(sent.begin()->second.count("\\Seen"));
+  EXPECT_TRUE(stand->fullSyncWanted);
+  pushPendingChanges(context, stand->client());
+  EXPECT_TRUE(stand->serverFlags("INBOX")[1].count("\\Answered"));
+}
+
+TEST_F(OutboxTest, AClosedPortIsRetriedAfter30To120SecondsThenFails) {
+  int closed = testing::unusedLoopbackPort();
+  auto stand = session("nosent", closed);
+  Date now = Date::fromUnix(1'800'000'000);
+  auto context = contextOf(*stand, now);
+  OutgoingMessage message;
+  message.accountID = stand->account.id;
+  message.to = {{"", "marian@castle.example"}};
+  auto id = stand->store->enqueueOutgoing(message, now);
+
+  for (int attempt = 1; attempt <= 4; ++attempt) {
+    OutboxSender::sendOutbox(context);
+    auto items = stand->store->outbox();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].error, "");
+    EXPECT_EQ(items[0].sendAt.secondsSince1970, now.secondsSince1970 + 30.0 * attempt) << attempt;
+    EXPECT_FALSE(items[0].isSending);
+    // Not yet due: nothing happens.
+    OutboxSender::sendOutbox(context);
+    EXPECT_EQ(stand->store->outbox()[0].attempts, attempt);
+    now = items[0].sendAt;
+  }
+  OutboxSender::sendOutbox(context);
+  auto items = stand->store->outbox();
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].id, id);
+  EXPECT_EQ(items[0].error, "localhost could not be reached.");
+  EXPECT_EQ(items[0].attempts, 5);
+}
+
+TEST_F(OutboxTest, RefusalsAreFinalAtOnceButA4xxWaits) {
+  auto stand = session("nosent");
+  Date now = Date::now();
+  auto context = contextOf(*stand, now);
+  struct Case {
+    const char* name;
+    std::string password;
+    std::string recipient;
+    bool final;
+  };
+  std::vector<Case> cases = {
+      {"refused AUTH", "wrong password", "marian@castle.example", true},
+      {"550 RCPT", smtp_->options().password, "reject-me@castle.example", true},
+      {"451 RCPT", smtp_->options().password, "busy-now@castle.example", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    context.password = c.password;
+    OutgoingMessage message;
+    message.accountID = stand->account.id;
+    message.to = {{"", c.recipient}};
+    auto id = stand->store->enqueueOutgoing(message, now);
+    OutboxSender::sendOutbox(context);
+    for (const auto& item : stand->store->outbox()) {
+      if (item.id != id) continue;
+      EXPECT_EQ(item.attempts, 1);
+      EXPECT_EQ(item.error.empty(), !c.final) << item.error;
+      if (!c.final) {
+        EXPECT_EQ(item.sendAt.secondsSince1970, now.secondsSince1970 + 30);
+      }
+      stand->store->removeOutgoing(id);
+    }
+  }
+}
+
+TEST_F(OutboxTest, AStaleClaimIsNeverSentAgainAndOtherAccountsAreLeftAlone) {
+  auto stand = session("nosent");
+  Date now = Date::now();
+  auto context = contextOf(*stand, now);
+  OutgoingMessage message;
+  message.accountID = stand->account.id;
+  message.to = {{"", "marian@castle.example"}};
+  auto claimed = stand->store->enqueueOutgoing(message, now);
+  ASSERT_TRUE(stand->store->claimOutgoing(claimed, now));  // a send that never finished
+  OutgoingMessage other = message;
+  other.accountID = "someone-else";
+  stand->store->enqueueOutgoing(other, now);
+  OutgoingMessage later = message;
+  stand->store->enqueueOutgoing(later, now.adding(1));
+  size_t before = smtp_->received().size();
+
+  now = now.adding(601);
+  OutboxSender::sendOutbox(context);
+
+  EXPECT_EQ(smtp_->received().size(), before + 1);  // only the later one
+  for (const auto& item : stand->store->outbox()) {
+    if (item.id == claimed) {
+      EXPECT_EQ(item.error, "Quillmere stopped while sending this. Check your Sent folder before trying again.");
+    } else {
+      EXPECT_EQ(item.message.accountID, "someone-else");
+      EXPECT_EQ(item.attempts, 0);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quillmere

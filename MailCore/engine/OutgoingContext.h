@@ -1,0 +1,54 @@
+#pragma once
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "model/Account.h"
+#include "model/Date.h"
+#include "net/smtp/SmtpClient.h"
+#include "store/FolderRecord.h"
+
+namespace quillmere {
+
+class Store;
+namespace imap {
+class ImapClient;
+}
+
+// What pushing changes, sending the outbox and uploading drafts need of an
+// account's session: its account and secret, the store, and the session's
+// own folder bookkeeping (which folder is selected, which paths the server
+// listed). The session fills it in before each step; every callback runs on
+// the session's loop thread, the only thread that uses the IMAP client.
+// `store` must outlive the step.
+struct OutgoingContext {
+  Account account;
+  std::string password;  // the secret the session was started with
+  Store* store = nullptr;
+  Clock now = systemClock();
+  // Whether the session is being stopped; checked before each outbox claim.
+  std::function<bool()> isCancelled = [] { return false; };
+
+  // Selects the folder unless it is the one already selected.
+  std::function<void(const std::string& path, imap::ImapClient& client)> select;
+  // Creates the folder on the server unless the server listed its path.
+  std::function<void(const FolderRecord& folder, imap::ImapClient& client)> ensureFolder;
+  // Whether the server listed the path (or the session created it).
+  std::function<bool(const std::string& path)> serverHasPath;
+  // Tells the session which folder the connection has selected now (none:
+  // the session must select again before its next command).
+  std::function<void(std::optional<std::string> path)> setSelectedPath;
+  // Asks the session's next pass for a full header sync.
+  std::function<void()> requestFullSync;
+  // The session's signed-in IMAP connection, for the Sent copy; may be null.
+  imap::ImapClient* server = nullptr;
+
+  // The secret to sign in with for the account and `password` (the
+  // session's credentialForLogin: an access token for Microsoft accounts).
+  std::function<std::string(const Account& account, const std::string& password)> credential;
+
+  // The SMTP client's stage limits; tests shorten them.
+  SmtpClient::StageLimits smtpLimits;
+};
+
+}  // namespace quillmere

@@ -1,0 +1,176 @@
+#include "engine/PushChanges.h"
+
+#include <algorithm>
+#include <map>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "net/imap/ImapClient.h"
+#include "net/imap/ImapError.h"
+#include "platform/Log.h"
+#include "store/Store.h"
+
+namespace quillmere {
+namespace {
+
+constexpr size_t kChunk = 50;
+
+const char* imapFlag(const std::string& name) {
+  if (name == "seen") return "\\Seen";
+  if (name == "flagged") return "\\Flagged";
+  return "\\Answered";
+}
+
+// A refusal that leaves the connection usable; anything else ends the push.
+bool isRefusal(const imap::ImapError& error) { return !error.isConnectionFailure() && !error.isTimeout(); }
+
+struct FlagChange {
+  const PendingOp* op;
+  bool value;
+  const char* flag;
+};
+
+using Locations = std::map<std::int64_t, MessageLocation>;
+
+void pushFlags(OutgoingContext& context, imap::ImapClient& client, const std::vector<PendingOp>& batch,
+               const Locations& locations) {
+  Store& store = *context.store;
+  std::unordered_map<std::string, FlagChange> latest;
+  std::map<std::int64_t, int> remaining;
+  for (const auto& op : batch) {
+    if (op.kind != PendingOp::Kind::flags) continue;
+    remaining.try_emplace(op.id, 0);
+    std::string row = std::to_string(op.messageRowID);
+    if (op.seen) latest.insert_or_assign(row + "|seen", FlagChange{&op, *op.seen, "seen"});
+    if (op.flagged) latest.insert_or_assign(row + "|flagged", FlagChange{&op, *op.flagged, "flagged"});
+    // Clearing \Answered is never pushed.
+    if (op.answered.value_or(false)) latest.insert_or_assign(row + "|answered", FlagChange{&op, true, "answered"});
+  }
+
+  // Ordered by path first, so one folder's groups follow each other and need
+  // one SELECT between them.
+  std::map<FlagKey, std::vector<std::pair<std::uint32_t, std::int64_t>>> groups;
+  for (const auto& [key, change] : latest) {
+    auto location = locations.find(change.op->messageRowID);
+    if (location == locations.end()) continue;
+    groups[FlagKey{location->second.folderPath, change.flag, change.value}].emplace_back(location->second.uid,
+                                                                                         change.op->id);
+    ++remaining[change.op->id];
+  }
+  std::vector<std::int64_t> nothingToSend;
+  for (const auto& [id, count] : remaining) {
+    if (count == 0) nothingToSend.push_back(id);
+  }
+  if (!nothingToSend.empty()) store.completeOps(nothingToSend);
+
+  for (auto& [key, entries] : groups) {
+    std::vector<std::int64_t> ids;
+    if (!context.serverHasPath(key.path)) {
+      for (const auto& entry : entries) ids.push_back(entry.second);
+      store.completeOps(ids);
+      continue;
+    }
+    context.select(key.path, client);
+    std::sort(entries.begin(), entries.end());
+    for (size_t start = 0; start < entries.size(); start += kChunk) {
+      size_t end = std::min(entries.size(), start + kChunk);
+      std::vector<std::uint32_t> uids;
+      for (size_t i = start; i < end; ++i) uids.push_back(entries[i].first);
+      client.storeFlags({imapFlag(key.flag)}, imap::UIDSet(uids), key.on ? imap::StoreMode::add : imap::StoreMode::remove);
+      std::vector<std::int64_t> done;
+      for (size_t i = start; i < end; ++i) {
+        if (--remaining[entries[i].second] == 0) done.push_back(entries[i].second);
+      }
+      if (!done.empty()) store.completeOps(done);
+    }
+  }
+  Log::sync().info("flag changes sent: %ld", static_cast<long>(remaining.size()));
+}
+
+void pushMoves(OutgoingContext& context, imap::ImapClient& client, const std::vector<PendingOp>& batch,
+               const Locations& locations) {
+  Store& store = *context.store;
+  std::map<MoveKey, std::vector<std::pair<const PendingOp*, std::uint32_t>>> groups;
+  for (const auto& op : batch) {
+    if (op.kind != PendingOp::Kind::move) continue;
+    auto location = locations.find(op.messageRowID);
+    if (location == locations.end() || !op.targetFolderID) {
+      store.completeOp(op.id);
+      continue;
+    }
+    groups[MoveKey{location->second.folderPath, *op.targetFolderID}].emplace_back(&op, location->second.uid);
+  }
+
+  for (const auto& [key, entries] : groups) {
+    auto target = store.folder(key.target);
+    if (!target || !context.serverHasPath(key.path)) {
+      for (const auto& entry : entries) store.completeOp(entry.first->id);
+      continue;
+    }
+    try {
+      context.ensureFolder(*target, client);
+      context.select(key.path, client);
+      for (size_t start = 0; start < entries.size(); start += kChunk) {
+        size_t end = std::min(entries.size(), start + kChunk);
+        std::vector<std::uint32_t> uids;
+        for (size_t i = start; i < end; ++i) uids.push_back(entries[i].second);
+        auto pairs = client.move(imap::UIDSet(uids), target->path);
+        // Select again so the next command sees the folder as the move left it.
+        context.setSelectedPath(std::nullopt);
+        context.select(key.path, client);
+        std::map<std::uint32_t, std::uint32_t> moved(pairs.begin(), pairs.end());
+        for (size_t i = start; i < end; ++i) {
+          std::optional<std::uint32_t> newUID;
+          if (auto found = moved.find(entries[i].second); found != moved.end()) newUID = found->second;
+          store.completeMove(entries[i].first->id, entries[i].first->messageRowID, key.target, newUID);
+        }
+      }
+      context.requestFullSync();
+    } catch (const imap::ImapError& error) {
+      if (!isRefusal(error)) throw;
+      for (const auto& entry : entries) store.failOp(entry.first->id);
+    }
+  }
+}
+
+void pushDeletes(OutgoingContext& context, imap::ImapClient& client, const std::vector<PendingOp>& batch,
+                 const Locations& locations) {
+  Store& store = *context.store;
+  for (const auto& op : batch) {
+    if (op.kind != PendingOp::Kind::delete_) continue;
+    auto location = locations.find(op.messageRowID);
+    // A message that is gone, or whose folder the server no longer lists, has
+    // nothing left to delete.
+    if (location == locations.end() || !context.serverHasPath(location->second.folderPath)) {
+      store.completeOp(op.id);
+      continue;
+    }
+    context.select(location->second.folderPath, client);
+    imap::UIDSet one({location->second.uid});
+    client.storeFlags({"\\Deleted"}, one, imap::StoreMode::add);
+    // Without UIDPLUS the only expunge there is would also remove what other
+    // clients marked \Deleted: the message stays marked for them to expunge.
+    if (client.hasCapability("UIDPLUS")) client.expunge(one);
+    store.completeOp(op.id);
+  }
+}
+
+}  // namespace
+
+void pushPendingChanges(OutgoingContext& context, imap::ImapClient& client) {
+  Store& store = *context.store;
+  auto batch = store.pendingOps(context.account.id);
+  if (batch.empty()) return;
+  Log::sync().info("pushing %ld changes", static_cast<long>(batch.size()));
+  std::vector<std::int64_t> rows;
+  rows.reserve(batch.size());
+  for (const auto& op : batch) rows.push_back(op.messageRowID);
+  auto locations = store.locations(rows);
+
+  pushFlags(context, client, batch, locations);
+  pushMoves(context, client, batch, locations);
+  pushDeletes(context, client, batch, locations);
+}
+
+}  // namespace quillmere

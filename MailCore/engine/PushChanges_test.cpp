@@ -1,0 +1,276 @@
+#include "engine/PushChanges.h"
+
+#include <gtest/gtest.h>
+
+#include "net/imap/ImapError.h"
+#include "tests/support/Dovecot.h"
+#include "tests/support/SessionStandIn.h"
+#include "tests/support/StoreSeed.h"
+
+namespace quillmere {
+namespace {
+
+using testing::Dovecot;
+using testing::SessionStandIn;
+using testing::TestCA;
+
+std::vector<std::string> messages(int count, int first = 1) {
+  std::vector<std::string> result;
+  for (int n = first; n < first + count; ++n) result.push_back(Dovecot::sampleMessage(n));
+  return result;
+}
+
+Dovecot::Options withUsers(std::vector<std::string> removed = {}) {
+  Dovecot::Options options;
+  options.users.clear();
+  for (const char* name : {"flags", "collapse", "twoflags", "moves", "refused", "deletes", "gone", "order"}) {
+    options.users.push_back({name, std::string(name) + "-password"});
+  }
+  options.removedCapabilities = std::move(removed);
+  return options;
+}
+
+class PushChangesTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    TestCA::shared().trust();
+    server_ = new Dovecot(withUsers());
+    bare_ = new Dovecot(withUsers({"MOVE", "UIDPLUS"}));
+  }
+  static void TearDownTestSuite() {
+    delete server_;
+    delete bare_;
+  }
+  static Dovecot* server_;
+  static Dovecot* bare_;  // neither MOVE nor UIDPLUS
+};
+Dovecot* PushChangesTest::server_ = nullptr;
+Dovecot* PushChangesTest::bare_ = nullptr;
+
+std::vector<std::int64_t> rowsOf(const std::map<std::uint32_t, std::int64_t>& byUID) {
+  std::vector<std::int64_t> rows;
+  for (const auto& [uid, row] : byUID) rows.push_back(row);
+  return rows;
+}
+
+TEST_F(PushChangesTest, FlagChangesGoInChunksOfFiftyAfterOneSelect) {
+  server_->seed("flags", "INBOX", messages(120));
+  SessionStandIn session(*server_, "flags");
+  auto rows = session.ingest("INBOX");
+  session.store->setSeen(true, rowsOf(rows));
+  auto context = session.context();
+
+  pushPendingChanges(context, session.client());
+
+  EXPECT_EQ(session.tap().count("UID STORE"), 3);
+  EXPECT_EQ(session.tap().count("SELECT"), 1);
+  std::vector<std::string> stores;
+  for (const auto& line : session.tap().lines()) {
+    if (line.find("UID STORE") != std::string::npos) stores.push_back(line.substr(line.find("UID STORE")));
+  }
+  ASSERT_EQ(stores.size(), 3u);
+  EXPECT_EQ(stores[0], "UID STORE 1:50 +FLAGS.SILENT (\\Seen)");
+  EXPECT_EQ(stores[2], "UID STORE 101:120 +FLAGS.SILENT (\\Seen)");
+  for (const auto& [uid, flags] : session.serverFlags("INBOX")) EXPECT_TRUE(flags.count("\\Seen")) << uid;
+  EXPECT_TRUE(session.store->pendingOps(session.account.id).empty());
+
+  // Already selected: the next push sends no SELECT.
+  session.tap().clear();
+  session.store->setFlagged(true, {rows.at(7)});
+  pushPendingChanges(context, session.client());
+  EXPECT_EQ(session.tap().count("SELECT"), 0);
+  EXPECT_EQ(session.tap().count("UID STORE"), 1);
+}
+
+TEST_F(PushChangesTest, NewestChangeOfAFlagWinsAndClearingAnsweredIsNotSent) {
+  server_->seed("collapse", "INBOX", messages(2), "S");
+  SessionStandIn session(*server_, "collapse");
+  auto rows = session.ingest("INBOX");
+  session.store->setSeen(false, {rows.at(1)});
+  session.store->setSeen(true, {rows.at(1)});
+  session.store->setSeen(false, {rows.at(1)});
+  session.store->writer().write([&](sql::Connection& c) {
+    c.run("INSERT INTO op (accountId, kind, messageRowId, answered) VALUES (?, 'flags', ?, 0)", session.account.id,
+          rows.at(2));
+  });
+  auto context = session.context();
+
+  pushPendingChanges(context, session.client());
+
+  EXPECT_EQ(session.tap().count("UID STORE"), 1);
+  auto flags = session.serverFlags("INBOX");
+  EXPECT_FALSE(flags[1].count("\\Seen"));
+  EXPECT_TRUE(flags[2].count("\\Seen"));
+  EXPECT_TRUE(session.store->pendingOps(session.account.id).empty());
+}
+
+TEST_F(PushChangesTest, AnOperationLeavesTheQueueOnlyWhenAllItsGroupsAreStored) {
+  server_->seed("twoflags", "INBOX", messages(1));
+  SessionStandIn session(*server_, "twoflags");
+  auto rows = session.ingest("INBOX");
+  session.store->writer().write([&](sql::Connection& c) {
+    c.run("INSERT INTO op (accountId, kind, messageRowId, seen, flagged) VALUES (?, 'flags', ?, 1, 1)",
+          session.account.id, rows.at(1));
+  });
+  auto context = session.context();
+
+  pushPendingChanges(context, session.client());
+  EXPECT_EQ(session.tap().count("UID STORE"), 2);
+  auto flags = session.serverFlags("INBOX");
+  EXPECT_TRUE(flags[1].count("\\Seen"));
+  EXPECT_TRUE(flags[1].count("\\Flagged"));
+  EXPECT_TRUE(session.store->pendingOps(session.account.id).empty());
+}
+
+TEST_F(PushChangesTest, MovesGoPerSourceAndTargetAndRowsTakeTheNewUIDs) {
+  for (auto* server : {server_, bare_}) {
+    SCOPED_TRACE(server == bare_ ? "without MOVE" : "with MOVE");
+    server->seed("moves", "INBOX", messages(4));
+    server->seed("moves", "INBOX", {Dovecot::sampleMessage(99)}, "T");  // another client's \Deleted
+    SessionStandIn session(*server, "moves");
+    auto rows = session.ingest("INBOX");
+    auto archive = session.folderID("Archive");
+    session.store->move(std::vector<std::int64_t>{rows.at(1), rows.at(2), rows.at(3)}, archive);
+    auto context = session.context();
+
+    if (server == bare_) {
+      // Without UIDPLUS the copy-and-expunge fallback cannot remove only
+      // these messages: the move is refused and counted, nothing expunged.
+      pushPendingChanges(context, session.client());
+      EXPECT_EQ(session.tap().count("EXPUNGE"), 0);
+      EXPECT_EQ(session.store->pendingOps(session.account.id).size(), 3u);
+      EXPECT_EQ(session.serverFlags("INBOX").size(), 5u);
+      continue;
+    }
+    pushPendingChanges(context, session.client());
+
+    EXPECT_EQ(session.tap().count("UID MOVE"), 1);
+    EXPECT_TRUE(session.fullSyncWanted);
+    EXPECT_TRUE(session.store->pendingOps(session.account.id).empty());
+    auto inbox = session.serverFlags("INBOX");
+    EXPECT_EQ(inbox.size(), 2u);  // message 4 and the other client's \Deleted one
+    EXPECT_EQ(session.serverFlags("Archive").size(), 3u);
+    auto moved = session.store->locations({rows.at(1), rows.at(2), rows.at(3)});
+    ASSERT_EQ(moved.size(), 3u);
+    for (const auto& [row, location] : moved) {
+      EXPECT_EQ(location.folderPath, "Archive");
+      EXPECT_TRUE(session.serverFlags("Archive").count(location.uid));
+    }
+    EXPECT_EQ(session.selectedPath, "INBOX");
+  }
+}
+
+TEST_F(PushChangesTest, ARefusedMoveCountsAnAttemptAndTheRestStillRuns) {
+  server_->seed("refused", "INBOX", messages(2));
+  SessionStandIn session(*server_, "refused");
+  auto rows = session.ingest("INBOX");
+  // A target the session believes listed but the server does not have:
+  // the server refuses the move.
+  auto badID = session.folderID("Nowhere");
+  session.serverPaths.insert("Nowhere");
+  session.store->move(std::vector<std::int64_t>{rows.at(1)}, badID);
+  session.store->writer().write([&](sql::Connection& c) {
+    c.run("INSERT INTO op (accountId, kind, messageRowId) VALUES (?, 'delete', ?)", session.account.id, rows.at(2));
+  });
+  auto context = session.context();
+
+  for (int pass = 1; pass <= 5; ++pass) pushPendingChanges(context, session.client());
+
+  EXPECT_TRUE(session.store->pendingOps(session.account.id).empty());  // five failures: no longer read
+  EXPECT_EQ(session.serverFlags("INBOX").size(), 1u);                  // the delete went through
+}
+
+TEST_F(PushChangesTest, DeletesExpungeOnlyTheirOwnUID) {
+  server_->seed("deletes", "INBOX", messages(3));
+  SessionStandIn session(*server_, "deletes");
+  auto rows = session.ingest("INBOX");
+  auto other = session.observer();
+  other->select("INBOX");
+  other->storeFlags({"\\Deleted"}, imap::UIDSet({3}), imap::StoreMode::add);
+  session.store->writer().write([&](sql::Connection& c) {
+    c.run("INSERT INTO op (accountId, kind, messageRowId) VALUES (?, 'delete', ?)", session.account.id, rows.at(1));
+    c.run("INSERT INTO op (accountId, kind, messageRowId) VALUES (?, 'delete', ?)", session.account.id, 999999);
+  });
+  auto context = session.context();
+
+  pushPendingChanges(context, session.client());
+
+  auto inbox = session.serverFlags("INBOX");
+  EXPECT_EQ(inbox.count(1), 0u);
+  EXPECT_EQ(inbox.count(2), 1u);
+  EXPECT_EQ(inbox.count(3), 1u);  // marked \Deleted by someone else: survives
+  EXPECT_EQ(session.tap().count("UID EXPUNGE 1"), 1);
+  EXPECT_EQ(session.tap().count("EXPUNGE"), 0);
+  EXPECT_TRUE(session.store->pendingOps(session.account.id).empty());
+}
+
+TEST_F(PushChangesTest, WithoutUIDPLUSADeleteOnlyMarksTheMessage) {
+  bare_->seed("deletes", "INBOX", messages(2));
+  SessionStandIn session(*bare_, "deletes");
+  auto rows = session.ingest("INBOX");
+  session.store->writer().write([&](sql::Connection& c) {
+    c.run("INSERT INTO op (accountId, kind, messageRowId) VALUES (?, 'delete', ?)", session.account.id, rows.at(1));
+  });
+  auto context = session.context();
+
+  pushPendingChanges(context, session.client());
+
+  for (const auto& line : session.tap().lines()) EXPECT_EQ(line.find("EXPUNGE"), std::string::npos) << line;
+  auto inbox = session.serverFlags("INBOX");
+  EXPECT_TRUE(inbox[1].count("\\Deleted"));
+  EXPECT_EQ(inbox.size(), 2u);
+  EXPECT_TRUE(session.store->pendingOps(session.account.id).empty());
+}
+
+TEST_F(PushChangesTest, GoneRowsAndUnlistedFoldersCostNoCommand) {
+  server_->seed("gone", "INBOX", messages(2));
+  SessionStandIn session(*server_, "gone");
+  auto rows = session.ingest("INBOX");
+  session.store->setSeen(true, {rows.at(1)});
+  session.store->move(std::vector<std::int64_t>{rows.at(2)}, session.folderID("Archive"));
+  session.serverPaths.erase("INBOX");  // as if the server no longer listed it
+  auto context = session.context();
+
+  pushPendingChanges(context, session.client());
+
+  EXPECT_EQ(session.tap().count("SELECT"), 0);
+  EXPECT_EQ(session.tap().count("UID STORE"), 0);
+  EXPECT_EQ(session.tap().count("UID MOVE"), 0);
+  EXPECT_TRUE(session.store->pendingOps(session.account.id).empty());
+}
+
+TEST_F(PushChangesTest, FlagsGoBeforeMovesAndALostConnectionKeepsTheQueue) {
+  server_->seed("order", "INBOX", messages(2));
+  server_->seed("order", "Archive", messages(1, 10));
+  SessionStandIn session(*server_, "order");
+  auto inbox = session.ingest("INBOX");
+  auto archived = session.ingest("Archive");
+  session.store->setFlagged(true, {inbox.at(1), archived.at(1)});
+  session.store->move(std::vector<std::int64_t>{inbox.at(1)}, session.folderID("Trash"));
+  auto context = session.context();
+
+  pushPendingChanges(context, session.client());
+
+  std::vector<std::string> verbs;
+  for (const auto& line : session.tap().lines()) {
+    auto space = line.find(' ');
+    if (space == std::string::npos) continue;
+    std::string rest = line.substr(space + 1);
+    for (const char* verb : {"SELECT", "UID STORE", "UID MOVE"}) {
+      if (rest.rfind(verb, 0) == 0) verbs.push_back(std::string(verb) == "SELECT" ? rest : verb);
+    }
+  }
+  EXPECT_EQ(verbs, (std::vector<std::string>{"SELECT \"Archive\"", "UID STORE", "SELECT \"INBOX\"", "UID STORE", "UID MOVE",
+                                             "SELECT \"INBOX\""}));
+  EXPECT_TRUE(session.serverFlags("Trash").begin()->second.count("\\Flagged"));
+
+  // The connection drops: the push throws and the operation stays queued,
+  // with no attempt counted.
+  session.store->setSeen(true, {inbox.at(2)});
+  session.client().disconnect();
+  EXPECT_THROW(pushPendingChanges(context, session.client()), imap::ImapError);
+  EXPECT_EQ(session.store->pendingOps(session.account.id).size(), 1u);
+}
+
+}  // namespace
+}  // namespace quillmere

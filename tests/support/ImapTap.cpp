@@ -1,0 +1,114 @@
+#include "tests/support/ImapTap.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+namespace quillmere::testing {
+namespace {
+
+sockaddr_in loopback(int port) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  return address;
+}
+
+bool sendAll(int descriptor, const char* data, ssize_t size) {
+  while (size > 0) {
+    ssize_t sent = ::send(descriptor, data, size, MSG_NOSIGNAL);
+    if (sent <= 0) return false;
+    data += sent;
+    size -= sent;
+  }
+  return true;
+}
+
+}  // namespace
+
+ImapTap::ImapTap(int serverPort) : serverPort_(serverPort) {
+  listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  auto address = loopback(0);
+  socklen_t length = sizeof address;
+  if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0 || ::listen(listener_, 4) != 0) {
+    throw std::runtime_error("cannot listen on loopback");
+  }
+  port_ = ntohs(address.sin_port);
+  thread_ = std::thread([this] { serve(); });
+}
+
+ImapTap::~ImapTap() {
+  stopping_ = true;
+  ::shutdown(listener_, SHUT_RDWR);
+  thread_.join();
+  ::close(listener_);
+}
+
+std::vector<std::string> ImapTap::lines() const {
+  std::lock_guard guard(lock_);
+  return lines_;
+}
+
+int ImapTap::count(const std::string& verb) const {
+  std::lock_guard guard(lock_);
+  int found = 0;
+  for (const auto& line : lines_) {
+    auto space = line.find(' ');
+    if (space != std::string::npos && line.compare(space + 1, verb.size(), verb) == 0) ++found;
+  }
+  return found;
+}
+
+void ImapTap::clear() {
+  std::lock_guard guard(lock_);
+  lines_.clear();
+}
+
+void ImapTap::serve() {
+  while (!stopping_) {
+    pollfd waiting{listener_, POLLIN, 0};
+    if (::poll(&waiting, 1, 100) <= 0) continue;
+    int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (client < 0) continue;
+    int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    auto address = loopback(serverPort_);
+    if (::connect(server, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+      ::close(client);
+      ::close(server);
+      continue;
+    }
+    pollfd both[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+    char buffer[65536];
+    bool open = true;
+    while (open && !stopping_) {
+      if (::poll(both, 2, 100) <= 0) continue;
+      for (int i = 0; i < 2 && open; ++i) {
+        if (!(both[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+        ssize_t got = ::recv(both[i].fd, buffer, sizeof buffer, 0);
+        if (got <= 0 || !sendAll(both[1 - i].fd, buffer, got)) {
+          open = false;
+          break;
+        }
+        if (i == 0) {
+          std::lock_guard guard(lock_);
+          partial_.append(buffer, got);
+          size_t end;
+          while ((end = partial_.find("\r\n")) != std::string::npos) {
+            lines_.push_back(partial_.substr(0, end));
+            partial_.erase(0, end + 2);
+          }
+        }
+      }
+    }
+    ::close(client);
+    ::close(server);
+  }
+}
+
+}  // namespace quillmere::testing

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace quillmere::testing {
+
+// A plain TCP relay on 127.0.0.1 in front of a server's plain port that
+// keeps every line the client sends, so a test can count the commands an
+// operation cost. One client connection at a time; relays until either side
+// closes. Stops and joins in the destructor.
+class ImapTap {
+ public:
+  explicit ImapTap(int serverPort);
+  ~ImapTap();
+  ImapTap(const ImapTap&) = delete;
+  ImapTap& operator=(const ImapTap&) = delete;
+
+  int port() const { return port_; }
+  // The client's lines so far, without CRLF (literal bytes included as lines).
+  std::vector<std::string> lines() const;
+  // Lines whose command (after the tag) starts with `verb`, e.g. "UID STORE".
+  int count(const std::string& verb) const;
+  void clear();
+
+ private:
+  void serve();
+
+  int serverPort_;
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stopping_{false};
+  mutable std::mutex lock_;
+  std::vector<std::string> lines_;
+  std::string partial_;
+  std::thread thread_;
+};
+
+}  // namespace quillmere::testing
