@@ -127,6 +127,15 @@ class AccountSession : public std::enable_shared_from_this<AccountSession> {
   void select(const std::string& path, imap::ImapClient& client);
   // Creates the folder's path on the server when the last listing lacked it.
   void ensureFolder(const FolderRecord& folder, imap::ImapClient& client);
+  // For the outgoing steps: the folder the connection has selected now (none:
+  // select again before the next command); a full header sync at the next
+  // pass, without waking the loop; the signed-in connection or null.
+  void setSelectedPath(std::optional<std::string> path) { selectedPath_ = std::move(path); }
+  void requestFullSync() {
+    std::lock_guard guard(lock_);
+    wantsFullSync_ = true;
+  }
+  imap::ImapClient* connectedClient() { return server_ && server_->isConnected() ? server_.get() : nullptr; }
   void startIdle(imap::ImapClient& client);
   void idleEnded(std::int64_t generation, double duration);
 
@@ -142,10 +151,18 @@ class AccountSession : public std::enable_shared_from_this<AccountSession> {
   void failJobs(std::exception_ptr error);
   // Header sync of one folder and the backfill of older headers.
   void syncFolder(const FolderRecord& folder, imap::ImapClient& client);
+  void syncHeaders(const FolderRecord& folder, imap::ImapClient& client);  // one attempt
   void backfill(imap::ImapClient& client);
   // Missing bodies of the account, and the bodies of given messages.
   void prefetchBodies(imap::ImapClient& client);
   void fetchBodies(const std::vector<MessageLocation>& locations, imap::ImapClient& client);
+
+  // The header sync's windows.
+  static constexpr std::uint32_t kInboxFirstWindow = 400;
+  static constexpr std::uint32_t kFirstWindow = 150;
+  static constexpr std::uint32_t kBackfillWindow = 1000;
+  static constexpr int kBackfillWindowsPerPass = 5;
+  static constexpr std::int64_t kLargestBackfilledCount = 49999;
 
   // True once stop() was asked; steps that loop over batches check it.
   bool isCancelled() const { return loopStop_.stop_requested(); }

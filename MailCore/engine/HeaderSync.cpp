@@ -1,8 +1,102 @@
+// Header sync: new mail above the highest stored UID, flag refresh with
+// reconcile, UIDVALIDITY changes, and the backfill of older headers.
 #include "engine/AccountSession.h"
+#include "engine/IncomingHeaderBuilder.h"
+#include "store/Store.h"
 
 namespace quillmere {
+namespace {
 
-void AccountSession::syncFolder(const FolderRecord&, imap::ImapClient&) {}
-void AccountSession::backfill(imap::ImapClient&) {}
+bool isSyncedRole(FolderRole role) { return role != FolderRole::other; }
+
+bool isRetryable(const imap::ImapError& error) {
+  using Kind = imap::ImapError::Kind;
+  return error.kind() == Kind::selectFailed || error.kind() == Kind::fetchFailed || error.kind() == Kind::commandFailed;
+}
+
+std::vector<IncomingHeader> headersOf(const std::vector<imap::MessageSummary>& summaries, std::uint32_t aboveUID = 0) {
+  std::vector<IncomingHeader> headers;
+  headers.reserve(summaries.size());
+  Date now = Date::now();
+  for (const auto& summary : summaries) {
+    if (!summary.uid || *summary.uid <= aboveUID) continue;
+    if (auto header = makeIncomingHeader(summary, now)) headers.push_back(std::move(*header));
+  }
+  return headers;
+}
+
+}  // namespace
+
+void AccountSession::syncFolder(const FolderRecord& folder, imap::ImapClient& client) {
+  try {
+    syncHeaders(folder, client);
+  } catch (const imap::ImapError& error) {
+    if (!isRetryable(error)) throw;
+    selectedPath_.reset();
+    syncHeaders(folder, client);
+  }
+}
+
+void AccountSession::syncHeaders(const FolderRecord& folder, imap::ImapClient& client) {
+  selectedPath_.reset();
+  auto selected = client.select(folder.path);
+  selectedPath_ = folder.path;
+  const std::string accountID = account().id;
+
+  store_->setUIDValidity(selected.uidValidity, folder.id);
+  if (selected.messageCount < 1) {
+    store_->deleteAllMessages(folder.id);
+    return;
+  }
+  auto extent = store_->extent(folder.id);
+  if (extent.count == 0) {
+    std::uint32_t window = folder.role == FolderRole::inbox ? kInboxFirstWindow : kFirstWindow;
+    std::uint32_t lower = selected.messageCount > window ? selected.messageCount - window + 1 : 1;
+    auto summaries = client.fetchBySequence(lower, selected.messageCount, headerFetchItems());
+    store_->insertHeaders(headersOf(summaries), accountID, folder.id);
+    return;
+  }
+  bool noNewMail = selected.uidNext != 0 && extent.maxUID + 1 >= selected.uidNext;
+  if (!noNewMail) {
+    // A server answers "n:*" with its last message even when that one is
+    // older, so only UIDs above the stored ones count.
+    auto summaries = client.fetchFromUID(extent.maxUID + 1, headerFetchItems());
+    auto headers = headersOf(summaries, extent.maxUID);
+    if (!headers.empty()) store_->insertHeaders(headers, accountID, folder.id);
+  }
+  auto flags = client.fetchByUID(extent.minUID, extent.maxUID, imap::FetchItems::flagsOnly());
+  std::vector<ServerFlags> server;
+  server.reserve(flags.size());
+  for (const auto& summary : flags) {
+    if (!summary.uid) continue;
+    server.push_back({*summary.uid, summary.hasFlag("\\Seen"), summary.hasFlag("\\Flagged"), summary.hasFlag("\\Answered")});
+  }
+  store_->reconcile(folder.id, UIDRange{extent.minUID, extent.maxUID}, server);
+}
+
+void AccountSession::backfill(imap::ImapClient& client) {
+  auto extra = followed();
+  const std::string accountID = account().id;
+  for (const auto& folder : folders()) {
+    if (!isSyncedRole(folder.role) && !extra.count(folder.path)) continue;
+    if (!serverPaths_.count(folder.path)) continue;
+    for (int window = 0; window < kBackfillWindowsPerPass; ++window) {
+      auto extent = store_->extent(folder.id);
+      std::uint32_t cursor = extent.minUID;
+      if (auto known = backfillCursor_.find(folder.id); known != backfillCursor_.end()) {
+        cursor = std::min(known->second, extent.minUID);
+      }
+      if (extent.count < 1 || extent.count > kLargestBackfilledCount || cursor <= 1) break;
+      select(folder.path, client);
+      std::uint32_t lower = cursor > kBackfillWindow + 1 ? cursor - kBackfillWindow : 1;
+      backfillCursor_[folder.id] = lower;
+      auto summaries = client.fetchByUID(lower, cursor - 1, headerFetchItems());
+      auto headers = headersOf(summaries);
+      if (!headers.empty()) store_->insertHeaders(headers, accountID, folder.id);
+      serviceWaitingWork(client);
+      if (isCancelled()) return;
+    }
+  }
+}
 
 }  // namespace quillmere

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include "engine/AccountSession.h"
+#include "store/Store.h"
+#include "tests/support/Dovecot.h"
+#include "tests/support/TempDir.h"
+
+namespace quillmere {
+namespace {
+
+using testing::Dovecot;
+using testing::TestCA;
+
+std::vector<std::string> samples(int first, int count) {
+  std::vector<std::string> messages;
+  for (int n = first; n < first + count; ++n) messages.push_back(Dovecot::sampleMessage(n));
+  return messages;
+}
+
+// A connected session (its loop not started) over a fresh store, and a
+// second client acting as another mail program.
+class HeaderSync : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    TestCA::shared().trust();
+    Dovecot::Options options;
+    options.users = {{"big", "big-password"}, {"small", "small-password"}};
+    server_ = new Dovecot(options);
+    server_->seed("big", "INBOX", samples(1, 1200));
+    server_->seed("big", "Sent", samples(5000, 100));
+    server_->seed("big", "Archive", samples(10000, 3600));
+  }
+  static void TearDownTestSuite() { delete server_; }
+
+  void open(const std::string& user) {
+    user_ = user;
+    store_ = std::make_shared<Store>(std::nullopt);
+    Account account;
+    account.id = "acct";
+    account.imapHost = Dovecot::kHost;
+    account.imapPort = server_->imapsPort();
+    account.username = user;
+    store_->saveAccount(account);
+    session_ = std::make_shared<AccountSession>(account, user + "-password", store_, [](const SyncStatus&) {});
+    client_ = &session_->connect();
+  }
+  FolderRecord folder(const std::string& path) {
+    for (const auto& f : store_->folders("acct")) {
+      if (f.path == path) return f;
+    }
+    ADD_FAILURE() << "no folder " << path;
+    return {};
+  }
+  FolderExtent sync(const std::string& path) {
+    auto f = folder(path);
+    session_->syncFolder(f, *client_);
+    return store_->extent(f.id);
+  }
+  std::unique_ptr<imap::ImapClient> other() {
+    imap::ConnectionSettings settings;
+    settings.host = Dovecot::kHost;
+    settings.port = server_->imapsPort();
+    auto client = std::make_unique<imap::ImapClient>(settings);
+    client->connect();
+    client->login(user_, user_ + "-password");
+    return client;
+  }
+  MessageDetail message(int n) {
+    auto found = store_->messages("acct", "<message-" + std::to_string(n) + "@example.com>", true);
+    return found.empty() ? MessageDetail{} : found.front();
+  }
+
+  static Dovecot* server_;
+  testing::ScopedHome home_;
+  std::string user_;
+  std::shared_ptr<Store> store_;
+  std::shared_ptr<AccountSession> session_;
+  imap::ImapClient* client_ = nullptr;
+};
+Dovecot* HeaderSync::server_ = nullptr;
+
+TEST_F(HeaderSync, FirstWindowsThenBackfill) {
+  open("big");
+  EXPECT_EQ(sync("INBOX"), (FolderExtent{400, 801, 1200}));
+  EXPECT_EQ(sync("Sent"), (FolderExtent{100, 1, 100}));
+  EXPECT_EQ(sync("Archive"), (FolderExtent{150, 3451, 3600}));
+  EXPECT_EQ(message(1200).subject, "Message 1200");
+  EXPECT_EQ(message(1200).from.email, "sender1200@example.com");
+
+  // One backfill: the inbox from 800 down in one window; the archive in
+  // windows of 1000 UIDs below 3451 (2451-3450, 1451-2450, 451-1450, 1-450).
+  session_->backfill(*client_);
+  EXPECT_EQ(store_->extent(folder("INBOX").id), (FolderExtent{1200, 1, 1200}));
+  EXPECT_EQ(store_->extent(folder("Archive").id), (FolderExtent{3600, 1, 3600}));
+}
+
+TEST_F(HeaderSync, NewMailFlagsExpungesAndUIDValidity) {
+  open("small");
+  auto writer = other();
+  writer->createMailbox("Lists");
+  for (int n = 1; n <= 5; ++n) writer->append("INBOX", Dovecot::sampleMessage(n), {}, std::nullopt);
+  EXPECT_EQ(sync("INBOX"), (FolderExtent{5, 1, 5}));
+
+  // Unchanged: nothing new, nothing lost.
+  EXPECT_EQ(sync("INBOX"), (FolderExtent{5, 1, 5}));
+
+  writer->append("INBOX", Dovecot::sampleMessage(6), {}, std::nullopt);
+  writer->select("INBOX");
+  writer->storeFlags({"\\Seen", "\\Flagged"}, imap::UIDSet({2}), imap::StoreMode::add);
+  writer->storeFlags({"\\Deleted"}, imap::UIDSet({3, 4}), imap::StoreMode::add);
+  // A local change waits for message 4, so the server's removal waits too.
+  store_->setFlagged(true, {message(4).id});
+  writer->expunge(imap::UIDSet({3, 4}));
+  EXPECT_EQ(sync("INBOX").maxUID, 6u);
+  EXPECT_FALSE(message(2).isUnread);
+  EXPECT_TRUE(message(2).isStarred);
+  EXPECT_EQ(message(3).id, 0);  // deleted locally
+  EXPECT_NE(message(4).id, 0);  // kept for its queued change
+  EXPECT_FALSE(message(6).subject.empty());
+
+  // A recreated mailbox has a new UIDVALIDITY: emptied and refilled.
+  writer->logout();
+  writer = other();
+  writer->deleteMailbox("Lists");
+  writer->createMailbox("Lists");
+  writer->append("Lists", Dovecot::sampleMessage(20), {}, std::nullopt);
+  session_->refreshFolders(*client_);
+  EXPECT_EQ(sync("Lists").count, 1);
+  auto before = folder("Lists").uidValidity;
+  writer->deleteMailbox("Lists");
+  writer->createMailbox("Lists");
+  writer->append("Lists", Dovecot::sampleMessage(21), {}, std::nullopt);
+  writer->append("Lists", Dovecot::sampleMessage(22), {}, std::nullopt);
+  EXPECT_EQ(sync("Lists").count, 2);
+  EXPECT_NE(folder("Lists").uidValidity, before);
+  EXPECT_EQ(message(20).id, 0);
+}
+
+}  // namespace
+}  // namespace quillmere

@@ -1,0 +1,336 @@
+#include "engine/MailEngine.h"
+
+#include <chrono>
+#include <thread>
+
+#include "engine/ConnectFailure.h"
+#include "engine/MicrosoftTokens.h"
+#include "model/UUID.h"
+#include "platform/Keychain.h"
+#include "platform/Log.h"
+#include "platform/Settings.h"
+#include "store/Store.h"
+
+namespace quillmere {
+
+struct MailEngine::Shared {
+  std::mutex lock;
+  std::map<std::string, std::shared_ptr<AccountSession>> sessions;
+  StatusMap statuses;
+  std::map<std::string, std::string> currentSessionTokens;
+  std::map<std::string, std::shared_future<void>> lifecycle;
+  std::map<std::string, Stream<StatusMap>::Producer> listeners;
+
+  void publish() {
+    StatusMap copy;
+    std::vector<Stream<StatusMap>::Producer> sinks;
+    {
+      std::lock_guard guard(lock);
+      copy = statuses;
+      for (const auto& [id, sink] : listeners) sinks.push_back(sink);
+    }
+    for (const auto& sink : sinks) sink.yield(copy);
+  }
+
+  // A status with a token that is no longer the account's current one
+  // comes from a replaced or removed session and is dropped.
+  void setStatus(const SyncStatus& status, const std::string& accountID, const std::optional<std::string>& token) {
+    {
+      std::lock_guard guard(lock);
+      if (token) {
+        auto current = currentSessionTokens.find(accountID);
+        if (current == currentSessionTokens.end() || current->second != *token) return;
+      }
+      statuses[accountID] = status;
+    }
+    publish();
+  }
+};
+
+namespace {
+
+const char* providerName(Provider provider) {
+  switch (provider) {
+    case Provider::gmail: return "gmail";
+    case Provider::icloud: return "icloud";
+    case Provider::outlook: return "outlook";
+    case Provider::yahoo: return "yahoo";
+    case Provider::fastmail: return "fastmail";
+    case Provider::imap: return "imap";
+  }
+  return "imap";
+}
+
+std::string textualForm(const SyncStatus& status) {
+  switch (status.kind()) {
+    case SyncStatus::Kind::idle: return "idle";
+    case SyncStatus::Kind::syncing: return "syncing";
+    case SyncStatus::Kind::offline: return "offline(\"" + status.message() + "\")";
+    case SyncStatus::Kind::authFailed: return "authFailed(\"" + status.message() + "\")";
+  }
+  return "idle";
+}
+
+ConnectFailure notConnected() { return ConnectFailure::other("This account is not connected."); }
+
+// Runs `work` on a thread of its own; the future ends with it.
+std::shared_future<void> task(std::function<void()> work) {
+  return std::async(std::launch::async, std::move(work)).share();
+}
+
+}  // namespace
+
+MailEngine::MailEngine(std::shared_ptr<Store> store, OutgoingFactory outgoing, SessionTiming timing)
+    : store_(std::move(store)), outgoing_(std::move(outgoing)), timing_(std::move(timing)), shared_(std::make_shared<Shared>()) {}
+
+MailEngine::~MailEngine() {
+  std::map<std::string, std::shared_ptr<AccountSession>> sessions;
+  std::map<std::string, std::shared_future<void>> lifecycle;
+  {
+    std::lock_guard guard(shared_->lock);
+    sessions.swap(shared_->sessions);
+    lifecycle.swap(shared_->lifecycle);
+    shared_->currentSessionTokens.clear();
+  }
+  for (auto& [id, running] : lifecycle) running.wait();
+  for (auto& [id, session] : sessions) session->stop();
+}
+
+void MailEngine::start() {
+  std::vector<Account> accounts;
+  try {
+    accounts = store_->accounts();
+  } catch (...) {
+  }
+  for (const auto& account : accounts) startSession(account, std::nullopt);
+}
+
+void MailEngine::add(const Account& account, const std::string& password) {
+  Keychain::setPassword(password, account.id);
+  store_->saveAccount(account);
+  startSession(account, password);
+}
+
+void MailEngine::update(const Account& account, const std::optional<std::string>& password) {
+  if (password) Keychain::setPassword(*password, account.id);
+  store_->saveAccount(account);
+  startSession(account, std::nullopt);
+}
+
+void MailEngine::updateIdentity(const Account& account) {
+  Account merged = account;
+  for (const auto& stored : store_->accounts()) {
+    if (stored.id == account.id) merged = stored;
+  }
+  merged.name = account.name;
+  merged.displayName = account.displayName;
+  merged.signature = account.signature;
+  merged.aliases = account.aliases;
+  store_->saveAccount(merged);
+  if (auto running = session(account.id)) running->updateIdentity(merged);
+}
+
+void MailEngine::startSession(const Account& account, const std::optional<std::string>& password) {
+  std::optional<std::string> secret = password;
+  if (!secret) secret = Keychain::password(account.id);
+  if (!secret) {
+    Log::sync().error("no password in Keychain for account");
+    shared_->setStatus(SyncStatus::authFailed(account.authKind == AuthKind::microsoftOAuth
+                                                  ? "This account needs you to sign in to Microsoft again."
+                                                  : "The password for this account is missing from your Keychain."),
+                       account.id, std::nullopt);
+    return;
+  }
+  Log::sync().info("starting session for %s account", providerName(account.provider));
+  std::string token = UUID::random().uuidString();
+  std::weak_ptr<Shared> weak = shared_;
+  auto report = [weak, accountID = account.id, token](const SyncStatus& status) {
+    Log::sync().info("status: %s", textualForm(status).c_str());
+    if (auto shared = weak.lock()) shared->setStatus(status, accountID, token);
+  };
+  auto created = std::make_shared<AccountSession>(account, *secret, store_, report,
+                                                  outgoing_ ? outgoing_() : std::make_shared<NoOutgoingWork>(), timing_);
+  std::lock_guard guard(shared_->lock);
+  std::shared_ptr<AccountSession> replaced;
+  if (auto old = shared_->sessions.find(account.id); old != shared_->sessions.end()) replaced = old->second;
+  shared_->sessions[account.id] = created;
+  shared_->currentSessionTokens[account.id] = token;
+  std::optional<std::shared_future<void>> previous;
+  if (auto last = shared_->lifecycle.find(account.id); last != shared_->lifecycle.end()) previous = last->second;
+  shared_->lifecycle[account.id] = task([previous, replaced, created] {
+    if (previous) previous->wait();
+    if (replaced) replaced->stop();
+    created->start();  // does nothing once the session was stopped
+  });
+}
+
+std::shared_ptr<AccountSession> MailEngine::session(const std::string& accountID) {
+  std::lock_guard guard(shared_->lock);
+  auto found = shared_->sessions.find(accountID);
+  return found == shared_->sessions.end() ? nullptr : found->second;
+}
+
+void MailEngine::remove(const std::string& accountID) {
+  MicrosoftTokens::shared().forget(accountID);
+  std::shared_future<void> stopping;
+  {
+    std::lock_guard guard(shared_->lock);
+    shared_->statuses.erase(accountID);
+    shared_->currentSessionTokens.erase(accountID);
+    std::shared_ptr<AccountSession> removed;
+    if (auto found = shared_->sessions.find(accountID); found != shared_->sessions.end()) {
+      removed = found->second;
+      shared_->sessions.erase(found);
+    }
+    std::optional<std::shared_future<void>> previous;
+    if (auto last = shared_->lifecycle.find(accountID); last != shared_->lifecycle.end()) previous = last->second;
+    stopping = task([previous, removed] {
+      if (previous) previous->wait();
+      if (removed) removed->stop();
+    });
+    shared_->lifecycle[accountID] = stopping;
+  }
+  stopping.wait();
+  // Rows first: should deleting them fail, the secret stays and the account
+  // still signs in; the secret goes only once the rows are gone.
+  try {
+    store_->deleteAccount(accountID);
+  } catch (...) {
+    shared_->publish();
+    throw;
+  }
+  Keychain::deletePassword(accountID);
+  shared_->publish();
+}
+
+void MailEngine::nudge(const std::optional<std::string>& accountID, bool fullSync) {
+  std::vector<std::shared_ptr<AccountSession>> targets;
+  {
+    std::lock_guard guard(shared_->lock);
+    auto found = accountID ? shared_->sessions.find(*accountID) : shared_->sessions.end();
+    if (found != shared_->sessions.end()) {
+      targets.push_back(found->second);
+    } else {
+      for (const auto& [id, running] : shared_->sessions) targets.push_back(running);
+    }
+  }
+  for (const auto& target : targets) target->wake(fullSync);
+}
+
+void MailEngine::scheduleSend(const std::string& accountID, Date at) {
+  auto target = session(accountID);
+  if (!target) return;
+  double seconds = std::max(0.0, at.secondsSince(Date::now())) + 0.05;
+  std::thread([target, seconds] {
+    std::this_thread::sleep_for(std::chrono::nanoseconds(static_cast<long long>(seconds * 1e9)));
+    target->wake(false);
+  }).detach();
+}
+
+void MailEngine::openFolder(const FolderRecord& folder) {
+  std::string entry = folder.accountID + "|" + folder.path;
+  // One serialised read-modify-write, so entries that other sessions and
+  // accounts write meanwhile are kept.
+  Settings::standard().update(AccountSession::kSyncedFoldersKey, [&](nlohmann::json current) {
+    std::vector<std::string> entries;
+    if (current.is_array()) {
+      for (const auto& item : current) {
+        if (!item.is_string()) {
+          entries.clear();
+          break;
+        }
+        entries.push_back(item.get<std::string>());
+      }
+    }
+    if (std::find(entries.begin(), entries.end(), entry) == entries.end()) entries.push_back(entry);
+    return nlohmann::json(entries);
+  });
+  if (auto target = session(folder.accountID)) {
+    target->follow(folder.path);
+    target->wake(true);
+  }
+}
+
+void MailEngine::loadBody(const std::string& accountID, std::int64_t messageRowID) {
+  if (auto target = session(accountID)) target->requestBody(messageRowID);
+}
+
+std::string MailEngine::attachmentData(const std::string& accountID, std::int64_t messageRowID,
+                                       const AttachmentInfo& attachment) {
+  auto target = session(accountID);
+  if (!target) throw notConnected();
+  return target->attachmentData(messageRowID, attachment);
+}
+
+std::string MailEngine::createFolder(const std::string& accountID, const std::string& name,
+                                     const std::optional<FolderRecord>& parent) {
+  auto target = session(accountID);
+  if (!target) throw notConnected();
+  AccountSession::FolderChange change =
+      AccountSession::Create{name, parent ? std::optional<std::string>(parent->path) : std::nullopt};
+  return target->perform([change](AccountSession& s, imap::ImapClient& client) { return s.applyFolderChange(change, client); });
+}
+
+std::string MailEngine::renameFolder(const FolderRecord& folder, const std::string& name) {
+  auto target = session(folder.accountID);
+  if (!target) throw notConnected();
+  AccountSession::FolderChange change = AccountSession::Rename{folder.path, name};
+  return target->perform([change](AccountSession& s, imap::ImapClient& client) { return s.applyFolderChange(change, client); });
+}
+
+void MailEngine::deleteFolder(const FolderRecord& folder) {
+  auto target = session(folder.accountID);
+  if (!target) throw notConnected();
+  AccountSession::FolderChange change = AccountSession::Delete{folder.path};
+  target->perform([change](AccountSession& s, imap::ImapClient& client) { return s.applyFolderChange(change, client); });
+}
+
+void MailEngine::addLabel(const FolderRecord& label, const std::vector<std::int64_t>& messageRowIDs) {
+  auto target = session(label.accountID);
+  if (!target) throw notConnected();
+  target->addLabel(label, messageRowIDs);
+  openFolder(label);
+}
+
+void MailEngine::removeLabel(const FolderRecord& label, const std::vector<std::int64_t>& messageRowIDs) {
+  auto target = session(label.accountID);
+  if (!target) throw notConnected();
+  target->removeLabel(label, messageRowIDs);
+}
+
+Stream<MailEngine::StatusMap> MailEngine::statusUpdates() {
+  auto [stream, producer] = Stream<StatusMap>::make();
+  std::string id = UUID::random().uuidString();
+  StatusMap current;
+  {
+    std::lock_guard guard(shared_->lock);
+    shared_->listeners.emplace(id, producer);
+    current = shared_->statuses;
+  }
+  producer.yield(std::move(current));
+  std::weak_ptr<Shared> weak = shared_;
+  producer.onCancel([weak, id] {
+    if (auto shared = weak.lock()) {
+      std::lock_guard guard(shared->lock);
+      shared->listeners.erase(id);
+    }
+  });
+  return std::move(stream);
+}
+
+std::string MailEngine::newMessageID(const std::string& address) {
+  std::string domain;
+  size_t start = 0;
+  while (start <= address.size()) {
+    size_t end = address.find('@', start);
+    if (end == std::string::npos) end = address.size();
+    if (end > start) domain = address.substr(start, end - start);
+    start = end + 1;
+  }
+  if (domain.empty()) domain = kFallbackDomain;
+  std::string uuid = UUID::random().uuidString();
+  std::transform(uuid.begin(), uuid.end(), uuid.begin(), [](unsigned char c) { return std::toupper(c); });
+  return "<" + uuid + "@" + domain + ">";
+}
+
+}  // namespace quillmere
