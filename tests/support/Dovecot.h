@@ -24,7 +24,9 @@ namespace quillmere::testing {
 //
 // Construction throws std::runtime_error (with the server log) when Dovecot
 // does not come up within 10 seconds. Destruction stops it and waits.
-// Not thread-safe.
+// After a failed sign-in Dovecot delays the next sign-in from 127.0.0.1 by a
+// few seconds: put failing sign-ins last in a test, or give them a server of
+// their own. Not thread-safe.
 class Dovecot {
  public:
   struct User {
