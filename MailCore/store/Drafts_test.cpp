@@ -112,3 +112,32 @@ TEST_F(DraftsTest, GarbagePayloadIsSkippedByDirtyDraftsAndKept) {
 
 }  // namespace
 }  // namespace quillmere
+
+namespace quillmere {
+namespace {
+
+TEST_F(DraftsTest, ADraftChangingAccountLeavesItsCopyToTheOldAccount) {
+  auto id = store.saveDraft(std::nullopt, draftText("body", "old"));
+  store.markDraftUploaded(id, 12, 1, 777);
+  EXPECT_EQ(store.saveDraft(id, draftText("body", "new")), id);
+
+  auto moved = store.dirtyDrafts("new");
+  ASSERT_EQ(moved.size(), 1u);
+  EXPECT_EQ(moved[0].id, id);
+  EXPECT_EQ(moved[0].serverUID, std::nullopt);  // no UID of the old folder in the new account
+  EXPECT_EQ(moved[0].serverUIDValidity, std::nullopt);
+  auto left = store.dirtyDrafts("old");
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_TRUE(left[0].isDeleted);
+  EXPECT_EQ(left[0].serverUID, 12u);
+  EXPECT_EQ(left[0].serverUIDValidity, 777u);
+
+  // Saving again in the same account leaves the copy where it is.
+  store.markDraftUploaded(id, 30, moved[0].revision, 5);
+  store.saveDraft(id, draftText("again", "new"));
+  EXPECT_EQ(store.dirtyDrafts("new")[0].serverUID, 30u);
+  EXPECT_EQ(store.dirtyDrafts("old").size(), 1u);
+}
+
+}  // namespace
+}  // namespace quillmere

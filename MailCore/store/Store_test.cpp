@@ -31,10 +31,11 @@ TEST(StoreTest, NewFileRunsEveryMigrationInRegistrationOrder) {
     EXPECT_EQ(messageColumns.back(), "automated");
     EXPECT_EQ(columns(store, "account").back(), "aliases");
     EXPECT_EQ(columns(store, "outbox"), (std::vector<std::string>{"id", "accountId", "payload", "sendAt", "error", "claimedAt", "attempts"}));
+    EXPECT_EQ(columns(store, "draft").back(), "serverUIDValidity");
   }
   // Reopening runs nothing: a migration that would fail if run again is not run.
   Store again(path);
-  EXPECT_EQ(sql::Migrator::appliedIdentifiers(again.writer()).size(), 8u);
+  EXPECT_EQ(sql::Migrator::appliedIdentifiers(again.writer()).size(), 9u);
 }
 
 TEST(StoreTest, SchemaHasTheNamedIndexesAndTrigger) {
