@@ -135,6 +135,9 @@ void MailGenerator::populate(Store& store, int count, std::uint64_t seed, int ac
       if (folder.role != FolderRole::other || folder.path == "Projects") folders[{id, folder.role}] = folder.id;
     }
   }
+  // A large page cache for the writer while filling: the default one makes
+  // a big file's index inserts read the same pages again and again.
+  store.writer().write([](sql::Connection& c) { c.execute("PRAGMA cache_size = -262144"); });
   std::uint32_t archiveCopyUID = 1'000'000;
   for (int done = 0; done < count;) {
     int batch = std::min(400, count - done);

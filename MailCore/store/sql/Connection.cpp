@@ -73,6 +73,17 @@ Connection::Lease Connection::acquire(std::string_view sql) {
   if (found != cache_.end() && !found->second->inUse) {
     prepared = found->second.get();
   } else if (found == cache_.end()) {
+    if (cache_.size() >= kMaxCachedStatements) {
+      // Drop every statement not running now; the busy ones stay valid.
+      for (auto it = cache_.begin(); it != cache_.end();) {
+        if (it->second->inUse) {
+          ++it;
+        } else {
+          sqlite3_finalize(it->second->statement);
+          it = cache_.erase(it);
+        }
+      }
+    }
     auto fresh = prepare(sql);
     prepared = fresh.get();
     cache_.emplace(std::string(sql), std::move(fresh));

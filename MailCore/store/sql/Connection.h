@@ -88,6 +88,11 @@ class Connection {
   int changes() const { return sqlite3_changes(db_); }
   sqlite3* handle() const { return db_; }
 
+  // Prepared statements kept for reuse. Bounded: statements built at run time
+  // (id lists written into the text) would otherwise pile up forever.
+  size_t cachedStatements() const { return cache_.size(); }
+  static constexpr size_t kMaxCachedStatements = 256;
+
   // Table bookkeeping of the current block.
   void resetTracking();
   const std::set<std::string>& tablesRead() const { return tablesRead_; }
