@@ -49,18 +49,6 @@ struct MailEngine::Shared {
 
 namespace {
 
-const char* providerName(Provider provider) {
-  switch (provider) {
-    case Provider::gmail: return "gmail";
-    case Provider::icloud: return "icloud";
-    case Provider::outlook: return "outlook";
-    case Provider::yahoo: return "yahoo";
-    case Provider::fastmail: return "fastmail";
-    case Provider::imap: return "imap";
-  }
-  return "imap";
-}
-
 std::string textualForm(const SyncStatus& status) {
   switch (status.kind()) {
     case SyncStatus::Kind::idle: return "idle";
@@ -141,7 +129,7 @@ void MailEngine::startSession(const Account& account, const std::optional<std::s
                        account.id, std::nullopt);
     return;
   }
-  Log::sync().info("starting session for %s account", providerName(account.provider));
+  Log::sync().info("starting session for %s account", std::string(rawValue(account.provider)).c_str());
   std::string token = UUID::random().uuidString();
   std::weak_ptr<Shared> weak = shared_;
   auto report = [weak, accountID = account.id, token](const SyncStatus& status) {

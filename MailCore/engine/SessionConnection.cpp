@@ -31,6 +31,15 @@ bool announcesChange(imap::IdleEvent::Kind kind) {
   }
 }
 
+// Leaves IDLE; a failure there changes nothing for us.
+void endQuietly(const std::shared_ptr<imap::IdleSession>& idle) {
+  if (!idle) return;
+  try {
+    idle->done();
+  } catch (...) {
+  }
+}
+
 }  // namespace
 
 imap::ImapClient& AccountSession::connect() {
@@ -103,12 +112,7 @@ void AccountSession::closeConnection() {
     idle = std::move(idleSession_);
     idleSession_.reset();
   }
-  if (idle) {
-    try {
-      idle->done();
-    } catch (...) {
-    }
-  }
+  endQuietly(idle);
   if (server_) {
     {
       std::lock_guard guard(lock_);
@@ -206,12 +210,7 @@ void AccountSession::idleEnded(std::int64_t generation, double duration) {
     idle = std::move(idleSession_);
     idleSession_.reset();
   }
-  if (idle) {
-    try {
-      idle->done();
-    } catch (...) {
-    }
-  }
+  endQuietly(idle);
   if (duration > kIdleWakeMinimum) wake(false);
 }
 
