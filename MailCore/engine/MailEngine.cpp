@@ -5,6 +5,7 @@
 
 #include "engine/ConnectFailure.h"
 #include "engine/MicrosoftTokens.h"
+#include "engine/SessionOutgoing.h"
 #include "model/UUID.h"
 #include "platform/Keychain.h"
 #include "platform/Log.h"
@@ -137,7 +138,7 @@ void MailEngine::startSession(const Account& account, const std::optional<std::s
     if (auto shared = weak.lock()) shared->setStatus(status, accountID, token);
   };
   auto created = std::make_shared<AccountSession>(account, *secret, store_, report,
-                                                  outgoing_ ? outgoing_() : std::make_shared<NoOutgoingWork>(), timing_);
+                                                  outgoing_ ? outgoing_() : std::make_shared<SessionOutgoing>(), timing_);
   std::lock_guard guard(shared_->lock);
   std::shared_ptr<AccountSession> replaced;
   if (auto old = shared_->sessions.find(account.id); old != shared_->sessions.end()) replaced = old->second;

@@ -34,7 +34,7 @@ class MailEngine {
  public:
   using StatusMap = std::map<std::string, SyncStatus>;
   // Makes the outgoing half for each new session (pushing changes, the
-  // outbox, drafts); absent: nothing is pushed or sent.
+  // outbox, drafts); absent: SessionOutgoing.
   using OutgoingFactory = std::function<std::shared_ptr<OutgoingWork>()>;
 
   explicit MailEngine(std::shared_ptr<Store> store, OutgoingFactory outgoing = {}, SessionTiming timing = {});
