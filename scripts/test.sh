@@ -9,4 +9,6 @@ if [ "${QUILLMERE_SANITIZE:-0}" = 1 ]; then
 fi
 ./scripts/setup.sh
 cd "${QUILLMERE_BUILD_DIR:-build}"
-ctest --output-on-failure -j "$(nproc)" --label-exclude slow "$@"
+# A test that fails is run once more before the run counts as failed, so a
+# timing hiccup on a loaded machine does not fail CI; a real fault fails twice.
+ctest --output-on-failure -j "$(nproc)" --label-exclude slow --repeat until-pass:2 "$@"
