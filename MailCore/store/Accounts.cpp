@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "store/Store.h"
+#include "store/TextLists.h"
 
 namespace quillmere {
 
@@ -9,27 +10,6 @@ using sql::Connection;
 using sql::Row;
 
 namespace {
-
-std::string joinedAliases(const std::vector<std::string>& aliases) {
-  std::string text;
-  for (size_t i = 0; i < aliases.size(); ++i) {
-    if (i) text += '\n';
-    text += aliases[i];
-  }
-  return text;
-}
-
-std::vector<std::string> splitAliases(const std::string& text) {
-  std::vector<std::string> aliases;
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    if (end > start) aliases.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return aliases;
-}
 
 ConnectionSecurity securityFromText(const std::string& text) {
   if (text == "startTLS") return ConnectionSecurity::startTLS;
@@ -56,7 +36,7 @@ Account accountFromRow(const Row& row) {
   account.username = row.optionalText(12).value_or(account.address);
   account.authKind = row.text(13) == "microsoftOAuth" ? AuthKind::microsoftOAuth : AuthKind::password;
   account.signature = row.text(14);
-  if (row.columnCount() > 16) account.aliases = splitAliases(row.optionalText(16).value_or(""));
+  if (row.columnCount() > 16) account.aliases = splitDroppingEmpty(row.optionalText(16).value_or(""), '\n');
   return account;
 }
 
@@ -77,7 +57,7 @@ void Store::saveAccount(const Account& account) {
           account.id, account.name, account.address, account.displayName, rawValue(account.provider), account.colorIndex,
           account.imapHost, account.imapPort, rawValue(account.imapSecurity), account.smtpHost, account.smtpPort,
           rawValue(account.smtpSecurity), account.username, rawValue(account.authKind), account.signature, sortOrder,
-          joinedAliases(account.aliases));
+          joined(account.aliases, "\n"));
   });
 }
 

@@ -3,6 +3,7 @@
 
 #include "model/JSON.h"
 #include "store/Store.h"
+#include "store/TextLists.h"
 #include "text/Sender.h"
 
 namespace quillmere {
@@ -20,15 +21,6 @@ std::string jsonColumn(const std::vector<T>& values) {
   } catch (const std::exception&) {
     return "[]";
   }
-}
-
-std::string joined(const std::vector<std::string>& parts, const char* separator) {
-  std::string text;
-  for (size_t i = 0; i < parts.size(); ++i) {
-    if (i) text += separator;
-    text += parts[i];
-  }
-  return text;
 }
 
 std::string recipientsText(const IncomingHeader& header) {

@@ -4,6 +4,7 @@
 
 #include "model/JSON.h"
 #include "store/Store.h"
+#include "store/TextLists.h"
 
 namespace quillmere {
 
@@ -20,18 +21,6 @@ std::vector<T> decodedList(const std::string& text) {
   } catch (const std::exception&) {
     return {};
   }
-}
-
-std::vector<std::string> splitReferences(const std::string& refs) {
-  std::vector<std::string> ids;
-  size_t start = 0;
-  while (start <= refs.size()) {
-    size_t end = refs.find(' ', start);
-    if (end == std::string::npos) end = refs.size();
-    if (end > start) ids.push_back(refs.substr(start, end - start));
-    start = end + 1;
-  }
-  return ids;
 }
 
 // Columns by name: the statement reads m.*, whose order is the table's.
@@ -77,7 +66,7 @@ std::vector<MessageDetail> Store::messages(Connection& c, const std::string& acc
            detail.accountID = accountID;
            detail.folderRole = role;
            detail.messageID = row.text(k.messageId);
-           detail.references = splitReferences(row.text(k.refs));
+           detail.references = splitDroppingEmpty(row.text(k.refs), ' ');
            detail.subject = row.text(k.subject);
            detail.from = Address{row.text(k.fromName), row.text(k.fromEmail)};
            detail.to = decodedList<Address>(row.text(k.toJSON));

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "store/Store.h"
+#include "store/TextLists.h"
 #include "store/ThreadStatements.h"
 
 namespace quillmere {
@@ -40,15 +41,6 @@ ThreadSummary summaryFromRow(const Row& row) {
   summary.isStarred = row.optionalInt64(10).value_or(0) > 0;
   summary.hasAttachment = row.optionalInt64(11).value_or(0) > 0;
   return summary;
-}
-
-std::string joined(const std::vector<std::string>& parts, const char* separator) {
-  std::string text;
-  for (size_t i = 0; i < parts.size(); ++i) {
-    if (i) text += separator;
-    text += parts[i];
-  }
-  return text;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "store/Store.h"
+#include "store/TextLists.h"
 #include "store/ThreadStatements.h"
 #include "text/Unicode.h"
 
@@ -30,14 +31,7 @@ std::set<std::string> Store::ownAddresses(Connection& c) {
   std::set<std::string> own;
   c.each("SELECT address, aliases FROM account", [&](const Row& row) {
     own.insert(Unicode::lowercased(row.text(0)));
-    std::string aliases = row.optionalText(1).value_or("");
-    size_t start = 0;
-    while (start <= aliases.size()) {
-      size_t end = aliases.find('\n', start);
-      if (end == std::string::npos) end = aliases.size();
-      if (end > start) own.insert(Unicode::lowercased(aliases.substr(start, end - start)));
-      start = end + 1;
-    }
+    for (const auto& alias : splitDroppingEmpty(row.optionalText(1).value_or(""), '\n')) own.insert(Unicode::lowercased(alias));
   });
   return own;
 }
