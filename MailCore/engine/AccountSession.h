@@ -45,7 +45,7 @@ struct SessionTiming {
 // Create with std::make_shared; call start() once. stop() (also run by the
 // destructor) ends the loop for good and fails queued jobs with "This
 // account was disconnected. Try again.".
-class AccountSession : public std::enable_shared_from_this<AccountSession> {
+class AccountSession {
  public:
   using Report = std::function<void(const SyncStatus&)>;
 
@@ -200,6 +200,10 @@ class AccountSession : public std::enable_shared_from_this<AccountSession> {
   std::vector<FolderRecord> folders_;
   imap::ImapClient* activeClient_ = nullptr;  // for cancelling from stop()
   std::shared_ptr<imap::IdleSession> idleSession_;
+  // Reads idleSession_'s events. Joined by closeConnection() (and so by
+  // stop() and the destructor) once IDLE has ended, so it never outlives
+  // the session and never runs past the end of the process.
+  std::thread idleWatcher_;
   std::int64_t idleGeneration_ = 0;
   bool parked_ = false;
   bool wakePending_ = false;

@@ -210,9 +210,13 @@ void MailEngine::scheduleSend(const std::string& accountID, Date at) {
   auto target = session(accountID);
   if (!target) return;
   double seconds = std::max(0.0, at.secondsSince(Date::now())) + 0.05;
-  std::thread([target, seconds] {
+  // Held weakly: a session removed meanwhile has nothing left to wake, and
+  // a sleeping timer must not keep it alive and tear it down on this
+  // unjoined thread, perhaps while the process exits.
+  std::weak_ptr<AccountSession> weak = target;
+  std::thread([weak, seconds] {
     std::this_thread::sleep_for(std::chrono::nanoseconds(static_cast<long long>(seconds * 1e9)));
-    target->wake(false);
+    if (auto session = weak.lock()) session->wake(false);
   }).detach();
 }
 

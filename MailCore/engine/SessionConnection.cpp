@@ -106,13 +106,17 @@ imap::ImapClient& AccountSession::connect() {
 
 void AccountSession::closeConnection() {
   std::shared_ptr<imap::IdleSession> idle;
+  std::thread watcher;
   {
     std::lock_guard guard(lock_);
     ++idleGeneration_;
     idle = std::move(idleSession_);
     idleSession_.reset();
+    watcher = std::move(idleWatcher_);
   }
   endQuietly(idle);
+  // Its stream has ended (here, or in idleEnded), so it is on its way out.
+  if (watcher.joinable()) watcher.join();
   if (server_) {
     {
       std::lock_guard guard(lock_);
@@ -177,29 +181,33 @@ void AccountSession::startIdle(imap::ImapClient& client) {
     }
   }
   if (!inbox) return;
+  // The watcher of an IDLE that ended by itself has finished or is finishing.
+  std::thread previous;
+  {
+    std::lock_guard guard(lock_);
+    previous = std::move(idleWatcher_);
+  }
+  if (previous.joinable()) previous.join();
   std::shared_ptr<imap::IdleSession> idle;
   try {
     idle = client.idle(inbox->path);
   } catch (...) {
     return;
   }
-  std::int64_t generation;
-  {
-    std::lock_guard guard(lock_);
-    generation = ++idleGeneration_;
-    idleSession_ = idle;
-  }
-  std::weak_ptr<AccountSession> weak = weak_from_this();
+  std::lock_guard guard(lock_);
+  std::int64_t generation = ++idleGeneration_;
+  idleSession_ = idle;
   Date started = Date::now();
-  // Detached: it holds the session weakly and ends when the IDLE stream does
-  // (closeConnection ends it), so nothing needs to join it.
-  std::thread([weak, idle, generation, started] {
+  // The watcher holds no reference to the session: the session joins it
+  // before it goes away (closeConnection), so `this` stays valid throughout
+  // and the last reference is never dropped, nor the IDLE connection torn
+  // down, on a thread nobody waits for.
+  idleWatcher_ = std::thread([this, idle, generation, started] {
     while (auto event = idle->next()) {
-      if (!announcesChange(event->kind)) continue;
-      if (auto session = weak.lock()) session->wake(false);
+      if (announcesChange(event->kind)) wake(false);
     }
-    if (auto session = weak.lock()) session->idleEnded(generation, Date::now().secondsSince(started));
-  }).detach();
+    idleEnded(generation, Date::now().secondsSince(started));
+  });
 }
 
 void AccountSession::idleEnded(std::int64_t generation, double duration) {

@@ -234,15 +234,18 @@ bool IdleSession::hasEnded() const {
 }
 
 void IdleSession::done() {
+  std::lock_guard ending(doneLock_);  // the threads are joined by one caller
   {
-    std::unique_lock guard(lock_);
+    std::lock_guard guard(lock_);
     if (!stopping_) {
       stopping_ = true;
       if (client_) client_->connection().interrupt();
     }
+    // Without a worker (establish() failed) nothing else would end the stream.
+    if (!worker_.joinable()) ended_ = true;
   }
   changed_.notify_all();
-  {
+  if (worker_.joinable()) {
     std::unique_lock guard(lock_);
     if (!changed_.wait_for(guard, idleSettings_.doneTimeout + std::chrono::seconds(2), [&] { return ended_; })) {
       if (client_) client_->cancel();  // the server does not answer: stop waiting for it

@@ -82,6 +82,7 @@ class IdleSession {
   std::string mailbox_;
   IdleSettings idleSettings_;
 
+  std::mutex doneLock_;
   mutable std::mutex lock_;
   std::condition_variable_any changed_;
   std::deque<IdleEvent> events_;

@@ -213,6 +213,14 @@ TEST_F(ImapClientDovecot, IdleKeepsDeliveringAcrossRenewals) {
   EXPECT_FALSE(idle->hasEnded());
 }
 
+TEST_F(ImapClientDovecot, IdleThatCannotStartFailsAtOnce) {
+  // The session's loop starts IDLE on every pass; a refusal must not hold it.
+  auto watcher = signedIn(*server_, "carol");
+  auto started = std::chrono::steady_clock::now();
+  EXPECT_THROW(watcher->idle("No such folder"), ImapError);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+}
+
 void expectMoved(Dovecot& server, const std::string& folder) {
   server.seed("alice", folder, {Dovecot::sampleMessage(1), Dovecot::sampleMessage(2), Dovecot::sampleMessage(3)});
   auto client = signedIn(server);
