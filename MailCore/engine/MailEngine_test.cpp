@@ -157,9 +157,9 @@ TEST_F(MailEngineDovecot, AddSyncsThenIdlesAndIdleBringsNewMail) {
     if (!arrived) std::this_thread::sleep_for(20ms);
   }
   ASSERT_TRUE(arrived);
-  // Loopback IDLE takes well under the 2 seconds the user may wait; a
-  // loaded test machine gets some slack.
-  EXPECT_LT(std::chrono::steady_clock::now() - delivered, 5s);
+  // The user waits at most 2 seconds. On loopback about 0.5 s of it is
+  // Dovecot's own delay before it tells IDLE clients, about 40 ms ours.
+  EXPECT_LT(std::chrono::steady_clock::now() - delivered, 2s);
 
   engine.remove("acct");
   bool dropped = false;
