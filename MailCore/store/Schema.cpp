@@ -172,6 +172,17 @@ sql::Migrator mailDatabaseMigrator() {
   migrator.registerMigration("v9-draft-uid-validity", [](sql::Connection& c) {
     c.execute("ALTER TABLE draft ADD COLUMN serverUIDValidity INTEGER;");
   });
+  // The unseen-row passes (unread counts, newest unread conversations) read
+  // dates, folders and snoozes of every unseen message; carrying those in the
+  // partial index spares a table lookup per row, which after every commit
+  // means a cold page per row.
+  migrator.registerMigration("v10-unread-covering", [](sql::Connection& c) {
+    c.execute(
+        "DROP INDEX IF EXISTS message_unread;"
+        "CREATE INDEX message_unread ON message (accountId, threadKey, date, folderId, pendingFolderId, snoozedUntil) "
+        "WHERE seen = 0;"
+        "ANALYZE message_unread;");
+  });
   return migrator;
 }
 

@@ -35,7 +35,7 @@ TEST(StoreTest, NewFileRunsEveryMigrationInRegistrationOrder) {
   }
   // Reopening runs nothing: a migration that would fail if run again is not run.
   Store again(path);
-  EXPECT_EQ(sql::Migrator::appliedIdentifiers(again.writer()).size(), 9u);
+  EXPECT_EQ(sql::Migrator::appliedIdentifiers(again.writer()).size(), 10u);
 }
 
 TEST(StoreTest, SchemaHasTheNamedIndexesAndTrigger) {
@@ -51,7 +51,7 @@ TEST(StoreTest, SchemaHasTheNamedIndexesAndTrigger) {
   EXPECT_NE(partial.find("WHERE automated = 0"), std::string::npos);
 }
 
-TEST(StoreTest, FilePreparedUpToV7GetsV8AndV9) {
+TEST(StoreTest, FilePreparedUpToV7GetsTheLaterMigrations) {
   testing::TempDir dir;
   auto path = dir / "mail.sqlite";
   {
@@ -60,7 +60,7 @@ TEST(StoreTest, FilePreparedUpToV7GetsV8AndV9) {
     db->write([](Connection& c) { c.run("INSERT INTO outbox (accountId, payload, sendAt) VALUES ('a', x'7B7D', 0)"); });
   }
   auto ran = mailDatabaseMigrator().migrate(*sql::Database::openFile(path));
-  EXPECT_EQ(ran, (std::vector<std::string>{"v8-outbox-claim", "v9-draft-uid-validity"}));
+  EXPECT_EQ(ran, (std::vector<std::string>{"v8-outbox-claim", "v9-draft-uid-validity", "v10-unread-covering"}));
   Store store(path);
   auto row = store.writer().read([](Connection& c) {
     std::pair<bool, std::int64_t> result;

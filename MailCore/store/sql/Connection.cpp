@@ -16,6 +16,11 @@ Connection::Connection(const std::string& path, Access access) {
   }
   sqlite3_extended_result_codes(db_, 1);
   sqlite3_busy_timeout(db_, 10000);
+  // A commit by another connection empties this connection's page cache, so
+  // one read after a change fetches every page it touches; the default 2 MB
+  // cannot hold even one list computation over a large mailbox. Pages are
+  // taken only as they are used.
+  sqlite3_exec(db_, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
   sqlite3_set_authorizer(db_, &Connection::authorize, this);
 }
 
