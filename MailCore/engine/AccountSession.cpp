@@ -259,6 +259,12 @@ void AccountSession::pause(double seconds) {
   double wait = timing_.pause(seconds);
   std::unique_lock guard(lock_);
   if (isCancelled()) return;
+  // A wake that came after the caller last looked and before we park here
+  // would otherwise wait for the timer.
+  if (wakePending_) {
+    wakePending_ = false;
+    return;
+  }
   parked_ = true;
   auto deadline = std::chrono::steady_clock::now() +
                   std::chrono::nanoseconds(static_cast<long long>(std::max(0.0, wait) * 1e9));

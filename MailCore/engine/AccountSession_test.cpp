@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <future>
@@ -237,6 +238,23 @@ TEST_F(AccountSessionDovecot, AnAppendByAnotherClientWakesTheSessionThroughIdle)
   size_t passes = count(reports_.all(), SyncStatus::Kind::syncing);
   otherClient()->append("INBOX", Dovecot::sampleMessage(77), {}, std::nullopt);
   EXPECT_TRUE(reports_.waitFor([&](auto& s) { return count(s, SyncStatus::Kind::syncing) > passes; }, 20s));
+}
+
+TEST_F(AccountSessionDovecot, AWakeJustBeforeThePauseIsNotLost) {
+  // The wake lands after the loop looked for one and before it parked, as
+  // an IDLE event at the end of a pass may: the next pass starts at once.
+  std::shared_ptr<AccountSession> running;
+  std::atomic<int> pauses{0};
+  SessionTiming timing;
+  timing.pause = [&](double seconds) {
+    if (pauses++ == 0) running->wake(false);
+    return seconds;
+  };
+  running = std::make_shared<AccountSession>(account_, "bob-password", store_, reports_.callback(),
+                                             std::make_shared<NoOutgoingWork>(), timing);
+  running->start();
+  EXPECT_TRUE(reports_.waitFor([](auto& s) { return count(s, SyncStatus::Kind::syncing) >= 2; }, 20s));
+  running->stop();
 }
 
 TEST_F(AccountSessionDovecot, RenamesOfSyncedFoldersByManyWritersAllSurvive) {
