@@ -1,135 +1,353 @@
-// The engine against a local Dovecot with a 10,000-message inbox: time from
-// adding the account until the newest 400 are listable and until the first
-// idle status; then the backfill of one full pass (5 windows of 1000 UIDs)
-// as headers per second beside a raw UID FETCH of the same items on one
-// connection, and the time of a pass over the unchanged inbox.
+// The engine against a local Dovecot with a 10,000- and a 100,000-message
+// inbox. For each: time (and our CPU time) from adding the account until the
+// newest 400 are listable and until the first idle status; the backfill of
+// one full pass (5 windows of 1000 UIDs) as headers per second beside a raw
+// UID FETCH of the same items on one connection; then, with every header the
+// backfill will take stored, a quick and a full pass over the unchanged
+// mailbox with the IMAP commands they send, counted by a relay.
+// The seeded mail is one message folder; conversations of five messages.
+//
+//   bench_engine_sync            both sizes
+//   bench_engine_sync 100000     one size
+//
+// The seeded mail (and Dovecot's index of it) is kept in
+// $QUILLMERE_BENCH_MAIL, by default /var/tmp/quillmere-bench-mail, and reused
+// by later runs; delete that folder to seed again.
 
+#include <time.h>
+
+#include <atomic>
 #include <chrono>
+#include <algorithm>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/AccountSession.h"
+#include "engine/IncomingHeaderBuilder.h"
 #include "engine/MailEngine.h"
 #include "net/imap/ImapClient.h"
+#include "platform/Log.h"
 #include "store/Store.h"
 #include "tests/support/Dovecot.h"
+#include "tests/support/ImapTap.h"
 #include "tests/support/KeyringSession.h"
 #include "tests/support/TempDir.h"
 
 using namespace quillmere;
 using testing::Dovecot;
+namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kMessages = 10000;
+constexpr int kSeedBatch = 10000;
+constexpr std::uint32_t kFirstWindow = AccountSession::kInboxFirstWindow;
+constexpr std::uint32_t kBackfillPass = AccountSession::kBackfillWindow * AccountSession::kBackfillWindowsPerPass;
 
+// Conversations of five: each message answers the one before it.
 std::string message(int n) {
   std::string body = "Line of text for message " + std::to_string(n) + ".\r\n";
+  std::string inReplyTo =
+      n % 5 == 1 ? std::string() : "In-Reply-To: <bench-" + std::to_string(n - 1) + "@example.com>\r\n";
   return "From: \"Sender " + std::to_string(n % 97) + "\" <sender" + std::to_string(n % 97) +
-         "@example.com>\r\nTo: Alice <alice@example.com>\r\nSubject: Status report " + std::to_string(n) +
-         "\r\nDate: Sun, 13 Dec 2026 09:00:00 +0000\r\nMessage-ID: <bench-" + std::to_string(n) +
-         "@example.com>\r\nIn-Reply-To: <bench-" + std::to_string(n - 1) +
-         "@example.com>\r\nMIME-Version: 1.0\r\n"
+         "@example.com>\r\nTo: Alice <alice@example.com>\r\nSubject: Status report " + std::to_string((n + 4) / 5) +
+         "\r\nDate: Sun, 13 Dec 2026 09:00:00 +0000\r\nMessage-ID: <bench-" + std::to_string(n) + "@example.com>\r\n" +
+         inReplyTo + "MIME-Version: 1.0\r\n"
          "Content-Type: multipart/alternative; boundary=\"b\"\r\n\r\n--b\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n" +
          body + "--b\r\nContent-Type: text/html; charset=utf-8\r\n\r\n<p>" + body + "</p>\r\n--b--\r\n";
 }
 
-double since(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+using SteadyClock = std::chrono::steady_clock;
+
+double since(SteadyClock::time_point start) { return std::chrono::duration<double>(SteadyClock::now() - start).count(); }
+
+// CPU time of this process (all its threads); the server's is not counted.
+double cpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-Account account(const Dovecot& server) {
+Account account(int port, ConnectionSecurity security = ConnectionSecurity::tls) {
   Account made;
   made.id = "bench";
   made.imapHost = Dovecot::kHost;
-  made.imapPort = server.imapsPort();
+  made.imapPort = port;
+  made.imapSecurity = security;
   made.username = "alice";
   return made;
 }
 
+std::unique_ptr<imap::ImapClient> rawClient(const Dovecot& server) {
+  imap::ConnectionSettings settings;
+  settings.host = Dovecot::kHost;
+  settings.port = server.imapsPort();
+  auto client = std::make_unique<imap::ImapClient>(settings);
+  client->connect();
+  client->login("alice", "alice-password");
+  return client;
+}
+
+FolderRecord inboxOf(Store& store) {
+  for (const auto& folder : store.folders("bench")) {
+    if (folder.role == FolderRole::inbox) return folder;
+  }
+  throw std::runtime_error("no inbox");
+}
+
+// Seeds the inbox once into a folder kept between runs.
+std::unique_ptr<Dovecot> serverWith(int messages) {
+  const char* configured = std::getenv("QUILLMERE_BENCH_MAIL");
+  fs::path homes = fs::path(configured ? configured : "/var/tmp/quillmere-bench-mail") /
+                   ("inbox-" + std::to_string(messages));
+  fs::path marker = homes / "seeded";
+  bool seeded = fs::exists(marker);
+  if (!seeded) fs::remove_all(homes);
+  fs::create_directories(homes);
+  fs::permissions(homes, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+  Dovecot::Options options;
+  options.homes = homes;
+  auto server = std::make_unique<Dovecot>(options);
+  if (seeded) {
+    std::printf("inbox: %d messages (seeded earlier in %s)\n", messages, homes.c_str());
+  } else {
+    auto start = SteadyClock::now();
+    for (int first = 1; first <= messages; first += kSeedBatch) {
+      std::vector<std::string> batch;
+      for (int n = first; n < first + kSeedBatch && n <= messages; ++n) batch.push_back(message(n));
+      server->seed("alice", "INBOX", batch, "S");
+    }
+    std::ofstream(marker) << messages << "\n";
+    std::printf("inbox: %d messages, seeded on disk in %.1f s (kept in %s)\n", messages, since(start), homes.c_str());
+  }
+  // Index the folder and read every header the runs below will ask for, as
+  // a server that has held this mail for a while has done; otherwise the
+  // first run pays for the server's indexing and the raw fetch gets a cache
+  // the backfill warmed.
+  auto start = SteadyClock::now();
+  auto warm = rawClient(*server);
+  warm->select("INBOX");
+  std::uint32_t top = static_cast<std::uint32_t>(messages);
+  std::uint32_t bottom = top > kFirstWindow + 2 * kBackfillPass ? top - kFirstWindow - 2 * kBackfillPass + 1 : 1;
+  warm->fetchByUID(bottom, top, headerFetchItems());
+  std::printf("server warm-up (index, headers of UIDs %u-%u): %.1f s\n", bottom, top, since(start));
+  return server;
+}
+
+// From adding the account until the newest 400 are listable and the first
+// idle status, and the whole first pass (bodies, backfill, IDLE).
+void addAccount(const Dovecot& server) {
+  testing::TempDir dir;
+  auto store = std::make_shared<Store>(dir / "mail.sqlite");
+  MailEngine engine(store);
+  auto statuses = engine.statusUpdates();
+  double cpuStart = cpuSeconds();
+  auto start = SteadyClock::now();
+  engine.add(account(server.imapsPort()), "alice-password");
+  double listable = -1, idle = -1, passDone = -1, idleCPU = -1;
+  int idles = 0;
+  while (passDone < 0 && since(start) < 300) {
+    if (listable < 0) {
+      for (const auto& folder : store->folders("bench")) {
+        if (folder.role == FolderRole::inbox && store->extent(folder.id).count >= kFirstWindow) listable = since(start);
+      }
+    }
+    while (auto map = statuses.next(std::chrono::milliseconds(1))) {
+      auto found = map->find("bench");
+      if (found == map->end() || found->second.kind() != SyncStatus::Kind::idle) continue;
+      // The pass reports idle after its folders and again after IDLE started.
+      if (++idles == 1) {
+        idle = since(start);
+        idleCPU = cpuSeconds() - cpuStart;
+      } else {
+        passDone = since(start);
+        break;
+      }
+    }
+  }
+  double passCPU = cpuSeconds() - cpuStart;
+  std::printf("newest 400 listable after %.3f s (goal < 1 s)\n", listable);
+  std::printf("first idle status after %.3f s, %.3f s CPU (goal < 3 s)\n", idle, idleCPU);
+  std::printf("first pass done (600 bodies, 5 backfill windows, IDLE) after %.3f s, %.3f s CPU\n", passDone, passCPU);
+}
+
+// One full pass of backfill beside a raw UID FETCH of the same UIDs and
+// items on one connection.
+void backfillBesideRaw(const Dovecot& server, int messages) {
+  testing::TempDir dir;
+  auto store = std::make_shared<Store>(dir / "mail.sqlite");
+  store->saveAccount(account(server.imapsPort()));
+  auto session = std::make_shared<AccountSession>(account(server.imapsPort()), "alice-password", store,
+                                                  [](const SyncStatus&) {});
+  auto& client = session->connect();
+  FolderRecord inbox = inboxOf(*store);
+  session->syncFolder(inbox, client);
+  auto before = store->extent(inbox.id).count;
+  double cpuStart = cpuSeconds();
+  auto start = SteadyClock::now();
+  session->backfill(client);
+  double took = since(start);
+  double cpu = cpuSeconds() - cpuStart;
+  auto fetched = store->extent(inbox.id).count - before;
+  double rate = static_cast<double>(fetched) / took;
+  std::printf("backfill: %lld headers in %.3f s = %.0f headers/s, %.3f s CPU\n", static_cast<long long>(fetched), took,
+              rate, cpu);
+
+  auto raw = rawClient(server);
+  raw->select("INBOX");
+  std::uint32_t last = static_cast<std::uint32_t>(messages) - static_cast<std::uint32_t>(before);
+  std::uint32_t first = last - static_cast<std::uint32_t>(fetched) + 1;
+  cpuStart = cpuSeconds();
+  start = SteadyClock::now();
+  auto summaries = raw->fetchByUID(first, last, headerFetchItems());
+  double rawTook = since(start);
+  cpu = cpuSeconds() - cpuStart;
+  double rawRate = static_cast<double>(summaries.size()) / rawTook;
+  std::printf("raw UID FETCH %u:%u, one command: %zu summaries in %.3f s = %.0f/s, %.3f s CPU\n", first, last,
+              summaries.size(), rawTook, rawRate, cpu);
+  // The same in the backfill's windows, which this server serves faster.
+  size_t windowed = 0;
+  cpuStart = cpuSeconds();
+  start = SteadyClock::now();
+  for (std::uint32_t top = last; top >= first; top -= AccountSession::kBackfillWindow) {
+    std::uint32_t bottom = top >= first + AccountSession::kBackfillWindow ? top - AccountSession::kBackfillWindow + 1 : first;
+    windowed += raw->fetchByUID(bottom, top, headerFetchItems()).size();
+    if (bottom == first) break;
+  }
+  double windowedTook = since(start);
+  cpu = cpuSeconds() - cpuStart;
+  double windowedRate = static_cast<double>(windowed) / windowedTook;
+  std::printf("raw UID FETCH in windows of %u: %zu summaries in %.3f s = %.0f/s, %.3f s CPU\n",
+              AccountSession::kBackfillWindow, windowed, windowedTook, windowedRate, cpu);
+  std::printf("backfill at %.0f %% of the faster raw fetch (goal >= 70 %%)\n",
+              100 * rate / std::max(rawRate, windowedRate));
+  session->stop();
+}
+
+// What kind of command a client line is.
+std::string kindOf(const std::string& line) {
+  auto space = line.find(' ');
+  if (space == std::string::npos) return line;  // DONE
+  std::string command = line.substr(space + 1);
+  if (command.starts_with("UID FETCH")) {
+    if (command.find("BODY.PEEK[HEADER]") != std::string::npos) return "UID FETCH (headers)";
+    if (command.find("BODY.PEEK[") != std::string::npos) return "UID FETCH (body parts)";
+    if (command.find("FLAGS") != std::string::npos) return "UID FETCH (flags)";
+    return "UID FETCH";
+  }
+  auto verbEnd = command.find(' ');
+  std::string verb = command.substr(0, verbEnd);
+  if (verb == "SELECT" || verb == "EXAMINE") return verb + " " + command.substr(verbEnd + 1);
+  return verb;
+}
+
+void printCommands(const char* what, const std::vector<std::string>& lines, double seconds) {
+  std::map<std::string, int> kinds;
+  for (const auto& line : lines) ++kinds[kindOf(line)];
+  std::printf("%s: %zu commands in %.3f s:", what, lines.size(), seconds);
+  for (const auto& [kind, count] : kinds) std::printf(" %s x%d;", kind.c_str(), count);
+  std::printf("\n");
+}
+
+// Passes of a running session over the unchanged mailbox, through a relay
+// that counts the commands. The store first gets every header the backfill
+// would ever take and their bodies, so the passes only check the mailbox.
+void unchangedPasses(const Dovecot& server) {
+  testing::TempDir dir;
+  auto store = std::make_shared<Store>(dir / "mail.sqlite");
+  store->saveAccount(account(server.imapsPort()));
+  {
+    AccountSession filler(account(server.imapsPort()), "alice-password", store, [](const SyncStatus&) {});
+    auto& client = filler.connect();
+    FolderRecord inbox = inboxOf(*store);
+    filler.syncFolder(inbox, client);
+    for (;;) {
+      auto count = store->extent(inbox.id).count;
+      filler.backfill(client);
+      if (store->extent(inbox.id).count == count) break;
+    }
+    auto start = SteadyClock::now();
+    auto stored = store->extent(inbox.id).count;
+    while (!store->messagesMissingBody("bench", 1).empty()) filler.prefetchBodies(client);
+    double took = since(start);
+    std::printf("bodies of all %lld stored: %.1f s = %.0f/s\n", static_cast<long long>(stored), took,
+                static_cast<double>(stored) / took);
+    filler.stop();
+  }
+  FolderRecord inbox = inboxOf(*store);
+  auto extent = store->extent(inbox.id);
+  std::printf("stored for the passes: %lld headers, UIDs %u-%u\n", static_cast<long long>(extent.count), extent.minUID,
+              extent.maxUID);
+
+  testing::ImapTap tap(server.imapPort());
+  std::mutex lock;
+  std::condition_variable parked;
+  int pauses = 0;
+  SessionTiming timing;
+  timing.pause = [&](double) {
+    std::lock_guard guard(lock);
+    ++pauses;
+    parked.notify_all();
+    return 3600.0;  // parked until woken below
+  };
+  auto session = std::make_shared<AccountSession>(account(tap.port(), ConnectionSecurity::plain), "alice-password",
+                                                  store, [](const SyncStatus&) {}, std::make_shared<NoOutgoingWork>(),
+                                                  timing);
+  auto waitForPause = [&](int n) {
+    std::unique_lock guard(lock);
+    return parked.wait_for(guard, std::chrono::seconds(300), [&] { return pauses >= n; });
+  };
+  auto start = SteadyClock::now();
+  session->start();
+  if (!waitForPause(1)) throw std::runtime_error("the first pass did not end");
+  printCommands("first pass of a new session (sign-in, folder list, every folder, IDLE)", tap.lines(), since(start));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the loop parks
+
+  struct Pass {
+    const char* what;
+    bool full;
+  };
+  int expected = 1;
+  for (const Pass pass : {Pass{"quick pass, unchanged mailbox", false}, Pass{"full pass, unchanged mailbox", true}}) {
+    tap.clear();
+    start = SteadyClock::now();
+    double cpuStart = cpuSeconds();
+    session->wake(pass.full);
+    if (!waitForPause(++expected)) throw std::runtime_error("a pass did not end");
+    double took = since(start);
+    printCommands(pass.what, tap.lines(), took);
+    std::printf("  (%.3f s CPU)\n", cpuSeconds() - cpuStart);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  session->stop();
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  std::vector<int> sizes;
+  for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+  if (sizes.empty()) sizes = {10000, 100000};
+  Log::setMinimumLevel(Log::Level::error);
   testing::TestCA::shared().trust();
   testing::KeyringSession::shared();
   testing::ScopedHome home;
-  Dovecot server;
-  std::vector<std::string> messages;
-  for (int i = 1; i <= kMessages; ++i) messages.push_back(message(i));
-  server.seed("alice", "INBOX", messages, "S");
-  std::printf("inbox: %d messages\n", kMessages);
-
-  {
-    testing::TempDir dir;
-    auto store = std::make_shared<Store>(dir / "mail.sqlite");
-    MailEngine engine(store);
-    auto statuses = engine.statusUpdates();
-    auto start = std::chrono::steady_clock::now();
-    engine.add(account(server), "alice-password");
-    double listable = -1;
-    double idle = -1;
-    while (idle < 0 || listable < 0) {
-      if (listable < 0) {
-        for (const auto& folder : store->folders("bench")) {
-          if (folder.role == FolderRole::inbox && store->extent(folder.id).count >= 400) listable = since(start);
-        }
-      }
-      if (idle < 0) {
-        while (auto map = statuses.next(std::chrono::milliseconds(1))) {
-          auto found = map->find("bench");
-          if (found != map->end() && found->second.kind() == SyncStatus::Kind::idle) {
-            idle = since(start);
-            break;
-          }
-        }
-      }
-      if (since(start) > 120) break;
-    }
-    std::printf("newest 400 listable after %.3f s (goal < 1 s)\n", listable);
-    std::printf("first idle status after %.3f s (goal < 3 s)\n", idle);
-  }
-
-  {
-    testing::TempDir dir;
-    auto store = std::make_shared<Store>(dir / "mail.sqlite");
-    store->saveAccount(account(server));
-    auto session = std::make_shared<AccountSession>(account(server), "alice-password", store, [](const SyncStatus&) {});
-    auto& client = session->connect();
-    FolderRecord inbox;
-    for (const auto& folder : store->folders("bench")) {
-      if (folder.role == FolderRole::inbox) inbox = folder;
-    }
-    session->syncFolder(inbox, client);
-    auto before = store->extent(inbox.id).count;
-    auto start = std::chrono::steady_clock::now();
-    session->backfill(client);
-    double took = since(start);
-    auto fetched = store->extent(inbox.id).count - before;
-    double rate = fetched / took;
-    std::printf("backfill: %lld headers in %.3f s = %.0f headers/s\n", static_cast<long long>(fetched), took, rate);
-
-    // The same UIDs and items, raw on one connection (the server's cache is
-    // warm for both).
-    imap::ConnectionSettings settings;
-    settings.host = Dovecot::kHost;
-    settings.port = server.imapsPort();
-    imap::ImapClient raw(settings);
-    raw.connect();
-    raw.login("alice", "alice-password");
-    raw.select("INBOX");
-    start = std::chrono::steady_clock::now();
-    auto summaries = raw.fetchByUID(static_cast<std::uint32_t>(kMessages - before - fetched + 1),
-                                    static_cast<std::uint32_t>(kMessages - before), imap::FetchItems::headers());
-    double rawRate = summaries.size() / since(start);
-    std::printf("raw UID FETCH: %zu summaries = %.0f/s; backfill at %.0f %% of raw (goal >= 70 %%)\n", summaries.size(),
-                rawRate, 100 * rate / rawRate);
-
-    start = std::chrono::steady_clock::now();
-    session->syncFolder(inbox, client);
-    std::printf("pass over the unchanged inbox (select, flags of %lld stored): %.3f s\n",
-                static_cast<long long>(store->extent(inbox.id).count), since(start));
+  for (int messages : sizes) {
+    std::printf("== %d messages ==\n", messages);
+    auto server = serverWith(messages);
+    addAccount(*server);
+    backfillBesideRaw(*server, messages);
+    unchangedPasses(*server);
+    std::fflush(stdout);
   }
   return 0;
 }

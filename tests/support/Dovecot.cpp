@@ -110,7 +110,7 @@ void Dovecot::writeConfig() {
   {
     std::ofstream users(root / "users");
     for (const auto& user : options_.users) {
-      fs::path home = root / "home" / user.name;
+      fs::path home = homes() / user.name;
       fs::create_directories(home / "Maildir");
       users << user.name << ":{PLAIN}" << user.password << ":" << mailUID_ << ":" << mailGID_ << "::" << home.string()
             << "::\n";
@@ -192,7 +192,7 @@ void Dovecot::writeConfig() {
   if (geteuid() != 0) c << "service auth-worker {\n  user = " << internalUser << "\n}\n";
   std::ofstream(root / "dovecot.conf") << c.str();
 
-  for (const auto& user : options_.users) giveToMailUser(root / "home" / user.name);
+  for (const auto& user : options_.users) giveToMailUser(homes() / user.name);
 }
 
 void Dovecot::start() {
@@ -239,8 +239,10 @@ void Dovecot::stop() {
   pid_ = -1;
 }
 
+fs::path Dovecot::homes() const { return options_.homes.value_or(dir_.path() / "home"); }
+
 fs::path Dovecot::maildir(const std::string& user, const std::string& folder) const {
-  fs::path inbox = dir_.path() / "home" / user / "Maildir";
+  fs::path inbox = homes() / user / "Maildir";
   if (folder == "INBOX") return inbox;
   return inbox / onDiskName(folder, options_.separator);
 }

@@ -52,6 +52,10 @@ class Dovecot {
     std::vector<std::string> removedCapabilities;
     // Defaults to the test CA's certificate for localhost.
     std::optional<TestCA::ServerCertificate> certificate;
+    // The users' homes (their mail and the server's indexes of it) in this
+    // folder instead of the temporary one, and kept when the server stops,
+    // so a benchmark seeds a large mailbox once and reuses it.
+    std::optional<std::filesystem::path> homes;
   };
 
   Dovecot();
@@ -83,6 +87,7 @@ class Dovecot {
   void stop();
   std::filesystem::path maildir(const std::string& user, const std::string& folder) const;
   void giveToMailUser(const std::filesystem::path& path) const;
+  std::filesystem::path homes() const;
 
   Options options_;
   TempDir dir_{"quillmere-dovecot"};

@@ -47,7 +47,18 @@ ImapTap::~ImapTap() {
   stopping_ = true;
   ::shutdown(listener_, SHUT_RDWR);
   thread_.join();
+  std::vector<std::thread> relays;
+  {
+    std::lock_guard guard(lock_);
+    relays.swap(relays_);
+  }
+  for (auto& relay : relays) relay.join();
   ::close(listener_);
+}
+
+int ImapTap::connections() const {
+  std::lock_guard guard(lock_);
+  return connections_;
 }
 
 std::vector<std::string> ImapTap::lines() const {
@@ -76,39 +87,46 @@ void ImapTap::serve() {
     if (::poll(&waiting, 1, 100) <= 0) continue;
     int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
     if (client < 0) continue;
-    int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    auto address = loopback(serverPort_);
-    if (::connect(server, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-      ::close(client);
-      ::close(server);
-      continue;
-    }
-    pollfd both[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
-    char buffer[65536];
-    bool open = true;
-    while (open && !stopping_) {
-      if (::poll(both, 2, 100) <= 0) continue;
-      for (int i = 0; i < 2 && open; ++i) {
-        if (!(both[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-        ssize_t got = ::recv(both[i].fd, buffer, sizeof buffer, 0);
-        if (got <= 0 || !sendAll(both[1 - i].fd, buffer, got)) {
-          open = false;
-          break;
-        }
-        if (i == 0) {
-          std::lock_guard guard(lock_);
-          partial_.append(buffer, got);
-          size_t end;
-          while ((end = partial_.find("\r\n")) != std::string::npos) {
-            lines_.push_back(partial_.substr(0, end));
-            partial_.erase(0, end + 2);
-          }
+    std::lock_guard guard(lock_);
+    ++connections_;
+    relays_.emplace_back([this, client] { relay(client); });
+  }
+}
+
+void ImapTap::relay(int client) {
+  int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  auto address = loopback(serverPort_);
+  if (::connect(server, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    ::close(client);
+    ::close(server);
+    return;
+  }
+  pollfd both[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+  std::vector<char> buffer(65536);
+  std::string partial;  // the client's unfinished line
+  bool open = true;
+  while (open && !stopping_) {
+    if (::poll(both, 2, 100) <= 0) continue;
+    for (int i = 0; i < 2 && open; ++i) {
+      if (!(both[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      ssize_t got = ::recv(both[i].fd, buffer.data(), buffer.size(), 0);
+      if (got <= 0 || !sendAll(both[1 - i].fd, buffer.data(), got)) {
+        open = false;
+        break;
+      }
+      if (i == 0) {
+        partial.append(buffer.data(), got);
+        std::lock_guard guard(lock_);
+        size_t end;
+        while ((end = partial.find("\r\n")) != std::string::npos) {
+          lines_.push_back(partial.substr(0, end));
+          partial.erase(0, end + 2);
         }
       }
     }
-    ::close(client);
-    ::close(server);
   }
+  ::close(client);
+  ::close(server);
 }
 
 }  // namespace quillmere::testing

@@ -9,9 +9,10 @@
 namespace quillmere::testing {
 
 // A plain TCP relay on 127.0.0.1 in front of a server's plain port that
-// keeps every line the client sends, so a test can count the commands an
-// operation cost. One client connection at a time; relays until either side
-// closes. Stops and joins in the destructor.
+// keeps every line the clients send, so a test can count the commands an
+// operation cost. Relays any number of connections at once (a session's
+// IDLE has one of its own), each until either side closes; their lines go
+// into one list in the order they arrive. Stops and joins in the destructor.
 class ImapTap {
  public:
   explicit ImapTap(int serverPort);
@@ -20,6 +21,8 @@ class ImapTap {
   ImapTap& operator=(const ImapTap&) = delete;
 
   int port() const { return port_; }
+  // Connections accepted so far.
+  int connections() const;
   // The client's lines so far, without CRLF (literal bytes included as lines).
   std::vector<std::string> lines() const;
   // Lines whose command (after the tag) starts with `verb`, e.g. "UID STORE".
@@ -28,6 +31,7 @@ class ImapTap {
 
  private:
   void serve();
+  void relay(int client);
 
   int serverPort_;
   int listener_ = -1;
@@ -35,7 +39,8 @@ class ImapTap {
   std::atomic<bool> stopping_{false};
   mutable std::mutex lock_;
   std::vector<std::string> lines_;
-  std::string partial_;
+  int connections_ = 0;
+  std::vector<std::thread> relays_;  // guarded by lock_
   std::thread thread_;
 };
 
