@@ -183,6 +183,14 @@ sql::Migrator mailDatabaseMigrator() {
         "WHERE seen = 0;"
         "ANALYZE message_unread;");
   });
+  // The body prefetch asks for the newest messages still without a body,
+  // twenty at a time; without this every batch sorted all of the account's
+  // messages.
+  migrator.registerMigration("v11-missing-body", [](sql::Connection& c) {
+    c.execute(
+        "CREATE INDEX IF NOT EXISTS message_missing_body ON message (accountId, date) "
+        "WHERE bodyState = 0 AND pendingFolderId IS NULL;");
+  });
   return migrator;
 }
 

@@ -35,7 +35,7 @@ TEST(StoreTest, NewFileRunsEveryMigrationInRegistrationOrder) {
   }
   // Reopening runs nothing: a migration that would fail if run again is not run.
   Store again(path);
-  EXPECT_EQ(sql::Migrator::appliedIdentifiers(again.writer()).size(), 10u);
+  EXPECT_EQ(sql::Migrator::appliedIdentifiers(again.writer()).size(), 11u);
 }
 
 TEST(StoreTest, SchemaHasTheNamedIndexesAndTrigger) {
@@ -44,11 +44,22 @@ TEST(StoreTest, SchemaHasTheNamedIndexesAndTrigger) {
     return c.all<std::string>("SELECT name FROM sqlite_master WHERE type IN ('index', 'trigger') AND name NOT LIKE 'sqlite_%' ORDER BY name",
                               [](const Row& r) { return r.text(0); });
   });
-  EXPECT_EQ(names, (std::vector<std::string>{"message_delete", "message_folder_date", "message_mid", "message_pending",
-                                             "message_person", "message_sender", "message_snoozed", "message_thread",
-                                             "message_unread"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"message_delete", "message_folder_date", "message_mid",
+                                             "message_missing_body", "message_pending", "message_person",
+                                             "message_sender", "message_snoozed", "message_thread", "message_unread"}));
   auto partial = store.writer().read([](Connection& c) { return *c.text("SELECT sql FROM sqlite_master WHERE name = 'message_person'"); });
   EXPECT_NE(partial.find("WHERE automated = 0"), std::string::npos);
+  // The body prefetch's query reads its twenty rows from the index, without
+  // sorting every message of the account.
+  auto plan = store.writer().read([](Connection& c) {
+    std::string steps;
+    c.each("EXPLAIN QUERY PLAN SELECT m.id FROM message m JOIN folder f ON f.id = m.folderId "
+           "WHERE m.accountId = 'a' AND m.bodyState = 0 AND m.pendingFolderId IS NULL ORDER BY m.date DESC LIMIT 20",
+           [&](const Row& r) { steps += r.text(3) + "\n"; });
+    return steps;
+  });
+  EXPECT_NE(plan.find("message_missing_body"), std::string::npos) << plan;
+  EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << plan;
 }
 
 TEST(StoreTest, FilePreparedUpToV7GetsTheLaterMigrations) {
@@ -60,7 +71,8 @@ TEST(StoreTest, FilePreparedUpToV7GetsTheLaterMigrations) {
     db->write([](Connection& c) { c.run("INSERT INTO outbox (accountId, payload, sendAt) VALUES ('a', x'7B7D', 0)"); });
   }
   auto ran = mailDatabaseMigrator().migrate(*sql::Database::openFile(path));
-  EXPECT_EQ(ran, (std::vector<std::string>{"v8-outbox-claim", "v9-draft-uid-validity", "v10-unread-covering"}));
+  EXPECT_EQ(ran, (std::vector<std::string>{"v8-outbox-claim", "v9-draft-uid-validity", "v10-unread-covering",
+                                           "v11-missing-body"}));
   Store store(path);
   auto row = store.writer().read([](Connection& c) {
     std::pair<bool, std::int64_t> result;
