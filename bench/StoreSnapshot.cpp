@@ -1,17 +1,19 @@
 // Live snapshots on a generated store of 100,000 messages: the time from a
 // commit to the delivery of the new snapshot (computation included), p50 and
-// p95, and the statements that take the most time in one computation.
+// p95, and the statements that take the most time in a computation.
 //
 // Usage: bench_StoreSnapshot [store-file]   (an existing file is reused)
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <barrier>
 #include <chrono>
 #include <cstdio>
 #include <map>
 #include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "store/Store.h"
@@ -58,15 +60,23 @@ int main(int argc, char** argv) {
   });
   ThreadQuery inbox(ThreadQuery::Scope::role(FolderRole::inbox), std::nullopt, false, SearchQuery(), std::nullopt, 300);
 
-  // Profile one computation: the observation's thread takes the pooled
-  // reader that was used last, which is the one traced here.
+  // Trace every pooled reader: hold them all at once, so each computation
+  // of the observation below is profiled whichever reader it takes.
   Profile profile;
-  store.writer().read([&](sql::Connection& c) { sqlite3_trace_v2(c.handle(), SQLITE_TRACE_PROFILE, profileStatement, &profile); });
-  {
-    auto stream = store.observe(inbox);
-    stream.next();
-  }
-  store.writer().read([&](sql::Connection& c) { sqlite3_trace_v2(c.handle(), 0, nullptr, nullptr); });
+  auto traceReaders = [&](bool on) {
+    std::barrier allHeld(static_cast<std::ptrdiff_t>(sql::Database::kMaxReaders));
+    std::vector<std::thread> holders;
+    for (size_t i = 0; i < sql::Database::kMaxReaders; ++i) {
+      holders.emplace_back([&] {
+        store.writer().read([&](sql::Connection& c) {
+          sqlite3_trace_v2(c.handle(), on ? SQLITE_TRACE_PROFILE : 0, on ? profileStatement : nullptr, on ? &profile : nullptr);
+          allHeld.arrive_and_wait();
+        });
+      });
+    }
+    for (auto& holder : holders) holder.join();
+  };
+  traceReaders(true);
 
   auto stream = store.observe(inbox);
   stream.next();
@@ -81,6 +91,7 @@ int main(int argc, char** argv) {
     if (!delivered) continue;  // the change did not alter anything shown
     ms.push_back(std::chrono::duration<double, std::milli>(SteadyClock::now() - committed).count());
   }
+  traceReaders(false);
   std::sort(ms.begin(), ms.end());
   auto at = [&](double q) { return ms.empty() ? 0.0 : ms[std::min(ms.size() - 1, static_cast<size_t>(q * static_cast<double>(ms.size())))]; };
   std::printf("commit to delivered snapshot (%zu changes): p50 %.1f ms, p95 %.1f ms (goal: under 100 ms)\n", ms.size(), at(0.5), at(0.95));
@@ -92,6 +103,10 @@ int main(int argc, char** argv) {
     total += time;
   }
   std::sort(top.rbegin(), top.rend());
-  std::printf("one computation: %.1f ms in statements; the costliest:\n", total);
-  for (size_t i = 0; i < std::min<size_t>(5, top.size()); ++i) std::printf("  %7.1f ms  %s\n", top[i].first, top[i].second.c_str());
+  // The first value and one computation per change (delivered or not).
+  const double computations = kChanges + 1;
+  std::printf("one computation, on average: %.1f ms in statements; the costliest:\n", total / computations);
+  for (size_t i = 0; i < std::min<size_t>(6, top.size()); ++i) {
+    std::printf("  %7.1f ms  %s\n", top[i].first / computations, top[i].second.c_str());
+  }
 }

@@ -10,7 +10,11 @@
 namespace quillmere {
 
 struct StoreTestAccess {
+  // The summary query as one statement, in its plain form.
   static std::vector<ThreadSummary> plainSummaries(Store& store, const ThreadQuery& query, Date now) {
+    return store.writer().read([&](sql::Connection& c) { return Store::summariesAsWritten(c, query, now, nullptr); });
+  }
+  static std::vector<ThreadSummary> summaries(Store& store, const ThreadQuery& query, Date now) {
     return store.writer().read([&](sql::Connection& c) { return Store::summaries(c, query, now, nullptr); });
   }
   // The tables the list read.
@@ -63,13 +67,17 @@ RandomStore fill(Store& store, std::mt19937& random, int messages, int conversat
       std::string messageID = "<" + std::to_string(i) + "@x>";
       int sender = pick(3);
       std::string from = sender == 0 ? "me@" + accountID + ".org" : "p" + std::to_string(pick(5)) + "@x.org";
+      static const char* const kWords[] = {"budget", "lunch", "report", "zeppelin"};
+      std::string subject = std::string(kWords[pick(4)]) + " " + kWords[pick(4)];
       for (int copy = 0; copy < (folderIndex == 0 && pick(4) == 0 ? 2 : 1); ++copy) {
         std::int64_t copyFolder = copy ? made.folders[static_cast<size_t>(account * 7 + 1)] : folder;
         c.run("INSERT INTO message (accountId, folderId, uid, messageId, threadKey, subject, fromEmail, date, seen, flagged, "
-              "automated, snoozedUntil, pendingFolderId, hasAttachment) VALUES (?, ?, ?, ?, ?, 's', ?, ?, ?, ?, ?, ?, ?, ?)",
-              accountID, copyFolder, i * 2 + copy + 1, messageID, "t" + std::to_string(conversation), from,
+              "automated, snoozedUntil, pendingFolderId, hasAttachment) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+              accountID, copyFolder, i * 2 + copy + 1, messageID, "t" + std::to_string(conversation), subject, from,
               copy ? dates[static_cast<size_t>(i)] + 0.5 : dates[static_cast<size_t>(i)], pick(2), pick(5) == 0,
               sender == 1, copy ? std::nullopt : snoozed, copy ? std::nullopt : pending, pick(6) == 0);
+        c.run("INSERT INTO message_fts (rowid, subject, sender, recipients, body) VALUES (?, ?, ?, '', '')", c.lastInsertRowID(),
+              subject, from);
       }
     }
   });
@@ -107,6 +115,40 @@ TEST(FolderScan, GivesWhatThePlainSummaryQueryGives) {
       auto plain = StoreTestAccess::plainSummaries(store, query, now);
       ASSERT_EQ(ids(scanned), ids(plain)) << "round " << round << " query " << q;
       ASSERT_EQ(scanned, plain);
+    }
+  }
+}
+
+// Lists without keys pick their conversations first and then read those:
+// the rows must be those of the one summary statement.
+TEST(FolderScan, SummaryQueryGivesTheRowsOfTheSingleStatement) {
+  std::mt19937 random(7);
+  Calendar calendar("UTC", Calendar::kMonday, "en_US");
+  const char* const searches[] = {"", "", "budget", "zeppelin", "lunch is:unread", "report has:attachment", "in:trash budget",
+                                  "from:p1", "account:b", "is:starred", "nothing-matches"};
+  for (int round = 0; round < 12; ++round) {
+    Store store(std::nullopt);
+    auto made = fill(store, random, 60 + static_cast<int>(random() % 600), 5 + static_cast<int>(random() % 150));
+    for (int q = 0; q < 30; ++q) {
+      ThreadQuery query;
+      int kind = static_cast<int>(random() % 10);
+      query.scope = kind < 7   ? Scope::role(kAllFolderRoles[static_cast<size_t>(kind)])
+                    : kind == 7 ? Scope::folder(made.folders[random() % made.folders.size()])
+                    : kind == 8 ? Scope::starred()
+                                : Scope::snoozed();
+      Date now = Date::fromUnix(kNow);
+      query.search = SearchQuery::parse(searches[random() % std::size(searches)], now, calendar);
+      if (random() % 3 == 0) query.accountID = random() % 2 ? "a" : "b";
+      int category = static_cast<int>(random() % 3);
+      if (category) query.category = category == 1 ? MailCategory::people : MailCategory::updates;
+      query.limit = static_cast<int>(random() % 30);
+      query.unreadOnly = random() % 4 == 0;
+      query.starredOnly = random() % 6 == 0;
+      query.attachmentsOnly = random() % 6 == 0;
+      auto picked = StoreTestAccess::summaries(store, query, now);
+      auto plain = StoreTestAccess::plainSummaries(store, query, now);
+      ASSERT_EQ(ids(picked), ids(plain)) << "round " << round << " query " << q;
+      ASSERT_EQ(picked, plain);
     }
   }
 }

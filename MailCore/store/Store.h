@@ -345,6 +345,9 @@ class Store {
   // The summary statement for the query, over the given conversations only
   // when keys is not null (then never empty).
   static std::vector<ThreadSummary> summaries(sql::Connection& c, const ThreadQuery& query, Date now, const ThreadKeys* keys);
+  // The same rows from the one statement in its plain form; tests compare.
+  static std::vector<ThreadSummary> summariesAsWritten(sql::Connection& c, const ThreadQuery& query, Date now,
+                                                       const ThreadKeys* keys);
   static std::vector<ThreadSummary> folderThreads(sql::Connection& c, const ThreadQuery& query, Date now);
   static std::vector<ThreadSummary> waitingThreads(sql::Connection& c, const ThreadQuery& query, Date now);
   static std::set<std::string> peopleThreadIDs(sql::Connection& c);

@@ -76,6 +76,10 @@ class Database {
   std::uint64_t addCommitObserver(CommitObserver observer);
   void removeCommitObserver(std::uint64_t token);
 
+  // Reads run on a pool of at most this many connections (file databases);
+  // a read waits for a free one.
+  static constexpr size_t kMaxReaders = 8;
+
  private:
   Database(Mode mode, std::string path);
 
@@ -85,8 +89,6 @@ class Database {
   std::unique_ptr<Connection> takeReader();
   void returnReader(std::unique_ptr<Connection> reader);
   void notify(const std::set<std::string>& changedTables);
-
-  static constexpr size_t kMaxReaders = 8;
 
   Mode mode_;
   std::string path_;

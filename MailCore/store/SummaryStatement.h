@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "model/Date.h"
+#include "store/ThreadQuery.h"
+#include "store/sql/Value.h"
+
+namespace quillmere {
+
+// The summary statements of a conversation list (store-internal): one row
+// per conversation, newest first, with the query's filters.
+
+struct SummaryStatement {
+  std::string sql;
+  std::vector<sql::Value> args;
+};
+
+using ConversationKeys = std::vector<std::pair<std::string, std::string>>;  // (accountId, threadKey)
+
+enum class ClauseForm {
+  // Filters over conversations as sets, right when SQLite walks many rows.
+  asWritten,
+  // The same filters as per-conversation lookups, for a statement over a
+  // few listed conversations: a set built for every call (the people set,
+  // every unread conversation, every message matching a common word) costs
+  // more than the whole keyed read.
+  perConversation,
+};
+
+// The full summary statement: subject, snippet, sender and recipients of
+// the newest listed row, the conversation's message count and the unread,
+// starred and attachment tallies. Over `keys` when not null (never empty).
+SummaryStatement summaryStatement(const ThreadQuery& query, Date now, const ConversationKeys* keys, ClauseForm form);
+
+// The conversations the full statement without keys lists, in its order and
+// with its limit, read without the wide columns: grouping a large match
+// with subjects, snippets and recipients is what makes it slow.
+SummaryStatement conversationPickStatement(const ThreadQuery& query, Date now);
+
+}  // namespace quillmere
