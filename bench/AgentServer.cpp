@@ -88,6 +88,7 @@ int main(int argc, char** argv) {
     addLongConversation(store);
     std::printf("built a %d-message mail file in %.1f s\n", kMessages, milliseconds(start) / 1000);
   }
+  { Store current(databasePath); }  // a kept file gets the application's newer migrations
   Settings(home / ".config/Quillmere/settings.json").set("mcpEnabled", true);
 
   std::vector<double> starts;

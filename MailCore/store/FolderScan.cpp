@@ -30,10 +30,11 @@ ScannedRow scannedFromRow(const Row& row) { return {row.int64(0), row.text(1), r
 // Walks the folders' newest rows through (folderId, date) until `limit`
 // conversations are found, then aggregates only those. Widens the window
 // fourfold while a full window may have hidden older conversations.
+// Conversations outside the unread or people filter are passed over during
+// the walk; only the starred and attachment filters, which need every
+// listed row of a conversation, go to the summary query.
 std::vector<ThreadSummary> Store::folderThreads(Connection& c, const ThreadQuery& query, Date now) {
-  if (query.unreadOnly || query.starredOnly || query.attachmentsOnly || query.category == MailCategory::people) {
-    return summaries(c, query, now, nullptr);
-  }
+  if (query.starredOnly || query.attachmentsOnly) return summaries(c, query, now, nullptr);
   const bool byFolder = query.scope.kind == ThreadQuery::Scope::Kind::folder;
   std::string folderSQL = std::string("SELECT id FROM folder WHERE ") + (byFolder ? "id = ?" : "role = ?");
   std::vector<Value> folderArgs{byFolder ? Value(query.scope.folderID) : Value(std::string(rawValue(query.scope.folderRole)))};
@@ -53,9 +54,19 @@ std::vector<ThreadSummary> Store::folderThreads(Connection& c, const ThreadQuery
     extra = " AND (m.snoozedUntil IS NULL OR m.snoozedUntil <= ?)";
     extraArgs.emplace_back(now.secondsSince1970);
   }
-  std::optional<std::set<std::string>> people;
-  if (query.category == MailCategory::updates) people = peopleThreadIDs(c);
   const std::string idList = joinIds(folderIDs);
+  std::optional<std::set<std::string>> people;
+  if (query.category) people = peopleThreadIDs(c);
+  const bool wantPeople = query.category == MailCategory::people;
+  // Conversations with an unseen listed row, from the unseen-row index.
+  std::optional<std::set<std::string>> unread;
+  if (query.unreadOnly) {
+    unread.emplace();
+    c.eachWith("SELECT DISTINCT m.accountId, m.threadKey FROM message m INDEXED BY message_unread\n"
+               "WHERE m.seen = 0 AND COALESCE(m.pendingFolderId, m.folderId) IN (" + idList + ")" + extra,
+               extraArgs, [&](const Row& row) { unread->insert(conversationID(row.text(0), row.text(1))); });
+    if (unread->empty()) return {};
+  }
   const std::string windowSQL = "SELECT m.id, m.accountId, m.threadKey, m.date FROM message m INDEXED BY message_folder_date\n"
                                 "WHERE m.folderId = ? AND m.pendingFolderId IS NULL" + extra + "\nORDER BY m.date DESC LIMIT ?";
   const std::string pendingSQL =
@@ -89,16 +100,19 @@ std::vector<ThreadSummary> Store::folderThreads(Connection& c, const ThreadQuery
       if (row.date < floor) continue;
       std::string id = conversationID(row.accountID, row.threadKey);
       if (!seen.insert(id).second) continue;
-      if (people && people->count(id)) continue;
+      if (people && people->count(id) != static_cast<size_t>(wantPeople)) continue;
+      if (unread && !unread->count(id)) continue;
       picked.emplace_back(row.accountID, row.threadKey);
       if (picked.size() >= limit) break;
     }
     if (picked.size() >= limit || floor == -std::numeric_limits<double>::infinity()) break;
+    // Every unread conversation is placed: wider windows would find no other.
+    if (unread && picked.size() >= unread->size()) break;
     window *= 4;
   }
   if (picked.empty()) return {};
   ThreadQuery keyed = query;
-  keyed.category.reset();
+  keyed.category.reset();  // the walk applied the people filter already
   return summaries(c, keyed, now, &picked);
 }
 

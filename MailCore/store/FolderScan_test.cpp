@@ -108,7 +108,7 @@ TEST(FolderScan, GivesWhatThePlainSummaryQueryGives) {
       int category = static_cast<int>(random() % 3);
       if (category) query.category = category == 1 ? MailCategory::people : MailCategory::updates;
       query.limit = 1 + static_cast<int>(random() % (deep ? 40 : 25));
-      query.unreadOnly = random() % 8 == 0;
+      query.unreadOnly = random() % 3 == 0;
       query.starredOnly = random() % 10 == 0;
       Date now = Date::fromUnix(kNow);
       auto scanned = store.threads(query, now);
