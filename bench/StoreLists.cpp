@@ -3,7 +3,8 @@
 // and three searches, p50 and p95 over repeated runs; beside each, the same
 // statements run by the sqlite3 shell on the same file.
 //
-// Usage: bench_StoreLists [store-file]   (an existing file is reused)
+// Usage: bench_StoreLists [store-file [read]]   (an existing file is reused;
+// with a read's name or part of it, only the reads whose names contain it)
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -124,7 +125,9 @@ int main(int argc, char** argv) {
        [&] { return store.threads(list(ThreadQuery::Scope::role(FolderRole::inbox), "from:olivia"), now).size(); }},
   };
   std::printf("%-26s %6s %9s %9s   %-16s %9s %9s\n", "read", "rows", "p50 ms", "p95 ms", "goal", "shell p50", "shell p95");
+  const std::string only = argc > 2 ? argv[2] : "";
   for (const auto& c : cases) {
+    if (std::string(c.name).find(only) == std::string::npos) continue;
     size_t rows = c.run();  // warm the caches once
     std::vector<double> ms;
     for (int run = 0; run < kRuns; ++run) {
