@@ -20,8 +20,9 @@ std::string newsletter(size_t size) {
       "<table role=\"presentation\" width=\"100%\" cellpadding=\"0\" cellspacing=\"0\">";
   size_t item = 0;
   while (html.size() < size) {
+    ++item;
     html += "<tr><td class=\"x\" style=\"padding:12px 24px;font-family:Helvetica,Arial,sans-serif\">"
-            "<h2 style=\"margin:0\">Story " + std::to_string(item++) + " &mdash; what&rsquo;s new</h2>"
+            "<h2 style=\"margin:0\">Story " + std::to_string(item) + " &mdash; what&rsquo;s new</h2>"
             "<p>Lorem ipsum dolor sit amet, consectetur&nbsp;adipiscing elit &amp; more. Caf&#233; &#x1F600; "
             "<a href=\"https://example.com/track?id=" + std::to_string(item) + "&amp;u=42\">Read more&hellip;</a></p>"
             "<div><img src=\"https://example.com/p.gif\" width=\"1\" height=\"1\" alt=\"\"><br/></div>"
