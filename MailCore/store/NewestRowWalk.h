@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "store/SummaryStatement.h"
+#include "store/sql/Connection.h"
+
+namespace quillmere {
+
+// Picks the conversations of a list by walking its folders' newest rows
+// (store-internal; runs inside the caller's read). Each folder is read
+// newest first through (folderId, date) in a window of max(300, 3 × limit)
+// rows, together with the rows moved into the folders locally; a pass takes
+// conversations in the order of their newest accepted row, but only rows
+// at or above the highest date below which a full window may have hidden
+// rows. While the list is short, the next pass reads a window four times
+// larger and adds the conversations below, after those already taken.
+struct NewestRowWalk {
+  struct Row {
+    std::int64_t id;
+    std::string accountID;
+    std::string threadKey;
+    double date;
+  };
+
+  std::vector<std::int64_t> folderIDs;  // the listed folders, never empty
+  std::string condition;                // " AND ..." over `m`, or empty
+  std::vector<sql::Value> conditionArgs;
+  // Rows the list leaves out although the condition passes them; a row
+  // passed over here does not place its conversation.
+  std::function<bool(const Row&)> acceptsRow;
+  // Conversations (by conversation id) the list leaves out.
+  std::function<bool(const std::string&)> acceptsConversation;
+  // How many conversations could be taken at most, when known: the walk
+  // stops once all of them are placed.
+  size_t reachable = std::numeric_limits<size_t>::max();
+
+  ConversationKeys pick(sql::Connection& c, int limit) const;
+};
+
+}  // namespace quillmere
