@@ -139,6 +139,15 @@ std::unique_ptr<Dovecot> serverWith(int messages) {
   std::uint32_t bottom = top > kFirstWindow + 2 * kBackfillPass ? top - kFirstWindow - 2 * kBackfillPass + 1 : 1;
   warm->fetchByUID(bottom, top, headerFetchItems());
   std::printf("server warm-up (index, headers of UIDs %u-%u): %.1f s\n", bottom, top, since(start));
+  // What the server alone takes on a new connection to give the newest 400.
+  start = SteadyClock::now();
+  auto probe = rawClient(*server);
+  double signIn = since(start);
+  probe->select("INBOX");
+  double selected = since(start);
+  probe->fetchBySequence(top - kFirstWindow + 1, top, headerFetchItems());
+  std::printf("server alone, new connection: sign-in %.3f s, SELECT INBOX %.3f s, FETCH of the newest 400 %.3f s\n",
+              signIn, selected - signIn, since(start) - selected);
   return server;
 }
 
@@ -179,57 +188,86 @@ void addAccount(const Dovecot& server) {
   std::printf("first pass done (600 bodies, 5 backfill windows, IDLE) after %.3f s, %.3f s CPU\n", passDone, passCPU);
 }
 
-// One full pass of backfill beside a raw UID FETCH of the same UIDs and
-// items on one connection.
-void backfillBesideRaw(const Dovecot& server, int messages) {
-  testing::TempDir dir;
-  auto store = std::make_shared<Store>(dir / "mail.sqlite");
-  store->saveAccount(account(server.imapsPort()));
-  auto session = std::make_shared<AccountSession>(account(server.imapsPort()), "alice-password", store,
-                                                  [](const SyncStatus&) {});
-  auto& client = session->connect();
-  FolderRecord inbox = inboxOf(*store);
-  session->syncFolder(inbox, client);
-  auto before = store->extent(inbox.id).count;
+// Wall and CPU seconds of one timed run.
+struct Timing {
+  double wall = 0;
+  double cpu = 0;
+  size_t items = 0;
+  double rate() const { return static_cast<double>(items) / wall; }
+};
+
+template <class F>
+Timing timed(F&& run) {
   double cpuStart = cpuSeconds();
   auto start = SteadyClock::now();
-  session->backfill(client);
-  double took = since(start);
-  double cpu = cpuSeconds() - cpuStart;
-  auto fetched = store->extent(inbox.id).count - before;
-  double rate = static_cast<double>(fetched) / took;
-  std::printf("backfill: %lld headers in %.3f s = %.0f headers/s, %.3f s CPU\n", static_cast<long long>(fetched), took,
-              rate, cpu);
+  size_t items = run();
+  return {since(start), cpuSeconds() - cpuStart, items};
+}
+
+// The fastest of a few runs, as the machine is shared.
+constexpr int kRuns = 3;
+
+Timing fastest(const std::vector<Timing>& runs) {
+  return *std::min_element(runs.begin(), runs.end(), [](const Timing& a, const Timing& b) { return a.wall < b.wall; });
+}
+
+void printTiming(const char* what, const Timing& t) {
+  std::printf("%s: %zu headers in %.3f s = %.0f/s, %.3f s CPU (fastest of %d)\n", what, t.items, t.wall, t.rate(), t.cpu,
+              kRuns);
+}
+
+// One full pass of backfill (each run on a new store holding the first
+// window) beside a raw UID FETCH of the same UIDs and items on one
+// connection, in one command and in the backfill's windows.
+void backfillBesideRaw(const Dovecot& server, int messages) {
+  std::vector<Timing> backfills;
+  std::uint32_t first = 0, last = 0;
+  for (int run = 0; run < kRuns; ++run) {
+    testing::TempDir dir;
+    auto store = std::make_shared<Store>(dir / "mail.sqlite");
+    store->saveAccount(account(server.imapsPort()));
+    AccountSession session(account(server.imapsPort()), "alice-password", store, [](const SyncStatus&) {});
+    auto& client = session.connect();
+    FolderRecord inbox = inboxOf(*store);
+    session.syncFolder(inbox, client);
+    auto before = store->extent(inbox.id);
+    backfills.push_back(timed([&] {
+      session.backfill(client);
+      return static_cast<size_t>(store->extent(inbox.id).count - before.count);
+    }));
+    last = before.minUID - 1;
+    first = store->extent(inbox.id).minUID;
+    session.stop();
+  }
+  Timing backfill = fastest(backfills);
+  printTiming("backfill", backfill);
 
   auto raw = rawClient(server);
   raw->select("INBOX");
-  std::uint32_t last = static_cast<std::uint32_t>(messages) - static_cast<std::uint32_t>(before);
-  std::uint32_t first = last - static_cast<std::uint32_t>(fetched) + 1;
-  cpuStart = cpuSeconds();
-  start = SteadyClock::now();
-  auto summaries = raw->fetchByUID(first, last, headerFetchItems());
-  double rawTook = since(start);
-  cpu = cpuSeconds() - cpuStart;
-  double rawRate = static_cast<double>(summaries.size()) / rawTook;
-  std::printf("raw UID FETCH %u:%u, one command: %zu summaries in %.3f s = %.0f/s, %.3f s CPU\n", first, last,
-              summaries.size(), rawTook, rawRate, cpu);
-  // The same in the backfill's windows, which this server serves faster.
-  size_t windowed = 0;
-  cpuStart = cpuSeconds();
-  start = SteadyClock::now();
-  for (std::uint32_t top = last; top >= first; top -= AccountSession::kBackfillWindow) {
-    std::uint32_t bottom = top >= first + AccountSession::kBackfillWindow ? top - AccountSession::kBackfillWindow + 1 : first;
-    windowed += raw->fetchByUID(bottom, top, headerFetchItems()).size();
-    if (bottom == first) break;
+  // Dovecot's first header fetch on a connection costs it 0.25 s or more
+  // (the session's connection paid it in its first sync), so pay it here
+  // before timing.
+  raw->fetchByUID(static_cast<std::uint32_t>(messages), static_cast<std::uint32_t>(messages), headerFetchItems());
+  std::vector<Timing> whole, windowed;
+  for (int run = 0; run < kRuns; ++run) {
+    whole.push_back(timed([&] { return raw->fetchByUID(first, last, headerFetchItems()).size(); }));
+    windowed.push_back(timed([&] {
+      size_t count = 0;
+      for (std::uint32_t top = last;; top -= AccountSession::kBackfillWindow) {
+        std::uint32_t bottom =
+            top >= first + AccountSession::kBackfillWindow ? top - AccountSession::kBackfillWindow + 1 : first;
+        count += raw->fetchByUID(bottom, top, headerFetchItems()).size();
+        if (bottom == first) break;
+      }
+      return count;
+    }));
   }
-  double windowedTook = since(start);
-  cpu = cpuSeconds() - cpuStart;
-  double windowedRate = static_cast<double>(windowed) / windowedTook;
-  std::printf("raw UID FETCH in windows of %u: %zu summaries in %.3f s = %.0f/s, %.3f s CPU\n",
-              AccountSession::kBackfillWindow, windowed, windowedTook, windowedRate, cpu);
-  std::printf("backfill at %.0f %% of the faster raw fetch (goal >= 70 %%)\n",
-              100 * rate / std::max(rawRate, windowedRate));
-  session->stop();
+  std::string label = "raw UID FETCH " + std::to_string(first) + ":" + std::to_string(last) + " in one command";
+  printTiming(label.c_str(), fastest(whole));
+  label = "raw UID FETCH in windows of " + std::to_string(AccountSession::kBackfillWindow);
+  printTiming(label.c_str(), fastest(windowed));
+  double rawRate = std::max(fastest(whole).rate(), fastest(windowed).rate());
+  std::printf("backfill at %.0f %% of the faster raw fetch (goal >= 70 %%)\n", 100 * backfill.rate() / rawRate);
 }
 
 // What kind of command a client line is.

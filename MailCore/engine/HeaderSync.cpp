@@ -1,5 +1,7 @@
 // Header sync: new mail above the highest stored UID, flag refresh with
 // reconcile, UIDVALIDITY changes, and the backfill of older headers.
+#include <future>
+
 #include "engine/AccountSession.h"
 #include "engine/IncomingHeaderBuilder.h"
 #include "store/Store.h"
@@ -80,22 +82,42 @@ void AccountSession::backfill(imap::ImapClient& client) {
   for (const auto& folder : folders()) {
     if (!isSyncedRole(folder.role) && !extra.count(folder.path)) continue;
     if (!serverPaths_.count(folder.path)) continue;
+    // A window's headers are stored while the next window is fetched and
+    // waiting work is serviced, so the server and the store work at once.
+    // Its UIDs all lie at or above the cursor, so the cursor below never
+    // depends on it; the count does, and is read exactly near the limit.
+    std::future<int> storing;
+    std::int64_t beingStored = 0;
+    auto finishStoring = [&] {
+      if (storing.valid()) storing.get();
+      beingStored = 0;
+    };
     for (int window = 0; window < kBackfillWindowsPerPass; ++window) {
       auto extent = store_->extent(folder.id);
+      if (extent.count + beingStored > kLargestBackfilledCount) {
+        finishStoring();
+        extent = store_->extent(folder.id);
+      }
       std::uint32_t cursor = extent.minUID;
       if (auto known = backfillCursor_.find(folder.id); known != backfillCursor_.end()) {
         cursor = std::min(known->second, extent.minUID);
       }
-      if (extent.count < 1 || extent.count > kLargestBackfilledCount || cursor <= 1) break;
+      if (extent.count < 1 || extent.count + beingStored > kLargestBackfilledCount || cursor <= 1) break;
       select(folder.path, client);
       std::uint32_t lower = cursor > kBackfillWindow + 1 ? cursor - kBackfillWindow : 1;
       backfillCursor_[folder.id] = lower;
       auto summaries = client.fetchByUID(lower, cursor - 1, headerFetchItems());
-      auto headers = headersOf(summaries);
-      if (!headers.empty()) store_->insertHeaders(headers, accountID, folder.id);
+      finishStoring();
+      beingStored = static_cast<std::int64_t>(summaries.size());
+      storing = std::async(std::launch::async, [this, summaries = std::move(summaries), accountID, folderID = folder.id] {
+        auto headers = headersOf(summaries);
+        return headers.empty() ? 0 : store_->insertHeaders(headers, accountID, folderID);
+      });
       serviceWaitingWork(client);
-      if (isCancelled()) return;
+      if (isCancelled()) break;
     }
+    finishStoring();
+    if (isCancelled()) return;
   }
 }
 
