@@ -17,6 +17,10 @@ struct StoreTestAccess {
   static std::vector<ThreadSummary> summaries(Store& store, const ThreadQuery& query, Date now) {
     return store.writer().read([&](sql::Connection& c) { return Store::summaries(c, query, now, nullptr); });
   }
+  // A search that walks the newest rows whatever the size of its match.
+  static std::vector<ThreadSummary> walkedSearch(Store& store, const ThreadQuery& query, Date now) {
+    return store.writer().read([&](sql::Connection& c) { return Store::searchThreads(c, query, now, Store::SearchPlan::walk); });
+  }
   // The tables the list read.
   static std::set<std::string> tablesRead(Store& store, const ThreadQuery& query, Date now) {
     std::set<std::string> tables;
@@ -119,8 +123,9 @@ TEST(FolderScan, GivesWhatThePlainSummaryQueryGives) {
   }
 }
 
-// Lists without keys pick their conversations first and then read those:
-// the rows must be those of the one summary statement.
+// Lists without keys pick their conversations first and then read those,
+// and searches may walk the newest rows instead: the rows must be those of
+// the one summary statement.
 TEST(FolderScan, SummaryQueryGivesTheRowsOfTheSingleStatement) {
   std::mt19937 random(7);
   Calendar calendar("UTC", Calendar::kMonday, "en_US");
@@ -128,7 +133,10 @@ TEST(FolderScan, SummaryQueryGivesTheRowsOfTheSingleStatement) {
                                   "from:p1", "account:b", "is:starred", "nothing-matches"};
   for (int round = 0; round < 12; ++round) {
     Store store(std::nullopt);
-    auto made = fill(store, random, 60 + static_cast<int>(random() % 600), 5 + static_cast<int>(random() % 150));
+    // Every fourth store is large with few conversations: walks take more
+    // than one pass.
+    bool deep = round % 4 == 3;
+    auto made = fill(store, random, deep ? 2000 : 60 + static_cast<int>(random() % 600), deep ? 30 : 5 + static_cast<int>(random() % 150));
     for (int q = 0; q < 30; ++q) {
       ThreadQuery query;
       int kind = static_cast<int>(random() % 10);
@@ -145,10 +153,15 @@ TEST(FolderScan, SummaryQueryGivesTheRowsOfTheSingleStatement) {
       query.unreadOnly = random() % 4 == 0;
       query.starredOnly = random() % 6 == 0;
       query.attachmentsOnly = random() % 6 == 0;
-      auto picked = StoreTestAccess::summaries(store, query, now);
       auto plain = StoreTestAccess::plainSummaries(store, query, now);
+      auto picked = StoreTestAccess::summaries(store, query, now);
       ASSERT_EQ(ids(picked), ids(plain)) << "round " << round << " query " << q;
       ASSERT_EQ(picked, plain);
+      if (!query.search.isEmpty()) {
+        auto walked = StoreTestAccess::walkedSearch(store, query, now);
+        ASSERT_EQ(ids(walked), ids(plain)) << "walked: round " << round << " query " << q;
+        ASSERT_EQ(walked, plain);
+      }
     }
   }
 }

@@ -349,6 +349,10 @@ class Store {
   static std::vector<ThreadSummary> summariesAsWritten(sql::Connection& c, const ThreadQuery& query, Date now,
                                                        const ThreadKeys* keys);
   static std::vector<ThreadSummary> folderThreads(sql::Connection& c, const ThreadQuery& query, Date now);
+  // Searches; `walk` makes every search that can walk the newest rows do so.
+  enum class SearchPlan { chosen, walk };
+  static std::vector<ThreadSummary> searchThreads(sql::Connection& c, const ThreadQuery& query, Date now,
+                                                  SearchPlan plan = SearchPlan::chosen);
   static std::vector<ThreadSummary> waitingThreads(sql::Connection& c, const ThreadQuery& query, Date now);
   static std::set<std::string> peopleThreadIDs(sql::Connection& c);
   // Every account address and alias, lowercased.

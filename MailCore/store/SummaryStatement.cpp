@@ -49,6 +49,37 @@ struct Filter {
   std::string groupFilter;
 };
 
+}  // namespace
+
+RowFilter searchRowFilter(const ThreadQuery& query) {
+  RowFilter filter;
+  const SearchQuery& search = query.search;
+  if (search.hasAttachment) filter.clauses.push_back("m.hasAttachment = 1");
+  if (search.isUnread) filter.clauses.push_back("m.seen = 0");
+  if (search.isStarred) filter.clauses.push_back("m.flagged = 1");
+  if (search.before) {
+    filter.clauses.push_back("m.date < ?");
+    filter.args.emplace_back(search.before->secondsSince1970);
+  }
+  if (search.after) {
+    filter.clauses.push_back("m.date >= ?");
+    filter.args.emplace_back(search.after->secondsSince1970);
+  }
+  if (search.account) {
+    // The typed text is a pattern on purpose: % and _ act as wildcards.
+    filter.clauses.push_back("m.accountId IN (SELECT id FROM account WHERE name LIKE ? OR address LIKE ?)");
+    filter.args.emplace_back("%" + *search.account + "%");
+    filter.args.emplace_back("%" + *search.account + "%");
+  }
+  if (query.accountID) {
+    filter.clauses.push_back("m.accountId = ?");
+    filter.args.emplace_back(*query.accountID);
+  }
+  return filter;
+}
+
+namespace {
+
 Filter filterOf(const ThreadQuery& query, Date now, const ConversationKeys* keys, ClauseForm form) {
   Filter filter;
   auto& clauses = filter.clauses;
@@ -84,6 +115,10 @@ Filter filterOf(const ThreadQuery& query, Date now, const ConversationKeys* keys
         clauses.push_back("f.role = 'sent'");
         break;
     }
+    if (query.accountID) {
+      clauses.push_back("m.accountId = ?");
+      args.emplace_back(*query.accountID);
+    }
   } else {
     const SearchQuery& search = query.search;
     if (search.role) {
@@ -96,28 +131,9 @@ Filter filterOf(const ThreadQuery& query, Date now, const ConversationKeys* keys
       clauses.push_back(perConversation ? kMatchProbe : kMatchSet);
       args.emplace_back(*match);
     }
-    if (search.hasAttachment) clauses.push_back("m.hasAttachment = 1");
-    if (search.isUnread) clauses.push_back("m.seen = 0");
-    if (search.isStarred) clauses.push_back("m.flagged = 1");
-    if (search.before) {
-      clauses.push_back("m.date < ?");
-      args.emplace_back(search.before->secondsSince1970);
-    }
-    if (search.after) {
-      clauses.push_back("m.date >= ?");
-      args.emplace_back(search.after->secondsSince1970);
-    }
-    if (search.account) {
-      // The typed text is a pattern on purpose: % and _ act as wildcards.
-      clauses.push_back("m.accountId IN (SELECT id FROM account WHERE name LIKE ? OR address LIKE ?)");
-      args.emplace_back("%" + *search.account + "%");
-      args.emplace_back("%" + *search.account + "%");
-    }
-  }
-
-  if (query.accountID) {
-    clauses.push_back("m.accountId = ?");
-    args.emplace_back(*query.accountID);
+    auto rows = searchRowFilter(query);
+    clauses.insert(clauses.end(), rows.clauses.begin(), rows.clauses.end());
+    args.insert(args.end(), rows.args.begin(), rows.args.end());
   }
   if (query.category == MailCategory::people) {
     clauses.push_back(perConversation ? kPeopleLookup : kPeopleSet);
@@ -159,6 +175,7 @@ SummaryStatement assemble(const char* head, const char* source, Filter filter, i
 }
 
 }  // namespace
+
 
 SummaryStatement summaryStatement(const ThreadQuery& query, Date now, const ConversationKeys* keys, ClauseForm form) {
   return assemble(kSummaryHead, keys ? "message m INDEXED BY message_thread" : "message m", filterOf(query, now, keys, form),

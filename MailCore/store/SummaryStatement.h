@@ -30,6 +30,17 @@ enum class ClauseForm {
   perConversation,
 };
 
+// Row conditions over `m` and their arguments.
+struct RowFilter {
+  std::vector<std::string> clauses;
+  std::vector<sql::Value> args;
+};
+
+// The search's conditions on single rows (attachment, unread, starred,
+// dates, account name) and the query's account; not its folder role, its
+// full-text match or anything over whole conversations.
+RowFilter searchRowFilter(const ThreadQuery& query);
+
 // The full summary statement: subject, snippet, sender and recipients of
 // the newest listed row, the conversation's message count and the unread,
 // starred and attachment tallies. Over `keys` when not null (never empty).

@@ -96,7 +96,7 @@ std::set<std::string> Store::peopleThreadIDs() {
 }
 
 std::vector<ThreadSummary> Store::threads(Connection& c, const ThreadQuery& query, Date now) {
-  if (!query.search.isEmpty()) return summaries(c, query, now, nullptr);
+  if (!query.search.isEmpty()) return searchThreads(c, query, now);
   switch (query.scope.kind) {
     case ThreadQuery::Scope::Kind::role:
     case ThreadQuery::Scope::Kind::folder:

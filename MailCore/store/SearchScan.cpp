@@ -1,0 +1,73 @@
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "store/NewestRowWalk.h"
+#include "store/Store.h"
+#include "store/TextLists.h"
+#include "store/ThreadStatements.h"
+
+namespace quillmere {
+
+using sql::Connection;
+using sql::Row;
+using sql::Value;
+
+namespace {
+
+// A match this large and at least this share of the mail is walked.
+constexpr size_t kWalkFromMatches = 2000;
+constexpr size_t kWalkFromShare = 4;  // one message in four
+
+}  // namespace
+
+// Grouping a match reads every matching row; for a word that much of the
+// mail holds, that is nearly the whole table, while the newest rows of the
+// searched folders already hold the first conversations of the list. Such
+// searches walk those rows (as the folder lists do) and keep the matching
+// ones. Conversation-wide filters (unread, starred, attachments) need every
+// row of a conversation and always go to the summary query.
+std::vector<ThreadSummary> Store::searchThreads(Connection& c, const ThreadQuery& query, Date now, SearchPlan plan) {
+  auto match = query.search.ftsMatch();
+  if (!match || query.unreadOnly || query.starredOnly || query.attachmentsOnly || query.limit <= 0) {
+    return summaries(c, query, now, nullptr);
+  }
+  std::unordered_set<std::int64_t> matched;
+  c.each("SELECT rowid FROM message_fts WHERE message_fts MATCH ?", [&](const Row& row) { matched.insert(row.int64(0)); }, *match);
+  if (plan == SearchPlan::chosen) {
+    // The highest row id stands in for the number of messages.
+    auto highest = static_cast<size_t>(std::max<std::int64_t>(0, c.int64("SELECT MAX(id) FROM message").value_or(0)));
+    if (matched.size() < kWalkFromMatches || matched.size() * kWalkFromShare < highest) return summaries(c, query, now, nullptr);
+  }
+
+  NewestRowWalk walk;
+  std::string folderSQL = query.search.role ? "SELECT id FROM folder WHERE role = ?" : "SELECT id FROM folder WHERE role NOT IN ('trash', 'junk')";
+  std::vector<Value> folderArgs;
+  if (query.search.role) folderArgs.emplace_back(std::string(rawValue(*query.search.role)));
+  if (query.accountID) {
+    folderSQL += " AND accountId = ?";
+    folderArgs.emplace_back(*query.accountID);
+  }
+  c.eachWith(folderSQL, folderArgs, [&](const Row& row) { walk.folderIDs.push_back(row.int64(0)); });
+  if (walk.folderIDs.empty()) return {};
+
+  auto rows = searchRowFilter(query);
+  if (!rows.clauses.empty()) walk.condition = " AND " + joined(rows.clauses, " AND ");
+  walk.conditionArgs = std::move(rows.args);
+  walk.acceptsRow = [&](const NewestRowWalk::Row& row) { return matched.count(row.id) > 0; };
+  std::optional<std::set<std::string>> people;
+  if (query.category) people = peopleThreadIDs(c);
+  const bool wantPeople = query.category == MailCategory::people;
+  walk.acceptsConversation = [&](const std::string& id) { return !people || (people->count(id) > 0) == wantPeople; };
+
+  auto picked = walk.pick(c, query.limit);
+  if (picked.empty()) return {};
+  ThreadQuery keyed = query;
+  keyed.category.reset();  // the walk applied the people filter already
+  return summaries(c, keyed, now, &picked);
+}
+
+}  // namespace quillmere
