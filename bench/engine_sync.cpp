@@ -216,6 +216,24 @@ void printTiming(const char* what, const Timing& t) {
               kRuns);
 }
 
+// A session (its loop not started) over a new store, connected, with the
+// inbox's first window synced.
+struct FirstWindow {
+  explicit FirstWindow(const Dovecot& server)
+      : store(std::make_shared<Store>(dir / "mail.sqlite")),
+        session(account(server.imapsPort()), "alice-password", store, [](const SyncStatus&) {}) {
+    store->saveAccount(account(server.imapsPort()));
+    client = &session.connect();
+    inbox = inboxOf(*store);
+    session.syncFolder(inbox, *client);
+  }
+  testing::TempDir dir;
+  std::shared_ptr<Store> store;
+  AccountSession session;
+  imap::ImapClient* client = nullptr;
+  FolderRecord inbox;
+};
+
 // One full pass of backfill (each run on a new store holding the first
 // window) beside a raw UID FETCH of the same UIDs and items on one
 // connection, in one command and in the backfill's windows.
@@ -223,21 +241,14 @@ void backfillBesideRaw(const Dovecot& server, int messages) {
   std::vector<Timing> backfills;
   std::uint32_t first = 0, last = 0;
   for (int run = 0; run < kRuns; ++run) {
-    testing::TempDir dir;
-    auto store = std::make_shared<Store>(dir / "mail.sqlite");
-    store->saveAccount(account(server.imapsPort()));
-    AccountSession session(account(server.imapsPort()), "alice-password", store, [](const SyncStatus&) {});
-    auto& client = session.connect();
-    FolderRecord inbox = inboxOf(*store);
-    session.syncFolder(inbox, client);
-    auto before = store->extent(inbox.id);
+    FirstWindow synced(server);
+    auto before = synced.store->extent(synced.inbox.id);
     backfills.push_back(timed([&] {
-      session.backfill(client);
-      return static_cast<size_t>(store->extent(inbox.id).count - before.count);
+      synced.session.backfill(*synced.client);
+      return static_cast<size_t>(synced.store->extent(synced.inbox.id).count - before.count);
     }));
     last = before.minUID - 1;
-    first = store->extent(inbox.id).minUID;
-    session.stop();
+    first = synced.store->extent(synced.inbox.id).minUID;
   }
   Timing backfill = fastest(backfills);
   printTiming("backfill", backfill);
@@ -299,28 +310,21 @@ void printCommands(const char* what, const std::vector<std::string>& lines, doub
 // that counts the commands. The store first gets every header the backfill
 // would ever take and their bodies, so the passes only check the mailbox.
 void unchangedPasses(const Dovecot& server) {
-  testing::TempDir dir;
-  auto store = std::make_shared<Store>(dir / "mail.sqlite");
-  store->saveAccount(account(server.imapsPort()));
-  {
-    AccountSession filler(account(server.imapsPort()), "alice-password", store, [](const SyncStatus&) {});
-    auto& client = filler.connect();
-    FolderRecord inbox = inboxOf(*store);
-    filler.syncFolder(inbox, client);
-    for (;;) {
-      auto count = store->extent(inbox.id).count;
-      filler.backfill(client);
-      if (store->extent(inbox.id).count == count) break;
-    }
-    auto start = SteadyClock::now();
-    auto stored = store->extent(inbox.id).count;
-    while (!store->messagesMissingBody("bench", 1).empty()) filler.prefetchBodies(client);
-    double took = since(start);
-    std::printf("bodies of all %lld stored: %.1f s = %.0f/s\n", static_cast<long long>(stored), took,
-                static_cast<double>(stored) / took);
-    filler.stop();
+  FirstWindow filled(server);
+  auto store = filled.store;
+  FolderRecord inbox = filled.inbox;
+  for (;;) {
+    auto count = store->extent(inbox.id).count;
+    filled.session.backfill(*filled.client);
+    if (store->extent(inbox.id).count == count) break;
   }
-  FolderRecord inbox = inboxOf(*store);
+  auto start = SteadyClock::now();
+  auto stored = store->extent(inbox.id).count;
+  while (!store->messagesMissingBody("bench", 1).empty()) filled.session.prefetchBodies(*filled.client);
+  double took = since(start);
+  std::printf("bodies of all %lld stored: %.1f s = %.0f/s\n", static_cast<long long>(stored), took,
+              static_cast<double>(stored) / took);
+  filled.session.stop();
   auto extent = store->extent(inbox.id);
   std::printf("stored for the passes: %lld headers, UIDs %u-%u\n", static_cast<long long>(extent.count), extent.minUID,
               extent.maxUID);
@@ -343,7 +347,7 @@ void unchangedPasses(const Dovecot& server) {
     std::unique_lock guard(lock);
     return parked.wait_for(guard, std::chrono::seconds(300), [&] { return pauses >= n; });
   };
-  auto start = SteadyClock::now();
+  start = SteadyClock::now();
   session->start();
   if (!waitForPause(1)) throw std::runtime_error("the first pass did not end");
   printCommands("first pass of a new session (sign-in, folder list, every folder, IDLE)", tap.lines(), since(start));
