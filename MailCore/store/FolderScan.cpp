@@ -54,11 +54,7 @@ std::vector<ThreadSummary> Store::folderThreads(Connection& c, const ThreadQuery
     if (people && (people->count(id) > 0) != wantPeople) return false;
     return !unread || unread->count(id) > 0;
   };
-  auto picked = walk.pick(c, query.limit);
-  if (picked.empty()) return {};
-  ThreadQuery keyed = query;
-  keyed.category.reset();  // the walk applied the people filter already
-  return summaries(c, keyed, now, &picked);
+  return walkedSummaries(c, query, now, walk.pick(c, query.limit));
 }
 
 }  // namespace quillmere

@@ -63,11 +63,7 @@ std::vector<ThreadSummary> Store::searchThreads(Connection& c, const ThreadQuery
   const bool wantPeople = query.category == MailCategory::people;
   walk.acceptsConversation = [&](const std::string& id) { return !people || (people->count(id) > 0) == wantPeople; };
 
-  auto picked = walk.pick(c, query.limit);
-  if (picked.empty()) return {};
-  ThreadQuery keyed = query;
-  keyed.category.reset();  // the walk applied the people filter already
-  return summaries(c, keyed, now, &picked);
+  return walkedSummaries(c, query, now, walk.pick(c, query.limit));
 }
 
 }  // namespace quillmere

@@ -345,6 +345,9 @@ class Store {
   // The summary statement for the query, over the given conversations only
   // when keys is not null (then never empty).
   static std::vector<ThreadSummary> summaries(sql::Connection& c, const ThreadQuery& query, Date now, const ThreadKeys* keys);
+  // The summaries of the conversations a walk of the newest rows picked.
+  static std::vector<ThreadSummary> walkedSummaries(sql::Connection& c, const ThreadQuery& query, Date now,
+                                                    const ThreadKeys& picked);
   // The same rows from the one statement in its plain form; tests compare.
   static std::vector<ThreadSummary> summariesAsWritten(sql::Connection& c, const ThreadQuery& query, Date now,
                                                        const ThreadKeys* keys);

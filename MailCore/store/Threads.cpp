@@ -78,6 +78,13 @@ std::vector<ThreadSummary> Store::summaries(Connection& c, const ThreadQuery& qu
   return summaries(c, query, now, &picked);
 }
 
+std::vector<ThreadSummary> Store::walkedSummaries(Connection& c, const ThreadQuery& query, Date now, const ThreadKeys& picked) {
+  if (picked.empty()) return {};
+  ThreadQuery keyed = query;
+  keyed.category.reset();  // the walk applied the people filter already
+  return summaries(c, keyed, now, &picked);
+}
+
 std::vector<ThreadSummary> Store::summariesAsWritten(Connection& c, const ThreadQuery& query, Date now, const ThreadKeys* keys) {
   std::vector<ThreadSummary> rows;
   auto statement = summaryStatement(query, now, keys, ClauseForm::asWritten);
