@@ -226,7 +226,9 @@ TEST_F(AccountSessionDovecot, ADroppedConnectionFailsOnlyThatJob) {
     });
   };
   std::string outcome = failureText([&] { select(); });
-  if (outcome != "(no failure)") EXPECT_EQ(select(), "selected");
+  if (outcome != "(no failure)") {
+    EXPECT_EQ(select(), "selected");
+  }
   EXPECT_TRUE(reports_.waitFor([](auto& s) { return count(s, SyncStatus::Kind::offline) >= 1; }, 5s));
 }
 

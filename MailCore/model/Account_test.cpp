@@ -102,7 +102,9 @@ TEST(ProviderPreset, Presets) {
   EXPECT_EQ(ProviderPreset::preset(Provider::yahoo)->passwordSteps.at(1), "Choose “Generate app password” and name it “Quillmere”.");
   EXPECT_TRUE(ProviderPreset::preset(Provider::fastmail)->appPasswordURL->starts_with("https://"));
   for (auto provider : allCases<Provider>()) {
-    if (auto preset = ProviderPreset::preset(provider)) EXPECT_EQ(preset->imapPort, 993);
+    if (auto preset = ProviderPreset::preset(provider)) {
+      EXPECT_EQ(preset->imapPort, 993);
+    }
   }
 }
 

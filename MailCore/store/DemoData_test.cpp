@@ -126,11 +126,15 @@ TEST(DemoData, TheFixedShapeOfTheMailbox) {
     roles.insert(role(store, message));
     EXPECT_LT(message.uid, previousUID);
     previousUID = message.uid;
-    if (j > 0) EXPECT_LT(message.date, messages[j - 1].date);
+    if (j > 0) {
+      EXPECT_LT(message.date, messages[j - 1].date);
+    }
     EXPECT_EQ(message.bodyState, 1);
     EXPECT_LE(Unicode::characterCount(message.snippet), 220u);
     EXPECT_FALSE(message.body.empty());
-    if (role(store, message) != "inbox") EXPECT_EQ(message.seen, 1);
+    if (role(store, message) != "inbox") {
+      EXPECT_EQ(message.seen, 1);
+    }
     EXPECT_EQ(message.draft, role(store, message) == "drafts" ? 1 : 0);
   }
   EXPECT_EQ(roles, (std::set<std::string>{"inbox", "sent", "drafts", "archive", "trash"}));  // never Junk

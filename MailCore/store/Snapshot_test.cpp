@@ -165,7 +165,9 @@ TEST_P(SnapshotTest, AConsumerThatStopsEarlyLeavesNothingRunning) {
   auto before = threads();
   for (int i = 0; i < 20; ++i) {
     auto stream = store->observe(inboxQuery());
-    if (i % 2) ASSERT_TRUE(stream.next(kArrives));
+    if (i % 2) {
+      ASSERT_TRUE(stream.next(kArrives));
+    }
     store->setPinned(i % 3 == 0, "a", "t");
   }  // each stream is dropped here, mid-computation or idle
   EXPECT_EQ(threads(), before);
