@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
     bool seen = store.writer().read([&](sql::Connection& c) { return *c.int64("SELECT seen FROM message WHERE id = ?", row); }) == 0;
     auto committed = SteadyClock::now();
     store.setSeen(seen, {row});
-    auto delivered = stream.next(std::chrono::seconds(10));
+    auto delivered = stream.next(std::chrono::seconds(3));
     if (!delivered) continue;  // the change did not alter anything shown
     ms.push_back(std::chrono::duration<double, std::milli>(SteadyClock::now() - committed).count());
   }

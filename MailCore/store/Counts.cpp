@@ -17,6 +17,7 @@ using sql::Value;
 MailboxCounts Store::counts(Connection& c, const std::optional<std::string>& accountID, Date now) {
   MailboxCounts counts;
   std::set<std::string> inbox, junk;
+  ThreadKeys inboxKeys;
   std::map<std::string, std::set<std::string>> byAccount;
   c.each("SELECT m.accountId AS account, m.threadKey AS thread, f.role AS role\n"
          "FROM message m INDEXED BY message_unread JOIN folder f ON f.id = COALESCE(m.pendingFolderId, m.folderId)\n"
@@ -26,7 +27,7 @@ MailboxCounts Store::counts(Connection& c, const std::optional<std::string>& acc
            std::string id = conversationID(account, row.text(1));
            bool passes = !accountID || *accountID == account;
            if (row.text(2) == "inbox") {
-             if (passes) inbox.insert(id);
+             if (passes && inbox.insert(id).second) inboxKeys.emplace_back(account, row.text(1));
              byAccount[account].insert(std::move(id));
            } else if (passes) {
              junk.insert(std::move(id));
@@ -37,9 +38,9 @@ MailboxCounts Store::counts(Connection& c, const std::optional<std::string>& acc
   if (!junk.empty()) counts.unreadByRole[FolderRole::junk] = static_cast<int>(junk.size());
   for (const auto& [account, ids] : byAccount) counts.inboxUnreadByAccount[account] = static_cast<int>(ids.size());
 
-  auto people = peopleThreadIDs(c);
-  int fromPeople = 0;
-  for (const auto& id : inbox) fromPeople += people.count(id) ? 1 : 0;
+  // The people rule for the unread inbox conversations only: the same count
+  // as looking each up in the people set of every conversation.
+  const int fromPeople = inboxKeys.empty() ? 0 : static_cast<int>(peopleThreadIDs(c, inboxKeys).size());
   counts.inboxUnreadByCategory[MailCategory::people] = fromPeople;
   counts.inboxUnreadByCategory[MailCategory::updates] = static_cast<int>(inbox.size()) - fromPeople;
 

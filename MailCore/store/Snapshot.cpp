@@ -31,10 +31,10 @@ std::vector<ThreadSummary> Store::latestUnread(Connection& c, Date now, int limi
   return summaries(c, inbox, now, &keys);
 }
 
-std::set<std::string> Store::peopleThreadIDs(Connection& c, const std::vector<ThreadSummary>& among) {
+std::set<std::string> Store::peopleThreadIDs(Connection& c, const ThreadKeys& among) {
   std::set<std::string> people;
   std::map<std::string, std::vector<std::string>> byAccount;
-  for (const auto& summary : among) byAccount[summary.accountID].push_back(summary.threadKey);
+  for (const auto& [accountID, threadKey] : among) byAccount[accountID].push_back(threadKey);
   for (const auto& [accountID, threadKeys] : byAccount) {
     std::string sql = "SELECT DISTINCT threadKey FROM message\nWHERE accountId = ? AND threadKey IN (";
     std::vector<Value> args{accountID};
@@ -46,6 +46,12 @@ std::set<std::string> Store::peopleThreadIDs(Connection& c, const std::vector<Th
     c.eachWith(sql, args, [&](const Row& row) { people.insert(conversationID(accountID, row.text(0))); });
   }
   return people;
+}
+
+std::set<std::string> Store::peopleThreadIDs(Connection& c, const std::vector<ThreadSummary>& among) {
+  ThreadKeys keys;
+  for (const auto& summary : among) keys.emplace_back(summary.accountID, summary.threadKey);
+  return peopleThreadIDs(c, keys);
 }
 
 Store::Snapshot Store::makeSnapshot(Connection& c, const ThreadQuery& query, Date now) {

@@ -388,6 +388,7 @@ class Store {
   static Snapshot makeSnapshot(sql::Connection& c, const ThreadQuery& query, Date now);
   static std::vector<ThreadSummary> latestUnread(sql::Connection& c, Date now, int limit);
   static std::set<std::string> peopleThreadIDs(sql::Connection& c, const std::vector<ThreadSummary>& among);
+  static std::set<std::string> peopleThreadIDs(sql::Connection& c, const ThreadKeys& among);
   static std::vector<ThreadSummary> pinnedThreads(sql::Connection& c, const ThreadQuery& query, Date now);
   static std::vector<Account> accounts(sql::Connection& c);
   Clock clock_ = systemClock();
