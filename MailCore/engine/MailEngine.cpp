@@ -123,10 +123,10 @@ void MailEngine::startSession(const Account& account, const std::optional<std::s
   std::optional<std::string> secret = password;
   if (!secret) secret = Keychain::password(account.id);
   if (!secret) {
-    Log::sync().error("no password in Keychain for account");
+    Log::sync().error("no password in keyring for account");
     shared_->setStatus(SyncStatus::authFailed(account.authKind == AuthKind::microsoftOAuth
                                                   ? "This account needs you to sign in to Microsoft again."
-                                                  : "The password for this account is missing from your Keychain."),
+                                                  : "The password for this account is missing from your keyring."),
                        account.id, std::nullopt);
     return;
   }

@@ -209,7 +209,7 @@ TEST_F(MailEngineDovecot, MissingSecretAndNoSession) {
   engine.start();
   ASSERT_TRUE(log.waitFor([](auto& s) { return !s.empty(); }, 10s, "no-secret"));
   EXPECT_EQ(log.of("no-secret").back(),
-            SyncStatus::authFailed("The password for this account is missing from your Keychain."));
+            SyncStatus::authFailed("The password for this account is missing from your keyring."));
   FolderRecord folder;
   folder.accountID = "no-secret";
   folder.path = "Lists";

@@ -77,8 +77,9 @@ std::vector<MailGenerator::Message> MailGenerator::next(int count) {
                                         : "person" + std::to_string(person) + "@mail" + std::to_string(person % 13) + ".example";
     std::string personName = automated ? "The " + brand + " team" : this->personName(person);
     double u = unit(random_);
-    FolderRole home = u < 0.8 ? FolderRole::inbox : u < 0.92 ? FolderRole::archive : u < 0.96 ? FolderRole::trash
-                    : u < 0.98 ? FolderRole::junk : FolderRole::other;
+    // With the user's own replies in Sent, this puts 60 % of the mail in the inboxes.
+    FolderRole home = u < 0.71 ? FolderRole::inbox : u < 0.87 ? FolderRole::archive : u < 0.93 ? FolderRole::trash
+                    : u < 0.96 ? FolderRole::junk : FolderRole::other;
     std::string subject = sentence(3 + static_cast<int>(random_() % 5));
     double when = clock_ + unit(random_) * 94'000'000;  // about three years
     std::vector<std::string> ids;
