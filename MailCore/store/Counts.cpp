@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "store/IdList.h"
 #include "store/Store.h"
 #include "store/ThreadStatements.h"
 
@@ -44,15 +45,9 @@ MailboxCounts Store::counts(Connection& c, const std::optional<std::string>& acc
   counts.inboxUnreadByCategory[MailCategory::people] = fromPeople;
   counts.inboxUnreadByCategory[MailCategory::updates] = static_cast<int>(inbox.size()) - fromPeople;
 
-  std::string draftsSQL = "SELECT id FROM folder WHERE role = 'drafts'";
-  std::vector<Value> draftsArgs;
-  if (accountID) {
-    draftsSQL += " AND accountId = ?";
-    draftsArgs.emplace_back(*accountID);
-  }
-  std::string ids;
-  c.eachWith(draftsSQL, draftsArgs, [&](const Row& row) { ids += (ids.empty() ? "" : ",") + std::to_string(row.int64(0)); });
-  if (!ids.empty()) {
+  const auto drafts = folderIDsWhere(c, "role = 'drafts'", {}, accountID);
+  if (!drafts.empty()) {
+    const std::string ids = joinIds(drafts);
     counts.unreadByRole[FolderRole::drafts] = static_cast<int>(
         c.int64("SELECT (SELECT COUNT(*) FROM message WHERE folderId IN (" + ids + ") AND pendingFolderId IS NULL)\n"
                 "     + (SELECT COUNT(*) FROM message WHERE pendingFolderId IN (" + ids + "))")

@@ -21,14 +21,10 @@ using sql::Value;
 std::vector<ThreadSummary> Store::folderThreads(Connection& c, const ThreadQuery& query, Date now) {
   if (query.starredOnly || query.attachmentsOnly) return summaries(c, query, now, nullptr);
   const bool byFolder = query.scope.kind == ThreadQuery::Scope::Kind::folder;
-  std::string folderSQL = std::string("SELECT id FROM folder WHERE ") + (byFolder ? "id = ?" : "role = ?");
-  std::vector<Value> folderArgs{byFolder ? Value(query.scope.folderID) : Value(std::string(rawValue(query.scope.folderRole)))};
-  if (query.accountID) {
-    folderSQL += " AND accountId = ?";
-    folderArgs.emplace_back(*query.accountID);
-  }
   NewestRowWalk walk;
-  c.eachWith(folderSQL, folderArgs, [&](const Row& row) { walk.folderIDs.push_back(row.int64(0)); });
+  walk.folderIDs = folderIDsWhere(c, byFolder ? "id = ?" : "role = ?",
+                                  {byFolder ? Value(query.scope.folderID) : Value(std::string(rawValue(query.scope.folderRole)))},
+                                  query.accountID);
   if (walk.folderIDs.empty() || query.limit <= 0) return {};
 
   if (!byFolder && query.scope.folderRole == FolderRole::archive) {

@@ -44,14 +44,11 @@ std::vector<ThreadSummary> Store::searchThreads(Connection& c, const ThreadQuery
   }
 
   NewestRowWalk walk;
-  std::string folderSQL = query.search.role ? "SELECT id FROM folder WHERE role = ?" : "SELECT id FROM folder WHERE role NOT IN ('trash', 'junk')";
-  std::vector<Value> folderArgs;
-  if (query.search.role) folderArgs.emplace_back(std::string(rawValue(*query.search.role)));
-  if (query.accountID) {
-    folderSQL += " AND accountId = ?";
-    folderArgs.emplace_back(*query.accountID);
+  if (query.search.role) {
+    walk.folderIDs = folderIDsWhere(c, "role = ?", {std::string(rawValue(*query.search.role))}, query.accountID);
+  } else {
+    walk.folderIDs = folderIDsWhere(c, "role NOT IN ('trash', 'junk')", {}, query.accountID);
   }
-  c.eachWith(folderSQL, folderArgs, [&](const Row& row) { walk.folderIDs.push_back(row.int64(0)); });
   if (walk.folderIDs.empty()) return {};
 
   auto rows = searchRowFilter(query);

@@ -1,6 +1,11 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "store/sql/Connection.h"
 
 namespace quillmere {
 
@@ -23,6 +28,11 @@ std::string conversationID(const std::string& accountID, const std::string& thre
 // ...))". The same rows as the plain "IN (VALUES ...)" form, which SQLite
 // runs as a scan of the whole index; tests compare the two.
 std::string keyedClause(size_t count);
+
+// The ids of the folders whose row passes `condition`, of one account when
+// one is named.
+std::vector<std::int64_t> folderIDsWhere(sql::Connection& c, const std::string& condition, std::vector<sql::Value> args,
+                                         const std::optional<std::string>& accountID);
 std::string keyedClauseAsWritten(size_t count);
 
 }  // namespace quillmere

@@ -46,35 +46,55 @@ const char* const kPeopleSetStatement =
 
 std::string conversationID(const std::string& accountID, const std::string& threadKey) { return accountID + "|" + threadKey; }
 
+namespace {
+
+// "(?, ?), (?, ?), ..." for `count` pairs.
+std::string pairPlaceholders(size_t count) {
+  std::string pairs;
+  for (size_t i = 0; i < count; ++i) pairs += i ? ", (?, ?)" : "(?, ?)";
+  return pairs;
+}
+
+std::vector<ThreadSummary> summaryRows(Connection& c, const SummaryStatement& statement) {
+  std::vector<ThreadSummary> rows;
+  c.eachWith(statement.sql, statement.args, [&](const Row& row) { rows.push_back(summaryFromRow(row)); });
+  return rows;
+}
+
+}  // namespace
+
 std::string keyedClause(size_t count) {
   // SQLite 3.40 scans the whole (accountId, threadKey) index for "IN (VALUES
   // ...)"; selecting the columns of the VALUES list gives the same rows
   // through one index lookup per key.
-  std::string clause = "(m.accountId, m.threadKey) IN (SELECT column1, column2 FROM (VALUES ";
-  for (size_t i = 0; i < count; ++i) clause += i ? ", (?, ?)" : "(?, ?)";
-  return clause + "))";
+  return "(m.accountId, m.threadKey) IN (SELECT column1, column2 FROM (VALUES " + pairPlaceholders(count) + "))";
 }
 
 std::string keyedClauseAsWritten(size_t count) {
-  std::string clause = "(m.accountId, m.threadKey) IN (VALUES ";
-  for (size_t i = 0; i < count; ++i) clause += i ? ", (?, ?)" : "(?, ?)";
-  return clause + ")";
+  return "(m.accountId, m.threadKey) IN (VALUES " + pairPlaceholders(count) + ")";
+}
+
+std::vector<std::int64_t> folderIDsWhere(Connection& c, const std::string& condition, std::vector<Value> args,
+                                         const std::optional<std::string>& accountID) {
+  std::string sql = "SELECT id FROM folder WHERE " + condition;
+  if (accountID) {
+    sql += " AND accountId = ?";
+    args.emplace_back(*accountID);
+  }
+  std::vector<std::int64_t> ids;
+  c.eachWith(sql, args, [&](const Row& row) { ids.push_back(row.int64(0)); });
+  return ids;
 }
 
 std::vector<ThreadSummary> Store::summaries(Connection& c, const ThreadQuery& query, Date now, const ThreadKeys* keys) {
-  std::vector<ThreadSummary> rows;
-  if (keys) {
-    auto statement = summaryStatement(query, now, keys, ClauseForm::perConversation);
-    c.eachWith(statement.sql, statement.args, [&](const Row& row) { rows.push_back(summaryFromRow(row)); });
-    return rows;
-  }
+  if (keys) return summaryRows(c, summaryStatement(query, now, keys, ClauseForm::perConversation));
   // Pick the conversations first, then read the wide columns of those only.
   // Both steps apply the same filters, so the rows are those of the single
   // statement.
   ThreadKeys picked;
   auto pick = conversationPickStatement(query, now);
   c.eachWith(pick.sql, pick.args, [&](const Row& row) { picked.emplace_back(row.text(0), row.text(1)); });
-  if (picked.empty()) return rows;
+  if (picked.empty()) return {};
   return summaries(c, query, now, &picked);
 }
 
@@ -86,10 +106,7 @@ std::vector<ThreadSummary> Store::walkedSummaries(Connection& c, const ThreadQue
 }
 
 std::vector<ThreadSummary> Store::summariesAsWritten(Connection& c, const ThreadQuery& query, Date now, const ThreadKeys* keys) {
-  std::vector<ThreadSummary> rows;
-  auto statement = summaryStatement(query, now, keys, ClauseForm::asWritten);
-  c.eachWith(statement.sql, statement.args, [&](const Row& row) { rows.push_back(summaryFromRow(row)); });
-  return rows;
+  return summaryRows(c, summaryStatement(query, now, keys, ClauseForm::asWritten));
 }
 
 std::set<std::string> Store::peopleThreadIDs(Connection& c) {

@@ -40,14 +40,7 @@ std::set<std::string> Store::ownAddresses(Connection& c) {
 // of the sent folders and every conversation with a follow-up; a candidate
 // waits when its newest message outside trash, junk and drafts is the user's.
 std::vector<ThreadSummary> Store::waitingThreads(Connection& c, const ThreadQuery& query, Date now) {
-  std::string folderSQL = "SELECT id FROM folder WHERE role = 'sent'";
-  std::vector<Value> folderArgs;
-  if (query.accountID) {
-    folderSQL += " AND accountId = ?";
-    folderArgs.emplace_back(*query.accountID);
-  }
-  std::vector<std::int64_t> sentFolders;
-  c.eachWith(folderSQL, folderArgs, [&](const Row& row) { sentFolders.push_back(row.int64(0)); });
+  const auto sentFolders = folderIDsWhere(c, "role = 'sent'", {}, query.accountID);
 
   const double since = now.secondsSince1970 - kSentLookBack;
   std::set<std::string> known;
