@@ -63,10 +63,13 @@ struct HostLookup::State {
   }
 };
 
-HostLookup::HostLookup(const std::string& host, int port) : state_(std::make_shared<State>()), host_(host) {
+bool isIPAddress(const std::string& host) {
   in6_addr scratch;
-  bool numeric = inet_pton(AF_INET, host.c_str(), &scratch) == 1 || inet_pton(AF_INET6, host.c_str(), &scratch) == 1;
-  if (numeric) {
+  return inet_pton(AF_INET, host.c_str(), &scratch) == 1 || inet_pton(AF_INET6, host.c_str(), &scratch) == 1;
+}
+
+HostLookup::HostLookup(const std::string& host, int port) : state_(std::make_shared<State>()), host_(host) {
+  if (isIPAddress(host)) {
     state_->run(host, port, AI_NUMERICHOST);
     return;
   }

@@ -15,6 +15,9 @@ struct SocketAddress {
   int family = 0;
 };
 
+// A numeric IPv4 or IPv6 address rather than a name.
+bool isIPAddress(const std::string& host);
+
 // A host name look-up that can be waited for with a time limit and abandoned.
 // getaddrinfo() itself cannot be cancelled, so it runs on a detached thread
 // that owns its share of the state; abandoning the look-up just stops

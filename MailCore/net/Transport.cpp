@@ -1,6 +1,5 @@
 #include "net/Transport.h"
 
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <openssl/err.h>
@@ -59,11 +58,6 @@ void ignoreBrokenPipes() {
     struct sigaction current {};
     if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) signal(SIGPIPE, SIG_IGN);
   });
-}
-
-bool isIPAddress(const std::string& host) {
-  in6_addr scratch;
-  return inet_pton(AF_INET, host.c_str(), &scratch) == 1 || inet_pton(AF_INET6, host.c_str(), &scratch) == 1;
 }
 
 std::string lastTLSReason() {
@@ -137,13 +131,24 @@ void Transport::wait(int descriptor, Direction direction, bool interruptible) {
   }
 }
 
-void Transport::connect() {
-  throwIfCancelled();
-  if (socket_ >= 0) throw TransportError("The connection is already open.");
+template <typename Step>
+void Transport::withinConnectTimeout(Step&& step) {
   auto saved = deadline_;
   auto limit = Clock::now() + options_.connectTimeout;
   if (!deadline_ || limit < *deadline_) deadline_ = limit;
   try {
+    step();
+  } catch (...) {
+    deadline_ = saved;
+    throw;
+  }
+  deadline_ = saved;
+}
+
+void Transport::connect() {
+  throwIfCancelled();
+  if (socket_ >= 0) throw TransportError("The connection is already open.");
+  withinConnectTimeout([&] {
     HostLookup lookup(options_.host, options_.port);
     while (!lookup.isReady()) wait(lookup.readyDescriptor(), Direction::read);
     auto addresses = lookup.addresses();
@@ -166,11 +171,7 @@ void Transport::connect() {
     deadline_ = connectDeadline;
     if (socket_ < 0) throw HostUnreachableError(options_.host, reason);
     if (options_.security == ConnectionSecurity::tls) handshake();
-  } catch (...) {
-    deadline_ = saved;
-    throw;
-  }
-  deadline_ = saved;
+  });
 }
 
 // Leaves socket_ set on success; on a refused or failed attempt leaves it -1
@@ -253,16 +254,7 @@ void Transport::startTLS() {
   if (bufferStart_ < buffer_.size()) {
     throw TLSError(options_.host, "the server sent data before the secure connection was made", false);
   }
-  auto saved = deadline_;
-  auto limit = Clock::now() + options_.connectTimeout;
-  if (!deadline_ || limit < *deadline_) deadline_ = limit;
-  try {
-    handshake();
-  } catch (...) {
-    deadline_ = saved;
-    throw;
-  }
-  deadline_ = saved;
+  withinConnectTimeout([&] { handshake(); });
 }
 
 void Transport::awaitTLS(int result, bool interruptibleRead) {

@@ -95,6 +95,10 @@ class Transport {
   enum class Direction { read, write };
   void wait(int descriptor, Direction direction, bool interruptible = false);
   void throwIfCancelled() const;
+  // Runs a connect or handshake step with the deadline brought forward to
+  // connectTimeout from now, then puts the caller's deadline back.
+  template <typename Step>
+  void withinConnectTimeout(Step&& step);
   void connectTo(const struct SocketAddress& address);
   void handshake();
   // After an SSL read or write that made no progress: waits for what TLS
