@@ -96,6 +96,18 @@ void ImapClient::expectOK(const StatusResponse& status, ImapError::Kind kind, st
   if (status.status != ResponseStatus::ok) throw connection_->refused(kind, what, status);
 }
 
+void ImapClient::throwIfBye(const Response& response) {
+  if (auto* status = std::get_if<StatusResponse>(&response.data); status && status->status == ResponseStatus::bye) {
+    connection_->close();
+    throw ImapError(ImapError::Kind::bye, connection_->redacted("the server closed the connection: " + status->text));
+  }
+}
+
+void ImapClient::unexpectedTag() {
+  connection_->close();
+  throw ImapError(ImapError::Kind::protocol, "the server answered a command it was not sent");
+}
+
 void ImapClient::refreshCapabilities() {
   std::set<std::string> fresh;
   auto status = connection_->run(Command("CAPABILITY"), [&](const Response& response) {
@@ -164,16 +176,10 @@ void ImapClient::authenticateXOAUTH2(const std::string& email, const std::string
       continue;
     }
     if (response.kind == Response::Kind::untagged) {
-      if (auto* status = std::get_if<StatusResponse>(&response.data); status && status->status == ResponseStatus::bye) {
-        connection_->close();
-        throw ImapError(ImapError::Kind::bye, connection_->redacted("the server closed the connection: " + status->text));
-      }
+      throwIfBye(response);
       continue;
     }
-    if (response.tag != tag) {
-      connection_->close();
-      throw ImapError(ImapError::Kind::protocol, "the server answered a command it was not sent");
-    }
+    if (response.tag != tag) unexpectedTag();
     expectOK(response.status, ImapError::Kind::authenticationFailed, "AUTHENTICATE XOAUTH2");
     signedIn(response.status);
     return;
@@ -304,20 +310,14 @@ std::map<uint32_t, std::vector<FetchedPart>> ImapClient::fetchParts(const std::v
   while (!waiting.empty()) {
     Response response = connection_->read();
     if (response.kind == Response::Kind::tagged) {
-      if (!waiting.erase(response.tag)) {
-        connection_->close();
-        throw ImapError(ImapError::Kind::protocol, "the server answered a command it was not sent");
-      }
+      if (!waiting.erase(response.tag)) unexpectedTag();
       if (response.status.status != ResponseStatus::ok && !refusal) {
         refusal = connection_->refused(ImapError::Kind::fetchFailed, "FETCH", response.status);
       }
       continue;
     }
     if (response.kind != Response::Kind::untagged) continue;
-    if (auto* status = std::get_if<StatusResponse>(&response.data); status && status->status == ResponseStatus::bye) {
-      connection_->close();
-      throw ImapError(ImapError::Kind::bye, connection_->redacted("the server closed the connection: " + status->text));
-    }
+    throwIfBye(response);
     auto* data = std::get_if<FetchData>(&response.data);
     if (!data || !data->uid || !index.count(*data->uid)) continue;
     for (auto& section : data->sections) {

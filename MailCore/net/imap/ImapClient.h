@@ -162,6 +162,10 @@ class ImapClient {
   void signedIn(const StatusResponse& status);
   void expectOK(const StatusResponse& status, ImapError::Kind kind, std::string_view what);
   void captureCapabilities(const StatusResponse& status);
+  // For responses read outside ImapConnection::run(): both close the
+  // connection and throw.
+  void throwIfBye(const Response& response);
+  [[noreturn]] void unexpectedTag();
   std::vector<std::pair<uint32_t, uint32_t>> copyPairs(const std::optional<ResponseCode>& code, size_t count) const;
 
   std::unique_ptr<ImapConnection> connection_;

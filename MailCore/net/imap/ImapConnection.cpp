@@ -177,8 +177,10 @@ void ImapConnection::writeLine(std::string_view line) {
   });
 }
 
+std::string ImapConnection::nextTag() { return "Q" + std::to_string(++tagCounter_); }
+
 std::string ImapConnection::send(std::string_view commandText) {
-  std::string tag = "Q" + std::to_string(++tagCounter_);
+  std::string tag = nextTag();
   std::string line = tag;
   line += ' ';
   line += commandText;
@@ -187,7 +189,7 @@ std::string ImapConnection::send(std::string_view commandText) {
 }
 
 StatusResponse ImapConnection::run(const Command& command, const UntaggedHandler& onUntagged, bool expectBye) {
-  std::string tag = "Q" + std::to_string(++tagCounter_);
+  std::string tag = nextTag();
   const auto& segments = command.segments();
   std::string pending = tag + " ";
   std::optional<StatusResponse> early;  // a tagged answer before all literals went out

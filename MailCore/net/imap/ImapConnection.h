@@ -100,6 +100,7 @@ class ImapConnection {
   template <typename F>
   auto guarded(F&& operation) -> decltype(operation());
   [[noreturn]] void broken(ImapError::Kind kind, const std::string& text);
+  std::string nextTag();
 
   ConnectionSettings settings_;
   Transport transport_;
