@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -49,27 +48,11 @@ class MCPServer {
   // Answers one message: writes zero or one response line. Never throws.
   void handle(const nlohmann::json& message);
 
-  // Writes one success response. A response that cannot be written is dropped.
-  void send(const nlohmann::json& id, nlohmann::json result);
-
-  // The open store, opening it first when needed; null when it cannot be opened.
-  std::shared_ptr<Store> openStore();
+  // Whether a tool call has opened the database yet.
   bool hasOpenStore() const { return store_ != nullptr; }
-
-  // The tool list, built once per process.
-  static const nlohmann::json& tools();
-
-  // Runs one tool; every failure becomes a text with isError set.
-  ToolResult callTool(const std::string& name, const nlohmann::json& arguments);
 
   // "limit" when it is a whole number, else 20; clamped to 1...100.
   static int listSize(const nlohmann::json& arguments);
-
-  // The plain-text renderings the tools answer with.
-  std::string formatThreads(const std::vector<ThreadSummary>& threads, Store& store, const std::string& emptyText);
-  std::string formatSummary(const ThreadSummary& thread, bool showAccount,
-                            const std::map<std::string, std::string>& accountAddresses);
-  std::string formatThread(const std::vector<MessageDetail>& messages);
 
   static constexpr const char* kSharingOffText =
       "Quillmere isn't sharing mail right now. In Quillmere, open Settings \u203A Agents and turn on "
@@ -78,10 +61,27 @@ class MCPServer {
       "Quillmere's mail database couldn't be opened. Open Quillmere once and try again.";
 
  private:
+  // Writes one success response. A response that cannot be written is dropped.
+  void send(const nlohmann::json& id, nlohmann::json result);
   void write(const nlohmann::json& response);
+
+  // The open store, opening it first when needed; null when it cannot be opened.
+  std::shared_ptr<Store> openStore();
+
+  // The tool list, built once per process.
+  static const nlohmann::json& tools();
+
+  // Runs one tool; every failure becomes a text with isError set.
+  ToolResult callTool(const std::string& name, const nlohmann::json& arguments);
   ToolResult runTool(const std::string& name, const nlohmann::json& arguments, Store& store);
+
+  // The plain-text renderings the tools answer with.
+  std::string formatThreads(const std::vector<ThreadSummary>& threads, Store& store, const std::string& emptyText);
+  std::string formatThread(const std::vector<MessageDetail>& messages);
+
   // Dates of list rows; kept while the user's calendar stays the same, since
-  // building an ICU formatter costs more than a whole row.
+  // building an ICU formatter costs more than a whole list. Reads the calendar,
+  // so call it once per list, not per row.
   const DateFormatter& listDates();
 
   int outputFD_;

@@ -1,15 +1,12 @@
 // The plain text the tools answer with: one fact per line, fixed labels, for
 // a language model to read.
-#include <unicode/brkiter.h>
-#include <unicode/unistr.h>
-
 #include <algorithm>
-#include <memory>
+#include <map>
 
 #include "agent/MCPServer.h"
 #include "text/DateFormatter.h"
 #include "text/HTMLText.h"
-#include "text/ICUText.h"
+#include "text/Unicode.h"
 
 namespace quillmere {
 namespace {
@@ -23,23 +20,25 @@ constexpr const char* kDot = " \u00B7 ";
 std::string senderText(const Address& sender) { return sender.displayName() + " <" + sender.email + ">"; }
 
 // The first `limit` user-perceived characters of text, never splitting one,
-// with the number kept. Invalid UTF-8 comes back as U+FFFD.
+// with the number kept. Invalid UTF-8 comes back as U+FFFD. Only the kept
+// part is walked, however long the body.
 struct Kept {
   std::string text;
   std::int64_t characters = 0;
 };
 
-Kept firstCharacters(icu::BreakIterator& characters, std::string_view text, std::int64_t limit) {
-  auto unicode = Unicode::fromUTF8(text);
-  characters.setText(unicode);
+Kept firstCharacters(std::string_view text, std::int64_t limit) {
   Kept kept;
-  int32_t end = 0;
-  for (int32_t next = characters.next(); next != icu::BreakIterator::DONE && kept.characters < limit;
-       next = characters.next()) {
-    end = next;
+  size_t end = text.size();
+  Unicode::forEachCharacter(text, [&](std::string_view, size_t offset) {
+    if (kept.characters == limit) {
+      end = offset;
+      return false;
+    }
     ++kept.characters;
-  }
-  kept.text = Unicode::toUTF8(unicode.tempSubString(0, end));
+    return true;
+  });
+  kept.text = Unicode::repaired(text.substr(0, end));
   return kept;
 }
 
@@ -49,25 +48,10 @@ std::string bodyOf(const MessageDetail& message) {
   return HTMLText::plainText(message.html);
 }
 
-}  // namespace
-
-std::string MCPServer::formatThreads(const std::vector<ThreadSummary>& threads, Store& store, const std::string& emptyText) {
-  if (threads.empty()) return emptyText;
-  std::map<std::string, std::string> addresses;
-  for (const auto& account : store.accounts()) addresses.emplace(account.id, account.address);
-  bool showAccount = addresses.size() >= 2;
-  std::string text;
-  for (const auto& thread : threads) {
-    if (!text.empty()) text += "\n\n";
-    text += formatSummary(thread, showAccount, addresses);
-  }
-  return text;
-}
-
-std::string MCPServer::formatSummary(const ThreadSummary& thread, bool showAccount,
-                                     const std::map<std::string, std::string>& accountAddresses) {
+std::string formatSummary(const ThreadSummary& thread, const DateFormatter& dates, bool showAccount,
+                          const std::map<std::string, std::string>& accountAddresses) {
   std::string text = "id: " + thread.id() + "\n";
-  text += listDates().string(thread.date) + kDot + "from " + senderText(thread.sender);
+  text += dates.string(thread.date) + kDot + "from " + senderText(thread.sender);
   if (thread.isUnread) text += std::string(kDot) + "unread";
   if (thread.messageCount >= 2) text += kDot + std::to_string(thread.messageCount) + " messages";
   if (showAccount) {
@@ -80,10 +64,24 @@ std::string MCPServer::formatSummary(const ThreadSummary& thread, bool showAccou
   return text;
 }
 
+}  // namespace
+
+std::string MCPServer::formatThreads(const std::vector<ThreadSummary>& threads, Store& store, const std::string& emptyText) {
+  if (threads.empty()) return emptyText;
+  std::map<std::string, std::string> addresses;
+  for (const auto& account : store.accounts()) addresses.emplace(account.id, account.address);
+  bool showAccount = addresses.size() >= 2;
+  const DateFormatter& dates = listDates();
+  std::string text;
+  for (const auto& thread : threads) {
+    if (!text.empty()) text += "\n\n";
+    text += formatSummary(thread, dates, showAccount, addresses);
+  }
+  return text;
+}
+
 std::string MCPServer::formatThread(const std::vector<MessageDetail>& messages) {
   DateFormatter dates(environment_.calendar(), DateFormatter::Style::longStyle, DateFormatter::Style::shortStyle);
-  UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::BreakIterator> characters(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
   std::int64_t budget = kConversationBudget;
   std::string text;
   for (const auto& message : messages) {
@@ -92,7 +90,7 @@ std::string MCPServer::formatThread(const std::vector<MessageDetail>& messages) 
       if (!to.empty()) to += ", ";
       to += recipient.formatted();
     }
-    auto kept = firstCharacters(*characters, bodyOf(message), std::max(kLeastBodyPerMessage, budget));
+    auto kept = firstCharacters(bodyOf(message), std::max(kLeastBodyPerMessage, budget));
     budget -= kept.characters;
     if (!text.empty()) text += "\n\n-----\n\n";
     text += "From: " + senderText(message.from) + "\nTo: " + to + "\nDate: " + dates.string(message.date) +
