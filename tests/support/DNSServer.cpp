@@ -8,6 +8,8 @@
 
 #include <stdexcept>
 
+#include "tests/support/Loopback.h"
+
 namespace quillmere::testing {
 namespace {
 
@@ -36,15 +38,7 @@ DNSServer::DNSServer() {
   handler_ = [](const DNSQuery& query) { return replyStart(query, 3, 0); };
   if (pipe(stopPipe_) != 0) throw std::runtime_error("test DNS server: pipe");
   socket_ = ::socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (socket_ < 0 || bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    throw std::runtime_error("test DNS server: cannot bind");
-  }
-  port_ = ntohs(address.sin_port);
+  port_ = bindLoopback(socket_);
   thread_ = std::thread([this] { loop(); });
 }
 

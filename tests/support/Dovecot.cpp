@@ -15,6 +15,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "tests/support/Loopback.h"
+
 namespace quillmere::testing {
 namespace {
 
@@ -28,21 +30,6 @@ constexpr const char* kPostLoginCapabilities[] = {
     "UNSELECT", "CHILDREN", "NAMESPACE", "UIDPLUS", "LIST-EXTENDED", "I18NLEVEL=1", "CONDSTORE", "QRESYNC",
     "ESEARCH", "ESORT", "SEARCHRES", "WITHIN", "CONTEXT=SEARCH", "LIST-STATUS", "BINARY", "MOVE",
     "SNIPPET=FUZZY", "PREVIEW=FUZZY", "PREVIEW", "STATUS=SIZE", "SAVEDATE", "LITERAL+", "NOTIFY", "SPECIAL-USE"};
-
-int freePort() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    if (fd >= 0) close(fd);
-    throw std::runtime_error("no free port on 127.0.0.1");
-  }
-  close(fd);
-  return ntohs(address.sin_port);
-}
 
 bool accepts(int port) {
   int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -101,9 +88,9 @@ Dovecot::~Dovecot() { stop(); }
 
 void Dovecot::writeConfig() {
   const fs::path& root = dir_.path();
-  imapPort_ = freePort();
-  imapsPort_ = freePort();
-  while (imapsPort_ == imapPort_) imapsPort_ = freePort();
+  imapPort_ = unusedLoopbackPort();
+  imapsPort_ = unusedLoopbackPort();
+  while (imapsPort_ == imapPort_) imapsPort_ = unusedLoopbackPort();
 
   fs::create_directories(root / "run");
   fs::create_directories(root / "state");

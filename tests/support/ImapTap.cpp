@@ -8,6 +8,8 @@
 
 #include <stdexcept>
 
+#include "tests/support/Loopback.h"
+
 namespace quillmere::testing {
 namespace {
 
@@ -33,13 +35,8 @@ bool sendAll(int descriptor, const char* data, ssize_t size) {
 
 ImapTap::ImapTap(int serverPort) : serverPort_(serverPort) {
   listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  auto address = loopback(0);
-  socklen_t length = sizeof address;
-  if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0 || ::listen(listener_, 4) != 0) {
-    throw std::runtime_error("cannot listen on loopback");
-  }
-  port_ = ntohs(address.sin_port);
+  port_ = bindLoopback(listener_);
+  if (::listen(listener_, 4) != 0) throw std::runtime_error("cannot listen on loopback");
   thread_ = std::thread([this] { serve(); });
 }
 

@@ -8,9 +8,7 @@
 #include <stdexcept>
 
 namespace quillmere::testing {
-namespace {
 
-// Binds a new socket to 127.0.0.1 and a free port; returns the port.
 int bindLoopback(int descriptor) {
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -22,8 +20,6 @@ int bindLoopback(int descriptor) {
   }
   return ntohs(address.sin_port);
 }
-
-}  // namespace
 
 int unusedLoopbackPort() {
   int descriptor = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

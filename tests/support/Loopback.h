@@ -2,6 +2,10 @@
 
 namespace quillmere::testing {
 
+// Binds a new socket (stream or datagram) to 127.0.0.1 and a free port;
+// returns the port. Throws std::runtime_error when it cannot.
+int bindLoopback(int descriptor);
+
 // A TCP port on 127.0.0.1 with nothing listening: bound, read and released,
 // so connecting to it is refused.
 int unusedLoopbackPort();
