@@ -1,8 +1,7 @@
 #include "engine/DraftUpload.h"
 
-#include <algorithm>
-
 #include "engine/OutgoingEmail.h"
+#include "engine/RoleFolder.h"
 #include "net/imap/ImapClient.h"
 #include "net/smtp/MessageBuilder.h"
 #include "store/Store.h"
@@ -11,14 +10,9 @@ namespace quillmere::DraftUpload {
 namespace {
 
 FolderRecord draftsFolder(Store& store, const std::string& accountID) {
-  auto isDrafts = [](const FolderRecord& folder) { return folder.role == FolderRole::drafts; };
-  auto folders = store.folders(accountID);
-  auto found = std::find_if(folders.begin(), folders.end(), isDrafts);
-  if (found != folders.end()) return *found;
-  folders = store.saveFolders(accountID, {{"Drafts", FolderRole::drafts}});
-  found = std::find_if(folders.begin(), folders.end(), isDrafts);
-  if (found == folders.end()) throw Error("the Drafts folder could not be recorded");
-  return *found;
+  auto folder = folderWithRole(store, accountID, FolderRole::drafts, "Drafts");
+  if (!folder) throw Error("the Drafts folder could not be recorded");
+  return *folder;
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 #include "engine/OutboxSender.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "engine/ConnectFailure.h"
+#include "engine/RoleFolder.h"
 #include "engine/TimeLimit.h"
 #include "engine/UserMessage.h"
 #include "net/TransportError.h"
@@ -57,17 +57,10 @@ Sent sendOverSMTP(OutgoingContext& context, const OutgoingMessage& message) {
 void copyToSent(OutgoingContext& context, const Sent& sent) {
   if (context.account.provider == Provider::gmail || !context.server || !context.server->isConnected()) return;
   try {
-    Store& store = *context.store;
-    auto folders = store.saveFolders(context.account.id, {});
-    auto isSent = [](const FolderRecord& folder) { return folder.role == FolderRole::sent; };
-    auto found = std::find_if(folders.begin(), folders.end(), isSent);
-    if (found == folders.end()) {
-      folders = store.saveFolders(context.account.id, {{"Sent", FolderRole::sent}});
-      found = std::find_if(folders.begin(), folders.end(), isSent);
-      if (found == folders.end()) return;
-    }
-    context.ensureFolder(*found, *context.server);
-    context.server->append(found->path, sent.bytes, {"\\Seen"}, std::nullopt);
+    auto folder = folderWithRole(*context.store, context.account.id, FolderRole::sent, "Sent");
+    if (!folder) return;
+    context.ensureFolder(*folder, *context.server);
+    context.server->append(folder->path, sent.bytes, {"\\Seen"}, std::nullopt);
   } catch (...) {
     // The message went out; only its copy is missing.
   }
