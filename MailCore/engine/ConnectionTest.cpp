@@ -11,8 +11,6 @@
 namespace quillmere {
 namespace {
 
-constexpr double kConnectLimit = 20;
-constexpr double kSignInLimit = 30;
 constexpr double kListLimit = 30;
 
 bool isTimeout(const std::exception_ptr& error) {
@@ -39,13 +37,7 @@ void verifyIMAP(const Account& account, const std::string& password, const std::
 
   stage(ConnectStage::signingIn);
   try {
-    withTimeout(kSignInLimit, [&] {
-      if (account.authKind == AuthKind::microsoftOAuth) {
-        client.authenticateXOAUTH2(account.username, password);
-      } else {
-        client.login(account.username, password);
-      }
-    }, cancel);
+    withTimeout(kSignInLimit, [&] { signIn(client, account, password); }, cancel);
   } catch (...) {
     auto error = std::current_exception();
     try {
@@ -78,13 +70,7 @@ void verifySMTP(const Account& account, const std::string& password, const std::
   auto cancel = [&client] { client.cancel(); };
   try {
     withTimeout(kConnectLimit, [&] { client.connect(); }, cancel);
-    withTimeout(kSignInLimit, [&] {
-      if (account.authKind == AuthKind::microsoftOAuth) {
-        client.loginXOAuth2(account.username, password);
-      } else {
-        client.login(account.username, password);
-      }
-    }, cancel);
+    withTimeout(kSignInLimit, [&] { signIn(client, account, password); }, cancel);
   } catch (const std::exception& error) {
     try {
       client.disconnect();

@@ -4,6 +4,7 @@
 
 #include "engine/ConnectFailure.h"
 #include "engine/RoleFolder.h"
+#include "engine/ServerSettings.h"
 #include "engine/TimeLimit.h"
 #include "engine/UserMessage.h"
 #include "net/TransportError.h"
@@ -18,10 +19,7 @@ namespace quillmere::OutboxSender {
 Sent sendOverSMTP(OutgoingContext& context, const OutgoingMessage& message) {
   const Account& account = context.account;
   Sent sent{makeEmail(message, account), {}};
-  SmtpClient::Options options;
-  options.host = account.smtpHost;
-  options.port = account.smtpPort;
-  options.security = account.smtpSecurity;
+  SmtpClient::Options options = smtpOptions(account);
   options.limits = context.smtpLimits;
   SmtpClient client(options);
 
@@ -32,11 +30,7 @@ Sent sendOverSMTP(OutgoingContext& context, const OutgoingMessage& message) {
     throw ConnectFailure::unreachable(account.smtpHost);
   }
   try {
-    if (account.authKind == AuthKind::microsoftOAuth) {
-      client.loginXOAuth2(account.username, secret);
-    } else {
-      client.login(account.username, secret);
-    }
+    signIn(client, account, secret);
   } catch (const ConnectionTimeoutError&) {
     client.disconnect();
     throw TimeoutError();

@@ -1,5 +1,7 @@
 #include "engine/ServerSettings.h"
 
+#include "net/imap/ImapClient.h"
+
 namespace quillmere {
 
 imap::ConnectionSettings imapSettings(const Account& account) {
@@ -17,6 +19,22 @@ SmtpClient::Options smtpOptions(const Account& account) {
   options.port = account.smtpPort;
   options.security = account.smtpSecurity;
   return options;
+}
+
+void signIn(imap::ImapClient& client, const Account& account, const std::string& secret) {
+  if (account.authKind == AuthKind::microsoftOAuth) {
+    client.authenticateXOAUTH2(account.username, secret);
+  } else {
+    client.login(account.username, secret);
+  }
+}
+
+void signIn(SmtpClient& client, const Account& account, const std::string& secret) {
+  if (account.authKind == AuthKind::microsoftOAuth) {
+    client.loginXOAuth2(account.username, secret);
+  } else {
+    client.login(account.username, secret);
+  }
 }
 
 }  // namespace quillmere

@@ -13,8 +13,6 @@
 namespace quillmere {
 namespace {
 
-constexpr double kConnectLimit = 20;
-constexpr double kSignInLimit = 30;
 constexpr double kIdleWakeMinimum = 30;
 
 // Events that may mean new, changed or removed mail in the inbox.
@@ -76,12 +74,10 @@ imap::ImapClient& AccountSession::connect() {
 
   try {
     withTimeout(kSignInLimit, [&] {
+      signIn(*client, account, secret);
       if (account.authKind == AuthKind::microsoftOAuth) {
-        client->authenticateXOAUTH2(account.username, secret);
         client->setAccessTokenProvider(account.username,
                                        [account] { return MicrosoftTokens::shared().accessToken(account); });
-      } else {
-        client->login(account.username, secret);
       }
     }, cancel);
   } catch (const TimeoutError&) {
