@@ -118,6 +118,10 @@ class AccountSession {
   void follow(const std::string& path);
   void renameFollowed(const std::string& from, const std::string& to);
   static constexpr const char* kSyncedFoldersKey = "quillmere.syncedFolders";
+  // Changes the setting's "accountID|path" entries in one serialised
+  // read-modify-write, so entries other sessions and accounts write meanwhile
+  // are kept. A value that is not a list of texts reads as empty.
+  static void editSyncedFolders(const std::function<void(std::vector<std::string>& entries)>& edit);
 
   // ---- Connection and folders (loop thread, or inside a job) --------------
   imap::ImapClient& connect();

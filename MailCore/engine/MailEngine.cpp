@@ -9,7 +9,6 @@
 #include "model/UUID.h"
 #include "platform/Keychain.h"
 #include "platform/Log.h"
-#include "platform/Settings.h"
 #include "store/Store.h"
 
 namespace quillmere {
@@ -222,21 +221,8 @@ void MailEngine::scheduleSend(const std::string& accountID, Date at) {
 
 void MailEngine::openFolder(const FolderRecord& folder) {
   std::string entry = folder.accountID + "|" + folder.path;
-  // One serialised read-modify-write, so entries that other sessions and
-  // accounts write meanwhile are kept.
-  Settings::standard().update(AccountSession::kSyncedFoldersKey, [&](nlohmann::json current) {
-    std::vector<std::string> entries;
-    if (current.is_array()) {
-      for (const auto& item : current) {
-        if (!item.is_string()) {
-          entries.clear();
-          break;
-        }
-        entries.push_back(item.get<std::string>());
-      }
-    }
+  AccountSession::editSyncedFolders([&](std::vector<std::string>& entries) {
     if (std::find(entries.begin(), entries.end(), entry) == entries.end()) entries.push_back(entry);
-    return nlohmann::json(entries);
   });
   if (auto target = session(folder.accountID)) {
     target->follow(folder.path);

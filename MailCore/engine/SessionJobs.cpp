@@ -163,17 +163,25 @@ void AccountSession::renameFollowed(const std::string& from, const std::string& 
     followed_->insert(to);
     prefix = account_.id + "|";
   }
-  // One serialised read-modify-write, so entries other writers add meanwhile
-  // are kept.
+  editSyncedFolders([&](std::vector<std::string>& entries) {
+    std::erase(entries, prefix + from);
+    entries.push_back(prefix + to);
+  });
+}
+
+void AccountSession::editSyncedFolders(const std::function<void(std::vector<std::string>& entries)>& edit) {
   Settings::standard().update(kSyncedFoldersKey, [&](nlohmann::json current) {
     std::vector<std::string> entries;
     if (current.is_array()) {
       for (const auto& item : current) {
-        if (!item.is_string()) return nlohmann::json(std::vector<std::string>{prefix + to});
-        if (item.get<std::string>() != prefix + from) entries.push_back(item.get<std::string>());
+        if (!item.is_string()) {
+          entries.clear();
+          break;
+        }
+        entries.push_back(item.get<std::string>());
       }
     }
-    entries.push_back(prefix + to);
+    edit(entries);
     return nlohmann::json(entries);
   });
 }
