@@ -57,7 +57,7 @@ AccountSession::~AccountSession() { stop(); }
 
 void AccountSession::start() {
   std::lock_guard guard(lock_);
-  if (started_ || isStopped_) return;
+  if (started_ || isCancelled()) return;
   started_ = true;
   loop_ = std::jthread([this](std::stop_token) { run(loopStop_.get_token()); });
 }
@@ -66,7 +66,6 @@ void AccountSession::stop() {
   std::lock_guard stopping(stopLock_);
   {
     std::lock_guard guard(lock_);
-    isStopped_ = true;
     loopStop_.request_stop();
     if (activeClient_) activeClient_->cancel();
     parked_ = false;
@@ -82,11 +81,6 @@ void AccountSession::stop() {
   }
   failJobs(std::make_exception_ptr(ConnectFailure::other("This account was disconnected. Try again.")));
   closeConnection();
-}
-
-bool AccountSession::isStopped() const {
-  std::lock_guard guard(lock_);
-  return isStopped_;
 }
 
 void AccountSession::wake(bool fullSync) {
@@ -151,7 +145,7 @@ std::string AccountSession::perform(Operation operation) {
   };
   {
     std::lock_guard guard(lock_);
-    if (isStopped_) throw ConnectFailure::other("This account is not connected.");
+    if (isCancelled()) throw ConnectFailure::other("This account is not connected.");
     jobs_.push_back(std::move(job));
   }
   wake(false);

@@ -86,7 +86,6 @@ class AccountSession {
   // Ends the loop (cancelling the command in progress), fails queued jobs,
   // ends IDLE and disconnects; waits for all of it. Idempotent.
   void stop();
-  bool isStopped() const;
   // Asks for an early pass (a full one when fullSync) and marks local
   // changes as waiting.
   void wake(bool fullSync);
@@ -213,7 +212,6 @@ class AccountSession {
   bool wakePending_ = false;
   bool wantsFullSync_ = true;
   bool changesWaiting_ = false;
-  bool isStopped_ = false;
   bool started_ = false;
   std::deque<std::int64_t> urgentBodies_;
   std::deque<Job> jobs_;
