@@ -6,7 +6,6 @@
 
 #include "engine/ServerDiscovery.h"
 #include "model/ProviderPreset.h"
-#include "text/Sender.h"
 
 namespace quillmere {
 namespace {
@@ -34,15 +33,6 @@ Settings hosted(std::string serviceName, std::string imapHost, std::string smtpH
 std::optional<std::string> appPasswordPage(Provider provider) {
   auto preset = ProviderPreset::preset(provider);
   return preset ? preset->appPasswordURL : std::nullopt;
-}
-
-// The registrable domain of a host name (rootDomain works on addresses).
-std::optional<std::string> registrableDomain(std::string_view host) {
-  return Sender::rootDomain("@" + std::string(host));
-}
-
-bool endsWith(std::string_view text, std::string_view suffix) {
-  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
 
 struct Row {
@@ -128,15 +118,15 @@ const std::vector<Row>& rows() {
                     }});
     rows.push_back({{"hostinger.com", "hostinger.in", "hostinger.com.br"},
                     [](const std::string& host) -> std::optional<Settings> {
-                      const std::string region = registrableDomain(host).value_or("hostinger.com");
+                      const std::string region = ServerDiscovery::registrableDomain(host).value_or("hostinger.com");
                       return hosted("Hostinger", "imap." + region, "smtp." + region);
                     }});
     rows.push_back({{"ionos.com", "ionos.de", "ionos.co.uk", "ionos.fr", "ionos.es", "ionos.it", "kundenserver.de",
                      "perfora.net"},
                     [](const std::string& host) -> std::optional<Settings> {
                       std::string region = "ionos.com";
-                      const auto registrable = registrableDomain(host);
-                      if (endsWith(host, ".de") || ServerDiscovery::matchingHost(host, {"kundenserver.de"})) {
+                      const auto registrable = ServerDiscovery::registrableDomain(host);
+                      if (host.ends_with(".de") || ServerDiscovery::matchingHost(host, {"kundenserver.de"})) {
                         region = "ionos.de";
                       } else if (registrable && registrable->starts_with("ionos.")) {
                         region = *registrable;
@@ -185,7 +175,7 @@ const std::vector<Row>& rows() {
 bool ServerDiscovery::matchingHost(std::string_view host, const std::vector<std::string>& suffixes) {
   for (const auto& suffix : suffixes) {
     if (host == suffix) return true;
-    if (host.size() > suffix.size() && endsWith(host, suffix) && host[host.size() - suffix.size() - 1] == '.') {
+    if (host.size() > suffix.size() && host.ends_with(suffix) && host[host.size() - suffix.size() - 1] == '.') {
       return true;
     }
   }
@@ -194,7 +184,7 @@ bool ServerDiscovery::matchingHost(std::string_view host, const std::vector<std:
 
 std::string ServerDiscovery::regionEnding(std::string_view mxHost) {
   for (const char* ending : {"com.au", "com.cn", "eu", "in", "jp", "sa"}) {
-    if (endsWith(mxHost, std::string("zoho.") + ending)) return ending;
+    if (mxHost.ends_with(std::string("zoho.") + ending)) return ending;
   }
   return "com";
 }

@@ -61,10 +61,6 @@ std::optional<Settings> firstInOrder(std::vector<std::unique_ptr<ChildLookup>>& 
   return found;
 }
 
-std::optional<std::string> registrableDomain(std::string_view host) {
-  return Sender::rootDomain("@" + std::string(host));
-}
-
 Settings knownSettings(Provider provider, const ProviderPreset& preset) {
   Settings settings;
   settings.provider = provider;
@@ -81,6 +77,11 @@ Settings knownSettings(Provider provider, const ProviderPreset& preset) {
 }
 
 }  // namespace
+
+std::optional<std::string> ServerDiscovery::registrableDomain(std::string_view host) {
+  // rootDomain reads the domain of an address.
+  return Sender::rootDomain("@" + std::string(host));
+}
 
 std::string_view rawValue(ServerDiscovery::Settings::Source source) {
   switch (source) {

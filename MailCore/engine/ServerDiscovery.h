@@ -76,6 +76,9 @@ class ServerDiscovery {
   static std::optional<Settings> knownService(const std::vector<std::string>& mxHosts);
   // True when host equals one of the suffixes or ends with "." and one.
   static bool matchingHost(std::string_view host, const std::vector<std::string>& suffixes);
+  // The registrable domain of a host name, lower case; absent with fewer
+  // than two labels.
+  static std::optional<std::string> registrableDomain(std::string_view host);
   // The regional ending of a Zoho MX host: "com.au", "com.cn", "eu", "in",
   // "jp", "sa", or "com" for every other host.
   static std::string regionEnding(std::string_view mxHost);
