@@ -163,7 +163,9 @@ Response ImapConnection::read() {
         throw ImapError(ImapError::Kind::responseTooLarge,
                         "server response too large: a literal of " + std::to_string(*length) + " bytes");
       }
-      bytes += transport_.readBytes(static_cast<size_t>(*length), static_cast<size_t>(limits.literalSizeLimit));
+      // Straight into the response: a fetched body is not copied once more.
+      bytes.reserve(bytes.size() + static_cast<size_t>(*length));
+      transport_.readBytes(static_cast<size_t>(*length), [&](std::string_view piece) { bytes.append(piece); });
     }
     return ResponseParser::parse(bytes, limits);
   });
