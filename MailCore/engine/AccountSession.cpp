@@ -194,8 +194,12 @@ void AccountSession::pass(bool& connecting) {
   imap::ImapClient& client = connect();
   connecting = false;
   report_(SyncStatus::syncing());
+  {
+    // Every pass pushes, sends and uploads once, before the queued jobs.
+    std::lock_guard guard(lock_);
+    changesWaiting_ = true;
+  }
   serviceWaitingWork(client);
-  runOutgoing(client);
 
   bool full;
   {
