@@ -23,13 +23,16 @@ std::string_view defaultPath(FolderRole role) {
 }
 
 // The account's folder of the role with the lowest id, created with the
-// role's default path when the account has none.
+// role's default path when the account has none. A folder already at that
+// path (a "Trash" the server did not mark as trash) is used as it is: paths
+// are unique per account, so inserting another would fail the whole move.
 std::int64_t folderForRole(sql::Connection& c, const std::string& accountID, FolderRole role) {
   auto found = c.int64("SELECT id FROM folder WHERE accountId = ? AND role = ? ORDER BY id LIMIT 1", accountID,
                        rawValue(role));
   if (found) return *found;
-  c.run("INSERT INTO folder (accountId, path, role) VALUES (?, ?, ?)", accountID, defaultPath(role), rawValue(role));
-  return c.lastInsertRowID();
+  c.run("INSERT INTO folder (accountId, path, role) VALUES (?, ?, ?) ON CONFLICT (accountId, path) DO NOTHING", accountID,
+        defaultPath(role), rawValue(role));
+  return *c.int64("SELECT id FROM folder WHERE accountId = ? AND path = ?", accountID, defaultPath(role));
 }
 
 // Queues a move of one message, replacing any older pending move; a move

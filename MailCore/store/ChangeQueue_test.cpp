@@ -141,6 +141,14 @@ TEST_F(ChangeQueueTest, RoleMoveUsesEachMessagesOwnAccountAndCreatesMissingFolde
   EXPECT_EQ(created->role, FolderRole::archive);
   EXPECT_EQ(created->uidValidity, 0);
   EXPECT_EQ(moved[1], (Store::MovedMessage{theirs, other}));
+
+  // A folder already at the default path without the role is used as it is.
+  auto thirdInbox = addTestFolder(store, "third", "INBOX", FolderRole::inbox);
+  auto unmarked = addTestFolder(store, "third", "Trash", FolderRole::other);
+  auto row = message({.accountID = "third", .folderID = thirdInbox});
+  EXPECT_EQ(store.move({row}, FolderRole::trash).size(), 1u);
+  EXPECT_EQ(column(row, "pendingFolderId"), unmarked);
+  EXPECT_EQ(store.folder(unmarked)->role, FolderRole::other);
 }
 
 TEST_F(ChangeQueueTest, UndoRestoresAnEarlierPendingMove) {
