@@ -1,15 +1,21 @@
-# quillmere_add_tests(NAME <target> SOURCES <files...> [LIBRARIES <libs...>] [LABELS <labels...>])
+# quillmere_add_tests(NAME <target> SOURCES <files...> [LIBRARIES <libs...>] [LABELS <labels...>]
+#                     [MAIN <library>] [ENVIRONMENT <VAR=value...>])
 # Builds one GoogleTest binary and registers each of its tests with CTest.
+# MAIN replaces GoogleTest's own main, for tests that need an application
+# object (see tests/support/qt).
 function(quillmere_add_tests)
-  cmake_parse_arguments(ARG "" "NAME" "SOURCES;LIBRARIES;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME;MAIN" "SOURCES;LIBRARIES;LABELS;ENVIRONMENT" ${ARGN})
   if(NOT ARG_SOURCES)
     return()
   endif()
   add_executable(${ARG_NAME} ${ARG_SOURCES})
-  target_link_libraries(${ARG_NAME} PRIVATE quillmere_test_support ${ARG_LIBRARIES} GTest::gtest GTest::gmock GTest::gtest_main)
+  if(NOT ARG_MAIN)
+    set(ARG_MAIN GTest::gtest_main)
+  endif()
+  target_link_libraries(${ARG_NAME} PRIVATE quillmere_test_support ${ARG_LIBRARIES} GTest::gtest GTest::gmock ${ARG_MAIN})
   gtest_discover_tests(${ARG_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 600 LABELS "${ARG_LABELS}"
-               ENVIRONMENT "QUILLMERE_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+               ENVIRONMENT "QUILLMERE_SOURCE_DIR=${PROJECT_SOURCE_DIR};${ARG_ENVIRONMENT}")
 endfunction()
