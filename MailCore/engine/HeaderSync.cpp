@@ -4,6 +4,7 @@
 
 #include "engine/AccountSession.h"
 #include "engine/IncomingHeaderBuilder.h"
+#include "platform/Log.h"
 #include "store/Store.h"
 
 namespace quillmere {
@@ -16,12 +17,28 @@ bool isRetryable(const imap::ImapError& error) {
   return error.kind() == Kind::selectFailed || error.kind() == Kind::fetchFailed || error.kind() == Kind::commandFailed;
 }
 
-std::vector<IncomingHeader> headersOf(const std::vector<imap::MessageSummary>& summaries, std::uint32_t aboveUID = 0) {
+// A message the client could read only in part is stored from its envelope
+// and flags (no structure, so no attachments and no body to fetch); one
+// without a readable envelope or UID is skipped. Either way it is logged
+// and the rest of the window is stored.
+bool isStorable(const imap::MessageSummary& summary, const std::string& path) {
+  if (summary.unreadable.empty()) return true;
+  bool storable = summary.uid && summary.envelope;
+  std::string which = summary.uid ? "UID " + std::to_string(*summary.uid)
+                                  : "sequence number " + std::to_string(summary.sequenceNumber);
+  Log::sync().error("message %s in %s could not be read whole, %s: %s", which.c_str(), path.c_str(),
+                    storable ? "stored without its structure" : "skipped", summary.unreadable.c_str());
+  return storable;
+}
+
+std::vector<IncomingHeader> headersOf(const std::vector<imap::MessageSummary>& summaries, const std::string& path,
+                                      std::uint32_t aboveUID = 0) {
   std::vector<IncomingHeader> headers;
   headers.reserve(summaries.size());
   Date now = Date::now();
   for (const auto& summary : summaries) {
     if (!summary.uid || *summary.uid <= aboveUID) continue;
+    if (!isStorable(summary, path)) continue;
     if (auto header = makeIncomingHeader(summary, now)) headers.push_back(std::move(*header));
   }
   return headers;
@@ -55,7 +72,7 @@ void AccountSession::syncHeaders(const FolderRecord& folder, imap::ImapClient& c
     std::uint32_t window = folder.role == FolderRole::inbox ? kInboxFirstWindow : kFirstWindow;
     std::uint32_t lower = selected.messageCount > window ? selected.messageCount - window + 1 : 1;
     auto summaries = client.fetchBySequence(lower, selected.messageCount, headerFetchItems());
-    store_->insertHeaders(headersOf(summaries), accountID, folder.id);
+    store_->insertHeaders(headersOf(summaries, folder.path), accountID, folder.id);
     return;
   }
   bool noNewMail = selected.uidNext != 0 && extent.maxUID + 1 >= selected.uidNext;
@@ -63,7 +80,7 @@ void AccountSession::syncHeaders(const FolderRecord& folder, imap::ImapClient& c
     // A server answers "n:*" with its last message even when that one is
     // older, so only UIDs above the stored ones count.
     auto summaries = client.fetchFromUID(extent.maxUID + 1, headerFetchItems());
-    auto headers = headersOf(summaries, extent.maxUID);
+    auto headers = headersOf(summaries, folder.path, extent.maxUID);
     if (!headers.empty()) store_->insertHeaders(headers, accountID, folder.id);
   }
   auto flags = client.fetchByUID(extent.minUID, extent.maxUID, imap::FetchItems::flagsOnly());
@@ -109,8 +126,9 @@ void AccountSession::backfill(imap::ImapClient& client) {
       auto summaries = client.fetchByUID(lower, cursor - 1, headerFetchItems());
       finishStoring();
       beingStored = static_cast<std::int64_t>(summaries.size());
-      storing = std::async(std::launch::async, [this, summaries = std::move(summaries), accountID, folderID = folder.id] {
-        auto headers = headersOf(summaries);
+      storing = std::async(std::launch::async, [this, summaries = std::move(summaries), accountID, folderID = folder.id,
+                                                path = folder.path] {
+        auto headers = headersOf(summaries, path);
         return headers.empty() ? 0 : store_->insertHeaders(headers, accountID, folderID);
       });
       serviceWaitingWork(client);

@@ -17,6 +17,20 @@ std::vector<std::string> samples(int first, int count) {
   return messages;
 }
 
+// Message n with its MIME parts nested `depth` levels deep: its body
+// structure lies past what the client reads, its envelope does not.
+std::string deeplyNested(int n, int depth) {
+  std::string message = Dovecot::sampleMessage(n);
+  message = message.substr(0, message.find("Content-Type:"));
+  std::string body = "Content-Type: text/plain\r\n\r\nAt the bottom.\r\n";
+  for (int level = depth; level > 0; --level) {
+    std::string boundary = "b" + std::to_string(level);
+    body = "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n--" + boundary + "\r\n" + body +
+           "\r\n--" + boundary + "--\r\n";
+  }
+  return message + body;
+}
+
 // A connected session (its loop not started) over a fresh store, and a
 // second client acting as another mail program.
 class HeaderSync : public ::testing::Test {
@@ -24,11 +38,15 @@ class HeaderSync : public ::testing::Test {
   static void SetUpTestSuite() {
     TestCA::shared().trust();
     Dovecot::Options options;
-    options.users = {{"big", "big-password"}, {"small", "small-password"}};
+    options.users = {{"big", "big-password"}, {"small", "small-password"}, {"deep", "deep-password"}};
     server_ = new Dovecot(options);
     server_->seed("big", "INBOX", samples(1, 1200));
     server_->seed("big", "Sent", samples(5000, 100));
     server_->seed("big", "Archive", samples(10000, 3600));
+    auto inbox = samples(1, 100);
+    inbox.push_back(deeplyNested(101, 70));
+    for (auto& message : samples(102, 100)) inbox.push_back(std::move(message));
+    server_->seed("deep", "INBOX", inbox);
   }
   static void TearDownTestSuite() { delete server_; }
 
@@ -92,6 +110,22 @@ TEST_F(HeaderSync, FirstWindowsThenBackfill) {
   session_->backfill(*client_);
   EXPECT_EQ(store_->extent(folder("INBOX").id), (FolderExtent{1200, 1, 1200}));
   EXPECT_EQ(store_->extent(folder("Archive").id), (FolderExtent{3600, 1, 3600}));
+}
+
+TEST_F(HeaderSync, AMessageTooDeepToReadCostsOnlyItsOwnStructure) {
+  open("deep");
+  EXPECT_EQ(sync("INBOX"), (FolderExtent{201, 1, 201}));
+  auto odd = message(101);
+  EXPECT_EQ(odd.subject, "Message 101");
+  EXPECT_EQ(odd.from.email, "sender101@example.com");
+  EXPECT_TRUE(odd.attachments.empty());
+  EXPECT_EQ(message(201).subject, "Message 201");
+
+  // Its body is marked unavailable; the others are fetched past it.
+  session_->prefetchBodies(*client_);
+  EXPECT_TRUE(store_->messagesMissingBody("acct", 300).empty());
+  EXPECT_TRUE(message(102).isBodyLoaded);
+  EXPECT_EQ(message(102).text, "Hello there.\r\n");
 }
 
 TEST_F(HeaderSync, NewMailFlagsExpungesAndUIDValidity) {

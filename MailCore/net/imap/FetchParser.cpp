@@ -1,5 +1,6 @@
 #include "net/imap/FetchParser.h"
 
+#include <optional>
 #include <string>
 
 #include "net/imap/Decoders.h"
@@ -153,6 +154,45 @@ BodyStructure bodyStructureFromValue(const Value& value) {
   return body;
 }
 
+namespace {
+
+// The value of one attribute named `name`, the space after the name read.
+void readAttribute(Cursor& c, const std::string& name, FetchData& fetch) {
+  if (name == "UID") {
+    fetch.uid = c.number32();
+  } else if (name == "FLAGS") {
+    std::vector<std::string> flags;
+    c.expect('(');
+    while (!c.consume(')')) {
+      if (!flags.empty()) c.expectSpace();
+      flags.push_back(c.atom());
+    }
+    fetch.flags = std::move(flags);
+  } else if (name == "INTERNALDATE") {
+    auto text = c.nstring();
+    if (text) fetch.internalDate = parseInternalDate(*text);
+  } else if (name == "RFC822.SIZE") {
+    fetch.size = c.number64();
+  } else if (name == "MODSEQ") {
+    c.expect('(');
+    fetch.modSeq = c.number64();
+    c.expect(')');
+  } else if (name == "ENVELOPE") {
+    fetch.envelope = envelopeFromValue(c.value());
+  } else if (name == "BODYSTRUCTURE" || name == "BODY") {
+    fetch.bodyStructure = bodyStructureFromValue(c.value());
+  } else if (name == "RFC822.HEADER" || name == "RFC822.TEXT" || name == "RFC822") {
+    FetchedSection section;
+    section.section = name == "RFC822" ? "" : name.substr(7);
+    section.data = c.nstring();
+    fetch.sections.push_back(std::move(section));
+  } else {
+    c.value();  // an attribute this client does not use
+  }
+}
+
+}  // namespace
+
 void parseFetchAttributes(Cursor& c, FetchData& fetch) {
   c.expect('(');
   bool first = true;
@@ -172,59 +212,41 @@ void parseFetchAttributes(Cursor& c, FetchData& fetch) {
     }
     if (c.position() == nameStart) c.fail("expected a FETCH attribute");
 
+    std::optional<FetchedSection> section;
     if ((name == "BODY" || name == "BINARY") && c.peek() == '[') {
       c.expect('[');
-      FetchedSection section;
+      section.emplace();
       int depth = 0;
       while (!c.atLineEnd() && (c.peek() != ']' || depth > 0)) {
         char ch = c.peek();
         if (ch == '(') ++depth;
         if (ch == ')') --depth;
-        section.section.push_back(ch);
+        section->section.push_back(ch);
         c.consume(ch);
       }
       c.expect(']');
       if (c.consume('<')) {
-        section.origin = c.number32();
+        section->origin = c.number32();
         c.expect('>');
       }
-      c.expectSpace();
-      section.data = c.nstring();
-      if (name == "BODY") fetch.sections.push_back(std::move(section));
-      continue;
     }
-
     c.expectSpace();
-    if (name == "UID") {
-      fetch.uid = c.number32();
-    } else if (name == "FLAGS") {
-      std::vector<std::string> flags;
-      c.expect('(');
-      while (!c.consume(')')) {
-        if (!flags.empty()) c.expectSpace();
-        flags.push_back(c.atom());
+    // One value the client cannot read (a body structure nested past the
+    // limit, a malformed envelope) costs that attribute only: the others
+    // of the message are still read.
+    size_t valueStart = c.position();
+    try {
+      if (!section) {
+        readAttribute(c, name, fetch);
+      } else {
+        section->data = c.nstring();
+        if (name == "BODY") fetch.sections.push_back(std::move(*section));
       }
-      fetch.flags = std::move(flags);
-    } else if (name == "INTERNALDATE") {
-      auto text = c.nstring();
-      if (text) fetch.internalDate = parseInternalDate(*text);
-    } else if (name == "RFC822.SIZE") {
-      fetch.size = c.number64();
-    } else if (name == "MODSEQ") {
-      c.expect('(');
-      fetch.modSeq = c.number64();
-      c.expect(')');
-    } else if (name == "ENVELOPE") {
-      fetch.envelope = envelopeFromValue(c.value());
-    } else if (name == "BODYSTRUCTURE" || name == "BODY") {
-      fetch.bodyStructure = bodyStructureFromValue(c.value());
-    } else if (name == "RFC822.HEADER" || name == "RFC822.TEXT" || name == "RFC822") {
-      FetchedSection section;
-      section.section = name == "RFC822" ? "" : name.substr(7);
-      section.data = c.nstring();
-      fetch.sections.push_back(std::move(section));
-    } else {
-      c.value();  // an attribute this client does not use
+    } catch (const ImapError& error) {
+      if (error.kind() != ImapError::Kind::protocol) throw;
+      c.moveTo(valueStart);
+      c.skipValue();
+      fetch.noteUnreadable(name + ": " + error.what());
     }
   }
 }

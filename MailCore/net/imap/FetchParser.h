@@ -5,7 +5,10 @@
 
 namespace quillmere::imap {
 
-// The parenthesised attribute list of a FETCH response, into `fetch`.
+// The parenthesised attribute list of a FETCH response, into `fetch`. An
+// attribute whose value cannot be read is left out and named in
+// fetch.unreadable; a list whose shape is lost throws ImapError (protocol),
+// with what was read before it already in `fetch`.
 void parseFetchAttributes(Cursor& cursor, FetchData& fetch);
 
 // ENVELOPE and BODYSTRUCTURE from their generic form. Throw ImapError

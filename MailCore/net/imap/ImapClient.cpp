@@ -256,6 +256,10 @@ std::vector<MessageSummary> ImapClient::fetch(const std::string& verb, const std
         summary.parts = std::move(more.parts);
       }
       if (!more.headers.fields().empty()) summary.headers = std::move(more.headers);
+      if (!more.unreadable.empty()) {
+        summary.unreadable += summary.unreadable.empty() ? "" : "; ";
+        summary.unreadable += more.unreadable;
+      }
     }
   });
   expectOK(status, ImapError::Kind::fetchFailed, "FETCH");

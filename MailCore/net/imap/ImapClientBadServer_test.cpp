@@ -1,92 +1,16 @@
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <functional>
 #include <string>
-#include <thread>
 
 #include "net/imap/ImapClient.h"
 #include "platform/Log.h"
+#include "tests/support/ScriptedImapServer.h"
 
 namespace quillmere::imap {
 namespace {
 
-// A one-connection IMAP server on loopback that greets, then answers each
-// command line with what the test's script returns ("$TAG" becomes the
-// command's tag). An empty answer closes the connection, as does one ending
-// in "$CLOSE" after it is sent.
-class ScriptedServer {
- public:
-  using Script = std::function<std::string(const std::string& line)>;
-
-  ScriptedServer(std::string greeting, Script script) {
-    listener_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    listen(listener_, 1);
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-    thread_ = std::thread([this, greeting = std::move(greeting), script = std::move(script)] {
-      // One connection after another, until the server goes away.
-      while (true) {
-        int fd = accept(listener_, nullptr, nullptr);
-        if (fd < 0) return;
-        connection_ = fd;
-        serve(fd, greeting, script);
-        connection_ = -1;
-        close(fd);
-      }
-    });
-  }
-  ~ScriptedServer() {
-    shutdown(listener_, SHUT_RDWR);
-    if (int fd = connection_; fd >= 0) shutdown(fd, SHUT_RDWR);
-    close(listener_);
-    thread_.join();
-  }
-  int port() const { return port_; }
-
- private:
-  static void send(int fd, const std::string& bytes) { (void)::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
-
-  static void serve(int fd, const std::string& greeting, const Script& script) {
-    send(fd, greeting);
-    std::string buffer;
-    char chunk[4096];
-    while (true) {
-      size_t end = buffer.find("\r\n");
-      if (end == std::string::npos) {
-        ssize_t n = recv(fd, chunk, sizeof chunk, 0);
-        if (n <= 0) return;
-        buffer.append(chunk, static_cast<size_t>(n));
-        continue;
-      }
-      std::string line = buffer.substr(0, end);
-      buffer.erase(0, end + 2);
-      std::string reply = script(line);
-      if (reply.empty()) return;
-      std::string tag = line.substr(0, line.find(' '));
-      for (size_t at = reply.find("$TAG"); at != std::string::npos; at = reply.find("$TAG")) reply.replace(at, 4, tag);
-      bool hangUp = reply.size() >= 6 && reply.compare(reply.size() - 6, 6, "$CLOSE") == 0;
-      if (hangUp) reply.resize(reply.size() - 6);
-      send(fd, reply);
-      if (hangUp) return;
-    }
-  }
-
-  int listener_ = -1;
-  std::atomic<int> connection_{-1};
-  int port_ = 0;
-  std::thread thread_;
-};
+using ScriptedServer = testing::ScriptedImapServer;
 
 constexpr const char* kGreeting = "* OK [CAPABILITY IMAP4rev1 UIDPLUS MOVE IDLE LITERAL+] ready\r\n";
 const std::string kPassword = "hunter2-very-secret";
@@ -118,7 +42,7 @@ TEST(ImapClientBadServer, EveryBadAnswerIsATypedErrorAndClosesTheConnection) {
     ImapError::Kind expected;
   };
   const Case cases[] = {
-      {"malformed line", "* 1 FETCH (UID x)\r\n$TAG OK done\r\n", ImapError::Kind::protocol},
+      {"malformed line", "* 1 FETCH (UID 1)\r\n* 2 FROB\r\n$TAG OK done\r\n", ImapError::Kind::protocol},
       {"garbage", "\x01\x02 nonsense\r\n", ImapError::Kind::protocol},
       {"literal over the limit", "* 1 FETCH (UID 1 BODY[1] {900000000}\r\n", ImapError::Kind::responseTooLarge},
       {"line over the limit", "* 1 FETCH (UID 1 BODY[1] \"" + std::string(5000, 'a') + "\")\r\n$TAG OK\r\n",
@@ -128,7 +52,6 @@ TEST(ImapClientBadServer, EveryBadAnswerIsATypedErrorAndClosesTheConnection) {
       {"BYE mid-command", "* 1 FETCH (UID 1 FLAGS ())\r\n* BYE shutting down\r\n", ImapError::Kind::bye},
       {"answer to another command", "Z99 OK what\r\n", ImapError::Kind::protocol},
       {"silence", "* 1 FETCH (UID 1 FLAGS ())\r\n", ImapError::Kind::timeout},
-      {"nested too deep", "* 1 FETCH (BODYSTRUCTURE " + std::string(500, '(') + "\r\n", ImapError::Kind::protocol},
   };
   ParserLimits limits;
   limits.bufferLimit = 4096;
@@ -154,6 +77,45 @@ TEST(ImapClientBadServer, EveryBadAnswerIsATypedErrorAndClosesTheConnection) {
       EXPECT_EQ(error.kind(), ImapError::Kind::notConnected);
     }
   }
+}
+
+// A message the client cannot read whole costs only what could not be read:
+// the others of the fetch arrive and the connection stays in use.
+TEST(ImapClientBadServer, AnUnreadableMessageHoldsNoOtherBack) {
+  const std::string deep = std::string(100, '(') + "\"text\" \"plain\" NIL NIL NIL \"7bit\" 1 1" + std::string(100, ')');
+  ScriptedServer server(kGreeting, [&](const std::string& line) -> std::string {
+    if (line.find(" LOGIN ") != std::string::npos) return "$TAG OK [CAPABILITY IMAP4rev1] in\r\n";
+    if (line.find(" SELECT ") != std::string::npos) return "* 3 EXISTS\r\n$TAG OK [READ-WRITE] done\r\n";
+    if (line.find("UID FETCH 1:3 ") != std::string::npos) {
+      return "* 1 FETCH (UID 1 FLAGS (\\Seen) BODYSTRUCTURE " + deep + ")\r\n"
+             "* 2 FETCH (UID x FLAGS ())\r\n"
+             "* 3 FETCH (UID 3 BODYSTRUCTURE (\"text\" \"plain\" NIL NIL NIL \"7bit\" 1 1))\r\n$TAG OK\r\n";
+    }
+    if (line.find("UID FETCH 1 ") != std::string::npos) return "* 1 FETCH (UID 1 BODY[1] " + deep + ")\r\n$TAG OK\r\n";
+    if (line.find("UID FETCH 3 ") != std::string::npos) return "* 3 FETCH (UID 3 BODY[1] \"words\")\r\n$TAG OK\r\n";
+    return "$TAG BAD unexpected\r\n";
+  });
+  auto client = clientFor(server);
+  client->connect();
+  client->login("ann", kPassword);
+  client->select("INBOX");
+  auto summaries = client->fetchByUID(1, 3, FetchItems::headers());
+  ASSERT_EQ(summaries.size(), 3u);
+  EXPECT_EQ(summaries[0].uid, 1u);
+  EXPECT_TRUE(summaries[0].hasFlag("\\Seen"));
+  EXPECT_FALSE(summaries[0].bodyStructure);
+  EXPECT_NE(summaries[0].unreadable.find("nested too deeply"), std::string::npos) << summaries[0].unreadable;
+  EXPECT_FALSE(summaries[1].uid);
+  EXPECT_FALSE(summaries[1].unreadable.empty());
+  EXPECT_TRUE(summaries[2].unreadable.empty());
+  EXPECT_EQ(summaries[2].parts.size(), 1u);
+
+  auto parts = client->fetchParts({{1, "1"}, {3, "1"}}, 10);
+  EXPECT_FALSE(parts.count(1));
+  ASSERT_EQ(parts[3].size(), 1u);
+  EXPECT_EQ(parts[3][0].bytes, "words");
+  EXPECT_TRUE(client->isConnected());
+  EXPECT_EQ(client->select("INBOX").messageCount, 3u);
 }
 
 TEST(ImapClientBadServer, BadGreetings) {

@@ -90,6 +90,7 @@ MessageSummary MessageSummary::from(FetchData fetch) {
   summary.internalDate = fetch.internalDate;
   summary.size = fetch.size;
   summary.envelope = std::move(fetch.envelope);
+  summary.unreadable = std::move(fetch.unreadable);
   if (fetch.bodyStructure) {
     summary.parts = flattenedParts(*fetch.bodyStructure);
     summary.bodyStructure = std::move(fetch.bodyStructure);

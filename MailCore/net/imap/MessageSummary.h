@@ -41,6 +41,9 @@ struct MessageSummary {
   std::optional<BodyStructure> bodyStructure;
   std::vector<BodyPart> parts;  // the body structure's leaves, in order
   HeaderFields headers;         // the full header, when fetched
+  // Why some of the message's response could not be read (what it held is
+  // absent here); empty when all of it was read.
+  std::string unreadable;
 
   bool hasFlag(std::string_view flag) const;  // without regard to case
   // The Date header (from the envelope, else the header block).

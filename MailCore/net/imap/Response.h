@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -67,6 +68,14 @@ struct FetchData {
   std::optional<Envelope> envelope;
   std::optional<BodyStructure> bodyStructure;
   std::vector<FetchedSection> sections;  // BODY[...], RFC822.HEADER (as "HEADER"), RFC822 (as "")
+  // Why some of the response could not be read (those attributes are
+  // absent); empty when all of it was read.
+  std::string unreadable;
+
+  void noteUnreadable(std::string_view why) {
+    if (!unreadable.empty()) unreadable += "; ";
+    unreadable += why;
+  }
 };
 
 struct SearchData {

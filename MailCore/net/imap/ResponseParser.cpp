@@ -99,7 +99,7 @@ ListData parseList(Cursor& c) {
   return list;
 }
 
-UntaggedData parseNumbered(Cursor& c) {
+UntaggedData parseNumbered(Cursor& c, std::string_view whole) {
   uint32_t number = c.number32();
   c.expectSpace();
   std::string word = upper(c.atom());
@@ -110,14 +110,26 @@ UntaggedData parseNumbered(Cursor& c) {
     c.expectSpace();
     FetchData fetch;
     fetch.sequenceNumber = number;
-    parseFetchAttributes(c, fetch);
+    try {
+      parseFetchAttributes(c, fetch);
+    } catch (const ImapError& error) {
+      // The response is framed already, so one message the client cannot
+      // read never costs the others: it is handed on with what was read,
+      // and the rest of its line is passed by.
+      if (error.kind() != ImapError::Kind::protocol) throw;
+      fetch.noteUnreadable(error.what());
+      size_t end = whole.size();
+      if (end > 0 && whole[end - 1] == '\n') --end;
+      if (end > 0 && whole[end - 1] == '\r') --end;
+      c.moveTo(end);
+    }
     return fetch;
   }
   c.fail("unknown numbered response");
 }
 
 UntaggedData parseUntagged(Cursor& c, std::string_view whole) {
-  if (c.peek() >= '0' && c.peek() <= '9') return parseNumbered(c);
+  if (c.peek() >= '0' && c.peek() <= '9') return parseNumbered(c, whole);
   std::string word = upper(c.atom());
   if (auto status = statusNamed(word)) return parseStatusRest(c, *status);
   if (word == "CAPABILITY") {

@@ -251,14 +251,6 @@ TEST(ResponseParser, LimitsAreEnforcedBeforeBuffering) {
 
 TEST(ResponseParser, MalformedInputGivesProtocolErrors) {
   const std::string cases[] = {
-      "* 1 FETCH (UID\r\n",
-      "* 1 FETCH (UID x)\r\n",
-      "* 1 FETCH (UID 99999999999)\r\n",
-      "* 1 FETCH (FLAGS (\\Seen)\r\n",
-      "* 1 FETCH (ENVELOPE (\"date\" \"subject\"))\r\n",
-      "* 1 FETCH (BODYSTRUCTURE (\"text\"))\r\n",
-      "* 1 FETCH (BODY[1] \"unterminated)\r\n",
-      "* 1 FETCH (BODY[1 \"x\")\r\n",
       "* 1 FROB\r\n",
       "* LIST (\\Noselect \"/\" x\r\n",
       "* LIST () \"//\" x\r\n",
@@ -267,8 +259,7 @@ TEST(ResponseParser, MalformedInputGivesProtocolErrors) {
       "A1\r\n",
       "*\r\n",
       "\r\n",
-      "* 1 FETCH " + std::string(200, '(') + "\r\n",
-      "* 1 FETCH (X " + std::string(100, '(') + std::string(100, ')') + ")\r\n",
+      "* 1 FETCH (UID 1)\r\n" "trailing",
   };
   for (const auto& input : cases) {
     SCOPED_TRACE(input.substr(0, 40));
@@ -280,6 +271,57 @@ TEST(ResponseParser, MalformedInputGivesProtocolErrors) {
       EXPECT_EQ(error.kind(), ImapError::Kind::protocol);
     }
   }
+}
+
+// A FETCH response is framed before it is read, so one the client cannot
+// read whole still gives what it could read, and says what it could not.
+TEST(ResponseParser, AnUnreadableFetchKeepsWhatCouldBeRead) {
+  const std::string header = "Message-ID: <deep@example.com>\r\n\r\n";
+  const std::string envelope =
+      "ENVELOPE (NIL \"Deep\" ((NIL NIL \"ann\" \"example.com\")) NIL NIL NIL NIL NIL NIL \"<deep@example.com>\")";
+  struct Case {
+    std::string input;
+    std::optional<uint32_t> uid;
+    bool flags;
+    bool envelope;
+    bool header;
+  };
+  const Case cases[] = {
+      {"* 1 FETCH (UID 5 FLAGS (\\Seen) " + envelope + " BODYSTRUCTURE " + std::string(70, '(') +
+           "\"text\" \"plain\" NIL NIL NIL \"7bit\" 1 1" + std::string(70, ')') + " BODY[HEADER] {" +
+           std::to_string(header.size()) + "}\r\n" + header + ")\r\n",
+       5, true, true, true},
+      {"* 1 FETCH (UID 5 " + envelope + " BODYSTRUCTURE (\"text\"))\r\n", 5, false, true, false},
+      {"* 1 FETCH (UID 5 ENVELOPE (\"date\" \"subject\") FLAGS ())\r\n", 5, true, false, false},
+      {"* 1 FETCH (UID 5 FLAGS (\\Seen)\r\n", 5, true, false, false},
+      {"* 1 FETCH (UID 5 BODY[1] \"unterminated)\r\n", 5, false, false, false},
+      {"* 1 FETCH (UID 5 BODY[1 \"x\")\r\n", 5, false, false, false},
+      {"* 1 FETCH (X " + std::string(100, '(') + std::string(100, ')') + " UID 5)\r\n", 5, false, false, false},
+      {"* 1 FETCH (FLAGS () UID x)\r\n", std::nullopt, true, false, false},
+      {"* 1 FETCH (UID 99999999999)\r\n", std::nullopt, false, false, false},
+      {"* 1 FETCH (UID\r\n", std::nullopt, false, false, false},
+      {"* 1 FETCH " + std::string(200, '(') + "\r\n", std::nullopt, false, false, false},
+      {"* 1 FETCH (BODYSTRUCTURE " + std::string(500, '(') + "\r\n", std::nullopt, false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input.substr(0, 60));
+    auto fetch = as<FetchData>(ResponseParser::parse(c.input));
+    EXPECT_EQ(fetch.sequenceNumber, 1u);
+    EXPECT_FALSE(fetch.unreadable.empty());
+    EXPECT_EQ(fetch.uid, c.uid);
+    EXPECT_EQ(fetch.flags.has_value(), c.flags);
+    EXPECT_EQ(fetch.envelope.has_value(), c.envelope);
+    if (c.envelope) {
+      EXPECT_EQ(fetch.envelope->messageID, "<deep@example.com>");
+    }
+    EXPECT_EQ(fetch.sections.size(), c.header ? 1u : 0u);
+    EXPECT_FALSE(fetch.bodyStructure);
+  }
+  // The stream goes on with the next response.
+  ResponseParser stream;
+  stream.append(cases[0].input + "* 2 FETCH (UID 6)\r\n");
+  EXPECT_FALSE(as<FetchData>(*stream.next()).unreadable.empty());
+  EXPECT_EQ(as<FetchData>(*stream.next()).uid, 6u);
 }
 
 TEST(ResponseParser, ParsesARecordedDovecotSession) {

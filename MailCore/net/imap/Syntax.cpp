@@ -198,6 +198,28 @@ Value Cursor::value(int depth) {
   return v;
 }
 
+void Cursor::skipValue() {
+  size_t depth = 0;
+  while (true) {
+    if (atLineEnd()) fail("unterminated value");
+    char c = peek();
+    if (c == '(') {
+      ++position_;
+      ++depth;
+      continue;
+    }
+    if (c == ')' || c == ' ') {
+      if (depth == 0) fail("expected a value");
+      ++position_;
+      if (c == ' ') continue;
+      --depth;
+    } else {
+      value(maxDepth_);  // a string, NIL or an atom: never a list at this depth
+    }
+    if (depth == 0) return;
+  }
+}
+
 std::string Cursor::restOfLine() {
   size_t start = position_;
   while (!atLineEnd()) ++position_;

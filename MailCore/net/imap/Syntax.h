@@ -54,6 +54,12 @@ class Cursor {
   std::optional<std::string> nstring();  // NIL, quoted or literal
   std::string astring();                 // atom (with "]") or string
   Value value();
+  // Steps over one value of any shape without building it and without
+  // recursion, however deeply its lists nest, so a value that value()
+  // refuses can be passed by. Throws when the value is not well formed.
+  void skipValue();
+  // Goes back (or forward) to a position seen before.
+  void moveTo(size_t position) { position_ = position < input_.size() ? position : input_.size(); }
   // The rest of the current line, without the line break.
   std::string restOfLine();
   // Skips the line break that ends the response; anything after it is left.
