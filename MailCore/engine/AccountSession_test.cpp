@@ -15,6 +15,7 @@
 #include "platform/Settings.h"
 #include "store/Store.h"
 #include "tests/support/Dovecot.h"
+#include "tests/support/ScriptedImapServer.h"
 #include "tests/support/StoreRows.h"
 #include "tests/support/TempDir.h"
 
@@ -230,6 +231,27 @@ TEST_F(AccountSessionDovecot, ADroppedConnectionFailsOnlyThatJob) {
     EXPECT_EQ(select(), "selected");
   }
   EXPECT_TRUE(reports_.waitFor([](auto& s) { return count(s, SyncStatus::Kind::offline) >= 1; }, 5s));
+}
+
+TEST(AccountSession, AConnectionDroppedAtSignInIsOfflineNotARejectedPassword) {
+  testing::ScopedHome home;
+  testing::ScriptedImapServer server("* OK [CAPABILITY IMAP4rev1] ready\r\n", [](const std::string&) {
+    return std::string();  // hangs up on the first command, LOGIN
+  });
+  auto store = std::make_shared<Store>(std::nullopt);
+  Account account;
+  account.id = "acct";
+  account.imapHost = "127.0.0.1";
+  account.imapPort = server.port();
+  account.imapSecurity = ConnectionSecurity::plain;
+  account.username = "bob";
+  store->saveAccount(account);
+  Reports reports;
+  auto session = std::make_shared<AccountSession>(account, "bob-password", store, reports.callback());
+  session->start();
+  EXPECT_TRUE(reports.waitFor([](auto& s) { return count(s, SyncStatus::Kind::offline) >= 1; }, 10s));
+  session->stop();
+  EXPECT_EQ(count(reports.all(), SyncStatus::Kind::authFailed), 0u);
 }
 
 TEST_F(AccountSessionDovecot, AnAppendByAnotherClientWakesTheSessionThroughIdle) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <exception>
 #include <string>
 
 #include "model/Error.h"
@@ -16,6 +17,10 @@ class ConnectFailure : public Error {
   static ConnectFailure rejected() { return ConnectFailure(Kind::rejected, {}); }
   static ConnectFailure sendingFailed(std::string detail) { return ConnectFailure(Kind::sendingFailed, std::move(detail)); }
   static ConnectFailure other(std::string detail) { return ConnectFailure(Kind::other, std::move(detail)); }
+  // A failed sign-in on `host`: rejected only when the server refused the
+  // credentials; a connection dropped, reset, timed out or garbled while
+  // signing in is unreachable, as the user's password is not at fault.
+  static ConnectFailure signInFailed(const std::exception_ptr& error, std::string host);
 
   Kind kind() const { return kind_; }
   // The host of `unreachable`, the detail of `sendingFailed` and `other`.

@@ -13,18 +13,6 @@ namespace {
 
 constexpr double kListLimit = 30;
 
-bool isTimeout(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const TimeoutError&) {
-    return true;
-  } catch (const imap::ImapError& imapError) {
-    return imapError.isTimeout();
-  } catch (...) {
-    return false;
-  }
-}
-
 void verifyIMAP(const Account& account, const std::string& password, const std::function<void(ConnectStage)>& stage) {
   imap::ImapClient client(imapSettings(account));
   auto cancel = [&client] { client.cancel(); };
@@ -44,8 +32,7 @@ void verifyIMAP(const Account& account, const std::string& password, const std::
       client.disconnect();
     } catch (...) {
     }
-    if (isTimeout(error)) throw ConnectFailure::unreachable(account.imapHost);
-    throw ConnectFailure::rejected();
+    throw ConnectFailure::signInFailed(error, account.imapHost);
   }
 
   stage(ConnectStage::folders);

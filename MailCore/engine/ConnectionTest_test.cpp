@@ -7,6 +7,7 @@
 #include "engine/UserMessage.h"
 #include "tests/support/Dovecot.h"
 #include "tests/support/Loopback.h"
+#include "tests/support/ScriptedImapServer.h"
 #include "tests/support/SmtpServer.h"
 
 namespace quillmere {
@@ -81,6 +82,24 @@ TEST_F(ConnectionTest, FailuresNameTheirStepAndSentence) {
   };
   int closed = testing::unusedLoopbackPort();
   int closedSMTP = testing::unusedLoopbackPort();
+  // Servers that end the sign-in in other ways: only a refusal of the
+  // credentials blames the password.
+  auto answeringLogin = [](std::string answer) {
+    return std::make_unique<testing::ScriptedImapServer>(
+        "* OK [CAPABILITY IMAP4rev1] ready\r\n", [answer](const std::string& line) -> std::string {
+          return line.find(" LOGIN ") != std::string::npos ? answer : "$TAG BAD unexpected\r\n";
+        });
+  };
+  auto dropping = answeringLogin("");
+  auto saysBye = answeringLogin("* BYE shutting down\r\n$CLOSE");
+  auto refusesByBye = answeringLogin("* BYE [AUTHENTICATIONFAILED] Invalid credentials\r\n$CLOSE");
+  auto on = [](const testing::ScriptedImapServer& server) {
+    return [port = server.port()](Account& a) {
+      a.imapHost = "127.0.0.1";
+      a.imapPort = port;
+      a.imapSecurity = ConnectionSecurity::plain;
+    };
+  };
   const Case cases[] = {
       {"wrong password", [](Account&) {}, "wrong", signingIn, "The server rejected the password."},
       {"closed port", [&](Account& a) { a.imapHost = "127.0.0.1"; a.imapPort = closed; }, "alice-password", reaching,
@@ -88,6 +107,9 @@ TEST_F(ConnectionTest, FailuresNameTheirStepAndSentence) {
       {"unknown user", [](Account& a) { a.username = "mallory"; }, "alice-password", signingIn,
        "The server rejected the password."},
       {"closed SMTP port", [&](Account& a) { a.smtpPort = closedSMTP; }, "alice-password", sending, ""},
+      {"dropped at LOGIN", on(*dropping), "alice-password", signingIn, "127.0.0.1 could not be reached."},
+      {"BYE at LOGIN", on(*saysBye), "alice-password", signingIn, "127.0.0.1 could not be reached."},
+      {"BYE refusing LOGIN", on(*refusesByBye), "alice-password", signingIn, "The server rejected the password."},
   };
   for (const auto& c : cases) {
     Account changed = account();

@@ -84,12 +84,13 @@ imap::ImapClient& AccountSession::connect() {
     drop();
     throw;
   } catch (...) {
+    auto error = std::current_exception();
     try {
       client->disconnect();
     } catch (...) {
     }
     drop();
-    throw ConnectFailure::rejected();
+    throw ConnectFailure::signInFailed(error, account.imapHost);
   }
 
   server_ = std::move(client);

@@ -25,6 +25,14 @@ std::optional<uint32_t> codeNumber(const StatusResponse& status, std::string_vie
   return static_cast<uint32_t>(value);
 }
 
+// A BYE that says the credentials were refused (RFC 5530), as some servers
+// answer a failed sign-in instead of NO.
+bool refusesCredentials(const StatusResponse& status) {
+  if (!status.code) return false;
+  const std::string& code = status.code->name;
+  return code == "AUTHENTICATIONFAILED" || code == "AUTHORIZATIONFAILED" || code == "EXPIRED";
+}
+
 std::vector<std::string> words(const std::string& text) {
   std::vector<std::string> out;
   size_t start = 0;
@@ -96,9 +104,10 @@ void ImapClient::expectOK(const StatusResponse& status, ImapError::Kind kind, st
   if (status.status != ResponseStatus::ok) throw connection_->refused(kind, what, status);
 }
 
-void ImapClient::throwIfBye(const Response& response) {
+void ImapClient::throwIfBye(const Response& response, std::optional<ImapError::Kind> refusal) {
   if (auto* status = std::get_if<StatusResponse>(&response.data); status && status->status == ResponseStatus::bye) {
     connection_->close();
+    if (refusal && refusesCredentials(*status)) throw connection_->refused(*refusal, "sign-in", *status);
     throw ImapError(ImapError::Kind::bye, connection_->redacted("the server closed the connection: " + status->text));
   }
 }
@@ -150,7 +159,9 @@ void ImapClient::login(const std::string& username, const std::string& password)
   if (hasCapability("LOGINDISABLED")) {
     throw ImapError(ImapError::Kind::loginFailed, "the server does not allow LOGIN on this connection");
   }
-  auto status = connection_->run(Command("LOGIN").string(username).string(password));
+  auto status = connection_->run(
+      Command("LOGIN").string(username).string(password),
+      [this](const Response& response) { throwIfBye(response, ImapError::Kind::loginFailed); }, true);
   expectOK(status, ImapError::Kind::loginFailed, "LOGIN");
   signedIn(status);
 }
@@ -176,7 +187,7 @@ void ImapClient::authenticateXOAUTH2(const std::string& email, const std::string
       continue;
     }
     if (response.kind == Response::Kind::untagged) {
-      throwIfBye(response);
+      throwIfBye(response, ImapError::Kind::authenticationFailed);
       continue;
     }
     if (response.tag != tag) unexpectedTag();

@@ -71,10 +71,12 @@ enum class StoreMode { add, remove };
 // time; cancel() may be called from any thread and makes the command in
 // progress (and every later one) fail with ImapError(cancelled).
 //
-// Failures are ImapError: loginFailed, authenticationFailed, selectFailed,
-// fetchFailed and commandFailed for refused commands (the connection stays
-// usable); connectionFailed, certificateRejected, timeout, bye, protocol and
-// responseTooLarge when the connection is lost (isConnected() turns false).
+// Failures are ImapError: loginFailed and authenticationFailed when the
+// server refused the credentials (a NO, or a BYE with an authentication-
+// failure code); selectFailed, fetchFailed and commandFailed for refused
+// commands (the connection stays usable); connectionFailed,
+// certificateRejected, timeout, bye, protocol and responseTooLarge when the
+// connection is lost (isConnected() turns false).
 // No error text carries the password or token.
 class ImapClient {
  public:
@@ -163,8 +165,10 @@ class ImapClient {
   void expectOK(const StatusResponse& status, ImapError::Kind kind, std::string_view what);
   void captureCapabilities(const StatusResponse& status);
   // For responses read outside ImapConnection::run(): both close the
-  // connection and throw.
-  void throwIfBye(const Response& response);
+  // connection and throw. During sign-in a BYE with an authentication-
+  // failure code is the server refusing the credentials: `refusal` is
+  // thrown then, ImapError(bye) for any other BYE.
+  void throwIfBye(const Response& response, std::optional<ImapError::Kind> refusal = std::nullopt);
   [[noreturn]] void unexpectedTag();
   std::vector<std::pair<uint32_t, uint32_t>> copyPairs(const std::optional<ResponseCode>& code, size_t count) const;
 

@@ -118,6 +118,44 @@ TEST(ImapClientBadServer, AnUnreadableMessageHoldsNoOtherBack) {
   EXPECT_EQ(client->select("INBOX").messageCount, 3u);
 }
 
+// Only the server's refusal of the credentials is a failed sign-in; a
+// connection lost while signing in is a connection failure.
+TEST(ImapClientBadServer, SignInFailuresAreRefusalsOnlyWhenTheServerSaysSo) {
+  const std::pair<std::string, ImapError::Kind> cases[] = {
+      {"$TAG NO [AUTHENTICATIONFAILED] Invalid credentials\r\n", ImapError::Kind::loginFailed},
+      {"* BYE [AUTHENTICATIONFAILED] Invalid credentials\r\n$CLOSE", ImapError::Kind::loginFailed},
+      {"* BYE [AUTHORIZATIONFAILED] Not for you\r\n$CLOSE", ImapError::Kind::loginFailed},
+      {"* BYE Too many connections\r\n$CLOSE", ImapError::Kind::bye},
+      {"* BYE [UNAVAILABLE] Try later\r\n$CLOSE", ImapError::Kind::bye},
+      {"", ImapError::Kind::connectionFailed},
+      {"* OK still thinking\r\n$CLOSE", ImapError::Kind::connectionFailed},
+  };
+  for (const auto& [answer, kind] : cases) {
+    SCOPED_TRACE(answer);
+    ScriptedServer server(kGreeting, [answer](const std::string&) { return answer; });
+    auto client = clientFor(server);
+    client->connect();
+    try {
+      client->login("ann", kPassword);
+      ADD_FAILURE() << "signed in";
+    } catch (const ImapError& error) {
+      EXPECT_EQ(error.kind(), kind) << error.what();
+    }
+    ScriptedServer oauth(kGreeting, [answer](const std::string& line) -> std::string {
+      return line.find("AUTHENTICATE") != std::string::npos && answer.starts_with("* BYE") ? answer : std::string();
+    });
+    if (!answer.starts_with("* BYE")) continue;
+    auto second = clientFor(oauth);
+    second->connect();
+    try {
+      second->authenticateXOAUTH2("ann@example.com", "token-abcdef");
+      ADD_FAILURE() << "signed in";
+    } catch (const ImapError& error) {
+      EXPECT_EQ(error.kind(), kind == ImapError::Kind::loginFailed ? ImapError::Kind::authenticationFailed : kind);
+    }
+  }
+}
+
 TEST(ImapClientBadServer, BadGreetings) {
   const std::pair<std::string, ImapError::Kind> cases[] = {
       {"* BYE too busy\r\n", ImapError::Kind::bye},
