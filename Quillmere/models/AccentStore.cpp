@@ -1,0 +1,59 @@
+#include "models/AccentStore.h"
+
+#include <QGuiApplication>
+#include <QPalette>
+
+#include "platform/Log.h"
+
+namespace quillmere {
+
+AccentStore::AccentStore(Settings& settings, QObject* parent)
+    : QObject(parent), settings_(settings), systemAccent_(QColor(0x0A, 0x84, 0xFF)) {
+  const nlohmann::json stored = settings_.value(kKey);
+  if (stored.is_string()) {
+    choice_ = AccentChoice::fromStoredValue(QString::fromStdString(stored.get<std::string>()));
+  } else if (stored.is_null()) {
+    const nlohmann::json follow = settings_.value(kFollowSystemKey);
+    const bool follows = follow.is_boolean() ? follow.get<bool>() : follow.is_number() && follow.get<double>() != 0;
+    choice_ = follows ? AccentChoice::named(AccentChoice::Kind::system) : AccentChoice();
+  }
+}
+
+AccentStore& AccentStore::shared() {
+  static Settings settings = Settings::standard();
+  static AccentStore* store = [] {
+    auto* s = new AccentStore(settings);
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+      auto follow = [s] { s->setSystemAccent(QGuiApplication::palette().color(QPalette::Active, QPalette::Highlight)); };
+      follow();
+      QObject::connect(app, &QGuiApplication::paletteChanged, s, follow);
+    }
+    return s;
+  }();
+  return *store;
+}
+
+void AccentStore::setChoice(const AccentChoice& choice) {
+  const bool changed = !(choice == choice_);
+  choice_ = choice;
+  if (changed) Q_EMIT choiceChanged();
+  save();
+}
+
+void AccentStore::save() {
+  try {
+    settings_.set(kKey, choice_.storedValue().toStdString());
+  } catch (const std::exception& e) {
+    static const Log settingsLog(kApplicationID, "settings");
+    settingsLog.error("Couldn't save the accent colour: %s", e.what());
+  }
+  Q_EMIT didChange();
+}
+
+void AccentStore::setSystemAccent(const QColor& color) {
+  if (color == systemAccent_ || !color.isValid()) return;
+  systemAccent_ = color;
+  Q_EMIT systemAccentChanged();
+}
+
+}  // namespace quillmere
