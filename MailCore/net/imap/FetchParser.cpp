@@ -29,7 +29,9 @@ AddressList addressListFromValue(const Value& value) {
   AddressList list;
   if (value.isNil()) return list;
   if (!value.isList()) shapeError("address list is not a list");
-  AddressEntry* group = nullptr;
+  // The open group is kept by index: the list grows while its members are
+  // read, so a pointer into it would dangle after the next push_back.
+  std::optional<size_t> group;
   for (const auto& item : value.items) {
     if (!item.isList() || item.items.size() < 4) shapeError("address is not a list of four");
     auto name = item.items[0].string();
@@ -37,7 +39,7 @@ AddressList addressListFromValue(const Value& value) {
     auto host = item.items[3].string();
     if (!host && !item.items[3].isNil()) shapeError("address host is a list");
     if (!item.items[3].string() && item.items[3].isNil() && item.items[2].isNil()) {
-      group = nullptr;  // end of a group
+      group.reset();  // end of a group
       continue;
     }
     if (!host && mailbox) {  // start of a group: the mailbox field holds its name
@@ -45,7 +47,7 @@ AddressList addressListFromValue(const Value& value) {
       entry.kind = AddressEntry::Kind::group;
       entry.groupName = decodeHeaderText(*mailbox);
       list.push_back(std::move(entry));
-      group = &list.back();
+      group = list.size() - 1;
       continue;
     }
     MailboxAddress address;
@@ -60,7 +62,7 @@ AddressList addressListFromValue(const Value& value) {
     }
     address.email = *mailbox + "@" + *host;
     if (group) {
-      group->members.push_back(std::move(address));
+      list[*group].members.push_back(std::move(address));
     } else {
       AddressEntry entry;
       entry.address = std::move(address);

@@ -143,6 +143,38 @@ TEST_F(ImapClientDovecot, FetchesTwelveHundredMessagesByRange) {
   EXPECT_EQ(past[0].uid, 1200u);
 }
 
+// Dovecot turns an ordinary group header into ENVELOPE group syntax, a bare
+// member into an address without a domain; the members after it must survive.
+TEST_F(ImapClientDovecot, GroupRecipientsWithABareMember) {
+  std::vector<std::string> headers = {
+      "To: friends: bob, carol@example.com;",
+      "To: a1@example.org, friends: bob, carol@example.com;",
+      "To: a1@example.org, a2@example.org, a3@example.org, friends: bob, carol@example.com, dave;",
+  };
+  std::vector<std::string> messages;
+  for (size_t i = 0; i < headers.size(); ++i) {
+    messages.push_back("From: ann@example.com\r\n" + headers[i] + "\r\nSubject: Group " + std::to_string(i) +
+                       "\r\nMessage-ID: <group-" + std::to_string(i) + "@example.com>\r\n\r\nHello.\r\n");
+  }
+  server_->seed("alice", "Groups", messages);
+  auto client = signedIn(*server_);
+  client->select("Groups");
+  auto summaries = client->fetchByUID(1, 3, FetchItems::headers());
+  ASSERT_EQ(summaries.size(), 3u);
+  std::vector<std::vector<std::string>> expected = {
+      {"carol@example.com"},
+      {"a1@example.org", "carol@example.com"},
+      {"a1@example.org", "a2@example.org", "a3@example.org", "carol@example.com"},
+  };
+  for (size_t i = 0; i < summaries.size(); ++i) {
+    SCOPED_TRACE(headers[i]);
+    ASSERT_TRUE(summaries[i].envelope);
+    std::vector<std::string> to;
+    for (const auto& address : flattened(summaries[i].envelope->to)) to.push_back(address.email);
+    EXPECT_EQ(to, expected[i]);
+  }
+}
+
 TEST_F(ImapClientDovecot, FortyPartsInOnePipelinedRequest) {
   std::vector<std::string> messages;
   for (int i = 1; i <= 20; ++i) messages.push_back(multipartMessage(i));

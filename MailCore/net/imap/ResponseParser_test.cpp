@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -138,6 +139,65 @@ TEST(ResponseParser, FetchWithEveryHeaderItem) {
   ASSERT_EQ(fetch.sections.size(), 1u);
   EXPECT_EQ(fetch.sections[0].section, "HEADER");
   EXPECT_EQ(fetch.sections[0].data, header);
+}
+
+// Group syntax in an ENVELOPE address list: a group opens with (NIL NIL
+// "name" NIL) and closes with (NIL NIL NIL NIL). Members the server could not
+// parse (no domain) sit between them, and the list grows while a group is
+// open, which must not cost the group its later members.
+TEST(ResponseParser, EnvelopeGroupShapes) {
+  const std::string open = "(NIL NIL \"friends\" NIL)";
+  const std::string close = "(NIL NIL NIL NIL)";
+  const std::string bare = "(NIL NIL \"bob\" \"MISSING_DOMAIN\")";
+  const std::string carol = "(NIL NIL \"carol\" \"example.com\")";
+  auto single = [](int i) { return "(NIL NIL \"a" + std::to_string(i) + "\" \"example.org\")"; };
+  auto singles = [&](int count) {
+    std::string out;
+    for (int i = 1; i <= count; ++i) out += single(i);
+    return out;
+  };
+  auto emails = [](int count, std::vector<std::string> after) {
+    std::vector<std::string> out;
+    for (int i = 1; i <= count; ++i) out.push_back("a" + std::to_string(i) + "@example.org");
+    out.insert(out.end(), after.begin(), after.end());
+    return out;
+  };
+  struct Case {
+    std::string name;
+    std::string list;
+    std::vector<std::string> flattened;  // single addresses and group members, in order
+    size_t entries;
+    size_t unparsable;
+  };
+  std::vector<Case> cases = {
+      {"group alone", open + close, {}, 1, 0},
+      {"group with one member", open + carol + close, {"carol@example.com"}, 1, 0},
+      {"bare member then a member", open + bare + carol + close, {"carol@example.com"}, 2, 1},
+      {"two bare members", open + bare + bare + carol + bare + carol + close,
+       {"carol@example.com", "carol@example.com"}, 4, 3},
+      {"unterminated group", open + bare + carol, {"carol@example.com"}, 2, 1},
+      {"nested group", open + "(NIL NIL \"inner\" NIL)" + bare + carol + close + single(9) + close,
+       {"carol@example.com", "a9@example.org"}, 4, 1},
+      {"member after the group", open + bare + close + carol, {"carol@example.com"}, 3, 1},
+  };
+  for (int before = 1; before <= 4; ++before) {
+    cases.push_back({std::to_string(before) + " before the group", singles(before) + open + bare + carol + close,
+                     emails(before, {"carol@example.com"}), static_cast<size_t>(before) + 2, 1});
+  }
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    std::string line = "* 1 FETCH (ENVELOPE (NIL \"s\" NIL NIL NIL (" + test.list + ") NIL NIL NIL NIL))\r\n";
+    auto fetch = as<FetchData>(ResponseParser::parse(line));
+    ASSERT_TRUE(fetch.envelope);
+    const auto& to = fetch.envelope->to;
+    std::vector<std::string> got;
+    for (const auto& address : flattened(to)) got.push_back(address.email);
+    EXPECT_EQ(got, test.flattened);
+    EXPECT_EQ(to.size(), test.entries);
+    EXPECT_EQ(std::count_if(to.begin(), to.end(),
+                            [](const AddressEntry& e) { return e.kind == AddressEntry::Kind::unparsable; }),
+              static_cast<long>(test.unparsable));
+  }
 }
 
 TEST(ResponseParser, NestedBodyStructureFlattensToSections) {
