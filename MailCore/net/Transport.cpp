@@ -39,7 +39,6 @@ std::shared_ptr<SSL_CTX> clientContext() {
   if (context && madeFor == extraFile) return context;
   std::shared_ptr<SSL_CTX> fresh(SSL_CTX_new(TLS_client_method()), ContextFree());
   if (!fresh) throw TransportError("TLS could not be initialised.");
-  SSL_CTX_set_min_proto_version(fresh.get(), TLS1_2_VERSION);
   SSL_CTX_set_mode(fresh.get(), SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
   // A peer that drops the connection without a close notification is a
   // closed connection; the protocols above frame their own data.

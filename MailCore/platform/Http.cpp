@@ -88,8 +88,8 @@ size_t onHeader(char* data, size_t size, size_t count, void* context) {
   return bytes;
 }
 
-// Trusts the system store and TLSTrust's extra bundle, the same set every
-// other TLS connection of the process trusts.
+// The TLS floor and trusted roots every other TLS connection of the process
+// has: TLS 1.2 or later, the system store and TLSTrust's extra bundle.
 CURLcode configureTrust(CURL*, void* sslContext, void*) {
   try {
     TLSTrust::configure(static_cast<SSL_CTX*>(sslContext));
@@ -180,8 +180,10 @@ Response send(const Request& request) {
   curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
   curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
   if (curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, configureTrust) != CURLE_OK) {
-    // A TLS backend without context access: the extra bundle replaces the system one.
+    // A TLS backend without context access: the extra bundle replaces the
+    // system one, and curl itself holds the floor TLSTrust would set.
     if (auto caFile = TLSTrust::additionalCAFile()) curl_easy_setopt(curl, CURLOPT_CAINFO, caFile->c_str());
+    curl_easy_setopt(curl, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
   }
   if (request.followRedirects) {
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);

@@ -173,6 +173,24 @@ TEST(HttpTest, RefusesACertificateForAnotherHostOrFromAnUntrustedIssuer) {
   EXPECT_TRUE(untrusted.requests().empty());
 }
 
+// A server that speaks nothing newer than TLS 1.1 never sees the request,
+// even with a certificate the client trusts: it could be carrying a token.
+TEST(HttpTest, RefusesServersLimitedToTLSBelow1Point2) {
+  auto& ca = TestCA::shared();
+  ca.trust();
+  auto certificate = ca.issue("localhost-rsa", {"localhost", "127.0.0.1"}, TestCA::KeyType::rsa2048);
+  HttpsServer server(certificate.certificateFile, certificate.keyFile, HttpsServer::Protocols::tls10And11Only);
+  Http::Request request;
+  request.url = server.url("/token");
+  request.method = "POST";
+  request.headers = {{"Authorization", "Bearer secret-token"}};
+  request.body = "grant_type=refresh_token";
+  request.timeLimit = 30;
+  EXPECT_EQ(failureKind(request), HttpError::Kind::tls);
+  EXPECT_EQ(server.connectionCount(), 1);
+  EXPECT_TRUE(server.requests().empty());
+}
+
 TEST(HttpTest, FollowsRedirectsToHttpsWhenAsked) {
   const auto& ca = TestCA::shared();
   ca.trust();

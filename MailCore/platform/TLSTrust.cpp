@@ -28,6 +28,9 @@ std::optional<std::filesystem::path> additionalCAFile() {
 }
 
 void configure(SSL_CTX* context) {
+  if (SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION) != 1) {
+    throw Error("cannot require TLS 1.2 or later");
+  }
   // A machine without a readable system store still verifies; it just
   // trusts nothing but the additional bundle.
   SSL_CTX_set_default_verify_paths(context);

@@ -7,10 +7,11 @@ typedef struct ssl_ctx_st SSL_CTX;
 
 namespace quillmere {
 
-// Which certificate authorities TLS connections trust. Always the system's
-// store; a process may add one more PEM bundle (the tests add their own test
-// CA this way). There is deliberately no way to turn verification off.
-// Any thread.
+// What every TLS client connection of the process requires: TLS 1.2 or
+// later, and a peer certificate from a trusted authority. Trusted are always
+// the system's store; a process may add one more PEM bundle (the tests add
+// their own test CA this way). There is deliberately no way to turn
+// verification off or to allow older protocol versions. Any thread.
 namespace TLSTrust {
 
 // Adds the PEM file of extra trusted roots for every context configured from
@@ -18,9 +19,11 @@ namespace TLSTrust {
 void setAdditionalCAFile(const std::filesystem::path& path);
 std::optional<std::filesystem::path> additionalCAFile();
 
-// Loads the system store and the additional bundle (if any) into `context`
-// and requires peer verification. Throws quillmere::Error when the
-// additional bundle cannot be read, rather than silently trusting less.
+// Sets TLS 1.2 as the lowest version `context` negotiates, loads the system
+// store and the additional bundle (if any) and requires peer verification.
+// Used for the mail transport and for HTTPS alike. Throws quillmere::Error
+// when the additional bundle cannot be read, rather than silently trusting
+// less.
 void configure(SSL_CTX* context);
 
 }  // namespace TLSTrust

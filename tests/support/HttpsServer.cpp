@@ -112,12 +112,22 @@ std::optional<std::string> RecordedRequest::header(std::string_view name) const 
   return std::nullopt;
 }
 
-HttpsServer::HttpsServer(const std::filesystem::path& certificateChainFile, const std::filesystem::path& keyFile) {
+HttpsServer::HttpsServer(const std::filesystem::path& certificateChainFile, const std::filesystem::path& keyFile,
+                         Protocols protocols) {
   context_ = SSL_CTX_new(TLS_server_method());
   if (!context_ || SSL_CTX_use_certificate_chain_file(context_, certificateChainFile.c_str()) != 1 ||
       SSL_CTX_use_PrivateKey_file(context_, keyFile.c_str(), SSL_FILETYPE_PEM) != 1) {
     if (context_) SSL_CTX_free(context_);
     throw std::runtime_error("test HTTPS server: cannot load " + certificateChainFile.string());
+  }
+  if (protocols == Protocols::tls10And11Only) {
+    // OpenSSL 3 allows these versions only at security level 0.
+    if (SSL_CTX_set_min_proto_version(context_, TLS1_VERSION) != 1 ||
+        SSL_CTX_set_max_proto_version(context_, TLS1_1_VERSION) != 1 ||
+        SSL_CTX_set_cipher_list(context_, "AES128-SHA:AES256-SHA:@SECLEVEL=0") != 1) {
+      SSL_CTX_free(context_);
+      throw std::runtime_error("test HTTPS server: cannot limit TLS to 1.0 and 1.1");
+    }
   }
   start();
 }

@@ -44,7 +44,15 @@ class HttpsServer {
   };
   using Handler = std::function<Reply(const RecordedRequest&)>;
 
-  HttpsServer(const std::filesystem::path& certificateChainFile, const std::filesystem::path& keyFile);
+  enum class Protocols {
+    current,  // what OpenSSL offers by default
+    // Only TLS 1.0 and 1.1 with RSA key exchange, as an outdated server
+    // speaks them; a client must refuse to talk to it.
+    tls10And11Only,
+  };
+
+  HttpsServer(const std::filesystem::path& certificateChainFile, const std::filesystem::path& keyFile,
+              Protocols protocols = Protocols::current);
   static std::unique_ptr<HttpsServer> plain();
   ~HttpsServer();
   HttpsServer(const HttpsServer&) = delete;

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
+#include <openssl/rsa.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
@@ -27,8 +28,8 @@ struct CertFree {
 using KeyPtr = std::unique_ptr<EVP_PKEY, KeyFree>;
 using CertPtr = std::unique_ptr<X509, CertFree>;
 
-KeyPtr newKey() {
-  KeyPtr key(EVP_EC_gen("P-256"));
+KeyPtr newKey(TestCA::KeyType type = TestCA::KeyType::p256) {
+  KeyPtr key(type == TestCA::KeyType::rsa2048 ? EVP_RSA_gen(2048) : EVP_EC_gen("P-256"));
   check(key != nullptr, "key generation");
   return key;
 }
@@ -110,9 +111,10 @@ TestCA& TestCA::shared() {
   return ca;
 }
 
-TestCA::ServerCertificate TestCA::issue(const std::string& fileStem, const std::vector<std::string>& names) {
+TestCA::ServerCertificate TestCA::issue(const std::string& fileStem, const std::vector<std::string>& names,
+                                        KeyType keyType) {
   check(!names.empty(), "a certificate without names");
-  KeyPtr key = newKey();
+  KeyPtr key = newKey(keyType);
   CertPtr cert = newCertificate(names.front(), key.get(), serial_++);
   X509_set_issuer_name(cert.get(), X509_get_subject_name(keys_->caCert.get()));
   X509V3_CTX context;

@@ -11,7 +11,8 @@ namespace quillmere::testing {
 
 // A certificate authority made at test time, with server certificates it
 // issues, all written as PEM files into a temporary folder that lives as long
-// as the object. Keys are P-256, so making one takes milliseconds.
+// as the object. Keys are P-256 unless asked otherwise, so making one takes
+// milliseconds.
 //
 //   auto& ca = TestCA::shared();   // created once per process
 //   ca.trust();                    // TLSTrust now accepts its certificates
@@ -42,9 +43,15 @@ class TestCA {
   // must refuse it.
   const ServerCertificate& otherHost() const { return otherHost_; }
 
+  enum class KeyType {
+    p256,
+    rsa2048,  // for RSA key exchange, which only an RSA key can do
+  };
+
   // Issues a further certificate; names that parse as IP addresses become IP
   // subject alternative names, the rest DNS names.
-  ServerCertificate issue(const std::string& fileStem, const std::vector<std::string>& names);
+  ServerCertificate issue(const std::string& fileStem, const std::vector<std::string>& names,
+                          KeyType keyType = KeyType::p256);
 
   // Makes TLSTrust trust this CA (in addition to the system store).
   void trust() const;
