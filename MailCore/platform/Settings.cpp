@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/Paths.h"
+#include "platform/PrivateFiles.h"
 
 namespace quillmere {
 namespace {
@@ -132,7 +133,7 @@ void Settings::set(std::string_view key, nlohmann::json value) {
 
 void Settings::update(std::string_view key, const std::function<nlohmann::json(nlohmann::json)>& change) {
   std::lock_guard processLock(processWriteLock());
-  std::filesystem::create_directories(file_.parent_path());
+  PrivateFiles::createFolder(file_.parent_path());
   auto lockPath = file_;
   lockPath += ".lock";
   FileLock fileLock(lockPath);

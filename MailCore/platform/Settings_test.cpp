@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/Paths.h"
+#include "tests/support/FileModes.h"
 #include "tests/support/TempDir.h"
 
 namespace quillmere {
@@ -74,6 +75,20 @@ TEST(SettingsTest, ConcurrentUpdatesLoseNoEntry) {
   }
   for (auto& thread : threads) thread.join();
   EXPECT_EQ(settings.stringList("entries")->size(), 160u);
+}
+
+TEST(SettingsTest, TheConfigFolderIsTheUsersAlone) {
+  using testing::fileMode;
+  testing::ScopedUmask umask(022);
+  testing::ScopedHome home;
+  Settings::standard().set("mcpEnabled", true);
+  EXPECT_EQ(fileMode(home.home() / ".config"), 0700);
+  EXPECT_EQ(fileMode(Paths::settingsFile().parent_path()), 0700);
+  EXPECT_EQ(fileMode(Paths::settingsFile()), 0600);
+
+  std::filesystem::permissions(Paths::settingsFile().parent_path(), std::filesystem::perms(0755));
+  Settings::standard().set("mcpEnabled", false);
+  EXPECT_EQ(fileMode(Paths::settingsFile().parent_path()), 0700);
 }
 
 TEST(PathsTest, FollowXDGAndFallBackFromHome) {

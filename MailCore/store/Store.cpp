@@ -1,12 +1,13 @@
 #include "store/Store.h"
 
+#include "platform/PrivateFiles.h"
 #include "store/Schema.h"
 
 namespace quillmere {
 
 Store::Store(const std::optional<std::filesystem::path>& url) {
   if (url) {
-    if (url->has_parent_path()) std::filesystem::create_directories(url->parent_path());
+    if (url->has_parent_path()) PrivateFiles::createFolder(url->parent_path());
     writer_ = sql::Database::openFile(*url);
   } else {
     writer_ = sql::Database::openInMemory();

@@ -42,7 +42,9 @@ class Store {
   struct ReadOnly {};
 
   // With a path: creates the parent folders, opens the file (one writer,
-  // concurrent readers) and runs the migrations. Without one: a new, empty
+  // concurrent readers) and runs the migrations. The folder is the user's
+  // alone (0700) and the database files too (0600), also when they were
+  // made under a looser umask before. Without one: a new, empty
   // in-memory database with the full schema. Throws the folder, open or
   // first failing migration's error.
   explicit Store(const std::optional<std::filesystem::path>& url);

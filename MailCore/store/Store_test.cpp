@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "store/Schema.h"
+#include "tests/support/FileModes.h"
 #include "tests/support/TempDir.h"
 
 namespace quillmere {
@@ -36,6 +37,29 @@ TEST(StoreTest, NewFileRunsEveryMigrationInRegistrationOrder) {
   // Reopening runs nothing: a migration that would fail if run again is not run.
   Store again(path);
   EXPECT_EQ(sql::Migrator::appliedIdentifiers(again.writer()).size(), 11u);
+}
+
+// Mail is private whatever the umask: a new store makes its folders 0700 and
+// the database with its -wal and -shm files 0600; opening a database made
+// under a looser umask narrows what is there.
+TEST(StoreTest, TheDatabaseAndItsFoldersAreTheUsersAlone) {
+  using testing::fileMode;
+  testing::ScopedUmask umask(022);
+  testing::TempDir dir;
+  auto folder = dir / "share/Quillmere";
+  auto path = folder / "mail.sqlite";
+  auto files = {path, folder / "mail.sqlite-wal", folder / "mail.sqlite-shm"};
+  Store store(path);
+  EXPECT_EQ(fileMode(dir / "share"), 0700);
+  EXPECT_EQ(fileMode(folder), 0700);
+  for (const auto& file : files) EXPECT_EQ(fileMode(file), 0600) << file;
+
+  std::filesystem::permissions(folder, std::filesystem::perms(0755));
+  for (const auto& file : files) std::filesystem::permissions(file, std::filesystem::perms(0644));
+  Store again(path);
+  EXPECT_EQ(fileMode(folder), 0700);
+  for (const auto& file : files) EXPECT_EQ(fileMode(file), 0600) << file;
+  EXPECT_EQ(sql::Migrator::appliedIdentifiers(again.writer()), Store::migrationIdentifiers());
 }
 
 TEST(StoreTest, SchemaHasTheNamedIndexesAndTrigger) {

@@ -1,5 +1,7 @@
 #include "store/sql/Database.h"
 
+#include "platform/PrivateFiles.h"
+
 namespace quillmere::sql {
 namespace {
 
@@ -24,6 +26,15 @@ Database::Database(Mode mode, std::string path) : mode_(mode), path_(std::move(p
 Database::~Database() = default;
 
 std::shared_ptr<Database> Database::openFile(const std::filesystem::path& path) {
+  // SQLite gives the -wal and -shm files it creates the mode of the database
+  // file, so a private database file keeps all three private; older ones
+  // made under a looser umask are narrowed here.
+  try {
+    PrivateFiles::createFile(path);
+    for (const char* suffix : {"-wal", "-shm"}) PrivateFiles::narrowFile(path.string() + suffix);
+  } catch (const std::filesystem::filesystem_error& error) {
+    throw DatabaseError(SQLITE_CANTOPEN, error.what());
+  }
   std::shared_ptr<Database> database(new Database(Mode::file, path.string()));
   database->writer_ = std::make_unique<Connection>(path.string(), Connection::Access::readWrite);
   // Reading the schema proves the file is a database before anything else runs.

@@ -1,0 +1,78 @@
+#include "platform/PrivateFiles.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+#include <vector>
+
+namespace quillmere::PrivateFiles {
+namespace {
+
+constexpr mode_t kFolderMode = 0700;
+constexpr mode_t kFileMode = 0600;
+
+[[noreturn]] void fail(const char* what, const std::filesystem::path& path) {
+  throw std::filesystem::filesystem_error(what, path, std::error_code(errno, std::generic_category()));
+}
+
+// Takes away every permission bit outside `mode`; never adds one, so a
+// file the user made read-only stays so.
+void narrow(int fd, mode_t mode, const std::filesystem::path& path) {
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) fail("cannot read the mode of", path);
+  const mode_t current = status.st_mode & 07777;
+  if ((current & ~mode) == 0) return;
+  if (S_ISDIR(status.st_mode) && (current & S_ISVTX)) return;  // shared, such as /tmp
+  if (::fchmod(fd, current & mode) != 0) fail("cannot make private", path);
+}
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+void createFolder(const std::filesystem::path& folder) {
+  // mkdir applies the umask, which can only take bits away from 0700.
+  std::vector<std::filesystem::path> missing;
+  for (auto at = folder; !at.empty() && !std::filesystem::exists(at); at = at.parent_path()) {
+    missing.push_back(at);
+    if (at == at.parent_path()) break;
+  }
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+    if (::mkdir(it->c_str(), kFolderMode) != 0 && errno != EEXIST) fail("cannot create", *it);
+  }
+  Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.get() < 0) fail("cannot open", folder);
+  narrow(fd.get(), kFolderMode, folder);
+}
+
+void createFile(const std::filesystem::path& file) {
+  Descriptor fd(::open(file.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, kFileMode));
+  if (fd.get() < 0) fail("cannot create", file);
+  narrow(fd.get(), kFileMode, file);
+}
+
+void narrowFile(const std::filesystem::path& file) {
+  Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) {
+    if (errno == ENOENT) return;
+    fail("cannot open", file);
+  }
+  narrow(fd.get(), kFileMode, file);
+}
+
+}  // namespace quillmere::PrivateFiles
