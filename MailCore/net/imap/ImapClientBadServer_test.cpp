@@ -180,18 +180,29 @@ TEST(ImapClientBadServer, SecretsEchoedByTheServerNeverReachErrorsOrLogs) {
     // A hostile or broken server quoting the command back.
     return "$TAG NO [AUTHENTICATIONFAILED] rejected: " + line + "\r\n";
   });
-  auto client = clientFor(server);
-  client->connect();
-  try {
-    client->login("ann", kPassword);
-    ADD_FAILURE();
-  } catch (const ImapError& error) {
-    EXPECT_EQ(error.kind(), ImapError::Kind::loginFailed);
-    std::string text = error.what();
-    EXPECT_EQ(text.find(kPassword), std::string::npos) << text;
-    EXPECT_NE(text.find("<redacted>"), std::string::npos) << text;
-    EXPECT_EQ(Log::redact(text).find(kPassword), std::string::npos);
-    EXPECT_EQ(Log::redact("log line " + kPassword).find(kPassword), std::string::npos);
+  // A quoted string escapes " and \, so those passwords go out in another
+  // form than the one the user typed; that form must be hidden too.
+  const std::pair<std::string, std::string> passwords[] = {
+      {kPassword, kPassword},
+      {"hunter\"2-secret", "hunter\\\"2-secret"},
+      {"back\\slash-secret", "back\\\\slash-secret"},
+      {"\"\\both\\\"", "\\\"\\\\both\\\\\\\""},
+  };
+  for (const auto& [password, onTheWire] : passwords) {
+    SCOPED_TRACE(password);
+    auto client = clientFor(server);
+    client->connect();
+    try {
+      client->login("ann", password);
+      ADD_FAILURE();
+    } catch (const ImapError& error) {
+      EXPECT_EQ(error.kind(), ImapError::Kind::loginFailed);
+      std::string text = error.what();
+      EXPECT_EQ(text.find(password), std::string::npos) << text;
+      EXPECT_EQ(text.find(onTheWire), std::string::npos) << text;
+      EXPECT_NE(text.find("<redacted>"), std::string::npos) << text;
+      EXPECT_EQ(Log::redact("log line " + onTheWire).find(onTheWire), std::string::npos);
+    }
   }
 
   const std::string token = "ya29.token-abcdef";

@@ -1,5 +1,7 @@
 #include "net/imap/ImapConnection.h"
 
+#include <vector>
+
 #include "net/TransportError.h"
 #include "platform/Log.h"
 
@@ -12,6 +14,17 @@ bool needsLiteral(std::string_view text) {
     if (u == 0 || u == '\r' || u == '\n' || u >= 0x80) return true;
   }
   return false;
+}
+
+// The inside of a quoted string: every " and \ escaped with a \.
+std::string escapedForQuoting(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out;
 }
 
 Transport::Options transportOptions(const ConnectionSettings& settings) {
@@ -41,10 +54,7 @@ Command& Command::string(std::string_view text) {
   if (needsLiteral(text)) return literal(text);
   auto& line = segments_.back().bytes;
   line += " \"";
-  for (char c : text) {
-    if (c == '"' || c == '\\') line += '\\';
-    line += c;
-  }
+  line += escapedForQuoting(text);
   line += '"';
   return *this;
 }
@@ -65,8 +75,16 @@ ImapConnection::~ImapConnection() {
 
 void ImapConnection::addSecret(std::string secret) {
   if (secret.empty()) return;
-  Log::registerSecret(secret);
-  secrets_.push_back(std::move(secret));
+  // A literal carries the secret as it is, a quoted string escaped; a server
+  // that echoes the command shows whichever was sent. The longer, escaped
+  // form goes first so the plain one cannot break it up before it is found.
+  std::vector<std::string> forms;
+  if (std::string escaped = escapedForQuoting(secret); escaped != secret) forms.push_back(std::move(escaped));
+  forms.push_back(std::move(secret));
+  for (auto& form : forms) {
+    Log::registerSecret(form);
+    secrets_.push_back(std::move(form));
+  }
 }
 
 std::string ImapConnection::redacted(std::string text) const {

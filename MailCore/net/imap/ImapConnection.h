@@ -86,7 +86,9 @@ class ImapConnection {
   const ConnectionSettings& settings() const { return settings_; }
   void setLiteralPlus(bool supported) { literalPlus_ = supported; }
 
-  // Text that must never appear in an error (a password or token).
+  // Text that must never appear in an error (a password or token), in every
+  // form a command can carry it: as a literal and as a quoted string. Base64
+  // forms of SASL exchanges are added by the caller that encodes them.
   void addSecret(std::string secret);
   std::string redacted(std::string text) const;
   // An error for a refused command, with the server's text redacted.
