@@ -84,9 +84,19 @@ void Log::disable() { minimumLevel() = kOff; }
 
 void Log::write(Level level, const char* format, va_list arguments) const {
   if (static_cast<int>(level) < minimumLevel().load()) return;
-  char buffer[2048];
-  std::vsnprintf(buffer, sizeof buffer, format, arguments);
-  std::string line = "quillmere[" + category_ + "] " + name(level) + ": " + redact(buffer) + "\n";
+  // The whole message is formatted and redacted before it is cut to length:
+  // a secret that crossed the cut would no longer match and its first
+  // characters would be printed.
+  va_list measuring;
+  va_copy(measuring, arguments);
+  int length = std::vsnprintf(nullptr, 0, format, measuring);
+  va_end(measuring);
+  if (length < 0) return;
+  std::string message(static_cast<size_t>(length), '\0');
+  std::vsnprintf(message.data(), message.size() + 1, format, arguments);
+  message = redact(std::move(message));
+  if (message.size() > kMessageLimit) message.resize(kMessageLimit);
+  std::string line = "quillmere[" + category_ + "] " + name(level) + ": " + message + "\n";
   std::fwrite(line.data(), 1, line.size(), stderr);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <string>
 #include <cstdarg>
+#include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace quillmere {
@@ -18,7 +19,8 @@ class Log {
 
   Log(std::string subsystem, std::string category);
 
-  // printf-style; the arguments are formatted before redaction.
+  // printf-style; the arguments are formatted and redacted before the
+  // message is cut to kMessageLimit bytes.
   void debug(const char* format, ...) const __attribute__((format(printf, 2, 3)));
   void info(const char* format, ...) const __attribute__((format(printf, 2, 3)));
   void error(const char* format, ...) const __attribute__((format(printf, 2, 3)));
@@ -36,6 +38,9 @@ class Log {
   // "error", "off"), default info.
   static void setMinimumLevel(Level level);
   static void disable();
+
+  // Bytes of one message beyond which a line is cut.
+  static constexpr size_t kMessageLimit = 2047;
 
  private:
   void write(Level level, const char* format, va_list arguments) const;

@@ -25,5 +25,23 @@ TEST(LogTest, WrittenLinesAreRedacted) {
   EXPECT_NE(line.find("[sync]"), std::string::npos);
 }
 
+// A secret that crosses the length limit is matched in the whole message,
+// so none of its characters reach the line, wherever the cut falls.
+TEST(LogTest, ASecretAcrossTheLengthLimitIsRedacted) {
+  const std::string secret = "tok-abcdefghijklmnop";
+  Log::registerSecret(secret);
+  for (size_t before : {Log::kMessageLimit - 4, Log::kMessageLimit - 1, Log::kMessageLimit - secret.size() + 1}) {
+    ::testing::internal::CaptureStderr();
+    Log::sync().error("%s%s tail", std::string(before, 'x').c_str(), secret.c_str());
+    std::string line = ::testing::internal::GetCapturedStderr();
+    size_t run = line.find(std::string(before, 'x'));
+    ASSERT_NE(run, std::string::npos) << before;
+    char next = line[run + before];
+    EXPECT_TRUE(next == '<' || next == '\n') << before << ": " << line.substr(run + before);
+    EXPECT_LE(line.size(), Log::kMessageLimit + 32);
+  }
+  Log::forgetSecret(secret);
+}
+
 }  // namespace
 }  // namespace quillmere
