@@ -48,7 +48,9 @@ class ScriptedServer {
     bool acceptTLS(const TestCA::ServerCertificate& certificate, int maxVersion = 0) {
       context_ = SSL_CTX_new(TLS_server_method());
       if (maxVersion) {
-        SSL_CTX_set_security_level(context_, 0);
+        // RSA key exchange: with it even a client at OpenSSL's default
+        // security level would speak TLS 1.0 and 1.1 unless told not to.
+        SSL_CTX_set_cipher_list(context_, "AES128-SHA:AES256-SHA:@SECLEVEL=0");
         SSL_CTX_set_min_proto_version(context_, TLS1_VERSION);
         SSL_CTX_set_max_proto_version(context_, maxVersion);
       }
@@ -246,7 +248,8 @@ TEST_F(TransportTest, TypedFailures) {
 }
 
 TEST_F(TransportTest, RefusesServersThatOnlySpeakTLSBelow1Point2) {
-  ScriptedServer server([&](ScriptedServer::Peer& peer) { peer.acceptTLS(ca.localhost(), TLS1_1_VERSION); });
+  auto certificate = ca.issue("localhost-rsa", {"localhost", "127.0.0.1"}, TestCA::KeyType::rsa2048);
+  ScriptedServer server([&](ScriptedServer::Peer& peer) { peer.acceptTLS(certificate, TLS1_1_VERSION); });
   Transport transport(options(server.port(), ConnectionSecurity::tls));
   try {
     transport.connect();
