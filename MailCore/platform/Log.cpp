@@ -18,8 +18,17 @@ std::mutex& secretsLock() {
   return lock;
 }
 
-std::multiset<std::string>& secrets() {
-  static std::multiset<std::string> all;
+// Longer secrets are replaced first: one that holds a shorter one (a
+// password inside its escaped form) would otherwise be cut up by the
+// shorter one's replacement and leave its other characters in the line.
+struct LongestFirst {
+  bool operator()(const std::string& a, const std::string& b) const {
+    return a.size() != b.size() ? a.size() > b.size() : a < b;
+  }
+};
+
+std::multiset<std::string, LongestFirst>& secrets() {
+  static std::multiset<std::string, LongestFirst> all;
   return all;
 }
 

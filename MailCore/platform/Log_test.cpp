@@ -12,6 +12,14 @@ TEST(LogTest, RegisteredSecretsAreRedacted) {
   EXPECT_EQ(Log::redact("hunter2-password"), "hunter2-password");
   Log::registerSecret("abc");  // too short to track
   EXPECT_EQ(Log::redact("abc"), "abc");
+
+  // A secret inside a longer one must not leave the rest of the longer one
+  // behind, whichever was registered first.
+  Log::registerSecret("abcd-1234");
+  Log::registerSecret("xyz-abcd-1234");
+  EXPECT_EQ(Log::redact("echo xyz-abcd-1234 and abcd-1234"), "echo <redacted> and <redacted>");
+  Log::forgetSecret("abcd-1234");
+  Log::forgetSecret("xyz-abcd-1234");
 }
 
 TEST(LogTest, WrittenLinesAreRedacted) {
