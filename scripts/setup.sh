@@ -42,6 +42,9 @@ if command -v systemctl >/dev/null 2>&1; then systemctl disable --now dovecot >/
 # pinned in tests/mcp/package-lock.json.
 (cd tests/mcp && npm ci --no-audit --no-fund --loglevel=error)
 
+# The llama library for the local model, built once per commit into the cache.
+./scripts/build-llama.sh
+
 build_dir="${QUILLMERE_BUILD_DIR:-build}"
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="${QUILLMERE_BUILD_TYPE:-RelWithDebInfo}" ${QUILLMERE_CMAKE_ARGS:-}
 cmake --build "$build_dir"

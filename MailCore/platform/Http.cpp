@@ -5,9 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <mutex>
 
-#include "platform/TLSTrust.h"
+#include "platform/Curl.h"
 
 namespace quillmere {
 
@@ -16,17 +15,9 @@ HttpError::HttpError(Kind kind, std::string detail) : Error(std::move(detail)), 
 namespace Http {
 namespace {
 
-struct CurlDeleter {
-  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-};
 struct SlistDeleter {
   void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
-
-void initialiseCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -88,17 +79,6 @@ size_t onHeader(char* data, size_t size, size_t count, void* context) {
   return bytes;
 }
 
-// The TLS floor and trusted roots every other TLS connection of the process
-// has: TLS 1.2 or later, the system store and TLSTrust's extra bundle.
-CURLcode configureTrust(CURL*, void* sslContext, void*) {
-  try {
-    TLSTrust::configure(static_cast<SSL_CTX*>(sslContext));
-    return CURLE_OK;
-  } catch (...) {
-    return CURLE_SSL_CACERT_BADFILE;
-  }
-}
-
 HttpError transportError(CURLcode code, const char* detail, const std::string& url) {
   std::string text = std::string(curl_easy_strerror(code));
   if (detail && *detail) text += std::string(": ") + detail;
@@ -139,8 +119,7 @@ Response send(const Request& request) {
   if (!(request.timeLimit > 0)) {
     throw HttpError(HttpError::Kind::timeout, "The request to " + request.url + " timed out.");
   }
-  initialiseCurlOnce();
-  std::unique_ptr<CURL, CurlDeleter> handle(curl_easy_init());
+  Curl::Handle handle = Curl::makeHandle();
   if (!handle) throw HttpError(HttpError::Kind::network, "Could not start an HTTP request.");
   CURL* curl = handle.get();
 
@@ -174,17 +153,9 @@ Response send(const Request& request) {
   curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeLimitMs);
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, timeLimitMs);
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(curl, CURLOPT_NETRC, static_cast<long>(CURL_NETRC_IGNORED));
   curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
   curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
-  if (curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, configureTrust) != CURLE_OK) {
-    // A TLS backend without context access: the extra bundle replaces the
-    // system one, and curl itself holds the floor TLSTrust would set.
-    if (auto caFile = TLSTrust::additionalCAFile()) curl_easy_setopt(curl, CURLOPT_CAINFO, caFile->c_str());
-    curl_easy_setopt(curl, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
-  }
   if (request.followRedirects) {
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);

@@ -48,14 +48,15 @@ class Connection {
     if (ssl_) return SSL_read(ssl_, buffer, size);
     return recv(socket_, buffer, size, 0);
   }
-  void write(const std::string& data) {
+  bool write(const std::string& data) {
     size_t sent = 0;
     while (sent < data.size()) {
       long n = ssl_ ? SSL_write(ssl_, data.data() + sent, static_cast<int>(data.size() - sent))
                     : ::send(socket_, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
-      if (n <= 0) return;
+      if (n <= 0) return false;
       sent += static_cast<size_t>(n);
     }
+    return true;
   }
 
  private:
@@ -217,9 +218,13 @@ void HttpsServer::serve(int socket) {
   }
   std::string text = "HTTP/1.1 " + std::to_string(reply.status) + " Test\r\n";
   for (const auto& [name, value] : reply.headers) text += name + ": " + value + "\r\n";
-  text += "Content-Length: " + std::to_string(reply.body.size()) + "\r\nConnection: close\r\n\r\n";
+  text += "Content-Length: " + std::to_string(reply.contentLength.value_or(reply.body.size())) +
+          "\r\nConnection: close\r\n\r\n";
   if (request->method != "HEAD") text += reply.body;
-  connection.write(text);
+  if (!connection.write(text) || !reply.morePieces || request->method == "HEAD") return;
+  for (std::string piece; !(piece = reply.morePieces()).empty();) {
+    if (!connection.write(piece)) return;
+  }
 }
 
 }  // namespace quillmere::testing

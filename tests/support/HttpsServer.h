@@ -32,7 +32,8 @@ struct RecordedRequest {
 // Every connection carries one request and gets the reply of the handler
 // (200 and an empty body by default), then closes. A reply marked silent is
 // never sent: the connection stays open until the server stops, to test time
-// limits. Requests are recorded in arrival order. Stops and joins its threads
+// limits. A reply may declare its own length and stream its body in pieces,
+// to send large files or to drop a connection mid-body. Requests are recorded in arrival order. Stops and joins its threads
 // on destruction.
 class HttpsServer {
  public:
@@ -41,6 +42,13 @@ class HttpsServer {
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
     bool silent = false;
+    // Sent as Content-Length in place of the body's size, to cut a reply
+    // short or to announce the pieces below.
+    std::optional<std::uint64_t> contentLength;
+    // When set, more body follows `body`, one piece per call until a piece is
+    // empty, so a large reply needs no memory; it stops early once the client
+    // has gone. Runs on the connection's thread.
+    std::function<std::string()> morePieces;
   };
   using Handler = std::function<Reply(const RecordedRequest&)>;
 
