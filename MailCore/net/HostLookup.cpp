@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -63,6 +64,24 @@ struct HostLookup::State {
   }
 };
 
+namespace {
+
+std::mutex testHostsLock;
+std::map<std::string, std::string> testHosts;  // guarded by testHostsLock
+
+std::optional<std::string> testHostAddress(const std::string& host) {
+  std::lock_guard lock(testHostsLock);
+  if (auto found = testHosts.find(host); found != testHosts.end()) return found->second;
+  return std::nullopt;
+}
+
+}  // namespace
+
+void setTestHostMap(std::map<std::string, std::string> names) {
+  std::lock_guard lock(testHostsLock);
+  testHosts = std::move(names);
+}
+
 bool isIPAddress(const std::string& host) {
   in6_addr scratch;
   return inet_pton(AF_INET, host.c_str(), &scratch) == 1 || inet_pton(AF_INET6, host.c_str(), &scratch) == 1;
@@ -71,6 +90,10 @@ bool isIPAddress(const std::string& host) {
 HostLookup::HostLookup(const std::string& host, int port) : state_(std::make_shared<State>()), host_(host) {
   if (isIPAddress(host)) {
     state_->run(host, port, AI_NUMERICHOST);
+    return;
+  }
+  if (auto address = testHostAddress(host)) {
+    state_->run(*address, port, AI_NUMERICHOST);
     return;
   }
   std::thread([state = state_, host, port] { state->run(host, port, 0); }).detach();

@@ -2,6 +2,7 @@
 
 #include <sys/socket.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,12 @@ struct SocketAddress {
 
 // A numeric IPv4 or IPv6 address rather than a name.
 bool isIPAddress(const std::string& host);
+
+// Tests only: host names that resolve to the given numeric address instead
+// of through getaddrinfo(), so a test can serve a certificate for a real
+// name from a server on loopback. Process-wide; an empty map ends it. Never
+// read from a setting: production code does not call this.
+void setTestHostMap(std::map<std::string, std::string> names);
 
 // A host name look-up that can be waited for with a time limit and abandoned.
 // getaddrinfo() itself cannot be cancelled, so it runs on a detached thread

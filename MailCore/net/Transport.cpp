@@ -147,6 +147,9 @@ void Transport::withinConnectTimeout(Step&& step) {
 void Transport::connect() {
   throwIfCancelled();
   if (socket_ >= 0) throw TransportError("The connection is already open.");
+  // getaddrinfo() takes any number as the service and wraps it into 16 bits.
+  if (options_.port < 1 || options_.port > 65535)
+    throw HostUnreachableError(options_.host, "port " + std::to_string(options_.port) + " is not a TCP port");
   withinConnectTimeout([&] {
     HostLookup lookup(options_.host, options_.port);
     while (!lookup.isReady()) wait(lookup.readyDescriptor(), Direction::read);

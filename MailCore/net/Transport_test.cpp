@@ -10,6 +10,7 @@
 #include <functional>
 #include <thread>
 
+#include "net/HostLookup.h"
 #include "platform/TLSTrust.h"
 #include "tests/support/Loopback.h"
 #include "tests/support/TestCA.h"
@@ -187,6 +188,29 @@ TEST_F(TransportTest, VerifiesHostNamesAndIPAddresses) {
   }
 }
 
+TEST_F(TransportTest, TestHostMapResolvesANameAndTheCertificateIsCheckedForIt) {
+  setTestHostMap({{"other.invalid", "127.0.0.1"}});
+  for (bool mapped : {true, false}) {
+    SCOPED_TRACE(mapped ? "mapped" : "after the map ended");
+    std::string serverName;
+    ScriptedServer server([&](ScriptedServer::Peer& peer) {
+      if (peer.acceptTLS(ca.otherHost())) {
+        serverName = peer.serverName();
+        peer.write("ok\r\n");
+      }
+    });
+    Transport transport(options(server.port(), ConnectionSecurity::tls, "other.invalid"));
+    if (mapped) {
+      transport.connect();
+      EXPECT_EQ(transport.readLine(), "ok");
+      EXPECT_EQ(serverName, "other.invalid");
+      setTestHostMap({});
+    } else {
+      EXPECT_THROW(transport.connect(), HostUnreachableError);
+    }
+  }
+}
+
 TEST_F(TransportTest, StartTLSUpgradesAndRefusesDataSentAheadOfTheHandshake) {
   for (bool inject : {false, true}) {
     SCOPED_TRACE(inject ? "injected" : "clean");
@@ -223,6 +247,12 @@ TEST_F(TransportTest, TypedFailures) {
 
   Transport unknown(options(25, ConnectionSecurity::plain, "no-such-host.invalid"));
   EXPECT_THROW(unknown.connect(), HostUnreachableError);
+
+  // The resolver would wrap these around to another port (99999 is 34463).
+  for (int port : {0, -1, 65536, 99999}) {
+    Transport outOfRange(options(port, ConnectionSecurity::plain, "127.0.0.1"));
+    EXPECT_THROW(outOfRange.connect(), HostUnreachableError) << port;
+  }
 
   ScriptedServer silent([](ScriptedServer::Peer& peer) { peer.write("partial line without end"); });
   auto silentOptions = options(silent.port(), ConnectionSecurity::plain);

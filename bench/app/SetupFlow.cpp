@@ -1,0 +1,152 @@
+// Account setup against the loopback test servers: a full connection attempt
+// through SetupFlow (worker, stage reports posted to the main thread, the
+// hand-over) beside MailEngine::verify alone, and the longest stall of the
+// main thread's event loop while a discovery and an attempt run.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include "engine/MailEngine.h"
+#include "models/SetupFlow.h"
+#include "platform/TLSTrust.h"
+#include "tests/support/Dovecot.h"
+#include "tests/support/HttpsServer.h"
+#include "tests/support/SmtpServer.h"
+#include "tests/support/qt/QtWait.h"
+
+using namespace quillmere;
+using Steady = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kRounds = 15;
+
+double milliseconds(Steady::duration duration) { return std::chrono::duration<double, std::milli>(duration).count(); }
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// Records the longest gap between ticks of a 1 ms timer on the main thread.
+class StallMeter {
+ public:
+  StallMeter() {
+    timer_.setInterval(1);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      if (clock_.isValid()) longest_ = std::max(longest_, clock_.nsecsElapsed() / 1e6);
+      clock_.restart();
+    });
+    timer_.start();
+  }
+  double longest() const { return longest_; }
+
+ private:
+  QTimer timer_;
+  QElapsedTimer clock_;
+  double longest_ = 0;
+};
+
+// Turns a real event loop until `done` holds after a step or failure
+// change; no polling, so the time measured is the flow's own.
+bool runUntil(SetupFlow& flow, const std::function<bool()>& done, std::chrono::seconds limit) {
+  QEventLoop loop;
+  QTimer::singleShot(limit, &loop, &QEventLoop::quit);
+  auto check = [&] {
+    if (done()) loop.quit();
+  };
+  auto step = QObject::connect(&flow, &SetupFlow::stepChanged, &loop, check);
+  auto failure = QObject::connect(&flow, &SetupFlow::failureChanged, &loop, check);
+  if (!done()) loop.exec();
+  QObject::disconnect(step);
+  QObject::disconnect(failure);
+  return done();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  testing::prepareHeadlessEnvironment();
+  QCoreApplication application(argc, argv);
+  auto& ca = testing::TestCA::shared();
+  ca.trust();
+  testing::Dovecot imap;
+  testing::SmtpServer::Options smtpOptions;
+  smtpOptions.mode = testing::SmtpServer::Mode::plain;
+  smtpOptions.user = "alice";
+  smtpOptions.password = "alice-password";
+  testing::SmtpServer smtp(smtpOptions);
+  testing::HttpsServer web(ca.localhost().certificateFile, ca.localhost().keyFile);
+  web.setHandler([&](const testing::RecordedRequest& request) {
+    testing::HttpsServer::Reply reply;
+    if (request.target == "/autoconfig.bench.test/mail/config-v1.1.xml")
+      reply.body = "<clientConfig version=\"1.1\"><emailProvider id=\"bench.test\"><incomingServer type=\"imap\">"
+                   "<hostname>127.0.0.1</hostname><port>" + std::to_string(imap.imapPort()) +
+                   "</port><socketType>plain</socketType><username>%EMAILLOCALPART%</username></incomingServer>"
+                   "<outgoingServer type=\"smtp\"><hostname>localhost</hostname><port>" +
+                   std::to_string(smtp.port()) + "</port><socketType>plain</socketType></outgoingServer>"
+                   "</emailProvider></clientConfig>";
+    else
+      reply.status = 404;
+    return reply;
+  });
+
+  auto environment = SetupFlow::Environment::standard();
+  environment.discover = [&](std::string_view email, std::stop_token stop) {
+    ServerDiscovery::Environment lookups;
+    lookups.mx = [](const std::string&, double) { return std::vector<std::string>{}; };
+    lookups.resolves = [](const std::string&) { return false; };
+    const std::string origin = "https://localhost:" + std::to_string(web.port());
+    lookups.origin = [origin](const std::string& host) { return origin + "/" + host; };
+    lookups.ispdbBase = origin + "/ispdb/v1.1/";
+    return ServerDiscovery::discover(email, lookups, std::move(stop));
+  };
+
+  SetupFlow flow(SetupFlow::Step::address, environment);
+  StallMeter stalls;
+  auto started = Steady::now();
+  flow.setEmail("alice@bench.test");
+  flow.emailChanged();
+  flow.submitAddress();
+  if (!runUntil(flow, [&] { return flow.step() == SetupFlow::Step::credentials; }, std::chrono::seconds(30))) {
+    std::fprintf(stderr, "discovery did not finish\n");
+    return 1;
+  }
+  double discovery = milliseconds(Steady::now() - started);
+  const Account account = flow.makeAccount();
+  flow.setPassword("alice-password");
+
+  std::vector<double> throughFlow, verifyAlone;
+  for (int round = 0; round < kRounds; ++round) {
+    started = Steady::now();
+    MailEngine::verify(account, "alice-password", [](ConnectStage) {});
+    verifyAlone.push_back(milliseconds(Steady::now() - started));
+
+    flow.editDetails();
+    started = Steady::now();
+    flow.connect([](const Account&, const std::string&) {});
+    if (!runUntil(flow, [&] { return flow.step() == SetupFlow::Step::done || flow.failure().has_value(); },
+                  std::chrono::seconds(60)) ||
+        flow.failure()) {
+      std::fprintf(stderr, "attempt failed: %s\n", flow.failureAdvice().toStdString().c_str());
+      return 1;
+    }
+    throughFlow.push_back(milliseconds(Steady::now() - started));
+  }
+
+  double alone = median(verifyAlone), flowed = median(throughFlow);
+  std::printf("discovery through SetupFlow: %.1f ms\n", discovery);
+  std::printf("MailEngine::verify alone (median of %d): %.1f ms\n", kRounds, alone);
+  std::printf("attempt through SetupFlow (median of %d): %.1f ms (%+.1f %%; goal within 5 %%)\n", kRounds, flowed,
+              100.0 * (flowed - alone) / alone);
+  std::printf("longest main-thread stall during discovery and attempts: %.1f ms (goal under 16 ms)\n",
+              stalls.longest());
+  return 0;
+}
