@@ -32,6 +32,22 @@ int portNumber(const QString& text, int fallback) {
 // A local bridge: the only hosts a password may reach unencrypted.
 bool isLoopbackHost(const std::string& host) { return host == "localhost" || host == "127.0.0.1" || host == "::1"; }
 
+struct FoundServer {
+  std::string host;
+  int port = 0;
+  ConnectionSecurity security = ConnectionSecurity::tls;
+};
+
+// One side's security: plain for a local bridge; what discovery found for
+// this very server and port, unless that is plain; else `rule`.
+ConnectionSecurity security(const std::string& host, int port, const std::optional<FoundServer>& found,
+                            ConnectionSecurity rule) {
+  if (isLoopbackHost(host)) return ConnectionSecurity::plain;
+  if (found && found->host == host && found->port == port && found->security != ConnectionSecurity::plain)
+    return found->security;
+  return rule;
+}
+
 }  // namespace
 
 Account SetupFlow::makeAccount() const {
@@ -39,34 +55,22 @@ Account SetupFlow::makeAccount() const {
   const std::string smtpHost = trimmedField(smtpHost_);
   const int imapPort = portNumber(imapPort_, 993);
   const int smtpPort = portNumber(smtpPort_, 465);
-  // A discovered security applies only to the server and port it was found
-  // for, and never sends a password in the clear to a remote host.
-  auto discoveredFor = [](bool sameServer, ConnectionSecurity security) -> std::optional<ConnectionSecurity> {
-    if (!sameServer || security == ConnectionSecurity::plain) return std::nullopt;
-    return security;
-  };
-
-  ConnectionSecurity imapSecurity = imapPort == 143 ? ConnectionSecurity::startTLS : ConnectionSecurity::tls;
-  if (isLoopbackHost(imapHost))
-    imapSecurity = ConnectionSecurity::plain;
-  else if (discovered_)
-    imapSecurity = discoveredFor(discovered_->imapHost == imapHost && discovered_->imapPort == imapPort,
-                                 discovered_->imapSecurity)
-                       .value_or(imapSecurity);
-
-  ConnectionSecurity smtpSecurity = smtpPort == 465 ? ConnectionSecurity::tls : ConnectionSecurity::startTLS;
-  if (auto preset = ProviderPreset::preset(provider_)) smtpSecurity = preset->smtpSecurity;
-  if (isLoopbackHost(smtpHost))
-    smtpSecurity = ConnectionSecurity::plain;
-  else if (discovered_)
-    smtpSecurity = discoveredFor(discovered_->smtpHost == smtpHost && discovered_->smtpPort == smtpPort,
-                                 discovered_->smtpSecurity)
-                       .value_or(smtpSecurity);
+  std::optional<FoundServer> foundIMAP, foundSMTP;
+  if (discovered_) {
+    foundIMAP = FoundServer{discovered_->imapHost, discovered_->imapPort, discovered_->imapSecurity};
+    foundSMTP = FoundServer{discovered_->smtpHost, discovered_->smtpPort, discovered_->smtpSecurity};
+  }
+  const auto preset = ProviderPreset::preset(provider_);
+  const ConnectionSecurity imapRule = imapPort == 143 ? ConnectionSecurity::startTLS : ConnectionSecurity::tls;
+  const ConnectionSecurity smtpRule = preset            ? preset->smtpSecurity
+                                      : smtpPort == 465 ? ConnectionSecurity::tls
+                                                        : ConnectionSecurity::startTLS;
 
   std::string name = label_.isEmpty() ? std::string(quillmere::displayName(provider_)) : label_.toStdString();
-  return Account::make(UUID::random().uuidString(), std::move(name), trimmedAddress().toStdString(),
-                       trimmedField(displayName_), provider_, 0, imapHost, imapPort, imapSecurity, smtpHost, smtpPort,
-                       smtpSecurity, trimmedField(username_), AuthKind::password, "");
+  return Account::make(
+      UUID::random().uuidString(), std::move(name), trimmedAddress().toStdString(), trimmedField(displayName_),
+      provider_, 0, imapHost, imapPort, security(imapHost, imapPort, foundIMAP, imapRule), smtpHost, smtpPort,
+      security(smtpHost, smtpPort, foundSMTP, smtpRule), trimmedField(username_), AuthKind::password, "");
 }
 
 void SetupFlow::connect(AddAccount addAccount) {

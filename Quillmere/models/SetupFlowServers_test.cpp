@@ -252,10 +252,9 @@ TEST_F(SetupFlowServers, BadInputFailsWithAdvice) {
     c.edit(flow);
     attempt(flow, "alice-password");
     ASSERT_TRUE(flow.failure());
-    auto text = flow.failureText();
-    ASSERT_TRUE(text);
-    EXPECT_FALSE(text->title.isEmpty());
-    EXPECT_FALSE(text->advice.isEmpty());
+    EXPECT_EQ(flow.failure()->kind(), ConnectFailure::Kind::unreachable) << flow.failure()->text();
+    EXPECT_EQ(flow.failureTitle(), "Couldn't reach " + flow.imapHost().trimmed());
+    EXPECT_EQ(flow.stageState(ConnectStage::reaching), SetupFlow::StageState::failed);
     EXPECT_EQ(flow.step(), Step::connecting);
   }
   expectNothingStored();
