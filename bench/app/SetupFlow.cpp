@@ -35,17 +35,23 @@ double median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-// Records the longest gap between ticks of a 1 ms timer on the main thread.
+// Records the longest gap between ticks of a 1 ms timer on the main thread
+// while it runs; verify alone blocks the main thread, so it runs stopped.
 class StallMeter {
  public:
   StallMeter() {
     timer_.setInterval(1);
+    timer_.setTimerType(Qt::PreciseTimer);
     QObject::connect(&timer_, &QTimer::timeout, [this] {
       if (clock_.isValid()) longest_ = std::max(longest_, clock_.nsecsElapsed() / 1e6);
       clock_.restart();
     });
+  }
+  void start() {
+    clock_.invalidate();
     timer_.start();
   }
+  void stop() { timer_.stop(); }
   double longest() const { return longest_; }
 
  private:
@@ -98,7 +104,18 @@ int main(int argc, char** argv) {
     return reply;
   });
 
+  // Times every piece of main-thread work the flow does: its posted
+  // results and reports, and (below) the calls that start the work.
+  double longestTask = 0;
+  auto timed = [&longestTask](const std::function<void()>& work) {
+    auto begin = Steady::now();
+    work();
+    longestTask = std::max(longestTask, milliseconds(Steady::now() - begin));
+  };
   auto environment = SetupFlow::Environment::standard();
+  environment.post = [post = environment.post, timed](std::function<void()> task) {
+    post([timed, task = std::move(task)] { timed(task); });
+  };
   environment.discover = [&](std::string_view email, std::stop_token stop) {
     ServerDiscovery::Environment lookups;
     lookups.mx = [](const std::string&, double) { return std::vector<std::string>{}; };
@@ -109,17 +126,27 @@ int main(int argc, char** argv) {
     return ServerDiscovery::discover(email, lookups, std::move(stop));
   };
 
+  // The machine's own noise: the same meter over an idle event loop.
+  StallMeter idle;
+  idle.start();
+  QEventLoop wait;
+  QTimer::singleShot(2000, &wait, &QEventLoop::quit);
+  wait.exec();
+  idle.stop();
+
   SetupFlow flow(SetupFlow::Step::address, environment);
   StallMeter stalls;
+  stalls.start();
   auto started = Steady::now();
   flow.setEmail("alice@bench.test");
   flow.emailChanged();
-  flow.submitAddress();
+  timed([&] { flow.submitAddress(); });
   if (!runUntil(flow, [&] { return flow.step() == SetupFlow::Step::credentials; }, std::chrono::seconds(30))) {
     std::fprintf(stderr, "discovery did not finish\n");
     return 1;
   }
   double discovery = milliseconds(Steady::now() - started);
+  stalls.stop();
   const Account account = flow.makeAccount();
   flow.setPassword("alice-password");
 
@@ -130,8 +157,9 @@ int main(int argc, char** argv) {
     verifyAlone.push_back(milliseconds(Steady::now() - started));
 
     flow.editDetails();
+    stalls.start();
     started = Steady::now();
-    flow.connect([](const Account&, const std::string&) {});
+    timed([&] { flow.connect([](const Account&, const std::string&) {}); });
     if (!runUntil(flow, [&] { return flow.step() == SetupFlow::Step::done || flow.failure().has_value(); },
                   std::chrono::seconds(60)) ||
         flow.failure()) {
@@ -139,6 +167,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     throughFlow.push_back(milliseconds(Steady::now() - started));
+    stalls.stop();
   }
 
   double alone = median(verifyAlone), flowed = median(throughFlow);
@@ -148,5 +177,7 @@ int main(int argc, char** argv) {
               100.0 * (flowed - alone) / alone);
   std::printf("longest main-thread stall during discovery and attempts: %.1f ms (goal under 16 ms)\n",
               stalls.longest());
+  std::printf("longest piece of main-thread work by SetupFlow: %.2f ms\n", longestTask);
+  std::printf("longest stall of an idle event loop over 2 s, for comparison: %.1f ms\n", idle.longest());
   return 0;
 }
