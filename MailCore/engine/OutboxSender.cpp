@@ -1,5 +1,6 @@
 #include "engine/OutboxSender.h"
 
+#include <functional>
 #include <vector>
 
 #include "engine/ConnectFailure.h"
@@ -16,7 +17,8 @@
 
 namespace quillmere::OutboxSender {
 
-Sent sendOverSMTP(OutgoingContext& context, const OutgoingMessage& message) {
+Sent sendOverSMTP(OutgoingContext& context, const OutgoingMessage& message,
+                 const std::function<void(const Sent&)>& accepted) {
   const Account& account = context.account;
   Sent sent{makeEmail(message, account), {}};
   SmtpClient::Options options = smtpOptions(account);
@@ -44,21 +46,55 @@ Sent sendOverSMTP(OutgoingContext& context, const OutgoingMessage& message) {
     client.disconnect();
     throw;
   }
+  if (accepted) accepted(sent);
   client.disconnect();
   return sent;
 }
 
-void copyToSent(OutgoingContext& context, const Sent& sent) {
+void copyToSent(OutgoingContext& context, const std::string& bytes) {
   if (context.account.provider == Provider::gmail || !context.server || !context.server->isConnected()) return;
   try {
     auto folder = folderWithRole(*context.store, context.account.id, FolderRole::sent, "Sent");
     if (!folder) return;
     context.ensureFolder(*folder, *context.server);
-    context.server->append(folder->path, sent.bytes, {"\\Seen"}, std::nullopt);
+    context.server->append(folder->path, bytes, {"\\Seen"}, std::nullopt);
   } catch (...) {
     // The message went out; only its copy is missing.
   }
 }
+
+namespace {
+
+bool canCopyToSent(const OutgoingContext& context) {
+  return context.account.provider == Provider::gmail || (context.server && context.server->isConnected());
+}
+
+// What follows an accepted message: \Answered on the replied message, the
+// Sent copy, and only then the item leaves the outbox, so a stop anywhere
+// before that leaves it for finishAccepted to complete.
+void finishAccepted(OutgoingContext& context, std::int64_t id, const OutgoingMessage& message,
+                    const std::string& bytes) {
+  Store& store = *context.store;
+  if (message.repliedMessageRowID) {
+    try {
+      store.setAnswered(*message.repliedMessageRowID);
+    } catch (...) {
+    }
+  }
+  copyToSent(context, bytes);
+  try {
+    store.completeOutgoing(id);
+  } catch (const std::exception& error) {
+    Log::sync().error("sent, but couldn't remove it from the outbox: %s", error.what());
+    try {
+      store.completeOutgoing(id);
+    } catch (...) {
+    }
+  }
+  context.requestFullSync();
+}
+
+}  // namespace
 
 bool isTransient(const std::exception& error) {
   if (dynamic_cast<const TimeoutError*>(&error)) return true;
@@ -79,36 +115,38 @@ void sendOutbox(OutgoingContext& context) {
       due.push_back(std::move(item));
     }
   }
+  // Messages a server accepted before the program stopped: they are never
+  // sent again, only finished once the Sent copy can be made.
+  if (canCopyToSent(context)) {
+    for (const auto& accepted : store.acceptedOutgoing(context.account.id)) {
+      finishAccepted(context, accepted.id, accepted.message, accepted.bytes);
+    }
+  }
   for (const auto& item : due) {
     if (context.isCancelled()) throw imap::ImapError(imap::ImapError::Kind::cancelled, "cancelled");
     auto message = store.claimOutgoing(item.id, context.now());
     if (!message) continue;
     Sent sent;
+    bool delivered = false;
+    auto markAccepted = [&](const Sent& accepted) {
+      delivered = true;
+      try {
+        store.acceptOutgoing(item.id, accepted.bytes);
+      } catch (const std::exception& error) {
+        Log::sync().error("sent, but couldn't record it in the outbox: %s", error.what());
+      }
+      if (context.afterAccepted) context.afterAccepted();
+    };
     try {
-      sent = sendOverSMTP(context, *message);
+      sent = sendOverSMTP(context, *message, markAccepted);
     } catch (const std::exception& error) {
+      if (delivered) continue;  // accepted: finished on the next step
       std::optional<Date> retryAt;
       if (isTransient(error)) retryAt = context.now().adding(30.0 * (item.attempts + 1));
       store.failOutgoing(item.id, userMessage(error), retryAt);
       continue;
     }
-    try {
-      store.completeOutgoing(item.id);
-    } catch (const std::exception& error) {
-      Log::sync().error("sent, but couldn't remove it from the outbox: %s", error.what());
-      try {
-        store.completeOutgoing(item.id);
-      } catch (...) {
-      }
-    }
-    if (message->repliedMessageRowID) {
-      try {
-        store.setAnswered(*message->repliedMessageRowID);
-      } catch (...) {
-      }
-    }
-    copyToSent(context, sent);
-    context.requestFullSync();
+    finishAccepted(context, item.id, *message, sent.bytes);
   }
 }
 

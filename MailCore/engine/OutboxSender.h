@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 #include "engine/OutgoingContext.h"
@@ -9,9 +10,10 @@
 namespace quillmere {
 
 // Sending the outbox over SMTP: each due, unclaimed, error-free item of the
-// account is claimed, sent on a fresh SMTP connection and removed; the
-// replied message is marked answered and, except on Gmail (which files sent
-// mail itself), a copy goes into the Sent folder. All of it runs on the
+// account is claimed, sent on a fresh SMTP connection and marked accepted as
+// soon as the server took the message; the replied message is marked
+// answered and, except on Gmail (which files sent mail itself), a copy goes
+// into the Sent folder; then the item is removed. All of it runs on the
 // session's loop thread and blocks.
 namespace OutboxSender {
 
@@ -28,21 +30,25 @@ struct Sent {
 // disconnects. Throws ConnectFailure::unreachable(smtpHost) when the
 // connection cannot be made (20 s), TimeoutError when the sign-in outruns
 // 30 s, and the SMTP client's own error for a refused sign-in, recipient or
-// message. Returning means the server accepted the message.
-Sent sendOverSMTP(OutgoingContext& context, const OutgoingMessage& message);
+// message. Returning means the server accepted the message; `accepted` runs
+// as soon as it did, before QUIT, and whatever it throws is thrown.
+Sent sendOverSMTP(OutgoingContext& context, const OutgoingMessage& message,
+                  const std::function<void(const Sent&)>& accepted = {});
 
 // Appends the sent bytes to the account's Sent folder with \Seen (creating
 // the folder where there is none); nothing for Gmail or without a
 // connection. Never fails: a failure only costs the copy.
-void copyToSent(OutgoingContext& context, const Sent& sent);
+void copyToSent(OutgoingContext& context, const std::string& bytes);
 
 // Whether a failed send may succeed later: the server could not be reached,
 // a step outran its limit, or the server answered with a temporary (4xx)
 // refusal.
 bool isTransient(const std::exception& error);
 
-// One outbox step for the account. Failed sends are recorded in the outbox,
-// not thrown. Throws a store error from reading, claiming or recording a
+// One outbox step for the account: first the items a server accepted before
+// a stop get their Sent copy and \Answered (when the connection allows the
+// copy), then the due items are sent. Failed sends are recorded in the
+// outbox, not thrown. Throws a store error from reading, claiming or recording a
 // failure, and imap::ImapError(cancelled) when context.isCancelled() turns true
 // before the next claim.
 void sendOutbox(OutgoingContext& context);

@@ -21,7 +21,7 @@ using testing::TestCA;
 
 Dovecot::Options users() {
   Dovecot::Options options;
-  options.users = {{"sender", "sender-password"}, {"nosent", "nosent-password"}};
+  options.users = {{"sender", "sender-password"}, {"nosent", "nosent-password"}, {"robin", "robin-password"}};
   return options;
 }
 
@@ -137,6 +137,45 @@ TEST_F(OutboxTest, ASentMailArrivesWholeWithBccOnlyInTheEnvelope) {
   EXPECT_TRUE(sent.begin()->second.count("\\Seen"));
   EXPECT_TRUE(stand->fullSyncWanted);
   pushPendingChanges(context, stand->client());
+  EXPECT_TRUE(stand->serverFlags("INBOX")[1].count("\\Answered"));
+}
+
+// A stop between the server's acceptance and the Sent copy: after a restart
+// the message is never sent again, and gets its one Sent copy and \Answered.
+TEST_F(OutboxTest, AStopAfterTheServerAcceptedFinishesWithOneDeliveryAndOneCopy) {
+  struct Stopped {};
+  dovecot_->seed("robin", "INBOX", {Dovecot::sampleMessage(1)});
+  auto stand = session("robin");
+  auto replied = stand->ingest("INBOX").at(1);
+  Date now = Date::fromUnix(1'800'000'000);
+  auto context = contextOf(*stand, now);
+  context.afterAccepted = [] { throw Stopped{}; };
+  OutgoingMessage message;
+  message.accountID = stand->account.id;
+  message.to = {{"", "marian@castle.example"}};
+  message.subject = "Only once";
+  message.repliedMessageRowID = replied;
+  stand->store->enqueueOutgoing(message, now);
+  size_t before = smtp_->received().size();
+
+  EXPECT_THROW(OutboxSender::sendOutbox(context), Stopped);
+  EXPECT_EQ(smtp_->received().size(), before + 1);
+  EXPECT_TRUE(stand->serverFlags("Sent").empty());
+  EXPECT_TRUE(stand->store->outbox().empty());  // neither failed nor scheduled
+
+  // The restart, long after: the claim is not released as failed, the
+  // message not claimed again.
+  now = now.adding(3600);
+  auto restarted = contextOf(*stand, now);
+  EXPECT_EQ(stand->store->releaseStaleClaims(OutboxSender::kStaleClaimAge, now), 0);
+  OutboxSender::sendOutbox(restarted);
+  OutboxSender::sendOutbox(restarted);
+  EXPECT_EQ(smtp_->received().size(), before + 1);
+  EXPECT_EQ(smtp_->received().back().data.find("Subject: Only once") != std::string::npos, true);
+  EXPECT_EQ(stand->serverFlags("Sent").size(), 1u);
+  EXPECT_TRUE(stand->store->acceptedOutgoing(stand->account.id).empty());
+  EXPECT_TRUE(stand->store->outbox().empty());
+  pushPendingChanges(restarted, stand->client());
   EXPECT_TRUE(stand->serverFlags("INBOX")[1].count("\\Answered"));
 }
 

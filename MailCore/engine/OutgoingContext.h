@@ -49,6 +49,9 @@ struct OutgoingContext {
 
   // The SMTP client's stage limits; tests shorten them.
   SmtpClient::StageLimits smtpLimits;
+  // Runs right after a server accepted a message and the outbox recorded
+  // it, before QUIT; tests throw from it to stop the sender there.
+  std::function<void()> afterAccepted;
 };
 
 }  // namespace quillmere

@@ -31,7 +31,7 @@ void Store::setOutgoingError(std::int64_t id, const std::string& error) {
     if (error.empty()) {
       c.run("UPDATE outbox SET error = '', attempts = 0 WHERE id = ? AND claimedAt IS NULL", id);
     } else {
-      c.run("UPDATE outbox SET error = ?, claimedAt = NULL WHERE id = ?", error, id);
+      c.run("UPDATE outbox SET error = ?, claimedAt = NULL WHERE id = ? AND acceptedBytes IS NULL", error, id);
     }
   });
 }
@@ -39,7 +39,7 @@ void Store::setOutgoingError(std::int64_t id, const std::string& error) {
 std::vector<OutboxItem> Store::outbox() {
   return writer().read([](sql::Connection& c) {
     std::vector<OutboxItem> items;
-    c.each("SELECT id, payload, sendAt, error, claimedAt, attempts FROM outbox ORDER BY sendAt",
+    c.each("SELECT id, payload, sendAt, error, claimedAt, attempts FROM outbox WHERE acceptedBytes IS NULL ORDER BY sendAt",
            [&](const sql::Row& row) {
              auto message = decodePayload<OutgoingMessage>(row, 1);
              if (!message) return;
@@ -55,7 +55,7 @@ int Store::releaseStaleClaims(double olderThan, Date now) {
     c.run(
         "UPDATE outbox SET claimedAt = NULL,\n"
         "    error = 'Quillmere stopped while sending this. Check your Sent folder before trying again.'\n"
-        "WHERE claimedAt IS NOT NULL AND claimedAt < ?",
+        "WHERE claimedAt IS NOT NULL AND claimedAt < ? AND acceptedBytes IS NULL",
         now.secondsSince1970 - olderThan);
     return c.changes();
   });
@@ -74,6 +74,28 @@ std::optional<OutgoingMessage> Store::claimOutgoing(std::int64_t id, Date now) {
     c.each("SELECT payload FROM outbox WHERE id = ?",
            [&](const sql::Row& row) { message = decodePayload<OutgoingMessage>(row, 0); }, id);
     return message;
+  });
+}
+
+void Store::acceptOutgoing(std::int64_t id, const std::string& bytes) {
+  writer().write([&](sql::Connection& c) {
+    c.run("UPDATE outbox SET acceptedBytes = ? WHERE id = ? AND claimedAt IS NOT NULL",
+          sql::Blob(bytes.begin(), bytes.end()), id);
+  });
+}
+
+std::vector<AcceptedOutgoing> Store::acceptedOutgoing(const std::string& accountID) {
+  return writer().read([&](sql::Connection& c) {
+    std::vector<AcceptedOutgoing> items;
+    c.each("SELECT id, payload, acceptedBytes FROM outbox WHERE accountId = ? AND acceptedBytes IS NOT NULL ORDER BY id",
+           [&](const sql::Row& row) {
+             auto message = decodePayload<OutgoingMessage>(row, 1);
+             if (!message) message.emplace();  // the copy can still be made from the bytes
+             auto bytes = row.blob(2);
+             items.push_back(AcceptedOutgoing{row.int64(0), std::move(*message), std::string(bytes.begin(), bytes.end())});
+           },
+           accountID);
+    return items;
   });
 }
 

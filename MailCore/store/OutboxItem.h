@@ -21,4 +21,12 @@ struct OutboxItem {
   bool operator==(const OutboxItem&) const = default;
 };
 
+// An item whose message the server accepted, with the bytes it accepted,
+// waiting for its Sent copy and \Answered before it leaves the outbox.
+struct AcceptedOutgoing {
+  std::int64_t id = 0;
+  OutgoingMessage message;
+  std::string bytes;
+};
+
 }  // namespace quillmere

@@ -191,6 +191,12 @@ sql::Migrator mailDatabaseMigrator() {
         "CREATE INDEX IF NOT EXISTS message_missing_body ON message (accountId, date) "
         "WHERE bodyState = 0 AND pendingFolderId IS NULL;");
   });
+  // The bytes a server accepted, kept from its reply to DATA until the Sent
+  // copy and the replied message's \Answered are done, so a stop in between
+  // neither loses the copy nor offers the message for sending again.
+  migrator.registerMigration("v12-outbox-accepted", [](sql::Connection& c) {
+    c.execute("ALTER TABLE outbox ADD COLUMN acceptedBytes BLOB;");
+  });
   return migrator;
 }
 

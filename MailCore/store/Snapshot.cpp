@@ -60,7 +60,7 @@ Store::Snapshot Store::makeSnapshot(Connection& c, const ThreadQuery& query, Dat
   snapshot.threads = threads(c, query, now);
   snapshot.counts = counts(c, query.accountID, now);
   snapshot.accounts = accounts(c);
-  snapshot.outboxCount = static_cast<int>(c.int64("SELECT COUNT(*) FROM outbox").value_or(0));
+  snapshot.outboxCount = static_cast<int>(c.int64("SELECT COUNT(*) FROM outbox WHERE acceptedBytes IS NULL").value_or(0));
   snapshot.pinned = pinnedThreads(c, query, now);
   snapshot.latestUnreadPeople = peopleThreadIDs(c, snapshot.latestUnread);
   return snapshot;

@@ -22,7 +22,8 @@ Store::Store(ReadOnly, const std::filesystem::path& readOnlyURL) {
 std::vector<std::string> Store::migrationIdentifiers() {
   return {"v1", "v3-drafts", "v4-spotlight", "v5-sender-index", "v2-automated",
           "v6-speed-indexes", "v7-followups-pins-rules", "v8-outbox-claim",
-          "v9-draft-uid-validity", "v10-unread-covering", "v11-missing-body"};
+          "v9-draft-uid-validity", "v10-unread-covering", "v11-missing-body",
+          "v12-outbox-accepted"};
 }
 
 }  // namespace quillmere

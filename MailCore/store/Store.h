@@ -160,7 +160,8 @@ class Store {
   // A non-empty text fails the item (releasing a claim); the empty text is
   // the user's retry: clears the error and the attempts unless claimed.
   void setOutgoingError(std::int64_t id, const std::string& error);
-  // Every account's items, ascending sendAt.
+  // Every account's items, ascending sendAt; accepted ones are left out (their
+  // message went out).
   std::vector<OutboxItem> outbox();
   // Turns claims older than the age into failed items (the program stopped
   // mid-send, so the store cannot know whether the message went out).
@@ -171,6 +172,13 @@ class Store {
   // payload does not decode (the claim then stays for the stale release).
   std::optional<OutgoingMessage> claimOutgoing(std::int64_t id, Date now);
   void completeOutgoing(std::int64_t id);
+  // Records that the server accepted the claimed item's message (`bytes`, as
+  // sent). From then on the item keeps its claim, is never claimed, released
+  // or failed again, and is not listed, until completeOutgoing removes it.
+  void acceptOutgoing(std::int64_t id, const std::string& bytes);
+  // The account's accepted items, oldest first: sent, but their Sent copy
+  // and \Answered may not be done.
+  std::vector<AcceptedOutgoing> acceptedOutgoing(const std::string& accountID);
   // With a retry time and fewer than maxSendAttempts claims the item waits
   // again until then; otherwise it fails with the text.
   void failOutgoing(std::int64_t id, const std::string& error, std::optional<Date> retryAt);

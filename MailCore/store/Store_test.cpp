@@ -31,12 +31,13 @@ TEST(StoreTest, NewFileRunsEveryMigrationInRegistrationOrder) {
     EXPECT_EQ(messageColumns[messageColumns.size() - 2], "indexed");
     EXPECT_EQ(messageColumns.back(), "automated");
     EXPECT_EQ(columns(store, "account").back(), "aliases");
-    EXPECT_EQ(columns(store, "outbox"), (std::vector<std::string>{"id", "accountId", "payload", "sendAt", "error", "claimedAt", "attempts"}));
+    EXPECT_EQ(columns(store, "outbox"), (std::vector<std::string>{"id", "accountId", "payload", "sendAt", "error", "claimedAt", "attempts",
+                                                                     "acceptedBytes"}));
     EXPECT_EQ(columns(store, "draft").back(), "serverUIDValidity");
   }
   // Reopening runs nothing: a migration that would fail if run again is not run.
   Store again(path);
-  EXPECT_EQ(sql::Migrator::appliedIdentifiers(again.writer()).size(), 11u);
+  EXPECT_EQ(sql::Migrator::appliedIdentifiers(again.writer()).size(), 12u);
 }
 
 // Mail is private whatever the umask: a new store makes its folders 0700 and
@@ -96,7 +97,7 @@ TEST(StoreTest, FilePreparedUpToV7GetsTheLaterMigrations) {
   }
   auto ran = mailDatabaseMigrator().migrate(*sql::Database::openFile(path));
   EXPECT_EQ(ran, (std::vector<std::string>{"v8-outbox-claim", "v9-draft-uid-validity", "v10-unread-covering",
-                                           "v11-missing-body"}));
+                                           "v11-missing-body", "v12-outbox-accepted"}));
   Store store(path);
   auto row = store.writer().read([](Connection& c) {
     std::pair<bool, std::int64_t> result;
