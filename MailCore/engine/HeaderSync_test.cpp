@@ -38,7 +38,8 @@ class HeaderSync : public ::testing::Test {
   static void SetUpTestSuite() {
     TestCA::shared().trust();
     Dovecot::Options options;
-    options.users = {{"big", "big-password"}, {"small", "small-password"}, {"deep", "deep-password"}};
+    options.users = {{"big", "big-password"}, {"small", "small-password"}, {"deep", "deep-password"},
+                     {"huge", "huge-password"}};
     server_ = new Dovecot(options);
     server_->seed("big", "INBOX", samples(1, 1200));
     server_->seed("big", "Sent", samples(5000, 100));
@@ -47,6 +48,9 @@ class HeaderSync : public ::testing::Test {
     inbox.push_back(deeplyNested(101, 70));
     for (auto& message : samples(102, 100)) inbox.push_back(std::move(message));
     server_->seed("deep", "INBOX", inbox);
+    std::string huge = Dovecot::sampleMessage(1);
+    huge.replace(huge.find("Subject: Message 1"), 18, "Subject: " + std::string(10 << 20, 'x'));
+    server_->seed("huge", "INBOX", {huge, Dovecot::sampleMessage(2)});
   }
   static void TearDownTestSuite() { delete server_; }
 
@@ -126,6 +130,18 @@ TEST_F(HeaderSync, AMessageTooDeepToReadCostsOnlyItsOwnStructure) {
   EXPECT_TRUE(store_->messagesMissingBody("acct", 300).empty());
   EXPECT_TRUE(message(102).isBodyLoaded);
   EXPECT_EQ(message(102).text, "Hello there.\r\n");
+}
+
+// Dovecot's envelope of such a message has an empty Message-ID; the full
+// header still has it, so the message keeps its conversation.
+TEST_F(HeaderSync, AHugeSubjectCostsNoOtherField) {
+  open("huge");
+  EXPECT_EQ(sync("INBOX"), (FolderExtent{2, 1, 2}));
+  auto huge = message(1);
+  ASSERT_NE(huge.id, 0);
+  EXPECT_EQ(huge.from.email, "sender1@example.com");
+  EXPECT_GT(huge.subject.size(), 10'000'000u);
+  EXPECT_NE(message(2).id, 0);
 }
 
 TEST_F(HeaderSync, NewMailFlagsExpungesAndUIDValidity) {

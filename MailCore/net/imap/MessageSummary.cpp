@@ -67,13 +67,20 @@ std::optional<Date> MessageSummary::date() const {
   return std::nullopt;
 }
 
+// A server may leave an envelope field empty although the header has it:
+// Dovecot stops reading a header for its envelope after an oversized field,
+// so a 10 MB Subject would otherwise cost the message its Message-ID.
 std::optional<MessageID> MessageSummary::messageID() const {
-  if (envelope && envelope->messageID) return firstID(envelope->messageID);
+  if (envelope) {
+    if (auto id = firstID(envelope->messageID)) return id;
+  }
   return firstID(headers.value("Message-ID"));
 }
 
 std::optional<MessageID> MessageSummary::inReplyTo() const {
-  if (envelope && envelope->inReplyTo) return firstID(envelope->inReplyTo);
+  if (envelope) {
+    if (auto id = firstID(envelope->inReplyTo)) return id;
+  }
   return firstID(headers.value("In-Reply-To"));
 }
 
