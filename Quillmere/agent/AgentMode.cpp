@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,12 +11,28 @@
 namespace quillmere {
 namespace {
 
+// The deepest nesting of a message; the protocol needs a handful of levels.
+// The JSON library copies and prints values recursively, so a line nested
+// far deeper is refused while it is parsed, before any such value exists.
+constexpr int kDeepestNesting = 64;
+
+std::optional<nlohmann::json> parseMessage(std::string_view line) {
+  bool tooDeep = false;
+  auto limitDepth = [&](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+    if (depth > kDeepestNesting) tooDeep = true;
+    return !tooDeep;  // nothing more is kept once the line is refused
+  };
+  auto message = nlohmann::json::parse(line, limitDepth, /*allow_exceptions=*/false);
+  if (tooDeep || message.is_discarded() || !message.is_object()) return std::nullopt;
+  return message;
+}
+
 void handleLine(MCPServer& server, std::string_view line) {
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   if (line.empty()) return;
-  auto message = nlohmann::json::parse(line, nullptr, /*allow_exceptions=*/false);
-  if (message.is_discarded() || !message.is_object()) return;  // no answer to what is not a message
-  server.handle(message);
+  auto message = parseMessage(line);
+  if (!message) return;  // no answer to what is not a message
+  server.handle(*message);
 }
 
 }  // namespace
