@@ -11,6 +11,9 @@
 namespace quillmere {
 namespace {
 
+// The longest request line read; the rest of a longer one is discarded as
+// it arrives, so an agent cannot make the server hold more than this.
+constexpr size_t kLongestLine = 1 << 20;
 // The deepest nesting of a message; the protocol needs a handful of levels.
 // The JSON library copies and prints values recursively, so a line nested
 // far deeper is refused while it is parsed, before any such value exists.
@@ -29,7 +32,7 @@ std::optional<nlohmann::json> parseMessage(std::string_view line) {
 
 void handleLine(MCPServer& server, std::string_view line) {
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  if (line.empty()) return;
+  if (line.empty() || line.size() > kLongestLine) return;
   auto message = parseMessage(line);
   if (!message) return;  // no answer to what is not a message
   server.handle(*message);
@@ -42,7 +45,8 @@ int runAgentServer(int inputFD, int outputFD, MCPServer::Environment environment
   std::signal(SIGPIPE, SIG_IGN);
   MCPServer server(outputFD, std::move(environment));
   std::string pending;
-  size_t scanned = 0;  // bytes of pending known to hold no line feed
+  size_t scanned = 0;       // bytes of pending known to hold no line feed
+  bool overLong = false;    // pending is the tail of a line already too long
   char buffer[64 * 1024];
   for (;;) {
     ssize_t count = ::read(inputFD, buffer, sizeof buffer);
@@ -51,13 +55,18 @@ int runAgentServer(int inputFD, int outputFD, MCPServer::Environment environment
     pending.append(buffer, static_cast<size_t>(count));
     size_t start = 0;
     for (size_t end = pending.find('\n', scanned); end != std::string::npos; end = pending.find('\n', start)) {
-      handleLine(server, std::string_view(pending).substr(start, end - start));
+      if (!overLong) handleLine(server, std::string_view(pending).substr(start, end - start));
+      overLong = false;
       start = end + 1;
     }
     pending.erase(0, start);
+    if (overLong || pending.size() > kLongestLine) {
+      pending.clear();
+      overLong = true;
+    }
     scanned = pending.size();
   }
-  handleLine(server, pending);  // a last line without its line feed
+  if (!overLong) handleLine(server, pending);  // a last line without its line feed
   return 0;
 }
 

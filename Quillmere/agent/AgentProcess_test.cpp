@@ -2,6 +2,8 @@
 // sparse environment agents start it with.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/Settings.h"
@@ -75,6 +77,45 @@ TEST_F(AgentProcess, LinesThatAreNotObjectsAreDroppedSilently) {
   EXPECT_EQ(finished->exitStatus, 0);
   EXPECT_EQ(finished->errors, "");
   EXPECT_EQ(finished->output, "{\"id\":2,\"jsonrpc\":\"2.0\",\"result\":{}}\n");
+}
+
+// The peak resident memory of a running process, in KiB.
+long peakMemory(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return -1;
+}
+
+// Hostile lines are dropped without building them or holding them whole,
+// and the next request is answered. The server's peak memory stays far below
+// the 64 MB lines it was sent.
+TEST_F(AgentProcess, DeepAndOverLongLinesAreDroppedWithBoundedMemory) {
+  auto nested = [](const std::string& open, const std::string& close) {
+    std::string value;
+    for (int level = 0; level < 100000; ++level) value += open;
+    value += "1";
+    for (int level = 0; level < 100000; ++level) value += close;
+    return value;
+  };
+  auto ping = [](int id) { return "{\"jsonrpc\":\"2.0\",\"id\":" + std::to_string(id) + ",\"method\":\"ping\"}\n"; };
+  auto answer = [](int id) { return "{\"id\":" + std::to_string(id) + ",\"jsonrpc\":\"2.0\",\"result\":{}}"; };
+  ChildProcess child(executable(), {"--mcp"}, environment());
+  child.write("{\"jsonrpc\":\"2.0\",\"id\":" + nested("[", "]") + ",\"method\":\"ping\"}\n"
+              "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"tools/call\",\"params\":" + nested("{\"a\":", "}") + "}\n" +
+              ping(2));
+  EXPECT_EQ(child.readLine(std::chrono::seconds(30)), answer(2));
+  child.write("{\"jsonrpc\":\"2.0\",\"id\":3,\"method\":\"ping\",\"params\":{\"x\":\"" + std::string(64 << 20, 'a') +
+              "\"}}\n" + ping(4) + std::string(64 << 20, ' '));
+  EXPECT_EQ(child.readLine(std::chrono::seconds(30)), answer(4));
+  EXPECT_LT(peakMemory(child.pid()), 32 * 1024) << "KiB";
+  auto finished = child.finish();
+  ASSERT_TRUE(finished);
+  EXPECT_EQ(finished->exitStatus, 0);
+  EXPECT_EQ(finished->output, "");
+  EXPECT_EQ(finished->errors, "");
 }
 
 TEST_F(AgentProcess, EmptyInputExitsCleanly) {

@@ -92,8 +92,10 @@ class MCPServer {
 };
 
 // The agent mode of the executable: reads inputFD line by line until it ends,
-// skips empty lines, silently drops lines that are not JSON objects and hands
-// every object to an MCPServer writing to outputFD. Returns the exit status (0).
+// skips empty lines, silently drops lines that are not JSON objects (and
+// lines over 1 MB or nested over 64 levels, never held whole or built) and
+// hands every object to an MCPServer writing to outputFD. Returns the exit
+// status (0).
 int runAgentServer(int inputFD, int outputFD, MCPServer::Environment environment);
 
 }  // namespace quillmere
