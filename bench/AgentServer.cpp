@@ -1,7 +1,9 @@
 // The "--mcp" agent server over the protocol, as an agent sees it: process
-// start to the initialize reply, and every tool on a 100,000-message mail
-// file (search for a common word, a rare word and a sender's name; unread;
-// waiting; the text of a 50-message conversation). Prints p50 and p95.
+// start to the initialize reply (the database is not opened yet) and to the
+// first tool answer (which opens it), and every tool on a 100,000-message
+// mail file (search for a common word, a rare word and a sender's name;
+// unread; waiting; the text of a 50-message conversation): cold, as the
+// first call of a new server, and warm, p50 and p95 of repeats after it.
 // Usage: bench_AgentServer [HOME]: with a folder, the mail file is kept
 // there and reused by later runs (building it takes minutes).
 #include <algorithm>
@@ -32,10 +34,20 @@ double milliseconds(Steady::time_point start) {
   return std::chrono::duration<double, std::milli>(Steady::now() - start).count();
 }
 
-void report(const char* name, std::vector<double> samples) {
+struct Spread {
+  double p50 = 0;
+  double p95 = 0;
+};
+
+Spread spread(std::vector<double> samples) {
   std::sort(samples.begin(), samples.end());
   auto at = [&](double q) { return samples[std::min(samples.size() - 1, static_cast<size_t>(q * samples.size()))]; };
-  std::printf("%-34s p50 %7.2f ms   p95 %7.2f ms   (%zu runs)\n", name, at(0.50), at(0.95), samples.size());
+  return {at(0.50), at(0.95)};
+}
+
+void report(const char* name, const std::vector<double>& samples) {
+  auto s = spread(samples);
+  std::printf("%-40s p50 %7.2f ms   p95 %7.2f ms   (%zu runs)\n", name, s.p50, s.p95, samples.size());
 }
 
 // A conversation of 50 messages over the last three weeks, alternating
@@ -92,6 +104,7 @@ int main(int argc, char** argv) {
   Settings(home / ".config/Quillmere/settings.json").set("mcpEnabled", true);
 
   std::vector<double> starts;
+  std::vector<double> firstAnswers;
   for (int i = 0; i < kStarts; ++i) {
     auto start = Steady::now();
     testing::ChildProcess server(QUILLMERE_EXECUTABLE, {"--mcp"}, environmentFor(home));
@@ -101,9 +114,16 @@ int main(int argc, char** argv) {
       return 1;
     }
     starts.push_back(milliseconds(start));
+    server.write(request(2, "tools/call", {{"name", "list_waiting"}, {"arguments", nlohmann::json::object()}}));
+    if (!server.readLine(std::chrono::seconds(60))) {
+      std::fprintf(stderr, "no first tool answer\n");
+      return 1;
+    }
+    firstAnswers.push_back(milliseconds(start));
     server.finish();
   }
-  report("start to initialize reply", starts);
+  report("start to initialize reply (no database)", starts);
+  report("start to first list_waiting answer", firstAnswers);
 
   struct Call {
     const char* name;
@@ -120,16 +140,24 @@ int main(int argc, char** argv) {
       {"list_waiting", "list_waiting", nlohmann::json::object()},
       {"read_thread of 50 messages", "read_thread", {{"id", longThread}}},
   };
-  testing::ChildProcess server(QUILLMERE_EXECUTABLE, {"--mcp"}, environmentFor(home));
-  int id = 1;
   for (const auto& call : calls) {
-    std::vector<double> samples;
+    // A new server per tool: its first call opens the database and meets
+    // cold caches; the repeats after it are the warm figures.
+    testing::ChildProcess server(QUILLMERE_EXECUTABLE, {"--mcp"}, environmentFor(home));
+    server.write(request(1, "initialize", {{"protocolVersion", "2025-06-18"}}));
+    if (!server.readLine()) {
+      std::fprintf(stderr, "no initialize reply\n");
+      return 1;
+    }
+    int id = 2;
+    double cold = 0;
+    std::vector<double> warm;
     size_t length = 0;
-    for (int i = 0; i < kRuns; ++i) {
+    for (int i = 0; i <= kRuns; ++i) {
       auto start = Steady::now();
       server.write(request(id++, "tools/call", {{"name", call.tool}, {"arguments", call.arguments}}));
       auto line = server.readLine(std::chrono::seconds(60));
-      samples.push_back(milliseconds(start));
+      double took = milliseconds(start);
       if (!line) {
         std::fprintf(stderr, "%s: no reply\n", call.name);
         return 1;
@@ -140,11 +168,18 @@ int main(int argc, char** argv) {
         return 1;
       }
       length = result["content"][0]["text"].get<std::string>().size();
+      if (i == 0) {
+        cold = took;
+      } else {
+        warm.push_back(took);
+      }
     }
     char label[96];
     std::snprintf(label, sizeof label, "%s (%zu bytes)", call.name, length);
-    report(label, samples);
+    auto w = spread(warm);
+    std::printf("%-40s cold %7.2f ms   warm p50 %7.2f ms   p95 %7.2f ms   (%zu runs)\n", label, cold, w.p50, w.p95,
+                warm.size());
+    server.finish();
   }
-  server.finish();
   return 0;
 }

@@ -1,6 +1,7 @@
 // The list reads on a generated store of 100,000 messages (two accounts, most
 // mail in the inboxes): inbox list, a folder list, counts, the waiting list
-// and three searches, p50 and p95 over repeated runs; beside each, the same
+// and three searches of all the mail (a search covers every folder, whatever
+// mailbox is shown), p50 and p95 over repeated runs; beside each, the same
 // statements run by the sqlite3 shell on the same file.
 //
 // Usage: bench_StoreLists [store-file [read]]   (an existing file is reused;
@@ -107,6 +108,8 @@ int main(int argc, char** argv) {
   auto list = [&](ThreadQuery::Scope scope, const std::string& search = "") {
     return ThreadQuery(scope, std::nullopt, false, SearchQuery::parse(search, now, calendar), std::nullopt, 300);
   };
+  // A query with a search ignores its scope: it searches all the mail.
+  auto search = [&](const std::string& words) { return list(ThreadQuery::Scope::role(FolderRole::inbox), words); };
   struct Case {
     const char* name;
     const char* goal;
@@ -117,14 +120,13 @@ int main(int argc, char** argv) {
       {"archive list (limit 300)", "", [&] { return store.threads(list(ThreadQuery::Scope::role(FolderRole::archive)), now).size(); }},
       {"counts", "< 30 ms", [&] { return static_cast<size_t>(store.counts(std::nullopt, now).inboxUnreadByCategory.size()); }},
       {"waiting list", "", [&] { return store.threads(list(ThreadQuery::Scope::waiting()), Date::fromUnix(1'694'000'000)).size(); }},
-      {"search: common word", "reported",
-       [&] { return store.threads(list(ThreadQuery::Scope::role(FolderRole::inbox), testing::MailGenerator::commonWord()), now).size(); }},
-      {"search: rare word", "< 50 ms",
-       [&] { return store.threads(list(ThreadQuery::Scope::role(FolderRole::inbox), testing::MailGenerator::rareWord()), now).size(); }},
-      {"search: from: name", "< 50 ms",
-       [&] { return store.threads(list(ThreadQuery::Scope::role(FolderRole::inbox), "from:olivia"), now).size(); }},
+      {"search all mail: common word", "reported",
+       [&] { return store.threads(search(testing::MailGenerator::commonWord()), now).size(); }},
+      {"search all mail: rare word", "< 50 ms",
+       [&] { return store.threads(search(testing::MailGenerator::rareWord()), now).size(); }},
+      {"search all mail: from: name", "< 50 ms", [&] { return store.threads(search("from:olivia"), now).size(); }},
   };
-  std::printf("%-26s %6s %9s %9s   %-16s %9s %9s\n", "read", "rows", "p50 ms", "p95 ms", "goal", "shell p50", "shell p95");
+  std::printf("%-30s %6s %9s %9s   %-16s %9s %9s\n", "read", "rows", "p50 ms", "p95 ms", "goal", "shell p50", "shell p95");
   const std::string only = argc > 2 ? argv[2] : "";
   for (const auto& c : cases) {
     if (std::string(c.name).find(only) == std::string::npos) continue;
@@ -137,6 +139,6 @@ int main(int argc, char** argv) {
     }
     auto ours = percentiles(ms);
     auto shell = shellFigures(file, statementsOf(store, [&] { c.run(); }), dir.path());
-    std::printf("%-26s %6zu %9.2f %9.2f   %-16s %9.2f %9.2f\n", c.name, rows, ours.p50, ours.p95, c.goal, shell.p50, shell.p95);
+    std::printf("%-30s %6zu %9.2f %9.2f   %-16s %9.2f %9.2f\n", c.name, rows, ours.p50, ours.p95, c.goal, shell.p50, shell.p95);
   }
 }

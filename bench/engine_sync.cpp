@@ -152,7 +152,8 @@ std::unique_ptr<Dovecot> serverWith(int messages) {
 }
 
 // From adding the account until the newest 400 are listable and the first
-// idle status, and the whole first pass (bodies, backfill, IDLE).
+// idle status, and the whole first pass (bodies of the first window,
+// backfill, IDLE).
 void addAccount(const Dovecot& server) {
   testing::TempDir dir;
   auto store = std::make_shared<Store>(dir / "mail.sqlite");
@@ -185,7 +186,12 @@ void addAccount(const Dovecot& server) {
   double passCPU = cpuSeconds() - cpuStart;
   std::printf("newest 400 listable after %.3f s (goal < 1 s)\n", listable);
   std::printf("first idle status after %.3f s, %.3f s CPU (goal < 3 s)\n", idle, idleCPU);
-  std::printf("first pass done (600 bodies, 5 backfill windows, IDLE) after %.3f s, %.3f s CPU\n", passDone, passCPU);
+  // The prefetch runs before the backfill, so only the first window can
+  // have bodies by then; count what the pass really stored.
+  std::int64_t headers = store->extent(inboxOf(*store).id).count;
+  auto missing = static_cast<std::int64_t>(store->messagesMissingBody("bench", 1'000'000).size());
+  std::printf("first pass done (%lld headers, %lld with bodies, 5 backfill windows, IDLE) after %.3f s, %.3f s CPU\n",
+              static_cast<long long>(headers), static_cast<long long>(headers - missing), passDone, passCPU);
 }
 
 // Wall and CPU seconds of one timed run.
