@@ -13,6 +13,12 @@ function(quillmere_add_tests)
     set(ARG_MAIN GTest::gtest_main)
   endif()
   target_link_libraries(${ARG_NAME} PRIVATE quillmere_test_support ${ARG_LIBRARIES} GTest::gtest GTest::gmock ${ARG_MAIN})
+  if(QUILLMERE_SANITIZE)
+    # Leaks that belong to the libraries we call, each named in the file;
+    # the full unwinder lets those names match through GLib's frames.
+    list(APPEND ARG_ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp"
+         "ASAN_OPTIONS=fast_unwind_on_malloc=0")
+  endif()
   gtest_discover_tests(${ARG_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
