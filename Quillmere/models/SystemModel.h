@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+#include "platform/Stream.h"
+
+namespace quillmere {
+
+// The operating system's own language model, where it has one. This platform
+// has none, so platform() always reports itself unavailable; the interface
+// keeps MailAI's engine decision whole and lets tests stand in a model.
+class SystemModel {
+ public:
+  virtual ~SystemModel() = default;
+
+  // Why the model cannot be used right now; empty when it can.
+  virtual std::string unavailableReason() const = 0;
+  // Streams the response to the prompt under the instructions, every element
+  // the whole text so far. Only called while available.
+  virtual Stream<std::string> respond(std::string instructions, std::string prompt) = 0;
+
+  // This computer's system model. Any thread.
+  static SystemModel& platform();
+};
+
+}  // namespace quillmere
