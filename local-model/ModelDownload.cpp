@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/Curl.h"
+#include "text/WholeNumber.h"
 
 namespace quillmere {
 namespace {
@@ -46,14 +47,10 @@ std::string digestOfTag(std::string_view tag) {
   return digest;
 }
 
-std::int64_t wholeNumber(std::string_view text) {
-  std::int64_t value = 0;
-  if (text.empty() || text.size() > 18) return -1;
-  for (char c : text) {
-    if (c < '0' || c > '9') return -1;
-    value = value * 10 + (c - '0');
-  }
-  return value;
+// A byte count from a header; -1 when absent or not a count.
+std::int64_t byteCount(std::string_view text) {
+  const auto value = wholeNumber(text);
+  return value && *value >= 0 ? *value : -1;
 }
 
 }  // namespace
@@ -126,11 +123,11 @@ struct ModelDownload::Transfer {
       if (status >= 300 && status < 400) return bytes;  // curl follows redirects itself
       return self.respond(status) ? bytes : 0;
     } else if (startsWithIgnoringCase(line, "content-length:")) {
-      self.contentLength = wholeNumber(trimmed(line.substr(15)));
+      self.contentLength = byteCount(trimmed(line.substr(15)));
     } else if (startsWithIgnoringCase(line, "content-range:")) {
       const std::string_view value = line.substr(14);
       const auto slash = value.rfind('/');
-      if (slash != std::string_view::npos) self.rangeTotal = wholeNumber(trimmed(value.substr(slash + 1)));
+      if (slash != std::string_view::npos) self.rangeTotal = byteCount(trimmed(value.substr(slash + 1)));
     } else if (startsWithIgnoringCase(line, "x-linked-etag:")) {
       // The host names the file's SHA-256 on the first response of the chain.
       if (auto digest = digestOfTag(trimmed(line.substr(14))); !digest.empty()) self.hostDigest = digest;
