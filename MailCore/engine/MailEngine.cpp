@@ -74,14 +74,18 @@ MailEngine::MailEngine(std::shared_ptr<Store> store, OutgoingFactory outgoing, S
 MailEngine::~MailEngine() {
   std::map<std::string, std::shared_ptr<AccountSession>> sessions;
   std::map<std::string, std::shared_future<void>> lifecycle;
+  std::map<std::string, Stream<StatusMap>::Producer> listeners;
   {
     std::lock_guard guard(shared_->lock);
     sessions.swap(shared_->sessions);
     lifecycle.swap(shared_->lifecycle);
+    listeners.swap(shared_->listeners);
     shared_->currentSessionTokens.clear();
   }
   for (auto& [id, running] : lifecycle) running.wait();
   for (auto& [id, session] : sessions) session->stop();
+  // No status follows once the engine is gone.
+  for (auto& [id, listener] : listeners) listener.finish();
 }
 
 void MailEngine::start() {

@@ -80,7 +80,7 @@ class MailEngine {
   void removeLabel(const FolderRecord& label, const std::vector<std::int64_t>& messageRowIDs);
 
   // The whole status map, now and after every accepted change. Ends when
-  // the consumer drops it.
+  // the consumer drops it or the engine is destroyed.
   Stream<StatusMap> statusUpdates();
 
   // "<" UUID "@" the address's domain ">"; a fixed domain of our own when

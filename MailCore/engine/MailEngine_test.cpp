@@ -89,6 +89,16 @@ class StatusLog {
   std::jthread reader_;
 };
 
+TEST(MailEngineStatus, TheStatusStreamEndsWithTheEngine) {
+  auto store = std::make_shared<Store>(std::nullopt);
+  auto engine = std::make_unique<MailEngine>(store);
+  auto updates = engine->statusUpdates();
+  EXPECT_TRUE(updates.next(1s));  // the current (empty) map
+  engine.reset();
+  EXPECT_FALSE(updates.next(1s));
+  EXPECT_TRUE(updates.isEnded());
+}
+
 bool has(const std::vector<SyncStatus>& statuses, SyncStatus::Kind kind) {
   return std::any_of(statuses.begin(), statuses.end(), [kind](const SyncStatus& s) { return s.kind() == kind; });
 }

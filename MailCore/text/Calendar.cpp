@@ -23,6 +23,7 @@ bool fitsInt32(std::int64_t value) {
 
 UCalendarDateFields field(Calendar::Unit unit) {
   switch (unit) {
+    case Calendar::Unit::hour: return UCAL_HOUR_OF_DAY;
     case Calendar::Unit::day: return UCAL_DATE;
     case Calendar::Unit::weekOfYear: return UCAL_WEEK_OF_YEAR;
     case Calendar::Unit::month: return UCAL_MONTH;
@@ -113,6 +114,12 @@ std::optional<Calendar::Interval> Calendar::interval(Unit unit, Date date) const
   calendar->setTime(toICU(date), status);
   if (U_FAILURE(status)) return std::nullopt;
   switch (unit) {
+    case Unit::hour:
+      calendar->set(UCAL_MINUTE, 0);
+      calendar->set(UCAL_SECOND, 0);
+      calendar->set(UCAL_MILLISECOND, 0);
+      if (auto start = timeOf(*calendar)) return Interval{*start, start->adding(3600)};
+      return std::nullopt;
     case Unit::day:
       break;
     case Unit::weekOfYear: {
@@ -139,6 +146,37 @@ std::optional<Calendar::Interval> Calendar::interval(Unit unit, Date date) const
   auto end = timeOf(*calendar);
   if (U_FAILURE(status) || !end) return std::nullopt;
   return Interval{*start, *end};
+}
+
+std::optional<Date> Calendar::settingHour(int hour, Date date) const {
+  if (hour < 0 || hour > 23) return std::nullopt;
+  auto calendar = makeICUCalendar();
+  UErrorCode status = U_ZERO_ERROR;
+  calendar->setTime(toICU(date), status);
+  calendar->setSkippedWallTimeOption(UCAL_WALLTIME_NEXT_VALID);
+  calendar->setRepeatedWallTimeOption(UCAL_WALLTIME_FIRST);
+  clearTimeOfDay(*calendar);
+  calendar->set(UCAL_HOUR_OF_DAY, hour);
+  if (U_FAILURE(status)) return std::nullopt;
+  return timeOf(*calendar);
+}
+
+std::optional<Date> Calendar::nextDate(Date after, int hour, std::optional<int> weekday) const {
+  if (hour < 0 || hour > 23 || (weekday && (*weekday < 1 || *weekday > 7))) return std::nullopt;
+  // Today's time may already have passed: look at most eight days ahead.
+  for (int days = 0; days <= 8; ++days) {
+    auto day = adding(Unit::day, days, startOfDay(after));
+    if (!day) return std::nullopt;
+    if (weekday) {
+      auto calendar = makeICUCalendar();
+      UErrorCode status = U_ZERO_ERROR;
+      calendar->setTime(toICU(day->adding(43200)), status);  // noon: safely inside the day
+      if (calendar->get(UCAL_DAY_OF_WEEK, status) != *weekday) continue;
+    }
+    auto candidate = settingHour(hour, *day);
+    if (candidate && *candidate > after) return candidate;
+  }
+  return std::nullopt;
 }
 
 std::optional<Date> Calendar::date(std::int64_t year, std::int64_t month, std::int64_t day) const {

@@ -22,7 +22,7 @@ namespace quillmere {
 // ICU calendar, so one Calendar may be used from any thread.
 class Calendar {
  public:
-  enum class Unit { day, weekOfYear, month, year };
+  enum class Unit { hour, day, weekOfYear, month, year };
 
   // Weekdays are numbered as ICU and Foundation do: 1 = Sunday ... 7 = Saturday.
   static constexpr int kSunday = 1;
@@ -52,9 +52,20 @@ class Calendar {
   // where midnight is skipped by a clock change).
   Date startOfDay(Date date) const;
 
-  // date moved by value units, keeping the wall-clock time; absent when the
-  // result falls outside what the calendar can represent.
+  // date moved by value units, keeping the wall-clock time (hours are
+  // elapsed time, so they cross a clock change as it falls); absent when
+  // the result falls outside what the calendar can represent.
   std::optional<Date> adding(Unit unit, std::int64_t value, Date date) const;
+
+  // The day of date at hour:00:00. A time that a clock change skips gives
+  // the first moment after the gap, one it repeats the first occurrence.
+  // Absent for an hour outside 0...23.
+  std::optional<Date> settingHour(int hour, Date date) const;
+
+  // The first moment strictly after `after` at hour:00:00, on the weekday
+  // (1 = Sunday ... 7) when one is given; skipped and repeated times as in
+  // settingHour. Absent for an hour or weekday out of range.
+  std::optional<Date> nextDate(Date after, int hour, std::optional<int> weekday) const;
 
   // The day, week (starting on firstWeekday()), month or year that contains date.
   std::optional<Interval> interval(Unit unit, Date date) const;

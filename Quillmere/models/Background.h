@@ -1,0 +1,53 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <type_traits>
+#include <utility>
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+
+namespace quillmere::Background {
+
+// Blocking work of the models (engine operations, stream readers) runs on
+// threads of its own, detached so that the main thread never waits for one,
+// and counted here so that shutdown and tests can wait for the last one.
+
+// Runs work on a new detached thread, counted until it returns. Any thread.
+void detach(std::function<void()> work);
+// Threads started by detach() that have not returned yet. Any thread.
+int running();
+// Waits until none runs or the limit passes; true when none runs. Any thread.
+bool waitUntilIdle(std::chrono::milliseconds limit);
+
+// Runs `work` off the main thread, then `done(result)` (or `done()` for work
+// without a result) on the main thread by a queued call, unless `receiver`
+// is gone by then. `work` must not throw. Main thread; needs a
+// QCoreApplication.
+template <class Work, class Done>
+void run(QObject* receiver, Work work, Done done) {
+  QPointer<QObject> guard(receiver);
+  detach([guard, work = std::move(work), done = std::move(done)]() mutable {
+    auto deliver = [&](std::function<void()> onMain) {
+      QMetaObject::invokeMethod(
+          QCoreApplication::instance(),
+          [guard, onMain = std::move(onMain)] {
+            if (guard) onMain();
+          },
+          Qt::QueuedConnection);
+    };
+    if constexpr (std::is_void_v<std::invoke_result_t<Work&>>) {
+      work();
+      deliver([done = std::move(done)]() mutable { done(); });
+    } else {
+      auto result = std::make_shared<std::invoke_result_t<Work&>>(work());
+      deliver([done = std::move(done), result]() mutable { done(std::move(*result)); });
+    }
+  });
+}
+
+}  // namespace quillmere::Background
