@@ -1,0 +1,83 @@
+// The application model's start over a database of 100,000 messages: from
+// creation until the main phase, and 100,000 row-date texts.
+//
+// Usage: bench_AppModelStart [folder]   (a mail.sqlite already there is reused)
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "models/AppModel.h"
+#include "models/Background.h"
+#include "models/DateTexts.h"
+#include "store/Store.h"
+#include "tests/support/MailGenerator.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/qt/QtWait.h"
+
+using namespace quillmere;
+using SteadyClock = std::chrono::steady_clock;
+
+namespace {
+
+double millisecondsSince(SteadyClock::time_point start) {
+  return std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  testing::prepareHeadlessEnvironment();
+  QCoreApplication application(argc, argv);
+  testing::TempDir home("quillmere-bench");
+  setenv("HOME", home.path().c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+  std::filesystem::path folder = argc > 1 ? std::filesystem::path(argv[1]) : home / "data";
+  if (!std::filesystem::exists(folder / "mail.sqlite")) {
+    Store store(folder / "mail.sqlite");
+    testing::MailGenerator::populate(store, 100'000);
+    // Sessions fail at once instead of waiting on a name lookup.
+    for (auto account : store.accounts()) {
+      account.imapHost = "127.0.0.1";
+      account.imapPort = 1;
+      store.saveAccount(account);
+    }
+  }
+
+  std::vector<double> starts;
+  for (int run = 0; run < 5; ++run) {
+    AppModelOptions options;
+    options.directory = folder;
+    auto start = SteadyClock::now();
+    AppModel model(options);
+    bool main = model.phase() == AppModel::Phase::main;
+    starts.push_back(millisecondsSince(start));
+    if (!main) {
+      std::fprintf(stderr, "the model did not reach the main phase\n");
+      return 1;
+    }
+  }
+  Background::waitUntilIdle(std::chrono::seconds(30));
+  std::printf("model creation until phase main (100,000 messages): median %.1f ms, first %.1f ms (goal < 300 ms)\n",
+              median(starts), starts.front());
+
+  const Calendar& calendar = userCalendar();
+  Date now = Date::now();
+  std::vector<double> rowDates;
+  for (int run = 0; run < 5; ++run) {
+    auto start = SteadyClock::now();
+    size_t length = 0;
+    for (int i = 0; i < 100'000; ++i) length += formatRowDate(now.adding(-i * 97.0), now, calendar).size();
+    rowDates.push_back(millisecondsSince(start));
+    if (length == 0) return 1;
+  }
+  std::printf("100,000 formatRowDate calls over 110 days: median %.1f ms (goal < 100 ms)\n", median(rowDates));
+  return 0;
+}
