@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QColor>
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QSizeF>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace quillmere {
+
+// Finds the images the design draws: symbols, the application's mark,
+// provider logos and illustrations, and says which fallback applies when one
+// is missing. A file that loads is remembered for the process; a missing one
+// is looked for again next time. Main thread only.
+class DesignImages : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_SINGLETON
+
+ public:
+  // Resource folders under :/quillmere (tests point them elsewhere).
+  explicit DesignImages(QString imagesFolder = QStringLiteral(":/quillmere/images"),
+                        QString symbolsFolder = QStringLiteral(":/quillmere/symbols"), QObject* parent = nullptr);
+  static DesignImages& instance();
+  static DesignImages* create(QQmlEngine*, QJSEngine*);
+
+  // The tinted image of a symbol at `points` for a screen of `pixelRatio`;
+  // an unknown name gives "" (the caller shows nothing).
+  Q_INVOKABLE QString symbolSource(const QString& name, const QColor& color, qreal points, qreal pixelRatio = 1) const;
+  Q_INVOKABLE bool hasSymbol(const QString& name) const;
+
+  // The mark's PNG drawn best at `points` ("quillmere-mark-<n>.png", the
+  // smallest of 32 to 512 that covers it, else the largest there is);
+  // without any, the application's icon.
+  Q_INVOKABLE QString markSource(qreal points, qreal pixelRatio = 1);
+
+  // "logo-<provider>.svg"; "" for "imap" (no logo) and for a missing or
+  // unreadable file, where the view shows the server symbol.
+  Q_INVOKABLE QString logoSource(const QString& provider);
+
+  // The illustration tinted in `color`; "" when the resource is missing or
+  // unreadable, where the empty state shows its symbol.
+  Q_INVOKABLE QString illustrationSource(const QString& name, const QColor& color, qreal width, qreal pixelRatio = 1);
+  // The illustration's height for a given width, from its aspect; 0 when missing.
+  Q_INVOKABLE qreal illustrationHeight(const QString& name, qreal width);
+
+  // Every name the symbol table knows, in file order.
+  Q_INVOKABLE QStringList symbolNames() const;
+
+ private:
+  bool loadsSvg(const QString& path, QSizeF* size = nullptr) const;
+  static QString colorText(const QColor& color);
+
+  QString images_;
+  QString symbols_;
+  QSet<QString> logos_;                 // providers whose logo loaded
+  QHash<QString, QSizeF> illustrations_;  // name -> natural size
+  QList<int> markSizes_;                // found once, sorted
+  bool marksLookedUp_ = false;
+};
+
+}  // namespace quillmere

@@ -1,0 +1,176 @@
+// The design's QML components, loaded the way the application loads them.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QtQml/QQmlExtensionPlugin>
+
+#include <memory>
+
+#include "tests/support/TempDir.h"
+#include "tests/support/qt/QtWait.h"
+#include "views/design/DesignImages.h"
+#include "views/design/DesignSystem.h"
+#include "views/design/Theme.h"
+#include "views/design/TintedImageProvider.h"
+
+Q_IMPORT_QML_PLUGIN(QuillmerePlugin)
+
+namespace quillmere {
+namespace {
+
+class DesignViewsTest : public ::testing::Test {
+ protected:
+  DesignViewsTest() {
+    engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    installDesignSystem(engine_);
+    Theme::instance().setDark(false);
+  }
+  ~DesignViewsTest() override { Theme::instance().setDark(false); }
+
+  std::unique_ptr<QObject> load(const QByteArray& qml) {
+    QQmlComponent component(&engine_);
+    component.setData("import QtQuick\nimport Quillmere\n" + qml, QUrl(QStringLiteral("qrc:/test/Test.qml")));
+    std::unique_ptr<QObject> object(component.create());
+    EXPECT_TRUE(object) << component.errorString().toStdString();
+    return object;
+  }
+
+  static QObject* child(QObject* root, const char* name) {
+    QObject* found = root->findChild<QObject*>(QString::fromLatin1(name));
+    EXPECT_TRUE(found) << name;
+    return found;
+  }
+
+  QQmlEngine engine_;
+};
+
+TEST_F(DesignViewsTest, AppearanceSwitchRecoloursInPlace) {
+  auto root = load(R"(
+    Item {
+      Card { objectName: "card"; width: 100; height: 50 }
+      SecondaryButtonStyle { objectName: "button"; text: "Cancel" }
+      Text { objectName: "text"; color: Theme.primaryText }
+    })");
+  ASSERT_TRUE(root);
+  QObject* text = child(root.get(), "text");
+  QObject* button = child(root.get(), "button");
+  const QColor light = text->property("color").value<QColor>();
+  Theme::instance().setDark(true);
+  // The same objects, recoloured.
+  EXPECT_EQ(child(root.get(), "text"), text);
+  EXPECT_EQ(child(root.get(), "button"), button);
+  EXPECT_NE(text->property("color").value<QColor>(), light);
+  EXPECT_EQ(text->property("color").value<QColor>().name(QColor::HexArgb),
+            Theme::instance().primaryText().name(QColor::HexArgb));
+}
+
+TEST_F(DesignViewsTest, FormFieldShowsTheErrorInsteadOfTheHelp) {
+  auto root = load(R"(
+    Column {
+      FormField { objectName: "both"; label: "Password"; help: "Help"; error: "Wrong"; FieldStyle {} }
+      FormField { objectName: "help"; label: "Name"; help: "Help"; FieldStyle {} }
+    })");
+  ASSERT_TRUE(root);
+  QObject* both = child(root.get(), "both");
+  EXPECT_TRUE(child(both, "formFieldError")->property("visible").toBool());
+  EXPECT_FALSE(child(both, "formFieldHelp")->property("visible").toBool());
+  QObject* help = child(root.get(), "help");
+  EXPECT_FALSE(child(help, "formFieldError")->property("visible").toBool());
+  EXPECT_TRUE(child(help, "formFieldHelp")->property("visible").toBool());
+}
+
+TEST_F(DesignViewsTest, MissingImagesFallBack) {
+  auto root = load(R"(
+    Row {
+      EmptyState { objectName: "missing"; illustration: "no-such-picture"; symbol: "tray"; title: "Nothing" }
+      EmptyState { objectName: "present"; illustration: "inbox-zero"; symbol: "tray"; title: "Nothing" }
+      ProviderLogo { objectName: "imap"; provider: "imap"; size: 30 }
+      ProviderLogo { objectName: "gmail"; provider: "gmail" }
+      ProviderLogo { objectName: "unknown"; provider: "aol" }
+    })");
+  ASSERT_TRUE(root);
+  QObject* missing = child(root.get(), "missing");
+  EXPECT_TRUE(child(missing, "emptyStateSymbol")->property("visible").toBool());
+  EXPECT_FALSE(child(missing, "emptyStateIllustration")->property("visible").toBool());
+  EXPECT_FALSE(child(missing, "emptyStateDetail")->property("visible").toBool());
+  EXPECT_FALSE(child(missing, "emptyStateAction")->property("visible").toBool());
+  QObject* present = child(root.get(), "present");
+  EXPECT_TRUE(child(present, "emptyStateIllustration")->property("visible").toBool());
+  EXPECT_FALSE(child(present, "emptyStateSymbol")->property("visible").toBool());
+
+  QObject* imap = child(root.get(), "imap");
+  EXPECT_TRUE(child(imap, "providerLogoFallback")->property("visible").toBool());
+  EXPECT_DOUBLE_EQ(child(imap, "providerLogoFallback")->property("size").toDouble(), 21);
+  EXPECT_TRUE(child(child(root.get(), "unknown"), "providerLogoFallback")->property("visible").toBool());
+  EXPECT_TRUE(child(child(root.get(), "gmail"), "providerLogoImage")->property("visible").toBool());
+}
+
+TEST(DesignImagesTest, MissingFilesFallBackAndAreLookedForAgain) {
+  testing::TempDir dir;
+  QDir().mkpath(QString::fromStdString((dir / "images").string()));
+  const QString images = QString::fromStdString((dir / "images").string());
+  DesignImages lookup(images, images);
+
+  // No mark PNG: the application's icon.
+  EXPECT_TRUE(lookup.markSource(64).startsWith("image://appicon/")) << lookup.markSource(64).toStdString();
+  EXPECT_EQ(lookup.logoSource("gmail"), "");
+  EXPECT_EQ(lookup.logoSource("imap"), "");
+  EXPECT_EQ(lookup.illustrationSource("inbox-zero", Qt::gray, 112), "");
+  EXPECT_EQ(lookup.illustrationHeight("inbox-zero", 112), 0);
+
+  // An unreadable logo is no logo either.
+  QFile broken(images + "/logo-gmail.svg");
+  ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+  broken.write("not svg");
+  broken.close();
+  EXPECT_EQ(lookup.logoSource("gmail"), "");
+
+  // Files that appear later are found.
+  ASSERT_TRUE(QFile::remove(images + "/logo-gmail.svg"));
+  ASSERT_TRUE(QFile::copy(":/quillmere/images/logo-gmail.svg", images + "/logo-gmail.svg"));
+  ASSERT_TRUE(QFile::copy(":/quillmere/images/inbox-zero.svg", images + "/inbox-zero.svg"));
+  EXPECT_NE(lookup.logoSource("gmail"), "");
+  EXPECT_NEAR(lookup.illustrationHeight("inbox-zero", 112), 80, 1e-6);
+
+  // The real resources: the covering PNG, else the largest.
+  DesignImages resources;
+  EXPECT_TRUE(resources.markSource(40).endsWith("quillmere-mark-48.png")) << resources.markSource(40).toStdString();
+  EXPECT_TRUE(resources.markSource(40, 2).endsWith("quillmere-mark-96.png"));
+  EXPECT_TRUE(resources.markSource(2000).endsWith("quillmere-mark-512.png"));
+}
+
+TEST(DesignImagesTest, EverySymbolNameResolvesToADrawnSvg) {
+  QFile table(qEnvironmentVariable("QUILLMERE_SOURCE_DIR") + "/Quillmere/views/design/symbols.txt");
+  ASSERT_TRUE(table.open(QIODevice::ReadOnly | QIODevice::Text));
+  QStringList names;
+  while (!table.atEnd()) {
+    const QString line = QString::fromUtf8(table.readLine()).trimmed();
+    if (!line.isEmpty() && !line.startsWith('#')) names.append(line.section(' ', 0, 0));
+  }
+  ASSERT_GT(names.size(), 100);
+  DesignImages& images = DesignImages::instance();
+  EXPECT_EQ(images.symbolNames().size(), names.size());
+  for (const QString& name : names) {
+    ASSERT_TRUE(images.hasSymbol(name)) << name.toStdString();
+    const QImage drawn = TintedImageProvider::render(":/quillmere/symbols/" + name + ".svg", Qt::red, 16);
+    int inked = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+      for (int x = 0; x < drawn.width(); ++x) {
+        const QColor pixel = drawn.pixelColor(x, y);
+        if (pixel.alpha() > 0) {
+          ++inked;
+          EXPECT_GT(pixel.red(), pixel.green()) << name.toStdString();  // tinted
+        }
+      }
+    EXPECT_GT(inked, 4) << name.toStdString();
+  }
+  EXPECT_EQ(images.symbolSource("no.such.symbol", Qt::black, 12), "");
+  EXPECT_TRUE(images.symbolSource("tray.fill", QColor(1, 2, 3, 128), 12, 2).endsWith("color=80010203&px=24"));
+}
+
+}  // namespace
+}  // namespace quillmere

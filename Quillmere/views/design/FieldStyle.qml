@@ -1,0 +1,45 @@
+import QtQuick
+import QtQuick.Templates as T
+import Quillmere
+
+// The application's own text field: a rounded box with a 1-point outline and
+// a 3-point ring around it while focused (accent) or invalid (red).
+T.TextField {
+    id: field
+
+    // The focus the look shows; follows the keyboard focus unless set.
+    property bool isFocused: activeFocus
+    property bool isInvalid: false
+    property real fieldHeight: 32
+
+    implicitWidth: 240
+    implicitHeight: fieldHeight
+    leftPadding: 12
+    rightPadding: 12
+    topPadding: 0
+    bottomPadding: 0
+    verticalAlignment: TextInput.AlignVCenter
+    font: Typography.system(14)
+    color: Theme.primaryText
+    placeholderTextColor: Theme.placeholder
+    selectionColor: Theme.accentFill
+    selectedTextColor: Theme.primaryText
+
+    background: Item {
+        Rectangle {
+            anchors.fill: parent
+            anchors.margins: -3
+            radius: 11
+            readonly property color danger: Theme.danger
+            color: field.isInvalid ? Qt.rgba(danger.r, danger.g, danger.b, 0.12) : Theme.accentSoftFill
+            opacity: field.isFocused || field.isInvalid ? 1 : 0
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: 8
+            color: Theme.textBackground
+            border.width: 1
+            border.color: field.isInvalid ? Theme.danger : field.isFocused ? Theme.tertiaryText : Theme.border
+        }
+    }
+}

@@ -1,0 +1,53 @@
+import QtQuick
+import QtQuick.Layouts
+import Quillmere
+
+// A labelled field with an error line (which hides the help) or a help line.
+ColumnLayout {
+    id: formField
+
+    property string label
+    property string help
+    property string error
+    default property alias field: holder.data
+
+    spacing: 7
+
+    Text {
+        objectName: "formFieldLabel"
+        text: formField.label
+        font: Typography.label
+        color: Theme.primaryText
+    }
+    Item {
+        id: holder
+        Layout.fillWidth: true
+        implicitWidth: childrenRect.width
+        implicitHeight: childrenRect.height
+    }
+    Row {
+        objectName: "formFieldError"
+        visible: formField.error.length > 0
+        spacing: 5
+        Icon {
+            anchors.verticalCenter: parent.verticalCenter
+            name: "exclamationmark.circle.fill"
+            size: 12.5
+            color: Theme.danger
+        }
+        Text {
+            text: formField.error
+            font: Typography.small
+            color: Theme.danger
+        }
+    }
+    Text {
+        objectName: "formFieldHelp"
+        visible: formField.error.length === 0 && formField.help.length > 0
+        Layout.fillWidth: true
+        text: formField.help
+        wrapMode: Text.Wrap
+        font: Typography.small
+        color: Theme.tertiaryText
+    }
+}

@@ -1,0 +1,20 @@
+import QtQuick
+import QtQuick.Window
+import Quillmere
+
+// A symbol by name (see symbols.txt), drawn in one colour in a `size` square.
+// An unknown name draws nothing.
+Image {
+    id: icon
+
+    property string name
+    property color color: Theme.primaryText
+    property real size: 16
+
+    width: size
+    height: size
+    fillMode: Image.PreserveAspectFit
+    smooth: true
+    source: DesignImages.symbolSource(name, color, size, Screen.devicePixelRatio)
+    Accessible.ignored: true
+}

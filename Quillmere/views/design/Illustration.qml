@@ -1,0 +1,19 @@
+import QtQuick
+import QtQuick.Window
+import Quillmere
+
+// A line illustration from the resources in the tertiary text colour, `width`
+// wide; empty when the resource is missing.
+Image {
+    id: illustration
+
+    property string name
+    property real illustrationWidth: 112
+
+    width: illustrationWidth
+    height: DesignImages.illustrationHeight(name, illustrationWidth)
+    fillMode: Image.PreserveAspectFit
+    smooth: true
+    source: DesignImages.illustrationSource(name, Theme.tertiaryText, illustrationWidth, Screen.devicePixelRatio)
+    Accessible.ignored: true
+}

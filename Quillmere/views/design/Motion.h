@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QObject>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace quillmere {
+
+// The animation vocabulary: durations in milliseconds with cubic-bezier
+// curves for Easing.Bezier (x1, y1, x2, y2, 1, 1). The two springs of the
+// design are drawn as curves fitted to the springs' own motion. Main thread only.
+class Motion : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_SINGLETON
+
+  // Pane and panel transitions.
+  Q_PROPERTY(int standardDuration READ standardDuration CONSTANT)
+  // Hover, selection and small state changes.
+  Q_PROPERTY(int quickDuration READ quickDuration CONSTANT)
+  // The curve of standard and quick.
+  Q_PROPERTY(QVariantList curve READ curve CONSTANT)
+  // Onboarding step changes (a spring of response 0.32 s, damping 0.88).
+  Q_PROPERTY(int springDuration READ springDuration CONSTANT)
+  Q_PROPERTY(QVariantList springCurve READ springCurve CONSTANT)
+  // The root view and the triage bar (a critically damped spring of 0.3 s).
+  Q_PROPERTY(int settleDuration READ settleDuration CONSTANT)
+  Q_PROPERTY(QVariantList settleCurve READ settleCurve CONSTANT)
+  // The controls' own ease-out on hover and on press.
+  Q_PROPERTY(int hoverDuration READ hoverDuration CONSTANT)
+  Q_PROPERTY(int pressDuration READ pressDuration CONSTANT)
+  // The desktop asks for less motion: views fade instead of moving.
+  Q_PROPERTY(bool reduced READ reduced WRITE setReduced NOTIFY reducedChanged)
+
+ public:
+  static Motion& instance();
+  static Motion* create(QQmlEngine*, QJSEngine*);
+
+  int standardDuration() const { return 220; }
+  int quickDuration() const { return 140; }
+  QVariantList curve() const { return {0.23, 1.0, 0.32, 1.0, 1.0, 1.0}; }
+  int springDuration() const { return 260; }
+  QVariantList springCurve() const { return {0.45, 0.5, 0.2, 0.8, 1.0, 1.0}; }
+  int settleDuration() const { return 355; }
+  QVariantList settleCurve() const { return {0.35, 0.5, 0.1, 0.9, 1.0, 1.0}; }
+  int hoverDuration() const { return 120; }
+  int pressDuration() const { return 80; }
+
+  bool reduced() const { return reduced_; }
+  void setReduced(bool reduced);
+
+ Q_SIGNALS:
+  void reducedChanged();
+
+ private:
+  bool reduced_ = false;
+};
+
+}  // namespace quillmere

@@ -1,0 +1,113 @@
+#include "views/design/Theme.h"
+
+#include <gtest/gtest.h>
+
+#include <QMetaProperty>
+
+#include "models/AccentChoice.h"
+#include "tests/support/TempDir.h"
+#include "views/design/Typography.h"
+
+namespace quillmere {
+namespace {
+
+using Kind = AccentChoice::Kind;
+
+class ThemeTest : public ::testing::Test {
+ protected:
+  testing::TempDir dir_;
+  Settings settings_{dir_ / "settings.json"};
+  AccentStore accent_{settings_};
+  Theme theme_{accent_};
+};
+
+TEST_F(ThemeTest, SwitchingTheAppearanceChangesEveryTokenInPlace) {
+  int changes = 0;
+  QObject::connect(&theme_, &Theme::colorsChanged, [&] { ++changes; });
+  const QColor lightInk = theme_.ink(), lightText = theme_.secondaryText();
+  theme_.setDark(true);
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(theme_.ink(), QColor(245, 245, 247));
+  EXPECT_NE(theme_.ink(), lightInk);
+  EXPECT_NE(theme_.secondaryText(), lightText);
+  theme_.setDark(true);  // no change, no signal
+  EXPECT_EQ(changes, 1);
+  theme_.setDark(false);
+  EXPECT_EQ(theme_.ink(), lightInk);
+
+  // Every token property of the QML side answers in both appearances.
+  const QMetaObject* meta = theme_.metaObject();
+  int colourProperties = 0;
+  for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+    const QMetaProperty property = meta->property(i);
+    if (property.metaType().id() != QMetaType::QColor) continue;
+    ++colourProperties;
+    theme_.setDark(false);
+    const QColor light = property.read(&theme_).value<QColor>();
+    theme_.setDark(true);
+    const QColor dark = property.read(&theme_).value<QColor>();
+    EXPECT_TRUE(light.isValid() && dark.isValid()) << property.name();
+    EXPECT_NE(light, dark) << property.name();
+  }
+  EXPECT_EQ(colourProperties, ThemePalette::kTokenCount + 4);
+}
+
+TEST_F(ThemeTest, AccentColoursFollowTheChoiceAndTheAppearance) {
+  int changes = 0;
+  QObject::connect(&theme_, &Theme::colorsChanged, [&] { ++changes; });
+  accent_.setChoice(AccentChoice::named(Kind::blue));
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(theme_.accent(), QColor(0x0A, 0x6C, 0xF5));
+  EXPECT_EQ(theme_.accentFill(), QColor::fromRgbF(0x0A / 255.f, 0x6C / 255.f, 0xF5 / 255.f, 0.12f));
+  EXPECT_NEAR(theme_.accentSoftFill().alphaF(), 0.09, 1e-3);
+  EXPECT_EQ(theme_.accentText(), colors::blend(QColor(0x0A, 0x6C, 0xF5), Qt::black, 0.22));
+  theme_.setDark(true);
+  EXPECT_EQ(theme_.accent(), QColor(0x3B, 0x8B, 0xFF));
+  EXPECT_NEAR(theme_.accentFill().alphaF(), 0.15, 1e-3);
+  EXPECT_NEAR(theme_.accentSoftFill().alphaF(), 0.12, 1e-3);
+  EXPECT_EQ(theme_.accentText(), colors::blend(QColor(0x3B, 0x8B, 0xFF), Qt::white, 0.22));
+
+  // A custom colour in the dark is blended twice: 0.18, then 0.22 toward white.
+  accent_.setChoice(AccentChoice::custom(0x204080));
+  EXPECT_EQ(theme_.accentText(), colors::blend(colors::blend(QColor(0x20, 0x40, 0x80), Qt::white, 0.18), Qt::white, 0.22));
+
+  // The desktop's accent is used unblended for text, in both appearances.
+  accent_.setSystemAccent(QColor(1, 2, 3));
+  accent_.setChoice(AccentChoice::named(Kind::system));
+  const int before = changes;
+  accent_.setSystemAccent(QColor(4, 5, 6));
+  EXPECT_EQ(changes, before + 1);
+  EXPECT_EQ(theme_.accentText(), QColor(4, 5, 6));
+  theme_.setDark(false);
+  EXPECT_EQ(theme_.accentText(), QColor(4, 5, 6));
+}
+
+TEST_F(ThemeTest, TonesAndAccountColours) {
+  accent_.setChoice(AccentChoice::named(Kind::green));
+  EXPECT_EQ(theme_.toneColor(static_cast<int>(Tone::neutral)), theme_.tertiaryText());
+  EXPECT_EQ(theme_.toneColor(static_cast<int>(Tone::accent)), theme_.accent());
+  EXPECT_EQ(theme_.toneColor(static_cast<int>(Tone::success)), theme_.success());
+  EXPECT_EQ(theme_.toneColor(static_cast<int>(Tone::warning)), theme_.warning());
+  EXPECT_EQ(theme_.toneColor(static_cast<int>(Tone::danger)), theme_.danger());
+  EXPECT_EQ(theme_.toneColor(42), theme_.tertiaryText());
+  EXPECT_EQ(theme_.accountColor(-1), theme_.accountColor(7));
+  EXPECT_EQ(theme_.accountColor(8), QColor(0x0A, 0x84, 0xFF));
+  theme_.setDark(true);
+  EXPECT_EQ(theme_.accountColor(8), QColor(0x40, 0x9C, 0xFF));
+  EXPECT_EQ(theme_.folderColor("nope", true), QColor(Qt::transparent));
+  EXPECT_EQ(theme_.toneColors().size(), 5);
+  EXPECT_EQ(theme_.toneColors()[2].value<QColor>(), theme_.success());
+}
+
+TEST(TypographyTest, MetaDigitsAreTabularAndSizesAreLogicalPixels) {
+  Typography& type = Typography::instance();
+  EXPECT_TRUE(Typography::hasTabularDigits(type.meta())) << type.meta().family().toStdString();
+  EXPECT_NEAR(type.body().pointSizeF() * 96 / 72, 15, 1e-6);
+  EXPECT_NEAR(type.meta().pointSizeF() * 96 / 72, 11.5, 1e-6);
+  EXPECT_EQ(type.headline().weight(), QFont::DemiBold);
+  EXPECT_EQ(type.label().weight(), QFont::Medium);
+  EXPECT_EQ(type.lead(), type.body());
+}
+
+}  // namespace
+}  // namespace quillmere
