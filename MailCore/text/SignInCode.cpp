@@ -56,6 +56,20 @@ bool isYear(const icu::UnicodeString& candidate) {
   return numbers == 4 && decimal && value >= 1990 && value <= 2100;
 }
 
+// Both patterns need one of the words code, passcode, pin or otp, and no
+// other character folds to their ASCII letters: text without them holds no
+// code, and most mail is spared the patterns.
+bool mayHoldCode(std::string_view text) {
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; };
+  for (size_t i = 0; i + 3 <= text.size(); ++i) {
+    char a = lower(text[i]), b = lower(text[i + 1]), c = lower(text[i + 2]);
+    if ((a == 'p' && b == 'i' && c == 'n') || (a == 'o' && b == 't' && c == 'p') ||
+        (a == 'c' && b == 'o' && c == 'd' && i + 3 < text.size() && lower(text[i + 3]) == 'e'))
+      return true;
+  }
+  return false;
+}
+
 std::optional<std::string> firstCode(const icu::UnicodeString& text) {
   for (const auto* pattern : patterns()) {
     if (!pattern) continue;
@@ -74,8 +88,12 @@ std::optional<std::string> firstCode(const icu::UnicodeString& text) {
 }  // namespace
 
 std::optional<std::string> find(std::string_view subject, std::string_view body) {
-  if (auto code = firstCode(Unicode::fromUTF8(subject))) return code;
-  return firstCode(Unicode::fromUTF8(Unicode::characterPrefix(body, kBodyCharacters)));
+  if (mayHoldCode(subject)) {
+    if (auto code = firstCode(Unicode::fromUTF8(subject))) return code;
+  }
+  auto start = Unicode::characterPrefix(body, kBodyCharacters);
+  if (!mayHoldCode(start)) return std::nullopt;
+  return firstCode(Unicode::fromUTF8(start));
 }
 
 }  // namespace quillmere::SignInCode

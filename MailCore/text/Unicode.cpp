@@ -8,6 +8,7 @@
 #include <unicode/utext.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace quillmere::Unicode {
@@ -62,6 +63,14 @@ std::string repaired(std::string_view text) {
 }
 
 std::string lowercased(std::string_view text) {
+  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    // ASCII maps to ASCII, letter by letter, in every case mapping.
+    std::string lower(text);
+    for (char& c : lower) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+    }
+    return lower;
+  }
   auto unicode = fromUTF8(text);
   unicode.toLower(icu::Locale::getRoot());
   return toUTF8(unicode);
@@ -78,7 +87,21 @@ std::string lettersOnly(std::string_view text) {
   return toUTF8(letters);
 }
 
+namespace {
+
+// ASCII other than CR is one character per byte: no grapheme rule joins two
+// such bytes, and only a non-ASCII extender could join the next one.
+bool isPlainASCII(std::string_view text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80 || c == '\r') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 size_t characterCount(std::string_view text) {
+  if (isPlainASCII(text)) return text.size();
   size_t count = 0;
   forEachCharacter(text, [&](std::string_view, size_t) {
     ++count;
@@ -117,6 +140,8 @@ void forEachCharacter(std::string_view text, const std::function<bool(std::strin
 
 std::string_view characterPrefix(std::string_view text, size_t count) {
   if (count == 0) return text.substr(0, 0);
+  if (count < text.size() && isPlainASCII(text.substr(0, count + 1))) return text.substr(0, count);
+  if (count >= text.size() && isPlainASCII(text)) return text;
   size_t seen = 0;
   size_t end = text.size();
   forEachCharacter(text, [&](std::string_view character, size_t offset) {
@@ -128,6 +153,15 @@ std::string_view characterPrefix(std::string_view text, size_t count) {
     return true;
   });
   return text.substr(0, end);
+}
+
+std::string trimmingWhiteSpace(std::string_view text) {
+  auto unicode = fromUTF8(text);
+  int32_t start = 0;
+  int32_t end = unicode.length();
+  while (start < end && u_isUWhiteSpace(unicode.char32At(start))) start += U16_LENGTH(unicode.char32At(start));
+  while (end > start && u_isUWhiteSpace(unicode.char32At(end - 1))) end -= U16_LENGTH(unicode.char32At(end - 1));
+  return toUTF8(icu::UnicodeString(unicode, start, end - start));
 }
 
 }  // namespace quillmere::Unicode

@@ -31,4 +31,8 @@ void forEachCharacter(std::string_view text, const std::function<bool(std::strin
 // The longest beginning of the text that holds at most count characters.
 std::string_view characterPrefix(std::string_view text, size_t count);
 
+// The text without the white space and line breaks (the White_Space
+// property) at both ends; invalid UTF-8 is repaired first.
+std::string trimmingWhiteSpace(std::string_view text);
+
 }  // namespace quillmere::Unicode

@@ -29,6 +29,8 @@ TEST(Unicode, CharactersAreGraphemeClusters) {
   EXPECT_EQ(seen, expected);
   EXPECT_EQ(Unicode::characterCount("a\r\ne\u0301\U0001F1E9\U0001F1EA!"), 5u);
   EXPECT_EQ(Unicode::characterCount(""), 0u);
+  EXPECT_EQ(Unicode::characterCount("plain ascii\n"), 12u);
+  EXPECT_EQ(Unicode::characterCount("a\r\nb"), 3u);
 
   int visited = 0;
   Unicode::forEachCharacter("abcdef", [&](std::string_view, size_t) { return ++visited < 2; });
@@ -39,6 +41,12 @@ TEST(Unicode, CharacterPrefix) {
   EXPECT_EQ(Unicode::characterPrefix("e\u0301e\u0301e\u0301", 2), "e\u0301e\u0301");
   EXPECT_EQ(Unicode::characterPrefix("abc", 5), "abc");
   EXPECT_EQ(Unicode::characterPrefix("abc", 0), "");
+  EXPECT_EQ(Unicode::characterPrefix("abce\u0301", 3), "abc");
+  EXPECT_EQ(Unicode::characterPrefix("abe\u0301", 3), "abe\u0301");
+  EXPECT_EQ(Unicode::characterPrefix("ab\r\ncd", 3), "ab\r\n");
+  EXPECT_EQ(Unicode::trimmingWhiteSpace(" \t\n\u00a0\u2028 a b\r\n\u3000"), "a b");
+  EXPECT_EQ(Unicode::trimmingWhiteSpace(" \n "), "");
+  EXPECT_EQ(Unicode::trimmingWhiteSpace("\xFF x"), "\xEF\xBF\xBD x");
   EXPECT_EQ(Unicode::characterPrefix("ab\xFF" "cd", 3).size(), 3u);
 }
 
