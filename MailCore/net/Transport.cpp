@@ -363,6 +363,13 @@ void Transport::readBytes(size_t count, const std::function<void(std::string_vie
   }
 }
 
+void Transport::readSome(const std::function<void(std::string_view)>& sink) {
+  if (bufferStart_ == buffer_.size()) fill();
+  std::string_view pending(buffer_.data() + bufferStart_, buffer_.size() - bufferStart_);
+  bufferStart_ = buffer_.size();
+  sink(pending);
+}
+
 void Transport::write(std::string_view bytes) {
   while (!bytes.empty()) {
     throwIfCancelled();

@@ -77,6 +77,10 @@ class Transport {
   std::string readBytes(size_t count, size_t maxCount);
   // The same, delivered in pieces as they arrive (for large literals).
   void readBytes(size_t count, const std::function<void(std::string_view)>& sink);
+  // Whatever has arrived: the buffered bytes, or else what one wait for the
+  // network brings (at least one byte). For a client that frames its own
+  // responses.
+  void readSome(const std::function<void(std::string_view)>& sink);
 
   void write(std::string_view bytes);
 

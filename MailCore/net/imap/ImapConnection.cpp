@@ -67,7 +67,7 @@ Command& Command::literal(std::string_view bytes) {
 }
 
 ImapConnection::ImapConnection(ConnectionSettings settings)
-    : settings_(std::move(settings)), transport_(transportOptions(settings_)) {}
+    : settings_(std::move(settings)), transport_(transportOptions(settings_)), framer_(settings_.limits) {}
 
 ImapConnection::~ImapConnection() {
   for (const auto& secret : secrets_) Log::forgetSecret(secret);
@@ -139,6 +139,7 @@ auto ImapConnection::guarded(F&& operation) -> decltype(operation()) {
 
 StatusResponse ImapConnection::open() {
   open_ = true;
+  framer_ = ResponseParser(settings_.limits);
   guarded([&] { transport_.connect(); });
   Response greeting = read();
   if (greeting.kind != Response::Kind::untagged || !std::holds_alternative<StatusResponse>(greeting.data)) {
@@ -157,7 +158,13 @@ void ImapConnection::startTLS() {
   if (status.status != ResponseStatus::ok) {
     broken(ImapError::Kind::connectionFailed, redacted("STARTTLS refused by the server: " + status.text));
   }
-  guarded([&] { transport_.startTLS(); });
+  guarded([&] {
+    // Bytes after the go-ahead arrived in the clear: they could be injected.
+    if (framer_.buffered() > 0) {
+      throw TLSError(settings_.host, "the server sent data before the secure connection was made", false);
+    }
+    transport_.startTLS();
+  });
 }
 
 void ImapConnection::setDeadline(std::optional<std::chrono::steady_clock::time_point> deadline) {
@@ -166,26 +173,10 @@ void ImapConnection::setDeadline(std::optional<std::chrono::steady_clock::time_p
 
 Response ImapConnection::read() {
   return guarded([&] {
-    const ParserLimits& limits = settings_.limits;
-    std::string bytes;
-    uint64_t lineBytes = 0;
     while (true) {
-      uint64_t room = limits.bufferLimit > lineBytes ? limits.bufferLimit - lineBytes : 0;
-      std::string line = transport_.readLine(static_cast<size_t>(room));
-      lineBytes += line.size() + 2;
-      bytes += line;
-      bytes += "\r\n";
-      auto length = ResponseParser::literalLength(line);
-      if (!length) break;
-      if (*length > limits.literalSizeLimit || bytes.size() + *length > limits.responseSizeLimit) {
-        throw ImapError(ImapError::Kind::responseTooLarge,
-                        "server response too large: a literal of " + std::to_string(*length) + " bytes");
-      }
-      // Straight into the response: a fetched body is not copied once more.
-      bytes.reserve(bytes.size() + static_cast<size_t>(*length));
-      transport_.readBytes(static_cast<size_t>(*length), [&](std::string_view piece) { bytes.append(piece); });
+      if (auto response = framer_.next()) return std::move(*response);
+      transport_.readSome([&](std::string_view bytes) { framer_.append(bytes); });
     }
-    return ResponseParser::parse(bytes, limits);
   });
 }
 

@@ -106,6 +106,7 @@ class ImapConnection {
 
   ConnectionSettings settings_;
   Transport transport_;
+  ResponseParser framer_;  // frames and parses what transport_ reads
   bool open_ = false;
   bool literalPlus_ = false;
   unsigned tagCounter_ = 0;

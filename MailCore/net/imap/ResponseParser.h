@@ -22,9 +22,10 @@ struct ParserLimits {
   int maxNestingDepth = 64;
 };
 
-// Splits the byte stream of a connection into responses and parses each.
-// append() the bytes as they arrive; next() gives each complete response in
-// order. Malformed input throws ImapError (protocol), input over the limits
+// Splits the byte stream of a connection into responses and parses each;
+// ImapConnection reads through it, and the fuzz target drives it the same
+// way. append() the bytes as they arrive; next() gives each complete
+// response in order. Malformed input throws ImapError (protocol), input over the limits
 // throws ImapError (responseTooLarge) as soon as it is seen; after a throw
 // the stream has lost its framing and the parser must not be used again.
 // Not thread-safe: one reader at a time.

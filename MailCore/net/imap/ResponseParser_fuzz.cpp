@@ -1,4 +1,5 @@
-// libFuzzer target for the IMAP response parser and what reads its output.
+// libFuzzer target for the IMAP response framer and parser the connection
+// reads through (ImapConnection::read), and what reads their output.
 // scripts/fuzz.sh builds it with clang and runs it on ResponseParser_corpus/
 // (server transcripts recorded from Dovecot plus hand-made edge cases).
 
