@@ -1,4 +1,4 @@
-#include "model/Base64.h"
+#include "base/Base64.h"
 
 #include <array>
 
@@ -15,6 +15,32 @@ constexpr std::array<std::int8_t, 256> makeDecodeTable() {
 }
 
 constexpr auto kDecodeTable = makeDecodeTable();
+
+bool isSkippedSpace(char c) { return c == '\r' || c == '\n' || c == ' ' || c == '\t'; }
+
+// The one decoding loop; `skipSpace` is the lenient reading.
+template <typename Out>
+bool decode(std::string_view text, bool skipSpace, Out& out) {
+  std::uint32_t accumulator = 0;
+  int bits = 0;
+  bool padding = false;
+  for (char c : text) {
+    if (skipSpace && isSkippedSpace(c)) continue;
+    if (c == '=') {
+      padding = true;
+      continue;
+    }
+    int value = kDecodeTable[static_cast<unsigned char>(c)];
+    if (value < 0 || padding) return false;
+    accumulator = (accumulator << 6) | static_cast<std::uint32_t>(value);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out.push_back(static_cast<typename Out::value_type>((accumulator >> bits) & 0xff));
+    }
+  }
+  return bits < 6;  // a lone sixth of a byte cannot be whole
+}
 
 }  // namespace
 
@@ -45,28 +71,29 @@ std::string base64Encoded(std::span<const std::uint8_t> bytes) {
   return out;
 }
 
+std::string base64Encoded(std::string_view bytes) {
+  return base64Encoded(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+}
+
 std::optional<Bytes> base64Decoded(std::string_view text) {
+  // The strict form: whole groups of four, at most two "=" and only at the
+  // very end. What passes decodes with the common loop.
   if (text.size() % 4 != 0) return std::nullopt;
-  size_t padding = 0;
-  if (!text.empty() && text.back() == '=') ++padding;
-  if (text.size() >= 2 && text[text.size() - 2] == '=') ++padding;
+  size_t padding = text.find('=');
+  if (padding != std::string_view::npos &&
+      (padding + 2 < text.size() || text.find_first_not_of('=', padding) != std::string_view::npos)) {
+    return std::nullopt;
+  }
   Bytes out;
   out.reserve(text.size() / 4 * 3);
-  for (size_t i = 0; i < text.size(); i += 4) {
-    bool last = i + 4 == text.size();
-    size_t significant = last ? 4 - padding : 4;
-    std::uint32_t n = 0;
-    for (size_t k = 0; k < 4; ++k) {
-      n <<= 6;
-      if (k >= significant) continue;
-      int value = kDecodeTable[static_cast<unsigned char>(text[i + k])];
-      if (value < 0) return std::nullopt;
-      n |= static_cast<std::uint32_t>(value);
-    }
-    out.push_back(static_cast<std::uint8_t>(n >> 16));
-    if (significant > 2) out.push_back(static_cast<std::uint8_t>(n >> 8));
-    if (significant > 3) out.push_back(static_cast<std::uint8_t>(n));
-  }
+  if (!decode(text, false, out)) return std::nullopt;
+  return out;
+}
+
+std::optional<std::string> base64DecodedLeniently(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() * 3 / 4);
+  if (!decode(text, true, out)) return std::nullopt;
   return out;
 }
 

@@ -1,6 +1,4 @@
-#include "text/Unicode.h"
-
-#include "text/ICUText.h"
+#include "base/Unicode.h"
 
 #include <unicode/brkiter.h>
 #include <unicode/uchar.h>
@@ -9,7 +7,10 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <cassert>
 #include <memory>
+
+#include "base/ICUText.h"
 
 namespace quillmere::Unicode {
 
@@ -55,6 +56,25 @@ bool isValidUTF8(std::string_view text) {
     if (c < 0) return false;
   }
   return true;
+}
+
+void appendUTF8(std::string& out, char32_t scalar) {
+  assert(scalar <= 0x10FFFF && (scalar < 0xD800 || scalar > 0xDFFF));
+  if (scalar < 0x80) {
+    out += static_cast<char>(scalar);
+  } else if (scalar < 0x800) {
+    out += static_cast<char>(0xC0 | (scalar >> 6));
+    out += static_cast<char>(0x80 | (scalar & 0x3F));
+  } else if (scalar < 0x10000) {
+    out += static_cast<char>(0xE0 | (scalar >> 12));
+    out += static_cast<char>(0x80 | ((scalar >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (scalar & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (scalar >> 18));
+    out += static_cast<char>(0x80 | ((scalar >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((scalar >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (scalar & 0x3F));
+  }
 }
 
 std::string repaired(std::string_view text) {

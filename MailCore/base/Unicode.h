@@ -12,6 +12,8 @@ namespace quillmere::Unicode {
 
 // True when the text is well-formed UTF-8 (no surrogates, no overlong forms).
 bool isValidUTF8(std::string_view text);
+// Appends one Unicode scalar value (not a surrogate, at most U+10FFFF) as UTF-8.
+void appendUTF8(std::string& out, char32_t scalar);
 // Replaces every invalid UTF-8 sequence with U+FFFD.
 std::string repaired(std::string_view text);
 // Lower case by the root locale's full case mapping.

@@ -1,4 +1,6 @@
 #pragma once
+
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -140,7 +142,7 @@ class AccountSession {
   }
   imap::ImapClient* connectedClient() { return server_ && server_->isConnected() ? server_.get() : nullptr; }
   void startIdle(imap::ImapClient& client);
-  void idleEnded(std::int64_t generation, double duration);
+  void idleEnded(std::int64_t generation, std::chrono::steady_clock::duration duration);
 
   const std::string& delimiter() const { return delimiter_; }
   const std::set<std::string>& serverPaths() const { return serverPaths_; }

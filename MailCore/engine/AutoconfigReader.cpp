@@ -5,6 +5,8 @@
 #include <cctype>
 #include <charconv>
 
+#include "base/ASCII.h"
+
 namespace quillmere {
 namespace {
 
@@ -145,8 +147,7 @@ std::optional<ServerDiscovery::Settings> ServerDiscovery::parseConfig(std::strin
 }
 
 ConnectionSecurity ServerDiscovery::security(std::string_view socketType, int port) {
-  std::string upper(socketType);
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  std::string upper = asciiUppercased(socketType);
   if (upper == "SSL") return ConnectionSecurity::tls;
   if (upper == "STARTTLS") return ConnectionSecurity::startTLS;
   return port == 465 || port == 993 ? ConnectionSecurity::tls : ConnectionSecurity::startTLS;

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <map>
 
+#include "base/ASCII.h"
+#include "base/Unicode.h"
 #include "engine/AccountSession.h"
 #include "engine/StoredPart.h"
 #include "net/imap/Decoders.h"
 #include "store/Store.h"
-#include "text/Unicode.h"
 
 namespace quillmere {
 namespace {
@@ -24,11 +25,6 @@ std::vector<StoredPart> partsOf(const MessageLocation& location) {
   } catch (...) {
     return {};
   }
-}
-
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
 }
 
 }  // namespace
@@ -82,7 +78,7 @@ void AccountSession::fetchBodies(const std::vector<MessageLocation>& locations, 
         std::optional<std::string_view> encoding;
         if (part.encoding) encoding = *part.encoding;
         std::string decoded = imap::decodePartText(item->bytes, part.contentType, encoding).value_or("");
-        if (lower(part.contentType).find("html") != std::string::npos) {
+        if (asciiLowercased(part.contentType).find("html") != std::string::npos) {
           html = std::move(decoded);
         } else {
           text = std::move(decoded);

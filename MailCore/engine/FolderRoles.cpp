@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/ASCII.h"
 
 namespace quillmere::FolderRoles {
 namespace {
@@ -14,12 +15,6 @@ struct Lookup {
   std::string_view attribute;
   std::vector<std::string_view> names;
 };
-
-std::string lower(std::string_view text) {
-  std::string result(text);
-  std::transform(result.begin(), result.end(), result.begin(), [](unsigned char c) { return std::tolower(c); });
-  return result;
-}
 
 // The lower-cased name's pieces split at "/" and ".", empty ones dropped.
 std::vector<std::string> components(const std::string& name) {
@@ -41,7 +36,7 @@ bool matchesName(const imap::Mailbox& mailbox, const std::vector<std::string_vie
   auto known = [&names](const std::string& candidate) {
     return std::find(names.begin(), names.end(), candidate) != names.end();
   };
-  std::string name = lower(mailbox.name);
+  std::string name = asciiLowercased(mailbox.name);
   if (known(name)) return true;
   auto pieces = components(name);
   if (!pieces.empty() && known(pieces.back())) return true;
@@ -53,7 +48,7 @@ std::optional<size_t> find(const std::vector<imap::Mailbox>& mailboxes, const Lo
     if (mailboxes[i].hasAttribute(lookup.attribute)) return i;
   }
   for (size_t i = 0; i < mailboxes.size(); ++i) {
-    if (inbox ? lower(mailboxes[i].name) == "inbox" : matchesName(mailboxes[i], lookup.names)) return i;
+    if (inbox ? asciiLowercased(mailboxes[i].name) == "inbox" : matchesName(mailboxes[i], lookup.names)) return i;
   }
   return std::nullopt;
 }

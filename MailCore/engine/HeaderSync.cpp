@@ -32,10 +32,9 @@ bool isStorable(const imap::MessageSummary& summary, const std::string& path) {
 }
 
 std::vector<IncomingHeader> headersOf(const std::vector<imap::MessageSummary>& summaries, const std::string& path,
-                                      std::uint32_t aboveUID = 0) {
+                                      Date now, std::uint32_t aboveUID = 0) {
   std::vector<IncomingHeader> headers;
   headers.reserve(summaries.size());
-  Date now = Date::now();
   for (const auto& summary : summaries) {
     if (!summary.uid || *summary.uid <= aboveUID) continue;
     if (!isStorable(summary, path)) continue;
@@ -72,7 +71,7 @@ void AccountSession::syncHeaders(const FolderRecord& folder, imap::ImapClient& c
     std::uint32_t window = folder.role == FolderRole::inbox ? kInboxFirstWindow : kFirstWindow;
     std::uint32_t lower = selected.messageCount > window ? selected.messageCount - window + 1 : 1;
     auto summaries = client.fetchBySequence(lower, selected.messageCount, headerFetchItems());
-    store_->insertHeaders(headersOf(summaries, folder.path), accountID, folder.id);
+    store_->insertHeaders(headersOf(summaries, folder.path, timing_.now()), accountID, folder.id);
     return;
   }
   bool noNewMail = selected.uidNext != 0 && extent.maxUID + 1 >= selected.uidNext;
@@ -80,7 +79,7 @@ void AccountSession::syncHeaders(const FolderRecord& folder, imap::ImapClient& c
     // A server answers "n:*" with its last message even when that one is
     // older, so only UIDs above the stored ones count.
     auto summaries = client.fetchFromUID(extent.maxUID + 1, headerFetchItems());
-    auto headers = headersOf(summaries, folder.path, extent.maxUID);
+    auto headers = headersOf(summaries, folder.path, timing_.now(), extent.maxUID);
     if (!headers.empty()) store_->insertHeaders(headers, accountID, folder.id);
   }
   auto flags = client.fetchByUID(extent.minUID, extent.maxUID, imap::FetchItems::flagsOnly());
@@ -128,7 +127,7 @@ void AccountSession::backfill(imap::ImapClient& client) {
       beingStored = static_cast<std::int64_t>(summaries.size());
       storing = std::async(std::launch::async, [this, summaries = std::move(summaries), accountID, folderID = folder.id,
                                                 path = folder.path] {
-        auto headers = headersOf(summaries, path);
+        auto headers = headersOf(summaries, path, timing_.now());
         return headers.empty() ? 0 : store_->insertHeaders(headers, accountID, folderID);
       });
       serviceWaitingWork(client);

@@ -2,15 +2,11 @@
 
 #include <algorithm>
 
+#include "base/ASCII.h"
 #include "engine/StoredPart.h"
 
 namespace quillmere {
 namespace {
-
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
 
 // The content type up to ";", trimmed and lower-cased.
 std::string bareType(const std::string& contentType) {
@@ -18,7 +14,7 @@ std::string bareType(const std::string& contentType) {
   auto first = type.find_first_not_of(" \t\r\n");
   auto last = type.find_last_not_of(" \t\r\n");
   if (first == std::string::npos) return "";
-  return lower(type.substr(first, last - first + 1));
+  return asciiLowercased(type.substr(first, last - first + 1));
 }
 
 std::optional<std::string> headerValue(const imap::HeaderFields& headers, std::string_view name) {
@@ -41,7 +37,7 @@ std::optional<IncomingHeader> makeIncomingHeader(const imap::MessageSummary& sum
   std::optional<StoredPart> html;
   for (const auto& part : summary.parts) {
     std::string type = bareType(part.contentType);
-    std::string disposition = lower(part.disposition.value_or(""));
+    std::string disposition = asciiLowercased(part.disposition.value_or(""));
     bool isAttachment = disposition.starts_with("attachment");
     bool untitled = !part.filename || part.filename->empty();
     std::string section = part.sectionText();
@@ -102,7 +98,7 @@ std::optional<IncomingHeader> makeIncomingHeader(const imap::MessageSummary& sum
   std::string unsubscribe = headerValue(summary.headers, "list-unsubscribe").value_or("");
   if (!unsubscribe.empty()) {
     auto post = headerValue(summary.headers, "list-unsubscribe-post");
-    if (post && lower(*post).find("one-click") != std::string::npos) unsubscribe += "\n#one-click";
+    if (post && asciiLowercased(*post).find("one-click") != std::string::npos) unsubscribe += "\n#one-click";
   }
   header.listUnsubscribe = unsubscribe;
   return header;

@@ -16,6 +16,6 @@ const imap::FetchItems& headerFetchItems();
 // and List-Unsubscribe marked "#one-click" when the post header asks for
 // it. No header for a summary without a UID. Never fails; `now` dates a
 // message with neither a Date header nor an internal date.
-std::optional<IncomingHeader> makeIncomingHeader(const imap::MessageSummary& summary, Date now = Date::now());
+std::optional<IncomingHeader> makeIncomingHeader(const imap::MessageSummary& summary, Date now);
 
 }  // namespace quillmere

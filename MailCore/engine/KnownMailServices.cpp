@@ -4,6 +4,7 @@
 #include <cctype>
 #include <functional>
 
+#include "base/ASCII.h"
 #include "engine/ServerDiscovery.h"
 #include "model/ProviderPreset.h"
 
@@ -191,11 +192,7 @@ std::string ServerDiscovery::regionEnding(std::string_view mxHost) {
 
 std::optional<ServerDiscovery::Settings> ServerDiscovery::knownService(const std::vector<std::string>& mxHosts) {
   std::vector<std::string> hosts;
-  for (const auto& host : mxHosts) {
-    std::string lower = host;
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    hosts.push_back(std::move(lower));
-  }
+  for (const auto& host : mxHosts) hosts.push_back(asciiLowercased(host));
   for (const auto& row : rows()) {
     for (const auto& host : hosts) {
       // A row may decline a host of its suffixes (WorkMail takes only its

@@ -72,6 +72,7 @@ MailEngine::MailEngine(std::shared_ptr<Store> store, OutgoingFactory outgoing, S
     : store_(std::move(store)), outgoing_(std::move(outgoing)), timing_(std::move(timing)), shared_(std::make_shared<Shared>()) {}
 
 MailEngine::~MailEngine() {
+  sendTimer_.reset();  // no wake-up runs while the sessions stop
   std::map<std::string, std::shared_ptr<AccountSession>> sessions;
   std::map<std::string, std::shared_future<void>> lifecycle;
   std::map<std::string, Stream<StatusMap>::Producer> listeners;
@@ -212,15 +213,13 @@ void MailEngine::nudge(const std::optional<std::string>& accountID, bool fullSyn
 void MailEngine::scheduleSend(const std::string& accountID, Date at) {
   auto target = session(accountID);
   if (!target) return;
-  double seconds = std::max(0.0, at.secondsSince(Date::now())) + 0.05;
+  auto delay = std::chrono::duration<double>(std::max(0.0, at.secondsSince(timing_.now())) + 0.05);
   // Held weakly: a session removed meanwhile has nothing left to wake, and
-  // a sleeping timer must not keep it alive and tear it down on this
-  // unjoined thread, perhaps while the process exits.
+  // the timer must not keep it alive and tear it down on its own thread.
   std::weak_ptr<AccountSession> weak = target;
-  std::thread([weak, seconds] {
-    std::this_thread::sleep_for(std::chrono::nanoseconds(static_cast<long long>(seconds * 1e9)));
+  sendTimer_->after(std::chrono::duration_cast<WakeTimer::Clock::duration>(delay), [weak] {
     if (auto session = weak.lock()) session->wake(false);
-  }).detach();
+  });
 }
 
 void MailEngine::openFolder(const FolderRecord& folder) {
@@ -301,19 +300,6 @@ Stream<MailEngine::StatusMap> MailEngine::statusUpdates() {
   return std::move(stream);
 }
 
-std::string MailEngine::newMessageID(const std::string& address) {
-  std::string domain;
-  size_t start = 0;
-  while (start <= address.size()) {
-    size_t end = address.find('@', start);
-    if (end == std::string::npos) end = address.size();
-    if (end > start) domain = address.substr(start, end - start);
-    start = end + 1;
-  }
-  if (domain.empty()) domain = kFallbackDomain;
-  std::string uuid = UUID::random().uuidString();
-  std::transform(uuid.begin(), uuid.end(), uuid.begin(), [](unsigned char c) { return std::toupper(c); });
-  return "<" + uuid + "@" + domain + ">";
-}
+std::string MailEngine::newMessageID(const std::string& address) { return MessageBuilder::newMessageID(address); }
 
 }  // namespace quillmere

@@ -11,10 +11,12 @@
 
 #include "engine/AccountSession.h"
 #include "engine/ConnectStage.h"
+#include "engine/WakeTimer.h"
 #include "model/Account.h"
 #include "model/AttachmentInfo.h"
 #include "model/Date.h"
 #include "model/SyncStatus.h"
+#include "net/smtp/MessageBuilder.h"
 #include "platform/Stream.h"
 #include "store/FolderRecord.h"
 
@@ -86,7 +88,7 @@ class MailEngine {
   // "<" UUID "@" the address's domain ">"; a fixed domain of our own when
   // the address has none.
   static std::string newMessageID(const std::string& address);
-  static constexpr const char* kFallbackDomain = "quillmere.app";
+  static constexpr const char* kFallbackDomain = MessageBuilder::kFallbackDomain;
 
   // Tries the settings for real on connections of its own: reach the IMAP
   // server (20 s), sign in (30 s), list the folders (30 s), then reach and
@@ -107,6 +109,8 @@ class MailEngine {
   OutgoingFactory outgoing_;
   SessionTiming timing_;
   std::shared_ptr<Shared> shared_;
+  // Wakes sessions for scheduled sends; stopped before the sessions are.
+  std::unique_ptr<WakeTimer> sendTimer_ = std::make_unique<WakeTimer>();
 };
 
 }  // namespace quillmere

@@ -10,7 +10,9 @@
 #include <stdexcept>
 #include <vector>
 
-#include "model/Base64.h"
+#include "base/ASCII.h"
+#include "base/Base64.h"
+#include "base/PercentCoding.h"
 #include "model/ProviderPreset.h"
 #include "platform/Http.h"
 #include "platform/Log.h"
@@ -30,7 +32,7 @@ std::string base64URL(const unsigned char* bytes, std::size_t count) {
 }
 
 bool isUnreserved(unsigned char c) {
-  return std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~';
+  return (c < 0x80 && std::isalnum(c)) || c == '-' || c == '.' || c == '_' || c == '~';
 }
 
 // Query values keep the characters a URL query allows, except those that
@@ -45,52 +47,6 @@ bool isQueryAllowed(unsigned char c) {
     default:
       return false;
   }
-}
-
-template <typename Allowed>
-std::string percentEncoded(std::string_view text, Allowed allowed) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(text.size());
-  for (char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c < 0x80 && allowed(c)) {
-      out += ch;
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 0xF];
-    }
-  }
-  return out;
-}
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// Form decoding of one query component; none for a broken escape.
-std::optional<std::string> formDecoded(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '+') {
-      out += ' ';
-    } else if (text[i] == '%') {
-      if (i + 2 >= text.size()) return std::nullopt;
-      const int high = hexValue(text[i + 1]);
-      const int low = hexValue(text[i + 2]);
-      if (high < 0 || low < 0) return std::nullopt;
-      out += static_cast<char>(high * 16 + low);
-      i += 2;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
 }
 
 using QueryItems = std::vector<std::pair<std::string, std::string>>;
@@ -108,8 +64,8 @@ QueryItems queryItems(std::string_view url) {
     query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
     if (piece.empty()) continue;
     const auto equals = piece.find('=');
-    auto name = formDecoded(piece.substr(0, equals));
-    auto value = formDecoded(equals == std::string_view::npos ? std::string_view() : piece.substr(equals + 1));
+    auto name = percentDecoded(piece.substr(0, equals), true);
+    auto value = percentDecoded(equals == std::string_view::npos ? std::string_view() : piece.substr(equals + 1), true);
     if (!name || !value) return {};
     items.emplace_back(std::move(*name), std::move(*value));
   }
@@ -127,11 +83,6 @@ std::optional<std::string> firstItem(const QueryItems& items, std::string_view n
 std::string firstLine(const std::string& text) {
   const auto end = text.find("\r\n");
   return end == std::string::npos ? text : text.substr(0, end);
-}
-
-std::string lowercased(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
 }
 
 // A host name or IP literal with an optional port, nothing that could change
@@ -372,7 +323,7 @@ MicrosoftOAuth::Tokens MicrosoftOAuth::readTokenReply(std::string_view body,
   if (claims) {
     auto email = stringMember(*claims, "email");
     if (!email) email = stringMember(*claims, "preferred_username");
-    if (email) tokens.email = lowercased(std::move(*email));
+    if (email) tokens.email = asciiLowercased(std::move(*email));
     tokens.name = stringMember(*claims, "name");
   }
   const auto tenant = claims ? stringMember(*claims, "tid") : std::nullopt;

@@ -4,7 +4,7 @@
 
 #include <regex>
 
-#include "model/Base64.h"
+#include "base/Base64.h"
 #include "platform/Settings.h"
 #include "tests/support/HttpsServer.h"
 #include "tests/support/TempDir.h"

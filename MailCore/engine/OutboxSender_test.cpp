@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/Base64.h"
 #include "engine/PushChanges.h"
-#include "model/Base64.h"
 #include "net/imap/Decoders.h"
 #include "net/smtp/MessageBuilder.h"
 #include "tests/support/Dovecot.h"

@@ -13,7 +13,7 @@
 namespace quillmere {
 namespace {
 
-constexpr double kIdleWakeMinimum = 30;
+constexpr auto kIdleWakeMinimum = std::chrono::seconds(30);
 
 // Events that may mean new, changed or removed mail in the inbox.
 bool announcesChange(imap::IdleEvent::Kind kind) {
@@ -194,7 +194,7 @@ void AccountSession::startIdle(imap::ImapClient& client) {
   std::lock_guard guard(lock_);
   std::int64_t generation = ++idleGeneration_;
   idleSession_ = idle;
-  Date started = Date::now();
+  auto started = std::chrono::steady_clock::now();
   // The watcher holds no reference to the session: the session joins it
   // before it goes away (closeConnection), so `this` stays valid throughout
   // and the last reference is never dropped, nor the IDLE connection torn
@@ -203,11 +203,11 @@ void AccountSession::startIdle(imap::ImapClient& client) {
     while (auto event = idle->next()) {
       if (announcesChange(event->kind)) wake(false);
     }
-    idleEnded(generation, Date::now().secondsSince(started));
+    idleEnded(generation, std::chrono::steady_clock::now() - started);
   });
 }
 
-void AccountSession::idleEnded(std::int64_t generation, double duration) {
+void AccountSession::idleEnded(std::int64_t generation, std::chrono::steady_clock::duration duration) {
   std::shared_ptr<imap::IdleSession> idle;
   {
     std::lock_guard guard(lock_);

@@ -1,7 +1,7 @@
 #include "model/Account.h"
 
+#include "base/Unicode.h"
 #include "model/JSON.h"
-#include "text/Unicode.h"
 
 namespace quillmere {
 

@@ -3,8 +3,8 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include "base/Unicode.h"
 #include "model/JSON.h"
-#include "text/Unicode.h"
 
 namespace quillmere {
 namespace {

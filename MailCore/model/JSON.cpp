@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "text/Unicode.h"
+#include "base/Unicode.h"
 
 namespace quillmere {
 

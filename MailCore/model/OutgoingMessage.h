@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/Base64.h"
 #include "model/Address.h"
-#include "model/Base64.h"
 #include "model/Date.h"
 
 namespace quillmere {

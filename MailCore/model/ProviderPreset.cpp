@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "text/Unicode.h"
+#include "base/Unicode.h"
 
 namespace quillmere {
 namespace {

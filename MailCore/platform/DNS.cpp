@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/DNSMessage.h"
+#include "platform/NameLookup.h"
 
 namespace quillmere::DNS {
 namespace {
@@ -134,29 +135,10 @@ std::vector<std::string> mx(std::string_view domain, double timeout) {
 
 bool resolves(std::string_view host, double timeout) {
   if (!(timeout > 0) || host.find('\0') != std::string_view::npos) return false;
-  // getaddrinfo cannot be interrupted; a worker that outlives the wait keeps
-  // the shared state alive and lets it go when it finishes.
-  struct Lookup {
-    std::mutex lock;
-    std::condition_variable done;
-    std::optional<bool> found;
-  };
-  auto lookup = std::make_shared<Lookup>();
-  std::thread([lookup, name = std::string(host)] {
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* list = nullptr;
-    const int status = getaddrinfo(name.c_str(), nullptr, &hints, &list);
-    if (list) freeaddrinfo(list);
-    std::lock_guard guard(lookup->lock);
-    lookup->found = status == 0;
-    lookup->done.notify_all();
-  }).detach();
-  std::unique_lock guard(lookup->lock);
-  lookup->done.wait_for(guard, std::chrono::duration<double>(std::min(timeout, 3600.0)),
-                        [&] { return lookup->found.has_value(); });
-  return lookup->found.value_or(false);
+  NameLookup lookup{std::string(host), 0};
+  auto limit = std::chrono::duration<double>(std::min(timeout, 3600.0));
+  if (!lookup.waitFor(std::chrono::duration_cast<std::chrono::milliseconds>(limit))) return false;
+  return lookup.status() == 0 && !lookup.addresses().empty();
 }
 
 void setServers(const std::vector<std::string>& servers) {

@@ -1,6 +1,6 @@
 #include "platform/DNSMessage.h"
 
-#include "text/Unicode.h"
+#include "base/Unicode.h"
 
 namespace quillmere::DNSMessage {
 namespace {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 
+#include "base/ASCII.h"
 #include "platform/Curl.h"
 
 namespace quillmere {
@@ -19,18 +20,12 @@ struct SlistDeleter {
   void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
 bool isHttps(std::string_view url) {
-  return url.size() > 8 && equalsIgnoringCase(url.substr(0, 8), "https://");
+  return url.size() > 8 && equalsIgnoringASCIICase(url.substr(0, 8), "https://");
 }
 
 bool isHttp(std::string_view url) {
-  return url.size() > 7 && equalsIgnoringCase(url.substr(0, 7), "http://");
+  return url.size() > 7 && equalsIgnoringASCIICase(url.substr(0, 7), "http://");
 }
 
 // Bodies and headers as they arrive, with the flag that tells a size cut from
@@ -107,7 +102,7 @@ HttpError transportError(CURLcode code, const char* detail, const std::string& u
 
 std::optional<std::string> Response::header(std::string_view name) const {
   for (const auto& [key, value] : headers) {
-    if (equalsIgnoringCase(key, name)) return value;
+    if (equalsIgnoringASCIICase(key, name)) return value;
   }
   return std::nullopt;
 }

@@ -2,8 +2,8 @@
 
 #include <libsecret/secret.h>
 
+#include "base/Unicode.h"
 #include "platform/Log.h"
-#include "text/Unicode.h"
 
 namespace quillmere {
 namespace {

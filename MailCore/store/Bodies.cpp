@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "store/BodyState.h"
 #include "store/Store.h"
 #include "text/HTMLText.h"
 
@@ -45,13 +46,13 @@ void Store::saveBody(std::int64_t messageRowID, const std::string& text, const s
   std::string fullText = characterPrefix(plain, kFullTextCharacters);
   writer().write([&](Connection& c) {
     c.run("INSERT OR REPLACE INTO body (messageId, text, html) VALUES (?, ?, ?)", messageRowID, text, html);
-    c.run("UPDATE message SET bodyState = 1, snippet = ? WHERE id = ?", snippet, messageRowID);
+    c.run("UPDATE message SET bodyState = ?, snippet = ? WHERE id = ?", BodyState::stored, snippet, messageRowID);
     c.run("UPDATE message_fts SET body = ? WHERE rowid = ?", fullText, messageRowID);
   });
 }
 
 void Store::markBodyUnavailable(std::int64_t messageRowID) {
-  writer().write([&](Connection& c) { c.run("UPDATE message SET bodyState = 2 WHERE id = ?", messageRowID); });
+  writer().write([&](Connection& c) { c.run("UPDATE message SET bodyState = ? WHERE id = ?", BodyState::unavailable, messageRowID); });
 }
 
 }  // namespace quillmere

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "model/Error.h"
+#include "store/BodyState.h"
 #include "store/DemoTemplates.h"
 #include "store/SplitMix64.h"
 #include "store/Store.h"
@@ -77,8 +78,8 @@ void storeBodies(Store& store, const std::vector<DemoBody>& bodies) {
       auto rowID = c.int64("SELECT id FROM message WHERE folderId = ? AND uid = ?", body.folderID, body.uid);
       if (!rowID) continue;
       c.run("INSERT OR REPLACE INTO body (messageId, text, html) VALUES (?, ?, '')", *rowID, body.text);
-      c.run("UPDATE message SET bodyState = 1, snippet = ? WHERE id = ?", HTMLText::snippet(body.text, kSnippetLength),
-            *rowID);
+      c.run("UPDATE message SET bodyState = ?, snippet = ? WHERE id = ?", BodyState::stored,
+            HTMLText::snippet(body.text, kSnippetLength), *rowID);
       c.run("UPDATE message_fts SET body = ? WHERE rowid = ?", body.text, *rowID);
     }
   });

@@ -5,10 +5,10 @@
 #include <map>
 #include <set>
 
+#include "base/Unicode.h"
 #include "store/SplitMix64.h"
 #include "store/Store.h"
 #include "text/SignInCode.h"
-#include "text/Unicode.h"
 
 namespace quillmere {
 namespace {

@@ -23,7 +23,7 @@ std::optional<LocalDraft> draftFromRow(const sql::Row& row) {
 
 std::int64_t Store::saveDraft(std::optional<std::int64_t> id, const OutgoingMessage& message) {
   auto payload = encodePayload(message);
-  double now = Date::now().secondsSince1970;
+  double now = clock_().secondsSince1970;
   return writer().write([&](sql::Connection& c) {
     if (id && c.int64("SELECT EXISTS (SELECT 1 FROM draft WHERE id = ? AND deleted = 0)", *id) == 1) {
       // A copy uploaded for another account lives in that account's Drafts

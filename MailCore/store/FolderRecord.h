@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/ModifiedUTF7.h"
 #include "model/FolderRole.h"
 
 namespace quillmere {
@@ -34,10 +35,9 @@ struct FolderRecord {
   // the inbox under another spelling.
   bool isUserFolder() const;
 
-  // IMAP modified UTF-7 (RFC 3501, 5.1.3). Both are pure and total: the
-  // decoder leaves every run it cannot decode exactly as it stands.
-  static std::string encodeModifiedUTF7(std::string_view name);
-  static std::string decodeModifiedUTF7(std::string_view path);
+  // IMAP modified UTF-7 (base/ModifiedUTF7.h).
+  static std::string encodeModifiedUTF7(std::string_view name) { return quillmere::encodeModifiedUTF7(name); }
+  static std::string decodeModifiedUTF7(std::string_view path) { return quillmere::decodeModifiedUTF7(path); }
 };
 
 // A folder's stored messages by server copy: how many, and their lowest and

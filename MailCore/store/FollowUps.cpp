@@ -7,7 +7,7 @@ void Store::setFollowUp(const std::string& accountID, const std::string& message
     c.run(
         "INSERT INTO followup (accountId, messageId, remindAt, createdAt, notified) VALUES (?, ?, ?, ?, 0)\n"
         "ON CONFLICT (accountId, messageId) DO UPDATE SET remindAt = excluded.remindAt, notified = 0",
-        accountID, messageID, remindAt.secondsSince1970, Date::now().secondsSince1970);
+        accountID, messageID, remindAt.secondsSince1970, clock_().secondsSince1970);
   });
 }
 

@@ -1,7 +1,9 @@
-#include "store/AddressList.h"
-#include "store/IdList.h"
 #include "store/Store.h"
-#include "text/Unicode.h"
+
+#include "base/Unicode.h"
+#include "store/AddressList.h"
+#include "store/BodyState.h"
+#include "store/IdList.h"
 
 namespace quillmere {
 std::vector<Indexable> Store::messagesToIndex(int limit) {
@@ -9,7 +11,7 @@ std::vector<Indexable> Store::messagesToIndex(int limit) {
     return c.all<Indexable>(
         "SELECT m.id, m.accountId, m.threadKey, m.subject, m.fromName, m.fromEmail, m.toJSON, m.snippet, m.date\n"
         "FROM message m JOIN folder f ON f.id = m.folderId\n"
-        "WHERE m.indexed = 0 AND m.bodyState != 0 AND f.role NOT IN ('trash', 'junk')\n"
+        "WHERE m.indexed = 0 AND m.bodyState != ? AND f.role NOT IN ('trash', 'junk')\n"
         "ORDER BY m.date DESC LIMIT ?",
         [](const sql::Row& row) {
           return Indexable{row.int64(0),
@@ -21,7 +23,7 @@ std::vector<Indexable> Store::messagesToIndex(int limit) {
                            row.text(7),
                            Date::fromUnix(row.real(8))};
         },
-        limit);
+        BodyState::notFetched, limit);
   });
 }
 
@@ -56,7 +58,7 @@ std::vector<NewMail> Store::newInboxMail(std::int64_t afterID, Date since) {
                          Address{row.text(3), row.text(4)},
                          row.text(5),
                          row.text(6),
-                         row.int64(7) != 0,
+                         row.int64(7) != BodyState::notFetched,
                          row.boolean(8),
                          decodeAddressList(row.text(9))};
         },

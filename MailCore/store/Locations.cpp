@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "store/BodyState.h"
 #include "store/IdList.h"
 #include "store/Store.h"
 
@@ -56,6 +57,9 @@ std::map<std::int64_t, MessageLocation> Store::locations(const std::vector<std::
 }
 
 std::vector<MessageLocation> Store::messagesMissingBody(const std::string& accountID, int limit) {
+  // Written as a literal, not bound, so the partial index message_missing_body
+  // (made with the same literal) applies.
+  static_assert(BodyState::notFetched == 0);
   return writer().read([&](Connection& c) {
     return c.all<MessageLocation>(std::string(kLocationColumns) +
                                       "\nWHERE m.accountId = ? AND m.bodyState = 0 AND m.pendingFolderId IS NULL "

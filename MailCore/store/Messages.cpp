@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "model/JSON.h"
+#include "store/BodyState.h"
 #include "store/Store.h"
 #include "store/TextLists.h"
 
@@ -75,7 +76,7 @@ std::vector<MessageDetail> Store::messages(Connection& c, const std::string& acc
            detail.date = Date::fromUnix(row.real(k.date));
            detail.isUnread = row.int64(k.seen) == 0;
            detail.isStarred = row.int64(k.flagged) != 0;
-           detail.isBodyLoaded = row.int64(k.bodyState) != 0;
+           detail.isBodyLoaded = row.int64(k.bodyState) != BodyState::notFetched;
            detail.text = row.optionalText(k.bodyText).value_or("");
            detail.html = row.optionalText(k.bodyHTML).value_or("");
            detail.attachments = decodedList<AttachmentInfo>(row.text(k.attachmentsJSON));

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "base/Unicode.h"
 #include "store/Store.h"
 #include "store/TextLists.h"
 #include "store/ThreadStatements.h"
-#include "text/Unicode.h"
 
 namespace quillmere {
 

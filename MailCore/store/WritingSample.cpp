@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "text/Unicode.h"
+#include "base/Unicode.h"
 
 namespace quillmere::WritingSample {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "text/ICUText.h"
+#include "base/ICUText.h"
 
 namespace quillmere {
 namespace {

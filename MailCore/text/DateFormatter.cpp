@@ -5,7 +5,7 @@
 #include <unicode/dtptngen.h>
 #include <unicode/smpdtfmt.h>
 
-#include "text/ICUText.h"
+#include "base/ICUText.h"
 
 namespace quillmere {
 namespace {

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/Unicode.h"
 #include "text/Regex.h"
-#include "text/Unicode.h"
 
 namespace quillmere::HTMLText {
 namespace {

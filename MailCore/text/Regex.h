@@ -7,7 +7,7 @@
 #include <memory>
 #include <string_view>
 
-#include "text/ICUText.h"
+#include "base/ICUText.h"
 
 namespace quillmere::Regex {
 

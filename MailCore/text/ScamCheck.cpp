@@ -6,8 +6,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/ASCII.h"
+#include "base/Unicode.h"
 #include "text/Sender.h"
-#include "text/Unicode.h"
 
 namespace quillmere::ScamCheck {
 namespace {
@@ -214,7 +215,7 @@ std::optional<std::string> warning(std::string_view rawName, std::string_view ra
     }
     std::string title = brand.word;
     for (size_t i = 0; i < title.size(); ++i) {
-      if (i == 0 || title[i - 1] == ' ') title[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(title[i])));
+      if (i == 0 || title[i - 1] == ' ') title[i] = asciiUpper(title[i]);
     }
     if (Sender::personalDomains().count(*root)) {
       return "This says it's from " + title + ", but it was sent from a personal " + *root + " address.";

@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "text/ICUText.h"
-#include "text/Unicode.h"
+#include "base/ICUText.h"
+#include "base/Unicode.h"
 
 namespace quillmere {
 namespace {

@@ -6,8 +6,8 @@
 #include <random>
 #include <string>
 
+#include "base/ICUText.h"
 #include "store/Store.h"
-#include "text/ICUText.h"
 #include "text/SearchQuery.h"
 
 namespace quillmere {

@@ -1,9 +1,9 @@
 // Date values of the operators and the English phrase pass.
 #include <string>
 
+#include "base/Unicode.h"
+#include "base/WholeNumber.h"
 #include "text/SearchQuery.h"
-#include "text/Unicode.h"
-#include "text/WholeNumber.h"
 
 namespace quillmere {
 namespace {

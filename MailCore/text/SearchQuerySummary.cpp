@@ -2,8 +2,8 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include "base/ICUText.h"
 #include "text/DateFormatter.h"
-#include "text/ICUText.h"
 #include "text/SearchQuery.h"
 
 namespace quillmere {

@@ -1,8 +1,8 @@
 // The fixed English words the search grammar recognises.
 #include <map>
 
+#include "base/WholeNumber.h"
 #include "text/SearchQuery.h"
-#include "text/WholeNumber.h"
 
 namespace quillmere {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "text/Unicode.h"
+#include "base/Unicode.h"
 
 namespace quillmere::Sender {
 namespace {

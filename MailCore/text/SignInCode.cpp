@@ -4,8 +4,8 @@
 
 #include <array>
 
+#include "base/Unicode.h"
 #include "text/Regex.h"
-#include "text/Unicode.h"
 
 namespace quillmere::SignInCode {
 namespace {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "base/Unicode.h"
 #include "model/Address.h"
 #include "model/JSON.h"
 #include "model/OutgoingMessage.h"
@@ -12,7 +13,6 @@
 #include "text/MailRule.h"
 #include "text/ScamCheck.h"
 #include "text/SignInCode.h"
-#include "text/Unicode.h"
 
 using namespace quillmere;
 

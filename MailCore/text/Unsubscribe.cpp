@@ -3,21 +3,17 @@
 #include <algorithm>
 #include <cctype>
 
+#include "base/ASCII.h"
+#include "base/Hex.h"
+#include "base/PercentCoding.h"
+#include "base/Unicode.h"
 #include "platform/Http.h"
-#include "text/Unicode.h"
 
 namespace quillmere {
 namespace {
 
 bool isSchemeCharacter(char c) {
   return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
-}
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 // The characters RFC 3986 allows in a URI, with "%" only before two hex digits.
@@ -42,7 +38,7 @@ std::string schemeOf(std::string_view url) {
   std::string scheme;
   for (char c : url.substr(0, colon)) {
     if (!isSchemeCharacter(c)) return {};
-    scheme += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    scheme += asciiLower(c);
   }
   return scheme;
 }
@@ -59,22 +55,11 @@ bool hasHost(std::string_view url, size_t schemeLength) {
   return !authority.empty() && authority.front() != ':';
 }
 
-std::optional<std::string> percentDecoded(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '%') {
-      out += text[i];
-      continue;
-    }
-    if (i + 2 >= text.size()) return std::nullopt;
-    int high = hexValue(text[i + 1]), low = hexValue(text[i + 2]);
-    if (high < 0 || low < 0) return std::nullopt;
-    out += static_cast<char>(high * 16 + low);
-    i += 2;
-  }
-  if (!Unicode::isValidUTF8(out)) return std::nullopt;
-  return out;
+// Percent-decoded text; absent for a broken escape or bytes that are not UTF-8.
+std::optional<std::string> decodedText(std::string_view text) {
+  auto decoded = percentDecoded(text);
+  if (!decoded || !Unicode::isValidUTF8(*decoded)) return std::nullopt;
+  return decoded;
 }
 
 bool isControl(unsigned char c) { return c < 0x20 || c == 0x7f; }
@@ -126,7 +111,7 @@ std::optional<Unsubscribe::MailtoParts> Unsubscribe::mailtoParts() const {
   size_t question = rest.find('?');
   std::string_view query = question == std::string_view::npos ? std::string_view() : rest.substr(question + 1);
 
-  auto address = percentDecoded(rest.substr(0, question));
+  auto address = decodedText(rest.substr(0, question));
   if (!address || address->find('@') == std::string::npos) return std::nullopt;
   // A decoded line break would let the list add headers to the mail we send.
   if (std::any_of(address->begin(), address->end(), [](char c) { return isControl(c); })) return std::nullopt;
@@ -138,12 +123,10 @@ std::optional<Unsubscribe::MailtoParts> Unsubscribe::mailtoParts() const {
     query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
     size_t equals = item.find('=');
     if (equals == std::string_view::npos) continue;  // an item without a value
-    auto name = percentDecoded(item.substr(0, equals));
+    auto name = decodedText(item.substr(0, equals));
     if (!name) return std::nullopt;
-    std::string lowered = *name;
-    std::transform(lowered.begin(), lowered.end(), lowered.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (lowered != "subject") continue;
-    auto subject = percentDecoded(item.substr(equals + 1));
+    if (!equalsIgnoringASCIICase(*name, "subject")) continue;
+    auto subject = decodedText(item.substr(equals + 1));
     if (!subject) return std::nullopt;
     std::replace_if(subject->begin(), subject->end(), [](char c) { return isControl(c); }, ' ');
     parts.subject = *subject;

@@ -4,9 +4,9 @@
 #include <map>
 
 #include "agent/MCPServer.h"
+#include "base/Unicode.h"
 #include "text/DateFormatter.h"
 #include "text/HTMLText.h"
-#include "text/Unicode.h"
 
 namespace quillmere {
 namespace {

@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "agent/MCPServer.h"
+#include "base/Unicode.h"
 #include "store/IncomingHeader.h"
 #include "tests/mcp/AgentFixture.h"
 #include "tests/support/StoreSeed.h"
 #include "tests/support/TempDir.h"
-#include "text/Unicode.h"
 
 namespace quillmere {
 namespace {

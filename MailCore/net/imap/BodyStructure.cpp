@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "base/ASCII.h"
+#include "base/PercentCoding.h"
 #include "net/imap/Decoders.h"
 #include "net/imap/Syntax.h"
 
@@ -33,33 +35,14 @@ std::string renderedContentType(const BodyStructure& body) {
   return out;
 }
 
-std::string percentDecoded(std::string_view encoded) {
-  auto hex = [](char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-  };
-  std::string bytes;
-  for (size_t i = 0; i < encoded.size(); ++i) {
-    if (encoded[i] == '%' && i + 2 < encoded.size() && hex(encoded[i + 1]) >= 0 && hex(encoded[i + 2]) >= 0) {
-      bytes.push_back(static_cast<char>(hex(encoded[i + 1]) * 16 + hex(encoded[i + 2])));
-      i += 2;
-    } else {
-      bytes.push_back(encoded[i]);
-    }
-  }
-  return bytes;
-}
-
 // RFC 2231 extended value of a first segment: charset'language'percent-encoded.
 // Sets `charset` and gives the decoded bytes.
 std::string extendedBytes(const std::string& value, std::string& charset) {
   size_t first = value.find('\'');
   size_t second = first == std::string::npos ? std::string::npos : value.find('\'', first + 1);
-  if (second == std::string::npos) return percentDecoded(value);
+  if (second == std::string::npos) return percentDecodedLeniently(value);
   charset = value.substr(0, first);
-  return percentDecoded(std::string_view(value).substr(second + 1));
+  return percentDecodedLeniently(std::string_view(value).substr(second + 1));
 }
 
 std::string textFromBytes(const std::string& bytes, const std::string& charset) {
@@ -148,12 +131,12 @@ std::string suggestedFilename(const std::optional<std::string>& filename, const 
   std::string type = mimeType.substr(0, mimeType.find(';'));
   while (!type.empty() && (type.back() == ' ' || type.back() == '\t')) type.pop_back();
   while (!type.empty() && (type.front() == ' ' || type.front() == '\t')) type.erase(0, 1);
-  auto found = extensions().find(lower(type));
+  auto found = extensions().find(asciiLowercased(type));
   return "part_" + section + "." + (found == extensions().end() ? "dat" : found->second);
 }
 
 std::optional<std::string> parameterValue(const Parameters& parameters, const std::string& name) {
-  std::string wanted = lower(name);
+  std::string wanted = asciiLowercased(name);
   for (const auto& [key, value] : parameters) {
     if (key == wanted) return decodeHeaderText(value);
   }
@@ -177,7 +160,7 @@ std::optional<std::string> parameterValue(const Parameters& parameters, const st
         joined += value;
         matched = true;
       } else if (key == plain + "*") {
-        joined += index == 0 ? extendedBytes(value, charset) : percentDecoded(value);
+        joined += index == 0 ? extendedBytes(value, charset) : percentDecodedLeniently(value);
         matched = true;
       }
     }

@@ -9,30 +9,14 @@
 #include <span>
 #include <vector>
 
-#include "model/Base64.h"
+#include "base/ASCII.h"
+#include "base/Base64.h"
+#include "base/Hex.h"
+#include "base/Unicode.h"
 #include "net/imap/Syntax.h"
 
 namespace quillmere::imap {
 namespace {
-
-constexpr char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-const std::array<int8_t, 256>& base64Table() {
-  static const std::array<int8_t, 256> table = [] {
-    std::array<int8_t, 256> t{};
-    t.fill(-1);
-    for (int i = 0; i < 64; ++i) t[static_cast<unsigned char>(kBase64Alphabet[i])] = static_cast<int8_t>(i);
-    return t;
-  }();
-  return table;
-}
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
 
 struct ConverterCloser {
   void operator()(UConverter* converter) const { ucnv_close(converter); }
@@ -43,19 +27,6 @@ struct ConverterCloser {
 constexpr uint16_t kWindows1252High[32] = {
     0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
     0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
-
-void appendUTF8(std::string& out, uint32_t code) {
-  if (code < 0x80) {
-    out.push_back(static_cast<char>(code));
-  } else if (code < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  }
-}
 
 // Absent for the five bytes Windows-1252 leaves undefined, unless they may
 // be read as Latin-1.
@@ -72,14 +43,14 @@ std::optional<std::string> singleByteToUTF8(std::string_view bytes, bool windows
         code = u;
       }
     }
-    appendUTF8(out, code);
+    Unicode::appendUTF8(out, code);
   }
   return out;
 }
 
 // Raw header bytes that are not UTF-8 are read as Windows-1252; every byte maps.
 std::string headerBytesToUTF8(std::string_view bytes) {
-  if (isValidUTF8(bytes)) return std::string(bytes);
+  if (Unicode::isValidUTF8(bytes)) return std::string(bytes);
   return *singleByteToUTF8(bytes, true, true);
 }
 
@@ -99,7 +70,7 @@ std::optional<std::pair<std::string, size_t>> encodedWord(std::string_view text)
   if (data.find(' ') != std::string_view::npos) return std::nullopt;
   std::string bytes;
   if (encoding == 'B' || encoding == 'b') {
-    auto decoded = decodeBase64(data);
+    auto decoded = base64DecodedLeniently(data);
     if (!decoded) return std::nullopt;
     bytes = std::move(*decoded);
   } else if (encoding == 'Q' || encoding == 'q') {
@@ -127,36 +98,6 @@ std::optional<std::pair<std::string, size_t>> encodedWord(std::string_view text)
 }
 
 }  // namespace
-
-std::optional<std::string> decodeBase64(std::string_view text) {
-  const auto& table = base64Table();
-  std::string out;
-  out.reserve(text.size() * 3 / 4);
-  uint32_t accumulator = 0;
-  int bits = 0;
-  bool padding = false;
-  for (char c : text) {
-    if (c == '\r' || c == '\n' || c == ' ' || c == '\t') continue;
-    if (c == '=') {
-      padding = true;
-      continue;
-    }
-    int value = table[static_cast<unsigned char>(c)];
-    if (value < 0 || padding) return std::nullopt;
-    accumulator = (accumulator << 6) | static_cast<uint32_t>(value);
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out.push_back(static_cast<char>((accumulator >> bits) & 0xff));
-    }
-  }
-  if (bits >= 6) return std::nullopt;  // a lone sixth of a byte
-  return out;
-}
-
-std::string encodeBase64(std::string_view bytes) {
-  return base64Encoded(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
-}
 
 std::string decodeQuotedPrintable(std::string_view text) {
   std::string out;
@@ -191,48 +132,20 @@ std::string decodeQuotedPrintable(std::string_view text) {
 
 std::string decodeTransferEncoding(std::string_view bytes, std::optional<std::string_view> encoding) {
   if (!encoding) return std::string(bytes);
-  std::string name = lower(*encoding);
+  std::string name = asciiLowercased(*encoding);
   if (name == "base64") {
-    if (auto decoded = decodeBase64(bytes)) return std::move(*decoded);
+    if (auto decoded = base64DecodedLeniently(bytes)) return std::move(*decoded);
     return std::string(bytes);
   }
   if (name == "quoted-printable") return decodeQuotedPrintable(bytes);
   return std::string(bytes);
 }
 
-bool isValidUTF8(std::string_view bytes) {
-  size_t i = 0, n = bytes.size();
-  while (i < n) {
-    auto c = static_cast<unsigned char>(bytes[i]);
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    size_t length;
-    uint32_t code;
-    if ((c & 0xe0) == 0xc0) { length = 2; code = c & 0x1f; }
-    else if ((c & 0xf0) == 0xe0) { length = 3; code = c & 0x0f; }
-    else if ((c & 0xf8) == 0xf0) { length = 4; code = c & 0x07; }
-    else return false;
-    if (i + length > n) return false;
-    for (size_t k = 1; k < length; ++k) {
-      auto next = static_cast<unsigned char>(bytes[i + k]);
-      if ((next & 0xc0) != 0x80) return false;
-      code = (code << 6) | (next & 0x3f);
-    }
-    if ((length == 2 && code < 0x80) || (length == 3 && code < 0x800) || (length == 4 && code < 0x10000) ||
-        code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
-      return false;
-    i += length;
-  }
-  return true;
-}
-
 std::optional<std::string> convertToUTF8(std::string_view bytes, std::string_view charset) {
   std::string name(charset);
-  std::string lowered = lower(name);
+  std::string lowered = asciiLowercased(name);
   if (lowered == "utf-8" || lowered == "utf8" || lowered == "us-ascii" || lowered == "ascii") {
-    if (!isValidUTF8(bytes)) return std::nullopt;
+    if (!Unicode::isValidUTF8(bytes)) return std::nullopt;
     if (lowered.find("ascii") != std::string::npos) {
       for (char c : bytes) {
         if (static_cast<unsigned char>(c) >= 0x80) return std::nullopt;
@@ -268,7 +181,7 @@ std::optional<std::string> convertToUTF8(std::string_view bytes, std::string_vie
 }
 
 std::optional<std::string> charsetParameter(std::string_view contentType) {
-  std::string lowered = lower(contentType);
+  std::string lowered = asciiLowercased(contentType);
   size_t at = 0;
   while ((at = lowered.find("charset", at)) != std::string::npos) {
     bool boundary = at == 0 || lowered[at - 1] == ';' || lowered[at - 1] == ' ' || lowered[at - 1] == '\t';

@@ -4,15 +4,16 @@
 #include <string>
 #include <string_view>
 
+#include "base/Base64.h"
+
 // Stateless decoders for the encodings mail uses: transfer encodings of body
 // parts, charsets, and encoded words in header text. All results are UTF-8
 // (text) or raw bytes (parts). Any thread.
 namespace quillmere::imap {
 
-// Base64, tolerating line breaks, spaces and missing "=" padding. Absent when
-// other characters remain or the length cannot be whole bytes.
-std::optional<std::string> decodeBase64(std::string_view text);
-std::string encodeBase64(std::string_view bytes);
+// Base64 as mail carries it (see base64DecodedLeniently) and standard Base64.
+inline std::optional<std::string> decodeBase64(std::string_view text) { return base64DecodedLeniently(text); }
+inline std::string encodeBase64(std::string_view bytes) { return base64Encoded(bytes); }
 
 // Quoted-printable (RFC 2045): "=XX" escapes and soft line breaks. A "="
 // that starts no valid escape is kept as it stands.
@@ -27,8 +28,6 @@ std::string decodeTransferEncoding(std::string_view bytes, std::optional<std::st
 // Converts text in the named charset to UTF-8. Absent when the charset is
 // unknown or the bytes are not valid in it.
 std::optional<std::string> convertToUTF8(std::string_view bytes, std::string_view charset);
-
-bool isValidUTF8(std::string_view bytes);
 
 // The charset parameter of a Content-Type value, unquoted.
 std::optional<std::string> charsetParameter(std::string_view contentType);

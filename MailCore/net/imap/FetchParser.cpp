@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "base/ASCII.h"
+#include "base/WholeNumber.h"
 #include "net/imap/Decoders.h"
 #include "net/imap/ImapError.h"
 #include "net/imap/MailDate.h"
@@ -78,25 +80,20 @@ Parameters parametersFromValue(const Value& value) {
   for (size_t i = 0; i + 1 < value.items.size(); i += 2) {
     auto key = value.items[i].string();
     auto val = value.items[i + 1].string();
-    if (key) parameters.emplace_back(lower(*key), val.value_or(""));
+    if (key) parameters.emplace_back(asciiLowercased(*key), val.value_or(""));
   }
   return parameters;
 }
 
 uint64_t numberFromValue(const Value& value) {
   auto text = value.string();
-  if (!text || text->empty() || text->size() > 19) return 0;
-  uint64_t number = 0;
-  for (char c : *text) {
-    if (c < '0' || c > '9') return 0;
-    number = number * 10 + static_cast<uint64_t>(c - '0');
-  }
-  return number;
+  if (!text) return 0;
+  return decimalDigits(*text).value_or(0);
 }
 
 void readDisposition(const Value& value, BodyStructure& body) {
   if (!value.isList() || value.items.empty()) return;
-  if (auto type = value.items[0].string()) body.dispositionType = lower(*type);
+  if (auto type = value.items[0].string()) body.dispositionType = asciiLowercased(*type);
   if (value.items.size() > 1) body.dispositionParameters = parametersFromValue(value.items[1]);
 }
 
@@ -128,18 +125,18 @@ BodyStructure bodyStructureFromValue(const Value& value) {
     body.type = "multipart";
     size_t i = 0;
     for (; i < f.size() && f[i].isList(); ++i) body.parts.push_back(bodyStructureFromValue(f[i]));
-    if (i < f.size()) body.subtype = lower(f[i].string().value_or(""));
+    if (i < f.size()) body.subtype = asciiLowercased(f[i].string().value_or(""));
     if (i + 1 < f.size()) body.parameters = parametersFromValue(f[i + 1]);
     if (i + 2 < f.size()) readDisposition(f[i + 2], body);
     return body;
   }
   if (f.size() < 7) shapeError("body part has fewer than seven fields");
-  body.type = lower(f[0].string().value_or(""));
-  body.subtype = lower(f[1].string().value_or(""));
+  body.type = asciiLowercased(f[0].string().value_or(""));
+  body.subtype = asciiLowercased(f[1].string().value_or(""));
   body.parameters = parametersFromValue(f[2]);
   body.id = f[3].string();
   body.description = f[4].string();
-  if (auto encoding = f[5].string()) body.encoding = lower(*encoding);
+  if (auto encoding = f[5].string()) body.encoding = asciiLowercased(*encoding);
   body.size = numberFromValue(f[6]);
   size_t next = 7;
   if (body.type == "text" && f.size() > 7) {

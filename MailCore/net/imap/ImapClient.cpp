@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "base/ASCII.h"
+#include "base/WholeNumber.h"
 #include "net/imap/Decoders.h"
 #include "net/imap/MailDate.h"
 #include "net/imap/Syntax.h"
@@ -14,15 +16,9 @@ constexpr double kSinglePartTimeLimit = 600;
 
 std::optional<uint32_t> codeNumber(const StatusResponse& status, std::string_view name) {
   if (!status.code || status.code->name != name) return std::nullopt;
-  const std::string& text = status.code->argument;
-  if (text.empty() || text.size() > 10) return std::nullopt;
-  uint64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<uint64_t>(c - '0');
-  }
-  if (value > UINT32_MAX) return std::nullopt;
-  return static_cast<uint32_t>(value);
+  auto value = decimalDigits(status.code->argument, UINT32_MAX);
+  if (!value) return std::nullopt;
+  return static_cast<uint32_t>(*value);
 }
 
 // A BYE that says the credentials were refused (RFC 5530), as some servers
@@ -75,7 +71,7 @@ std::vector<std::string> safeFlags(const std::vector<std::string>& flags) {
 
 bool Mailbox::hasAttribute(std::string_view attribute) const {
   for (const auto& a : attributes) {
-    if (equalsIgnoringCase(a, attribute)) return true;
+    if (equalsIgnoringASCIICase(a, attribute)) return true;
   }
   return false;
 }
@@ -89,14 +85,14 @@ ImapClient::~ImapClient() = default;
 
 bool ImapClient::isConnected() const { return connection_->isOpen(); }
 
-bool ImapClient::hasCapability(std::string_view name) const { return capabilities_.count(upper(name)) > 0; }
+bool ImapClient::hasCapability(std::string_view name) const { return capabilities_.count(asciiUppercased(name)) > 0; }
 
 void ImapClient::cancel() { connection_->cancel(); }
 
 void ImapClient::captureCapabilities(const StatusResponse& status) {
   if (status.code && status.code->name == "CAPABILITY") {
     capabilities_.clear();
-    for (auto& word : words(status.code->argument)) capabilities_.insert(upper(word));
+    for (auto& word : words(status.code->argument)) capabilities_.insert(asciiUppercased(word));
   }
 }
 

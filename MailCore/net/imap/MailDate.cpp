@@ -5,6 +5,8 @@
 #include <ctime>
 #include <string>
 
+#include "base/ASCII.h"
+#include "base/WholeNumber.h"
 #include "net/imap/Syntax.h"
 
 namespace quillmere::imap {
@@ -15,7 +17,7 @@ constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Ju
 int monthIndex(std::string_view name) {
   if (name.size() < 3) return -1;
   for (int i = 0; i < 12; ++i) {
-    if (equalsIgnoringCase(name.substr(0, 3), kMonths[i])) return i;
+    if (equalsIgnoringASCIICase(name.substr(0, 3), kMonths[i])) return i;
   }
   return -1;
 }
@@ -61,20 +63,19 @@ std::vector<std::string> words(std::string_view text) {
 }
 
 bool allDigits(std::string_view text) {
-  if (text.empty()) return false;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-  }
-  return true;
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
 }
+
+// The value of a short run of digits already checked by allDigits.
+int digitsValue(std::string_view digits) { return static_cast<int>(*decimalDigits(digits)); }
 
 std::optional<int> zoneOffset(std::string_view zone) {
   if ((zone[0] == '+' || zone[0] == '-') && zone.size() == 5 && allDigits(zone.substr(1))) {
-    int value = std::stoi(std::string(zone.substr(1)));
+    int value = digitsValue(zone.substr(1));
     int minutes = (value / 100) * 60 + value % 100;
     return zone[0] == '-' ? -minutes : minutes;
   }
-  std::string name = upper(zone);
+  std::string name = asciiUppercased(zone);
   struct Named { const char* name; int hours; };
   static constexpr Named kNamed[] = {{"UT", 0}, {"UTC", 0}, {"GMT", 0}, {"Z", 0}, {"EST", -5}, {"EDT", -4},
                                      {"CST", -6}, {"CDT", -5}, {"MST", -7}, {"MDT", -6}, {"PST", -8}, {"PDT", -7}};
@@ -119,16 +120,16 @@ std::optional<Date> parseMessageDate(std::string_view text) {
   int day = -1, month = -1;
   // "13 Dec 2026" or, from some senders, "Dec 13 2026".
   if (allDigits(parts[i]) && monthIndex(parts[i + 1]) >= 0) {
-    day = std::stoi(parts[i].substr(0, 2));
+    day = digitsValue(std::string_view(parts[i]).substr(0, 2));
     month = monthIndex(parts[i + 1]);
   } else if (monthIndex(parts[i]) >= 0 && allDigits(parts[i + 1])) {
     month = monthIndex(parts[i]);
-    day = std::stoi(parts[i + 1].substr(0, 2));
+    day = digitsValue(std::string_view(parts[i + 1]).substr(0, 2));
   } else {
     return std::nullopt;
   }
   if (!allDigits(parts[i + 2]) || parts[i + 2].size() > 4) return std::nullopt;
-  int year = std::stoi(parts[i + 2]);
+  int year = digitsValue(parts[i + 2]);
   if (parts[i + 2].size() <= 2) year += year < 50 ? 2000 : 1900;
   else if (parts[i + 2].size() == 3) year += 1900;
   i += 3;

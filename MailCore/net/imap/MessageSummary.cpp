@@ -1,5 +1,6 @@
 #include "net/imap/MessageSummary.h"
 
+#include "base/ASCII.h"
 #include "net/imap/MailDate.h"
 #include "net/imap/Syntax.h"
 
@@ -46,7 +47,7 @@ HeaderFields HeaderFields::parse(std::string_view block) {
 
 std::optional<std::string> HeaderFields::value(std::string_view name) const {
   for (const auto& [key, value] : fields_) {
-    if (equalsIgnoringCase(key, name)) return value;
+    if (equalsIgnoringASCIICase(key, name)) return value;
   }
   return std::nullopt;
 }
@@ -54,7 +55,7 @@ std::optional<std::string> HeaderFields::value(std::string_view name) const {
 bool MessageSummary::hasFlag(std::string_view flag) const {
   if (!flags) return false;
   for (const auto& f : *flags) {
-    if (equalsIgnoringCase(f, flag)) return true;
+    if (equalsIgnoringASCIICase(f, flag)) return true;
   }
   return false;
 }
@@ -103,7 +104,7 @@ MessageSummary MessageSummary::from(FetchData fetch) {
     summary.bodyStructure = std::move(fetch.bodyStructure);
   }
   for (const auto& section : fetch.sections) {
-    if (section.data && equalsIgnoringCase(section.section, "HEADER")) {
+    if (section.data && equalsIgnoringASCIICase(section.section, "HEADER")) {
       summary.headers = HeaderFields::parse(*section.data);
     }
   }

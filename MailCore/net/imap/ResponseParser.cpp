@@ -2,12 +2,18 @@
 
 #include <string>
 
+#include "base/ASCII.h"
+#include "base/WholeNumber.h"
 #include "net/imap/FetchParser.h"
 #include "net/imap/ImapError.h"
 #include "net/imap/Syntax.h"
 
 namespace quillmere::imap {
 namespace {
+
+// Buffer room kept between responses; more is released once it is empty.
+constexpr size_t kKeptCapacity = 1 << 20;
+constexpr size_t kReadSlack = 64 << 10;
 
 [[noreturn]] void tooLarge(const char* what, uint64_t limit) {
   throw ImapError(ImapError::Kind::responseTooLarge,
@@ -24,20 +30,14 @@ std::optional<uint64_t> ResponseParser::literalLength(std::string_view line) {
   if (open == std::string_view::npos) return std::nullopt;
   std::string_view digits = line.substr(open + 1, line.size() - open - 2);
   if (!digits.empty() && digits.back() == '+') digits.remove_suffix(1);
-  if (digits.empty() || digits.size() > 19) return std::nullopt;
-  uint64_t value = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<uint64_t>(c - '0');
-  }
-  return value;
+  return decimalDigits(digits);
 }
 
 namespace {
 
 ResponseCode parseCode(Cursor& c) {
   ResponseCode code;
-  code.name = upper(c.atom());
+  code.name = asciiUppercased(c.atom());
   if (c.consume(' ')) {
     // The argument runs to the closing bracket; lists inside it ("[BADCHARSET
     // (UTF-8)]") have no brackets of their own.
@@ -102,7 +102,7 @@ ListData parseList(Cursor& c) {
 UntaggedData parseNumbered(Cursor& c, std::string_view whole) {
   uint32_t number = c.number32();
   c.expectSpace();
-  std::string word = upper(c.atom());
+  std::string word = asciiUppercased(c.atom());
   if (word == "EXISTS") return MessageNumberData{MessageNumberData::Kind::exists, number};
   if (word == "RECENT") return MessageNumberData{MessageNumberData::Kind::recent, number};
   if (word == "EXPUNGE") return MessageNumberData{MessageNumberData::Kind::expunge, number};
@@ -130,13 +130,13 @@ UntaggedData parseNumbered(Cursor& c, std::string_view whole) {
 
 UntaggedData parseUntagged(Cursor& c, std::string_view whole) {
   if (c.peek() >= '0' && c.peek() <= '9') return parseNumbered(c, whole);
-  std::string word = upper(c.atom());
+  std::string word = asciiUppercased(c.atom());
   if (auto status = statusNamed(word)) return parseStatusRest(c, *status);
   if (word == "CAPABILITY") {
     CapabilityData data;
     while (c.consume(' ')) {
       if (c.atLineEnd()) break;
-      data.capabilities.push_back(upper(c.atom()));
+      data.capabilities.push_back(asciiUppercased(c.atom()));
     }
     return data;
   }
@@ -206,13 +206,24 @@ Response ResponseParser::parse(std::string_view bytes, const ParserLimits& limit
   response.kind = Response::Kind::tagged;
   response.tag = c.atom();
   c.expectSpace();
-  auto status = statusNamed(upper(c.atom()));
+  auto status = statusNamed(asciiUppercased(c.atom()));
   if (!status || *status == ResponseStatus::preauth) c.fail("tagged response without OK, NO, BAD or BYE");
   response.status = parseStatusRest(c, *status);
   return response;
 }
 
 void ResponseParser::append(std::string_view bytes) {
+  if (start_ == buffer_.size()) {
+    // Everything so far was returned. A large literal's room is given back
+    // rather than kept for the life of the connection.
+    if (buffer_.capacity() > kKeptCapacity) {
+      std::string().swap(buffer_);
+    } else {
+      buffer_.clear();
+    }
+    scan_ = 0;
+    start_ = 0;
+  }
   // Drop what has been parsed once it is the larger part of the buffer, so
   // appending stays amortised linear.
   if (start_ > 0 && start_ >= buffer_.size() / 2) {
@@ -244,6 +255,9 @@ std::optional<size_t> ResponseParser::frame() {
       if (total > limits_.responseSizeLimit) tooLarge("response", limits_.responseSizeLimit);
       literalBytes_ += *length;
       literalEnd_ = newline + 1 + *length;
+      // A fetched body arrives without regrowing (the slack holds the rest of
+      // the read that ends it).
+      buffer_.reserve(*literalEnd_ + kReadSlack);
       continue;
     }
     scan_ = newline + 1;

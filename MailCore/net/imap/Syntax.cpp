@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "base/ASCII.h"
+#include "base/WholeNumber.h"
 #include "net/imap/ImapError.h"
 
 namespace quillmere::imap {
@@ -22,33 +24,6 @@ bool isAtomChar(char c, bool allowBracket) {
 std::optional<std::string> Value::string() const {
   if (type == Type::string || type == Type::atom) return text;
   return std::nullopt;
-}
-
-std::string upper(std::string_view text) {
-  std::string out(text);
-  for (auto& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (auto& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
 }
 
 void Cursor::fail(const char* what) const {
@@ -76,7 +51,7 @@ void Cursor::expect(char c) {
 
 bool Cursor::consumeWord(std::string_view word) {
   if (input_.size() - position_ < word.size()) return false;
-  if (!equalsIgnoringCase(input_.substr(position_, word.size()), word)) return false;
+  if (!equalsIgnoringASCIICase(input_.substr(position_, word.size()), word)) return false;
   size_t after = position_ + word.size();
   if (after < input_.size() && isAtomChar(input_[after], false) && input_[after] != '[') return false;
   position_ = after;
@@ -92,15 +67,11 @@ std::string Cursor::atom(bool allowBracket) {
 
 uint64_t Cursor::number64() {
   size_t start = position_;
-  uint64_t value = 0;
-  while (!atEnd() && input_[position_] >= '0' && input_[position_] <= '9') {
-    uint64_t digit = static_cast<uint64_t>(input_[position_] - '0');
-    if (value > (UINT64_MAX - digit) / 10) fail("number too large");
-    value = value * 10 + digit;
-    ++position_;
-  }
+  while (!atEnd() && input_[position_] >= '0' && input_[position_] <= '9') ++position_;
   if (position_ == start) fail("expected a number");
-  return value;
+  auto value = decimalDigits(input_.substr(start, position_ - start));
+  if (!value) fail("number too large");
+  return *value;
 }
 
 uint32_t Cursor::number32() {

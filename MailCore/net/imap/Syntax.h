@@ -75,8 +75,4 @@ class Cursor {
   int maxDepth_;
 };
 
-std::string upper(std::string_view text);
-std::string lower(std::string_view text);
-bool equalsIgnoringCase(std::string_view a, std::string_view b);
-
 }  // namespace quillmere::imap

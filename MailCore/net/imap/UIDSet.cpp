@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/WholeNumber.h"
+
 namespace quillmere::imap {
 
 UIDSet::UIDSet(std::vector<uint32_t> uids) : uids_(std::move(uids)) {
@@ -25,14 +27,9 @@ std::string UIDSet::text() const {
 std::optional<std::vector<uint32_t>> UIDSet::expand(std::string_view text, size_t maxCount) {
   std::vector<uint32_t> out;
   auto number = [](std::string_view digits) -> std::optional<uint32_t> {
-    if (digits.empty() || digits.size() > 10) return std::nullopt;
-    uint64_t value = 0;
-    for (char c : digits) {
-      if (c < '0' || c > '9') return std::nullopt;
-      value = value * 10 + static_cast<uint64_t>(c - '0');
-    }
-    if (value == 0 || value > UINT32_MAX) return std::nullopt;
-    return static_cast<uint32_t>(value);
+    auto value = decimalDigits(digits, UINT32_MAX);
+    if (!value || *value == 0) return std::nullopt;
+    return static_cast<uint32_t>(*value);
   };
   size_t start = 0;
   while (start <= text.size()) {

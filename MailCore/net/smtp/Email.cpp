@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <set>
 
+#include "base/ASCII.h"
+
 namespace quillmere {
 
 std::vector<std::string> Email::envelopeRecipients() const {
@@ -10,8 +12,7 @@ std::vector<std::string> Email::envelopeRecipients() const {
   std::set<std::string> seen;
   for (const auto* list : {&to, &cc, &bcc}) {
     for (const auto& mailbox : *list) {
-      std::string key = mailbox.address;
-      std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::tolower(c); });
+      std::string key = asciiLowercased(mailbox.address);
       if (seen.insert(key).second) result.push_back(mailbox.address);
     }
   }

@@ -6,8 +6,9 @@
 #include <array>
 #include <mutex>
 
+#include "base/ASCII.h"
+#include "base/Unicode.h"
 #include "model/UUID.h"
-#include "text/Unicode.h"
 
 namespace quillmere::MessageBuilder {
 namespace {
@@ -76,9 +77,8 @@ bool isToken(std::string_view text) {
 std::pair<std::string, std::string> mediaType(const std::string& mimeType) {
   size_t slash = mimeType.find('/');
   if (slash != std::string::npos) {
-    std::string type = mimeType.substr(0, slash), subtype = mimeType.substr(slash + 1);
-    std::transform(type.begin(), type.end(), type.begin(), ::tolower);
-    std::transform(subtype.begin(), subtype.end(), subtype.begin(), ::tolower);
+    std::string type = asciiLowercased(mimeType.substr(0, slash));
+    std::string subtype = asciiLowercased(mimeType.substr(slash + 1));
     if (isToken(type) && isToken(subtype) && type != "multipart" && type != "message") return {type, subtype};
   }
   return {"application", "octet-stream"};
@@ -183,8 +183,8 @@ void addMailboxes(GMimeMessage* message, GMimeAddressType type, const std::vecto
   }
 }
 
-bool isOwnedHeader(std::string name) {
-  std::transform(name.begin(), name.end(), name.begin(), ::tolower);
+bool isOwnedHeader(std::string_view header) {
+  std::string name = asciiLowercased(header);
   static const std::array<std::string_view, 9> owned = {"from", "to", "cc", "bcc", "subject", "date",
                                                         "message-id", "mime-version", "sender"};
   return std::find(owned.begin(), owned.end(), name) != owned.end() || name.rfind("content-", 0) == 0;
@@ -217,11 +217,22 @@ bool isValidMessageID(const std::string& messageID) {
 }
 
 std::string newMessageID(const std::string& address) {
-  std::string domain = addressText(address);
-  size_t at = domain.rfind('@');
-  domain = at == std::string::npos ? "" : domain.substr(at + 1);
-  if (domain.empty() || !isValidMessageID("<x@" + domain + ">")) domain = "quillmere.localhost";
-  return "<" + UUID::random().uuidString() + "@" + domain + ">";
+  // The domain is what follows the last "@" that has something after it
+  // ("a@b@c.org" gives "c.org", "trailing@" gives "trailing"), or the whole
+  // text when it has no "@".
+  std::string domain;
+  size_t start = 0;
+  while (start <= address.size()) {
+    size_t end = address.find('@', start);
+    if (end == std::string::npos) end = address.size();
+    if (end > start) domain = address.substr(start, end - start);
+    start = end + 1;
+  }
+  std::string messageID = "<" + UUID::random().uuidString() + "@" + domain + ">";
+  // A domain that cannot stand in a Message-ID (none, spaces, brackets)
+  // would make the message unsendable: the fallback is used instead.
+  if (domain.empty() || !isValidMessageID(messageID)) messageID = "<" + UUID::random().uuidString() + "@" + kFallbackDomain + ">";
+  return messageID;
 }
 
 std::string build(const Email& email) {

@@ -26,8 +26,11 @@ namespace MessageBuilder {
 
 std::string build(const Email& email);
 
+// The domain of a Message-ID made for an address that gives none.
+inline constexpr const char* kFallbackDomain = "quillmere.app";
+
 // A new Message-ID "<UUID@domain>" with the domain of the given address
-// (or "quillmere.localhost" when it has none).
+// (or kFallbackDomain when it has none that a Message-ID can carry).
 std::string newMessageID(const std::string& address);
 
 // True for "<local@domain>" without spaces or control characters.

@@ -262,7 +262,7 @@ TEST(MessageBuilder, MessageIDsAndHeaderNames) {
   std::string made = parsed.header("Message-ID");
   EXPECT_TRUE(MessageBuilder::isValidMessageID(made)) << made;
   EXPECT_EQ(made.substr(made.size() - 14), "@example.test>");
-  EXPECT_EQ(MessageBuilder::newMessageID("").substr(37), "@quillmere.localhost>");
+  EXPECT_EQ(MessageBuilder::newMessageID("").substr(37), "@quillmere.app>");
 
   for (const char* name : {"Bcc", "content-type", "X Bad", "X:Bad", ""}) {
     SCOPED_TRACE(name);

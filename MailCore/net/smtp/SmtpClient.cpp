@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <span>
 
-#include "model/Base64.h"
+#include "base/ASCII.h"
+#include "base/Base64.h"
 #include "net/smtp/MessageBuilder.h"
 #include "platform/Log.h"
 
@@ -17,11 +18,6 @@ constexpr int kMaxReplyLines = 500;
 
 std::string base64(std::string_view text) {
   return base64Encoded(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
-}
-
-std::string upper(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
-  return text;
 }
 
 bool isASCII(std::string_view text) {
@@ -129,7 +125,7 @@ void SmtpClient::hello() {
     for (size_t i = 1; i < reply.lines.size(); ++i) {
       const std::string& line = reply.lines[i];
       size_t split = line.find_first_of(" =");
-      std::string keyword = upper(line.substr(0, split));
+      std::string keyword = asciiUppercased(line.substr(0, split));
       std::string parameters = split == std::string::npos ? "" : line.substr(split + 1);
       // Old servers announce "AUTH=LOGIN" beside "AUTH LOGIN PLAIN": keep both lists.
       auto& stored = extensions_[keyword];
@@ -148,7 +144,7 @@ void SmtpClient::hello() {
 void SmtpClient::login(const std::string& username, const std::string& password) {
   rememberSecret(password);
   transport_.setTimeout(options_.limits.signIn);
-  std::string offered = " " + upper(extensions_.count("AUTH") ? extensions_["AUTH"] : "") + " ";
+  std::string offered = " " + asciiUppercased(extensions_.count("AUTH") ? extensions_["AUTH"] : "") + " ";
   if (offered.find(" PLAIN ") != std::string::npos) {
     std::string response = base64(std::string(1, '\0') + username + '\0' + password);
     rememberSecret(response);
