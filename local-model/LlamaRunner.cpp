@@ -8,10 +8,10 @@
 #include <thread>
 #include <vector>
 
+#include "base/Unicode.h"
 #include "local-model/ChatFormat.h"
 #include "local-model/LocalModelError.h"
 #include "platform/Log.h"
-#include "text/Unicode.h"
 
 namespace quillmere {
 namespace {
