@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/WholeNumber.h"
 #include "platform/Curl.h"
-#include "text/WholeNumber.h"
 
 namespace quillmere {
 namespace {

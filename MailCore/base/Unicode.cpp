@@ -10,6 +10,7 @@
 #include <cassert>
 #include <memory>
 
+#include "base/ASCII.h"
 #include "base/ICUText.h"
 
 namespace quillmere::Unicode {
@@ -85,11 +86,7 @@ std::string repaired(std::string_view text) {
 std::string lowercased(std::string_view text) {
   if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
     // ASCII maps to ASCII, letter by letter, in every case mapping.
-    std::string lower(text);
-    for (char& c : lower) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-    }
-    return lower;
+    return asciiLowercased(text);
   }
   auto unicode = fromUTF8(text);
   unicode.toLower(icu::Locale::getRoot());

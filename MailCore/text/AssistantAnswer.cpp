@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <set>
 
-#include "text/ICUText.h"
+#include "base/ICUText.h"
+#include "base/Unicode.h"
+#include "base/WholeNumber.h"
 #include "text/Regex.h"
 #include "text/SignInCode.h"
-#include "text/Unicode.h"
-#include "text/WholeNumber.h"
 
 namespace quillmere {
 namespace {

@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "base/ASCII.h"
 #include "base/Unicode.h"
 #include "text/Regex.h"
 
@@ -60,11 +61,10 @@ bool isYear(const icu::UnicodeString& candidate) {
 // other character folds to their ASCII letters: text without them holds no
 // code, and most mail is spared the patterns.
 bool mayHoldCode(std::string_view text) {
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; };
   for (size_t i = 0; i + 3 <= text.size(); ++i) {
-    char a = lower(text[i]), b = lower(text[i + 1]), c = lower(text[i + 2]);
+    char a = asciiLower(text[i]), b = asciiLower(text[i + 1]), c = asciiLower(text[i + 2]);
     if ((a == 'p' && b == 'i' && c == 'n') || (a == 'o' && b == 't' && c == 'p') ||
-        (a == 'c' && b == 'o' && c == 'd' && i + 3 < text.size() && lower(text[i + 3]) == 'e'))
+        (a == 'c' && b == 'o' && c == 'd' && i + 3 < text.size() && asciiLower(text[i + 3]) == 'e'))
       return true;
   }
   return false;

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "assistant/Retrieval.h"
+#include "base/Unicode.h"
 #include "text/AssistantAnswer.h"
-#include "text/Unicode.h"
 
 namespace quillmere::AssistantRules {
 

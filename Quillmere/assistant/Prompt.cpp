@@ -1,11 +1,11 @@
 #include "assistant/Prompt.h"
 
+#include "base/ICUText.h"
+#include "base/Unicode.h"
 #include "text/AssistantAnswer.h"
 #include "text/DateFormatter.h"
 #include "text/HTMLText.h"
-#include "text/ICUText.h"
 #include "text/Regex.h"
-#include "text/Unicode.h"
 
 namespace quillmere::AssistantRules {
 namespace {

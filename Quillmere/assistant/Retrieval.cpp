@@ -7,13 +7,13 @@
 #include <exception>
 #include <map>
 
+#include "base/ICUText.h"
+#include "base/Unicode.h"
+#include "base/WholeNumber.h"
 #include "store/Store.h"
 #include "store/ThreadQuery.h"
-#include "text/ICUText.h"
 #include "text/Regex.h"
 #include "text/SearchQuery.h"
-#include "text/Unicode.h"
-#include "text/WholeNumber.h"
 
 namespace quillmere::AssistantRules {
 namespace {

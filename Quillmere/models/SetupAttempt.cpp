@@ -3,11 +3,11 @@
 
 #include <cstdint>
 
+#include "base/WholeNumber.h"
 #include "engine/UserMessage.h"
 #include "model/ProviderPreset.h"
 #include "model/UUID.h"
 #include "models/SetupFlow.h"
-#include "text/WholeNumber.h"
 
 namespace quillmere {
 namespace {
