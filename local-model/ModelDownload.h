@@ -23,7 +23,7 @@ struct ModelDownloadOptions {
 
 // Fetches one catalog model over HTTPS into its ".partial" file, resuming the
 // bytes already there with a Range request, and moves the finished file into
-// place once its SHA-256 matches (the digest pinned in the spec, else the one
+// place once its SHA-256 matches (the digest pinned in the catalog entry, else the one
 // the host sends as X-Linked-Etag). Every byte goes to disk as it arrives.
 // The transfer runs on a thread of its own; each event is handed to `post`,
 // which must run it later on the thread that owns the download (the main

@@ -32,7 +32,7 @@ bool isEnabled();
 void setEnabled(bool enabled, const std::filesystem::path& executable);
 
 // The entry's text for the executable: a desktop entry whose Exec line
-// quotes the path as the Desktop Entry specification asks.
+// quotes the path as desktop entry files require.
 std::string entryText(const std::filesystem::path& executable);
 
 }  // namespace Autostart
