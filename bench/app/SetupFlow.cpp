@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include "engine/MailEngine.h"
@@ -26,7 +27,7 @@ using Steady = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kRounds = 15;
+constexpr int kRounds = 25;
 
 double milliseconds(Steady::duration duration) { return std::chrono::duration<double, std::milli>(duration).count(); }
 
@@ -150,11 +151,15 @@ int main(int argc, char** argv) {
   const Account account = flow.makeAccount();
   flow.setPassword("alice-password");
 
-  std::vector<double> throughFlow, verifyAlone;
+  std::vector<double> throughFlow, verifyAlone, verifyOnThread;
   for (int round = 0; round < kRounds; ++round) {
     started = Steady::now();
     MailEngine::verify(account, "alice-password", [](ConnectStage) {});
     verifyAlone.push_back(milliseconds(Steady::now() - started));
+
+    started = Steady::now();
+    std::thread([&] { MailEngine::verify(account, "alice-password", [](ConnectStage) {}); }).join();
+    verifyOnThread.push_back(milliseconds(Steady::now() - started));
 
     flow.editDetails();
     stalls.start();
@@ -173,6 +178,8 @@ int main(int argc, char** argv) {
   double alone = median(verifyAlone), flowed = median(throughFlow);
   std::printf("discovery through SetupFlow: %.1f ms\n", discovery);
   std::printf("MailEngine::verify alone (median of %d): %.1f ms\n", kRounds, alone);
+  std::printf("MailEngine::verify on a new thread, joined (median of %d): %.1f ms\n", kRounds,
+              median(verifyOnThread));
   std::printf("attempt through SetupFlow (median of %d): %.1f ms (%+.1f %%; goal within 5 %%)\n", kRounds, flowed,
               100.0 * (flowed - alone) / alone);
   std::printf("longest main-thread stall during discovery and attempts: %.1f ms (goal under 16 ms)\n",
