@@ -111,6 +111,15 @@ void SetupFlow::connect(AddAccount addAccount) {
   });
 }
 
+void SetupFlow::connect(AppModel* model) {
+  connect([model = QPointer<AppModel>(model)](const Account& account, const std::string& secret) {
+    // The application model outlives its windows; without it there is no
+    // database left to store the account in.
+    if (!model) throw ConnectFailure::other("Quillmere could not open its mail database.");
+    model->addAccount(account, secret);
+  });
+}
+
 void SetupFlow::reportStage(int identity, ConnectStage stage) {
   if (identity != attemptID_ || failure_ || step_ != Step::connecting) return;
   setStage(stage);

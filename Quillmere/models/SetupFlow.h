@@ -17,6 +17,7 @@
 #include "engine/ServerDiscovery.h"
 #include "model/Account.h"
 #include "model/Provider.h"
+#include "models/AppModel.h"
 
 namespace quillmere {
 
@@ -146,6 +147,9 @@ class SetupFlow : public QObject {
   // the account goes to `addAccount`. An empty password sets passwordError
   // and changes nothing else.
   void connect(AddAccount addAccount);
+  // The same with the application model as the receiver of the account
+  // (AppModel::addAccount), held weakly.
+  Q_INVOKABLE void connect(quillmere::AppModel* model);
   // The account the form describes, with a fresh id. No side effects.
   Account makeAccount() const;
   // Ends any running attempt or Microsoft sign-in; their late reports and

@@ -3,7 +3,7 @@
 // account stored with its keyring item.
 #include <gtest/gtest.h>
 
-#include "engine/MailEngine.h"
+#include "models/AppModel.h"
 #include "models/SetupFlow.h"
 #include "net/HostLookup.h"
 #include "platform/Keychain.h"
@@ -81,7 +81,8 @@ class SetupFlowServers : public ::testing::Test {
     delete imap_;
   }
 
-  void SetUp() override { store_ = std::make_shared<Store>(Paths::mailDatabase()); }
+  void SetUp() override { app_ = std::make_unique<AppModel>(); }
+  void TearDown() override { app_.reset(); }
 
   // Discovery through the HTTPS server alone: no MX records, no host
   // resolves, so only the autoconfig file can answer.
@@ -99,16 +100,6 @@ class SetupFlowServers : public ::testing::Test {
     return environment;
   }
 
-  // Stores the account the way the application does: secret in the
-  // keyring, row in mail.sqlite.
-  SetupFlow::AddAccount addAccount() {
-    return [this](const Account& account, const std::string& secret) {
-      if (!engine_) engine_ = std::make_unique<MailEngine>(store_);
-      engine_->add(account, secret);
-      added_.push_back(account);
-    };
-  }
-
   void submit(SetupFlow& flow, const QString& address) {
     flow.setEmail(address);
     flow.emailChanged();
@@ -119,19 +110,19 @@ class SetupFlowServers : public ::testing::Test {
   // Connects and waits for the end: done or a failure.
   void attempt(SetupFlow& flow, const QString& password) {
     flow.setPassword(password);
-    flow.connect(addAccount());
+    flow.connect(app_.get());
     ASSERT_TRUE(testing::waitUntil([&] { return flow.step() == Step::done || flow.failure(); }, 120s));
   }
 
+  // The accounts in mail.sqlite, read on a connection of their own.
+  static std::vector<Account> storedAccounts() { return Store(Paths::mailDatabase()).accounts(); }
   void expectNothingStored() {
-    EXPECT_TRUE(added_.empty());
-    EXPECT_TRUE(store_->accounts().empty());
+    EXPECT_TRUE(app_->accounts().empty());
+    EXPECT_TRUE(storedAccounts().empty());
   }
 
   testing::ScopedHome home_;
-  std::shared_ptr<Store> store_;
-  std::unique_ptr<MailEngine> engine_;
-  std::vector<Account> added_;
+  std::unique_ptr<AppModel> app_;
 
   static Dovecot* imap_;
   static SmtpServer* smtp_;
@@ -156,16 +147,15 @@ TEST_F(SetupFlowServers, DiscoveredNameOverTLSEndsInAStoredAccount) {
   EXPECT_EQ(flow.step(), Step::done);
   for (ConnectStage stage : kAllConnectStages) EXPECT_EQ(flow.stageState(stage), SetupFlow::StageState::done);
 
-  ASSERT_EQ(added_.size(), 1u);
-  const Account& account = added_[0];
+  auto stored = storedAccounts();
+  ASSERT_EQ(stored.size(), 1u);
+  const Account& account = stored[0];
+  EXPECT_EQ(account.imapHost, kMailHost);
   EXPECT_EQ(account.imapSecurity, ConnectionSecurity::tls);
   EXPECT_EQ(account.smtpSecurity, ConnectionSecurity::startTLS);
-  auto stored = store_->accounts();
-  ASSERT_EQ(stored.size(), 1u);
-  EXPECT_EQ(stored[0].id, account.id);
-  EXPECT_EQ(stored[0].imapHost, kMailHost);
+  EXPECT_EQ(app_->accounts(), stored);
   EXPECT_EQ(Keychain::password(account.id), "alice-password");
-  engine_.reset();
+  app_.reset();
   Keychain::deletePassword(account.id);
 }
 
@@ -182,13 +172,13 @@ TEST_F(SetupFlowServers, LocalBridgeOnLoopbackSignsInUnencrypted) {
 
   attempt(flow, "alice-password");
   ASSERT_FALSE(flow.failure()) << flow.failureTitle().toStdString() << ": " << flow.failureAdvice().toStdString();
-  ASSERT_EQ(added_.size(), 1u);
-  EXPECT_EQ(added_[0].imapSecurity, ConnectionSecurity::plain);
-  EXPECT_EQ(added_[0].smtpSecurity, ConnectionSecurity::plain);
-  EXPECT_EQ(store_->accounts().size(), 1u);
-  EXPECT_EQ(Keychain::password(added_[0].id), "alice-password");
-  engine_.reset();
-  Keychain::deletePassword(added_[0].id);
+  auto stored = storedAccounts();
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].imapSecurity, ConnectionSecurity::plain);
+  EXPECT_EQ(stored[0].smtpSecurity, ConnectionSecurity::plain);
+  EXPECT_EQ(Keychain::password(stored[0].id), "alice-password");
+  app_.reset();
+  Keychain::deletePassword(stored[0].id);
 }
 
 TEST_F(SetupFlowServers, ClosedOutgoingPortFailsAtSending) {
