@@ -8,6 +8,7 @@
 #include "models/Assistant.h"
 #include "models/Background.h"
 #include "models/Preferences.h"
+#include "models/TextGeneration.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "store/DemoData.h"
@@ -54,6 +55,9 @@ AppModel::AppModel(Options options, QObject* parent)
       settings_(Paths::settingsFile()),
       launchedAt_(clock_()),
       assistant_(new Assistant(this)) {
+  assistant_->setClock(clock_);
+  assistant_->setCalendar(calendarSource_);
+  assistant_->setTextGeneration(std::make_shared<MailAIGeneration>());
   readSettings();
 
   // One-time default for remote images: a first start turns them on, but a

@@ -59,12 +59,13 @@ void write(const std::filesystem::path& file, const std::vector<AssistantChat>& 
   std::vector<AssistantChat> kept(chats.begin(), chats.begin() + std::min(chats.size(), kMaximumChats));
   std::string text = encodeJSON(kept);
   QSaveFile out(QString::fromStdString(file.string()));
-  if (!out.open(QIODevice::WriteOnly) || out.write(text.data(), qint64(text.size())) != qint64(text.size()) ||
-      !out.commit()) {
+  // The chats quote the user's mail: readable by the user alone, from the
+  // first byte on (the mode is set on the file written aside, before it
+  // holds anything, and moves over with it).
+  if (!out.open(QIODevice::WriteOnly) || !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+      out.write(text.data(), qint64(text.size())) != qint64(text.size()) || !out.commit()) {
     throw std::runtime_error(out.errorString().toStdString());
   }
-  // The chats quote the user's mail: readable by the user alone.
-  std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, error);
 }
 
 }  // namespace AssistantHistory
