@@ -292,10 +292,14 @@ void Assistant::saveHistory() {
   try {
     if (historyReadFailed_) {
       // The file held chats that could not be read: keep them beside it
-      // rather than write over them.
+      // rather than write over them, and never over an earlier such copy.
       auto aside = *historyURL_;
       aside += ".unreadable";
       std::error_code missing;
+      for (int n = 2; std::filesystem::exists(aside, missing); ++n) {
+        aside = *historyURL_;
+        aside += ".unreadable-" + std::to_string(n);
+      }
       if (std::filesystem::exists(*historyURL_, missing)) std::filesystem::rename(*historyURL_, aside);
       historyReadFailed_ = false;
     }

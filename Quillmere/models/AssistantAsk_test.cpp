@@ -300,19 +300,35 @@ TEST_F(AssistantTest, HistoryFileFollowsEverySave) {
 TEST_F(AssistantTest, AnUnreadableHistoryIsSetAsideBeforeTheNextSave) {
   quillmere::testing::TempDir dir;
   auto file = dir.path() / "assistant-chats.json";
-  for (std::string bad : {std::string(R"([{"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","title":"t","updated":1,"turns":[{"id":"7C9E6679-7425-40DE-944B-E07FC1F90AE7","role":"system","text":"","sources":[],"isWorking":false}]}])"),
-                          std::string("[{\"id\":"), std::string(R"([{"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","title":"t","turns":[]}])")}) {
+  auto text = [](const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  // A "system" role, truncated JSON, a missing key; each set aside without
+  // replacing the copy set aside before it.
+  const std::string bads[] = {
+      R"([{"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","title":"t","updated":1,"turns":[{"id":"7C9E6679-7425-40DE-944B-E07FC1F90AE7","role":"system","text":"","sources":[],"isWorking":false}]}])",
+      "[{\"id\":",
+      R"([{"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","title":"t","turns":[]}])"};
+  const char* asideNames[] = {"assistant-chats.json.unreadable", "assistant-chats.json.unreadable-2",
+                              "assistant-chats.json.unreadable-3"};
+  for (int i = 0; i < 3; ++i) {
+    const std::string& bad = bads[i];
     std::ofstream(file, std::ios::binary) << bad;
     Assistant fresh;
     fresh.loadHistory(file);
     EXPECT_TRUE(fresh.historyReadFailed());
     EXPECT_TRUE(fresh.chats().empty());
     fresh.ask("What's new?", store, accounts);
-    std::ifstream aside(dir.path() / "assistant-chats.json.unreadable");
-    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(aside)), std::istreambuf_iterator<char>()), bad);
+    EXPECT_EQ(text(dir / asideNames[i]), bad);
     ASSERT_TRUE(AssistantHistory::read(file));
     EXPECT_EQ(AssistantHistory::read(file)->size(), 1u);
+    // Later saves write the file and set nothing more aside.
+    fresh.saveCurrentChat();
+    auto files = std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator());
+    EXPECT_EQ(files, i + 2);
   }
+  EXPECT_EQ(text(dir / asideNames[0]), bads[0]);
 }
 
 TEST_F(AssistantTest, TheApplicationModelsAssistantReadsItsStoreAndKeepsItsFileToTheUser) {
