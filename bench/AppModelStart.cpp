@@ -9,11 +9,11 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/AppBenchDatabase.h"
 #include "models/AppModel.h"
 #include "models/Background.h"
 #include "models/DateTexts.h"
 #include "store/Store.h"
-#include "tests/support/MailGenerator.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
 
@@ -37,19 +37,7 @@ int main(int argc, char** argv) {
   testing::prepareHeadlessEnvironment();
   QCoreApplication application(argc, argv);
   testing::TempDir home("quillmere-bench");
-  setenv("HOME", home.path().c_str(), 1);
-  setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-  std::filesystem::path folder = argc > 1 ? std::filesystem::path(argv[1]) : home / "data";
-  if (!std::filesystem::exists(folder / "mail.sqlite")) {
-    Store store(folder / "mail.sqlite");
-    testing::MailGenerator::populate(store, 100'000);
-    // Sessions fail at once instead of waiting on a name lookup.
-    for (auto account : store.accounts()) {
-      account.imapHost = "127.0.0.1";
-      account.imapPort = 1;
-      store.saveAccount(account);
-    }
-  }
+  std::filesystem::path folder = bench::prepareAppDatabase(argc, argv, home);
 
   std::vector<double> starts;
   for (int run = 0; run < 5; ++run) {

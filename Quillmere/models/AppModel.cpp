@@ -5,6 +5,7 @@
 #include "engine/ConnectFailure.h"
 #include "model/JSON.h"
 #include "models/Appearance.h"
+#include "models/Assign.h"
 #include "models/Assistant.h"
 #include "models/Background.h"
 #include "models/Preferences.h"
@@ -26,14 +27,6 @@ const Log& log() {
 constexpr const char* kDatabaseFileName = "mail.sqlite";
 constexpr const char* kCannotOpenDatabase = "Quillmere could not open its mail database.";
 
-// Assigns when different; true when it did.
-template <class T>
-bool assign(T& field, T value) {
-  if (field == value) return false;
-  field = std::move(value);
-  return true;
-}
-
 // "folderColors": a dictionary whose values are all strings, else empty.
 std::map<std::string, std::string> storedFolderColors(const JSON& stored) {
   std::map<std::string, std::string> colors;
@@ -52,6 +45,8 @@ AppModel::AppModel(Options options, QObject* parent)
       clock_(std::move(options.clock)),
       calendarSource_(std::move(options.calendar)),
       engineTiming_(std::move(options.engineTiming)),
+      timers_(options.timers ? std::move(options.timers) : TimerSource::qt()),
+      desktop_(options.desktop ? std::move(options.desktop) : Desktop::none()),
       settings_(Paths::settingsFile()),
       launchedAt_(clock_()),
       assistant_(new Assistant(this)) {
@@ -59,6 +54,7 @@ AppModel::AppModel(Options options, QObject* parent)
   assistant_->setCalendar(calendarSource_);
   assistant_->setTextGeneration(std::make_shared<MailAIGeneration>());
   readSettings();
+  connectDerivedSignals();
 
   // One-time default for remote images: a first start turns them on, but a
   // value stored by the user is never overwritten.
@@ -85,6 +81,16 @@ AppModel::AppModel(Options options, QObject* parent)
 }
 
 AppModel::~AppModel() = default;
+
+void AppModel::connectDerivedSignals() {
+  for (auto input : {&AppModel::searchTextChanged, &AppModel::folderChanged, &AppModel::accountFilterChanged,
+                     &AppModel::accountsChanged, &AppModel::mailboxChanged})
+    connect(this, input, this, &AppModel::listTitleChanged);
+  for (auto input : {&AppModel::isDemoChanged, &AppModel::statusesChanged})
+    connect(this, input, this, &AppModel::statusLineChanged);
+  for (auto input : {&AppModel::unreadOnlyChanged, &AppModel::starredOnlyChanged, &AppModel::attachmentsOnlyChanged})
+    connect(this, input, this, &AppModel::hasFiltersChanged);
+}
 
 void AppModel::readSettings() {
   folderColors_ = storedFolderColors(settings_.value("folderColors"));
@@ -249,44 +255,6 @@ std::string AppModel::userFirstName() const {
   size_t start = name.find_first_not_of(' ');
   if (start == std::string::npos) return "";
   return name.substr(start, name.find(' ', start) - start);
-}
-
-// ---- What the list shows ----
-
-void AppModel::setMailbox(Mailbox mailbox) {
-  if (!assign(mailbox_, mailbox)) return;
-  Q_EMIT mailboxChanged();
-  reload(false);
-}
-
-void AppModel::setFolder(const std::optional<FolderRecord>& folder) {
-  if (!assign(folder_, folder)) return;
-  Q_EMIT folderChanged();
-  reload(false);
-}
-
-void AppModel::setAccountFilter(const std::optional<std::string>& accountID) {
-  if (!assign(accountFilter_, accountID)) return;
-  Q_EMIT accountFilterChanged();
-  reload(false);
-}
-
-void AppModel::setInboxSplit(InboxSplit split) {
-  if (!assign(inboxSplit_, split)) return;
-  writeSetting("inboxSplit", std::string(rawValue(split)));
-  Q_EMIT inboxSplitChanged();
-  reload(false);
-}
-
-void AppModel::resetToInbox() {
-  if (assign(mailbox_, Mailbox::inbox)) Q_EMIT mailboxChanged();
-  if (assign(folder_, std::optional<FolderRecord>())) Q_EMIT folderChanged();
-  if (assign(accountFilter_, std::optional<std::string>())) Q_EMIT accountFilterChanged();
-  reload(false);
-}
-
-void AppModel::reload(bool keepingLimit) {
-  if (!keepingLimit) listLimit_ = kListPage;
 }
 
 // ---- Settings ----

@@ -11,24 +11,33 @@
 
 #include <QObject>
 #include <QString>
+#include <QVariantMap>
 
+#include "desktop/Desktop.h"
 #include "engine/AccountSession.h"
 #include "engine/MailEngine.h"
 #include "model/Account.h"
 #include "model/Date.h"
+#include "model/MessageDetail.h"
+#include "model/ThreadSummary.h"
 #include "models/Mailbox.h"
 #include "models/Snippet.h"
+#include "models/StatusLine.h"
 #include "models/StreamBridge.h"
+#include "models/TimerSource.h"
+#include "models/Toast.h"
 #include "platform/Settings.h"
 #include "store/FolderRecord.h"
 #include "store/FollowUp.h"
+#include "store/MailboxCounts.h"
+#include "store/OutboxItem.h"
+#include "store/Store.h"
 #include "text/Calendar.h"
 #include "text/MailRule.h"
 
 namespace quillmere {
 
 class Assistant;
-class Store;
 
 // What the application fixes at creation; tests replace the clock, the
 // calendar and the engine's timing.
@@ -40,6 +49,10 @@ struct AppModelOptions {
   Clock clock = systemClock();
   std::function<Calendar()> calendar = [] { return Calendar::current(); };
   SessionTiming engineTiming = {};
+  // The toast timer, the snooze wake and the delayed mark-read.
+  std::shared_ptr<TimerSource> timers = TimerSource::qt();
+  // Clipboard, default applications, file manager, launcher badge.
+  std::shared_ptr<Desktop> desktop = Desktop::none();
 };
 
 // The one object that holds what every view of the application shows and
@@ -52,10 +65,11 @@ struct AppModelOptions {
 // settings file on every assignment, changed or not; inboxSplit writes only
 // on a change.
 //
-// Long-running work (the engine's status stream, the list observation)
-// runs through StreamBridge: values come back by queued calls that are
-// dropped once the model is gone, and destroying the model waits for
-// nothing.
+// Long-running work (the engine's status stream, the list and open
+// conversation observations) runs through StreamBridge: values come back by
+// queued calls that are dropped once the model is gone, and destroying the
+// model waits for nothing. Timed work (toasts, the snooze wake, the delayed
+// mark-read) runs on the injected TimerSource and ends with the model.
 class AppModel : public QObject {
   Q_OBJECT
   Q_PROPERTY(Phase phase READ phase NOTIFY phaseChanged)
@@ -64,6 +78,19 @@ class AppModel : public QObject {
   Q_PROPERTY(QString userFirstName READ userFirstNameText NOTIFY accountsChanged)
   Q_PROPERTY(double undoSendDelay READ undoSendDelay WRITE setUndoSendDelay NOTIFY undoSendDelayChanged)
   Q_PROPERTY(bool loadRemoteImages READ loadRemoteImages WRITE setLoadRemoteImages NOTIFY loadRemoteImagesChanged)
+  Q_PROPERTY(qint64 version READ version NOTIFY versionChanged)
+  Q_PROPERTY(bool isListComplete READ isListComplete NOTIFY isListCompleteChanged)
+  Q_PROPERTY(QString searchText READ searchTextValue WRITE setSearchTextValue NOTIFY searchTextChanged)
+  Q_PROPERTY(bool unreadOnly READ unreadOnly WRITE setUnreadOnly NOTIFY unreadOnlyChanged)
+  Q_PROPERTY(bool starredOnly READ starredOnly WRITE setStarredOnly NOTIFY starredOnlyChanged)
+  Q_PROPERTY(bool attachmentsOnly READ attachmentsOnly WRITE setAttachmentsOnly NOTIFY attachmentsOnlyChanged)
+  Q_PROPERTY(bool hasFilters READ hasFilters NOTIFY hasFiltersChanged)
+  Q_PROPERTY(QString listTitle READ listTitleText NOTIFY listTitleChanged)
+  Q_PROPERTY(QVariantMap statusLine READ statusLineValue NOTIFY statusLineChanged)
+  Q_PROPERTY(int totalInboxUnread READ totalInboxUnread NOTIFY countsChanged)
+  Q_PROPERTY(QString dockBadgeLabel READ dockBadgeLabelText NOTIFY dockBadgeLabelChanged)
+  Q_PROPERTY(QVariant toast READ toastValue NOTIFY toastChanged)
+  Q_PROPERTY(bool toastIsProtected READ toastIsProtected NOTIFY toastIsProtectedChanged)
 
  public:
   enum class Phase { onboarding, main };
@@ -73,9 +100,19 @@ class AppModel : public QObject {
   static constexpr double kDefaultUndoSendDelay = 8;
   static constexpr int kDemoMessageCount = 600;
   static constexpr int kAccountColors = 7;
+  static constexpr double kMarkReadDelay = 2;  // seconds, for MarkReadMode::afterDelay
 
   using Options = AppModelOptions;
-
+  // What a list action's moves changed, in the order they ran: each moved
+  // row with the folder it was in before (Store::move's result).
+  using UndoRecord = std::vector<Store::MovedMessage>;
+  using ToastAction = std::function<void()>;
+  // A toast held back behind a protected one, with its duration and action.
+  struct DeferredToast {
+    Toast toast;
+    double duration = Toast::kDefaultDuration;
+    ToastAction action;
+  };
 
   // Reads the settings, opens the database (falling back to memory), loads
   // the assistant history and, with stored accounts, starts the engine and
@@ -93,6 +130,7 @@ class AppModel : public QObject {
   Date launchedAt() const { return launchedAt_; }
   Date now() const { return clock_(); }
   Calendar calendar() const { return calendarSource_(); }
+  Desktop& desktop() const { return *desktop_; }
 
   // ---- Database, engine and assistant ----
   // The database in use: on disk, or in memory (demo mode, or when the file
@@ -136,22 +174,135 @@ class AppModel : public QObject {
   // else the number of indices in use modulo 7.
   int nextColorIndex() const;
 
-  // ---- What the list shows ----
+  // ---- What the list shows (inputs) ----
+  // Assigning a different value reloads the list without keeping the limit;
+  // the table of further effects is in AppModelList.cpp.
   Mailbox mailbox() const { return mailbox_; }
   const std::optional<FolderRecord>& folder() const { return folder_; }
   const std::optional<std::string>& accountFilter() const { return accountFilter_; }
   InboxSplit inboxSplit() const { return inboxSplit_; }
-  // Assigning a different value reloads the list.
+  bool unreadOnly() const { return unreadOnly_; }
+  bool starredOnly() const { return starredOnly_; }
+  bool attachmentsOnly() const { return attachmentsOnly_; }
+  const std::string& searchText() const { return searchText_; }
+  // Every assignment closes the subscriptions view and the assistant pane;
+  // a change also ends triage, clears the folder and the selection.
   void setMailbox(Mailbox mailbox);
+  // Assigning a folder closes the subscriptions view and the assistant pane;
+  // a change ends triage and clears the selection.
   void setFolder(const std::optional<FolderRecord>& folder);
+  // A change clears the selection.
   void setAccountFilter(const std::optional<std::string>& accountID);
-  // Also written to the settings, only on a change.
+  // A change is written to the settings and clears the selection.
   void setInboxSplit(InboxSplit split);
-  // Shows the inbox of every account, no folder, and reloads.
-  void resetToInbox();
-  // Restarts the list observation for the current inputs.
+  void setUnreadOnly(bool on);
+  void setStarredOnly(bool on);
+  void setAttachmentsOnly(bool on);
+  void setSearchText(std::string text);
+
+  // The query the inputs describe now.
+  ThreadQuery threadQuery() const;
+  // Cancels the list observation and follows the current query instead;
+  // without `keepingLimit` the limit goes back to one page and the multiple
+  // selection empties. Also arranges the next snooze wake.
   void reload(bool keepingLimit);
+  // Pages on by 300 rows, unless the list is complete or shorter than the limit.
+  Q_INVOKABLE void loadMore();
+  // Applies one live snapshot (the observation calls it; public for tests
+  // and benchmarks).
+  void apply(const Store::Snapshot& snapshot);
+  // Reloads the list one second after the next snooze ends (at least one
+  // second from now); nothing when there is none or it cannot be read.
+  void scheduleSnoozeWake();
+  // Sets the launcher badge from the unread inbox total.
+  void updateDockBadge();
+  // The inbox of every account, no search, no unread filter, nothing
+  // selected; the other two filters stay.
+  Q_INVOKABLE void resetToInbox();
   int listLimit() const { return listLimit_; }
+
+  // ---- What the list shows (outputs of the last snapshot) ----
+  const std::vector<ThreadSummary>& threads() const { return threads_; }
+  // Rises by one whenever threads changes; never falls.
+  qint64 version() const { return version_; }
+  const MailboxCounts& counts() const { return counts_; }
+  const std::vector<OutboxItem>& failedSends() const { return failedSends_; }
+  const std::vector<OutboxItem>& scheduled() const { return scheduled_; }
+  const std::vector<FolderRecord>& userFolders() const { return userFolders_; }
+  const std::vector<ThreadSummary>& latestUnread() const { return latestUnread_; }
+  const std::set<std::string>& latestUnreadPeople() const { return latestUnreadPeople_; }
+  const std::set<std::string>& pinnedIDs() const { return pinnedIDs_; }
+  // The last snapshot held fewer conversations than the limit.
+  bool isListComplete() const { return isListComplete_; }
+
+  // ---- Derived values ----
+  // "Search", the folder's name, "<Mailbox> · <account name>" or the mailbox title.
+  std::string listTitle() const;
+  // The sidebar badge of a mailbox; 0 means none.
+  int count(Mailbox mailbox) const;
+  StatusLine statusLine() const;
+  // The sentence of the account's offline or authFailed status.
+  std::optional<std::string> problem(const std::string& accountID) const;
+  int totalInboxUnread() const;
+  bool hasFilters() const { return unreadOnly_ || starredOnly_ || attachmentsOnly_; }
+  // The launcher badge's text: "" for none, the total, or "999+".
+  const std::string& dockBadgeLabel() const { return dockBadgeLabel_; }
+
+  // ---- Selection and the open conversation ----
+  const std::optional<std::string>& selectedThreadID() const { return selectedThreadID_; }
+  const std::set<std::string>& selectedIDs() const { return selectedIDs_; }
+  const std::optional<ThreadSummary>& openThread() const { return openThread_; }
+  const std::vector<MessageDetail>& messages() const { return messages_; }
+  const std::optional<ThreadSummary>& focusedThread() const { return focusedThread_; }
+  const std::optional<std::string>& markedReadThread() const { return markedReadThread_; }
+  // A change opens the conversation (or closes the open one); no reload.
+  void setSelectedThreadID(const std::optional<std::string>& id);
+  void setSelectedIDs(std::set<std::string> ids);
+  // A conversation from outside the list, for the next opening only.
+  void setFocusedThread(const std::optional<ThreadSummary>& thread);
+  // Opens the selected conversation again, or closes the open one.
+  void openSelectedThread();
+  // Applies a message list of the open conversation `threadID` (the
+  // observation calls it): requests missing bodies and, once per opening,
+  // marks the conversation read as Preferences::markReadMode() says.
+  void showMessages(const std::vector<MessageDetail>& messages, const std::string& threadID);
+
+  // ---- Panels (further effects belong to their own views) ----
+  bool showsSubscriptions() const { return showsSubscriptions_; }
+  bool showsAssistant() const { return showsAssistant_; }
+  bool isTriaging() const { return isTriaging_; }
+  void setShowsSubscriptions(bool shows);
+  void setShowsAssistant(bool shows);
+  void setIsTriaging(bool triaging);
+
+  // ---- Toasts and Undo ----
+  const std::optional<Toast>& toast() const { return toast_; }
+  bool toastIsProtected() const { return toastIsProtected_; }
+  bool hasToastAction() const { return static_cast<bool>(toastAction_); }
+  const std::optional<DeferredToast>& deferredToast() const { return deferredToast_; }
+  // A plain toast: no action, 6 seconds, through offerToast.
+  void showToast(const std::string& message, const std::string& symbol, Tone tone);
+  // Shows the toast unprotected, or holds it back while a protected toast
+  // is on screen (a newer held-back toast replaces an older one).
+  void offerToast(Toast toast, ToastAction action = {}, double duration = Toast::kDefaultDuration);
+  // Shows the toast at once, replacing whatever is on screen; its timer
+  // dismisses it after `duration` seconds and then shows a held-back toast.
+  void presentToast(Toast toast, bool isProtected, ToastAction action = {},
+                    double duration = Toast::kDefaultDuration);
+  Q_INVOKABLE void dismissToast();
+  // Shows the held-back toast when nothing is on screen, else drops it.
+  void showDeferredToast();
+  // The toast button, "Undo Last Action" and the undo keys: takes the
+  // action, dismisses the toast, runs the action, shows a held-back toast.
+  Q_INVOKABLE void runToastAction();
+  // The common ending of list actions that moved rows: empties the
+  // multiple selection; with a non-empty record nudges every account and
+  // offers an "Undo" toast that puts the rows back.
+  void completeAction(UndoRecord undo, const std::string& message, const std::string& symbol);
+  // Puts each row of the record back into its previous folder (failures
+  // skipped), then nudges `account`, or every account when absent. Shows
+  // no toast.
+  void undoMoves(const UndoRecord& record, const std::optional<std::string>& account = std::nullopt);
 
   // ---- Settings ----
   const std::map<std::string, std::string>& folderColors() const { return folderColors_; }
@@ -174,7 +325,16 @@ class AppModel : public QObject {
   // Re-reads the follow-ups (empty when the read fails).
   void reloadFollowUps();
 
+  // ---- QML forms of the values above ----
   QString userFirstNameText() const { return QString::fromStdString(userFirstName()); }
+  QString searchTextValue() const { return QString::fromStdString(searchText_); }
+  void setSearchTextValue(const QString& text) { setSearchText(text.toStdString()); }
+  QString listTitleText() const { return QString::fromStdString(listTitle()); }
+  QVariantMap statusLineValue() const { return statusLine().toVariant(); }
+  QString dockBadgeLabelText() const { return QString::fromStdString(dockBadgeLabel_); }
+  QVariant toastValue() const { return toast_ ? QVariant(toast_->toVariant()) : QVariant(); }
+  // The badge of the mailbox with the raw value ("inbox", ...); 0 for others.
+  Q_INVOKABLE int countFor(const QString& mailbox) const;
 
  Q_SIGNALS:
   void phaseChanged();
@@ -188,12 +348,44 @@ class AppModel : public QObject {
   void folderChanged();
   void accountFilterChanged();
   void inboxSplitChanged();
+  void unreadOnlyChanged();
+  void starredOnlyChanged();
+  void attachmentsOnlyChanged();
+  void searchTextChanged();
+  void listLimitChanged();
+  void threadsChanged();
+  void versionChanged();
+  void countsChanged();
+  void failedSendsChanged();
+  void scheduledChanged();
+  void userFoldersChanged();
+  void latestUnreadChanged();
+  void latestUnreadPeopleChanged();
+  void pinnedIDsChanged();
+  void isListCompleteChanged();
+  void selectedThreadIDChanged();
+  void selectedIDsChanged();
+  void openThreadChanged();
+  void messagesChanged();
+  void focusedThreadChanged();
+  void markedReadThreadChanged();
+  void showsSubscriptionsChanged();
+  void showsAssistantChanged();
+  void isTriagingChanged();
+  void toastChanged();
+  void toastIsProtectedChanged();
+  void deferredToastChanged();
   void folderColorsChanged();
   void undoSendDelayChanged();
   void loadRemoteImagesChanged();
   void snippetsChanged();
   void rulesChanged();
   void followUpsChanged();
+  // Derived values: fired when one of the fields they read changed.
+  void listTitleChanged();
+  void statusLineChanged();
+  void hasFiltersChanged();
+  void dockBadgeLabelChanged();
 
  private:
   void readSettings();
@@ -202,6 +394,7 @@ class AppModel : public QObject {
   bool openPersistentStore();
   // Start-up outside demo mode: the database, accounts, engine and phase.
   void openStore();
+  void connectDerivedSignals();
   void setPhase(Phase phase);
   void setIsDemo(bool demo);
   void setStore(std::shared_ptr<Store> store);
@@ -211,9 +404,26 @@ class AppModel : public QObject {
   // Writes a setting; a settings file that cannot be written is logged.
   void writeSetting(const char* key, const nlohmann::json& value);
 
+  // The list (AppModelList.cpp).
+  void setListLimit(int limit);
+  void setOpenThread(const std::optional<ThreadSummary>& thread);
+  void setMessages(std::vector<MessageDetail> messages);
+  void setMarkedReadThread(const std::optional<std::string>& id);
+  // Outside demo mode, what looks at every applied snapshot: the rules on
+  // new mail, the follow-up check, notifications and search indexing, in
+  // that order.
+  void afterSnapshot();
+  // Marks the rows read in the store (failure ignored) and nudges the account.
+  void markRead(const std::vector<std::int64_t>& rowIDs, const std::string& accountID);
+  void setToast(std::optional<Toast> toast);
+  void setToastIsProtected(bool isProtected);
+  void setDeferredToast(std::optional<DeferredToast> deferred);
+
   Clock clock_;
   std::function<Calendar()> calendarSource_;
   SessionTiming engineTiming_;
+  std::shared_ptr<TimerSource> timers_;
+  std::shared_ptr<Desktop> desktop_;
   Settings settings_;
   std::filesystem::path directory_;
   bool databaseTried_ = false;
@@ -232,11 +442,55 @@ class AppModel : public QObject {
 
   std::vector<Account> accounts_;
 
+  // Inputs of the list.
   Mailbox mailbox_ = Mailbox::inbox;
   std::optional<FolderRecord> folder_;
   std::optional<std::string> accountFilter_;
   InboxSplit inboxSplit_ = InboxSplit::people;
+  bool unreadOnly_ = false;
+  bool starredOnly_ = false;
+  bool attachmentsOnly_ = false;
+  std::string searchText_;
+
+  // Outputs of the list and its control.
+  std::vector<ThreadSummary> threads_;
+  qint64 version_ = 0;
+  MailboxCounts counts_;
+  std::vector<OutboxItem> failedSends_;
+  std::vector<OutboxItem> scheduled_;
+  std::vector<FolderRecord> userFolders_;
+  std::vector<ThreadSummary> latestUnread_;
+  std::set<std::string> latestUnreadPeople_;
+  std::set<std::string> pinnedIDs_;
+  bool isListComplete_ = true;
   int listLimit_ = kListPage;
+  std::string dockBadgeLabel_;
+  StreamBridge<Store::Snapshot> observation_;
+  int reloadHolds_ = 0;  // while above 0, reloads are left to the holder
+  std::unique_ptr<TimerSource::Handle> snoozeTask_;
+
+  // Selection and the open conversation.
+  std::optional<std::string> selectedThreadID_;
+  std::set<std::string> selectedIDs_;
+  std::optional<ThreadSummary> openThread_;
+  std::vector<MessageDetail> messages_;
+  std::optional<ThreadSummary> focusedThread_;
+  std::optional<std::string> markedReadThread_;
+  StreamBridge<std::vector<MessageDetail>> messagesTask_;
+  // Delayed mark-reads still waiting; each removes itself when it runs.
+  std::map<int, std::unique_ptr<TimerSource::Handle>> pendingMarkReads_;
+  int nextMarkReadID_ = 0;
+
+  bool showsSubscriptions_ = false;
+  bool showsAssistant_ = false;
+  bool isTriaging_ = false;
+
+  // Toasts.
+  std::optional<Toast> toast_;
+  ToastAction toastAction_;
+  bool toastIsProtected_ = false;
+  std::unique_ptr<TimerSource::Handle> toastTask_;
+  std::optional<DeferredToast> deferredToast_;
 
   std::map<std::string, std::string> folderColors_;
   double undoSendDelay_ = kDefaultUndoSendDelay;

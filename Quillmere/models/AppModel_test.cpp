@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <thread>
 
 #include "engine/ConnectFailure.h"
 #include "model/JSON.h"
@@ -10,6 +12,7 @@
 #include "models/Assistant.h"
 #include "models/Background.h"
 #include "models/Preferences.h"
+#include "net/imap/ImapClient.h"
 #include "platform/Keychain.h"
 #include "platform/Paths.h"
 #include "store/DemoData.h"
@@ -314,6 +317,51 @@ TEST_F(AppModelDovecot, AddingAnAccountLeavesDemoModeAndRemovingClearsTheFilter)
   ASSERT_TRUE(waitUntil([&] { return removed; }, 30s));
   EXPECT_EQ(model.accountFilter(), std::nullopt);
   EXPECT_TRUE(model.store()->accounts().empty());
+}
+
+TEST_F(AppModelDovecot, MailAppendedByAnotherClientReachesTheListThroughIdle) {
+  {
+    Store store(home.home() / "data" / "mail.sqlite");
+    store.saveAccount(dovecotAccount("acct"));
+    Keychain::setPassword("alice-password", "acct");
+  }
+  AppModel model(fastOptions());
+  model.setInboxSplit(InboxSplit::all);
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        auto found = model.statuses().find("acct");
+        return found != model.statuses().end() && found->second.kind() == SyncStatus::Kind::idle;
+      },
+      60s));
+  EXPECT_EQ(model.statusLine().text, "Up to date");
+  std::this_thread::sleep_for(500ms);  // the session is in IDLE now
+
+  imap::ConnectionSettings settings;
+  settings.host = Dovecot::kHost;
+  settings.port = server_->imapsPort();
+  imap::ImapClient other(settings);
+  other.connect();
+  other.login("alice", "alice-password");
+  other.append("INBOX", Dovecot::sampleMessage(2424), {}, std::nullopt);
+
+  auto shows = [&] {
+    return std::any_of(model.threads().begin(), model.threads().end(),
+                       [](const ThreadSummary& thread) { return thread.subject == "Message 2424"; });
+  };
+  ASSERT_TRUE(waitUntil(shows, 30s));
+  EXPECT_GE(model.counts().inboxUnreadByAccount.at("acct"), 1);
+
+  // A removed account leaves no status and no count behind.
+  bool removed = false;
+  model.removeAccount("acct", [&] { removed = true; });
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        return removed && !model.statuses().count("acct") && !model.counts().inboxUnreadByAccount.count("acct") &&
+               model.threads().empty();
+      },
+      30s));
+  EXPECT_EQ(model.statusLine().text, "Up to date");
+  EXPECT_EQ(model.totalInboxUnread(), 0);
 }
 
 TEST_F(AppModelDovecot, AModelDestroyedWithItsStreamsPendingLeavesNoThread) {

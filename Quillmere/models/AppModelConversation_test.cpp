@@ -1,0 +1,132 @@
+// Opening a conversation: its messages, the trash rule and the three
+// mark-read modes.
+#include <gtest/gtest.h>
+
+#include "models/AppModelFixture.h"
+#include "store/BodyState.h"
+#include "store/Store.h"
+
+namespace quillmere {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::AppModelFixture;
+using testing::TestMessage;
+using testing::waitUntil;
+
+class ConversationTest : public AppModelFixture {
+ protected:
+  void SetUp() override {
+    AppModelFixture::SetUp();
+    first = message(inbox, "a", {.date = kNow - 600});
+    second = message(inbox, "a", {.date = kNow - 60});
+    message(inbox, "b");
+    ASSERT_TRUE(reloadAndWait(2));
+  }
+  bool seen(std::int64_t row) { return testing::messageColumn(store(), row, "seen") == "1"; }
+  bool open(const std::string& id, size_t messages) {
+    model->setSelectedThreadID(id);
+    return waitUntil([&] { return model->messages().size() == messages; });
+  }
+
+  std::int64_t first = 0, second = 0;
+};
+
+TEST_F(ConversationTest, MarkReadModes) {
+  struct Case {
+    const char* mode;
+    double stay;  // seconds the conversation stays selected
+    bool marked;
+  };
+  const Case cases[] = {
+      {"immediately", 0, true},  {"afterDelay", 1.9, false}, {"afterDelay", 2, true},
+      {"manually", 10, false},   {"nonsense", 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.mode) + " " + std::to_string(c.stay));
+    store().setSeen(false, {first, second});
+    setSetting("markReadMode", c.mode);
+    ASSERT_TRUE(open("acct|a", 2));
+    EXPECT_EQ(model->markedReadThread(), "acct|a");
+    timers->advance(c.stay);
+    model->setSelectedThreadID("acct|b");
+    timers->advance(5);  // a delayed mark that was left behind does nothing
+    EXPECT_EQ(seen(first), c.marked);
+    EXPECT_EQ(seen(second), c.marked);
+    model->setSelectedThreadID(std::nullopt);
+  }
+}
+
+TEST_F(ConversationTest, MarkingReadHappensOncePerOpening) {
+  setSetting("markReadMode", "immediately");
+  ASSERT_TRUE(open("acct|a", 2));
+  ASSERT_TRUE(waitUntil([&] { return !model->messages()[0].isUnread; }));
+  // The user marks it unread again while it stays open: it stays unread.
+  store().setSeen(false, {first});
+  ASSERT_TRUE(waitUntil([&] { return model->messages()[0].isUnread; }));
+  testing::processEventsFor(50ms);
+  EXPECT_FALSE(seen(first));
+
+  // Re-opening the same conversation does not count as a new opening...
+  model->openSelectedThread();
+  testing::processEventsFor(100ms);
+  EXPECT_FALSE(seen(first));
+  // ...opening another one and coming back does.
+  ASSERT_TRUE(open("acct|b", 1));
+  model->setSelectedThreadID("acct|a");
+  ASSERT_TRUE(waitUntil([&] { return seen(first); }));
+}
+
+TEST_F(ConversationTest, TrashedMessagesShowOnlyInTrashJunkAndSearch) {
+  setSetting("markReadMode", "manually");
+  store().move(std::vector<std::int64_t>{first}, trash);
+  ASSERT_TRUE(open("acct|a", 1));
+  EXPECT_EQ(model->messages()[0].id, second);
+
+  model->setMailbox(Mailbox::trash);
+  ASSERT_TRUE(waitUntil([&] { return model->threads().size() == 1; }));
+  ASSERT_TRUE(open("acct|a", 2));
+
+  model->setMailbox(Mailbox::inbox);
+  model->setSearchText("Subject");
+  ASSERT_TRUE(waitUntil([&] { return model->threads().size() == 2; }));
+  ASSERT_TRUE(open("acct|a", 2));
+}
+
+TEST_F(ConversationTest, ClearingTheSelectionClosesTheConversation) {
+  setSetting("markReadMode", "manually");
+  ASSERT_TRUE(open("acct|a", 2));
+  EXPECT_EQ(model->openThread()->threadKey, "a");
+  model->setSelectedThreadID(std::nullopt);
+  EXPECT_EQ(model->openThread(), std::nullopt);
+  EXPECT_TRUE(model->messages().empty());
+  EXPECT_EQ(model->markedReadThread(), std::nullopt);
+  // No list of the closed conversation arrives later.
+  message(inbox, "a");
+  testing::processEventsFor(100ms);
+  EXPECT_TRUE(model->messages().empty());
+}
+
+TEST_F(ConversationTest, AFocusedThreadOpensOnlyTheConversationItNames) {
+  setSetting("markReadMode", "manually");
+  auto outside = message(archive, "c");
+  ThreadSummary focused;
+  focused.accountID = "acct";
+  focused.threadKey = "c";
+  // A focused row for another conversation is dropped by the next opening.
+  model->setFocusedThread(focused);
+  model->setSelectedThreadID("acct|zzz");
+  EXPECT_EQ(model->focusedThread(), std::nullopt);
+  EXPECT_EQ(model->openThread(), std::nullopt);
+  model->setSelectedThreadID("acct|c");
+  EXPECT_EQ(model->openThread(), std::nullopt);
+
+  model->setSelectedThreadID(std::nullopt);
+  model->setFocusedThread(focused);
+  ASSERT_TRUE(open("acct|c", 1));
+  EXPECT_EQ(model->openThread()->threadKey, "c");
+  EXPECT_EQ(model->messages()[0].id, outside);
+}
+
+}  // namespace
+}  // namespace quillmere
