@@ -351,6 +351,14 @@ TEST_F(AppModelDovecot, MailAppendedByAnotherClientReachesTheListThroughIdle) {
   ASSERT_TRUE(waitUntil(shows, 30s));
   EXPECT_GE(model.counts().inboxUnreadByAccount.at("acct"), 1);
 
+  // Opened, it shows its body, fetched if it was not yet.
+  auto arrived = std::find_if(model.threads().begin(), model.threads().end(),
+                              [](const ThreadSummary& thread) { return thread.subject == "Message 2424"; });
+  model.setSelectedThreadID(arrived->id());
+  ASSERT_TRUE(waitUntil(
+      [&] { return model.messages().size() == 1 && model.messages()[0].isBodyLoaded; }, 30s));
+  EXPECT_NE(model.messages()[0].text.find("Hello there."), std::string::npos);
+
   // A removed account leaves no status and no count behind.
   bool removed = false;
   model.removeAccount("acct", [&] { removed = true; });

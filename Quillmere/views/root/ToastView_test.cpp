@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <QQmlComponent>
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QtQml/QQmlExtensionPlugin>
 
 #include <memory>
 
+#include "models/AppModel.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
 #include "views/design/DesignSystem.h"
 
@@ -112,6 +115,37 @@ TEST_F(ToastViewTest, AnActionTitleWithoutAnActionStillDismisses) {
   QMetaObject::invokeMethod(part("toastAction"), "clicked");
   EXPECT_EQ(scene_->property("undoRuns").toInt(), 0);
   EXPECT_EQ(scene_->property("dismissals").toInt(), 1);
+  EXPECT_EQ(part("toastMessage")->property("text").toString(), "");
+}
+
+TEST(ToastViewOverTheModel, ShowsTheModelsToastAndRunsItsActionOnce) {
+  testing::ScopedHome home;
+  AppModel::Options options;
+  options.directory = home.home() / "data";
+  AppModel model(options);
+  QQmlEngine engine;
+  engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+  installDesignSystem(engine);
+  engine.rootContext()->setContextProperty(QStringLiteral("appModel"), &model);
+  QQmlComponent component(&engine);
+  component.setData("import QtQuick\nimport Quillmere\nToastView { toast: appModel.toast; model: appModel }",
+                    QUrl(QStringLiteral("qrc:/test/ModelToast.qml")));
+  std::unique_ptr<QObject> view(component.create());
+  ASSERT_TRUE(view) << component.errorString().toStdString();
+  auto part = [&](const char* name) { return view->findChild<QObject*>(QString::fromLatin1(name)); };
+
+  Toast toast;
+  toast.message = "Archived";
+  toast.symbol = "archivebox.fill";
+  toast.actionTitle = "Undo";
+  int undone = 0;
+  model.offerToast(toast, [&] { ++undone; });
+  EXPECT_EQ(part("toastMessage")->property("text").toString(), "Archived");
+  EXPECT_TRUE(part("toastAction")->property("visible").toBool());
+
+  QMetaObject::invokeMethod(part("toastAction"), "clicked");
+  EXPECT_EQ(undone, 1);
+  EXPECT_EQ(model.toast(), std::nullopt);
   EXPECT_EQ(part("toastMessage")->property("text").toString(), "");
 }
 
