@@ -2,40 +2,22 @@
 
 #include <gtest/gtest.h>
 
-#include <QDBusArgument>
-#include <QDBusMessage>
-
 #include "tests/support/PrivateBus.h"
+#include "tests/support/qt/FakeDock.h"
 #include "tests/support/qt/QtWait.h"
 
 namespace quillmere {
 namespace {
 
-// Listens for the launcher-entry signal as a dock does.
-class Dock : public QObject {
-  Q_OBJECT
-
- public:
-  struct Update {
-    QString uri;
-    QVariantMap properties;
-  };
-  std::vector<Update> updates;
-
- public Q_SLOTS:
-  void update(const QString& uri, const QVariantMap& properties) { updates.push_back({uri, properties}); }
-};
-
 struct LauncherBadgeTest : ::testing::Test {
   testing::PrivateBus bus;
   QDBusConnection app = QDBusConnection::connectToBus(QString::fromStdString(bus.address()), "badge-app");
   QDBusConnection dockBus = QDBusConnection::connectToBus(QString::fromStdString(bus.address()), "badge-dock");
-  Dock dock;
+  testing::FakeDock dock{dockBus};
 
   void SetUp() override {
     ASSERT_TRUE(app.isConnected());
-    ASSERT_TRUE(dockBus.connect(QString(), QString(), LauncherBadge::kInterface, "Update", &dock,
-                                SLOT(update(QString, QVariantMap))));
+    ASSERT_TRUE(dock.isListening());
   }
   void TearDown() override {
     QDBusConnection::disconnectFromBus("badge-app");
@@ -67,5 +49,3 @@ TEST(LauncherBadgeWithoutBus, DoesNothing) {
 
 }  // namespace
 }  // namespace quillmere
-
-#include "LauncherBadge_test.moc"

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QDBusConnectionInterface>
+#include <QGuiApplication>
 
 #include "tests/support/PrivateBus.h"
+#include "tests/support/qt/FakeDock.h"
 #include "tests/support/qt/QtWait.h"
 
 namespace quillmere {
@@ -37,6 +40,32 @@ TEST(SystemDesktopTest, ShowInFolderAsksTheFileManagerToSelectTheFile) {
   }
   QDBusConnection::disconnectFromBus("fm-server");
   QDBusConnection::disconnectFromBus("fm-client");
+}
+
+TEST(SystemDesktopTest, TheLauncherBadgeReachesADockOnTheBus) {
+  ASSERT_TRUE(qobject_cast<QGuiApplication*>(QCoreApplication::instance()));
+  testing::PrivateBus bus;
+  auto app = QDBusConnection::connectToBus(QString::fromStdString(bus.address()), "desktop-badge-app");
+  auto dockBus = QDBusConnection::connectToBus(QString::fromStdString(bus.address()), "desktop-badge-dock");
+  {
+    testing::FakeDock dock(dockBus);
+    ASSERT_TRUE(dock.isListening());
+    SystemDesktop desktop(app);
+    desktop.setLauncherBadge(42);
+    desktop.setLauncherBadge(0);
+    ASSERT_TRUE(testing::waitUntil([&] { return dock.updates.size() == 2; }));
+    EXPECT_EQ(dock.updates[0].properties["count"].toLongLong(), 42);
+    EXPECT_TRUE(dock.updates[0].properties["count-visible"].toBool());
+    EXPECT_FALSE(dock.updates[1].properties["count-visible"].toBool());
+  }
+  QDBusConnection::disconnectFromBus("desktop-badge-app");
+  QDBusConnection::disconnectFromBus("desktop-badge-dock");
+}
+
+TEST(SystemDesktopTest, CopiesToTheClipboard) {
+  SystemDesktop desktop(QDBusConnection(QStringLiteral("no-such-connection")));
+  desktop.copyToClipboard("482 913");
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "482 913");
 }
 
 TEST(SystemDesktopTest, OnlyWebAndMailAddressesAreOpened) {

@@ -8,32 +8,19 @@
 #include "platform/Settings.h"
 #include "tests/support/PrivateBus.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/qt/FakeDock.h"
 #include "tests/support/qt/QtWait.h"
 
 namespace quillmere {
 namespace {
-
-// Listens for the launcher-entry signal as a dock does.
-class Dock : public QObject {
-  Q_OBJECT
-
- public:
-  std::vector<QVariantMap> updates;
-
- public Q_SLOTS:
-  void update(const QString& uri, const QVariantMap& properties) {
-    if (uri == "application://org.quillmere.Quillmere.desktop") updates.push_back(properties);
-  }
-};
 
 TEST(AppModelBadgeTest, TheUnreadTotalReachesTheLauncherAndGoesWithTheSetting) {
   testing::ScopedHome home;
   testing::PrivateBus bus;
   auto appBus = QDBusConnection::connectToBus(QString::fromStdString(bus.address()), "model-badge-app");
   auto dockBus = QDBusConnection::connectToBus(QString::fromStdString(bus.address()), "model-badge-dock");
-  Dock dock;
-  ASSERT_TRUE(dockBus.connect(QString(), QString(), LauncherBadge::kInterface, "Update", &dock,
-                              SLOT(update(QString, QVariantMap))));
+  testing::FakeDock dock(dockBus);
+  ASSERT_TRUE(dock.isListening());
   {
     AppModel::Options options;
     options.directory = home.home() / "data";
@@ -44,14 +31,14 @@ TEST(AppModelBadgeTest, TheUnreadTotalReachesTheLauncherAndGoesWithTheSetting) {
     snapshot.counts.inboxUnreadByAccount = {{"a", 1200}, {"b", 3}};
     model.apply(snapshot);
     ASSERT_TRUE(testing::waitUntil([&] { return dock.updates.size() == 1; }));
-    EXPECT_EQ(dock.updates[0]["count"].toLongLong(), 1203);
-    EXPECT_TRUE(dock.updates[0]["count-visible"].toBool());
+    EXPECT_EQ(dock.updates[0].properties["count"].toLongLong(), 1203);
+    EXPECT_TRUE(dock.updates[0].properties["count-visible"].toBool());
     EXPECT_EQ(model.dockBadgeLabel(), "999+");
 
     Settings::standard().set("showDockBadge", false);
     model.apply(snapshot);
     ASSERT_TRUE(testing::waitUntil([&] { return dock.updates.size() == 2; }));
-    EXPECT_FALSE(dock.updates[1]["count-visible"].toBool());
+    EXPECT_FALSE(dock.updates[1].properties["count-visible"].toBool());
     EXPECT_EQ(model.dockBadgeLabel(), "");
   }
   QDBusConnection::disconnectFromBus("model-badge-app");
@@ -60,5 +47,3 @@ TEST(AppModelBadgeTest, TheUnreadTotalReachesTheLauncherAndGoesWithTheSetting) {
 
 }  // namespace
 }  // namespace quillmere
-
-#include "AppModelBadge_test.moc"
