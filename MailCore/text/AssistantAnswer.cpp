@@ -67,7 +67,27 @@ bool isHangulJamo(UChar32 c) {
   return (c >= 0x1100 && c <= 0x11FF) || (c >= 0xA960 && c <= 0xA97F) || (c >= 0xD7B0 && c <= 0xD7FF);
 }
 
-using Words = std::vector<std::string>;  // sorted, each once
+// A word with its hash. Sets of words are ordered by hash first, so the
+// merge in sharedCount, run for every note against every source, mostly
+// compares integers; equal hashes fall back to the text, so counts stay exact.
+struct Word {
+  explicit Word(std::string word) : hash(std::hash<std::string>()(word)), text(std::move(word)) {}
+  std::size_t hash;
+  std::string text;
+};
+
+int compare(const Word& a, const Word& b) {
+  if (a.hash != b.hash) return a.hash < b.hash ? -1 : 1;
+  return a.text.compare(b.text);
+}
+
+using Words = std::vector<Word>;  // ordered by compare, each once
+
+void sortUnique(Words& words) {
+  std::sort(words.begin(), words.end(), [](const Word& a, const Word& b) { return compare(a, b) < 0; });
+  words.erase(std::unique(words.begin(), words.end(), [](const Word& a, const Word& b) { return compare(a, b) == 0; }),
+              words.end());
+}
 
 bool isASCII(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
@@ -75,24 +95,21 @@ bool isASCII(std::string_view text) {
 
 // words() for ASCII text, where the letters and numbers are [A-Za-z0-9].
 Words asciiWords(std::string_view text, size_t minLength) {
+  auto isWordByte = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); };
   Words result;
-  std::string word;
-  auto flush = [&] {
-    if (word.size() >= minLength) result.push_back(word);
-    word.clear();
-  };
-  for (char c : text) {
-    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
-      word += c;
-    } else if (c >= 'A' && c <= 'Z') {
-      word += static_cast<char>(c + ('a' - 'A'));
-    } else {
-      flush();
+  result.reserve(text.size() / (minLength + 1) + 1);  // each word and its separator
+  for (size_t i = 0, n = text.size(); i < n;) {
+    while (i < n && !isWordByte(text[i])) ++i;
+    size_t start = i;
+    while (i < n && isWordByte(text[i])) ++i;
+    if (i - start < minLength || i == start) continue;
+    std::string word(text.substr(start, i - start));
+    for (char& c : word) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
     }
+    result.emplace_back(std::move(word));
   }
-  flush();
-  std::sort(result.begin(), result.end());
-  result.erase(std::unique(result.begin(), result.end()), result.end());
+  sortUnique(result);
   return result;
 }
 
@@ -110,7 +127,7 @@ Words words(std::string_view text, size_t minLength) {
   auto flush = [&](int32_t end) {
     if (codePoints >= minLength) {
       std::string word = Unicode::toUTF8(icu::UnicodeString(lower, start, end - start));
-      if (!jamo || Unicode::characterCount(word) >= minLength) result.push_back(std::move(word));
+      if (!jamo || Unicode::characterCount(word) >= minLength) result.emplace_back(std::move(word));
     }
   };
   for (int32_t i = 0; i < lower.length();) {
@@ -128,15 +145,14 @@ Words words(std::string_view text, size_t minLength) {
     i = next;
   }
   flush(lower.length());
-  std::sort(result.begin(), result.end());
-  result.erase(std::unique(result.begin(), result.end()), result.end());
+  sortUnique(result);
   return result;
 }
 
 size_t sharedCount(const Words& a, const Words& b) {
   size_t count = 0;
   for (auto i = a.begin(), j = b.begin(); i != a.end() && j != b.end();) {
-    int order = i->compare(*j);
+    int order = compare(*i, *j);
     if (order == 0) ++count;
     if (order <= 0) ++i;
     if (order >= 0) ++j;
