@@ -62,7 +62,9 @@ bool isYear(const icu::UnicodeString& candidate) {
 // code, and most mail is spared the patterns.
 bool mayHoldCode(std::string_view text) {
   for (size_t i = 0; i + 3 <= text.size(); ++i) {
-    char a = asciiLower(text[i]), b = asciiLower(text[i + 1]), c = asciiLower(text[i + 2]);
+    char a = asciiLower(text[i]);
+    if (a != 'p' && a != 'o' && a != 'c') continue;  // most places start none of the words
+    char b = asciiLower(text[i + 1]), c = asciiLower(text[i + 2]);
     if ((a == 'p' && b == 'i' && c == 'n') || (a == 'o' && b == 't' && c == 'p') ||
         (a == 'c' && b == 'o' && c == 'd' && i + 3 < text.size() && asciiLower(text[i + 3]) == 'e'))
       return true;
