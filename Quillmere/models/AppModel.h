@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariantMap>
 
@@ -22,6 +23,7 @@
 #include "model/ThreadSummary.h"
 #include "models/Mailbox.h"
 #include "models/Snippet.h"
+#include "models/StateWait.h"
 #include "models/StatusLine.h"
 #include "models/StreamBridge.h"
 #include "models/TimerSource.h"
@@ -131,6 +133,13 @@ class AppModel : public QObject {
   Date now() const { return clock_(); }
   Calendar calendar() const { return calendarSource_(); }
   Desktop& desktop() const { return *desktop_; }
+  // Waits, without blocking, until `condition` over the model's state holds
+  // or `timeout` passes; `done(held)` runs exactly once, never after the
+  // model is gone (StateWait). Null when it held at once (done has run).
+  QPointer<StateWait> waitUntil(std::chrono::milliseconds timeout, StateWait::Condition condition,
+                                StateWait::Done done) {
+    return StateWait::start(this, timeout, std::move(condition), std::move(done));
+  }
 
   // ---- Database, engine and assistant ----
   // The database in use: on disk, or in memory (demo mode, or when the file

@@ -220,6 +220,18 @@ TEST_F(ListTest, AFailedSnapshotReadKeepsTheLastList) {
   EXPECT_EQ(model->version(), version);
 }
 
+TEST_F(ListTest, AWaitEndsWhenTheListShowsTheConversation) {
+  ASSERT_TRUE(reloadAndWait(0));
+  std::vector<bool> reports;
+  auto wait = model->waitUntil(5s, [&] { return !model->threads().empty(); },
+                               [&](bool held) { reports.push_back(held); });
+  ASSERT_TRUE(wait);
+  message(inbox, "a");
+  ASSERT_TRUE(waitUntil([&] { return !reports.empty(); }));
+  testing::processEventsFor(50ms);
+  EXPECT_EQ(reports, std::vector<bool>{true});
+}
+
 TEST_F(ListTest, OutboxAndFoldersAreReadWithEachSnapshot) {
   auto outgoing = [](const char* subject, std::optional<Date> scheduledFor = std::nullopt) {
     OutgoingMessage made;
