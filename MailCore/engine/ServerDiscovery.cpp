@@ -3,11 +3,11 @@
 #include <future>
 #include <thread>
 
+#include "base/Sender.h"
 #include "base/Unicode.h"
 #include "model/ProviderPreset.h"
 #include "platform/DNS.h"
 #include "platform/Http.h"
-#include "text/Sender.h"
 
 namespace quillmere {
 namespace {

@@ -1,7 +1,7 @@
 #include "model/ThreadSummary.h"
 
+#include "base/Sender.h"
 #include "model/JSON.h"
-#include "text/Sender.h"
 
 namespace quillmere {
 

@@ -1,10 +1,10 @@
 #include <string>
 #include <vector>
 
+#include "base/Sender.h"
 #include "model/JSON.h"
 #include "store/Store.h"
 #include "store/TextLists.h"
-#include "text/Sender.h"
 
 namespace quillmere {
 

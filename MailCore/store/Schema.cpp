@@ -1,6 +1,6 @@
 #include "store/Schema.h"
 
-#include "text/Sender.h"
+#include "base/Sender.h"
 
 namespace quillmere {
 namespace {

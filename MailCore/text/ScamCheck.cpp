@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "base/ASCII.h"
+#include "base/Sender.h"
 #include "base/Unicode.h"
-#include "text/Sender.h"
 
 namespace quillmere::ScamCheck {
 namespace {

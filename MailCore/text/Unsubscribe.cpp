@@ -7,7 +7,6 @@
 #include "base/Hex.h"
 #include "base/PercentCoding.h"
 #include "base/Unicode.h"
-#include "platform/Http.h"
 
 namespace quillmere {
 namespace {
@@ -133,24 +132,6 @@ std::optional<Unsubscribe::MailtoParts> Unsubscribe::mailtoParts() const {
     break;
   }
   return parts;
-}
-
-void Unsubscribe::performOneClick() const {
-  if (!oneClick) throw HttpError(HttpError::Kind::unsupportedURL, "There is no one-click unsubscribe address.");
-  Http::Request request;
-  request.method = "POST";
-  request.url = *oneClick;
-  request.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
-  request.body = "List-Unsubscribe=One-Click";
-  request.timeLimit = 20;
-  request.httpsOnly = true;
-  request.followRedirects = true;
-  request.keepBody = false;
-  Http::Response response = Http::send(request);
-  if (response.status < 200 || response.status > 299) {
-    throw HttpError(HttpError::Kind::badServerResponse,
-                    "The unsubscribe request was refused (HTTP " + std::to_string(response.status) + ").");
-  }
 }
 
 }  // namespace quillmere

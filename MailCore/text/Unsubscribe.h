@@ -38,7 +38,8 @@ struct Unsubscribe {
   // without cookies or credentials, within 20 seconds; redirects are followed
   // to https targets only. Throws HttpError: unsupportedURL without a one-click
   // target, badServerResponse for a status outside 200-299, and the transport
-  // kinds unchanged. Blocks the calling thread; any thread.
+  // kinds unchanged. Blocks the calling thread; any thread. Defined by the
+  // engine layer (engine/OneClickUnsubscribe.cpp), which may do network I/O.
   void performOneClick() const;
 
   bool operator==(const Unsubscribe&) const = default;

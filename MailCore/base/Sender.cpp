@@ -1,4 +1,4 @@
-#include "text/Sender.h"
+#include "base/Sender.h"
 
 #include <algorithm>
 #include <vector>
