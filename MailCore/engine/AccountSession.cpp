@@ -1,6 +1,7 @@
 // The session's lifecycle, wake-ups, job queue and loop.
 #include "engine/AccountSession.h"
 
+#include <cassert>
 #include <chrono>
 #include <future>
 
@@ -71,14 +72,12 @@ void AccountSession::stop() {
     parked_ = false;
   }
   wakeUp_.notify_all();
-  if (loop_.joinable()) {
-    // A job that ends up holding the last reference runs this on the loop.
-    if (loop_.get_id() == std::this_thread::get_id()) {
-      loop_.detach();
-    } else {
-      loop_.join();
-    }
-  }
+  // Nothing on the loop holds a reference to its own session (jobs and the
+  // outgoing steps get a plain reference, the IDLE watcher and the engine's
+  // timer none that outlives a call), so the last release, and with it this
+  // stop, never runs on the loop and the join always has a thread to wait for.
+  assert(loop_.get_id() != std::this_thread::get_id() && "an account session stopped from its own loop");
+  if (loop_.joinable()) loop_.join();
   failJobs(std::make_exception_ptr(ConnectFailure::other("This account was disconnected. Try again.")));
   closeConnection();
 }

@@ -42,10 +42,12 @@ struct SessionTiming {
 // which only its loop thread uses: every other server operation is queued
 // as a Job and run by the loop between its steps, in order, while the
 // caller blocks. Flags and queues are guarded by one lock, so wake(),
-// perform(), requestBody() and stop() may be called from any thread.
+// perform(), requestBody() and stop() may be called from any thread but the
+// loop's own.
 //
 // Create with std::make_shared; call start() once. stop() (also run by the
-// destructor) ends the loop for good and fails queued jobs with "This
+// destructor, so the loop never holds a reference to its own session) ends
+// the loop for good and fails queued jobs with "This
 // account was disconnected. Try again.".
 class AccountSession {
  public:
@@ -86,7 +88,8 @@ class AccountSession {
   // Starts the loop unless it already runs or the session was stopped.
   void start();
   // Ends the loop (cancelling the command in progress), fails queued jobs,
-  // ends IDLE and disconnects; waits for all of it. Idempotent.
+  // ends IDLE and disconnects; waits for all of it. Idempotent. Never on
+  // the loop's own thread (asserted): it could not wait for itself.
   void stop();
   // Asks for an early pass (a full one when fullSync) and marks local
   // changes as waiting.
