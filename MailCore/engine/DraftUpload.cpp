@@ -44,6 +44,7 @@ void uploadDrafts(OutgoingContext& context, imap::ImapClient& client) {
       continue;
     }
     Email email = makeEmail(draft.message, context.account);
+    email.date = context.now();
     auto appended = client.appendReporting(folder.path, MessageBuilder::build(email), {"\\Draft", "\\Seen"}, std::nullopt);
     context.setSelectedPath(std::nullopt);
     if (draft.serverUID) {

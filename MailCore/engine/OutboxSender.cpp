@@ -21,6 +21,7 @@ Sent sendOverSMTP(OutgoingContext& context, const OutgoingMessage& message,
                  const std::function<void(const Sent&)>& accepted) {
   const Account& account = context.account;
   Sent sent{makeEmail(message, account), {}};
+  sent.email.date = context.now();
   SmtpClient::Options options = smtpOptions(account);
   options.limits = context.smtpLimits;
   SmtpClient client(options);

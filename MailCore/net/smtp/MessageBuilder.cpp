@@ -235,7 +235,7 @@ std::string newMessageID(const std::string& address) {
   return messageID;
 }
 
-std::string build(const Email& email) {
+std::string build(const Email& email, const Clock& now) {
   initialiseGMime();
   std::string messageID = email.messageID.empty() ? newMessageID(email.sender.address) : email.messageID;
   if (!isValidMessageID(messageID)) throw MessageBuildError("The message ID is not valid.");
@@ -253,7 +253,7 @@ std::string build(const Email& email) {
   addMailboxes(message.get(), GMIME_ADDRESS_TYPE_TO, email.to);
   addMailboxes(message.get(), GMIME_ADDRESS_TYPE_CC, email.cc);
   g_mime_message_set_subject(message.get(), headerText(email.subject).c_str(), "utf-8");
-  Date date = email.date.value_or(Date::now());
+  Date date = email.date ? *email.date : now();
   GDateTime* when = g_date_time_new_from_unix_local(static_cast<gint64>(date.secondsSince1970));
   g_mime_message_set_date(message.get(), when);
   g_date_time_unref(when);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "model/Date.h"
 #include "model/Error.h"
 #include "net/smtp/Email.h"
 
@@ -24,7 +25,8 @@ namespace quillmere {
 // written. Any thread.
 namespace MessageBuilder {
 
-std::string build(const Email& email);
+// `now` dates a message whose email.date is absent.
+std::string build(const Email& email, const Clock& now = systemClock());
 
 // The domain of a Message-ID made for an address that gives none.
 inline constexpr const char* kFallbackDomain = "quillmere.app";
