@@ -4,7 +4,8 @@
 
 #include "base/ASCII.h"
 #include "base/PercentCoding.h"
-#include "net/imap/Decoders.h"
+#include "net/imap/Charset.h"
+#include "net/imap/MimeWords.h"
 #include "net/imap/Syntax.h"
 
 namespace quillmere::imap {

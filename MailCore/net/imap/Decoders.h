@@ -6,9 +6,9 @@
 
 #include "base/Base64.h"
 
-// Stateless decoders for the encodings mail uses: transfer encodings of body
-// parts, charsets, and encoded words in header text. All results are UTF-8
-// (text) or raw bytes (parts). Any thread.
+// Stateless decoders of body parts: transfer encodings, and a part's bytes
+// as text (charsets are net/imap/Charset.h, header text net/imap/MimeWords.h).
+// All results are UTF-8 (text) or raw bytes (parts). Any thread.
 namespace quillmere::imap {
 
 // Base64 as mail carries it (see base64DecodedLeniently) and standard Base64.
@@ -25,22 +25,10 @@ std::string decodeQuotedPrintable(std::string_view text);
 // decoded.
 std::string decodeTransferEncoding(std::string_view bytes, std::optional<std::string_view> encoding);
 
-// Converts text in the named charset to UTF-8. Absent when the charset is
-// unknown or the bytes are not valid in it.
-std::optional<std::string> convertToUTF8(std::string_view bytes, std::string_view charset);
-
-// The charset parameter of a Content-Type value, unquoted.
-std::optional<std::string> charsetParameter(std::string_view contentType);
-
 // A body part's bytes as text: transfer encoding undone, then read in the
 // part's charset (an unknown charset counts as UTF-8); failing that UTF-8,
 // Windows-1252, ISO-8859-1 and ASCII in turn. Absent when nothing reads it.
 std::optional<std::string> decodePartText(std::string_view bytes, std::string_view contentType,
                                           std::optional<std::string_view> encoding);
-
-// Header text to UTF-8: RFC 2047 encoded words ("=?charset?B|Q?...?=") are
-// decoded, white space between adjacent encoded words dropped, and raw bytes
-// that are not UTF-8 read as Windows-1252. Malformed words stay as written.
-std::string decodeHeaderText(std::string_view text);
 
 }  // namespace quillmere::imap

@@ -5,7 +5,7 @@
 
 #include "base/ASCII.h"
 #include "base/WholeNumber.h"
-#include "net/imap/Decoders.h"
+#include "net/imap/MimeWords.h"
 #include "net/imap/ImapError.h"
 #include "net/imap/MailDate.h"
 

@@ -11,6 +11,7 @@
 #include "net/imap/ImapError.h"
 #include "net/imap/MailDate.h"
 #include "net/imap/MessageSummary.h"
+#include "net/imap/MimeWords.h"
 #include "net/imap/ResponseParser.h"
 #include "net/imap/UIDSet.h"
 
