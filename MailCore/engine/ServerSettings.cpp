@@ -6,18 +6,14 @@ namespace quillmere {
 
 imap::ConnectionSettings imapSettings(const Account& account) {
   imap::ConnectionSettings settings;
-  settings.host = account.imapHost;
-  settings.port = account.imapPort;
-  settings.security = account.imapSecurity;
+  static_cast<ServerAddress&>(settings) = account.imapServer();
   settings.limits.bufferLimit = 1048576;
   return settings;
 }
 
 SmtpClient::Options smtpOptions(const Account& account) {
   SmtpClient::Options options;
-  options.host = account.smtpHost;
-  options.port = account.smtpPort;
-  options.security = account.smtpSecurity;
+  static_cast<ServerAddress&>(options) = account.smtpServer();
   return options;
 }
 

@@ -10,6 +10,7 @@
 #include "model/AuthKind.h"
 #include "model/ConnectionSecurity.h"
 #include "model/Provider.h"
+#include "model/ServerAddress.h"
 
 namespace quillmere {
 
@@ -33,6 +34,9 @@ struct Account {
   AuthKind authKind = AuthKind::password;
   std::string signature;
   std::vector<std::string> aliases;  // further From addresses, in the user's order
+
+  ServerAddress imapServer() const { return {imapHost, imapPort, imapSecurity}; }
+  ServerAddress smtpServer() const { return {smtpHost, smtpPort, smtpSecurity}; }
 
   // An account as setup makes it: without a username the username is the
   // address (an empty username given is kept); aliases start empty.

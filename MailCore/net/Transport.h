@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "model/ConnectionSecurity.h"
+#include "model/ServerAddress.h"
 #include "net/TransportError.h"
 
 typedef struct ssl_st SSL;
@@ -36,12 +37,10 @@ class Transport {
  public:
   using Clock = std::chrono::steady_clock;
 
-  struct Options {
-    std::string host;
-    int port = 0;
-    // `tls`: TLS from the first byte; `startTLS`: in the clear until the
-    // protocol calls startTLS() after its STARTTLS command; `plain`: no TLS.
-    ConnectionSecurity security = ConnectionSecurity::tls;
+  // The server's `security`: `tls`, TLS from the first byte; `startTLS`, in
+  // the clear until the protocol calls startTLS() after its STARTTLS
+  // command; `plain`, no TLS.
+  struct Options : ServerAddress {
     Clock::duration connectTimeout = std::chrono::seconds(20);  // name look-up, TCP and TLS handshake
     Clock::duration idleTimeout = std::chrono::seconds(120);
   };

@@ -28,13 +28,7 @@ std::string escapedForQuoting(std::string_view text) {
 }
 
 Transport::Options transportOptions(const ConnectionSettings& settings) {
-  Transport::Options options;
-  options.host = settings.host;
-  options.port = settings.port;
-  options.security = settings.security;
-  options.connectTimeout = settings.connectTimeout;
-  options.idleTimeout = settings.readTimeout;
-  return options;
+  return Transport::Options{settings, settings.connectTimeout, settings.readTimeout};
 }
 
 }  // namespace

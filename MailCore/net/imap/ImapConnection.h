@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/ServerAddress.h"
 #include "net/Transport.h"
 #include "net/imap/ImapError.h"
 #include "net/imap/Response.h"
@@ -17,10 +18,8 @@ namespace quillmere::imap {
 
 // How to reach one IMAP server. Certificates and host names are always
 // verified and TLS is 1.2 or later (the transport has no switch for either).
-struct ConnectionSettings {
-  std::string host;
-  int port = 993;
-  TransportSecurity security = TransportSecurity::tls;
+struct ConnectionSettings : ServerAddress {
+  ConnectionSettings() : ServerAddress{.port = 993} {}
   std::chrono::milliseconds connectTimeout = std::chrono::seconds(20);
   // The longest the server may stay silent while a command is running.
   std::chrono::milliseconds readTimeout = std::chrono::seconds(120);

@@ -54,7 +54,7 @@ std::string SmtpClient::Reply::text() const {
 
 SmtpClient::SmtpClient(Options options)
     : options_(std::move(options)),
-      transport_(Transport::Options{options_.host, options_.port, options_.security, options_.limits.connect,
+      transport_(Transport::Options{options_, options_.limits.connect,
                                     std::max(options_.limits.afterContent, options_.limits.mailFrom)}) {}
 
 SmtpClient::~SmtpClient() {

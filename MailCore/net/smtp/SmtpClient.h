@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/ServerAddress.h"
 #include "net/Transport.h"
 #include "net/smtp/Email.h"
 #include "net/smtp/SmtpError.h"
@@ -43,10 +44,8 @@ class SmtpClient {
     Duration quit = std::chrono::seconds(5);
   };
 
-  struct Options {
-    std::string host;
-    int port = 587;
-    ConnectionSecurity security = ConnectionSecurity::startTLS;
+  struct Options : ServerAddress {
+    Options() : ServerAddress{.port = 587, .security = ConnectionSecurity::startTLS} {}
     // The name announced in EHLO. An address literal reveals nothing about
     // this computer and every submission server accepts it.
     std::string clientIdentity = "[127.0.0.1]";
