@@ -229,9 +229,9 @@ struct FirstWindow {
       : store(std::make_shared<Store>(dir / "mail.sqlite")),
         session(account(server.imapsPort()), "alice-password", store, [](const SyncStatus&) {}) {
     store->saveAccount(account(server.imapsPort()));
-    client = &session.connect();
+    client = &session.onLoop().connect();
     inbox = inboxOf(*store);
-    session.syncFolder(inbox, *client);
+    session.onLoop().syncFolder(inbox, *client);
   }
   testing::TempDir dir;
   std::shared_ptr<Store> store;
@@ -250,7 +250,7 @@ void backfillBesideRaw(const Dovecot& server, int messages) {
     FirstWindow synced(server);
     auto before = synced.store->extent(synced.inbox.id);
     backfills.push_back(timed([&] {
-      synced.session.backfill(*synced.client);
+      synced.session.onLoop().backfill(*synced.client);
       return static_cast<size_t>(synced.store->extent(synced.inbox.id).count - before.count);
     }));
     last = before.minUID - 1;
@@ -321,12 +321,12 @@ void unchangedPasses(const Dovecot& server) {
   FolderRecord inbox = filled.inbox;
   for (;;) {
     auto count = store->extent(inbox.id).count;
-    filled.session.backfill(*filled.client);
+    filled.session.onLoop().backfill(*filled.client);
     if (store->extent(inbox.id).count == count) break;
   }
   auto start = SteadyClock::now();
   auto stored = store->extent(inbox.id).count;
-  while (!store->messagesMissingBody("bench", 1).empty()) filled.session.prefetchBodies(*filled.client);
+  while (!store->messagesMissingBody("bench", 1).empty()) filled.session.onLoop().prefetchBodies(*filled.client);
   double took = since(start);
   std::printf("bodies of all %lld stored: %.1f s = %.0f/s\n", static_cast<long long>(stored), took,
               static_cast<double>(stored) / took);

@@ -160,9 +160,17 @@ void AccountSession::failJobs(std::exception_ptr error) {
   for (auto& job : failing) job.fail(error);
 }
 
+AccountSession::OnLoop AccountSession::onLoop() {
+  auto loopThread = loopThread_.load();
+  assert((loopThread == std::thread::id() || loopThread == std::this_thread::get_id()) &&
+         "an account session's loop steps used off its loop");
+  return OnLoop(*this);
+}
+
 // ---- The loop -----------------------------------------------------------------
 
 void AccountSession::run(std::stop_token stop) {
+  loopThread_ = std::this_thread::get_id();
   double delay = 2;
   while (!stop.stop_requested()) {
     bool connecting = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -111,9 +112,6 @@ class AccountSession {
   // follows it; removes them from it with \Deleted and UID EXPUNGE.
   void addLabel(const FolderRecord& label, const std::vector<std::int64_t>& messageRowIDs);
   void removeLabel(const FolderRecord& label, const std::vector<std::int64_t>& messageRowIDs);
-  // Inside a job: creates, renames or deletes a server folder and refreshes
-  // the folder list; returns the resulting server path.
-  std::string applyFolderChange(const FolderChange& change, imap::ImapClient& client);
 
   // ---- Synced-folder set ---------------------------------------------------
   // Paths of extra folders this account syncs, loaded from the setting
@@ -127,43 +125,14 @@ class AccountSession {
   // are kept. A value that is not a list of texts reads as empty.
   static void editSyncedFolders(const std::function<void(std::vector<std::string>& entries)>& edit);
 
-  // ---- Connection and folders (loop thread, or inside a job) --------------
-  imap::ImapClient& connect();
-  void closeConnection();
-  void refreshFolders(imap::ImapClient& client);
-  // Selects the mailbox unless it is the selected one.
-  void select(const std::string& path, imap::ImapClient& client);
-  // Creates the folder's path on the server when the last listing lacked it.
-  void ensureFolder(const FolderRecord& folder, imap::ImapClient& client);
-  // For the outgoing steps: the folder the connection has selected now (none:
-  // select again before the next command); a full header sync at the next
-  // pass, without waking the loop; the signed-in connection or null.
-  void setSelectedPath(std::optional<std::string> path) { selectedPath_ = std::move(path); }
-  void requestFullSync() {
-    std::lock_guard guard(lock_);
-    wantsFullSync_ = true;
-  }
-  imap::ImapClient* connectedClient() { return server_ && server_->isConnected() ? server_.get() : nullptr; }
-  void startIdle(imap::ImapClient& client);
-  void idleEnded(std::int64_t generation, std::chrono::steady_clock::duration duration);
-
-  const std::string& delimiter() const { return delimiter_; }
-  const std::set<std::string>& serverPaths() const { return serverPaths_; }
-  std::vector<FolderRecord> folders() const;
-  const std::optional<std::string>& selectedPath() const { return selectedPath_; }
-  Store& store() { return *store_; }
-  const std::string& password() const { return password_; }
-
-  // ---- The loop's steps ----------------------------------------------------
-  void serviceWaitingWork(imap::ImapClient& client);
-  void failJobs(std::exception_ptr error);
-  // Header sync of one folder and the backfill of older headers.
-  void syncFolder(const FolderRecord& folder, imap::ImapClient& client);
-  void syncHeaders(const FolderRecord& folder, imap::ImapClient& client);  // one attempt
-  void backfill(imap::ImapClient& client);
-  // Missing bodies of the account, and the bodies of given messages.
-  void prefetchBodies(imap::ImapClient& client);
-  void fetchBodies(const std::vector<MessageLocation>& locations, imap::ImapClient& client);
+  // ---- On the loop --------------------------------------------------------
+  // The connection, the folder bookkeeping and the sync steps belong to the
+  // loop thread. Jobs, the outgoing steps and the loop reach them through
+  // onLoop(), which asserts that it runs on the loop's thread or on a session
+  // whose loop never started (tests and benchmarks drive the steps so).
+  class OnLoop;
+  OnLoop onLoop();
+  std::vector<FolderRecord> folders() const;  // any thread
 
   // The header sync's windows.
   static constexpr std::uint32_t kInboxFirstWindow = 400;
@@ -176,6 +145,34 @@ class AccountSession {
   bool isCancelled() const { return loopStop_.stop_requested(); }
 
  private:
+  friend class OnLoop;
+
+  // ---- Connection and folders (loop thread, or inside a job) --------------
+  imap::ImapClient& connect();
+  void closeConnection();
+  void refreshFolders(imap::ImapClient& client);
+  // Selects the mailbox unless it is the selected one.
+  void select(const std::string& path, imap::ImapClient& client);
+  // Creates the folder's path on the server when the last listing lacked it.
+  void ensureFolder(const FolderRecord& folder, imap::ImapClient& client);
+  // Creates, renames or deletes a server folder and refreshes the folder
+  // list; returns the resulting server path.
+  std::string applyFolderChange(const FolderChange& change, imap::ImapClient& client);
+  void startIdle(imap::ImapClient& client);
+  // On the IDLE watcher's thread, once its IDLE has ended.
+  void idleEnded(std::int64_t generation, std::chrono::steady_clock::duration duration);
+
+  // ---- The loop's steps ----------------------------------------------------
+  void serviceWaitingWork(imap::ImapClient& client);
+  void failJobs(std::exception_ptr error);
+  // Header sync of one folder and the backfill of older headers.
+  void syncFolder(const FolderRecord& folder, imap::ImapClient& client);
+  void syncHeaders(const FolderRecord& folder, imap::ImapClient& client);  // one attempt
+  void backfill(imap::ImapClient& client);
+  // Missing bodies of the account, and the bodies of given messages.
+  void prefetchBodies(imap::ImapClient& client);
+  void fetchBodies(const std::vector<MessageLocation>& locations, imap::ImapClient& client);
+
   void run(std::stop_token stop);
   // One pass; returns normally or throws. `connecting` tells the failure
   // path whether the connection step failed.
@@ -222,9 +219,51 @@ class AccountSession {
   std::deque<Job> jobs_;
   std::optional<std::set<std::string>> followed_;
 
+  // The loop's thread once it runs; no thread before (see onLoop()).
+  std::atomic<std::thread::id> loopThread_;
+
   std::mutex stopLock_;  // one stop() at a time
   std::stop_source loopStop_;
   std::jthread loop_;
+};
+
+// What only the loop thread may use; see AccountSession::onLoop(). Valid
+// while its session is.
+class AccountSession::OnLoop {
+ public:
+  imap::ImapClient& connect() { return session_.connect(); }
+  void refreshFolders(imap::ImapClient& client) { session_.refreshFolders(client); }
+  void select(const std::string& path, imap::ImapClient& client) { session_.select(path, client); }
+  void ensureFolder(const FolderRecord& folder, imap::ImapClient& client) { session_.ensureFolder(folder, client); }
+  std::string applyFolderChange(const FolderChange& change, imap::ImapClient& client) {
+    return session_.applyFolderChange(change, client);
+  }
+  void syncFolder(const FolderRecord& folder, imap::ImapClient& client) { session_.syncFolder(folder, client); }
+  void backfill(imap::ImapClient& client) { session_.backfill(client); }
+  void prefetchBodies(imap::ImapClient& client) { session_.prefetchBodies(client); }
+
+  // For the outgoing steps: the folder the connection has selected now (none:
+  // select again before the next command); a full header sync at the next
+  // pass, without waking the loop; the signed-in connection or null.
+  void setSelectedPath(std::optional<std::string> path) { session_.selectedPath_ = std::move(path); }
+  void requestFullSync() {
+    std::lock_guard guard(session_.lock_);
+    session_.wantsFullSync_ = true;
+  }
+  imap::ImapClient* connectedClient() {
+    auto& server = session_.server_;
+    return server && server->isConnected() ? server.get() : nullptr;
+  }
+
+  const std::string& delimiter() const { return session_.delimiter_; }
+  const std::set<std::string>& serverPaths() const { return session_.serverPaths_; }
+  Store& store() { return *session_.store_; }
+  const std::string& password() const { return session_.password_; }
+
+ private:
+  friend class AccountSession;
+  explicit OnLoop(AccountSession& session) : session_(session) {}
+  AccountSession& session_;
 };
 
 }  // namespace quillmere

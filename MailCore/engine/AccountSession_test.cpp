@@ -150,7 +150,7 @@ TEST_F(AccountSessionDovecot, FolderChangesGiveTheirSentencesAndEncodeNames) {
   ASSERT_TRUE(reports_.waitFor([](auto& s) { return count(s, SyncStatus::Kind::idle) >= 1; }));
   auto change = [&](AccountSession::FolderChange folderChange) {
     return running->perform([folderChange](AccountSession& s, imap::ImapClient& client) {
-      return s.applyFolderChange(folderChange, client);
+      return s.onLoop().applyFolderChange(folderChange, client);
     });
   };
   struct Case {
@@ -213,7 +213,7 @@ TEST_F(AccountSessionDovecot, ADroppedConnectionFailsOnlyThatJob) {
   std::string dropped = failureText([&] {
     running->perform([](AccountSession& s, imap::ImapClient& client) {
       client.connection().cancel();  // as if the server hung up mid-job
-      s.select("Sent", client);
+      s.onLoop().select("Sent", client);
       return std::string();
     });
   });
@@ -222,7 +222,7 @@ TEST_F(AccountSessionDovecot, ADroppedConnectionFailsOnlyThatJob) {
   // meanwhile may fail with that pass's error, never hang, and the next runs.
   auto select = [&] {
     return running->perform([](AccountSession& s, imap::ImapClient& client) {
-      s.select("Sent", client);
+      s.onLoop().select("Sent", client);
       return std::string("selected");
     });
   };

@@ -63,11 +63,11 @@ class BodyPrefetch : public ::testing::Test {
 };
 
 TEST_F(BodyPrefetch, DecodesEveryKindAndLeavesNoMessageMissing) {
-  auto& client = session_->connect();
+  auto& client = session_->onLoop().connect();
   for (const auto& folder : store_->folders("acct")) {
-    if (folder.role == FolderRole::inbox) session_->syncFolder(folder, client);
+    if (folder.role == FolderRole::inbox) session_->onLoop().syncFolder(folder, client);
   }
-  session_->prefetchBodies(client);
+  session_->onLoop().prefetchBodies(client);
   EXPECT_TRUE(store_->messagesMissingBody("acct", 100).empty());
 
   auto both = stored("both");

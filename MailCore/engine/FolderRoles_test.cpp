@@ -69,8 +69,8 @@ TEST(FolderRolesDovecot, SessionSavesSelectableFoldersWithRoles) {
   account.username = "alice";
   store->saveAccount(account);
   auto session = std::make_shared<AccountSession>(account, "alice-password", store, [](const SyncStatus&) {});
-  imap::ImapClient& client = session->connect();
-  EXPECT_EQ(session->delimiter(), ".");
+  imap::ImapClient& client = session->onLoop().connect();
+  EXPECT_EQ(session->onLoop().delimiter(), ".");
 
   std::map<std::string, FolderRole> roles;
   for (const auto& folder : store->folders("acct")) roles[folder.path] = folder.role;
@@ -81,7 +81,7 @@ TEST(FolderRolesDovecot, SessionSavesSelectableFoldersWithRoles) {
   // Dovecot lists "Lists" only as a \Noselect parent; it is left out like Archive.
   expected.erase("Lists");
   EXPECT_EQ(roles, expected);
-  EXPECT_FALSE(session->serverPaths().count("Archive"));
+  EXPECT_FALSE(session->onLoop().serverPaths().count("Archive"));
   (void)client;
   session->stop();
 }

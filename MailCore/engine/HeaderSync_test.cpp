@@ -64,7 +64,7 @@ class HeaderSync : public ::testing::Test {
     account.username = user;
     store_->saveAccount(account);
     session_ = std::make_shared<AccountSession>(account, user + "-password", store_, [](const SyncStatus&) {});
-    client_ = &session_->connect();
+    client_ = &session_->onLoop().connect();
   }
   FolderRecord folder(const std::string& path) {
     for (const auto& f : store_->folders("acct")) {
@@ -75,7 +75,7 @@ class HeaderSync : public ::testing::Test {
   }
   FolderExtent sync(const std::string& path) {
     auto f = folder(path);
-    session_->syncFolder(f, *client_);
+    session_->onLoop().syncFolder(f, *client_);
     return store_->extent(f.id);
   }
   std::unique_ptr<imap::ImapClient> other() {
@@ -111,7 +111,7 @@ TEST_F(HeaderSync, FirstWindowsThenBackfill) {
 
   // One backfill: the inbox from 800 down in one window; the archive in
   // windows of 1000 UIDs below 3451 (2451-3450, 1451-2450, 451-1450, 1-450).
-  session_->backfill(*client_);
+  session_->onLoop().backfill(*client_);
   EXPECT_EQ(store_->extent(folder("INBOX").id), (FolderExtent{1200, 1, 1200}));
   EXPECT_EQ(store_->extent(folder("Archive").id), (FolderExtent{3600, 1, 3600}));
 }
@@ -126,7 +126,7 @@ TEST_F(HeaderSync, AMessageTooDeepToReadCostsOnlyItsOwnStructure) {
   EXPECT_EQ(message(201).subject, "Message 201");
 
   // Its body is marked unavailable; the others are fetched past it.
-  session_->prefetchBodies(*client_);
+  session_->onLoop().prefetchBodies(*client_);
   EXPECT_TRUE(store_->messagesMissingBody("acct", 300).empty());
   EXPECT_TRUE(message(102).isBodyLoaded);
   EXPECT_EQ(message(102).text, "Hello there.\r\n");
@@ -174,7 +174,7 @@ TEST_F(HeaderSync, NewMailFlagsExpungesAndUIDValidity) {
   writer->deleteMailbox("Lists");
   writer->createMailbox("Lists");
   writer->append("Lists", Dovecot::sampleMessage(20), {}, std::nullopt);
-  session_->refreshFolders(*client_);
+  session_->onLoop().refreshFolders(*client_);
   EXPECT_EQ(sync("Lists").count, 1);
   auto before = folder("Lists").uidValidity;
   writer->deleteMailbox("Lists");

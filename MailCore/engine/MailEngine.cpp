@@ -250,21 +250,21 @@ std::string MailEngine::createFolder(const std::string& accountID, const std::st
   if (!target) throw notConnected();
   AccountSession::FolderChange change =
       AccountSession::Create{name, parent ? std::optional<std::string>(parent->path) : std::nullopt};
-  return target->perform([change](AccountSession& s, imap::ImapClient& client) { return s.applyFolderChange(change, client); });
+  return target->perform([change](AccountSession& s, imap::ImapClient& client) { return s.onLoop().applyFolderChange(change, client); });
 }
 
 std::string MailEngine::renameFolder(const FolderRecord& folder, const std::string& name) {
   auto target = session(folder.accountID);
   if (!target) throw notConnected();
   AccountSession::FolderChange change = AccountSession::Rename{folder.path, name};
-  return target->perform([change](AccountSession& s, imap::ImapClient& client) { return s.applyFolderChange(change, client); });
+  return target->perform([change](AccountSession& s, imap::ImapClient& client) { return s.onLoop().applyFolderChange(change, client); });
 }
 
 void MailEngine::deleteFolder(const FolderRecord& folder) {
   auto target = session(folder.accountID);
   if (!target) throw notConnected();
   AccountSession::FolderChange change = AccountSession::Delete{folder.path};
-  target->perform([change](AccountSession& s, imap::ImapClient& client) { return s.applyFolderChange(change, client); });
+  target->perform([change](AccountSession& s, imap::ImapClient& client) { return s.onLoop().applyFolderChange(change, client); });
 }
 
 void MailEngine::addLabel(const FolderRecord& label, const std::vector<std::int64_t>& messageRowIDs) {

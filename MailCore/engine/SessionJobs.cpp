@@ -125,7 +125,7 @@ void AccountSession::removeLabel(const FolderRecord& label, const std::vector<st
     imap::UIDSet set(uids);
     client.storeFlags({"\\Deleted"}, set, imap::StoreMode::add);
     client.expunge(set);
-    session.store().deleteMessages(rowIDs);
+    session.store_->deleteMessages(rowIDs);
     return std::string();
   });
 }

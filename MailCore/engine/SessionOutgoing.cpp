@@ -9,15 +9,16 @@ namespace quillmere {
 
 OutgoingContext SessionOutgoing::contextFor(AccountSession& session, imap::ImapClient* client) {
   OutgoingContext context;
+  auto loop = session.onLoop();
   context.account = session.account();
-  context.password = session.password();
-  context.store = &session.store();
+  context.password = loop.password();
+  context.store = &loop.store();
   context.isCancelled = [&session] { return session.isCancelled(); };
-  context.select = [&session](const std::string& path, imap::ImapClient& on) { session.select(path, on); };
-  context.ensureFolder = [&session](const FolderRecord& folder, imap::ImapClient& on) { session.ensureFolder(folder, on); };
-  context.serverHasPath = [&session](const std::string& path) { return session.serverPaths().count(path) > 0; };
-  context.setSelectedPath = [&session](std::optional<std::string> path) { session.setSelectedPath(std::move(path)); };
-  context.requestFullSync = [&session] { session.requestFullSync(); };
+  context.select = [loop](const std::string& path, imap::ImapClient& on) mutable { loop.select(path, on); };
+  context.ensureFolder = [loop](const FolderRecord& folder, imap::ImapClient& on) mutable { loop.ensureFolder(folder, on); };
+  context.serverHasPath = [loop](const std::string& path) { return loop.serverPaths().count(path) > 0; };
+  context.setSelectedPath = [loop](std::optional<std::string> path) mutable { loop.setSelectedPath(std::move(path)); };
+  context.requestFullSync = [loop]() mutable { loop.requestFullSync(); };
   context.credential = [](const Account& account, const std::string& password) {
     return credentialForLogin(account, password);
   };
@@ -31,7 +32,7 @@ void SessionOutgoing::pushPendingChanges(AccountSession& session, imap::ImapClie
 }
 
 void SessionOutgoing::sendOutbox(AccountSession& session) {
-  auto context = contextFor(session, session.connectedClient());
+  auto context = contextFor(session, session.onLoop().connectedClient());
   OutboxSender::sendOutbox(context);
 }
 
