@@ -13,10 +13,13 @@
 namespace quillmere {
 namespace {
 
-constexpr double kFullSyncInterval = 120;
-constexpr double kRegularPause = 60;
-constexpr double kRejectedDelay = 300;
-constexpr double kLongestBackOff = 60;
+using Seconds = std::chrono::duration<double>;
+
+constexpr Seconds kFullSyncInterval{120};
+constexpr Seconds kRegularPause{60};
+constexpr Seconds kRejectedDelay{300};
+constexpr Seconds kFirstBackOff{2};
+constexpr Seconds kLongestBackOff{60};
 
 bool isSignInRejection(const std::exception_ptr& error) {
   try {
@@ -171,12 +174,12 @@ AccountSession::OnLoop AccountSession::onLoop() {
 
 void AccountSession::run(std::stop_token stop) {
   loopThread_ = std::this_thread::get_id();
-  double delay = 2;
+  Seconds delay = kFirstBackOff;
   while (!stop.stop_requested()) {
     bool connecting = true;
     try {
       pass(connecting);
-      delay = 2;
+      delay = kFirstBackOff;
     } catch (...) {
       if (stop.stop_requested()) return;
       failed(std::current_exception(), connecting, delay);
@@ -211,7 +214,7 @@ void AccountSession::pass(bool& connecting) {
   bool full;
   {
     std::lock_guard guard(lock_);
-    full = wantsFullSync_ || timing_.now().secondsSince(lastFullSync_) > kFullSyncInterval;
+    full = wantsFullSync_ || Seconds(timing_.now().secondsSince(lastFullSync_)) > kFullSyncInterval;
     wantsFullSync_ = false;
   }
   auto extra = followed();
@@ -233,7 +236,7 @@ void AccountSession::pass(bool& connecting) {
   report_(SyncStatus::idle());
 }
 
-void AccountSession::failed(std::exception_ptr error, bool whileConnecting, double& delay) {
+void AccountSession::failed(std::exception_ptr error, bool whileConnecting, std::chrono::duration<double>& delay) {
   Log::sync().error("sync failed: %s", describe(error).c_str());
   closeConnection();
   std::string message = userMessage(error);
@@ -260,8 +263,8 @@ void AccountSession::failed(std::exception_ptr error, bool whileConnecting, doub
   pause(whileConnecting ? delay : kRegularPause);
 }
 
-void AccountSession::pause(double seconds) {
-  double wait = timing_.pause(seconds);
+void AccountSession::pause(std::chrono::duration<double> length) {
+  Seconds wait(std::max(0.0, timing_.pause(length.count())));
   std::unique_lock guard(lock_);
   if (isCancelled()) return;
   // A wake that came after the caller last looked and before we park here
@@ -271,8 +274,7 @@ void AccountSession::pause(double seconds) {
     return;
   }
   parked_ = true;
-  auto deadline = std::chrono::steady_clock::now() +
-                  std::chrono::nanoseconds(static_cast<long long>(std::max(0.0, wait) * 1e9));
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(wait);
   bool woken = wakeUp_.wait_until(guard, deadline, [this] { return !parked_ || isCancelled(); });
   if (!woken) changesWaiting_ = true;  // the timer's own wake-up
   parked_ = false;

@@ -177,8 +177,8 @@ class AccountSession {
   // One pass; returns normally or throws. `connecting` tells the failure
   // path whether the connection step failed.
   void pass(bool& connecting);
-  void failed(std::exception_ptr error, bool whileConnecting, double& delay);
-  void pause(double seconds);
+  void failed(std::exception_ptr error, bool whileConnecting, std::chrono::duration<double>& delay);
+  void pause(std::chrono::duration<double> length);
   void runOutgoing(imap::ImapClient& client);
   std::string validatedFolderName(const std::string& name) const;
   void ensureFollowedLoaded();  // caller holds lock_

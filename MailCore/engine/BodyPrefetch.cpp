@@ -1,6 +1,7 @@
 // Bodies: the recorded text and HTML parts of up to 20 messages per batch,
 // one select and one pipelined fetch per folder.
 #include <algorithm>
+#include <chrono>
 #include <map>
 
 #include "base/ASCII.h"
@@ -15,7 +16,7 @@ namespace {
 
 constexpr int kBatchSize = 20;
 constexpr int kBudget = 600;
-constexpr double kPartFetchLimit = 90;
+constexpr std::chrono::seconds kPartFetchLimit{90};
 constexpr size_t kLongestHTML = 3'000'000;
 
 std::vector<StoredPart> partsOf(const MessageLocation& location) {

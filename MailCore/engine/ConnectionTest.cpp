@@ -11,7 +11,7 @@
 namespace quillmere {
 namespace {
 
-constexpr double kListLimit = 30;
+constexpr std::chrono::seconds kListLimit{30};
 
 void verifyIMAP(const Account& account, const std::string& password, const std::function<void(ConnectStage)>& stage) {
   imap::ImapClient client(imapSettings(account));

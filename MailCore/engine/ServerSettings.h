@@ -1,4 +1,6 @@
 #pragma once
+#include <chrono>
+
 #include "model/Account.h"
 #include "net/imap/ImapConnection.h"
 #include "net/smtp/SmtpClient.h"
@@ -15,9 +17,9 @@ class ImapClient;
 imap::ConnectionSettings imapSettings(const Account& account);
 SmtpClient::Options smtpOptions(const Account& account);
 
-// Seconds a server may take to be reached, and to accept a sign-in.
-constexpr double kConnectLimit = 20;
-constexpr double kSignInLimit = 30;
+// How long a server may take to be reached, and to accept a sign-in.
+constexpr std::chrono::seconds kConnectLimit{20};
+constexpr std::chrono::seconds kSignInLimit{30};
 
 // Signs in the account's way: XOAUTH2 with an access token as `secret` for
 // Microsoft accounts, the password otherwise. Throws the client's error.

@@ -29,7 +29,7 @@ class TimeoutError : public Error {
 // A stop requested on `stop` cancels the operation the same way; the
 // operation's own error is then thrown.
 template <class Operation>
-auto withTimeout(double seconds, Operation&& operation, const std::function<void()>& cancel,
+auto withTimeout(std::chrono::steady_clock::duration limit, Operation&& operation, const std::function<void()>& cancel,
                  std::stop_token stop = {}) -> std::invoke_result_t<Operation&> {
   std::mutex lock;
   std::condition_variable_any changed;
@@ -37,9 +37,8 @@ auto withTimeout(double seconds, Operation&& operation, const std::function<void
   bool timedOut = false;
   std::jthread watchdog([&](std::stop_token) {
     std::unique_lock guard(lock);
-    auto limit = std::chrono::steady_clock::now() +
-                 std::chrono::nanoseconds(static_cast<long long>(seconds * 1'000'000'000.0));
-    bool ended = changed.wait_until(guard, stop, limit, [&] { return finished; });
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    bool ended = changed.wait_until(guard, stop, deadline, [&] { return finished; });
     if (ended) return;
     if (!stop.stop_requested()) timedOut = true;
     guard.unlock();

@@ -19,14 +19,14 @@ using namespace std::chrono_literals;
 TEST(WithTimeout, ResultBeforeTheLimitCancelsNothing) {
   bool cancelled = false;
   auto started = std::chrono::steady_clock::now();
-  int value = withTimeout(30, [] { return 42; }, [&] { cancelled = true; });
+  int value = withTimeout(30s, [] { return 42; }, [&] { cancelled = true; });
   EXPECT_EQ(value, 42);
   EXPECT_FALSE(cancelled);
   EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);  // the watchdog did not sleep out its limit
 }
 
 TEST(WithTimeout, OwnErrorBeforeTheLimitIsPassedOn) {
-  EXPECT_THROW(withTimeout(30, []() -> int { throw ConnectFailure::rejected(); }, [] {}), ConnectFailure);
+  EXPECT_THROW(withTimeout(30s, []() -> int { throw ConnectFailure::rejected(); }, [] {}), ConnectFailure);
 }
 
 TEST(WithTimeout, OverrunCancelsAndWaitsForTheOperationToEnd) {
@@ -46,7 +46,7 @@ TEST(WithTimeout, OverrunCancelsAndWaitsForTheOperationToEnd) {
     cancelled = true;
     changed.notify_all();
   };
-  EXPECT_THROW(withTimeout(0.05, blockedUntilCancelled, cancel), TimeoutError);
+  EXPECT_THROW(withTimeout(50ms, blockedUntilCancelled, cancel), TimeoutError);
   EXPECT_TRUE(operationEnded);
 }
 
@@ -61,7 +61,7 @@ TEST(WithTimeout, StopRequestCancelsWithTheOperationsOwnError) {
     while (!cancelled) std::this_thread::sleep_for(1ms);
     throw imap::ImapError(imap::ImapError::Kind::cancelled, "cancelled");
   };
-  EXPECT_THROW(withTimeout(60, waitForCancel, [&] { cancelled = true; }, source.get_token()), imap::ImapError);
+  EXPECT_THROW(withTimeout(60s, waitForCancel, [&] { cancelled = true; }, source.get_token()), imap::ImapError);
 }
 
 class Described : public Error {

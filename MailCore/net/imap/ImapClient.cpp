@@ -12,7 +12,7 @@ namespace quillmere::imap {
 namespace {
 
 // A single attachment may be large; allow it a generous whole-fetch limit.
-constexpr double kSinglePartTimeLimit = 600;
+constexpr std::chrono::seconds kSinglePartTimeLimit{600};
 
 std::optional<uint32_t> codeNumber(const StatusResponse& status, std::string_view name) {
   if (!status.code || status.code->name != name) return std::nullopt;
@@ -286,7 +286,7 @@ std::vector<MessageSummary> ImapClient::fetchFromUID(uint32_t first, const Fetch
 }
 
 std::map<uint32_t, std::vector<FetchedPart>> ImapClient::fetchParts(const std::vector<PartRequest>& requests,
-                                                                    double timeLimitSeconds) {
+                                                                    std::chrono::steady_clock::duration timeLimit) {
   std::map<uint32_t, std::vector<FetchedPart>> result;
   if (requests.empty()) return result;
   // One command per message, every section of it in that command.
@@ -302,9 +302,7 @@ std::map<uint32_t, std::vector<FetchedPart>> ImapClient::fetchParts(const std::v
     if (inserted) perMessage.push_back({request.uid, {}});
     perMessage[found->second].second.push_back(request.section);
   }
-  auto deadline = std::chrono::steady_clock::now() +
-                  std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                      std::chrono::duration<double>(timeLimitSeconds));
+  auto deadline = std::chrono::steady_clock::now() + timeLimit;
   connection_->setDeadline(deadline);
   struct Restore {
     ImapConnection& connection;

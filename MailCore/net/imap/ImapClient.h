@@ -115,10 +115,10 @@ class ImapClient {
   std::vector<MessageSummary> fetchFromUID(uint32_t first, const FetchItems& items);  // first:*
 
   // All requests in one pipelined burst (one UID FETCH per message, sent
-  // together), finished within `timeLimitSeconds` or ImapError(timeout),
+  // together), finished within `timeLimit` or ImapError(timeout),
   // which closes the connection. Per UID, the sections that came back.
   std::map<uint32_t, std::vector<FetchedPart>> fetchParts(const std::vector<PartRequest>& requests,
-                                                          double timeLimitSeconds);
+                                                          std::chrono::steady_clock::duration timeLimit);
   // One section of one message; empty when the server sent nothing.
   std::string fetchPart(uint32_t uid, const std::string& section);
 

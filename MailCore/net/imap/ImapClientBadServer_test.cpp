@@ -110,7 +110,7 @@ TEST(ImapClientBadServer, AnUnreadableMessageHoldsNoOtherBack) {
   EXPECT_TRUE(summaries[2].unreadable.empty());
   EXPECT_EQ(summaries[2].parts.size(), 1u);
 
-  auto parts = client->fetchParts({{1, "1"}, {3, "1"}}, 10);
+  auto parts = client->fetchParts({{1, "1"}, {3, "1"}}, std::chrono::seconds(10));
   EXPECT_FALSE(parts.count(1));
   ASSERT_EQ(parts[3].size(), 1u);
   EXPECT_EQ(parts[3][0].bytes, "words");

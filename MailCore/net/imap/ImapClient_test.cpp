@@ -189,7 +189,7 @@ TEST_F(ImapClientDovecot, FortyPartsInOnePipelinedRequest) {
     for (const auto& part : summary.parts) requests.push_back({*summary.uid, part.sectionText()});
   }
   ASSERT_EQ(requests.size(), 40u);
-  auto fetched = client->fetchParts(requests, 10);
+  auto fetched = client->fetchParts(requests, std::chrono::seconds(10));
   ASSERT_EQ(fetched.size(), 20u);
   for (const auto& summary : summaries) {
     const auto& got = fetched[*summary.uid];
