@@ -31,4 +31,11 @@ std::filesystem::path mailDatabase() { return applicationSupport() / "mail.sqlit
 std::filesystem::path caches() { return cacheHome() / "Quillmere"; }
 std::filesystem::path settingsFile() { return configHome() / "Quillmere" / "settings.json"; }
 
+std::filesystem::path runtimeFolder() {
+  if (const char* value = std::getenv("XDG_RUNTIME_DIR"); value && value[0] == '/') {
+    return std::filesystem::path(value) / "Quillmere";
+  }
+  return caches() / "run";
+}
+
 }  // namespace quillmere::Paths

@@ -20,5 +20,8 @@ std::filesystem::path applicationSupport();
 std::filesystem::path mailDatabase();
 std::filesystem::path caches();        // Quillmere under the cache home
 std::filesystem::path settingsFile();  // Quillmere/settings.json under the config home
+// Quillmere under $XDG_RUNTIME_DIR (or, without one, "run" in the caches):
+// the running application's socket. Callers create it private (0700).
+std::filesystem::path runtimeFolder();
 
 }  // namespace quillmere::Paths

@@ -1,0 +1,24 @@
+#include "app/AppDelegate.h"
+
+#include "models/Preferences.h"
+#include "models/Updater.h"
+
+namespace quillmere {
+
+void AppDelegate::didFinishLaunching() {
+  if (launched_) return;
+  launched_ = true;
+  for (const auto* step : {&steps_.startUpdater, &steps_.applyAppearance, &steps_.setUpNotifications,
+                           &steps_.prewarmWebView}) {
+    if (*step) (*step)();
+  }
+}
+
+LaunchSteps AppDelegate::standardSteps() {
+  LaunchSteps steps;
+  steps.startUpdater = [] { Updater::shared(); };
+  steps.applyAppearance = [] { Preferences::applyAppearance(Preferences::appearance()); };
+  return steps;
+}
+
+}  // namespace quillmere

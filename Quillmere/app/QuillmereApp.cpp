@@ -1,0 +1,124 @@
+#include "app/QuillmereApp.h"
+
+#include <unistd.h>
+
+#include <QApplication>
+#include <QQmlComponent>
+#include <QtQml/QQmlExtensionPlugin>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
+
+#include "app/SingleInstance.h"
+#include "models/AppModel.h"
+#include "models/Appearance.h"
+#include "platform/Log.h"
+#include "views/design/DesignSystem.h"
+#include "views/design/Theme.h"
+
+Q_IMPORT_QML_PLUGIN(QuillmerePlugin)
+
+namespace quillmere {
+namespace {
+
+const Log& log() {
+  static const Log log("org.quillmere.Quillmere", "app");
+  return log;
+}
+
+// The theme draws what the appearance decides, now and on every change.
+void followAppearance(QObject* context) {
+  Appearance* appearance = Appearance::shared();
+  Theme::instance().setDark(appearance->isDark());
+  QObject::connect(appearance, &Appearance::darkChanged, context,
+                   [appearance] { Theme::instance().setDark(appearance->isDark()); });
+}
+
+}  // namespace
+
+QuillmereApp::QuillmereApp(const AppModelOptions& modelOptions, LaunchSteps steps, bool showWindow,
+                           QObject* parent)
+    : QObject(parent), delegate_(std::move(steps)) {
+  // The application lives on with its tray and settings when the main
+  // window is closed; only Quit ends it.
+  QGuiApplication::setQuitOnLastWindowClosed(false);
+  delegate_.didFinishLaunching();
+  followAppearance(this);
+  model_ = std::make_unique<AppModel>(modelOptions);
+  engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
+  installDesignSystem(engine_);
+  mainWindow_ = createWindow("MainWindow");
+  if (mainWindow_ && showWindow) showMainWindow();
+}
+
+QuillmereApp::~QuillmereApp() {
+  delete settingsWindow_;
+  delete mainWindow_;
+}
+
+QQuickWindow* QuillmereApp::createWindow(const char* component) {
+  QQmlComponent loader(&engine_);
+  loader.setData(QByteArray("import Quillmere\n") + component + " {}\n",
+                 QUrl(QStringLiteral("qrc:/quillmere/app/") + QLatin1String(component) + QStringLiteral(".qml")));
+  QObject* object = loader.createWithInitialProperties({{QStringLiteral("model"), QVariant::fromValue<QObject*>(model_.get())}});
+  auto* window = qobject_cast<QQuickWindow*>(object);
+  if (!window) {
+    log().error("Couldn't create the %s: %s", component, qPrintable(loader.errorString()));
+    delete object;
+    return nullptr;
+  }
+  return window;
+}
+
+QQuickWindow* QuillmereApp::settingsWindow() {
+  if (!settingsWindow_) settingsWindow_ = createWindow("SettingsWindow");
+  return settingsWindow_;
+}
+
+void QuillmereApp::showMainWindow() {
+  if (!mainWindow_) return;
+  if (mainWindow_->visibility() == QWindow::Minimized) mainWindow_->showNormal();
+  mainWindow_->show();
+  mainWindow_->raise();
+  mainWindow_->requestActivate();
+}
+
+void QuillmereApp::showSettings() {
+  if (QQuickWindow* window = settingsWindow()) {
+    window->show();
+    window->raise();
+    window->requestActivate();
+  }
+}
+
+void QuillmereApp::handleMessage(const QByteArray& message) {
+  if (message == SingleInstance::kRaise) showMainWindow();
+}
+
+int runApplication(int argc, char** argv, const LaunchOptions& options) {
+  // Chromium's sandbox refuses to run as root; the message view has no
+  // page scripts, so running it unsandboxed there is the lesser evil.
+  if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) {
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  }
+  QtWebEngineQuick::initialize();
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Quillmere"));
+  QApplication::setApplicationVersion(QStringLiteral(QUILLMERE_VERSION));
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.quillmere.Quillmere"));
+
+  // A demo runs beside a real Quillmere and never talks to it.
+  std::unique_ptr<SingleInstance> instance;
+  if (!options.demo) {
+    instance = std::make_unique<SingleInstance>(SingleInstance::defaultSocketPath());
+    if (instance->start() == SingleInstance::Role::secondary) return 0;
+  }
+
+  AppModelOptions modelOptions;
+  modelOptions.demo = options.demo;
+  QuillmereApp app(modelOptions, AppDelegate::standardSteps());
+  if (instance) {
+    QObject::connect(instance.get(), &SingleInstance::messageReceived, &app, &QuillmereApp::handleMessage);
+  }
+  return QApplication::exec();
+}
+
+}  // namespace quillmere

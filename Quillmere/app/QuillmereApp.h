@@ -1,0 +1,57 @@
+#pragma once
+
+#include <memory>
+
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QQuickWindow>
+
+#include "app/AppDelegate.h"
+#include "app/LaunchOptions.h"
+
+namespace quillmere {
+
+class AppModel;
+struct AppModelOptions;
+
+// The windowed application: the one AppModel, the QML engine, the main and
+// the settings windows. Closing the main window hides it; the process runs
+// on until the user quits. Main thread only; needs a QGuiApplication.
+class QuillmereApp : public QObject {
+  Q_OBJECT
+
+ public:
+  // Runs the launch steps, then creates the model and the main window
+  // (shown unless `showWindow` is false, for tests).
+  QuillmereApp(const AppModelOptions& modelOptions, LaunchSteps steps, bool showWindow = true,
+               QObject* parent = nullptr);
+  ~QuillmereApp() override;
+
+  AppModel& model() const { return *model_; }
+  QQuickWindow* mainWindow() const { return mainWindow_; }
+  // Made on first use.
+  QQuickWindow* settingsWindow();
+
+  // Shows the main window, brings it to the front and gives it the keyboard.
+  Q_INVOKABLE void showMainWindow();
+  Q_INVOKABLE void showSettings();
+
+  // A later launch's message (see SingleInstance).
+  void handleMessage(const QByteArray& message);
+
+ private:
+  QQuickWindow* createWindow(const char* component);
+
+  AppDelegate delegate_;
+  std::unique_ptr<AppModel> model_;
+  QQmlEngine engine_;
+  QPointer<QQuickWindow> mainWindow_;
+  QPointer<QQuickWindow> settingsWindow_;
+};
+
+// The windowed mode of the executable: the application object, the single
+// instance, QuillmereApp, and the event loop. Returns the exit status.
+int runApplication(int argc, char** argv, const LaunchOptions& options);
+
+}  // namespace quillmere

@@ -1,0 +1,25 @@
+import QtQuick
+import QtQuick.Controls
+import Quillmere
+
+// The main window: one per process, titled "Quillmere". Its content is the
+// root view; closing it only hides it (the application keeps running).
+ApplicationWindow {
+    id: window
+
+    // The application model.
+    required property var model
+
+    objectName: "mainWindow"
+    title: "Quillmere"
+    width: 1320
+    height: 820
+    minimumWidth: 980
+    minimumHeight: 640
+    color: Theme.windowBackground
+
+    RootPlaceholder {
+        anchors.fill: parent
+        model: window.model
+    }
+}
