@@ -8,6 +8,7 @@
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include "app/SingleInstance.h"
+#include "desktop/SystemDesktop.h"
 #include "models/AppModel.h"
 #include "models/Appearance.h"
 #include "platform/Log.h"
@@ -114,6 +115,7 @@ int runApplication(int argc, char** argv, const LaunchOptions& options) {
 
   AppModelOptions modelOptions;
   modelOptions.demo = options.demo;
+  modelOptions.desktop = std::make_shared<SystemDesktop>();
   QuillmereApp app(modelOptions, AppDelegate::standardSteps());
   if (instance) {
     QObject::connect(instance.get(), &SingleInstance::messageReceived, &app, &QuillmereApp::handleMessage);
