@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -21,7 +22,11 @@
 #include "model/Date.h"
 #include "model/MessageDetail.h"
 #include "model/ThreadSummary.h"
+#include "models/Brief.h"
+#include "models/FolderColor.h"
+#include "models/FolderSheet.h"
 #include "models/Mailbox.h"
+#include "models/SnoozeOption.h"
 #include "models/Snippet.h"
 #include "models/StateWait.h"
 #include "models/StatusLine.h"
@@ -93,6 +98,9 @@ class AppModel : public QObject {
   Q_PROPERTY(QString dockBadgeLabel READ dockBadgeLabelText NOTIFY dockBadgeLabelChanged)
   Q_PROPERTY(QVariant toast READ toastValue NOTIFY toastChanged)
   Q_PROPERTY(bool toastIsProtected READ toastIsProtected NOTIFY toastIsProtectedChanged)
+  Q_PROPERTY(QString greeting READ greetingText NOTIFY accountsChanged)
+  Q_PROPERTY(int searchFocusRequest READ searchFocusRequest NOTIFY searchFocusRequestChanged)
+  Q_PROPERTY(int summarizeRequest READ summarizeRequest NOTIFY summarizeRequestChanged)
 
  public:
   enum class Phase { onboarding, main };
@@ -276,6 +284,96 @@ class AppModel : public QObject {
   // marks the conversation read as Preferences::markReadMode() says.
   void showMessages(const std::vector<MessageDetail>& messages, const std::string& threadID);
 
+  // ---- Conversation actions, selection and navigation (AppModelActions.cpp) ----
+  // Every command writes the store first (the live list shows it at once),
+  // then nudges the engine when there is one. A failed read counts as no
+  // rows.
+  //
+  // The rows a command touches: those in the shown user folder; else those
+  // in the role of the mailbox; else every row of the conversation.
+  std::vector<std::int64_t> messageRowIDs(const ThreadSummary& thread) const;
+  // Run before the selected conversation leaves the list: selects the next
+  // one, else the previous one, else nothing.
+  void selectNeighbour(const std::string& threadID);
+  // Steps the selection, stopping at either end; with nothing selected
+  // (or the selection not in the list) selects the first conversation.
+  Q_INVOKABLE void moveSelection(int offset);
+  // The conversations of the list in selectedIDs, in list order.
+  std::vector<ThreadSummary> selectedThreads() const;
+  // Moves the conversation's shown rows to the account's folder of the role
+  // and offers the caller's toast with "Undo".
+  void move(const ThreadSummary& thread, FolderRole role, const std::string& message, const std::string& symbol,
+            Tone tone);
+  void move(const ThreadSummary& thread, const FolderRecord& folder);
+  void moveSelected(const FolderRecord& folder);
+  // The assistant's "Archive all": the inbox rows of each, one toast.
+  void archiveAll(const std::vector<ThreadSummary>& threads);
+  void toggleStar(const ThreadSummary& thread);
+  void toggleRead(const ThreadSummary& thread);
+  void markSelected(bool read);
+  Q_INVOKABLE void toggleStarSelected();
+  Q_INVOKABLE void markAllRead();
+  // Local only: no nudge. A store that refuses the write gives a failure
+  // toast instead of the Undo one.
+  void snooze(const ThreadSummary& thread, SnoozeOption option);
+  // The commands of notifications: no toast, no selection change.
+  void archive(const std::string& accountID, const std::string& threadKey);
+  void markRead(const std::string& accountID, const std::string& threadKey);
+  // Brings a conversation from elsewhere into the inbox and selects it.
+  void open(const ThreadSummary& thread);
+  // The inbox of every account with the conversation selected once it
+  // arrives, or after five seconds whether or not it has.
+  void reveal(const std::string& accountID, const std::string& threadKey);
+  void showFolder(const FolderRecord& folder);
+  // The account's user folders, without the one shown.
+  std::vector<FolderRecord> moveTargets(const std::string& accountID) const;
+  Q_INVOKABLE void selectAll();
+  Q_INVOKABLE void archiveRead();
+
+  // ---- Folders, labels and colours (AppModelFolders.cpp) ----
+  // The sheet the shell presents; a view sets it, the sheet clears it.
+  const std::optional<FolderSheet>& folderSheet() const { return folderSheet_; }
+  void setFolderSheet(std::optional<FolderSheet> sheet);
+  // The account is a Gmail one; without an id, every account is (and there
+  // is at least one).
+  bool usesLabels(const std::optional<std::string>& accountID) const;
+  // "label" for a Gmail account, else "folder".
+  std::string folderWord(const std::string& accountID) const;
+  std::optional<FolderColor> color(const FolderRecord& folder) const;
+  // Absent removes the folder's colour; the setting is written either way.
+  void setColor(std::optional<FolderColor> color, const FolderRecord& folder);
+  // The account's user folders, without the one shown.
+  std::vector<FolderRecord> labelTargets(const std::string& accountID) const;
+  // Re-reads every account's user folders (empty when the read fails).
+  void reloadUserFolders();
+  // The sentence for a failed folder or label operation.
+  static std::string folderErrorMessage(const std::exception_ptr& error);
+  // The "folderColors" key: account id, "|" and the server path as stored.
+  static std::string folderKey(const FolderRecord& folder) { return folder.accountID + "|" + folder.path; }
+
+  // ---- Brief, greeting and triage (AppModelBrief.cpp) ----
+  const Brief& brief() const { return brief_; }
+  // Computes the brief off the main thread and assigns it on the main
+  // thread when it differs; two overlapping refreshes apply in the order
+  // they finish.
+  Q_INVOKABLE void refreshBrief();
+  // "Good morning", "Good afternoon" or "Good evening", then ", <first name>".
+  std::string greeting() const;
+  int triageStartCount() const { return triageStartCount_; }
+  // Starts triage on the list: the selected conversation, else the first
+  // unread one, else the first. An empty list gives a toast instead.
+  Q_INVOKABLE void startTriage();
+  // The share of the start count that has left the list, 0...1.
+  double triageProgress() const;
+  // Counters views watch: each change asks them to act once.
+  int searchFocusRequest() const { return searchFocusRequest_; }
+  int summarizeRequest() const { return summarizeRequest_; }
+  Q_INVOKABLE void requestSearchFocus();
+  // Asks the reader to summarise the open conversation, once the side
+  // panels are out of the way.
+  Q_INVOKABLE void requestSummary();
+  Q_INVOKABLE void closeSidePanels();
+
   // ---- Panels (further effects belong to their own views) ----
   bool showsSubscriptions() const { return showsSubscriptions_; }
   bool showsAssistant() const { return showsAssistant_; }
@@ -336,6 +434,7 @@ class AppModel : public QObject {
 
   // ---- QML forms of the values above ----
   QString userFirstNameText() const { return QString::fromStdString(userFirstName()); }
+  QString greetingText() const { return QString::fromStdString(greeting()); }
   QString searchTextValue() const { return QString::fromStdString(searchText_); }
   void setSearchTextValue(const QString& text) { setSearchText(text.toStdString()); }
   QString listTitleText() const { return QString::fromStdString(listTitle()); }
@@ -385,6 +484,11 @@ class AppModel : public QObject {
   void toastIsProtectedChanged();
   void deferredToastChanged();
   void folderColorsChanged();
+  void folderSheetChanged();
+  void briefChanged();
+  void triageStartCountChanged();
+  void searchFocusRequestChanged();
+  void summarizeRequestChanged();
   void undoSendDelayChanged();
   void loadRemoteImagesChanged();
   void snippetsChanged();
@@ -424,6 +528,22 @@ class AppModel : public QObject {
   void afterSnapshot();
   // Marks the rows read in the store (failure ignored) and nudges the account.
   void markRead(const std::vector<std::int64_t>& rowIDs, const std::string& accountID);
+  // Actions (AppModelActions.cpp).
+  void nudge(const std::optional<std::string>& accountID);
+  // The toast of a command whose store write failed: no action.
+  void showFailure(const std::string& message);
+  // The conversation's rows in the role, or in any folder; none on failure.
+  std::vector<std::int64_t> rowsOf(const ThreadSummary& thread, std::optional<FolderRole> role) const;
+  std::vector<std::int64_t> rowsOf(const std::string& accountID, const std::string& threadKey,
+                                   std::optional<FolderRole> role) const;
+  // Offers "<message>" with "Undo" that moves the record back and nudges the account.
+  void offerUndo(UndoRecord record, const std::string& accountID, const std::string& message,
+                 const std::string& symbol, Tone tone);
+  static std::string archivedMessage(size_t conversations);
+  using FlagWrite = void (Store::*)(bool, const std::vector<std::int64_t>&);
+  // Writes the flag on every row of the conversation, or on its newest
+  // shown row only; a failure is skipped, the nudge follows.
+  void writeFlag(const ThreadSummary& thread, bool allRows, bool value, FlagWrite write);
   void setToast(std::optional<Toast> toast);
   void setToastIsProtected(bool isProtected);
   void setDeferredToast(std::optional<DeferredToast> deferred);
@@ -502,6 +622,13 @@ class AppModel : public QObject {
   std::optional<DeferredToast> deferredToast_;
 
   std::map<std::string, std::string> folderColors_;
+  std::optional<FolderSheet> folderSheet_;
+
+  Brief brief_;
+  int triageStartCount_ = 0;
+  int searchFocusRequest_ = 0;
+  int summarizeRequest_ = 0;
+  std::unique_ptr<TimerSource::Handle> summaryDelay_;
   double undoSendDelay_ = kDefaultUndoSendDelay;
   bool loadRemoteImages_ = true;
   std::vector<Snippet> snippets_;

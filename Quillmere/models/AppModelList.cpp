@@ -199,12 +199,7 @@ void AppModel::apply(const Store::Snapshot& snapshot) {
   if (assign(failedSends_, std::move(failed))) Q_EMIT failedSendsChanged();
   if (assign(scheduled_, std::move(scheduled))) Q_EMIT scheduledChanged();
 
-  std::vector<FolderRecord> folders;
-  try {
-    folders = store_->userFolders();
-  } catch (const std::exception&) {
-  }
-  if (assign(userFolders_, std::move(folders))) Q_EMIT userFoldersChanged();
+  reloadUserFolders();
 
   updateDockBadge();
 

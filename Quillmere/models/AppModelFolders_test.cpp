@@ -1,0 +1,98 @@
+// Folder wording, colours, targets and the sentences of failed folder
+// operations, over a model without an engine.
+#include <gtest/gtest.h>
+
+#include "engine/ConnectFailure.h"
+#include "models/AppModelFixture.h"
+#include "store/Store.h"
+
+namespace quillmere {
+namespace {
+
+using testing::AppModelFixture;
+
+class FoldersTest : public AppModelFixture {
+ protected:
+  // The account's user folders among what saveFolders returns.
+  std::vector<FolderRecord> userFolders(const std::vector<FolderRecord>& all) {
+    std::vector<FolderRecord> mine;
+    for (const auto& folder : all)
+      if (folder.role == FolderRole::other) mine.push_back(folder);
+    return mine;
+  }
+  void addAccount(const std::string& id, Provider provider) {
+    model->saveAccount(Account::make(id, id, id + "@example.com", "", provider, 0, "imap.test", 993,
+                                     ConnectionSecurity::tls, "smtp.test", 465, ConnectionSecurity::tls, std::nullopt,
+                                     AuthKind::password, ""));
+  }
+};
+
+TEST_F(FoldersTest, LabelsOnlyWhereEveryAccountMeantIsGmail) {
+  EXPECT_FALSE(model->usesLabels(std::nullopt));
+  EXPECT_FALSE(model->usesLabels("nobody"));
+  addAccount("acct", Provider::gmail);
+  addAccount("g", Provider::gmail);
+  EXPECT_TRUE(model->usesLabels(std::nullopt));
+  EXPECT_TRUE(model->usesLabels("g"));
+  EXPECT_EQ(model->folderWord("g"), "label");
+  addAccount("f", Provider::fastmail);
+  EXPECT_FALSE(model->usesLabels(std::nullopt));
+  EXPECT_TRUE(model->usesLabels("g"));
+  EXPECT_FALSE(model->usesLabels("f"));
+  EXPECT_EQ(model->folderWord("f"), "folder");
+  EXPECT_EQ(model->folderWord("nobody"), "folder");
+}
+
+TEST_F(FoldersTest, ColoursAreKeyedByAccountAndServerPath) {
+  auto folders = userFolders(store().saveFolders("acct", {{"Caf&AOk-", FolderRole::other}, {"Work", FolderRole::other}}));
+  const auto& cafe = folders[0];
+  EXPECT_EQ(AppModel::folderKey(cafe), "acct|Caf&AOk-");
+  EXPECT_EQ(model->color(cafe), std::nullopt);
+  model->setColor(FolderColor::teal, cafe);
+  EXPECT_EQ(model->color(cafe), FolderColor::teal);
+  EXPECT_EQ(Settings::standard().value("folderColors"), (nlohmann::json{{"acct|Caf&AOk-", "teal"}}));
+  // Removing writes the setting even when there was nothing to remove.
+  model->setColor(std::nullopt, folders[1]);
+  model->setColor(std::nullopt, cafe);
+  EXPECT_EQ(model->color(cafe), std::nullopt);
+  EXPECT_EQ(Settings::standard().value("folderColors"), nlohmann::json::object());
+  // A stored name that is not one of the nine gives no colour.
+  model->setFolderColors({{"acct|Work", "mauve"}});
+  EXPECT_EQ(model->color(folders[1]), std::nullopt);
+
+  EXPECT_EQ(title(FolderColor::gray), "Gray");
+  EXPECT_EQ(colorPair(FolderColor::blue).light, QColor(0x00, 0x7A, 0xFF));
+}
+
+TEST_F(FoldersTest, LabelTargetsLeaveOutTheOpenFolderAndOtherAccounts) {
+  testing::addTestAccount(store(), "other", "other@example.com");
+  auto mine = userFolders(store().saveFolders("acct", {{"A", FolderRole::other}, {"B", FolderRole::other}}));
+  store().saveFolders("other", {{"C", FolderRole::other}});
+  model->reloadUserFolders();
+  ASSERT_EQ(model->userFolders().size(), 3u);
+  EXPECT_EQ(model->labelTargets("acct"), mine);
+  model->setFolder(mine[0]);
+  EXPECT_EQ(model->labelTargets("acct"), std::vector{mine[1]});
+  EXPECT_EQ(model->moveTargets("acct"), std::vector{mine[1]});
+}
+
+TEST_F(FoldersTest, ErrorSentences) {
+  auto sentence = [](auto error) { return AppModel::folderErrorMessage(std::make_exception_ptr(error)); };
+  EXPECT_EQ(sentence(ConnectFailure::other("There's already a folder with that name.")),
+            "There's already a folder with that name.");
+  EXPECT_EQ(sentence(ConnectFailure::unreachable("imap.test")),
+            "Couldn't reach the mail server. Check your connection and try again.");
+  EXPECT_EQ(sentence(std::runtime_error("Disk full")), "Disk full");
+}
+
+TEST(FolderSheetTest, Identity) {
+  FolderRecord work{.id = 7, .accountID = "acct", .path = "Work"};
+  ThreadSummary thread{.accountID = "acct", .threadKey = "t"};
+  EXPECT_EQ(FolderSheet{FolderSheet::Create{}}.id(), "new||0|");
+  EXPECT_EQ((FolderSheet{FolderSheet::Create{"acct", work, thread}}.id()), "new|acct|7|acct|t");
+  EXPECT_EQ(FolderSheet{FolderSheet::Rename{work}}.id(), "rename|7");
+  EXPECT_FALSE((FolderSheet{FolderSheet::Rename{work}} == FolderSheet{FolderSheet::Create{"acct", work}}));
+}
+
+}  // namespace
+}  // namespace quillmere
