@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 
+#include "base/Hex.h"
 #include "platform/Settings.h"
 
 namespace quillmere {
@@ -100,13 +101,7 @@ std::string sha256OfFile(const std::filesystem::path& file, const std::atomic<bo
   unsigned char value[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
   if (EVP_DigestFinal_ex(digest.get(), value, &length) != 1) return {};
-  static constexpr char hex[] = "0123456789abcdef";
-  std::string text;
-  for (unsigned int i = 0; i < length; ++i) {
-    text += hex[value[i] >> 4];
-    text += hex[value[i] & 15];
-  }
-  return text;
+  return lowerHexString(value, length);
 }
 
 }  // namespace LocalModels

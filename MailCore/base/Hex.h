@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <string>
+
 namespace quillmere {
 
 // The value of one hexadecimal digit in either case, or -1 for any other
@@ -13,5 +16,17 @@ constexpr int hexValue(char c) {
 
 // Upper-case hexadecimal digits by value.
 inline constexpr char kUpperHexDigits[] = "0123456789ABCDEF";
+inline constexpr char kLowerHexDigits[] = "0123456789abcdef";
+
+// Bytes as two lower-case hexadecimal digits each, as digests are written.
+inline std::string lowerHexString(const unsigned char* bytes, std::size_t count) {
+  std::string text;
+  text.reserve(2 * count);
+  for (std::size_t i = 0; i < count; ++i) {
+    text += kLowerHexDigits[bytes[i] >> 4];
+    text += kLowerHexDigits[bytes[i] & 0xF];
+  }
+  return text;
+}
 
 }  // namespace quillmere

@@ -24,6 +24,7 @@ E enumSetting(std::string_view key) {
 bool archiveUsedCodes() { return booleanSetting("archiveUsedCodes"); }
 bool showDockBadge() { return booleanSetting("showDockBadge"); }
 bool notificationsEnabled() { return booleanSetting("notificationsEnabled"); }
+bool lookUpSenderPictures() { return booleanSetting("lookUpSenderPictures"); }
 Appearance appearance() { return enumSetting<Appearance>("appearance"); }
 Density density() { return enumSetting<Density>("listDensity"); }
 MarkReadMode markReadMode() { return enumSetting<MarkReadMode>("markReadMode"); }

@@ -55,6 +55,8 @@ Appearance appearance();
 bool showDockBadge();
 // Whether new-mail notifications are posted.
 bool notificationsEnabled();
+// Whether sender pictures may be looked up on the network.
+bool lookUpSenderPictures();
 Density density();
 MarkReadMode markReadMode();
 

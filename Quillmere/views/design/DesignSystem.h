@@ -15,7 +15,7 @@ T* sharedWithQml(T& object) {
 }
 
 // Readies a QML engine for the views: the image providers of the design
-// (tinted symbols and illustrations, the application icon). Call once per
+// (tinted symbols and illustrations, the application icon, sender pictures). Call once per
 // engine before loading any view.
 void installDesignSystem(QQmlEngine& engine);
 

@@ -13,6 +13,7 @@
 
 #include <cstdio>
 
+#include "AvatarSamples.h"
 #include "views/design/DesignSystem.h"
 #include "views/design/Theme.h"
 
@@ -75,6 +76,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "Couldn't create %s\n", argv[1]);
     return 1;
   }
+  quillmere::seedAvatarSamples();
   const QString filter = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
   bool ok = true;
   for (const QString& file : QDir(QStringLiteral(":/screens")).entryList({QStringLiteral("*.qml")}, QDir::Files, QDir::Name)) {

@@ -1,0 +1,34 @@
+#include "models/ContactsAccess.h"
+
+#include "desktop/ContactsSource.h"
+#include "models/AvatarStore.h"
+#include "models/Background.h"
+
+namespace quillmere {
+
+ContactsAccess::ContactsAccess(ContactsSource& contacts, AvatarStore& store, QObject* parent)
+    : QObject(parent), contacts_(contacts), store_(store) {
+  probe(false);
+}
+
+QString ContactsAccess::title() const { return isOn_ ? QStringLiteral("On") : QStringLiteral("Allow Access…"); }
+
+void ContactsAccess::requestAccess() { probe(true); }
+
+void ContactsAccess::probe(bool forgetAttempts) {
+  ContactsSource* contacts = &contacts_;
+  Background::run(
+      this, [contacts] { return contacts->isAvailable(); },
+      [this, forgetAttempts](bool available) {
+        if (available != isOn_) {
+          isOn_ = available;
+          Q_EMIT isOnChanged();
+        }
+        if (forgetAttempts) {
+          store_.forgetAttempts();
+          Q_EMIT accessChecked();
+        }
+      });
+}
+
+}  // namespace quillmere
