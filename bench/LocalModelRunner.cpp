@@ -1,13 +1,18 @@
 // Prefill and generation speed of a tiny scripted model through LlamaRunner,
 // beside a bare llama.cpp decode loop over the same model, prompt and
-// settings in the same run. Each figure is the best of five alternating runs.
+// settings in the same run, alternating. Prefill is the best run; generation
+// the median token over all runs.
 //
-// Usage: bench_LocalModelRunner
+// Usage: bench_LocalModelRunner [threads [runs]]
+//   threads: default the runner's rule for this machine; on a shared machine
+//   fewer threads keep the figures steady, since a tiny model's token is
+//   mostly the threads' barrier. runs: default 5.
 #include <llama.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <thread>
@@ -25,79 +30,93 @@ namespace {
 
 constexpr int kContext = 4096;
 constexpr int kReplyTokens = 256;
-constexpr int kRuns = 5;
 
 struct Speed {
-  double prefill = 0;     // prompt tokens per second
-  double generation = 0;  // reply tokens per second
+  double prefill = 0;                         // prompt tokens per second
+  std::vector<double> tokenSeconds;           // one entry per reply token after the first
 };
 
 double seconds(SteadyClock::duration duration) { return std::chrono::duration<double>(duration).count(); }
 
+// Records the time between successive reply texts: sample, text, cleaning and
+// the decode of the token before.
+struct TokenClock {
+  std::vector<double>& out;
+  SteadyClock::time_point last{};
+  void tick() {
+    const auto now = SteadyClock::now();
+    if (last != SteadyClock::time_point{}) out.push_back(seconds(now - last));
+    last = now;
+  }
+};
+
 const std::string kSystem = "You summarise mail.";
 const std::string kUser(3000, 'q');  // one byte token each
 
-// The runner: prefill is timed by a generation of no tokens, generation from
-// the first text to the last.
+// The runner: prefill is timed by a generation of no tokens.
 Speed throughRunner(LlamaRunner& runner, int promptTokens) {
   Speed speed;
   auto start = SteadyClock::now();
   runner.generate(kSystem, kUser, 0, [](const std::string&) { return true; });
   speed.prefill = promptTokens / seconds(SteadyClock::now() - start);
 
-  SteadyClock::time_point first;
-  SteadyClock::time_point last;
-  int texts = 0;
+  TokenClock clock{speed.tokenSeconds};
   runner.generate(kSystem, kUser, kReplyTokens, [&](const std::string&) {
-    (texts++ == 0 ? first : last) = SteadyClock::now();
+    clock.tick();
     return true;
   });
-  speed.generation = (texts - 1) / seconds(last - first);
   return speed;
 }
 
-// The same work written straight against the library.
+void prefill(llama_context* context, std::vector<llama_token>& tokens) {
+  llama_memory_clear(llama_get_memory(context), true);
+  for (size_t at = 0; at < tokens.size(); at += 512) {
+    const int chunk = static_cast<int>(std::min<size_t>(512, tokens.size() - at));
+    if (llama_decode(context, llama_batch_get_one(tokens.data() + at, chunk)) != 0) std::abort();
+  }
+}
+
+// The same work written straight against the library, timed at the same
+// points.
 Speed bareLoop(llama_model* model, llama_context* context, std::vector<llama_token> tokens) {
   const llama_vocab* vocab = llama_model_get_vocab(model);
   Speed speed;
   auto start = SteadyClock::now();
-  llama_memory_clear(llama_get_memory(context), true);
-  for (size_t at = 0; at < tokens.size(); at += 512) {
-    const int chunk = static_cast<int>(std::min<size_t>(512, tokens.size() - at));
-    if (llama_decode(context, llama_batch_get_one(tokens.data() + at, chunk)) != 0) std::abort();
-  }
+  prefill(context, tokens);
   speed.prefill = tokens.size() / seconds(SteadyClock::now() - start);
 
-  llama_memory_clear(llama_get_memory(context), true);
-  for (size_t at = 0; at < tokens.size(); at += 512) {
-    const int chunk = static_cast<int>(std::min<size_t>(512, tokens.size() - at));
-    if (llama_decode(context, llama_batch_get_one(tokens.data() + at, chunk)) != 0) std::abort();
-  }
+  prefill(context, tokens);
   llama_sampler* sampler = llama_sampler_chain_init(llama_sampler_chain_default_params());
   llama_sampler_chain_add(sampler, llama_sampler_init_top_p(0.9f, 1));
   llama_sampler_chain_add(sampler, llama_sampler_init_temp(0.6f));
   llama_sampler_chain_add(sampler, llama_sampler_init_dist(std::random_device{}()));
   std::string reply;
   char piece[256];
-  SteadyClock::time_point first;
+  TokenClock clock{speed.tokenSeconds};
   for (int i = 0; i < kReplyTokens; ++i) {
     llama_token token = llama_sampler_sample(sampler, context, -1);
     if (llama_vocab_is_eog(vocab, token)) break;
     const int length = llama_token_to_piece(vocab, token, piece, sizeof piece, 0, false);
     if (length > 0) reply.append(piece, length);
-    if (i == 0) first = SteadyClock::now();
+    clock.tick();
     if (llama_decode(context, llama_batch_get_one(&token, 1)) != 0) std::abort();
   }
-  // Match the runner's span: from the first token's text to the last one's,
-  // which leaves out the last decode.
-  speed.generation = (kReplyTokens - 1) / seconds(SteadyClock::now() - first);
   llama_sampler_free(sampler);
   return speed;
 }
 
+// Tokens per second of the median token: a token that lost its core to
+// another process moves the mean a lot and the median hardly at all.
+double medianSpeed(std::vector<double> tokenSeconds) {
+  if (tokenSeconds.empty()) return 0;
+  auto middle = tokenSeconds.begin() + tokenSeconds.size() / 2;
+  std::nth_element(tokenSeconds.begin(), middle, tokenSeconds.end());
+  return 1 / *middle;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   testing::TempDir dir("quillmere-bench-llama");
   testing::TinyModel tiny;
   tiny.scripts = {{.after = "\n", .reply = {"The", " meeting", " moved", " to", " Friday", "."}}};
@@ -107,13 +126,18 @@ int main() {
   const auto file = dir / "tiny.gguf";
   tiny.write(file);
 
-  LlamaRunner runner(file, kContext);
+  const int threads = argc > 1 ? std::atoi(argv[1]) : LlamaRunner::threadCount(std::thread::hardware_concurrency());
+  const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
+  if (threads <= 0 || runs <= 0) {
+    std::fprintf(stderr, "usage: bench_LocalModelRunner [threads [runs]]\n");
+    return 2;
+  }
+  LlamaRunner runner(file, kContext, threads);
   // The bare loop gets its own copy of the model with the runner's settings.
   llama_model_params modelParams = llama_model_default_params();
   modelParams.n_gpu_layers = 0;
   llama_model* model = llama_model_load_from_file(file.c_str(), modelParams);
   llama_context_params contextParams = llama_context_default_params();
-  const int threads = LlamaRunner::threadCount(std::thread::hardware_concurrency());
   contextParams.n_ctx = kContext;
   contextParams.n_batch = 512;
   contextParams.n_threads = threads;
@@ -132,18 +156,22 @@ int main() {
 
   Speed bestRunner;
   Speed bestBare;
-  for (int run = 0; run < kRuns; ++run) {
-    Speed r = throughRunner(runner, count);
-    Speed b = bareLoop(model, context, tokens);
-    bestRunner = {std::max(bestRunner.prefill, r.prefill), std::max(bestRunner.generation, r.generation)};
-    bestBare = {std::max(bestBare.prefill, b.prefill), std::max(bestBare.generation, b.generation)};
+  for (int run = 0; run < runs; ++run) {
+    for (auto [best, speed] : {std::pair{&bestRunner, throughRunner(runner, count)},
+                               std::pair{&bestBare, bareLoop(model, context, tokens)}}) {
+      best->prefill = std::max(best->prefill, speed.prefill);
+      best->tokenSeconds.insert(best->tokenSeconds.end(), speed.tokenSeconds.begin(), speed.tokenSeconds.end());
+    }
   }
-  std::printf("tiny model: %d prompt tokens, %d reply tokens, %d threads\n", count, kReplyTokens, threads);
+  const double runnerGeneration = medianSpeed(bestRunner.tokenSeconds);
+  const double bareGeneration = medianSpeed(bestBare.tokenSeconds);
+  std::printf("tiny model: %d prompt tokens, %d reply tokens, %d threads, %d runs\n", count, kReplyTokens, threads,
+              runs);
   std::printf("%-12s %14s %14s\n", "", "LlamaRunner", "bare loop");
   std::printf("%-12s %10.0f t/s %10.0f t/s   %5.1f %%\n", "prefill", bestRunner.prefill, bestBare.prefill,
               100 * bestRunner.prefill / bestBare.prefill);
-  std::printf("%-12s %10.0f t/s %10.0f t/s   %5.1f %%\n", "generation", bestRunner.generation, bestBare.generation,
-              100 * bestRunner.generation / bestBare.generation);
+  std::printf("%-12s %10.0f t/s %10.0f t/s   %5.1f %%   (median token)\n", "generation", runnerGeneration,
+              bareGeneration, 100 * runnerGeneration / bareGeneration);
   llama_free(context);
   llama_model_free(model);
   return 0;
