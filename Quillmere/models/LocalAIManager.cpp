@@ -10,7 +10,7 @@
 #include "local-model/ChatFormat.h"
 #include "local-model/LlamaRunner.h"
 #include "local-model/LocalModelError.h"
-#include "models/ModelFilePicker.h"
+#include "desktop/ModelFilePicker.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 

@@ -94,8 +94,8 @@ class LocalAIManager : public QObject {
   // A text stream of the current model's answer, every element the whole
   // tidied reply so far; fails with LocalModelError when there is no current
   // model or the model cannot run. Cancelling the stream stops the
-  // generation at the next token. Read the stream off the main thread (or
-  // through StreamBridge): waiting for the model to load blocks.
+  // generation at the next token. Read the stream off the main thread
+  // (GeneratedText does): waiting for the model to load blocks.
   Stream<std::string> generate(std::string instructions, std::string prompt, int maxTokens);
 
   // For tests: downloads running, loads started so far, a runner cached.

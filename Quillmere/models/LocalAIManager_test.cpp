@@ -6,7 +6,7 @@
 
 #include "local-model/LocalModelError.h"
 #include "local-model/testing/TinyModel.h"
-#include "models/ModelFilePicker.h"
+#include "desktop/ModelFilePicker.h"
 #include "tests/support/HttpsServer.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestCA.h"
