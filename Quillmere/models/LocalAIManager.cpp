@@ -11,6 +11,7 @@
 #include "local-model/LlamaRunner.h"
 #include "local-model/LocalModelError.h"
 #include "desktop/ModelFilePicker.h"
+#include "desktop/PortalFilePicker.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 
@@ -63,7 +64,8 @@ LocalAIManager::Environment LocalAIManager::Environment::standard() {
   auto catalog = LocalModels::catalog(LocalModels::Source::fromSettings(settings));
   return {.settings = std::move(settings),
           .folder = Paths::applicationSupport() / "Models",
-          .catalog = std::move(catalog)};
+          .catalog = std::move(catalog),
+          .picker = std::make_shared<PortalFilePicker>()};
 }
 
 LocalAIManager& LocalAIManager::shared() {
@@ -216,6 +218,10 @@ void LocalAIManager::deleteModel(const LocalModelSpec& model) {
   std::error_code ignored;
   std::filesystem::remove(fileOf(model), ignored);
   refreshInstalled();
+}
+
+void LocalAIManager::importModels() {
+  if (environment_.picker) importModels(*environment_.picker);
 }
 
 void LocalAIManager::importModels(ModelFilePicker& picker) {

@@ -53,6 +53,7 @@ class LocalAIManager : public QObject {
     std::vector<LocalModelSpec> catalog;
     ModelDownload::Options downloadOptions;
     int runnerThreads = 0;  // 0: as many as suit this machine
+    std::shared_ptr<ModelFilePicker> picker;  // asked by importModels(); the desktop's in standard()
     static Environment standard();
   };
 
@@ -87,7 +88,9 @@ class LocalAIManager : public QObject {
   void cancelDownload(const LocalModelSpec& model);
   // Deletes an installed model's file; the choice moves to another model.
   void deleteModel(const LocalModelSpec& model);
-  // Asks the picker for files and imports the ones that are catalog models.
+  // Asks the picker for files and imports the ones that are catalog models;
+  // without an argument, the environment's picker (none: nothing happens).
+  Q_INVOKABLE void importModels();
   void importModels(ModelFilePicker& picker);
   void importFiles(const std::vector<std::filesystem::path>& files);
 

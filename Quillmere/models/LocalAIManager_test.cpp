@@ -53,9 +53,9 @@ class LocalAIManagerTest : public ::testing::Test {
     }
   }
 
-  std::unique_ptr<LocalAIManager> makeManager() {
+  std::unique_ptr<LocalAIManager> makeManager(std::shared_ptr<ModelFilePicker> picker = nullptr) {
     return std::make_unique<LocalAIManager>(LocalAIManager::Environment{
-        .settings = settings(), .folder = folder(), .catalog = catalog_, .runnerThreads = 1});
+        .settings = settings(), .folder = folder(), .catalog = catalog_, .runnerThreads = 1, .picker = picker});
   }
 
   Settings settings() const { return Settings(dir_ / "settings.json"); }
@@ -214,11 +214,11 @@ TEST_F(LocalAIManagerTest, ImportsOnlyCatalogModelsInGoodShape) {
     std::ofstream(dir_ / "picked" / name, std::ios::binary) << bytes;
     return dir_ / "picked" / name;
   };
-  auto manager = makeManager();
-  FakePicker picker;
-  picker.answer = std::vector{pick("ONE-q4.GGUF", model_)};
-  manager->importModels(picker);
-  EXPECT_EQ(picker.lastMessage, "Choose a model file: one-Q4.gguf, two-Q4.gguf, three-Q4.gguf");
+  auto picker = std::make_shared<FakePicker>();
+  auto manager = makeManager(picker);
+  picker->answer = std::vector{pick("ONE-q4.GGUF", model_)};
+  manager->importModels();
+  EXPECT_EQ(picker->lastMessage, "Choose a model file: one-Q4.gguf, two-Q4.gguf, three-Q4.gguf");
   EXPECT_EQ(manager->installed(), std::set<std::string>{"one"});
   EXPECT_EQ(readFile(fileOf(0)), model_);
   EXPECT_EQ(manager->downloadError(), std::nullopt);
@@ -239,8 +239,8 @@ TEST_F(LocalAIManagerTest, ImportsOnlyCatalogModelsInGoodShape) {
     EXPECT_EQ(readFile(fileOf(0)), model_);
   }
 
-  picker.answer = std::nullopt;  // cancelled: nothing changes
-  manager->importModels(picker);
+  picker->answer = std::nullopt;  // cancelled: nothing changes
+  manager->importModels();
   EXPECT_EQ(manager->downloadError(), std::nullopt);
 }
 

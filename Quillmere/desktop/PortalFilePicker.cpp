@@ -1,0 +1,85 @@
+#include "desktop/PortalFilePicker.h"
+
+#include <QDBusArgument>
+#include <QDBusMetaType>
+#include <QUrl>
+
+#include "desktop/PortalRequest.h"
+
+namespace quillmere {
+namespace {
+
+// The portal's filter: a name and its rules, a(sa(us)) on the bus.
+struct FilterRule {
+  uint kind = 0;  // 0: a glob pattern, 1: a MIME type
+  QString rule;
+};
+struct Filter {
+  QString name;
+  QList<FilterRule> rules;
+};
+
+QDBusArgument& operator<<(QDBusArgument& out, const FilterRule& rule) {
+  out.beginStructure();
+  out << rule.kind << rule.rule;
+  out.endStructure();
+  return out;
+}
+const QDBusArgument& operator>>(const QDBusArgument& in, FilterRule& rule) {
+  in.beginStructure();
+  in >> rule.kind >> rule.rule;
+  in.endStructure();
+  return in;
+}
+QDBusArgument& operator<<(QDBusArgument& out, const Filter& filter) {
+  out.beginStructure();
+  out << filter.name << filter.rules;
+  out.endStructure();
+  return out;
+}
+const QDBusArgument& operator>>(const QDBusArgument& in, Filter& filter) {
+  in.beginStructure();
+  in >> filter.name >> filter.rules;
+  in.endStructure();
+  return in;
+}
+
+}  // namespace
+}  // namespace quillmere
+
+Q_DECLARE_METATYPE(quillmere::FilterRule)
+Q_DECLARE_METATYPE(quillmere::Filter)
+
+namespace quillmere {
+
+PortalFilePicker::PortalFilePicker(const QDBusConnection& bus, QObject* parent) : QObject(parent), bus_(bus) {
+  qDBusRegisterMetaType<FilterRule>();
+  qDBusRegisterMetaType<QList<FilterRule>>();
+  qDBusRegisterMetaType<Filter>();
+  qDBusRegisterMetaType<QList<Filter>>();
+}
+
+void PortalFilePicker::chooseModelFiles(const std::string& message, Done done) {
+  // Glob patterns match case for case on some desktops; model files named
+  // in capitals are imported too.
+  const Filter models{"GGUF", {{0, "*.gguf"}, {0, "*.GGUF"}}};
+  const QVariantMap options{{"multiple", true},
+                            {"modal", true},
+                            {"filters", QVariant::fromValue(QList<Filter>{models})},
+                            {"current_filter", QVariant::fromValue(models)}};
+  PortalRequest::start(
+      bus_, "org.freedesktop.portal.FileChooser", "OpenFile", {parentWindow_, QString::fromStdString(message)},
+      options,
+      [done = std::move(done)](uint response, const QVariantMap& results) {
+        if (response != PortalRequest::kSuccess) return done(std::nullopt);
+        std::vector<std::filesystem::path> files;
+        for (const QString& uri : results.value("uris").toStringList()) {
+          const QUrl url(uri);
+          if (url.isLocalFile()) files.emplace_back(url.toLocalFile().toStdString());
+        }
+        done(std::move(files));
+      },
+      this);
+}
+
+}  // namespace quillmere

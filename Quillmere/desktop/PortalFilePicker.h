@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QObject>
+#include <QString>
+
+#include "desktop/ModelFilePicker.h"
+
+namespace quillmere {
+
+// The desktop's own file chooser, shown by the XDG desktop portal
+// (org.freedesktop.portal.FileChooser, OpenFile). The chosen files come back
+// as paths; files the portal cannot give as local paths are left out. Without
+// a portal the answer is "cancelled" and the failure is logged. Main thread
+// only; an answer still pending when the picker is deleted is dropped.
+class PortalFilePicker : public QObject, public ModelFilePicker {
+  Q_OBJECT
+ public:
+  explicit PortalFilePicker(const QDBusConnection& bus = QDBusConnection::sessionBus(), QObject* parent = nullptr);
+
+  // The window the chooser belongs to, in the portal's form ("x11:<hex id>"
+  // or "wayland:<handle>"); empty for none.
+  void setParentWindow(QString identifier) { parentWindow_ = std::move(identifier); }
+
+  void chooseModelFiles(const std::string& message, Done done) override;
+
+ private:
+  QDBusConnection bus_;
+  QString parentWindow_;
+};
+
+}  // namespace quillmere
