@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDBusConnection>
-#include <QDBusMessage>
 #include <QObject>
 
 namespace quillmere {
@@ -30,12 +29,7 @@ class PortalColorScheme : public SystemColorScheme {
   explicit PortalColorScheme(const QDBusConnection& bus = QDBusConnection::sessionBus(), QObject* parent = nullptr);
   bool prefersDark() const override { return dark_; }
 
- private Q_SLOTS:
-  void settingChanged(const QDBusMessage& message);
-
  private:
-  void take(const QVariant& value);
-
   bool dark_ = false;
 };
 

@@ -1,9 +1,14 @@
 #include "views/design/DesignSystem.h"
 
+#include <QCoreApplication>
 #include <QQmlEngine>
 
+#include "desktop/SystemMotion.h"
+#include "models/Appearance.h"
 #include "models/AvatarStore.h"
 #include "views/avatar/AvatarPictures.h"
+#include "views/design/Motion.h"
+#include "views/design/Theme.h"
 #include "views/design/TintedImageProvider.h"
 
 namespace quillmere {
@@ -14,6 +19,23 @@ void installDesignSystem(QQmlEngine& engine) {
   if (!engine.imageProvider(AppIconProvider::kName)) engine.addImageProvider(AppIconProvider::kName, new AppIconProvider);
   if (!engine.imageProvider(AvatarImageProvider::kName))
     engine.addImageProvider(AvatarImageProvider::kName, new AvatarImageProvider(AvatarStore::shared()));
+}
+
+void connectDesignSystem(Appearance& appearance, SystemMotion& motion) {
+  Theme& theme = Theme::instance();
+  theme.setDark(appearance.isDark());
+  QObject::connect(&appearance, &Appearance::darkChanged, &theme,
+                   [&theme, &appearance] { theme.setDark(appearance.isDark()); });
+  Motion& design = Motion::instance();
+  design.setReduced(motion.prefersReducedMotion());
+  QObject::connect(&motion, &SystemMotion::changed, &design,
+                   [&design, &motion] { design.setReduced(motion.prefersReducedMotion()); });
+}
+
+void connectDesignSystem() {
+  auto* application = QCoreApplication::instance();
+  Q_ASSERT(application);
+  connectDesignSystem(*Appearance::shared(), *new PortalMotion(QDBusConnection::sessionBus(), application));
 }
 
 }  // namespace quillmere

@@ -6,6 +6,9 @@ class QQmlEngine;
 
 namespace quillmere {
 
+class Appearance;
+class SystemMotion;
+
 // The design's QML singletons are process-wide C++ objects: each engine gets
 // the same one, which the engine must never delete.
 template <class T>
@@ -18,5 +21,14 @@ T* sharedWithQml(T& object) {
 // (tinted symbols and illustrations, the application icon, sender pictures). Call once per
 // engine before loading any view.
 void installDesignSystem(QQmlEngine& engine);
+
+// Makes the design follow the application from start-up on, before any
+// window exists: Theme.dark takes the appearance controller's `dark`, and
+// Motion.reduced the desktop's wish for less motion, now and on every change.
+// Both must outlive the application's windows. Call once; main thread.
+void connectDesignSystem(Appearance& appearance, SystemMotion& motion);
+// The same for the application: the shared appearance controller and the
+// desktop portal's motion setting. Needs the application object.
+void connectDesignSystem();
 
 }  // namespace quillmere

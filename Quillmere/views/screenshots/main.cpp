@@ -4,6 +4,8 @@
 // shows that an appearance switch needs no rebuild.
 //
 //   quillmere_screenshots OUTDIR [NAME-FILTER]
+//   quillmere_screenshots --show SCREEN   (one screen in a window of the
+//   desktop, following its appearance, to try it by hand)
 #include <QDir>
 #include <QGuiApplication>
 #include <QQmlEngine>
@@ -61,14 +63,37 @@ bool render(const QString& screen, const QDir& out) {
   return ok;
 }
 
+int show(QGuiApplication& app, const QString& screen) {
+  quillmere::connectDesignSystem();
+  QQmlEngine engine;
+  engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+  quillmere::installDesignSystem(engine);
+  QQuickView view(&engine, nullptr);
+  view.setResizeMode(QQuickView::SizeViewToRootObject);
+  view.setSource(QUrl(QStringLiteral("qrc:/screens/") + screen + QStringLiteral(".qml")));
+  if (view.status() != QQuickView::Ready) {
+    for (const auto& error : view.errors()) std::fprintf(stderr, "%s\n", qPrintable(error.toString()));
+    return 1;
+  }
+  quillmere::Theme& theme = quillmere::Theme::instance();
+  view.setColor(theme.windowBackground());
+  QObject::connect(&theme, &quillmere::Theme::darkChanged, &view,
+                   [&view, &theme] { view.setColor(theme.windowBackground()); });
+  view.setTitle(screen);
+  view.show();
+  return app.exec();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  const bool showing = argc == 3 && qstrcmp(argv[1], "--show") == 0;
+  if (!showing && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) qputenv("QT_QUICK_BACKEND", "software");
   QGuiApplication app(argc, argv);
+  if (showing) return show(app, QString::fromLocal8Bit(argv[2]));
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s OUTDIR [NAME-FILTER]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s OUTDIR [NAME-FILTER] | --show SCREEN\n", argv[0]);
     return 2;
   }
   QDir out(QString::fromLocal8Bit(argv[1]));
