@@ -68,6 +68,26 @@ TEST_F(DesignViewsTest, AppearanceSwitchRecoloursInPlace) {
             Theme::instance().primaryText().name(QColor::HexArgb));
 }
 
+TEST_F(DesignViewsTest, EveryButtonIsAsLargeAsWhatItShows) {
+  auto root = load(R"(
+    Column {
+      PrimaryButtonStyle { objectName: "primary"; text: "Send" }
+      SecondaryButtonStyle { objectName: "secondary"; text: "Cancel" }
+      GhostButtonStyle { objectName: "ghost"; text: "Show all" }
+      PlainPointerButtonStyle { objectName: "plain"; contentItem: Text { text: "Summarize" } }
+    })");
+  ASSERT_TRUE(root);
+  for (const char* name : {"primary", "secondary", "ghost", "plain"}) {
+    auto* button = qobject_cast<QQuickItem*>(child(root.get(), name));
+    ASSERT_TRUE(button);
+    auto* content = button->property("contentItem").value<QQuickItem*>();
+    ASSERT_TRUE(content) << name;
+    EXPECT_GE(button->width(), content->implicitWidth()) << name;
+    EXPECT_GE(button->height(), content->implicitHeight()) << name;
+    EXPECT_GT(content->implicitWidth(), 0) << name;
+  }
+}
+
 TEST_F(DesignViewsTest, FormFieldShowsTheErrorInsteadOfTheHelp) {
   auto root = load(R"(
     Column {
