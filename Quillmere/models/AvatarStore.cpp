@@ -9,7 +9,7 @@
 #include "models/AvatarImage.h"
 #include "models/Preferences.h"
 #include "platform/Paths.h"
-#include "text/Sender.h"
+#include "base/Sender.h"
 
 namespace quillmere {
 
