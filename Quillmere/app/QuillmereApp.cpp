@@ -10,10 +10,8 @@
 #include "app/SingleInstance.h"
 #include "desktop/SystemDesktop.h"
 #include "models/AppModel.h"
-#include "models/Appearance.h"
 #include "platform/Log.h"
 #include "views/design/DesignSystem.h"
-#include "views/design/Theme.h"
 
 Q_IMPORT_QML_PLUGIN(QuillmerePlugin)
 
@@ -25,14 +23,6 @@ const Log& log() {
   return log;
 }
 
-// The theme draws what the appearance decides, now and on every change.
-void followAppearance(QObject* context) {
-  Appearance* appearance = Appearance::shared();
-  Theme::instance().setDark(appearance->isDark());
-  QObject::connect(appearance, &Appearance::darkChanged, context,
-                   [appearance] { Theme::instance().setDark(appearance->isDark()); });
-}
-
 }  // namespace
 
 QuillmereApp::QuillmereApp(const AppModelOptions& modelOptions, LaunchSteps steps, bool showWindow,
@@ -42,7 +32,6 @@ QuillmereApp::QuillmereApp(const AppModelOptions& modelOptions, LaunchSteps step
   // window is closed; only Quit ends it.
   QGuiApplication::setQuitOnLastWindowClosed(false);
   delegate_.didFinishLaunching();
-  followAppearance(this);
   model_ = std::make_unique<AppModel>(modelOptions);
   engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
   installDesignSystem(engine_);
@@ -105,6 +94,8 @@ int runApplication(int argc, char** argv, const LaunchOptions& options) {
   QApplication::setApplicationName(QStringLiteral("Quillmere"));
   QApplication::setApplicationVersion(QStringLiteral(QUILLMERE_VERSION));
   QGuiApplication::setDesktopFileName(QStringLiteral("org.quillmere.Quillmere"));
+  // The theme and motion follow the appearance and the desktop from here on.
+  connectDesignSystem();
 
   // A demo runs beside a real Quillmere and never talks to it.
   std::unique_ptr<SingleInstance> instance;
