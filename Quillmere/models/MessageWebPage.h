@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QString>
+
+namespace quillmere::MessageWebPage {
+
+// The page a message body is shown in, built without a web engine: the
+// message HTML cleaned of active and tracking content, wrapped in a page
+// styled for the colour scheme. Any thread; the patterns are compiled once.
+
+// The id of the element that holds the message; the height script measures it.
+inline constexpr char16_t kRootID[] = u"quillmere-root";
+
+// The colours of one scheme, as CSS texts.
+struct Colors {
+  QString scheme;  // "light" or "dark", the color-scheme word
+  QString text;
+  QString link;
+  QString quote;
+};
+// The light set, used on paper whatever the scheme; the dark set otherwise
+// when dark.
+Colors colors(bool onPaper, bool dark);
+
+// The rules of the page's style element, one per line.
+QString styleText(const Colors& colors, bool onPaper);
+
+// The complete page: doctype, head with charset, viewport and style, and the
+// cleaned HTML inside the root element.
+QString page(const QString& html, bool onPaper, bool dark);
+
+// Removes script elements with their content (a lone or self-closing script
+// tag by itself), base elements, meta elements carrying http-equiv, link
+// elements, and iframe and object elements with their content. The matches
+// are those of a case-insensitive pattern in which "." matches line breaks;
+// the search stays linear on hostile mail (thousands of unclosed openers).
+QString sanitize(const QString& html);
+
+// Removes whole img tags that look like tracking pixels: a width or height
+// of 0, 1 or 2, hidden by style, or pointing at a tracking path or service.
+// Linear in the text, like sanitize.
+QString stripTrackers(const QString& html);
+
+// The two regular expressions that sanitize and stripTrackers apply, for
+// tests that compare the linear search with a plain scan.
+QString sanitizerPattern();
+QString trackerPattern();
+
+// An expression whose value is the page height in CSS pixels; it first zooms
+// content wider than the page down to fit.
+QString measureScript();
+
+// The script that reports the page height, run in the application's script
+// world once the document is ready. It expects the web channel's client
+// library to be loaded before it and the bridge object under kBridgeName;
+// it posts {height, ready} at most once per turn of the page's event loop,
+// on every resize, and marks the page ready on load or after 500 ms.
+QString heightScript();
+
+// The name the height reports arrive under.
+inline constexpr char16_t kBridgeName[] = u"quillmereHeight";
+
+// The key of what a page shows: a hash of the HTML, the two switches and the
+// scheme, joined by "|". Equal keys mean the loaded page can stay.
+QString pageKey(const QString& html, bool allowsRemoteContent, bool onPaper, bool dark);
+
+}  // namespace quillmere::MessageWebPage
