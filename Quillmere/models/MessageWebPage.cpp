@@ -44,6 +44,10 @@ QString page(const QString& html, bool onPaper, bool dark) {
 }
 
 QString measureScript() {
+  // The bottom of the body is the root's bottom plus the body's padding:
+  // the root is its only child and contains its children's margins. It is
+  // read from the body because this engine reports the box of a zoomed
+  // element (the root, when it is scaled down) as if it were not zoomed.
   return QStringLiteral(
       "(function () {"
       " var root = document.getElementById('quillmere-root');"
@@ -51,14 +55,16 @@ QString measureScript() {
       " root.style.zoom = '';"
       " var available = root.clientWidth, natural = root.scrollWidth;"
       " if (available > 0 && natural > available + 1) root.style.zoom = String(available / natural);"
-      " var padding = parseFloat(getComputedStyle(document.body).paddingBottom || '0') || 0;"
-      " return Math.ceil(root.getBoundingClientRect().bottom + window.scrollY + padding);"
+      " return Math.ceil(document.body.getBoundingClientRect().bottom + window.scrollY);"
       " })()");
 }
 
 QString heightScript() {
   // Three pieces around the measure expression, so that the height is
-  // measured at the moment of posting.
+  // measured at the moment of posting. Timers never fire in this world
+  // while page scripts are off, so reports are coalesced with a microtask
+  // (one post per turn of the event loop) and the 500 ms ready timer runs
+  // in the view instead; resize observers, promises and events do run.
   static const QString opening = QStringLiteral(
       "new QWebChannel(qt.webChannelTransport, function (channel) {\n"
       "  var bridge = channel.objects.quillmereHeight;\n"
@@ -69,13 +75,12 @@ QString heightScript() {
   static const QString closing = QStringLiteral(
       ", ready: ready });\n"
       "  }\n"
-      "  function report() { if (!queued) { queued = true; setTimeout(post, 0); } }\n"
+      "  function report() { if (!queued) { queued = true; Promise.resolve().then(post); } }\n"
       "  function markReady() { if (!ready) { ready = true; report(); } }\n"
       "  new ResizeObserver(report).observe(document.getElementById('quillmere-root') || document.body);\n"
       "  new ResizeObserver(report).observe(document.documentElement);\n"
       "  window.addEventListener('load', markReady);\n"
       "  if (document.readyState === 'complete') markReady();\n"
-      "  setTimeout(markReady, 500);\n"
       "  report();\n"
       "});\n");
   return opening + measureScript() + closing;

@@ -54,7 +54,8 @@ QString measureScript();
 // world once the document is ready. It expects the web channel's client
 // library to be loaded before it and the bridge object under kBridgeName;
 // it posts {height, ready} at most once per turn of the page's event loop,
-// on every resize, and marks the page ready on load or after 500 ms.
+// on every resize, and marks the page ready on load. (The view marks it
+// ready after 500 ms itself: timers do not run in that world.)
 QString heightScript();
 
 // The name the height reports arrive under.

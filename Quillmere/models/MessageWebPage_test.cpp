@@ -182,7 +182,8 @@ TEST(MessageWebPage, HeightScriptPostsTheMeasureThroughTheBridge) {
   EXPECT_TRUE(script.contains(QStringLiteral("postMessage({ height: ") + MessageWebPage::measureScript() +
                               QStringLiteral(", ready: ready });")));
   EXPECT_TRUE(script.contains(QStringLiteral("channel.objects.quillmereHeight")));
-  EXPECT_TRUE(script.contains(QStringLiteral("setTimeout(markReady, 500)")));
+  EXPECT_TRUE(script.contains(QStringLiteral("addEventListener('load', markReady)")));
+  EXPECT_FALSE(script.contains(QStringLiteral("setTimeout")));  // timers never fire there
 }
 
 }  // namespace

@@ -1,14 +1,26 @@
 // Renders every screen under :/screens in the light and the dark appearance
 // and writes "<screen>-<state>-<light|dark>.png" into the output folder.
 // Each screen is loaded once and recoloured in place, so the dark image also
-// shows that an appearance switch needs no rebuild.
+// shows that an appearance switch needs no rebuild. A screen whose root has
+// a `settled` property (a web page still loading) is drawn once it is true.
+// Remote images of the message screens come from a server on loopback that
+// answers every path with one picture, at the context property
+// `screenshotImages`.
 //
 //   quillmere_screenshots OUTDIR [NAME-FILTER]
 //   quillmere_screenshots --show SCREEN   (one screen in a window of the
 //   desktop, following its appearance, to try it by hand)
+#include <QBuffer>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QGuiApplication>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QQmlContext>
 #include <QQmlEngine>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QtQml/QQmlExtensionPlugin>
@@ -18,13 +30,59 @@
 #include "AvatarSamples.h"
 #include "views/design/DesignSystem.h"
 #include "views/design/Theme.h"
+#include "views/reader/MessageWebEngine.h"
 
 Q_IMPORT_QML_PLUGIN(QuillmerePlugin)
 
 namespace {
 
+// Answers every request on 127.0.0.1 with one picture: a banner for the
+// remote images of the message screens.
+class ImageServer : public QTcpServer {
+ public:
+  ImageServer() {
+    QImage image(600, 200, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, 600, 200);
+    gradient.setColorAt(0, QColor(0x5B, 0x5B, 0xEF));
+    gradient.setColorAt(1, QColor(0x2E, 0xB8, 0xA6));
+    painter.fillRect(image.rect(), gradient);
+    painter.end();
+    QBuffer buffer(&png_);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    connect(this, &QTcpServer::newConnection, this, [this] {
+      while (QTcpSocket* socket = nextPendingConnection()) {
+        connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+          if (!socket->readAll().contains("\r\n\r\n")) return;
+          socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: close\r\nContent-Length: " +
+                        QByteArray::number(png_.size()) + "\r\n\r\n" + png_);
+          socket->disconnectFromHost();
+        });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+      }
+    });
+    listen(QHostAddress::LocalHost);
+  }
+  QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(serverPort()); }
+
+ private:
+  QByteArray png_;
+};
+
+ImageServer* images = nullptr;
+
 void settle(QQuickView& view) {
   for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  QQuickItem* root = view.rootObject();
+  if (root && root->metaObject()->indexOfProperty("settled") >= 0) {
+    QDeadlineTimer deadline(15000);
+    while (!root->property("settled").toBool() && !deadline.hasExpired()) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    // The engine's frame follows the page's report.
+    for (QDeadlineTimer frame(400); !frame.hasExpired();) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
   view.grabWindow();  // a first frame lays out and loads images
   QCoreApplication::processEvents();
 }
@@ -33,6 +91,7 @@ bool render(const QString& screen, const QDir& out) {
   QQmlEngine engine;
   engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
   quillmere::installDesignSystem(engine);
+  engine.rootContext()->setContextProperty(QStringLiteral("screenshotImages"), images->base());
   quillmere::Theme& theme = quillmere::Theme::instance();
   theme.setDark(false);
 
@@ -90,7 +149,11 @@ int main(int argc, char** argv) {
   const bool showing = argc == 3 && qstrcmp(argv[1], "--show") == 0;
   if (!showing && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) qputenv("QT_QUICK_BACKEND", "software");
+  if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  quillmere::MessageWebEngine::prepare();
   QGuiApplication app(argc, argv);
+  ImageServer server;
+  images = &server;
   if (showing) return show(app, QString::fromLocal8Bit(argv[2]));
   if (argc < 2) {
     std::fprintf(stderr, "usage: %s OUTDIR [NAME-FILTER] | --show SCREEN\n", argv[0]);

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QUrl>
+#include <QWebEngineScript>
+#include <QWebEngineUrlRequestInterceptor>
+#include <QWebEngineUrlSchemeHandler>
+
+class QQuickWebEngineProfile;
+
+namespace quillmere {
+
+// What every message web view shares with the others for the life of the
+// process: the scheme their pages are served from, and two off-the-record
+// profiles, one that lets nothing load but our pages and data: URLs, and one
+// that also lets remote content (http and https) load. Main thread only.
+namespace MessageWebEngine {
+
+// The scheme of built message pages: "quillmere-message:page/<n>".
+inline constexpr char kScheme[] = "quillmere-message";
+
+// Must run in main() before the application object exists: registers the
+// scheme and starts Qt WebEngine's Quick integration.
+void prepare();
+
+// The shared profile for remote content allowed or not, created with its
+// scheme handler and request interceptor on first use.
+QQuickWebEngineProfile* profile(bool allowsRemoteContent);
+
+// The script that reports the page height, with the web channel's client
+// library before it, for the application's script world of every view.
+// Empty (no source) when the library is missing: then no page may load.
+const QWebEngineScript& heightScript();
+
+}  // namespace MessageWebEngine
+
+// Serves built pages under our scheme. A page is published before the view
+// asks for it and withdrawn when the view moves on; an unknown page or any
+// method but GET fails. Main thread only (Qt calls requestStarted there).
+class MessagePageScheme : public QWebEngineUrlSchemeHandler {
+  Q_OBJECT
+
+ public:
+  using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
+
+  // The process's handler, installed on both profiles.
+  static MessagePageScheme& shared();
+
+  // Stores the page and gives the URL that serves it.
+  QUrl publish(const QString& page);
+  void withdraw(const QUrl& url);
+
+  void requestStarted(QWebEngineUrlRequestJob* job) override;
+
+ private:
+  QHash<QString, QByteArray> pages_;  // by path
+  quint64 next_ = 1;
+};
+
+// Refuses every request that is neither our scheme nor a data: URL; with
+// remote content allowed, http and https go through as well.
+class MessageRequestInterceptor : public QWebEngineUrlRequestInterceptor {
+  Q_OBJECT
+
+ public:
+  explicit MessageRequestInterceptor(bool allowsRemoteContent, QObject* parent = nullptr)
+      : QWebEngineUrlRequestInterceptor(parent), allowsRemoteContent_(allowsRemoteContent) {}
+
+  // Whether a request for this URL may go out.
+  static bool allows(const QUrl& url, bool allowsRemoteContent);
+
+  void interceptRequest(QWebEngineUrlRequestInfo& info) override;
+
+ private:
+  const bool allowsRemoteContent_;
+};
+
+}  // namespace quillmere

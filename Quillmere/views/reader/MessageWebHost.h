@@ -1,0 +1,133 @@
+#pragma once
+
+#include <QJSValue>
+#include <QJsonValue>
+#include <QPointer>
+#include <QQuickItem>
+#include <QUrl>
+#include <QWebEngineLoadingInfo>
+#include <QWebEngineNavigationRequest>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+
+
+namespace quillmere {
+
+// Receives the page's height reports in the application's script world.
+class MessageHeightBridge : public QObject {
+  Q_OBJECT
+
+ public:
+  using QObject::QObject;
+  Q_INVOKABLE void postMessage(const QJsonValue& message) { Q_EMIT posted(message); }
+  // The answer of the fallback measurement (a number, or anything else when
+  // it failed), called from C++ through the engine.
+  Q_INVOKABLE void measured(const QJSValue& value) { Q_EMIT measuredValue(value); }
+
+ Q_SIGNALS:
+  void posted(const QJsonValue& message);
+  void measuredValue(const QJSValue& value);
+};
+
+// The web engine side of the message web view (MessageWebView.qml): shows
+// `html` as a cleaned, styled page in a child WebEngineView and reports the
+// page's height and readiness. The page loads only when its key (HTML,
+// switches, scheme) changes. Page scripts never run; remote content loads
+// only while `allowsRemoteContent` is set; every navigation but the page the
+// view itself asked for is cancelled; link clicks go to the link opener and
+// no window ever opens. Wheel events pass on to the items around it, so the
+// reader scrolls and the page never does. Main thread only.
+class MessageWebHost : public QQuickItem {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(QString html READ html WRITE setHtml NOTIFY htmlChanged)
+  Q_PROPERTY(bool allowsRemoteContent READ allowsRemoteContent WRITE setAllowsRemoteContent NOTIFY allowsRemoteContentChanged)
+  Q_PROPERTY(bool onPaper READ onPaper WRITE setOnPaper NOTIFY onPaperChanged)
+  Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY darkChanged)
+  // The page height in points; the owner may set it back when it resets.
+  Q_PROPERTY(qreal pageHeight READ pageHeight WRITE setPageHeight NOTIFY pageHeightChanged)
+  // True once the page has laid out or measuring gave up; only the owner
+  // sets it back to false.
+  Q_PROPERTY(bool isReady READ isReady WRITE setReady NOTIFY isReadyChanged)
+  // The URL of the page now in the view; empty until one loads.
+  Q_PROPERTY(QUrl pageUrl READ pageUrl NOTIFY pageUrlChanged)
+
+ public:
+  explicit MessageWebHost(QQuickItem* parent = nullptr);
+  ~MessageWebHost() override;
+
+  QString html() const { return html_; }
+  void setHtml(const QString& html);
+  bool allowsRemoteContent() const { return allowsRemoteContent_; }
+  void setAllowsRemoteContent(bool allows);
+  bool onPaper() const { return onPaper_; }
+  void setOnPaper(bool onPaper);
+  bool dark() const { return dark_; }
+  void setDark(bool dark);
+  qreal pageHeight() const { return pageHeight_; }
+  void setPageHeight(qreal height);
+  bool isReady() const { return ready_; }
+  void setReady(bool ready);
+  QUrl pageUrl() const { return expected_.isEmpty() ? shown_ : expected_; }
+
+  // Where clicked http, https and mailto links go; the desktop's default
+  // handler unless replaced (tests install their own). Process-wide.
+  using LinkOpener = std::function<void(const QUrl&)>;
+  static void setLinkOpener(LinkOpener opener);
+
+  // Starts the web engine before the first message opens: a view in the
+  // blocking profile loads an empty page and is released after 5 seconds.
+  static void prewarm();
+
+  // The engine view (a WebEngineView), for tests; null until a page loads.
+  QQuickItem* engineView() const { return view_; }
+
+ Q_SIGNALS:
+  void htmlChanged();
+  void allowsRemoteContentChanged();
+  void onPaperChanged();
+  void darkChanged();
+  void pageHeightChanged();
+  void isReadyChanged();
+  void pageUrlChanged();
+
+ protected:
+  void componentComplete() override;
+  void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+
+ private Q_SLOTS:
+  void navigationRequested(QWebEngineNavigationRequest* request);
+  void newWindowRequested(const QUrl& url, bool userInitiated);
+  void loadingChanged(const QWebEngineLoadingInfo& info);
+  void renderProcessTerminated();
+  void received(const QJsonValue& message);
+  void measured(const QJSValue& value);
+
+ private:
+  void scheduleLoad();
+  void load();
+  bool makeView(bool allowsRemoteContent);
+  void apply(double height, bool ready);
+  // Unless the page is ready by then, measures it after the delay and marks
+  // it ready (with its current height when measuring fails).
+  void measureAfter(int milliseconds);
+
+  QString html_;
+  bool allowsRemoteContent_ = false;
+  bool onPaper_ = false;
+  bool dark_ = false;
+  qreal pageHeight_ = 0;
+  bool ready_ = false;
+
+  bool loadScheduled_ = false;
+  QString loaded_;           // the key of the page last handed to the view; "" at first
+  QPointer<QQuickItem> view_;
+  QPointer<MessageHeightBridge> bridge_;  // the view's, its child
+  bool readyTimerStarted_ = false;        // by the first report of the view's page
+  QQuickItem* wheelPassthrough_ = nullptr;  // a child, over the view
+  QUrl expected_;            // the page asked for and not yet seen start
+  QUrl shown_;               // the page last published, withdrawn when replaced
+};
+
+}  // namespace quillmere

@@ -1,0 +1,269 @@
+// The message web view on the real web engine, offscreen, against a plain
+// HTTP server on loopback that logs every request a hostile message makes.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QJSValue>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+#include <QWebEngineScript>
+#include <QtQml/QQmlExtensionPlugin>
+
+#include "tests/support/HttpsServer.h"
+#include "tests/support/qt/QtWait.h"
+#include "views/design/DesignSystem.h"
+#include "views/reader/MessageWebHost.h"
+
+Q_IMPORT_QML_PLUGIN(QuillmerePlugin)
+
+namespace quillmere {
+namespace {
+
+using testing::HttpsServer;
+using testing::waitUntil;
+using namespace std::chrono_literals;
+
+// Receives the value of a script run in the page.
+class ScriptResult : public QObject {
+  Q_OBJECT
+
+ public:
+  Q_INVOKABLE void take(const QJSValue& value) {
+    result = value.toVariant();
+    done = true;
+  }
+  QVariant result;
+  bool done = false;
+};
+
+std::string pngBytes(int width, int height) {
+  QImage image(width, height, QImage::Format_RGB32);
+  image.fill(QColor(0x33, 0x99, 0xdd));
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes.toStdString();
+}
+
+const char* kDataImage =
+    "data:image/gif;base64,R0lGODlhAQABAIAAAP8AAAAAACH5BAAAAAAALAAAAAABAAEAAAICRAEAOw==";
+
+class MessageWebViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    server_ = HttpsServer::plain();
+    const std::string png = pngBytes(80, 60);
+    server_->setHandler([png](const testing::RecordedRequest& request) {
+      HttpsServer::Reply reply;
+      if (request.target == "/image.png") {
+        reply.headers = {{"Content-Type", "image/png"}};
+        reply.body = png;
+      }
+      return reply;
+    });
+    MessageWebHost::setLinkOpener([this](const QUrl& url) { opened_.push_back(url); });
+
+    installDesignSystem(engine_);
+    engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    view_ = std::make_unique<QQuickView>(&engine_, nullptr);
+    view_->setResizeMode(QQuickView::SizeViewToRootObject);
+    QQmlComponent component(&engine_);
+    component.setData(
+        "import QtQuick\nimport Quillmere\n"
+        "Flickable { width: 600; height: 400; contentHeight: 5000\n"
+        "  MessageWebView { objectName: 'body'; width: 600; height: 360 } }\n",
+        QUrl());
+    root_.reset(qobject_cast<QQuickItem*>(component.create()));
+    ASSERT_TRUE(root_) << component.errorString().toStdString();
+    root_->setParentItem(view_->contentItem());
+    view_->resize(600, 400);
+    view_->show();
+    host_ = root_->findChild<MessageWebHost*>(QStringLiteral("body"));
+    ASSERT_TRUE(host_);
+  }
+
+  void TearDown() override {
+    MessageWebHost::setLinkOpener({});
+    root_.reset();
+    view_.reset();
+  }
+
+  std::string url(const char* path) const { return server_->url(path); }
+
+  // Shows `html` and waits until the page says it is ready.
+  void show(const QString& html, bool remote = false) {
+    host_->setReady(false);
+    host_->setAllowsRemoteContent(remote);
+    host_->setHtml(html);
+    ASSERT_TRUE(waitUntil([&] { return host_->isReady(); }, 20s));
+  }
+
+  // The value of a script run in the application's world of the page.
+  QVariant evaluate(const QString& script) {
+    ScriptResult result;
+    QJSEngine::setObjectOwnership(&result, QJSEngine::CppOwnership);
+    const QJSValue callback = engine_.newQObject(&result).property(QStringLiteral("take"));
+    QMetaObject::invokeMethod(host_->engineView(), "runJavaScript", Q_ARG(QString, script),
+                              Q_ARG(quint32, quint32(QWebEngineScript::ApplicationWorld)), Q_ARG(QJSValue, callback));
+    EXPECT_TRUE(waitUntil([&] { return result.done; }, 10s)) << script.toStdString();
+    return result.result;
+  }
+
+  // Clicks the centre of the element with this id.
+  void click(const QString& id) {
+    const QVariantList box = evaluate(QStringLiteral("(function(){ var r = document.getElementById('%1').getBoundingClientRect();"
+                                                     " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+                                          .arg(id))
+                                 .toList();
+    ASSERT_EQ(box.size(), 2);
+    const QPointF inView(box[0].toDouble(), box[1].toDouble());
+    const QPoint inWindow = host_->mapToScene(inView).toPoint();
+    QTest::mouseClick(view_.get(), Qt::LeftButton, {}, inWindow);
+  }
+
+  std::vector<std::string> requestedPaths() const {
+    std::vector<std::string> paths;
+    for (const auto& request : server_->requests()) paths.push_back(request.target);
+    return paths;
+  }
+
+  std::unique_ptr<HttpsServer> server_;
+  std::vector<QUrl> opened_;
+  QQmlEngine engine_;
+  std::unique_ptr<QQuickView> view_;
+  std::unique_ptr<QQuickItem> root_;
+  MessageWebHost* host_ = nullptr;
+};
+
+TEST_F(MessageWebViewTest, HostileMessageRunsNothingAndReachesNoServerUntilAllowed) {
+  const QString html = QStringLiteral(
+      "<style>@import url(%1); @font-face { font-family: Remote; src: url(%2); } p { font-family: Remote; }</style>"
+      "<p onclick=\"document.title='handler'\">Hello <b>there</b></p>"
+      "<script>document.title = 'script';</script>"
+      "<SCRIPT src=\"%3\"></SCRIPT>"
+      "<img id=\"remote\" src=\"%4\" onerror=\"document.title='onerror'\" width=\"80\" height=\"60\">"
+      "<img id=\"inline\" src=\"%5\" width=\"40\" height=\"40\" onload=\"document.body.setAttribute('data-ran', '1')\">"
+      "<div id=\"backdrop\" style=\"height: 20px; background: url(%6)\"></div>"
+      "<a id=\"link\" href=\"%7\">Read more</a> <a id=\"blank\" href=\"%7?window\" target=\"_blank\">In a window</a>"
+      "<form action=\"%8\" method=\"post\"><input name=\"q\" value=\"x\"><button id=\"send\" type=\"submit\">Send</button></form>"
+      "<p style=\"height: 40px\">end</p>"
+      "<iframe src=\"%9\">")
+                           .arg(QString::fromStdString(url("/import.css")), QString::fromStdString(url("/font.woff")),
+                                QString::fromStdString(url("/script.js")), QString::fromStdString(url("/image.png")),
+                                QString::fromLatin1(kDataImage), QString::fromStdString(url("/background.png")),
+                                QString::fromStdString(url("/clicked")), QString::fromStdString(url("/submit")))
+                           .arg(QString::fromStdString(url("/frame.html")));
+
+  show(html);
+  const QUrl page = host_->pageUrl();
+  testing::processEventsFor(1500ms);  // time for anything that would load late
+  EXPECT_TRUE(requestedPaths().empty()) << requestedPaths().front();
+  EXPECT_GT(evaluate(QStringLiteral("document.getElementById('inline').naturalWidth")).toInt(), 0);
+  EXPECT_EQ(evaluate(QStringLiteral("document.getElementById('remote').naturalWidth")).toInt(), 0);
+  EXPECT_EQ(evaluate(QStringLiteral("document.title")).toString(), QString());
+  EXPECT_FALSE(evaluate(QStringLiteral("document.body.hasAttribute('data-ran')")).toBool());
+  EXPECT_EQ(evaluate(QStringLiteral("document.getElementsByTagName('script').length")).toInt(), 0);
+  EXPECT_GT(host_->pageHeight(), 100);
+
+  // Submitting the form changes nothing, even where remote loads may go.
+  show(html, true);
+  ASSERT_TRUE(waitUntil([&] { return evaluate(QStringLiteral("document.getElementById('remote').naturalWidth")).toInt() == 80; }, 10s));
+  const auto paths = requestedPaths();
+  EXPECT_NE(std::find(paths.begin(), paths.end(), "/image.png"), paths.end());
+  EXPECT_EQ(std::find(paths.begin(), paths.end(), "/frame.html"), paths.end());  // frames never navigate
+  const QUrl allowedPage = host_->pageUrl();
+  EXPECT_NE(allowedPage, page);
+  click(QStringLiteral("send"));
+  testing::processEventsFor(1000ms);
+  const auto afterSubmit = requestedPaths();
+  EXPECT_EQ(std::find(afterSubmit.begin(), afterSubmit.end(), "/submit"), afterSubmit.end());
+  EXPECT_EQ(host_->engineView()->property("url").toUrl(), allowedPage);
+  EXPECT_TRUE(opened_.empty());
+
+  // A link click reaches the opener and the message stays.
+  click(QStringLiteral("link"));
+  ASSERT_TRUE(waitUntil([&] { return !opened_.empty(); }, 5s));
+  EXPECT_EQ(opened_.front(), QUrl(QString::fromStdString(url("/clicked"))));
+  testing::processEventsFor(500ms);
+  EXPECT_EQ(host_->engineView()->property("url").toUrl(), allowedPage);
+
+  // A link that asks for a window goes the same way, and no window opens.
+  click(QStringLiteral("blank"));
+  ASSERT_TRUE(waitUntil([&] { return opened_.size() == 2; }, 5s));
+  EXPECT_EQ(opened_.back(), QUrl(QString::fromStdString(url("/clicked?window"))));
+  testing::processEventsFor(500ms);
+  EXPECT_EQ(host_->engineView()->property("url").toUrl(), allowedPage);
+  EXPECT_EQ(QGuiApplication::topLevelWindows().size(), 1);
+  const auto afterClick = requestedPaths();
+  EXPECT_EQ(std::find(afterClick.begin(), afterClick.end(), "/clicked"), afterClick.end());
+  EXPECT_EQ(std::find(afterClick.begin(), afterClick.end(), "/clicked?window"), afterClick.end());
+}
+
+TEST_F(MessageWebViewTest, ReportedHeightMatchesTheContent) {
+  show(QStringLiteral("<div style=\"height: 437px\"></div>"));
+  ASSERT_TRUE(waitUntil([&] { return host_->pageHeight() == 437; }, 5s)) << host_->pageHeight();
+  // On paper, 16 px of padding on both sides.
+  host_->setOnPaper(true);
+  ASSERT_TRUE(waitUntil([&] { return host_->pageHeight() == 469; }, 10s)) << host_->pageHeight();
+  // Content wider than the view is zoomed down to fit.
+  show(QStringLiteral("<div style=\"width: 1200px; height: 400px\"></div>"));
+  host_->setOnPaper(false);
+  ASSERT_TRUE(waitUntil([&] { return std::abs(host_->pageHeight() - 200) <= 1; }, 10s)) << host_->pageHeight();
+}
+
+TEST_F(MessageWebViewTest, SameValuesDoNotReload) {
+  show(QStringLiteral("<p>one</p>"));
+  const QUrl page = host_->pageUrl();
+  host_->setHtml(QStringLiteral("<p>two</p>"));
+  host_->setHtml(QStringLiteral("<p>one</p>"));
+  testing::processEventsFor(300ms);
+  EXPECT_EQ(host_->pageUrl(), page);
+  host_->setDark(true);
+  ASSERT_TRUE(waitUntil([&] { return host_->pageUrl() != page; }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return evaluate(QStringLiteral("getComputedStyle(document.body).color")).toString() == QStringLiteral("rgb(244, 244, 245)"); }, 10s));
+}
+
+TEST_F(MessageWebViewTest, BadInputRendersOrFallsBack) {
+  const QString cases[] = {
+      QStringLiteral("<div><table><tr><td>unclosed <b>bold <i>italic"),
+      QStringLiteral("before") + QChar(0) + QStringLiteral("after") + QChar(0),
+      QString::fromUtf8("invalid \xff\xfe utf-8 \xc3"),
+      QStringLiteral("<div>").repeated(100000) + QStringLiteral("deep"),
+      QStringLiteral("<script ").repeated(50000) + QStringLiteral("<img src=x ").repeated(50000),
+  };
+  for (const QString& html : cases) {
+    SCOPED_TRACE(html.left(40).toStdString());
+    show(html);
+    EXPECT_GE(host_->pageHeight(), 24);
+  }
+}
+
+TEST_F(MessageWebViewTest, ThreeMegabyteBodyRenders) {
+  QString html;
+  for (int i = 0; html.size() < 3 * 1024 * 1024; ++i) {
+    html += QStringLiteral("<p>Paragraph %1 of a very long newsletter, with enough words to wrap around the line.</p>").arg(i);
+  }
+  show(html);
+  EXPECT_TRUE(waitUntil([&] { return host_->pageHeight() > 10000; }, 30s)) << host_->pageHeight();
+}
+
+TEST_F(MessageWebViewTest, WheelScrollsTheReaderNotThePage) {
+  show(QStringLiteral("<div style=\"height: 2000px\">tall</div>"));
+  auto* flickable = root_.get();
+  const QPointF at = host_->mapToScene(QPointF(300, 100));
+  QWheelEvent wheel(at, view_->mapToGlobal(at.toPoint()), QPoint(), QPoint(0, -240), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(view_.get(), &wheel);
+  ASSERT_TRUE(waitUntil([&] { return flickable->property("contentY").toDouble() > 0; }, 5s));
+  EXPECT_EQ(evaluate(QStringLiteral("window.scrollY")).toInt(), 0);
+}
+
+}  // namespace
+}  // namespace quillmere
+
+#include "MessageWebView_webtest.moc"

@@ -1,0 +1,7 @@
+import QtQuick
+
+// On paper with remote content blocked.
+MessageWebScreen {
+    allowsRemoteContent: false
+    onPaper: true
+}

@@ -1,0 +1,134 @@
+// Times the message web view offscreen: a 200 KB newsletter from creating
+// the view to its page being ready, in a fresh process without warm-up
+// (cold), in one where the engine was warmed up first, and once more in the
+// same process (steady); and the cleaning of 1 MB of HTML. Each page figure
+// comes from its own child process, best of runs. Prints milliseconds.
+//
+//   bench_MessageWebView            all figures
+//   bench_MessageWebView cold|warm  one page figure (used by the above)
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QtQml/QQmlExtensionPlugin>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "models/MessageWebPage.h"
+#include "tests/support/qt/QtWait.h"
+#include "views/design/DesignSystem.h"
+#include "views/reader/MessageWebEngine.h"
+#include "views/reader/MessageWebHost.h"
+
+Q_IMPORT_QML_PLUGIN(QuillmerePlugin)
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A newsletter of about `bytes`: a table layout of stories with headings,
+// links, styled cells and a tracking pixel each.
+QString newsletter(qsizetype bytes) {
+  QString html = QStringLiteral(
+      "<table width=\"600\" cellpadding=\"0\" cellspacing=\"0\" style=\"margin: 0 auto; font-family: Helvetica, Arial\">");
+  for (int story = 0; html.size() < bytes; ++story) {
+    html += QStringLiteral(
+                "<tr><td style=\"padding: 16px 24px; border-bottom: 1px solid #eee\">"
+                "<h2 style=\"font-size: 20px; margin: 0 0 8px\">Story %1: what happened this week</h2>"
+                "<p style=\"line-height: 1.5; color: #333\">Lorem ipsum dolor sit amet, consectetur adipiscing elit, "
+                "sed do eiusmod tempor incididunt ut labore et dolore magna aliqua. Ut enim ad minim veniam, quis nostrud "
+                "exercitation ullamco laboris nisi ut aliquip ex ea commodo consequat.</p>"
+                "<a href=\"https://news.example.com/story/%1?utm_source=newsletter\" style=\"color: #5B5BEF\">Read more</a>"
+                "<img src=\"https://news.example.com/open/%1.gif\" width=\"1\" height=\"1\">"
+                "<script>track(%1)</script></td></tr>")
+                .arg(story);
+  }
+  return html + QStringLiteral("</table>");
+}
+
+// One view in a fresh scene: creation to ready, in milliseconds.
+double timeOneView(QQmlEngine& engine, const QString& html) {
+  QQuickView window(&engine, nullptr);
+  window.resize(720, 600);
+  window.show();
+  QElapsedTimer timer;
+  timer.start();
+  QQmlComponent component(&engine);
+  component.setData("import Quillmere\nMessageWebView { width: 720; height: 600 }\n", QUrl());
+  std::unique_ptr<QObject> object(component.beginCreate(engine.rootContext()));
+  auto* host = qobject_cast<quillmere::MessageWebHost*>(object.get());
+  if (!host) return -1;
+  host->setHtml(html);
+  host->setParentItem(window.contentItem());
+  component.completeCreate();
+  if (!quillmere::testing::waitUntil([&] { return host->isReady(); }, 30s)) return -1;
+  return timer.nsecsElapsed() / 1e6;
+}
+
+int runChild(const QString& mode, int argc, char** argv) {
+  quillmere::testing::prepareHeadlessEnvironment();
+  quillmere::MessageWebEngine::prepare();
+  QGuiApplication app(argc, argv);
+  QQmlEngine engine;
+  engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+  quillmere::installDesignSystem(engine);
+  const QString html = newsletter(200 * 1024);
+  if (mode == u"warm") {
+    quillmere::MessageWebHost::prewarm();
+    quillmere::testing::processEventsFor(1500ms);  // as if the user opened a message a moment after launch
+  }
+  const double first = timeOneView(engine, html);
+  const double steady = timeOneView(engine, html);
+  std::printf("%.2f %.2f\n", first, steady);
+  return first < 0 ? 1 : 0;
+}
+
+// Runs this program in `mode` `runs` times; the best first and steady figures.
+std::pair<double, double> bestOfChildren(const char* program, const QString& mode, int runs) {
+  double first = 1e9, steady = 1e9;
+  for (int run = 0; run < runs; ++run) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QString::fromLocal8Bit(program), {mode});
+    child.waitForFinished(120000);
+    const QStringList figures = QString::fromLatin1(child.readAllStandardOutput()).split(u' ');
+    if (figures.size() != 2) continue;
+    first = std::min(first, figures[0].toDouble());
+    steady = std::min(steady, figures[1].toDouble());
+  }
+  return {first, steady};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1) return runChild(QString::fromLocal8Bit(argv[1]), argc, argv);
+  QCoreApplication app(argc, argv);
+
+  const QString megabyte = newsletter(1024 * 1024);
+  double bestClean = 1e9, bestPage = 1e9;
+  for (int run = 0; run < 5; ++run) {
+    QElapsedTimer timer;
+    timer.start();
+    const QString cleaned = quillmere::MessageWebPage::stripTrackers(quillmere::MessageWebPage::sanitize(megabyte));
+    bestClean = std::min(bestClean, timer.nsecsElapsed() / 1e6);
+    timer.restart();
+    const QString page = quillmere::MessageWebPage::page(megabyte, false, true);
+    bestPage = std::min(bestPage, timer.nsecsElapsed() / 1e6);
+    if (cleaned.size() >= megabyte.size() || page.size() < cleaned.size()) return 1;
+  }
+  std::printf("sanitize and strip trackers, 1 MB: %.2f ms (goal < 20); whole page: %.2f ms\n", bestClean, bestPage);
+
+  constexpr int kRuns = 3;
+  const auto cold = bestOfChildren(argv[0], QStringLiteral("cold"), kRuns);
+  const auto warm = bestOfChildren(argv[0], QStringLiteral("warm"), kRuns);
+  std::printf("200 KB newsletter, view creation to ready: cold %.1f ms (goal < 1500), after warm-up %.1f ms (goal < 300), "
+              "next view %.1f ms\n",
+              cold.first, warm.first, std::min(cold.second, warm.second));
+  return 0;
+}
