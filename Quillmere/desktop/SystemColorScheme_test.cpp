@@ -4,7 +4,7 @@
 
 #include <QDBusConnectionInterface>
 
-#include "tests/support/PrivateBus.h"
+#include "tests/support/qt/FakePortalBus.h"
 #include "tests/support/qt/QtWait.h"
 
 namespace quillmere {
@@ -31,21 +31,12 @@ class FakePortal : public QObject {
 };
 
 struct PortalFixture : ::testing::Test {
-  testing::PrivateBus bus;
-  QDBusConnection server = QDBusConnection::connectToBus(QString::fromStdString(bus.address()), "portal-server");
-  QDBusConnection client = QDBusConnection::connectToBus(QString::fromStdString(bus.address()), "portal-client");
   FakePortal portal;
+  testing::FakePortalBus portalBus{&portal, "portal"};
+  QDBusConnection& server = portalBus.server;
+  QDBusConnection& client = portalBus.client;
 
-  void SetUp() override {
-    ASSERT_TRUE(server.isConnected());
-    ASSERT_TRUE(server.registerObject("/org/freedesktop/portal/desktop", &portal,
-                                      QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals));
-    ASSERT_TRUE(server.registerService("org.freedesktop.portal.Desktop"));
-  }
-  void TearDown() override {
-    QDBusConnection::disconnectFromBus("portal-server");
-    QDBusConnection::disconnectFromBus("portal-client");
-  }
+  void SetUp() override { ASSERT_TRUE(portalBus.ready()); }
 };
 
 TEST_F(PortalFixture, ReadsThePreferenceAndFollowsItsChanges) {

@@ -6,7 +6,7 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 
-#include "tests/support/PrivateBus.h"
+#include "tests/support/qt/FakePortalBus.h"
 #include "tests/support/qt/QtWait.h"
 
 namespace quillmere {
@@ -40,21 +40,12 @@ class FakeSettingsPortal : public QObject, protected QDBusContext {
 };
 
 struct SystemMotionTest : ::testing::Test {
-  testing::PrivateBus bus;
-  QDBusConnection server = QDBusConnection::connectToBus(QString::fromStdString(bus.address()), "motion-server");
-  QDBusConnection client = QDBusConnection::connectToBus(QString::fromStdString(bus.address()), "motion-client");
   FakeSettingsPortal portal;
+  testing::FakePortalBus portalBus{&portal, "motion"};
+  QDBusConnection& server = portalBus.server;
+  QDBusConnection& client = portalBus.client;
 
-  void SetUp() override {
-    ASSERT_TRUE(server.isConnected());
-    ASSERT_TRUE(server.registerObject("/org/freedesktop/portal/desktop", &portal,
-                                      QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals));
-    ASSERT_TRUE(server.registerService("org.freedesktop.portal.Desktop"));
-  }
-  void TearDown() override {
-    QDBusConnection::disconnectFromBus("motion-server");
-    QDBusConnection::disconnectFromBus("motion-client");
-  }
+  void SetUp() override { ASSERT_TRUE(portalBus.ready()); }
 
   void change(const QVariant& value) {
     Q_EMIT portal.SettingChanged("org.gnome.desktop.interface", "enable-animations", QDBusVariant(value));
