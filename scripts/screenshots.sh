@@ -15,12 +15,10 @@ cmake --build "$build_dir" --target quillmere_screenshots quillmere_tour
 home="$(mktemp -d)"
 trap 'rm -rf "$home"' EXIT
 mkdir -m 700 "$home/run"
-HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache" \
-XDG_RUNTIME_DIR="$home/run" QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software \
-QT_SCALE_FACTOR="${QUILLMERE_SCREENSHOT_SCALE:-2}" \
-  "$build_dir/Quillmere/views/screenshots/quillmere_screenshots" "$out" "${2:-}"
+# Both programs run with the private home, headless.
+export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache" \
+  XDG_RUNTIME_DIR="$home/run" QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software QTWEBENGINE_DISABLE_SANDBOX=1 \
+  QT_SCALE_FACTOR="${QUILLMERE_SCREENSHOT_SCALE:-2}"
+"$build_dir/Quillmere/views/screenshots/quillmere_screenshots" "$out" "${2:-}"
 # The application itself, started as the executable starts it: its windows.
-HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache" \
-XDG_RUNTIME_DIR="$home/run" QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software QTWEBENGINE_DISABLE_SANDBOX=1 \
-QT_SCALE_FACTOR="${QUILLMERE_SCREENSHOT_SCALE:-2}" \
-  "$build_dir/Quillmere/quillmere_tour" "$out" "${2:-}"
+"$build_dir/Quillmere/quillmere_tour" "$out" "${2:-}"
