@@ -21,7 +21,7 @@ packages=(
   # offscreen and virtual-display runs of the application
   xvfb xauth
   # test servers and tools
-  dovecot-imapd python3 python3-aiosmtpd openssl dbus dbus-x11 gnome-keyring
+  dovecot-imapd python3 python3-aiosmtpd openssl dbus dbus-x11 gnome-keyring libglib2.0-bin
 )
 # Node.js drives the agent-protocol tests; a machine that already has node and
 # npm (from any source) keeps them, since Debian's npm conflicts with other builds.
@@ -52,3 +52,15 @@ if command -v systemctl >/dev/null 2>&1; then systemctl disable --now dovecot >/
 build_dir="${QUILLMERE_BUILD_DIR:-build}"
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="${QUILLMERE_BUILD_TYPE:-RelWithDebInfo}" ${QUILLMERE_CMAKE_ARGS:-}
 cmake --build "$build_dir"
+
+# The desktop's search finds mail through the running application: GNOME
+# Shell reads search providers only from the system data folders, and needs
+# the desktop entry the provider names beside it.
+share="${QUILLMERE_SHARE_DIR:-/usr/local/share}"
+sudo_cmd=""
+[ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
+$sudo_cmd install -d "$share/gnome-shell/search-providers" "$share/applications" "$share/icons/hicolor/256x256/apps"
+$sudo_cmd install -m 644 resources/desktop/org.quillmere.Quillmere.search-provider.ini "$share/gnome-shell/search-providers/"
+sed "s|@EXECUTABLE@|$(realpath "$build_dir")/Quillmere/quillmere|" resources/desktop/org.quillmere.Quillmere.desktop.in |
+  $sudo_cmd tee "$share/applications/org.quillmere.Quillmere.desktop" >/dev/null
+$sudo_cmd install -m 644 resources/design/quillmere-mark-256.png "$share/icons/hicolor/256x256/apps/org.quillmere.Quillmere.png"

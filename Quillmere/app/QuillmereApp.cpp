@@ -8,9 +8,13 @@
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include "app/SingleInstance.h"
+#include "desktop/FreedesktopNotifications.h"
+#include "desktop/SearchIndex.h"
+#include "desktop/SearchProvider.h"
 #include "desktop/SystemDesktop.h"
 #include "models/AppModel.h"
 #include "platform/Log.h"
+#include "platform/Paths.h"
 #include "views/design/DesignSystem.h"
 
 Q_IMPORT_QML_PLUGIN(QuillmerePlugin)
@@ -107,9 +111,27 @@ int runApplication(int argc, char** argv, const LaunchOptions& options) {
   AppModelOptions modelOptions;
   modelOptions.demo = options.demo;
   modelOptions.desktop = std::make_shared<SystemDesktop>();
+  modelOptions.notifications = std::make_shared<FreedesktopNotifications>();
+  // The desktop's search index lives beside the mail database; a demo has
+  // none, and leaves the search provider's bus name to the real instance.
+  if (!options.demo) {
+    try {
+      std::filesystem::create_directories(Paths::applicationSupport());
+      modelOptions.searchIndex = std::make_shared<SearchIndex>(Paths::applicationSupport() / SearchIndex::kFileName);
+    } catch (const std::exception& error) {
+      log().error("Couldn't open the search index: %s", error.what());
+    }
+  }
   QuillmereApp app(modelOptions, AppDelegate::standardSteps());
   if (instance) {
     QObject::connect(instance.get(), &SingleInstance::messageReceived, &app, &QuillmereApp::handleMessage);
+  }
+  std::unique_ptr<SearchProvider> searchProvider;
+  if (modelOptions.searchIndex) {
+    searchProvider = std::make_unique<SearchProvider>(
+        modelOptions.searchIndex, [&app](const std::string& identifier) { app.model().openSearchResult(identifier); },
+        [&app] { app.showMainWindow(); });
+    if (!searchProvider->registerOn(QDBusConnection::sessionBus())) log().info("The desktop's search can't reach Quillmere.");
   }
   return QApplication::exec();
 }

@@ -8,7 +8,9 @@
 #include "models/Assign.h"
 #include "models/Assistant.h"
 #include "models/Background.h"
+#include "models/MailNotifications.h"
 #include "models/Preferences.h"
+#include "models/SpotlightIndexer.h"
 #include "models/TextGeneration.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
@@ -53,6 +55,11 @@ AppModel::AppModel(Options options, QObject* parent)
   assistant_->setClock(clock_);
   assistant_->setCalendar(calendarSource_);
   assistant_->setTextGeneration(std::make_shared<MailAIGeneration>());
+  notifications_ = std::make_shared<MailNotifications>(std::move(options.notifications));
+  notifications_->setModel(this);
+  notifications_->setUp();
+  nudged_ = std::move(options.nudged);
+  spotlightIndexer_ = new SpotlightIndexer(std::move(options.searchIndex), clock_, this);
   readSettings();
   connectDerivedSignals();
 
@@ -188,6 +195,7 @@ void AppModel::addAccount(const Account& account, const std::string& password) {
 }
 
 void AppModel::removeAccount(const std::string& accountID, std::function<void()> done) {
+  spotlightIndexer_->removeItems(accountID);
   auto finish = [this, accountID, done = std::move(done)] {
     if (accountFilter_ == accountID) setAccountFilter(std::nullopt);
     if (done) done();

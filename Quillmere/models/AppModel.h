@@ -16,6 +16,7 @@
 #include <QVariantMap>
 
 #include "desktop/Desktop.h"
+#include "desktop/NotificationCenter.h"
 #include "engine/AccountSession.h"
 #include "engine/MailEngine.h"
 #include "model/Account.h"
@@ -45,6 +46,9 @@
 namespace quillmere {
 
 class Assistant;
+class MailNotifications;
+class SearchIndex;
+class SpotlightIndexer;
 
 // What the application fixes at creation; tests replace the clock, the
 // calendar and the engine's timing.
@@ -60,6 +64,13 @@ struct AppModelOptions {
   std::shared_ptr<TimerSource> timers = TimerSource::qt();
   // Clipboard, default applications, file manager, launcher badge.
   std::shared_ptr<Desktop> desktop = Desktop::none();
+  // Where new-mail and follow-up notifications go.
+  std::shared_ptr<NotificationCenter> notifications = NotificationCenter::none();
+  // Told of every nudge the model gives the engine (with or without one):
+  // tests watch the nudges through it.
+  std::function<void(const std::optional<std::string>& accountID)> nudged;
+  // The desktop's search index the model feeds; absent: no system search.
+  std::shared_ptr<SearchIndex> searchIndex;
 };
 
 // The one object that holds what every view of the application shows and
@@ -111,6 +122,9 @@ class AppModel : public QObject {
   static constexpr int kDemoMessageCount = 600;
   static constexpr int kAccountColors = 7;
   static constexpr double kMarkReadDelay = 2;  // seconds, for MarkReadMode::afterDelay
+  // Rules and notifications on new mail look at mail dated no earlier than
+  // this many seconds before launchedAt.
+  static constexpr double kNewMailWindow = 21600;
 
   using Options = AppModelOptions;
   // What a list action's moves changed, in the order they ran: each moved
@@ -427,10 +441,57 @@ class AppModel : public QObject {
   // drawn now, and applies it.
   Q_INVOKABLE void toggleDarkMode();
 
-  // ---- Follow-ups ----
+  // ---- Follow-ups and pins (AppModelFollowUps.cpp) ----
   const std::vector<FollowUp>& followUps() const { return followUps_; }
   // Re-reads the follow-ups (empty when the read fails).
   void reloadFollowUps();
+  // Pins an unpinned conversation, unpins a pinned one; the list shows it
+  // with the next snapshot. Local only: no nudge. A write the store refuses
+  // gives a failure toast instead of the confirmation.
+  void togglePin(const ThreadSummary& thread);
+  // The reminder of the conversation, by account and thread key.
+  std::optional<FollowUp> followUp(const ThreadSummary& thread) const;
+  // Sets a reminder on the latest message of the open conversation that is
+  // not a draft; nothing (and no toast) without one or without its
+  // Message-ID. Callers pass the open conversation.
+  void setFollowUp(const ThreadSummary& thread, FollowUpOption option);
+  // Removes the reminders of answered conversations and notifies due ones
+  // once; without `force`, at most once in 30 seconds.
+  void checkFollowUps(bool force);
+  Date lastFollowUpCheck() const { return lastFollowUpCheck_; }
+
+  // ---- Inbox rules on new mail (AppModelRules.cpp) ----
+  // The settings window replaces the rules after saving them.
+  void setRules(std::vector<MailRule> rules);
+  // The highest row id the rules on new mail have looked at.
+  const std::optional<std::int64_t>& ruleMarker() const { return ruleMarker_; }
+  // Runs the enabled rules over at most 50 unread inbox messages stored
+  // since the last pass; no toast, no Undo; one nudge per account touched.
+  void applyRulesToNewMail();
+  // Runs the rule (or every rule) over the newest 5000 messages of each
+  // inbox; the number of messages at least one rule matched.
+  int applyRulesToInbox(const std::optional<MailRule>& rule = std::nullopt);
+  // Every action of the rule on one message, in order; a failing action is
+  // skipped. `pin` needs the thread key.
+  void applyRuleActions(const MailRule& rule, std::int64_t rowID, const std::string& accountID,
+                        const std::optional<std::string>& threadKey);
+
+  // ---- New-mail notifications (AppModelNotifications.cpp) ----
+  // Announces unread inbox mail that arrived since the first pass, once
+  // each: at once when its body is there, else on the first pass more than
+  // 15 seconds after it was first seen.
+  void notifyNewMail();
+  MailNotifications& notifications() const { return *notifications_; }
+  const std::optional<std::int64_t>& notifyMarker() const { return notifyMarker_; }
+
+  // ---- System search (AppModelSearch.cpp) ----
+  // Stores "indexInSpotlight"; on starts a run, off takes every item out of
+  // the index and clears the database's indexed marks.
+  void setIndexInSpotlight(bool on);
+  SpotlightIndexer& spotlightIndexer() const { return *spotlightIndexer_; }
+  // A search result the user opened: raises the window and reveals its
+  // conversation; an identifier that names none is ignored.
+  void openSearchResult(const std::string& identifier);
 
   // ---- QML forms of the values above ----
   QString userFirstNameText() const { return QString::fromStdString(userFirstName()); }
@@ -636,6 +697,16 @@ class AppModel : public QObject {
   std::vector<MailRule> rules_;
   std::vector<FollowUp> followUps_;
   Date lastFollowUpCheck_ = Date::fromReferenceDate(-63113904000);  // the distant past
+
+  // Rules and notifications on new mail: markers of row ids already looked
+  // at, rows announced (or skipped), and when each waiting row was first seen.
+  std::optional<std::int64_t> ruleMarker_;
+  std::optional<std::int64_t> notifyMarker_;
+  std::set<std::int64_t> notified_;
+  std::map<std::int64_t, Date> waitingSince_;
+  std::shared_ptr<MailNotifications> notifications_;
+  SpotlightIndexer* spotlightIndexer_;  // owned as a child
+  std::function<void(const std::optional<std::string>&)> nudged_;
 };
 
 }  // namespace quillmere

@@ -100,6 +100,7 @@ std::vector<ThreadSummary> AppModel::selectedThreads() const {
 // ---- Moves ----
 
 void AppModel::nudge(const std::optional<std::string>& accountID) {
+  if (nudged_) nudged_(accountID);
   if (engine_) engine_->nudge(accountID, false);
 }
 

@@ -14,6 +14,7 @@
 #include "tests/support/StoreSeed.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/FakeDesktop.h"
+#include "tests/support/qt/FakeNotificationCenter.h"
 #include "tests/support/qt/ManualTimers.h"
 #include "tests/support/qt/QtWait.h"
 
@@ -30,6 +31,9 @@ class AppModelFixture : public ::testing::Test {
     options.calendar = [] { return Calendar("Europe/London", Calendar::kMonday, "en_GB"); };
     options.timers = timers;
     options.desktop = desktop;
+    options.notifications = notifications;
+    options.searchIndex = searchIndex;
+    options.nudged = [this](const std::optional<std::string>& account) { nudges.push_back(account.value_or("*")); };
     model = std::make_unique<AppModel>(options);
     store().setClock(timers->clock());
     addTestAccount(store(), "acct", "me@example.com");
@@ -57,6 +61,9 @@ class AppModelFixture : public ::testing::Test {
   ScopedHome home;
   std::shared_ptr<ManualTimers> timers = std::make_shared<ManualTimers>(Date::fromUnix(kNow));
   std::shared_ptr<FakeDesktop> desktop = std::make_shared<FakeDesktop>();
+  std::shared_ptr<FakeNotificationCenter> notifications = std::make_shared<FakeNotificationCenter>();
+  std::vector<std::string> nudges;  // every nudge's account id, "*" for all
+  std::shared_ptr<SearchIndex> searchIndex;  // set before SetUp for a model that feeds one
   std::unique_ptr<AppModel> model;
   std::int64_t inbox = 0, archive = 0, trash = 0;
 };

@@ -209,8 +209,6 @@ void AppModel::apply(const Store::Snapshot& snapshot) {
   if (!isDemo_) afterSnapshot();
 }
 
-void AppModel::afterSnapshot() {}
-
 void AppModel::scheduleSnoozeWake() {
   snoozeTask_.reset();
   std::optional<Date> wake;

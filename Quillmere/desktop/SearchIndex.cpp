@@ -1,0 +1,154 @@
+#include "desktop/SearchIndex.h"
+
+#include "store/sql/Database.h"
+#include "text/SearchQuery.h"
+
+namespace quillmere {
+
+namespace {
+
+// An external-content full-text table over the item rows, kept in step by
+// triggers, so replacing or removing one item is a look-up by its key
+// rather than a scan of the text table.
+constexpr const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS item (
+  id INTEGER PRIMARY KEY,
+  identifier TEXT NOT NULL UNIQUE,
+  domain TEXT NOT NULL,
+  contentType TEXT NOT NULL,
+  title TEXT NOT NULL,
+  contentDescription TEXT NOT NULL,
+  authorNames TEXT NOT NULL,
+  authorEmails TEXT NOT NULL,
+  recipientEmails TEXT NOT NULL,
+  created REAL NOT NULL,
+  modified REAL NOT NULL
+);
+CREATE INDEX IF NOT EXISTS item_domain ON item (domain);
+CREATE INDEX IF NOT EXISTS item_created ON item (created);
+CREATE VIRTUAL TABLE IF NOT EXISTS item_text USING fts5 (
+  title, contentDescription, authorNames, authorEmails, recipientEmails,
+  content = 'item', content_rowid = 'id', tokenize = 'unicode61 remove_diacritics 2'
+);
+CREATE TRIGGER IF NOT EXISTS item_added AFTER INSERT ON item BEGIN
+  INSERT INTO item_text (rowid, title, contentDescription, authorNames, authorEmails, recipientEmails)
+  VALUES (new.id, new.title, new.contentDescription, new.authorNames, new.authorEmails, new.recipientEmails);
+END;
+CREATE TRIGGER IF NOT EXISTS item_removed AFTER DELETE ON item BEGIN
+  INSERT INTO item_text (item_text, rowid, title, contentDescription, authorNames, authorEmails, recipientEmails)
+  VALUES ('delete', old.id, old.title, old.contentDescription, old.authorNames, old.authorEmails, old.recipientEmails);
+END;
+)sql";
+
+// Lists are stored one entry a line; entries never hold a line break that
+// matters to the search.
+std::string joinedLines(const std::vector<std::string>& list) {
+  std::string joined;
+  for (const auto& entry : list) {
+    if (!joined.empty()) joined += '\n';
+    joined += entry;
+  }
+  return joined;
+}
+
+std::vector<std::string> splitLines(const std::string& text) {
+  std::vector<std::string> list;
+  if (text.empty()) return list;
+  size_t start = 0;
+  while (true) {
+    auto end = text.find('\n', start);
+    list.push_back(text.substr(start, end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return list;
+}
+
+}  // namespace
+
+SearchIndex::SearchIndex(const std::optional<std::filesystem::path>& file)
+    : database_(file ? sql::Database::openFile(*file) : sql::Database::openInMemory()) {
+  database_->write([](sql::Connection& c) { c.execute(kSchema); });
+}
+
+SearchIndex::~SearchIndex() = default;
+
+void SearchIndex::index(const std::vector<SearchItem>& items) {
+  if (items.empty()) return;
+  database_->write([&](sql::Connection& c) {
+    for (const auto& item : items) {
+      c.run("DELETE FROM item WHERE identifier = ?", item.identifier);
+      c.run(
+          "INSERT INTO item (identifier, domain, contentType, title, contentDescription, authorNames, authorEmails, "
+          "recipientEmails, created, modified) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+          item.identifier, item.domain, item.contentType, item.title, item.contentDescription,
+          joinedLines(item.authorNames), joinedLines(item.authorEmails), joinedLines(item.recipientEmails),
+          item.created.secondsSince1970, item.modified.secondsSince1970);
+    }
+  });
+}
+
+void SearchIndex::removeItems(const std::string& domain) {
+  database_->write([&](sql::Connection& c) { c.run("DELETE FROM item WHERE domain = ?", domain); });
+}
+
+void SearchIndex::removeAll() {
+  database_->write([](sql::Connection& c) { c.run("DELETE FROM item"); });
+}
+
+size_t SearchIndex::count() {
+  return database_->read([](sql::Connection& c) { return c.int64("SELECT COUNT(*) FROM item").value_or(0); });
+}
+
+std::vector<SearchItem> SearchIndex::items() {
+  return database_->read([](sql::Connection& c) {
+    return c.all<SearchItem>(
+        "SELECT identifier, domain, contentType, title, contentDescription, authorNames, authorEmails, "
+        "recipientEmails, created, modified FROM item ORDER BY id",
+        [](const sql::Row& row) {
+          return SearchItem{row.text(0),
+                            row.text(1),
+                            row.text(2),
+                            row.text(3),
+                            row.text(4),
+                            splitLines(row.text(5)),
+                            splitLines(row.text(6)),
+                            splitLines(row.text(7)),
+                            Date::fromUnix(row.real(8)),
+                            Date::fromUnix(row.real(9))};
+        });
+  });
+}
+
+std::vector<SearchHit> SearchIndex::search(const std::vector<std::string>& terms, int limit) {
+  // Each term becomes a quoted prefix phrase, so nothing the user types is
+  // read as FTS5 syntax.
+  std::string match;
+  for (const auto& term : terms) {
+    auto phrase = SearchQuery::ftsPhrase(term);
+    if (!phrase) continue;
+    if (!match.empty()) match += " AND ";
+    match += *phrase;
+  }
+  if (match.empty()) return {};
+  return database_->read([&](sql::Connection& c) {
+    return c.all<SearchHit>(
+        "SELECT i.identifier, i.title, i.contentDescription FROM item_text t JOIN item i ON i.id = t.rowid\n"
+        "WHERE item_text MATCH ? ORDER BY i.created DESC LIMIT ?",
+        [](const sql::Row& row) { return SearchHit{row.text(0), row.text(1), row.text(2)}; }, match, limit);
+  });
+}
+
+std::vector<SearchHit> SearchIndex::hits(const std::vector<std::string>& identifiers) {
+  return database_->read([&](sql::Connection& c) {
+    std::vector<SearchHit> found;
+    for (const auto& identifier : identifiers) {
+      c.each(
+          "SELECT identifier, title, contentDescription FROM item WHERE identifier = ?",
+          [&](const sql::Row& row) { found.push_back({row.text(0), row.text(1), row.text(2)}); }, identifier);
+    }
+    return found;
+  });
+}
+
+}  // namespace quillmere

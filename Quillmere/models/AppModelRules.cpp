@@ -1,0 +1,123 @@
+// The inbox rules on new mail and on demand: each action a plain store
+// write on one message, one nudge per account afterwards, no toast.
+#include <algorithm>
+
+#include "models/AppModel.h"
+#include "models/Assign.h"
+
+namespace quillmere {
+
+namespace {
+
+constexpr int kInboxCandidates = 5000;
+
+MailRule::Mail mailOf(const NewMail& mail) {
+  return {mail.accountID, mail.from, mail.to, mail.subject, mail.snippet};
+}
+
+std::string trimmingSpacesAndTabs(const std::string& text) {
+  auto first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+}  // namespace
+
+void AppModel::setRules(std::vector<MailRule> rules) {
+  if (assign(rules_, std::move(rules))) Q_EMIT rulesChanged();
+}
+
+void AppModel::applyRulesToNewMail() {
+  if (std::none_of(rules_.begin(), rules_.end(), [](const MailRule& rule) { return rule.isEnabled; })) return;
+  if (!ruleMarker_) {
+    try {
+      ruleMarker_ = store_->largestMessageID();
+    } catch (const std::exception&) {
+      ruleMarker_ = 0;
+    }
+  }
+  std::vector<NewMail> arrived;
+  try {
+    arrived = store_->newInboxMail(*ruleMarker_, launchedAt_.adding(-kNewMailWindow));
+  } catch (const std::exception&) {
+    return;
+  }
+  if (arrived.empty()) return;
+  for (const auto& mail : arrived) ruleMarker_ = std::max(*ruleMarker_, mail.rowID);
+
+  // The actions below change the database, and a snapshot could in time
+  // replace the rules; work on the list as it is now.
+  const auto rules = rules_;
+  std::set<std::string> touched;
+  for (const auto& mail : arrived) {
+    auto facts = mailOf(mail);
+    for (const auto& rule : rules) {
+      if (!rule.matches(facts)) continue;
+      applyRuleActions(rule, mail.rowID, mail.accountID, mail.threadKey);
+      touched.insert(mail.accountID);
+    }
+  }
+  for (const auto& account : touched) nudge(account);
+}
+
+int AppModel::applyRulesToInbox(const std::optional<MailRule>& rule) {
+  const auto rules = rule ? std::vector<MailRule>{*rule} : rules_;
+  std::vector<RuleCandidate> candidates;
+  try {
+    candidates = store_->inboxRuleCandidates(kInboxCandidates);
+  } catch (const std::exception&) {
+    return 0;
+  }
+  int matched = 0;
+  std::set<std::string> touched;
+  for (const auto& candidate : candidates) {
+    bool any = false;
+    for (const auto& each : rules) {
+      if (!each.matches(candidate.mail)) continue;
+      applyRuleActions(each, candidate.rowID, candidate.mail.accountID, std::nullopt);
+      any = true;
+    }
+    if (!any) continue;
+    ++matched;
+    touched.insert(candidate.mail.accountID);
+  }
+  for (const auto& account : touched) nudge(account);
+  return matched;
+}
+
+void AppModel::applyRuleActions(const MailRule& rule, std::int64_t rowID, const std::string& accountID,
+                                const std::optional<std::string>& threadKey) {
+  const std::vector<std::int64_t> rows{rowID};
+  for (auto action : rule.actions) {
+    try {
+      switch (action) {
+        case MailRule::Action::archive: store_->move(rows, FolderRole::archive); break;
+        case MailRule::Action::junk: store_->move(rows, FolderRole::junk); break;
+        case MailRule::Action::trash: store_->move(rows, FolderRole::trash); break;
+        case MailRule::Action::markRead: store_->setSeen(true, rows); break;
+        case MailRule::Action::star: store_->setFlagged(true, rows); break;
+        case MailRule::Action::pin:
+          if (threadKey) store_->setPinned(true, accountID, *threadKey);
+          break;
+        case MailRule::Action::moveToFolder: {
+          auto target = trimmingSpacesAndTabs(rule.folderPath);
+          auto sameAccount = [&](const FolderRecord& f) { return f.accountID == accountID; };
+          // A server path is exact; a name is what the user sees and may be
+          // shared by folders at several depths, so it only counts when no
+          // path matched.
+          auto folder = std::find_if(userFolders_.begin(), userFolders_.end(),
+                                     [&](const FolderRecord& f) { return sameAccount(f) && f.path == target; });
+          if (folder == userFolders_.end())
+            folder = std::find_if(userFolders_.begin(), userFolders_.end(),
+                                  [&](const FolderRecord& f) { return sameAccount(f) && f.name() == target; });
+          if (folder != userFolders_.end()) store_->move(rows, folder->id);
+          break;
+        }
+      }
+    } catch (const std::exception&) {
+      // A failing action is skipped; the rule's next action still runs.
+    }
+  }
+}
+
+}  // namespace quillmere

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <QPointer>
+
+#include "desktop/NotificationCenter.h"
+#include "store/IndexFeedItems.h"
+
+namespace quillmere {
+
+class AppModel;
+
+// The application's notifications: new mail, follow-up reminders, and what
+// the user does with them. Builds the requests, registers the two button
+// sets ("mail" and "code") and carries responses out on the model. The
+// identifiers, categories, actions and user-info keys here hold for the
+// whole application. Main thread only.
+class MailNotifications {
+ public:
+  static constexpr const char* kMailCategory = "mail";
+  static constexpr const char* kCodeCategory = "code";
+  static constexpr const char* kFollowUpCategory = "followup";  // not registered: no buttons
+
+  explicit MailNotifications(std::shared_ptr<NotificationCenter> center);
+
+  // Registers the categories and takes the centre's responses. Once.
+  void setUp();
+  // The model responses act on; while none (or once it is gone) responses
+  // do nothing.
+  void setModel(AppModel* model) { model_ = model; }
+
+  // "mail-<row id>": the sender as title, the subject as subtitle, the
+  // snippet or "Code <code>" as body.
+  void postNewMail(const NewMail& mail, const std::optional<std::string>& threadIdentifier);
+  // "followup-<account id>-<thread key>": "No reply from <name> yet".
+  void postFollowUp(const std::string& name, const std::string& subject, const std::string& accountID,
+                    const std::string& threadKey);
+
+  // A response: "archive", "read", "copy" (the code without white space to
+  // the clipboard) or "default" (raise the window and reveal the
+  // conversation). Other actions are ignored.
+  void handle(const std::string& action, const std::string& accountID, const std::string& threadKey,
+              const std::string& code);
+
+  static NotificationRequest newMailRequest(const NewMail& mail, const std::optional<std::string>& threadIdentifier);
+  static NotificationRequest followUpRequest(const std::string& name, const std::string& subject,
+                                             const std::string& accountID, const std::string& threadKey);
+  static std::vector<NotificationCategory> categories();
+
+ private:
+  void respond(const NotificationResponse& response);
+
+  std::shared_ptr<NotificationCenter> center_;
+  QPointer<AppModel> model_;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // expires with this object
+};
+
+}  // namespace quillmere
