@@ -44,9 +44,8 @@ TEST(ImapClientBadServer, EveryBadAnswerIsATypedErrorAndClosesTheConnection) {
   const Case cases[] = {
       {"malformed line", "* 1 FETCH (UID 1)\r\n* 2 FROB\r\n$TAG OK done\r\n", ImapError::Kind::protocol},
       {"garbage", "\x01\x02 nonsense\r\n", ImapError::Kind::protocol},
-      {"literal over the limit", "* 1 FETCH (UID 1 BODY[1] {900000000}\r\n", ImapError::Kind::responseTooLarge},
-      {"line over the limit", "* 1 FETCH (UID 1 BODY[1] \"" + std::string(5000, 'a') + "\")\r\n$TAG OK\r\n",
-       ImapError::Kind::responseTooLarge},
+      {"literal over the limit", "* LIST () \"/\" {900000000}\r\n", ImapError::Kind::responseTooLarge},
+      {"line over the limit", "* OK " + std::string(5000, 'a') + "\r\n$TAG OK\r\n", ImapError::Kind::responseTooLarge},
       {"unterminated literal", "* 1 FETCH (UID 1 BODY[1] {100}\r\nonly this$CLOSE", ImapError::Kind::connectionFailed},
       {"closed mid-line", "* 1 FETCH (UID 1 FLA$CLOSE", ImapError::Kind::connectionFailed},
       {"BYE mid-command", "* 1 FETCH (UID 1 FLAGS ())\r\n* BYE shutting down\r\n", ImapError::Kind::bye},
@@ -109,6 +108,54 @@ TEST(ImapClientBadServer, AnUnreadableMessageHoldsNoOtherBack) {
   EXPECT_FALSE(summaries[1].unreadable.empty());
   EXPECT_TRUE(summaries[2].unreadable.empty());
   EXPECT_EQ(summaries[2].parts.size(), 1u);
+
+  auto parts = client->fetchParts({{1, "1"}, {3, "1"}}, std::chrono::seconds(10));
+  EXPECT_FALSE(parts.count(1));
+  ASSERT_EQ(parts[3].size(), 1u);
+  EXPECT_EQ(parts[3][0].bytes, "words");
+  EXPECT_TRUE(client->isConnected());
+  EXPECT_EQ(client->select("INBOX").messageCount, 3u);
+}
+
+// A message too large to hold is passed by, not held: it arrives without
+// what was over the limits and costs neither the others nor the connection.
+TEST(ImapClientBadServer, AMessageOverTheLimitsHoldsNoOtherBack) {
+  ParserLimits limits;
+  limits.bufferLimit = 4096;
+  limits.literalSizeLimit = 1 << 20;
+  const std::string header = "Subject: hi\r\n\r\n";
+  const std::string hugeHeader = "Subject: " + std::string(3 << 20, 'h') + "\r\n\r\n";
+  const std::string envelope = "ENVELOPE (NIL \"Big\" NIL NIL NIL NIL NIL NIL NIL \"<big@example.com>\")";
+  auto literal = [](const std::string& bytes) { return "{" + std::to_string(bytes.size()) + "}\r\n" + bytes; };
+  ScriptedServer server(kGreeting, [&](const std::string& line) -> std::string {
+    if (line.find(" LOGIN ") != std::string::npos) return "$TAG OK [CAPABILITY IMAP4rev1] in\r\n";
+    if (line.find(" SELECT ") != std::string::npos) return "* 3 EXISTS\r\n$TAG OK [READ-WRITE] done\r\n";
+    if (line.find("UID FETCH 1:3 ") != std::string::npos) {
+      return "* 1 FETCH (UID 1 " + envelope + " BODY[HEADER] " + literal(hugeHeader) + ")\r\n"
+             "* 2 FETCH (UID 2 FLAGS (\\Seen \"" + std::string(8000, 'f') + "\"))\r\n"
+             "* 3 FETCH (UID 3 BODY[HEADER] " + literal(header) + ")\r\n$TAG OK\r\n";
+    }
+    if (line.find("UID FETCH 1 ") != std::string::npos) {
+      return "* 1 FETCH (UID 1 BODY[1] " + literal(std::string(2 << 20, 'b')) + ")\r\n$TAG OK\r\n";
+    }
+    if (line.find("UID FETCH 3 ") != std::string::npos) return "* 3 FETCH (UID 3 BODY[1] \"words\")\r\n$TAG OK\r\n";
+    return "$TAG BAD unexpected\r\n";
+  });
+  auto client = clientFor(server, limits);
+  client->connect();
+  client->login("ann", kPassword);
+  client->select("INBOX");
+  auto summaries = client->fetchByUID(1, 3, FetchItems::headers());
+  ASSERT_EQ(summaries.size(), 3u);
+  EXPECT_EQ(summaries[0].uid, 1u);
+  ASSERT_TRUE(summaries[0].envelope);
+  EXPECT_EQ(summaries[0].envelope->subject, "Big");
+  EXPECT_TRUE(summaries[0].headers.fields().empty());
+  EXPECT_NE(summaries[0].unreadable.find("bytes passed by"), std::string::npos) << summaries[0].unreadable;
+  EXPECT_EQ(summaries[1].uid, 2u);
+  EXPECT_NE(summaries[1].unreadable.find("cut"), std::string::npos) << summaries[1].unreadable;
+  EXPECT_TRUE(summaries[2].unreadable.empty());
+  EXPECT_EQ(summaries[2].headers.value("Subject"), "hi");
 
   auto parts = client->fetchParts({{1, "1"}, {3, "1"}}, std::chrono::seconds(10));
   EXPECT_FALSE(parts.count(1));

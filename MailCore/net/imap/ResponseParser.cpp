@@ -1,5 +1,6 @@
 #include "net/imap/ResponseParser.h"
 
+#include <algorithm>
 #include <string>
 
 #include "base/ASCII.h"
@@ -14,6 +15,9 @@ namespace {
 // Buffer room kept between responses; more is released once it is empty.
 constexpr size_t kKeptCapacity = 1 << 20;
 constexpr size_t kReadSlack = 64 << 10;
+// Ends a cut line; the space keeps its last kept bytes from reading as a
+// literal announcement.
+constexpr std::string_view kCutLineEnd = " \r\n";
 
 [[noreturn]] void tooLarge(const char* what, uint64_t limit) {
   throw ImapError(ImapError::Kind::responseTooLarge,
@@ -232,7 +236,83 @@ void ResponseParser::append(std::string_view bytes) {
     if (literalEnd_) *literalEnd_ -= start_;
     start_ = 0;
   }
+  bytes.remove_prefix(passBy(bytes));
   buffer_.append(bytes);
+}
+
+bool ResponseParser::framingFetch() const {
+  // "* <number> FETCH ": the only response whose size a message decides.
+  std::string_view head(buffer_.data() + start_, std::min<size_t>(buffer_.size() - start_, 32));
+  if (!head.starts_with("* ")) return false;
+  size_t i = 2;
+  while (i < head.size() && head[i] >= '0' && head[i] <= '9') ++i;
+  if (i == 2) return false;
+  return head.size() >= i + 7 && equalsIgnoringASCIICase(head.substr(i, 7), " FETCH ");
+}
+
+void ResponseParser::noteOversize(std::string why) {
+  if (!oversize_.empty()) oversize_ += "; ";
+  oversize_ += why;
+}
+
+// The literal announced by "{length}" at `open` on the line ending at
+// `newline` is replaced by NIL; what of it has arrived is erased and the rest
+// is dropped as it arrives.
+void ResponseParser::passByLiteral(size_t open, size_t newline, uint64_t length) {
+  if (open > scan_ && buffer_[open - 1] == '~') --open;  // literal8
+  uint64_t arrived = std::min<uint64_t>(length, buffer_.size() - (newline + 1));
+  buffer_.replace(open, newline + 1 + arrived - open, "NIL");
+  dropBytes_ = length - arrived;
+  scan_ = open + 3;
+  noteOversize("a literal of " + std::to_string(length) + " bytes passed by");
+}
+
+// The line being framed runs past the buffer limit at `lineEnd` (exclusive):
+// it is cut there and the rest of it, with any literal it announces, dropped.
+void ResponseParser::cutLine(size_t lineEnd) {
+  std::string rest = buffer_.substr(lineEnd);
+  buffer_.resize(lineEnd);
+  droppingLine_ = true;
+  lineCut_ = true;
+  // A literal announced at the line's end may start before the cut.
+  size_t kept = std::min<size_t>(lineEnd - scan_, 32);
+  droppedLineTail_.assign(buffer_, lineEnd - kept, kept);
+  noteOversize("a line over " + std::to_string(limits_.bufferLimit) + " bytes cut");
+  rest.erase(0, passBy(rest));
+  buffer_.append(rest);
+}
+
+// Drops what belongs to a passed-by literal or cut line from the front of
+// `bytes`; returns how many bytes it dropped.
+size_t ResponseParser::passBy(std::string_view bytes) {
+  size_t used = 0;
+  while (used < bytes.size()) {
+    if (dropBytes_ > 0) {
+      uint64_t n = std::min<uint64_t>(dropBytes_, bytes.size() - used);
+      dropBytes_ -= n;
+      used += n;
+      continue;
+    }
+    if (!droppingLine_) break;
+    size_t newline = bytes.find('\n', used);
+    std::string_view piece = bytes.substr(used, newline == std::string_view::npos ? std::string_view::npos : newline - used);
+    droppedLineTail_ += piece.substr(piece.size() > 32 ? piece.size() - 32 : 0);
+    if (droppedLineTail_.size() > 32) droppedLineTail_.erase(0, droppedLineTail_.size() - 32);
+    if (newline == std::string_view::npos) return bytes.size();
+    used = newline + 1;
+    std::string_view tail = droppedLineTail_;
+    if (!tail.empty() && tail.back() == '\r') tail.remove_suffix(1);
+    auto length = literalLength(tail);
+    droppedLineTail_.clear();
+    if (length) {
+      dropBytes_ = *length;
+      continue;
+    }
+    // The cut response ends here.
+    droppingLine_ = false;
+    buffer_ += kCutLineEnd;
+  }
+  return used;
 }
 
 std::optional<size_t> ResponseParser::frame() {
@@ -242,17 +322,29 @@ std::optional<size_t> ResponseParser::frame() {
       scan_ = *literalEnd_;
       literalEnd_.reset();
     }
+    if (droppingLine_ || dropBytes_ > 0) return std::nullopt;
     size_t newline = buffer_.find('\n', scan_);
     size_t lineBytes = (newline == std::string::npos ? buffer_.size() : newline + 1) - start_ - literalBytes_;
-    if (lineBytes > limits_.bufferLimit) tooLarge("response line", limits_.bufferLimit);
+    // A cut response ends at the line end it was given: nothing to check.
+    if (lineBytes > limits_.bufferLimit && !lineCut_) {
+      if (!framingFetch()) tooLarge("response line", limits_.bufferLimit);
+      cutLine(std::max<size_t>(scan_, start_ + literalBytes_ + limits_.bufferLimit - kCutLineEnd.size()));
+      continue;
+    }
     if (newline == std::string::npos) return std::nullopt;
 
     std::string_view line(buffer_.data() + scan_, newline - scan_);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (auto length = literalLength(line)) {
-      if (*length > limits_.literalSizeLimit) tooLarge("literal", limits_.literalSizeLimit);
       uint64_t total = newline + 1 - start_ + *length;
-      if (total > limits_.responseSizeLimit) tooLarge("response", limits_.responseSizeLimit);
+      if (*length > limits_.literalSizeLimit || total > limits_.responseSizeLimit) {
+        if (!framingFetch()) {
+          if (*length > limits_.literalSizeLimit) tooLarge("literal", limits_.literalSizeLimit);
+          tooLarge("response", limits_.responseSizeLimit);
+        }
+        passByLiteral(scan_ + line.rfind('{'), newline, *length);
+        continue;
+      }
       literalBytes_ += *length;
       literalEnd_ = newline + 1 + *length;
       // A fetched body arrives without regrowing (the slack holds the rest of
@@ -271,7 +363,13 @@ std::optional<Response> ResponseParser::next() {
   if (!end) return std::nullopt;
   std::string_view bytes(buffer_.data() + start_, *end - start_);
   start_ = *end;
-  return parse(bytes, limits_);
+  Response response = parse(bytes, limits_);
+  if (!oversize_.empty()) {
+    if (auto fetch = std::get_if<FetchData>(&response.data)) fetch->noteUnreadable(oversize_);
+    oversize_.clear();
+    lineCut_ = false;
+  }
+  return response;
 }
 
 }  // namespace quillmere::imap

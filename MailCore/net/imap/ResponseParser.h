@@ -25,9 +25,14 @@ struct ParserLimits {
 // Splits the byte stream of a connection into responses and parses each;
 // ImapConnection reads through it, and the fuzz target drives it the same
 // way. append() the bytes as they arrive; next() gives each complete
-// response in order. Malformed input throws ImapError (protocol), input over the limits
-// throws ImapError (responseTooLarge) as soon as it is seen; after a throw
-// the stream has lost its framing and the parser must not be used again.
+// response in order. Malformed input throws ImapError (protocol), input over
+// the limits throws ImapError (responseTooLarge) as soon as it is seen; after
+// a throw the stream has lost its framing and the parser must not be used
+// again. A FETCH response over the limits is the exception: one message too
+// large to hold must not cost the connection, so its over-size literals are
+// passed by unbuffered (the attribute reads as NIL) and an over-long line is
+// cut at the limit and the rest of it passed by; the response comes back with
+// what was kept and the reason in FetchData::unreadable.
 // Not thread-safe: one reader at a time.
 class ResponseParser {
  public:
@@ -48,6 +53,11 @@ class ResponseParser {
 
  private:
   std::optional<size_t> frame();
+  bool framingFetch() const;
+  void passByLiteral(size_t open, size_t newline, uint64_t length);
+  void cutLine(size_t lineEnd);
+  size_t passBy(std::string_view bytes);
+  void noteOversize(std::string why);
 
   ParserLimits limits_;
   std::string buffer_;
@@ -55,6 +65,16 @@ class ResponseParser {
   size_t scan_ = 0;            // where framing goes on
   uint64_t literalBytes_ = 0;  // literal bytes inside the response so far
   std::optional<size_t> literalEnd_;  // waiting for a literal that ends here
+
+  // Passing by part of an over-size FETCH response (see above): bytes still
+  // to drop of a literal, whether the rest of a cut line is being dropped,
+  // whether the response being framed was cut, the last bytes of the cut
+  // line (for a literal announced at its end), and what was dropped.
+  uint64_t dropBytes_ = 0;
+  bool droppingLine_ = false;
+  bool lineCut_ = false;
+  std::string droppedLineTail_;
+  std::string oversize_;
 };
 
 }  // namespace quillmere::imap

@@ -284,13 +284,11 @@ TEST(ResponseParser, LimitsAreEnforcedBeforeBuffering) {
   limits.literalSizeLimit = 100;
   limits.bufferLimit = 64;
   limits.responseSizeLimit = 150;
-  struct Case {
-    std::string input;
-  };
   const std::string cases[] = {
-      "* 1 FETCH (BODY[] {101}\r\n",                             // literal over the limit, rejected at once
+      "* LIST () \"/\" {101}\r\n",                            // literal over the limit, rejected at once
       "* OK " + std::string(100, 'x'),                           // line over the buffer limit, no line end yet
-      "* 1 FETCH (BODY[1] {90}\r\n" + std::string(90, 'a') + " BODY[2] {90}\r\n",  // whole response too large
+      "A1 OK " + std::string(100, 'x') + "\r\n",
+      "* 1 EXISTS " + std::string(100, 'x'),
   };
   for (const auto& input : cases) {
     ResponseParser parser(limits);
@@ -307,6 +305,68 @@ TEST(ResponseParser, LimitsAreEnforcedBeforeBuffering) {
   ResponseParser parser(limits);
   parser.append("* 1 FETCH (BODY[] {100}\r\n" + std::string(100, 'b') + ")\r\n");
   EXPECT_TRUE(parser.next());
+}
+
+// One message too large to hold costs only itself: its FETCH response is
+// passed by (unbuffered) where it is over the limits, keeps its framing, and
+// comes back with what was kept and the reason.
+TEST(ResponseParser, AnOverSizeFetchIsPassedByAndTheStreamGoesOn) {
+  ParserLimits limits;
+  limits.literalSizeLimit = 100;
+  limits.bufferLimit = 64;
+  limits.responseSizeLimit = 150;
+  const std::string big(5000, 'z');
+  const std::string tricky = "ab)\r\n* 9 FETCH {3}\r\n";  // a literal holding what looks like line ends
+  struct Case {
+    const char* name;
+    std::string response;
+    std::optional<uint32_t> uid;
+    std::vector<std::optional<std::string>> sections;  // what each section holds
+  };
+  const Case cases[] = {
+      {"literal over the limit", "* 1 FETCH (UID 5 BODY[1] {5000}\r\n" + big + " FLAGS ())\r\n", 5, {std::nullopt}},
+      {"literal8 over the limit", "* 1 FETCH (UID 5 BINARY[1] ~{5000}\r\n" + big + " BODY[2] \"x\")\r\n", 5, {"x"}},
+      {"response over the limit",
+       "* 1 FETCH (UID 5 BODY[1] {90}\r\n" + std::string(90, 'a') + " BODY[2] {90}\r\n" + std::string(90, 'b') +
+           ")\r\n",
+       5,
+       {std::string(90, 'a'), std::nullopt}},
+      {"line over the limit", "* 1 FETCH (UID 5 ENVELOPE (\"" + big + "\"))\r\n", 5, {}},
+      {"line over the limit, then literals",
+       "* 1 FETCH (UID 5 X-JUNK \"" + big + "\" BODY[1] {" + std::to_string(tricky.size()) + "}\r\n" + tricky +
+           " BODY[2] {3}\r\nxyz)\r\n",
+       5,
+       {}},
+      {"line over the limit, announcing a literal at the cut",
+       "* 1 FETCH (UID 5 X-JUNK " + std::string(64 - 24 - 4, 'q') + "{10}\r\n0123456789)\r\n", 5, {}},
+      {"line over the limit before the UID", "* 1 FETCH (X-JUNK \"" + big + "\" UID 5)\r\n", std::nullopt, {}},
+  };
+  const std::string after = "* 2 FETCH (UID 6 BODY[1] {2}\r\nok)\r\nA1 OK done\r\n";
+  for (const auto& c : cases) {
+    for (size_t chunk : {1u, 7u, 100000u}) {
+      SCOPED_TRACE(std::string(c.name) + ", chunks of " + std::to_string(chunk));
+      ResponseParser parser(limits);
+      std::vector<Response> got;
+      const std::string stream = c.response + after;
+      for (size_t i = 0; i < stream.size(); i += chunk) {
+        parser.append(std::string_view(stream).substr(i, chunk));
+        while (auto response = parser.next()) got.push_back(std::move(*response));
+        EXPECT_LE(parser.buffered(), 400u);
+      }
+      ASSERT_EQ(got.size(), 3u);
+      const auto& odd = as<FetchData>(got[0]);
+      EXPECT_EQ(odd.sequenceNumber, 1u);
+      EXPECT_EQ(odd.uid, c.uid);
+      EXPECT_NE(odd.unreadable.find("bytes"), std::string::npos) << odd.unreadable;
+      ASSERT_EQ(odd.sections.size(), c.sections.size());
+      for (size_t i = 0; i < c.sections.size(); ++i) EXPECT_EQ(odd.sections[i].data, c.sections[i]);
+      const auto& next = as<FetchData>(got[1]);
+      EXPECT_EQ(next.uid, 6u);
+      EXPECT_TRUE(next.unreadable.empty()) << next.unreadable;
+      EXPECT_EQ(got[2].tag, "A1");
+      EXPECT_EQ(parser.buffered(), 0u);
+    }
+  }
 }
 
 TEST(ResponseParser, MalformedInputGivesProtocolErrors) {
