@@ -11,6 +11,7 @@
 #include "net/TransportError.h"
 #include "net/imap/ImapClient.h"
 #include "net/imap/ImapError.h"
+#include "net/imap/MessageSummary.h"
 #include "net/smtp/SmtpClient.h"
 #include "platform/Log.h"
 #include "store/Store.h"
@@ -52,16 +53,40 @@ Sent sendOverSMTP(OutgoingContext& context, const OutgoingMessage& message,
   return sent;
 }
 
-void copyToSent(OutgoingContext& context, const std::string& bytes) {
+namespace {
+
+// Whether the folder already holds a message with the Message-ID of `bytes`.
+// Asked only of copies a stop may have left behind; a server that cannot
+// say gets the copy again (two copies lose less than none).
+bool folderHolds(OutgoingContext& context, const FolderRecord& folder, const std::string& bytes) {
+  auto ids = imap::MessageID::parseList(imap::HeaderFields::parse(bytes).value("Message-ID").value_or(""));
+  if (ids.empty()) return false;
+  imap::ImapClient& client = *context.server;
+  context.select(folder.path, client);
+  try {
+    return !client.searchHeader("Message-ID", ids.front().bracketed()).empty();
+  } catch (const imap::ImapError& error) {
+    if (error.kind() != imap::ImapError::Kind::commandFailed) throw;
+    return false;
+  }
+}
+
+}  // namespace
+
+void copyToSent(OutgoingContext& context, const std::string& bytes, bool mayBeThere) {
   if (context.account.provider == Provider::gmail || !context.server || !context.server->isConnected()) return;
+  bool copied = false;
   try {
     auto folder = folderWithRole(*context.store, context.account.id, FolderRole::sent, "Sent");
     if (!folder) return;
     context.ensureFolder(*folder, *context.server);
+    if (mayBeThere && folderHolds(context, *folder, bytes)) return;
     context.server->append(folder->path, bytes, {"\\Seen"}, std::nullopt);
+    copied = true;
   } catch (...) {
     // The message went out; only its copy is missing.
   }
+  if (copied && context.afterCopiedToSent) context.afterCopiedToSent();
 }
 
 namespace {
@@ -72,9 +97,10 @@ bool canCopyToSent(const OutgoingContext& context) {
 
 // What follows an accepted message: \Answered on the replied message, the
 // Sent copy, and only then the item leaves the outbox, so a stop anywhere
-// before that leaves it for finishAccepted to complete.
+// before that leaves it for the next step to complete, which looks for the
+// copy before making it (the stop may have come after the copy).
 void finishAccepted(OutgoingContext& context, std::int64_t id, const OutgoingMessage& message,
-                    const std::string& bytes) {
+                    const std::string& bytes, bool copyMayBeThere) {
   Store& store = *context.store;
   if (message.repliedMessageRowID) {
     try {
@@ -82,7 +108,7 @@ void finishAccepted(OutgoingContext& context, std::int64_t id, const OutgoingMes
     } catch (...) {
     }
   }
-  copyToSent(context, bytes);
+  copyToSent(context, bytes, copyMayBeThere);
   try {
     store.completeOutgoing(id);
   } catch (const std::exception& error) {
@@ -120,7 +146,7 @@ void sendOutbox(OutgoingContext& context) {
   // sent again, only finished once the Sent copy can be made.
   if (canCopyToSent(context)) {
     for (const auto& accepted : store.acceptedOutgoing(context.account.id)) {
-      finishAccepted(context, accepted.id, accepted.message, accepted.bytes);
+      finishAccepted(context, accepted.id, accepted.message, accepted.bytes, true);
     }
   }
   for (const auto& item : due) {
@@ -147,7 +173,7 @@ void sendOutbox(OutgoingContext& context) {
       store.failOutgoing(item.id, userMessage(error), retryAt);
       continue;
     }
-    finishAccepted(context, item.id, *message, sent.bytes);
+    finishAccepted(context, item.id, *message, sent.bytes, false);
   }
 }
 

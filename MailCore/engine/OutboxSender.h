@@ -37,8 +37,10 @@ Sent sendOverSMTP(OutgoingContext& context, const OutgoingMessage& message,
 
 // Appends the sent bytes to the account's Sent folder with \Seen (creating
 // the folder where there is none); nothing for Gmail or without a
-// connection. Never fails: a failure only costs the copy.
-void copyToSent(OutgoingContext& context, const std::string& bytes);
+// connection. With `mayBeThere` (finishing after a stop) nothing either when
+// the folder already holds the message's Message-ID. Never fails: a failure
+// only costs the copy.
+void copyToSent(OutgoingContext& context, const std::string& bytes, bool mayBeThere = false);
 
 // Whether a failed send may succeed later: the server could not be reached,
 // a step outran its limit, or the server answered with a temporary (4xx)

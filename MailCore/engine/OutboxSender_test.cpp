@@ -21,7 +21,7 @@ using testing::TestCA;
 
 Dovecot::Options users() {
   Dovecot::Options options;
-  options.users = {{"sender", "sender-password"}, {"nosent", "nosent-password"}, {"robin", "robin-password"}};
+  options.users = {{"sender", "sender-password"}, {"nosent", "nosent-password"}, {"robin", "robin-password"}, {"marian", "marian-password"}};
   return options;
 }
 
@@ -142,41 +142,50 @@ TEST_F(OutboxTest, ASentMailArrivesWholeWithBccOnlyInTheEnvelope) {
 
 // A stop between the server's acceptance and the Sent copy: after a restart
 // the message is never sent again, and gets its one Sent copy and \Answered.
+// A stop anywhere between the server's acceptance and the item leaving the
+// outbox ends, after a restart, in one delivery and one Sent copy.
 TEST_F(OutboxTest, AStopAfterTheServerAcceptedFinishesWithOneDeliveryAndOneCopy) {
   struct Stopped {};
-  dovecot_->seed("robin", "INBOX", {Dovecot::sampleMessage(1)});
-  auto stand = session("robin");
-  auto replied = stand->ingest("INBOX").at(1);
-  Date now = Date::fromUnix(1'800'000'000);
-  auto context = contextOf(*stand, now);
-  context.afterAccepted = [] { throw Stopped{}; };
-  OutgoingMessage message;
-  message.accountID = stand->account.id;
-  message.to = {{"", "marian@castle.example"}};
-  message.subject = "Only once";
-  message.repliedMessageRowID = replied;
-  stand->store->enqueueOutgoing(message, now);
-  size_t before = smtp_->received().size();
+  struct Case {
+    const char* user;
+    bool afterCopy;  // stopped after the Sent copy, else right after acceptance
+  };
+  for (const Case c : {Case{"robin", false}, Case{"marian", true}}) {
+    SCOPED_TRACE(c.user);
+    dovecot_->seed(c.user, "INBOX", {Dovecot::sampleMessage(1)});
+    auto stand = session(c.user);
+    auto replied = stand->ingest("INBOX").at(1);
+    Date now = Date::fromUnix(1'800'000'000);
+    auto context = contextOf(*stand, now);
+    (c.afterCopy ? context.afterCopiedToSent : context.afterAccepted) = [] { throw Stopped{}; };
+    OutgoingMessage message;
+    message.accountID = stand->account.id;
+    message.to = {{"", "marian@castle.example"}};
+    message.subject = std::string("Only once to ") + c.user;
+    message.repliedMessageRowID = replied;
+    stand->store->enqueueOutgoing(message, now);
+    size_t before = smtp_->received().size();
 
-  EXPECT_THROW(OutboxSender::sendOutbox(context), Stopped);
-  EXPECT_EQ(smtp_->received().size(), before + 1);
-  EXPECT_TRUE(stand->serverFlags("Sent").empty());
-  EXPECT_TRUE(stand->store->outbox().empty());  // neither failed nor scheduled
+    EXPECT_THROW(OutboxSender::sendOutbox(context), Stopped);
+    EXPECT_EQ(smtp_->received().size(), before + 1);
+    EXPECT_EQ(stand->serverFlags("Sent").size(), c.afterCopy ? 1u : 0u);
+    EXPECT_TRUE(stand->store->outbox().empty());  // neither failed nor scheduled
 
-  // The restart, long after: the claim is not released as failed, the
-  // message not claimed again.
-  now = now.adding(3600);
-  auto restarted = contextOf(*stand, now);
-  EXPECT_EQ(stand->store->releaseStaleClaims(OutboxSender::kStaleClaimAge, now), 0);
-  OutboxSender::sendOutbox(restarted);
-  OutboxSender::sendOutbox(restarted);
-  EXPECT_EQ(smtp_->received().size(), before + 1);
-  EXPECT_EQ(smtp_->received().back().data.find("Subject: Only once") != std::string::npos, true);
-  EXPECT_EQ(stand->serverFlags("Sent").size(), 1u);
-  EXPECT_TRUE(stand->store->acceptedOutgoing(stand->account.id).empty());
-  EXPECT_TRUE(stand->store->outbox().empty());
-  pushPendingChanges(restarted, stand->client());
-  EXPECT_TRUE(stand->serverFlags("INBOX")[1].count("\\Answered"));
+    // The restart, long after: the claim is not released as failed, the
+    // message not claimed again.
+    now = now.adding(3600);
+    auto restarted = contextOf(*stand, now);
+    EXPECT_EQ(stand->store->releaseStaleClaims(OutboxSender::kStaleClaimAge, now), 0);
+    OutboxSender::sendOutbox(restarted);
+    OutboxSender::sendOutbox(restarted);
+    EXPECT_EQ(smtp_->received().size(), before + 1);
+    EXPECT_NE(smtp_->received().back().data.find("Subject: " + message.subject), std::string::npos);
+    EXPECT_EQ(stand->serverFlags("Sent").size(), 1u);
+    EXPECT_TRUE(stand->store->acceptedOutgoing(stand->account.id).empty());
+    EXPECT_TRUE(stand->store->outbox().empty());
+    pushPendingChanges(restarted, stand->client());
+    EXPECT_TRUE(stand->serverFlags("INBOX")[1].count("\\Answered"));
+  }
 }
 
 TEST_F(OutboxTest, AClosedPortIsRetriedAfter30To120SecondsThenFails) {

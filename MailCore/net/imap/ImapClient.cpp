@@ -1,5 +1,6 @@
 #include "net/imap/ImapClient.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "base/ASCII.h"
@@ -393,6 +394,20 @@ std::vector<std::pair<uint32_t, uint32_t>> ImapClient::move(const UIDSet& uids, 
   expectOK(status, ImapError::Kind::commandFailed, "MOVE");
   if (!copyUID && status.code && status.code->name == "COPYUID") copyUID = status.code;
   return copyPairs(copyUID, uids.size());
+}
+
+std::vector<uint32_t> ImapClient::searchHeader(const std::string& name, const std::string& value) {
+  std::vector<uint32_t> uids;
+  // A value beyond ASCII needs the charset named; ASCII needs none, and some
+  // servers refuse one they do not know.
+  bool ascii = std::all_of(value.begin(), value.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  Command command(ascii ? "UID SEARCH" : "UID SEARCH CHARSET UTF-8");
+  command.atom("HEADER").string(name).string(value);
+  auto status = connection_->run(command, [&](const Response& response) {
+    if (auto data = std::get_if<SearchData>(&response.data)) uids.insert(uids.end(), data->numbers.begin(), data->numbers.end());
+  });
+  expectOK(status, ImapError::Kind::commandFailed, "SEARCH");
+  return uids;
 }
 
 void ImapClient::expunge(const UIDSet& uids) {

@@ -122,6 +122,11 @@ class ImapClient {
   // One section of one message; empty when the server sent nothing.
   std::string fetchPart(uint32_t uid, const std::string& section);
 
+  // UID SEARCH HEADER in the selected folder: the UIDs of the messages
+  // whose header field `name` contains `value`. ImapError(commandFailed)
+  // when the server refuses the search.
+  std::vector<uint32_t> searchHeader(const std::string& name, const std::string& value);
+
   void storeFlags(const std::vector<std::string>& flags, const UIDSet& uids, StoreMode mode);
   // Pairs (source UID, destination UID) from COPYUID; empty when not reported.
   std::vector<std::pair<uint32_t, uint32_t>> copy(const UIDSet& uids, const std::string& destination);
