@@ -48,8 +48,11 @@ class HeaderSync : public ::testing::Test {
     inbox.push_back(deeplyNested(101, 70));
     for (auto& message : samples(102, 100)) inbox.push_back(std::move(message));
     server_->seed("deep", "INBOX", inbox);
+    // The huge field first: every other field comes after it.
     std::string huge = Dovecot::sampleMessage(1);
-    huge.replace(huge.find("Subject: Message 1"), 18, "Subject: " + std::string(10 << 20, 'x'));
+    huge.erase(huge.find("Subject: Message 1"), 20);
+    huge.replace(huge.find("To: "), 0, "Cc: =?UTF-8?Q?Bj=C3=B6rn?= <bjorn@example.com>, Crew: ann@example.com, bo@example.com;\r\n");
+    huge.insert(0, "Subject: " + std::string(10 << 20, 'x') + "\r\n");
     server_->seed("huge", "INBOX", {huge, Dovecot::sampleMessage(2)});
   }
   static void TearDownTestSuite() { delete server_; }
@@ -132,14 +135,17 @@ TEST_F(HeaderSync, AMessageTooDeepToReadCostsOnlyItsOwnStructure) {
   EXPECT_EQ(message(102).text, "Hello there.\r\n");
 }
 
-// Dovecot's envelope of such a message has an empty Message-ID; the full
-// header still has it, so the message keeps its conversation.
+// Dovecot's envelope of such a message has an empty Message-ID and no
+// addresses after the huge field; the full header still has them, so the
+// message keeps its conversation and its people.
 TEST_F(HeaderSync, AHugeSubjectCostsNoOtherField) {
   open("huge");
   EXPECT_EQ(sync("INBOX"), (FolderExtent{2, 1, 2}));
   auto huge = message(1);
   ASSERT_NE(huge.id, 0);
-  EXPECT_EQ(huge.from.email, "sender1@example.com");
+  EXPECT_EQ(huge.from, (Address{"Sender 1", "sender1@example.com"}));
+  EXPECT_EQ(huge.to, (std::vector<Address>{{"Alice", "alice@example.com"}}));
+  EXPECT_EQ(huge.cc, (std::vector<Address>{{"Björn", "bjorn@example.com"}, {"", "ann@example.com"}, {"", "bo@example.com"}}));
   EXPECT_GT(huge.subject.size(), 10'000'000u);
   EXPECT_NE(message(2).id, 0);
 }

@@ -1,6 +1,7 @@
 #include "net/imap/MessageSummary.h"
 
 #include "base/ASCII.h"
+#include "net/imap/HeaderAddresses.h"
 #include "net/imap/MailDate.h"
 #include "net/imap/Syntax.h"
 
@@ -12,6 +13,20 @@ std::optional<MessageID> firstID(const std::optional<std::string>& value) {
   auto ids = MessageID::parseList(*value);
   if (ids.empty()) return std::nullopt;
   return ids.front();
+}
+
+// The envelope's address lists the server left empty although the header
+// block has the field (Dovecot stops reading a header for the envelope after
+// an oversized field), read from the header instead.
+void fillAddressesFromHeader(Envelope& envelope, const HeaderFields& headers) {
+  const std::pair<const char*, AddressList Envelope::*> fields[] = {
+      {"From", &Envelope::from}, {"Sender", &Envelope::sender}, {"Reply-To", &Envelope::replyTo},
+      {"To", &Envelope::to},     {"Cc", &Envelope::cc},         {"Bcc", &Envelope::bcc},
+  };
+  for (const auto& [name, list] : fields) {
+    if (!(envelope.*list).empty()) continue;
+    if (auto value = headers.value(name)) envelope.*list = parseAddressHeader(*value);
+  }
 }
 
 }  // namespace
@@ -68,9 +83,9 @@ std::optional<Date> MessageSummary::date() const {
   return std::nullopt;
 }
 
-// A server may leave an envelope field empty although the header has it:
-// Dovecot stops reading a header for its envelope after an oversized field,
-// so a 10 MB Subject would otherwise cost the message its Message-ID.
+// A server may leave an envelope field empty although the header has it (see
+// fillAddressesFromHeader): a 10 MB Subject would otherwise cost the message
+// its Message-ID.
 std::optional<MessageID> MessageSummary::messageID() const {
   if (envelope) {
     if (auto id = firstID(envelope->messageID)) return id;
@@ -108,6 +123,7 @@ MessageSummary MessageSummary::from(FetchData fetch) {
       summary.headers = HeaderFields::parse(*section.data);
     }
   }
+  if (summary.envelope) fillAddressesFromHeader(*summary.envelope, summary.headers);
   return summary;
 }
 

@@ -4,19 +4,14 @@
 
 #include <algorithm>
 #include <array>
-#include <mutex>
 
 #include "base/ASCII.h"
 #include "base/Unicode.h"
 #include "model/UUID.h"
+#include "net/GMimeLibrary.h"
 
 namespace quillmere::MessageBuilder {
 namespace {
-
-void initialiseGMime() {
-  static std::once_flag once;
-  std::call_once(once, [] { g_mime_init(); });
-}
 
 // GObject references released on scope exit.
 template <typename T>
