@@ -7,6 +7,7 @@
 #include "models/Appearance.h"
 #include "models/AvatarStore.h"
 #include "views/avatar/AvatarPictures.h"
+#include "views/design/ClosedNetwork.h"
 #include "views/design/Motion.h"
 #include "views/design/Theme.h"
 #include "views/design/TintedImageProvider.h"
@@ -14,6 +15,7 @@
 namespace quillmere {
 
 void installDesignSystem(QQmlEngine& engine) {
+  if (!engine.networkAccessManagerFactory()) engine.setNetworkAccessManagerFactory(&ClosedNetworkFactory::shared());
   if (!engine.imageProvider(TintedImageProvider::kName))
     engine.addImageProvider(TintedImageProvider::kName, new TintedImageProvider);
   if (!engine.imageProvider(AppIconProvider::kName)) engine.addImageProvider(AppIconProvider::kName, new AppIconProvider);

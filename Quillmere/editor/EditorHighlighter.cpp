@@ -1,0 +1,73 @@
+#include "editor/EditorHighlighter.h"
+
+#include <QTextBlock>
+
+#include "editor/SpellChecker.h"
+
+namespace quillmere::editor {
+
+EditorHighlighter::EditorHighlighter(QTextDocument* document, QColor linkColor, SpellChecker* spelling)
+    : QSyntaxHighlighter(document), linkColor_(linkColor), spelling_(spelling) {}
+
+void EditorHighlighter::setSpellingColor(QColor color) {
+  spellingColor_ = color;
+  rehighlight();
+}
+
+void EditorHighlighter::highlightBlock(const QString& text) {
+  const QTextBlock block = currentBlock();
+  for (auto it = block.begin(); !it.atEnd(); ++it) {
+    const QTextFragment fragment = it.fragment();
+    if (!fragment.isValid() || !fragment.charFormat().isAnchor()) continue;
+    QTextCharFormat link;
+    link.setForeground(linkColor_);
+    link.setFontUnderline(true);
+    setFormat(fragment.position() - block.position(), fragment.length(), link);
+  }
+  if (spelling_ && spelling_->hasDictionary()) markMisspellings(text);
+}
+
+// Words are runs of letters with inner apostrophes; words with digits,
+// words inside links and single letters are left alone.
+void EditorHighlighter::markMisspellings(const QString& text) {
+  const qsizetype length = text.size();
+  qsizetype i = 0;
+  while (i < length) {
+    if (!text[i].isLetterOrNumber()) {
+      ++i;
+      continue;
+    }
+    const qsizetype start = i;
+    bool digits = false;
+    while (i < length) {
+      const QChar c = text[i];
+      if (c.isLetterOrNumber() || c.isMark()) {
+        digits = digits || c.isDigit();
+        ++i;
+      } else if ((c == u'\'' || c == u'\u2019') && i + 1 < length && text[i + 1].isLetter() && i > start) {
+        ++i;
+      } else {
+        break;
+      }
+    }
+    const qsizetype end = i;
+    // An address or a path is no word: skip the rest of it.
+    if (end < length && (text[end] == u'@' || text[end] == u'/' || (text[end] == u'.' && end + 1 < length && text[end + 1].isLetterOrNumber()))) {
+      while (i < length && !text[i].isSpace()) ++i;
+      continue;
+    }
+    if (digits || end - start < 2 || format(start).isAnchor() || format(start).fontUnderline()) continue;
+    QString word = text.mid(start, end - start);
+    word.replace(u'\u2019', u'\'');
+    if (spelling_->isCorrect(word)) continue;
+    // Qt Quick draws underlines in the text's colour only, so a misspelt
+    // word gets a faint wash of the spelling colour instead.
+    QTextCharFormat mark = format(start);
+    QColor wash = spellingColor_;
+    wash.setAlphaF(0.22);
+    mark.setBackground(wash);
+    setFormat(start, end - start, mark);
+  }
+}
+
+}  // namespace quillmere::editor

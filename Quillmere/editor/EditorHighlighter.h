@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QColor>
+#include <QSyntaxHighlighter>
+
+namespace quillmere::editor {
+
+class SpellChecker;
+
+// What the editor shows over the text but never stores in it: links in the
+// link colour and underlined, misspelt words with a spelling underline.
+// Both live in the layout's extra formats, so the export and the underline
+// command see only the user's own formats. One highlighter per document (a
+// second one would wipe this one's formats). Main thread only.
+class EditorHighlighter : public QSyntaxHighlighter {
+  Q_OBJECT
+
+ public:
+  // `spelling` may be null (no spelling marks); it must outlive the highlighter.
+  EditorHighlighter(QTextDocument* document, QColor linkColor, SpellChecker* spelling);
+
+  QColor linkColor() const { return linkColor_; }
+  void setSpellingColor(QColor color);
+
+ protected:
+  void highlightBlock(const QString& text) override;
+
+ private:
+  void markMisspellings(const QString& text);
+
+  QColor linkColor_;
+  QColor spellingColor_{0xE0, 0x3E, 0x3E};
+  SpellChecker* spelling_;
+};
+
+}  // namespace quillmere::editor

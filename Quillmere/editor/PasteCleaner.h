@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+#include "editor/EditorFormat.h"
+
+class QMimeData;
+class QTextCharFormat;
+class QTextCursor;
+
+namespace quillmere::editor {
+
+// Pasted content reduced to what the editor keeps: lines of text runs with
+// bold, italic, underline, strikethrough and allowed links. List items
+// become "• " lines, table cells lines of their own; images, objects
+// (U+FFFC), control characters, fonts, colours and every other property are
+// dropped. Reading HTML loads nothing: no image, style sheet or other
+// resource is fetched or read from disk (see PasteHTML.h).
+struct CleanText {
+  struct Run {
+    QString text;
+    RunStyle style;
+  };
+  std::vector<std::vector<Run>> lines;
+
+  bool isEmpty() const { return lines.empty(); }
+};
+
+CleanText cleanHTML(const QString& html);
+CleanText cleanPlainText(const QString& text);
+// HTML when the data has it, else its text; empty for anything else.
+CleanText cleanMimeData(const QMimeData& data);
+
+// Inserts `text` at `cursor` (replacing its selection) in one edit block.
+// Runs take `base` for what they don't say themselves (the size); plain runs
+// of plain text keep all of `base` but its link.
+void insertClean(QTextCursor& cursor, const CleanText& text, const QTextCharFormat& base, bool fromPlainText);
+
+// The text without what never enters the editor: U+FFFC, NUL and the other
+// control characters but tab and line feed; CR LF and lone CR become LF.
+QString withoutControls(QStringView text);
+
+}  // namespace quillmere::editor

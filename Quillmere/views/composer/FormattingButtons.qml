@@ -1,0 +1,53 @@
+import QtQuick
+import Quillmere
+
+// The formatting commands as a row of icon buttons after a separator. The
+// buttons never take the focus, so the editor keeps its selection and caret.
+Row {
+    id: row
+
+    property EditorController editor
+
+    spacing: 0
+
+    Item {
+        width: 5
+        height: 28
+        Rectangle {
+            anchors.centerIn: parent
+            width: 1
+            height: 16
+            color: Theme.separator
+        }
+    }
+    IconButton {
+        objectName: "boldButton"
+        symbol: "bold"; label: "Bold (Ctrl+B)"; tint: Theme.secondaryText; size: 28
+        focusPolicy: Qt.NoFocus
+        onClicked: if (row.editor) row.editor.toggle(EditorController.BoldTrait)
+    }
+    IconButton {
+        objectName: "italicButton"
+        symbol: "italic"; label: "Italic (Ctrl+I)"; tint: Theme.secondaryText; size: 28
+        focusPolicy: Qt.NoFocus
+        onClicked: if (row.editor) row.editor.toggle(EditorController.ItalicTrait)
+    }
+    IconButton {
+        objectName: "underlineButton"
+        symbol: "underline"; label: "Underline (Ctrl+U)"; tint: Theme.secondaryText; size: 28
+        focusPolicy: Qt.NoFocus
+        onClicked: if (row.editor) row.editor.toggleUnderline()
+    }
+    IconButton {
+        objectName: "linkButton"
+        symbol: "link"; label: "Add link"; tint: Theme.secondaryText; size: 28
+        focusPolicy: Qt.NoFocus
+        onClicked: if (row.editor) row.editor.requestLink()
+    }
+    IconButton {
+        objectName: "listButton"
+        symbol: "list.bullet"; label: "Bulleted list"; tint: Theme.secondaryText; size: 28
+        focusPolicy: Qt.NoFocus
+        onClicked: if (row.editor) row.editor.toggleList()
+    }
+}

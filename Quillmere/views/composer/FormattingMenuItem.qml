@@ -1,0 +1,37 @@
+import QtQuick
+import QtQuick.Controls as Controls
+import Quillmere
+
+// An item of the compact formatting menu: its title and, at the right, the
+// shortcut it has in the Format menu (shown only).
+Controls.MenuItem {
+    id: item
+
+    property string hint
+
+    implicitWidth: 200
+    implicitHeight: 26
+    focusPolicy: Qt.NoFocus
+
+    contentItem: Item {
+        implicitHeight: 26
+        Text {
+            anchors.left: parent.left
+            anchors.verticalCenter: parent.verticalCenter
+            text: item.text
+            font: Typography.system(13)
+            color: Theme.primaryText
+        }
+        Text {
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            text: item.hint
+            font: Typography.system(13)
+            color: Theme.tertiaryText
+        }
+    }
+    background: Rectangle {
+        color: item.highlighted ? Theme.accentFill : "transparent"
+        radius: 5
+    }
+}

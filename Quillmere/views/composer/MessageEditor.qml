@@ -1,0 +1,75 @@
+import QtQuick
+import QtQuick.Controls as Controls
+import QtQuick.Templates as T
+import Quillmere
+
+// The message body: rich text over the controller's document. `text` is the
+// body as plain text, both ways: typing writes it on every change, and a new
+// value from outside (the AI writer) replaces the text and its formatting.
+Controls.ScrollView {
+    id: editor
+
+    property string text
+    property bool focusOnAppear: false
+    property real fontSize: 15
+    property bool rich: true
+    // The composer's controller, given when the editor is made (the
+    // editor makes its own without one); it stays for the editor's life.
+    property EditorController controller: EditorController {}
+    readonly property alias textArea: area
+    readonly property alias linkDialog: linkDialog
+
+    clip: true
+    contentWidth: availableWidth
+    Controls.ScrollBar.horizontal.policy: Controls.ScrollBar.AlwaysOff
+
+    onTextChanged: controller.body = text
+
+    Binding { target: editor.controller; property: "cursorPosition"; value: area.cursorPosition }
+    Binding { target: editor.controller; property: "selectionStart"; value: area.selectionStart }
+    Binding { target: editor.controller; property: "selectionEnd"; value: area.selectionEnd }
+    Binding { target: editor.controller; property: "rich"; value: editor.rich }
+    Binding { target: editor.controller; property: "dark"; value: Theme.dark }
+
+    Connections {
+        target: editor.controller
+        function onBodyChanged() { editor.text = editor.controller.body }
+        function onLinkRequested() { linkDialog.open() }
+    }
+
+    T.TextArea {
+        id: area
+        objectName: "messageTextArea"
+
+        width: editor.availableWidth
+        textFormat: editor.rich ? TextEdit.RichText : TextEdit.PlainText
+        wrapMode: TextEdit.Wrap
+        padding: 14
+        font: Typography.system(editor.fontSize)
+        color: Theme.primaryText
+        selectionColor: Theme.accentFill
+        selectedTextColor: Theme.primaryText
+        selectByMouse: true
+        persistentSelection: true
+        hoverEnabled: true
+        background: null
+        Accessible.name: "Message"
+
+        HoverHandler {
+            cursorShape: area.hoveredLink.length > 0 ? Qt.PointingHandCursor : Qt.IBeamCursor
+        }
+    }
+
+    LinkDialog {
+        id: linkDialog
+        onAddLink: (address) => editor.controller.addLink(address)
+        onClosed: area.forceActiveFocus()
+    }
+
+    Component.onCompleted: {
+        MessageEditorSetup.attach(area, controller)
+        controller.textDocument = area.textDocument
+        controller.body = text
+        if (focusOnAppear) Qt.callLater(area.forceActiveFocus)
+    }
+}
