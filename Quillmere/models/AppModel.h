@@ -587,6 +587,10 @@ class AppModel : public QObject {
   // new mail, the follow-up check, notifications and search indexing, in
   // that order.
   void afterSnapshot();
+  // The unread inbox mail above the marker (set to the largest row id
+  // first when absent, 0 when that read fails) dated inside the new-mail
+  // window; none when the read fails.
+  std::optional<std::vector<NewMail>> newInboxMail(std::optional<std::int64_t>& marker);
   // Marks the rows read in the store (failure ignored) and nudges the account.
   void markRead(const std::vector<std::int64_t>& rowIDs, const std::string& accountID);
   // Actions (AppModelActions.cpp).

@@ -22,21 +22,26 @@ void AppModel::afterSnapshot() {
   spotlightIndexer_->run(store_);
 }
 
-void AppModel::notifyNewMail() {
-  if (!Preferences::notificationsEnabled()) return;
-  if (!notifyMarker_) {
+std::optional<std::vector<NewMail>> AppModel::newInboxMail(std::optional<std::int64_t>& marker) {
+  if (!marker) {
     try {
-      notifyMarker_ = store_->largestMessageID();
+      marker = store_->largestMessageID();
     } catch (const std::exception&) {
-      notifyMarker_ = 0;
+      marker = 0;
     }
   }
-  std::vector<NewMail> arrived;
   try {
-    arrived = store_->newInboxMail(*notifyMarker_, launchedAt_.adding(-kNewMailWindow));
+    return store_->newInboxMail(*marker, launchedAt_.adding(-kNewMailWindow));
   } catch (const std::exception&) {
-    return;
+    return std::nullopt;
   }
+}
+
+void AppModel::notifyNewMail() {
+  if (!Preferences::notificationsEnabled()) return;
+  auto read = newInboxMail(notifyMarker_);
+  if (!read) return;
+  const auto& arrived = *read;
 
   Date now = this->now();
   bool peopleOnly = Preferences::storedBoolean(settings_, "notifyPeopleOnly").value_or(false);

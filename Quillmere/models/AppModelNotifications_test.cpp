@@ -6,7 +6,9 @@
 #include "models/AppModelFixture.h"
 #include "models/MailNotifications.h"
 #include "store/BodyState.h"
+#include "desktop/FreedesktopNotifications.h"
 #include "store/Store.h"
+#include "tests/support/qt/FakeNotificationServer.h"
 
 namespace quillmere {
 namespace {
@@ -208,6 +210,43 @@ TEST_F(ResponsesTest, UnknownActionsMissingKeysAndAGoneModelDoNothing) {
   model.reset();
   notifications->respond(request, NotificationCenter::kDefaultAction);
   EXPECT_EQ(desktop->raises, 0);
+}
+
+// The whole path: the model's decision, the desktop's notification server
+// on a private bus, and the server's signals back to the model.
+TEST(NotificationServer, ANotificationTravelsToTheServerAndItsButtonsComeBack) {
+  testing::NotificationServerBus bus{"model-notifications"};
+  ASSERT_TRUE(bus.ready());
+  auto& server = bus.server;
+  testing::ScopedHome home;
+  auto desktop = std::make_shared<testing::FakeDesktop>();
+  AppModel::Options options;
+  options.directory = home.home() / "data";
+  options.desktop = desktop;
+  options.notifications = std::make_shared<FreedesktopNotifications>(bus.client, [] { return false; });
+  AppModel model(options);
+  Store& store = *model.store();
+  testing::addTestAccount(store, "acct", "me@example.com");
+  auto inbox = testing::addTestFolder(store, "acct", "INBOX", FolderRole::inbox);
+  model.notifyNewMail();
+  auto row = testing::addTestMessage(store, {.folderID = inbox, .threadKey = "t", .subject = "Sign in",
+                                             .fromName = "Bank", .date = Date::now().secondsSince1970 - 60,
+                                             .bodyState = BodyState::stored, .snippet = "Your code: 482 913"});
+  model.reload(false);
+  ASSERT_TRUE(waitUntil([&] { return server.notices.size() == 1; }));
+  const auto& notice = server.notices[0];
+  EXPECT_EQ(notice.summary, "Bank");
+  EXPECT_EQ(notice.body, "Sign in\nCode 482 913");
+  EXPECT_EQ(notice.actions, (QStringList{"copy", "Copy Code", "archive", "Archive", "default", "Open"}));
+  testing::processEventsFor(std::chrono::milliseconds(100));  // the server's id comes back
+
+  Q_EMIT server.ActionInvoked(notice.id, "copy");
+  ASSERT_TRUE(waitUntil([&] { return !desktop->copied.empty(); }));
+  EXPECT_EQ(desktop->copied, std::vector<std::string>{"482913"});
+  Q_EMIT server.ActionInvoked(notice.id, "default");
+  ASSERT_TRUE(waitUntil([&] { return model.selectedThreadID() == "acct|t"; }));
+  EXPECT_EQ(desktop->raises, 1);
+  (void)row;
 }
 
 }  // namespace

@@ -29,20 +29,9 @@ void AppModel::setRules(std::vector<MailRule> rules) {
 
 void AppModel::applyRulesToNewMail() {
   if (std::none_of(rules_.begin(), rules_.end(), [](const MailRule& rule) { return rule.isEnabled; })) return;
-  if (!ruleMarker_) {
-    try {
-      ruleMarker_ = store_->largestMessageID();
-    } catch (const std::exception&) {
-      ruleMarker_ = 0;
-    }
-  }
-  std::vector<NewMail> arrived;
-  try {
-    arrived = store_->newInboxMail(*ruleMarker_, launchedAt_.adding(-kNewMailWindow));
-  } catch (const std::exception&) {
-    return;
-  }
-  if (arrived.empty()) return;
+  auto read = newInboxMail(ruleMarker_);
+  if (!read || read->empty()) return;
+  const auto& arrived = *read;
   for (const auto& mail : arrived) ruleMarker_ = std::max(*ruleMarker_, mail.rowID);
 
   // The actions below change the database, and a snapshot could in time

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench/AppBenchDatabase.h"
+#include "bench/BenchTiming.h"
 #include "models/AppModel.h"
 #include "models/Background.h"
 #include "models/StreamBridge.h"
@@ -26,21 +27,13 @@
 #include "tests/support/qt/QtWait.h"
 
 using namespace quillmere;
-using SteadyClock = std::chrono::steady_clock;
+using bench::millisecondsSince;
+using bench::quantile;
+using bench::SteadyClock;
 
 namespace {
 
 constexpr int kChanges = 200;
-
-double millisecondsSince(SteadyClock::time_point start) {
-  return std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
-}
-
-double quantile(std::vector<double> values, double q) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  return values[std::min(values.size() - 1, static_cast<size_t>(q * static_cast<double>(values.size())))];
-}
 
 // Turns the event loop until `done` holds, waking only for events: true
 // once it holds, false after a second without it.
