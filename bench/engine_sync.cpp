@@ -33,6 +33,7 @@
 #include "engine/AccountSession.h"
 #include "engine/IncomingHeaderBuilder.h"
 #include "engine/MailEngine.h"
+#include "engine/StoredPart.h"
 #include "net/imap/ImapClient.h"
 #include "platform/Log.h"
 #include "store/Store.h"
@@ -312,6 +313,40 @@ void printCommands(const char* what, const std::vector<std::string>& lines, doub
   std::printf("\n");
 }
 
+// The same parts the prefetch fetched, as raw pipelined UID FETCH
+// BODY.PEEK[part] on one warmed connection: in bursts of the prefetch's 20
+// messages and in one burst; the faster is the reference.
+void rawPartFetch(const Dovecot& server, const std::vector<imap::PartRequest>& requests, double prefetchSeconds) {
+  auto raw = rawClient(server);
+  raw->select("INBOX");
+  raw->fetchParts({requests.front()}, std::chrono::seconds(60));
+  constexpr size_t kBurst = 20;
+  auto timedFetch = [&](size_t burst) {
+    auto start = SteadyClock::now();
+    double cpuStart = cpuSeconds();
+    size_t bodies = 0;
+    for (size_t i = 0; i < requests.size(); i += burst) {
+      std::vector<imap::PartRequest> some(requests.begin() + static_cast<std::ptrdiff_t>(i),
+                                         requests.begin() + static_cast<std::ptrdiff_t>(std::min(requests.size(), i + burst)));
+      bodies += raw->fetchParts(some, std::chrono::seconds(600)).size();
+    }
+    return Timing{since(start), cpuSeconds() - cpuStart, bodies};
+  };
+  std::vector<Timing> bursts, whole;
+  for (int run = 0; run < kRuns; ++run) {
+    bursts.push_back(timedFetch(kBurst));
+    whole.push_back(timedFetch(requests.size()));
+  }
+  for (const auto& [label, runs] : {std::pair{"raw part fetch in bursts of 20", &bursts}, {"raw part fetch in one burst", &whole}}) {
+    Timing t = fastest(*runs);
+    std::printf("%s: %zu bodies in %.2f s = %.0f/s, %.2f s CPU (fastest of %d)\n", label, t.items, t.wall, t.rate(), t.cpu,
+                kRuns);
+  }
+  double rawRate = std::max(fastest(bursts).rate(), fastest(whole).rate());
+  double prefetchRate = static_cast<double>(fastest(bursts).items) / prefetchSeconds;
+  std::printf("body prefetch at %.0f %% of the faster raw part fetch (goal >= 50 %%)\n", 100 * prefetchRate / rawRate);
+}
+
 // Passes of a running session over the unchanged mailbox, through a relay
 // that counts the commands. The store first gets every header the backfill
 // would ever take and their bodies, so the passes only check the mailbox.
@@ -324,13 +359,20 @@ void unchangedPasses(const Dovecot& server) {
     filled.session.onLoop().backfill(*filled.client);
     if (store->extent(inbox.id).count == count) break;
   }
+  // The parts the prefetch will fetch, for the raw fetch beside it.
+  std::vector<imap::PartRequest> requests;
+  for (const auto& location : store->messagesMissingBody("bench", 1'000'000)) {
+    for (const auto& part : StoredPart::decodeList(location.bodyParts)) requests.push_back({location.uid, part.section});
+  }
   auto start = SteadyClock::now();
+  double cpuStart = cpuSeconds();
   auto stored = store->extent(inbox.id).count;
   while (!store->messagesMissingBody("bench", 1).empty()) filled.session.onLoop().prefetchBodies(*filled.client);
   double took = since(start);
-  std::printf("bodies of all %lld stored: %.1f s = %.0f/s\n", static_cast<long long>(stored), took,
-              static_cast<double>(stored) / took);
+  std::printf("body prefetch: bodies of all %lld stored in %.2f s = %.0f/s, %.2f s CPU\n", static_cast<long long>(stored),
+              took, static_cast<double>(stored) / took, cpuSeconds() - cpuStart);
   filled.session.stop();
+  rawPartFetch(server, requests, took);
   auto extent = store->extent(inbox.id);
   std::printf("stored for the passes: %lld headers, UIDs %u-%u\n", static_cast<long long>(extent.count), extent.minUID,
               extent.maxUID);

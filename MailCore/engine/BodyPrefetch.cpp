@@ -51,18 +51,24 @@ void AccountSession::fetchBodies(const std::vector<MessageLocation>& locations, 
     return;
   }
   select(path, client);
+  // The batch is stored in one write, whatever its messages gave.
+  std::vector<FetchedBody> bodies;
+  std::vector<std::int64_t> unavailable;
   std::map<std::uint32_t, std::vector<StoredPart>> remembered;
   std::vector<imap::PartRequest> requests;
   for (const auto& location : locations) {
     auto parts = partsOf(location);
     if (parts.empty()) {
-      store_->markBodyUnavailable(location.rowID);
+      unavailable.push_back(location.rowID);
       continue;
     }
     for (const auto& part : parts) requests.push_back({location.uid, part.section});
     remembered[location.uid] = std::move(parts);
   }
-  if (requests.empty()) return;
+  if (requests.empty()) {
+    store_->saveBodies({}, unavailable);
+    return;
+  }
   auto fetched = client.fetchParts(requests, kPartFetchLimit);
 
   for (const auto& location : locations) {
@@ -87,12 +93,13 @@ void AccountSession::fetchBodies(const std::vector<MessageLocation>& locations, 
       }
     }
     if (text.empty() && html.empty() && items == fetched.end()) {
-      store_->markBodyUnavailable(location.rowID);
+      unavailable.push_back(location.rowID);
       continue;
     }
     if (html.size() > kLongestHTML) html = std::string(Unicode::characterPrefix(html, kLongestHTML));
-    store_->saveBody(location.rowID, text, html);
+    bodies.push_back({location.rowID, std::move(text), std::move(html)});
   }
+  store_->saveBodies(bodies, unavailable);
 }
 
 }  // namespace quillmere

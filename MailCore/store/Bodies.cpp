@@ -41,13 +41,34 @@ std::string characterPrefix(const std::string& text, size_t count) {
 }  // namespace
 
 void Store::saveBody(std::int64_t messageRowID, const std::string& text, const std::string& html) {
-  std::string plain = text.empty() ? HTMLText::plainText(html) : text;
-  std::string snippet = HTMLText::snippet(plain, kSnippetLength);
-  std::string fullText = characterPrefix(plain, kFullTextCharacters);
+  saveBodies({FetchedBody{messageRowID, text, html}});
+}
+
+void Store::saveBodies(const std::vector<FetchedBody>& bodies, const std::vector<std::int64_t>& unavailable) {
+  if (bodies.empty() && unavailable.empty()) return;
+  // The text work is done before the write, so the writer is held only for
+  // the rows.
+  struct Derived {
+    std::string snippet;
+    std::string fullText;
+  };
+  std::vector<Derived> derived;
+  derived.reserve(bodies.size());
+  for (const auto& body : bodies) {
+    std::string plain = body.text.empty() ? HTMLText::plainText(body.html) : body.text;
+    derived.push_back({HTMLText::snippet(plain, kSnippetLength), characterPrefix(plain, kFullTextCharacters)});
+  }
   writer().write([&](Connection& c) {
-    c.run("INSERT OR REPLACE INTO body (messageId, text, html) VALUES (?, ?, ?)", messageRowID, text, html);
-    c.run("UPDATE message SET bodyState = ?, snippet = ? WHERE id = ?", BodyState::stored, snippet, messageRowID);
-    c.run("UPDATE message_fts SET body = ? WHERE rowid = ?", fullText, messageRowID);
+    for (size_t i = 0; i < bodies.size(); ++i) {
+      const auto& body = bodies[i];
+      c.run("INSERT OR REPLACE INTO body (messageId, text, html) VALUES (?, ?, ?)", body.messageRowID, body.text, body.html);
+      c.run("UPDATE message SET bodyState = ?, snippet = ? WHERE id = ?", BodyState::stored, derived[i].snippet,
+            body.messageRowID);
+      c.run("UPDATE message_fts SET body = ? WHERE rowid = ?", derived[i].fullText, body.messageRowID);
+    }
+    for (auto rowID : unavailable) {
+      c.run("UPDATE message SET bodyState = ? WHERE id = ?", BodyState::unavailable, rowID);
+    }
   });
 }
 

@@ -12,6 +12,7 @@
 
 #include "model/Date.h"
 #include "model/FolderRole.h"
+#include "store/FetchedBody.h"
 #include "store/FolderRecord.h"
 #include "store/FollowUp.h"
 #include "store/IndexFeedItems.h"
@@ -324,6 +325,9 @@ class Store {
   void saveBody(std::int64_t messageRowID, const std::string& text, const std::string& html);
   // The server has no body for the message: it is not offered again.
   void markBodyUnavailable(std::int64_t messageRowID);
+  // saveBody for each of `bodies` and markBodyUnavailable for each of
+  // `unavailable`, in one write: a prefetch batch costs one commit.
+  void saveBodies(const std::vector<FetchedBody>& bodies, const std::vector<std::int64_t>& unavailable = {});
   // Deletes the rows with their queued changes, bodies and full-text rows.
   void deleteMessages(const std::vector<std::int64_t>& ids);
   // Applies the server's flags to the folder's stored messages in the range
