@@ -41,12 +41,27 @@ MailRule rule(int number, const std::string& word, MailRule::Action action) {
                         {action});
 }
 
+// Times every event the main thread delivers, so that a stall can be told
+// apart from the machine not giving the thread its turn.
+class TimedApplication : public QCoreApplication {
+ public:
+  using QCoreApplication::QCoreApplication;
+  bool notify(QObject* receiver, QEvent* event) override {
+    auto start = SteadyClock::now();
+    bool handled = QCoreApplication::notify(receiver, event);
+    if (measuring) longestEvent = std::max(longestEvent, millisecondsSince(start));
+    return handled;
+  }
+  bool measuring = false;
+  double longestEvent = 0;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   testing::prepareHeadlessEnvironment();
-  QCoreApplication application(argc, argv);
+  TimedApplication application(argc, argv);
   testing::TempDir home("quillmere-bench");
   setenv("HOME", home.path().c_str(), 1);
   setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
@@ -113,6 +128,7 @@ int main(int argc, char** argv) {
   double idleGap = longestGap;
   longestGap = 0;
   lastTick = SteadyClock::now();
+  application.measuring = true;
   auto start = SteadyClock::now();
   while (indexed < kIndexGoal && lastRun != 0) {
     offset->store(offset->load() + SpotlightIndexer::kSpacing + 1);
@@ -126,9 +142,11 @@ int main(int argc, char** argv) {
   }
   double total = millisecondsSince(start);
   ticker.stop();
+  application.measuring = false;
   std::printf("indexing %d messages: %.0f ms in all (%.0f messages a second); longest main-thread stall %.1f ms "
-              "(%.1f ms over 5 s with nothing to do), longest run() call %.2f ms (goal < 16 ms)\n",
-              indexed, total, indexed / (total / 1000), longestGap, idleGap, longestRunCall);
+              "(%.1f ms over 5 s with nothing to do), longest main-thread event %.1f ms, longest run() call %.2f ms "
+              "(goal < 16 ms)\n",
+              indexed, total, indexed / (total / 1000), longestGap, idleGap, application.longestEvent, longestRunCall);
 
   // Queries as GNOME Shell makes them: the result set, then the metas of
   // the first five.
