@@ -234,6 +234,10 @@ void EditorController::setBody(const QString& text) {
     all.setBlockCharFormat({});
     all.insertText(withoutControls(text), QTextCharFormat());
     all.endEditBlock();
+    // As a text view's string set from outside, the replacement is no step
+    // to undo: the document would merge the next keystroke into it, and
+    // undoing that keystroke would take the whole text back.
+    document_->clearUndoRedoStacks();
   }
   pending_.reset();
   updateBody();
@@ -443,12 +447,9 @@ void EditorController::onContentsChange(int position, int removed, int added) {
   if (ownEdits_ > 0 || added <= 0) return;
   if (pending_) {
     if (position == pendingAt_) {
-      // Part of the keystroke's undo step.
-      OwnEdit own(*this);
-      QTextCursor typed = cursorOver({position, position + added});
-      typed.joinPreviousEditBlock();
-      typed.mergeCharFormat(*pending_);
-      typed.endEditBlock();
+      // A step of its own: joining "the previous edit block" could join an
+      // older edit than the keystroke, and undo would then take more back.
+      mergeOver({position, position + added}, *pending_);
     }
     pending_.reset();
   }
@@ -561,7 +562,7 @@ void EditorController::normalise() {
   QTextCursor edit(document_);
   bool joined = false;
   auto begin = [&] {
-    if (!joined) edit.joinPreviousEditBlock();
+    if (!joined) edit.beginEditBlock();
     joined = true;
   };
 

@@ -66,7 +66,7 @@ class EditorController : public QObject {
 
   QString body() const { return body_; }
   // Replaces the whole text when `text` differs from the document's; the new
-  // text loses all formatting. One undo step.
+  // text loses all formatting, and the undo history starts again.
   void setBody(const QString& text);
   QString html() const;
 
@@ -105,6 +105,9 @@ class EditorController : public QObject {
   // Inserts the clipboard's content, cleaned, over the selection.
   Q_INVOKABLE void paste();
   void pasteMimeData(const QMimeData& data);
+
+  // The display highlighter over the attached document, or null.
+  EditorHighlighter* highlighter() const { return highlighter_; }
 
   // The format text typed at the cursor now gets (a pending change included).
   QTextCharFormat typingFormat() const;

@@ -57,9 +57,10 @@ void EditorHighlighter::markMisspellings(const QString& text) {
       continue;
     }
     if (digits || end - start < 2 || format(start).isAnchor() || format(start).fontUnderline()) continue;
-    QString word = text.mid(start, end - start);
-    word.replace(u'\u2019', u'\'');
-    if (spelling_->isCorrect(word)) continue;
+    const QStringView word = QStringView(text).sliced(start, end - start);
+    const bool correct = word.contains(u'\u2019') ? spelling_->isCorrect(word.toString().replace(u'\u2019', u'\''))
+                                                  : spelling_->isCorrect(word);
+    if (correct) continue;
     // Qt Quick draws underlines in the text's colour only, so a misspelt
     // word gets a faint wash of the spelling colour instead.
     QTextCharFormat mark = format(start);

@@ -39,12 +39,11 @@ SpellChecker& SpellChecker::shared() {
 
 bool SpellChecker::isCorrect(QStringView word) {
   if (!handle_ || word.isEmpty()) return true;
-  const QString key = word.toString();
-  if (auto it = answers_.constFind(key); it != answers_.cend()) return *it;
+  if (auto it = answers_.find(word); it != answers_.end()) return it->second;
   // Other dictionaries here are Latin-1; a word they can't hold is unknown to them.
-  QByteArray encoded = utf8_ ? key.toUtf8() : key.toLatin1();
+  const QByteArray encoded = utf8_ ? word.toUtf8() : word.toLatin1();
   const bool correct = Hunspell_spell(handle_, encoded.constData()) != 0;
-  answers_.insert(key, correct);
+  answers_.emplace(word.toString(), correct);
   return correct;
 }
 

@@ -5,6 +5,7 @@
 #include <QStringView>
 
 #include <memory>
+#include <unordered_map>
 
 struct Hunhandle;
 
@@ -34,7 +35,16 @@ class SpellChecker {
   Hunhandle* handle_ = nullptr;
   QString dictionary_;
   bool utf8_ = true;
-  QHash<QString, bool> answers_;
+  // Looked up by view, so checking a known word allocates nothing.
+  struct ViewHash {
+    using is_transparent = void;
+    size_t operator()(QStringView word) const { return qHash(word); }
+  };
+  struct ViewEqual {
+    using is_transparent = void;
+    bool operator()(QStringView a, QStringView b) const { return a == b; }
+  };
+  std::unordered_map<QString, bool, ViewHash, ViewEqual> answers_;
 };
 
 // The folders searched for "<name>.aff" and "<name>.dic".

@@ -2,11 +2,13 @@
 // exporting 100,000 characters in 2,000 runs; bold over 10,000 characters;
 // cleaning a 1 MB paste; a keystroke in a 200 KB body until the plain body
 // is updated; a keystroke in one 200 KB paragraph with the highlighter's
-// pass (links and spelling). Goals: 10, 20, 100, 2 and 16 ms.
+// pass (links and spelling), and that pass alone (the rest is Qt's own
+// relayout of the paragraph). Goals: 10, 20, 100, 2 and 16 ms.
 //
 // Usage: bench_MessageEditor
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "editor/EditorController.h"
+#include "editor/EditorHighlighter.h"
 #include "editor/HTMLExport.h"
 #include "editor/PasteCleaner.h"
 
@@ -124,6 +127,11 @@ int main(int argc, char** argv) {
             QTextCursor at(&document);
             at.setPosition(position++);
             at.insertText(sentence.at(typed++ % sentence.size()));
+          }), 16);
+    // The highlighter's own share: one pass over the same paragraph.
+    QTextBlock block = document.begin();
+    print("  of which the highlighter's pass over the paragraph", medianMilliseconds(9, [] {}, [&] {
+            controller.highlighter()->rehighlightBlock(block);
           }), 16);
     controller.setDocument(nullptr);
   }

@@ -144,9 +144,31 @@ TEST_F(MessageEditorTest, FormatShortcutsActOnceAndCtrlKDeletesNothing) {
   for (const QString& message : messages_) EXPECT_FALSE(message.contains(QStringLiteral("mbiguous"))) << message.toStdString();
 }
 
+TEST_F(MessageEditorTest, BoldWithNothingSelectedAppliesToTheNextKeys) {
+  editorItem_->setProperty("text", QStringLiteral("Hi "));
+  area_->setProperty("cursorPosition", 3);
+  QTest::keyClick(&view_, Qt::Key_B, Qt::ControlModifier);
+  typeKeys("you");
+  testing::processEventsFor(std::chrono::milliseconds(50));
+  EXPECT_EQ(text(), QStringLiteral("Hi you"));
+  EXPECT_TRUE(controller_->html().contains(QStringLiteral("Hi <b>you</b>"))) << controller_->html().toStdString();
+  // Undo takes the keystrokes back with their format.
+  for (int i = 0; i < 3 && text() != u"Hi "; ++i) QMetaObject::invokeMethod(area_, "undo");
+  EXPECT_EQ(text(), QStringLiteral("Hi "));
+  EXPECT_TRUE(controller_->html().isNull());
+}
+
 TEST_F(MessageEditorTest, FocusElsewhereTakesTheCommandsAway) {
   EXPECT_TRUE(TextFormattingCommands::instance().enabled());
   EXPECT_EQ(TextFormattingCommands::instance().editor(), controller_);
+  // The link dialog borrows the focus; the editor keeps the commands.
+  QObject* dialog = editorItem_->property("linkDialog").value<QObject*>();
+  QMetaObject::invokeMethod(dialog, "open");
+  EXPECT_TRUE(testing::waitUntil([&] { return dialog->property("opened").toBool(); }));
+  EXPECT_FALSE(area_->hasActiveFocus());
+  EXPECT_EQ(TextFormattingCommands::instance().editor(), controller_);
+  QMetaObject::invokeMethod(dialog, "close");
+
   root_->forceActiveFocus();
   EXPECT_FALSE(TextFormattingCommands::instance().enabled());
   area_->forceActiveFocus();
