@@ -11,7 +11,7 @@ Rectangle {
     function prepare() {
         const c = editor.controller
         c.body = "The agenda is in the shared folder."
-        editor.textArea.select(18, 31)
+        editor.textArea.select(17, 34)
         c.requestLink()
         editor.linkDialog.address = "example.com/agenda"
     }
