@@ -13,11 +13,16 @@
 
 namespace quillmere::bench {
 
+// Points HOME and XDG_CONFIG_HOME into `home`.
+inline void useBenchHome(const testing::TempDir& home) {
+  setenv("HOME", home.path().c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+}
+
 // The folder holding mail.sqlite: argv[1] when given (a database already
 // there is reused), else a folder in `home`, populated here.
 inline std::filesystem::path prepareAppDatabase(int argc, char** argv, const testing::TempDir& home) {
-  setenv("HOME", home.path().c_str(), 1);
-  setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+  useBenchHome(home);
   std::filesystem::path folder = argc > 1 ? std::filesystem::path(argv[1]) : home / "data";
   if (!std::filesystem::exists(folder / "mail.sqlite")) {
     Store store(folder / "mail.sqlite");

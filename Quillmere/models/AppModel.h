@@ -363,7 +363,38 @@ class AppModel : public QObject {
   // The sentence for a failed folder or label operation.
   static std::string folderErrorMessage(const std::exception_ptr& error);
   // The "folderColors" key: account id, "|" and the server path as stored.
-  static std::string folderKey(const FolderRecord& folder) { return folder.accountID + "|" + folder.path; }
+  static std::string folderKey(const FolderRecord& folder) { return folderKey(folder.accountID, folder.path); }
+  static std::string folderKey(const std::string& accountID, const std::string& path) { return accountID + "|" + path; }
+
+  // The folder operations below call the engine off the main thread and
+  // finish on it; without an engine they do nothing but what they say.
+  //
+  // The end of createFolder and renameFolder: absent when it worked, else
+  // the sentence for the sheet, which stays open. Runs on the main thread,
+  // at once without an engine ("Quillmere isn't connected yet."), never
+  // after the model is gone. A `caller` (the sheet) destroyed before the
+  // engine answered cancels the rest: the folders are reloaded and nothing
+  // else happens, `done` included.
+  using FolderDone = std::function<void(std::optional<std::string> error)>;
+  // Creates the folder, colours it, then files `then` into it (labelled on
+  // Gmail, moved elsewhere, each with its own toast) or shows the created
+  // toast. The open folder stays.
+  void createFolder(const std::string& name, const std::string& accountID, const std::optional<FolderRecord>& parent,
+                    std::optional<FolderColor> color, const std::optional<ThreadSummary>& then, FolderDone done,
+                    QObject* caller = nullptr);
+  // Renames the folder (folders below it follow on the server); its own
+  // colour moves to the new path, and the open folder stays open under its
+  // new record.
+  void renameFolder(const FolderRecord& folder, const std::string& name, FolderDone done, QObject* caller = nullptr);
+  // Leaves the folder first when it is open, then deletes it; the outcome
+  // arrives as a toast (a failure one stays 10 seconds).
+  void deleteFolder(const FolderRecord& folder);
+  // Copies the conversation's rows into the folder or label; removing takes
+  // them out of it, selecting the neighbour first. Toasts as deleteFolder;
+  // no Undo.
+  void addLabel(const FolderRecord& label, const ThreadSummary& thread);
+  void removeLabel(const FolderRecord& label, const ThreadSummary& thread);
+  static constexpr double kFolderFailureToastSeconds = 10;
 
   // ---- Brief, greeting and triage (AppModelBrief.cpp) ----
   const Brief& brief() const { return brief_; }
@@ -609,6 +640,13 @@ class AppModel : public QObject {
   // Writes the flag on every row of the conversation, or on its newest
   // shown row only; a failure is skipped, the nudge follows.
   void writeFlag(const ThreadSummary& thread, bool allRows, bool value, FlagWrite write);
+  // Folders (AppModelFolders.cpp): the failure toast of a folder or label
+  // operation, shown 10 seconds.
+  void showFolderFailure(const std::exception_ptr& error);
+  // Runs a label change of the engine off the main thread, then shows the
+  // toast, or the failure toast.
+  void changeLabel(std::function<void(MailEngine&)> change, const std::string& message, const std::string& symbol,
+                   Tone tone);
   void setToast(std::optional<Toast> toast);
   void setToastIsProtected(bool isProtected);
   void setDeferredToast(std::optional<DeferredToast> deferred);

@@ -76,6 +76,26 @@ TEST_F(FoldersTest, LabelTargetsLeaveOutTheOpenFolderAndOtherAccounts) {
   EXPECT_EQ(model->moveTargets("acct"), std::vector{mine[1]});
 }
 
+TEST_F(FoldersTest, WithoutAnEngineOperationsSayNotConnectedOrDoNothing) {
+  auto work = userFolders(store().saveFolders("acct", {{"Work", FolderRole::other}}))[0];
+  model->reloadUserFolders();
+  model->setFolder(work);
+  model->setColor(FolderColor::blue, work);
+  std::vector<std::optional<std::string>> answers;
+  auto record = [&](std::optional<std::string> error) { answers.push_back(std::move(error)); };
+  model->createFolder("New", "acct", std::nullopt, FolderColor::red, std::nullopt, record);
+  model->renameFolder(work, "Play", record);
+  EXPECT_EQ(answers, (std::vector<std::optional<std::string>>{"Quillmere isn't connected yet.",
+                                                              "Quillmere isn't connected yet."}));
+  model->deleteFolder(work);
+  model->addLabel(work, ThreadSummary{.accountID = "acct", .threadKey = "t"});
+  model->removeLabel(work, ThreadSummary{.accountID = "acct", .threadKey = "t"});
+  testing::processEventsFor(std::chrono::milliseconds(20));
+  EXPECT_EQ(model->folder(), work);
+  EXPECT_EQ(model->toast(), std::nullopt);
+  EXPECT_EQ(model->folderColors(), (std::map<std::string, std::string>{{"acct|Work", "blue"}}));
+}
+
 TEST_F(FoldersTest, ErrorSentences) {
   auto sentence = [](auto error) { return AppModel::folderErrorMessage(std::make_exception_ptr(error)); };
   EXPECT_EQ(sentence(ConnectFailure::other("There's already a folder with that name.")),
