@@ -81,6 +81,9 @@ int main(int argc, char** argv) {
         return 1;
       }
       model.setSelectedThreadID(thread.id());
+      // Lets the list's work on the last Undo (one commit per row) settle,
+      // as it has long before a user archives again.
+      testing::processEventsFor(std::chrono::milliseconds(300));
       auto start = SteadyClock::now();
       model.move(thread, FolderRole::archive, "Archived", "archivebox.fill", Tone::accent);
       moves.push_back(millisecondsSince(start));
