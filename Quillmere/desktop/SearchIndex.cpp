@@ -1,5 +1,6 @@
 #include "desktop/SearchIndex.h"
 
+#include "store/TextLists.h"
 #include "store/sql/Database.h"
 #include "text/SearchQuery.h"
 
@@ -40,30 +41,6 @@ CREATE TRIGGER IF NOT EXISTS item_removed AFTER DELETE ON item BEGIN
 END;
 )sql";
 
-// Lists are stored one entry a line; entries never hold a line break that
-// matters to the search.
-std::string joinedLines(const std::vector<std::string>& list) {
-  std::string joined;
-  for (const auto& entry : list) {
-    if (!joined.empty()) joined += '\n';
-    joined += entry;
-  }
-  return joined;
-}
-
-std::vector<std::string> splitLines(const std::string& text) {
-  std::vector<std::string> list;
-  if (text.empty()) return list;
-  size_t start = 0;
-  while (true) {
-    auto end = text.find('\n', start);
-    list.push_back(text.substr(start, end - start));
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return list;
-}
-
 }  // namespace
 
 SearchIndex::SearchIndex(const std::optional<std::filesystem::path>& file)
@@ -82,7 +59,7 @@ void SearchIndex::index(const std::vector<SearchItem>& items) {
           "INSERT INTO item (identifier, domain, contentType, title, contentDescription, authorNames, authorEmails, "
           "recipientEmails, created, modified) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
           item.identifier, item.domain, item.contentType, item.title, item.contentDescription,
-          joinedLines(item.authorNames), joinedLines(item.authorEmails), joinedLines(item.recipientEmails),
+          joined(item.authorNames, "\n"), joined(item.authorEmails, "\n"), joined(item.recipientEmails, "\n"),
           item.created.secondsSince1970, item.modified.secondsSince1970);
     }
   });
@@ -111,9 +88,9 @@ std::vector<SearchItem> SearchIndex::items() {
                             row.text(2),
                             row.text(3),
                             row.text(4),
-                            splitLines(row.text(5)),
-                            splitLines(row.text(6)),
-                            splitLines(row.text(7)),
+                            splitDroppingEmpty(row.text(5), '\n'),
+                            splitDroppingEmpty(row.text(6), '\n'),
+                            splitDroppingEmpty(row.text(7), '\n'),
                             Date::fromUnix(row.real(8)),
                             Date::fromUnix(row.real(9))};
         });
