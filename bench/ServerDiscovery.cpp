@@ -20,6 +20,8 @@ using quillmere::testing::DNSQuery;
 using quillmere::testing::DNSServer;
 using quillmere::testing::HttpsServer;
 
+double inSeconds(Duration limit) { return std::chrono::duration<double>(limit).count(); }
+
 double secondsFor(const ServerDiscovery::Environment& environment, bool* found) {
   const auto start = std::chrono::steady_clock::now();
   *found = ServerDiscovery::discover("someone@hanging.example", environment).has_value();
@@ -51,12 +53,12 @@ int main() {
   });
   double seconds = secondsFor(environment, &found);
   std::printf("discover, MX answers, all 4 HTTPS fetches hang: %.2f s (limit per fetch %.0f s, found %s)\n", seconds,
-              environment.fetchTimeLimit, found ? "yes" : "no");
+              inSeconds(environment.fetchTimeLimit), found ? "yes" : "no");
 
   dns.setHandler([](const DNSQuery&) -> std::optional<std::string> { return std::nullopt; });
   seconds = secondsFor(environment, &found);
   std::printf("discover, MX hangs too:                        %.2f s (MX limit %.0f s + fetch limit %.0f s, found %s)\n",
-              seconds, environment.mxTimeLimit, environment.fetchTimeLimit, found ? "yes" : "no");
+              seconds, inSeconds(environment.mxTimeLimit), inSeconds(environment.fetchTimeLimit), found ? "yes" : "no");
   std::printf("HTTPS connections accepted: %d\n", web.connectionCount());
   DNS::setServers({});
   return 0;

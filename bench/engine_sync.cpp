@@ -382,11 +382,11 @@ void unchangedPasses(const Dovecot& server) {
   std::condition_variable parked;
   int pauses = 0;
   SessionTiming timing;
-  timing.pause = [&](double) {
+  timing.pause = [&](Duration) -> Duration {
     std::lock_guard guard(lock);
     ++pauses;
     parked.notify_all();
-    return 3600.0;  // parked until woken below
+    return std::chrono::hours(1);  // parked until woken below
   };
   auto session = std::make_shared<AccountSession>(account(tap.port(), ConnectionSecurity::plain), "alice-password",
                                                   store, [](const SyncStatus&) {}, std::make_shared<NoOutgoingWork>(),

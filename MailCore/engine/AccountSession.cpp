@@ -13,13 +13,13 @@
 namespace quillmere {
 namespace {
 
-using Seconds = std::chrono::duration<double>;
+using std::chrono::seconds;
 
-constexpr Seconds kFullSyncInterval{120};
-constexpr Seconds kRegularPause{60};
-constexpr Seconds kRejectedDelay{300};
-constexpr Seconds kFirstBackOff{2};
-constexpr Seconds kLongestBackOff{60};
+constexpr Duration kFullSyncInterval = seconds(120);
+constexpr Duration kRegularPause = seconds(60);
+constexpr Duration kRejectedDelay = seconds(300);
+constexpr Duration kFirstBackOff = seconds(2);
+constexpr Duration kLongestBackOff = seconds(60);
 
 bool isSignInRejection(const std::exception_ptr& error) {
   try {
@@ -174,7 +174,7 @@ AccountSession::OnLoop AccountSession::onLoop() {
 
 void AccountSession::run(std::stop_token stop) {
   loopThread_ = std::this_thread::get_id();
-  Seconds delay = kFirstBackOff;
+  Duration delay = kFirstBackOff;
   while (!stop.stop_requested()) {
     bool connecting = true;
     try {
@@ -199,7 +199,7 @@ void AccountSession::run(std::stop_token stop) {
 
 void AccountSession::pass(bool& connecting) {
   auto throwIfCancelled = [this] {
-    if (isCancelled()) throw imap::ImapError(imap::ImapError::Kind::cancelled, "cancelled");
+    if (isCancelled()) throw CancelledError();
   };
   imap::ImapClient& client = connect();
   connecting = false;
@@ -214,7 +214,7 @@ void AccountSession::pass(bool& connecting) {
   bool full;
   {
     std::lock_guard guard(lock_);
-    full = wantsFullSync_ || Seconds(timing_.now().secondsSince(lastFullSync_)) > kFullSyncInterval;
+    full = wantsFullSync_ || timing_.now().secondsSince(lastFullSync_) > std::chrono::duration<double>(kFullSyncInterval).count();
     wantsFullSync_ = false;
   }
   auto extra = followed();
@@ -236,7 +236,7 @@ void AccountSession::pass(bool& connecting) {
   report_(SyncStatus::idle());
 }
 
-void AccountSession::failed(std::exception_ptr error, bool whileConnecting, std::chrono::duration<double>& delay) {
+void AccountSession::failed(std::exception_ptr error, bool whileConnecting, Duration& delay) {
   Log::sync().error("sync failed: %s", describe(error).c_str());
   closeConnection();
   std::string message = userMessage(error);
@@ -263,8 +263,8 @@ void AccountSession::failed(std::exception_ptr error, bool whileConnecting, std:
   pause(whileConnecting ? delay : kRegularPause);
 }
 
-void AccountSession::pause(std::chrono::duration<double> length) {
-  Seconds wait(std::max(0.0, timing_.pause(length.count())));
+void AccountSession::pause(Duration length) {
+  Duration wait = std::max(Duration::zero(), timing_.pause(length));
   std::unique_lock guard(lock_);
   if (isCancelled()) return;
   // A wake that came after the caller last looked and before we park here
@@ -274,7 +274,7 @@ void AccountSession::pause(std::chrono::duration<double> length) {
     return;
   }
   parked_ = true;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(wait);
+  auto deadline = std::chrono::steady_clock::now() + wait;
   bool woken = wakeUp_.wait_until(guard, deadline, [this] { return !parked_ || isCancelled(); });
   if (!woken) changesWaiting_ = true;  // the timer's own wake-up
   parked_ = false;

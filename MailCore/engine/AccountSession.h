@@ -31,12 +31,12 @@ namespace quillmere {
 
 class Store;
 
-// Time as the loop sees it. `pause` receives the seconds the loop wants to
+// Time as the loop sees it. `pause` receives how long the loop wants to
 // pause and returns how long to actually wait (tests record the request
 // and wait briefly); `now` is the clock of full-sync decisions.
 struct SessionTiming {
   Clock now = systemClock();
-  std::function<double(double seconds)> pause = [](double seconds) { return seconds; };
+  std::function<Duration(Duration wanted)> pause = [](Duration wanted) { return wanted; };
 };
 
 // One account's sync session. It owns the account's one IMAP connection,
@@ -160,7 +160,7 @@ class AccountSession {
   std::string applyFolderChange(const FolderChange& change, imap::ImapClient& client);
   void startIdle(imap::ImapClient& client);
   // On the IDLE watcher's thread, once its IDLE has ended.
-  void idleEnded(std::int64_t generation, std::chrono::steady_clock::duration duration);
+  void idleEnded(std::int64_t generation, Duration duration);
 
   // ---- The loop's steps ----------------------------------------------------
   void serviceWaitingWork(imap::ImapClient& client);
@@ -177,8 +177,8 @@ class AccountSession {
   // One pass; returns normally or throws. `connecting` tells the failure
   // path whether the connection step failed.
   void pass(bool& connecting);
-  void failed(std::exception_ptr error, bool whileConnecting, std::chrono::duration<double>& delay);
-  void pause(std::chrono::duration<double> length);
+  void failed(std::exception_ptr error, bool whileConnecting, Duration& delay);
+  void pause(Duration length);
   void runOutgoing(imap::ImapClient& client);
   std::string validatedFolderName(const std::string& name) const;
   void ensureFollowedLoaded();  // caller holds lock_

@@ -270,9 +270,9 @@ TEST_F(AccountSessionDovecot, AWakeJustBeforeThePauseIsNotLost) {
   std::shared_ptr<AccountSession> running;
   std::atomic<int> pauses{0};
   SessionTiming timing;
-  timing.pause = [&](double seconds) {
+  timing.pause = [&](Duration wanted) {
     if (pauses++ == 0) running->wake(false);
-    return seconds;
+    return wanted;
   };
   running = std::make_shared<AccountSession>(account_, "bob-password", store_, reports_.callback(),
                                              std::make_shared<NoOutgoingWork>(), timing);

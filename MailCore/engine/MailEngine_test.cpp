@@ -124,10 +124,11 @@ class MailEngineDovecot : public ::testing::Test {
   }
   SessionTiming recordingPauses() {
     SessionTiming timing;
-    timing.pause = [this](double seconds) {
+    timing.pause = [this](Duration wanted) -> Duration {
+      const double seconds = std::chrono::duration<double>(wanted).count();
       std::lock_guard guard(pauseLock_);
       pauses_.push_back(seconds);
-      return seconds >= 60 && pauses_.size() > 6 ? seconds : 0.02;
+      return seconds >= 60 && pauses_.size() > 6 ? wanted : 20ms;
     };
     return timing;
   }

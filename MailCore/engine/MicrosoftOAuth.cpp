@@ -279,10 +279,13 @@ MicrosoftOAuth::Tokens MicrosoftOAuth::requestTokens(Fields fields,
   Http::Response response;
   try {
     response = Http::send(request);
+  } catch (const CancelledError&) {
+    throw Failure::cancelled();
   } catch (const HttpError& error) {
-    if (error.kind() == HttpError::Kind::cancelled) throw Failure::cancelled();
     if (error.kind() == HttpError::Kind::tooLarge) throw Failure::refused(kUnexpectedReplyMessage);
     throw Failure::network(error.localizedDescription().value_or(error.what()));
+  } catch (const TimeoutError& error) {
+    throw Failure::network(error.what());
   }
   if (stop.stop_requested()) throw Failure::cancelled();
   // Error replies come with 400 and a JSON body, so the status is not looked at.

@@ -36,7 +36,7 @@ class MicrosoftOAuth {
     std::string clientID;
     // Host (and optional ":port") of the identity platform, reached over https.
     std::string host = kDefaultHost;
-    double timeLimit = 30;  // seconds for one token request
+    Duration timeLimit = std::chrono::seconds(30);  // for one token request
     Clock clock = systemClock();
 
     bool isSetUp() const { return !clientID.empty(); }

@@ -65,7 +65,7 @@ MicrosoftOAuth::Configuration configuration(const std::string& host = "login.inv
   MicrosoftOAuth::Configuration configuration;
   configuration.clientID = "00000000-1111-2222-3333-444444444444";
   configuration.host = host;
-  configuration.timeLimit = 30;
+  configuration.timeLimit = std::chrono::seconds(30);
   configuration.clock = [] { return kNow; };
   return configuration;
 }
@@ -357,7 +357,7 @@ TEST_F(MicrosoftOAuthServerTest, TransportFailuresAreNetworkFailures) {
   silent.silent = true;
   server_->setReply(silent);
   auto slow = local();
-  slow.timeLimit = 0.3;
+  slow.timeLimit = std::chrono::milliseconds(300);
   auto failure = failureOf([&] { MicrosoftOAuth::refresh("R-1", slow); });
   EXPECT_EQ(failure.kind(), Failure::Kind::network);
   EXPECT_TRUE(std::string(failure.what()).starts_with("Couldn't reach Microsoft. ")) << failure.what();
@@ -374,7 +374,7 @@ TEST_F(MicrosoftOAuthServerTest, TransportFailuresAreNetworkFailures) {
 TEST_F(MicrosoftOAuthServerTest, AHugeReplyIsCutOff) {
   server_->setReply({.status = 200, .headers = {}, .body = std::string(50 * 1024 * 1024, 'x')});
   auto patient = local();
-  patient.timeLimit = 60;  // only the size may end this exchange
+  patient.timeLimit = std::chrono::seconds(60);  // only the size may end this exchange
   const auto failure = failureOf([&] { MicrosoftOAuth::refresh("R-1", patient); });
   EXPECT_EQ(failure.kind(), Failure::Kind::refused);
   EXPECT_EQ(failure.message(), MicrosoftOAuth::kUnexpectedReplyMessage);

@@ -64,7 +64,7 @@ class MicrosoftTokensTest : public ::testing::Test {
     MicrosoftOAuth::Configuration configuration;
     configuration.clientID = "client";
     configuration.host = "localhost:" + std::to_string(server_->port());
-    configuration.timeLimit = 30;
+    configuration.timeLimit = std::chrono::seconds(30);
     configuration.clock = [this] { return now(); };
     return std::make_unique<MicrosoftTokens>(
         keyring_.store(),

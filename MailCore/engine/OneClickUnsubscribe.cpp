@@ -14,7 +14,7 @@ void Unsubscribe::performOneClick() const {
   request.url = *oneClick;
   request.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
   request.body = "List-Unsubscribe=One-Click";
-  request.timeLimit = 20;
+  request.timeLimit = std::chrono::seconds(20);
   request.httpsOnly = true;
   request.followRedirects = true;
   request.keepBody = false;

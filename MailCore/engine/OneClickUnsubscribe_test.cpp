@@ -99,7 +99,7 @@ TEST_F(OneClickTest, NeverRequestsATargetThatIsNotHttps) {
 TEST_F(OneClickTest, AServerThatNeverAnswersEndsAtTwentySeconds) {
   server.setReply({.silent = true});
   auto started = std::chrono::steady_clock::now();
-  EXPECT_EQ(failureKind(target("/u")), HttpError::Kind::timeout);
+  EXPECT_THROW(target("/u").performOneClick(), TimeoutError);
   auto took = std::chrono::steady_clock::now() - started;
   EXPECT_GE(took, std::chrono::seconds(19));
   EXPECT_LT(took, std::chrono::seconds(25));

@@ -8,7 +8,6 @@
 #include "engine/ServerSettings.h"
 #include "engine/TimeLimit.h"
 #include "engine/UserMessage.h"
-#include "net/TransportError.h"
 #include "net/imap/ImapClient.h"
 #include "net/imap/ImapError.h"
 #include "net/imap/MessageSummary.h"
@@ -35,15 +34,17 @@ Sent sendOverSMTP(OutgoingContext& context, const OutgoingMessage& message,
   }
   try {
     signIn(client, account, secret);
-  } catch (const ConnectionTimeoutError&) {
-    client.disconnect();
-    throw TimeoutError();
   } catch (...) {
     client.disconnect();
     throw;
   }
   try {
     sent.bytes = client.send(sent.email);
+  } catch (const TimeoutError& timeout) {
+    // The server may have taken the message before it fell silent: sending
+    // it again by itself could deliver it twice, so this failure is final.
+    client.disconnect();
+    throw ConnectFailure::sendingFailed(userMessage(timeout));
   } catch (...) {
     client.disconnect();
     throw;
@@ -150,7 +151,7 @@ void sendOutbox(OutgoingContext& context) {
     }
   }
   for (const auto& item : due) {
-    if (context.isCancelled()) throw imap::ImapError(imap::ImapError::Kind::cancelled, "cancelled");
+    if (context.isCancelled()) throw CancelledError();
     auto message = store.claimOutgoing(item.id, context.now());
     if (!message) continue;
     Sent sent;

@@ -29,8 +29,9 @@ struct Sent {
 // Opens one SMTP connection, signs in with context.credential, sends and
 // disconnects. Throws ConnectFailure::unreachable(smtpHost) when the
 // connection cannot be made (20 s), TimeoutError when the sign-in outruns
-// 30 s, and the SMTP client's own error for a refused sign-in, recipient or
-// message. Returning means the server accepted the message; `accepted` runs
+// 30 s, ConnectFailure::sendingFailed when a step of the sending itself
+// outruns its limit, and the SMTP client's own error for a refused sign-in,
+// recipient or message. Returning means the server accepted the message; `accepted` runs
 // as soon as it did, before QUIT, and whatever it throws is thrown.
 Sent sendOverSMTP(OutgoingContext& context, const OutgoingMessage& message,
                   const std::function<void(const Sent&)>& accepted = {});
@@ -51,7 +52,7 @@ bool isTransient(const std::exception& error);
 // a stop get their Sent copy and \Answered (when the connection allows the
 // copy), then the due items are sent. Failed sends are recorded in the
 // outbox, not thrown. Throws a store error from reading, claiming or recording a
-// failure, and imap::ImapError(cancelled) when context.isCancelled() turns true
+// failure, and CancelledError when context.isCancelled() turns true
 // before the next claim.
 void sendOutbox(OutgoingContext& context);
 

@@ -23,7 +23,7 @@ const char* imapFlag(const std::string& name) {
 }
 
 // A refusal that leaves the connection usable; anything else ends the push.
-bool isRefusal(const imap::ImapError& error) { return !error.isConnectionFailure() && !error.isTimeout(); }
+bool isRefusal(const imap::ImapError& error) { return !error.isConnectionFailure(); }
 
 struct FlagChange {
   const PendingOp* op;

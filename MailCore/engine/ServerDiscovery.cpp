@@ -96,7 +96,7 @@ std::string_view rawValue(ServerDiscovery::Settings::Source source) {
 
 ServerDiscovery::Environment ServerDiscovery::Environment::standard() {
   Environment environment;
-  environment.mx = [](const std::string& domain, double timeLimit) { return DNS::mx(domain, timeLimit); };
+  environment.mx = [](const std::string& domain, Duration timeLimit) { return DNS::mx(domain, timeLimit); };
   environment.resolves = [](const std::string& host) { return DNS::resolves(host); };
   environment.origin = [](const std::string& host) { return "https://" + host; };
   return environment;
@@ -188,7 +188,7 @@ std::optional<ServerDiscovery::Settings> ServerDiscovery::guess(const std::strin
 }
 
 std::optional<ServerDiscovery::Settings> ServerDiscovery::fetchConfig(const std::string& url, Settings::Source source,
-                                                                      const std::string& emailDomain, double timeLimit,
+                                                                      const std::string& emailDomain, Duration timeLimit,
                                                                       std::stop_token stop) {
   if (stop.stop_requested()) return std::nullopt;
   Http::Request request;
@@ -201,7 +201,7 @@ std::optional<ServerDiscovery::Settings> ServerDiscovery::fetchConfig(const std:
   Http::Response response;
   try {
     response = Http::send(request);
-  } catch (const HttpError&) {
+  } catch (const Error&) {  // HttpError, TimeoutError, CancelledError
     return std::nullopt;
   }
   if (stop.stop_requested() || response.status != 200) return std::nullopt;

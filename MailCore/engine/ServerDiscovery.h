@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <stop_token>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "model/ConnectionSecurity.h"
+#include "model/Date.h"
 #include "model/Provider.h"
 
 namespace quillmere {
@@ -45,7 +47,7 @@ class ServerDiscovery {
   // resolver and the real hosts; tests point them at servers on loopback.
   struct Environment {
     // MX hosts of a domain in preference order, lower case; empty on failure.
-    std::function<std::vector<std::string>(const std::string& domain, double timeLimit)> mx;
+    std::function<std::vector<std::string>(const std::string& domain, Duration timeLimit)> mx;
     // Whether a host name resolves to an address.
     std::function<bool(const std::string& host)> resolves;
     // The origin ("https://host[:port]") through which a host's documents
@@ -53,8 +55,8 @@ class ServerDiscovery {
     std::function<std::string(const std::string& host)> origin;
     // The public mail-settings database; ends in "/v1.1/".
     std::string ispdbBase = "https://autoconfig.thunderbird.net/v1.1/";
-    double mxTimeLimit = 3;     // seconds
-    double fetchTimeLimit = 4;  // seconds for one document, redirects included
+    Duration mxTimeLimit = std::chrono::seconds(3);
+    Duration fetchTimeLimit = std::chrono::seconds(4);  // for one document, redirects included
 
     static Environment standard();
   };
@@ -98,7 +100,7 @@ class ServerDiscovery {
   // GETs one autoconfig document (https only, redirects only to https,
   // bodies over 1 MB refused) and reads it; none for anything but a 200.
   static std::optional<Settings> fetchConfig(const std::string& url, Settings::Source source,
-                                             const std::string& emailDomain, double timeLimit,
+                                             const std::string& emailDomain, Duration timeLimit,
                                              std::stop_token stop = {});
   // Reads an autoconfig document: the first IMAP incoming and SMTP outgoing
   // server. A host name's %EMAILDOMAIN% becomes `emailDomain`; a host that

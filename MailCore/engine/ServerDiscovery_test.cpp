@@ -76,7 +76,7 @@ class ServerDiscoveryTest : public ::testing::Test {
     });
     DNS::setServers({dns_.address()});
 
-    environment_.mx = [](const std::string& domain, double timeLimit) { return DNS::mx(domain, timeLimit); };
+    environment_.mx = [](const std::string& domain, Duration timeLimit) { return DNS::mx(domain, timeLimit); };
     environment_.resolves = [this](const std::string& host) {
       std::lock_guard guard(lock_);
       asked_.push_back(host);
@@ -86,8 +86,8 @@ class ServerDiscoveryTest : public ::testing::Test {
     environment_.origin = [origin](const std::string& host) { return origin + "/" + host; };
     environment_.ispdbBase = origin + "/ispdb/v1.1/";
     // Generous limits: a loaded machine must not turn an answer into a time-out.
-    environment_.mxTimeLimit = 3;
-    environment_.fetchTimeLimit = 15;
+    environment_.mxTimeLimit = std::chrono::seconds(3);
+    environment_.fetchTimeLimit = std::chrono::seconds(15);
   }
 
   void TearDown() override { DNS::setServers({}); }
@@ -298,7 +298,7 @@ TEST_F(ServerDiscoveryTest, OnlyA200WithAUsableDocumentCounts) {
   serve("/huge", ok(std::string(50 * 1024 * 1024, ' ')));
 
   auto fetch = [&](const std::string& path) {
-    return ServerDiscovery::fetchConfig(url(path), Source::autoconfig, "acme.test", 30);
+    return ServerDiscovery::fetchConfig(url(path), Source::autoconfig, "acme.test", std::chrono::seconds(30));
   };
   EXPECT_TRUE(fetch("/good"));
   EXPECT_TRUE(fetch("/to-good"));
@@ -307,15 +307,15 @@ TEST_F(ServerDiscoveryTest, OnlyA200WithAUsableDocumentCounts) {
   }
   EXPECT_EQ(plain->connectionCount(), 0);
   // Never over plain http, not even the first request.
-  EXPECT_FALSE(ServerDiscovery::fetchConfig(plain->url("/good"), Source::autoconfig, "acme.test", 5));
+  EXPECT_FALSE(ServerDiscovery::fetchConfig(plain->url("/good"), Source::autoconfig, "acme.test", std::chrono::seconds(5)));
   EXPECT_EQ(plain->connectionCount(), 0);
-  EXPECT_FALSE(ServerDiscovery::fetchConfig("not a url", Source::autoconfig, "acme.test", 5));
+  EXPECT_FALSE(ServerDiscovery::fetchConfig("not a url", Source::autoconfig, "acme.test", std::chrono::seconds(5)));
 }
 
 TEST_F(ServerDiscoveryTest, AnAnswerEndsTheLookupsStillRunning) {
   // The domain's file answers at once; the database and the well-known file
   // never do. Discovery must not wait for their time limits.
-  environment_.fetchTimeLimit = 60;
+  environment_.fetchTimeLimit = std::chrono::seconds(60);
   serve("/autoconfig.acme.test/mail/config-v1.1.xml", ok(config("imap.acme.test", "smtp.acme.test")));
   serve("/acme.test/.well-known/autoconfig/mail/config-v1.1.xml", silent());
   serve("/ispdb/v1.1/acme.test", silent());
@@ -328,7 +328,7 @@ TEST_F(ServerDiscoveryTest, AnAnswerEndsTheLookupsStillRunning) {
 }
 
 TEST_F(ServerDiscoveryTest, StoppingTheCallerEndsDiscovery) {
-  environment_.fetchTimeLimit = 60;
+  environment_.fetchTimeLimit = std::chrono::seconds(60);
   serve("/autoconfig.acme.test/mail/config-v1.1.xml", silent());
   serve("/acme.test/.well-known/autoconfig/mail/config-v1.1.xml", silent());
   serve("/ispdb/v1.1/acme.test", silent());

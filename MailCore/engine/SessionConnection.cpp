@@ -207,7 +207,7 @@ void AccountSession::startIdle(imap::ImapClient& client) {
   });
 }
 
-void AccountSession::idleEnded(std::int64_t generation, std::chrono::steady_clock::duration duration) {
+void AccountSession::idleEnded(std::int64_t generation, Duration duration) {
   std::shared_ptr<imap::IdleSession> idle;
   {
     std::lock_guard guard(lock_);

@@ -10,26 +10,20 @@
 #include <type_traits>
 #include <utility>
 
+#include "model/Date.h"
 #include "model/Error.h"
 
 namespace quillmere {
 
-// A server step outran its time limit. It carries no sentence of its own;
-// userMessage() gives "The server took too long to answer.".
-class TimeoutError : public Error {
- public:
-  TimeoutError() : Error("TimeoutError") {}
-};
-
 // Runs `operation` on the calling thread while a watchdog sleeps for the
 // limit. When the limit passes first, the watchdog calls `cancel` (which
 // must make the blocked operation return, e.g. ImapClient::cancel) and the
-// call throws TimeoutError once the operation has ended. Otherwise the
+// call throws TimeoutError (model/Error.h) once the operation has ended. Otherwise the
 // operation's result or error is passed on and the watchdog is stopped.
 // A stop requested on `stop` cancels the operation the same way; the
 // operation's own error is then thrown.
 template <class Operation>
-auto withTimeout(std::chrono::steady_clock::duration limit, Operation&& operation, const std::function<void()>& cancel,
+auto withTimeout(Duration limit, Operation&& operation, const std::function<void()>& cancel,
                  std::stop_token stop = {}) -> std::invoke_result_t<Operation&> {
   std::mutex lock;
   std::condition_variable_any changed;

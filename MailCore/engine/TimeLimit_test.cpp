@@ -9,7 +9,6 @@
 
 #include "engine/ConnectFailure.h"
 #include "engine/UserMessage.h"
-#include "net/imap/ImapError.h"
 
 namespace quillmere {
 namespace {
@@ -39,7 +38,7 @@ TEST(WithTimeout, OverrunCancelsAndWaitsForTheOperationToEnd) {
     changed.wait(guard, [&] { return cancelled; });
     std::this_thread::sleep_for(50ms);  // reacting to the cancellation takes a moment
     operationEnded = true;
-    throw imap::ImapError(imap::ImapError::Kind::cancelled, "cancelled");
+    throw CancelledError();
   };
   auto cancel = [&] {
     std::lock_guard guard(lock);
@@ -59,9 +58,9 @@ TEST(WithTimeout, StopRequestCancelsWithTheOperationsOwnError) {
   });
   auto waitForCancel = [&] {
     while (!cancelled) std::this_thread::sleep_for(1ms);
-    throw imap::ImapError(imap::ImapError::Kind::cancelled, "cancelled");
+    throw CancelledError();
   };
-  EXPECT_THROW(withTimeout(60s, waitForCancel, [&] { cancelled = true; }, source.get_token()), imap::ImapError);
+  EXPECT_THROW(withTimeout(60s, waitForCancel, [&] { cancelled = true; }, source.get_token()), CancelledError);
 }
 
 class Described : public Error {
@@ -77,6 +76,9 @@ TEST(UserMessage, FixedOrder) {
   };
   const Case cases[] = {
       {std::make_exception_ptr(TimeoutError()), "The server took too long to answer."},
+      // Every layer's time-out, whatever it says in the log.
+      {std::make_exception_ptr(TimeoutError("imap.example.com did not answer in time")),
+       "The server took too long to answer."},
       {std::make_exception_ptr(ConnectFailure::unreachable("imap.example.com")), "imap.example.com could not be reached."},
       {std::make_exception_ptr(ConnectFailure::rejected()), "The server rejected the password."},
       {std::make_exception_ptr(ConnectFailure::sendingFailed("SMTP said no.")), "SMTP said no."},

@@ -1,7 +1,7 @@
 #include "engine/UserMessage.h"
 
 #include "engine/ConnectFailure.h"
-#include "engine/TimeLimit.h"
+#include "model/Error.h"
 
 namespace quillmere {
 

@@ -28,6 +28,10 @@ struct Date {
   constexpr auto operator<=>(const Date&) const = default;
 };
 
+// A length of time: every time limit, pause and back-off of the mail core,
+// measured against the steady clock.
+using Duration = std::chrono::steady_clock::duration;
+
 // A clock that logic reads instead of the system time, so tests can set it.
 using Clock = std::function<Date()>;
 inline Clock systemClock() { return [] { return Date::now(); }; }

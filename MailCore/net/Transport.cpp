@@ -85,7 +85,7 @@ Transport::~Transport() {
 }
 
 void Transport::throwIfCancelled() const {
-  if (cancelled_.load()) throw ConnectionCancelledError();
+  if (cancelled_.load()) throw CancelledError("The connection was cancelled.");
 }
 
 void Transport::cancel() {
@@ -113,7 +113,7 @@ void Transport::wait(int descriptor, Direction direction, bool interruptible) {
     throwIfCancelled();
     if (interruptible && interrupted_.exchange(false)) throw ConnectionInterruptedError();
     auto now = Clock::now();
-    if (limit <= now) throw ConnectionTimeoutError();
+    if (limit <= now) throw TimeoutError();
     auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(limit - now).count();
     pollfd entries[2] = {{descriptor, static_cast<short>(direction == Direction::read ? POLLIN : POLLOUT), 0},
                          {wakeup_, POLLIN, 0}};
@@ -163,7 +163,7 @@ void Transport::connect() {
       deadline_ = Clock::now() + remaining / static_cast<long>(addresses.size() - i);
       try {
         connectTo(addresses[i]);
-      } catch (const ConnectionTimeoutError&) {
+      } catch (const TimeoutError&) {
         if (i + 1 == addresses.size()) throw;
         reason = "timed out";
         continue;

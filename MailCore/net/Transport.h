@@ -26,13 +26,12 @@ using TransportSecurity = ConnectionSecurity;
 //
 // Time limits: every wait for the network ends after `idleTimeout` without
 // progress, and every operation ends at the deadline when one is set
-// (setDeadline / setTimeout), with ConnectionTimeoutError either way.
+// (setDeadline / setTimeout), with TimeoutError either way.
 //
 // Threading: one thread at a time performs I/O; cancel() and interrupt() may
 // be called from any thread at any time, and a blocked call returns at once.
-// Failures are the TransportError family (HostUnreachableError,
-// ConnectionTimeoutError, TLSError, ConnectionClosedError,
-// ConnectionCancelledError).
+// Failures are the TransportError family (HostUnreachableError, TLSError,
+// ConnectionClosedError, ...), TimeoutError and CancelledError.
 class Transport {
  public:
   using Clock = std::chrono::steady_clock;
@@ -84,7 +83,7 @@ class Transport {
   void write(std::string_view bytes);
 
   // Ends the connection for good: blocked and later calls throw
-  // ConnectionCancelledError. Any thread.
+  // CancelledError. Any thread.
   void cancel();
   // Wakes a call that waits for incoming data with ConnectionInterruptedError
   // and keeps the connection usable (for leaving an idle wait). An interrupt

@@ -5,8 +5,6 @@ namespace quillmere {
 HostUnreachableError::HostUnreachableError(std::string host, const std::string& reason)
     : TransportError(host + " could not be reached (" + reason + ")."), host_(std::move(host)) {}
 
-ConnectionTimeoutError::ConnectionTimeoutError() : TransportError("The server took too long to answer.") {}
-
 TLSError::TLSError(const std::string& host, const std::string& reason, bool certificateRejected)
     : TransportError((certificateRejected ? "The certificate of " + host + " could not be verified: "
                                           : "A secure connection to " + host + " could not be made: ") +
@@ -14,8 +12,6 @@ TLSError::TLSError(const std::string& host, const std::string& reason, bool cert
       certificateRejected_(certificateRejected) {}
 
 ConnectionClosedError::ConnectionClosedError() : TransportError("The server closed the connection.") {}
-
-ConnectionCancelledError::ConnectionCancelledError() : TransportError("The connection was cancelled.") {}
 
 ConnectionInterruptedError::ConnectionInterruptedError() : TransportError("The wait for the server was interrupted.") {}
 

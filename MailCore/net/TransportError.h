@@ -8,6 +8,8 @@ namespace quillmere {
 
 // The failures of a network connection. Every error text names at most the
 // host and a system or TLS reason: never anything that was sent or received.
+// A time limit that passes and a cancel() are not of this family: they are
+// the mail core's one TimeoutError and CancelledError (model/Error.h).
 
 class TransportError : public Error {
  public:
@@ -22,12 +24,6 @@ class HostUnreachableError : public TransportError {
 
  private:
   std::string host_;
-};
-
-// A connect, read or write outran its time limit.
-class ConnectionTimeoutError : public TransportError {
- public:
-  ConnectionTimeoutError();
 };
 
 // The TLS handshake failed. certificateRejected() tells a certificate that
@@ -46,12 +42,6 @@ class TLSError : public TransportError {
 class ConnectionClosedError : public TransportError {
  public:
   ConnectionClosedError();
-};
-
-// Transport::cancel() was called; the connection is unusable from then on.
-class ConnectionCancelledError : public TransportError {
- public:
-  ConnectionCancelledError();
 };
 
 // Transport::interrupt() woke a read; the connection stays usable.

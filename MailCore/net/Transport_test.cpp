@@ -259,7 +259,7 @@ TEST_F(TransportTest, TypedFailures) {
   silentOptions.idleTimeout = 200ms;
   Transport waiting(silentOptions);
   waiting.connect();
-  EXPECT_THROW(waiting.readLine(), ConnectionTimeoutError);
+  EXPECT_THROW(waiting.readLine(), TimeoutError);
 
   ScriptedServer closing([](ScriptedServer::Peer& peer) {
     peer.write("last words\r\n");
@@ -306,7 +306,7 @@ TEST_F(TransportTest, DeadlineEndsAWaitEvenWhileDataTrickles) {
   transport.connect();
   transport.setTimeout(300ms);
   auto start = std::chrono::steady_clock::now();
-  EXPECT_THROW(transport.readLine(), ConnectionTimeoutError);
+  EXPECT_THROW(transport.readLine(), TimeoutError);
   EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
 }
 
@@ -335,10 +335,10 @@ TEST_F(TransportTest, CancelAndInterruptFromAnotherThread) {
     transport.cancel();
   });
   auto start = std::chrono::steady_clock::now();
-  EXPECT_THROW(transport.readLine(), ConnectionCancelledError);
+  EXPECT_THROW(transport.readLine(), CancelledError);
   EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
   canceller.join();
-  EXPECT_THROW(transport.write("again\r\n"), ConnectionCancelledError);
+  EXPECT_THROW(transport.write("again\r\n"), CancelledError);
 }
 
 TEST_F(TransportTest, CancelStopsAConnectThatHangsInTheHandshake) {
@@ -352,7 +352,7 @@ TEST_F(TransportTest, CancelStopsAConnectThatHangsInTheHandshake) {
     std::this_thread::sleep_for(100ms);
     transport.cancel();
   });
-  EXPECT_THROW(transport.connect(), ConnectionCancelledError);
+  EXPECT_THROW(transport.connect(), CancelledError);
   canceller.join();
 }
 

@@ -58,14 +58,17 @@ int millisecondsUntil(Clock::time_point deadline) {
   return static_cast<int>(std::clamp<long long>(left, 0, 60'000));
 }
 
-std::vector<std::string> query(std::string_view name, std::uint16_t type, double timeout) {
-  if (!(timeout > 0) || name.empty() || name.find('\0') != std::string_view::npos || !initialiseAres()) return {};
-  const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                           std::chrono::duration<double>(std::min(timeout, 3600.0)));
+std::vector<std::string> query(std::string_view name, std::uint16_t type, Duration timeout) {
+  if (timeout <= Duration::zero() || name.empty() || name.find('\0') != std::string_view::npos || !initialiseAres()) {
+    return {};
+  }
+  timeout = std::min<Duration>(timeout, std::chrono::hours(1));
+  const auto deadline = Clock::now() + timeout;
 
   ares_options options{};
   // Retry within the time limit rather than after it.
-  options.timeout = std::clamp(static_cast<int>(timeout * 1000 / 3), 100, 2000);
+  const auto third = std::chrono::duration_cast<std::chrono::milliseconds>(timeout / 3).count();
+  options.timeout = static_cast<int>(std::clamp<long long>(third, 100, 2000));
   options.tries = 3;
   ares_channel channel = nullptr;
   if (ares_init_options(&channel, &options, ARES_OPT_TIMEOUTMS | ARES_OPT_TRIES) != ARES_SUCCESS) return {};
@@ -115,13 +118,13 @@ std::vector<std::string> query(std::string_view name, std::uint16_t type, double
 
 }  // namespace
 
-std::vector<std::string> txt(std::string_view name, double timeout) {
+std::vector<std::string> txt(std::string_view name, Duration timeout) {
   std::vector<std::string> texts;
   for (const auto& data : query(name, DNSMessage::typeTXT, timeout)) texts.push_back(DNSMessage::txtText(data));
   return texts;
 }
 
-std::vector<std::string> mx(std::string_view domain, double timeout) {
+std::vector<std::string> mx(std::string_view domain, Duration timeout) {
   std::vector<std::pair<std::uint16_t, std::string>> exchanges;
   for (const auto& data : query(domain, DNSMessage::typeMX, timeout)) {
     if (auto exchange = DNSMessage::mxExchange(data)) exchanges.push_back(std::move(*exchange));
@@ -133,10 +136,10 @@ std::vector<std::string> mx(std::string_view domain, double timeout) {
   return hosts;
 }
 
-bool resolves(std::string_view host, double timeout) {
-  if (!(timeout > 0) || host.find('\0') != std::string_view::npos) return false;
+bool resolves(std::string_view host, Duration timeout) {
+  if (timeout <= Duration::zero() || host.find('\0') != std::string_view::npos) return false;
   NameLookup lookup{std::string(host), 0};
-  auto limit = std::chrono::duration<double>(std::min(timeout, 3600.0));
+  auto limit = std::min<Duration>(timeout, std::chrono::hours(1));
   if (!lookup.waitFor(std::chrono::duration_cast<std::chrono::milliseconds>(limit))) return false;
   return lookup.status() == 0 && !lookup.addresses().empty();
 }

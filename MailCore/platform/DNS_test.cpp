@@ -15,6 +15,7 @@ using testing::DNSQuery;
 using testing::DNSServer;
 using Strings = std::vector<std::string>;
 using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
 
 constexpr std::uint16_t TXT = DNSMessage::typeTXT;
 constexpr std::uint16_t MX = DNSMessage::typeMX;
@@ -45,7 +46,7 @@ TEST_F(DNSTest, TxtJoinsTheStringsOfEachRecordInArrivalOrder) {
                DNSServer::record(CNAME, DNSServer::name("elsewhere.example")),
                DNSServer::record(TXT, DNSServer::txtData({"v=BIMI1; l=https://x.example/logo.svg"})),
                DNSServer::record(TXT, ""), DNSServer::record(TXT, DNSServer::txtData({"caf\xc3", "\xa9"}))});
-  EXPECT_EQ(DNS::txt("default._bimi.example.org", 20),
+  EXPECT_EQ(DNS::txt("default._bimi.example.org", 20s),
             (Strings{"abcd", "v=BIMI1; l=https://x.example/logo.svg", "", "caf\xef\xbf\xbd\xef\xbf\xbd"}));
 }
 
@@ -56,23 +57,23 @@ TEST_F(DNSTest, MxSortsByPreferenceStablyLowerCasedWithoutFinalDot) {
                  DNSServer::record(MX, mxData(10, DNSServer::labels("mx-c") + DNSServer::pointer(12))),
                  DNSServer::record(MX, mxData(30, DNSServer::name("mx-b.example.org"))),
              });
-  EXPECT_EQ(DNS::mx("Example.TEST", 20), (Strings{"mx-b.example.org", "mx-c.example.test", "mx-a.example.test",
+  EXPECT_EQ(DNS::mx("Example.TEST", 20s), (Strings{"mx-b.example.org", "mx-c.example.test", "mx-a.example.test",
                                                  "mx-b.example.org"}));
 }
 
 TEST_F(DNSTest, MissingNamesAndRecordsAreEmptyAtOnce) {
   server.setHandler([](const DNSQuery& query) { return DNSServer::replyStart(query, 3, 0); });
   auto started = Clock::now();
-  EXPECT_TRUE(DNS::txt("missing.example", 20).empty());
+  EXPECT_TRUE(DNS::txt("missing.example", 20s).empty());
   answer(TXT, {});
-  EXPECT_TRUE(DNS::mx("nomail.example", 20).empty());
+  EXPECT_TRUE(DNS::mx("nomail.example", 20s).empty());
   EXPECT_LT(Clock::now() - started, std::chrono::seconds(10));
 }
 
 TEST_F(DNSTest, ASilentServerIsEmptyAtTheDeadline) {
   server.setHandler([](const DNSQuery&) { return std::nullopt; });
   auto started = Clock::now();
-  EXPECT_TRUE(DNS::mx("silent.example", 0.6).empty());
+  EXPECT_TRUE(DNS::mx("silent.example", 600ms).empty());
   auto took = Clock::now() - started;
   EXPECT_GE(took, std::chrono::milliseconds(550));
   EXPECT_LT(took, std::chrono::seconds(4));
@@ -82,8 +83,8 @@ TEST_F(DNSTest, ASilentServerIsEmptyAtTheDeadline) {
 TEST_F(DNSTest, ALimitOfZeroIsEmptyAtOnce) {
   answer(TXT, {DNSServer::record(TXT, DNSServer::txtData({"x"}))});
   auto started = Clock::now();
-  EXPECT_TRUE(DNS::txt("example.org", 0).empty());
-  EXPECT_TRUE(DNS::mx("example.org", -1).empty());
+  EXPECT_TRUE(DNS::txt("example.org", 0s).empty());
+  EXPECT_TRUE(DNS::mx("example.org", -1s).empty());
   EXPECT_LT(Clock::now() - started, std::chrono::seconds(1));
   EXPECT_EQ(server.queryCount(), 0);
 }
@@ -140,11 +141,11 @@ TEST_F(DNSTest, MalformedAnswersGiveWhatCanBeReadAndNeverHang) {
   for (const auto& c : cases) {
     server.setHandler([&c](const DNSQuery& query) { return std::optional(c.reply(query)); });
     // A reply that c-ares cannot take is waited out; the others answer at once.
-    const double limit = c.expected.empty() ? 0.5 : 20;
+    const Duration limit = c.expected.empty() ? Duration(500ms) : Duration(20s);
     auto started = Clock::now();
     Strings got = c.type == TXT ? DNS::txt("broken.example", limit) : DNS::mx("broken.example", limit);
     EXPECT_EQ(got, c.expected) << c.what;
-    EXPECT_LT(Clock::now() - started, std::chrono::duration<double>(limit + 3)) << c.what;
+    EXPECT_LT(Clock::now() - started, limit + 3s) << c.what;
   }
 }
 
@@ -152,7 +153,7 @@ TEST_F(DNSTest, RunsManyLookupsAtOnce) {
   answer(TXT, {DNSServer::record(TXT, DNSServer::txtData({"shared"}))});
   std::vector<std::thread> threads;
   std::vector<Strings> results(8);
-  for (int i = 0; i < 8; ++i) threads.emplace_back([&results, i] { results[i] = DNS::txt("many.example", 20); });
+  for (int i = 0; i < 8; ++i) threads.emplace_back([&results, i] { results[i] = DNS::txt("many.example", 20s); });
   for (auto& thread : threads) thread.join();
   for (const auto& result : results) EXPECT_EQ(result, Strings{"shared"});
 }
@@ -165,9 +166,9 @@ TEST(DNSResolvesTest, UsesTheSystemResolverWithoutHangingPastTheLimit) {
   EXPECT_FALSE(DNS::resolves(""));
   EXPECT_FALSE(DNS::resolves(std::string(70, 'a') + ".example"));
   EXPECT_FALSE(DNS::resolves(std::string("local\0host", 10)));
-  EXPECT_FALSE(DNS::resolves("localhost", 0));
+  EXPECT_FALSE(DNS::resolves("localhost", 0s));
   auto started = Clock::now();
-  DNS::resolves("localhost", 1e-6);
+  DNS::resolves("localhost", 1us);
   EXPECT_LT(Clock::now() - started, std::chrono::seconds(1));
 }
 

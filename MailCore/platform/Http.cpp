@@ -74,27 +74,27 @@ size_t onHeader(char* data, size_t size, size_t count, void* context) {
   return bytes;
 }
 
-HttpError transportError(CURLcode code, const char* detail, const std::string& url) {
+[[noreturn]] void throwTransportError(CURLcode code, const char* detail, const std::string& url) {
   std::string text = std::string(curl_easy_strerror(code));
   if (detail && *detail) text += std::string(": ") + detail;
   switch (code) {
     case CURLE_OPERATION_TIMEDOUT:
-      return HttpError(HttpError::Kind::timeout, "The request to " + url + " timed out.");
+      throw TimeoutError("The request to " + url + " timed out.");
     case CURLE_UNSUPPORTED_PROTOCOL:
     case CURLE_URL_MALFORMAT:
     case CURLE_TOO_MANY_REDIRECTS:
-      return HttpError(HttpError::Kind::unsupportedURL, text);
+      throw HttpError(HttpError::Kind::unsupportedURL, text);
     case CURLE_FILESIZE_EXCEEDED:
-      return HttpError(HttpError::Kind::tooLarge, "The reply from " + url + " was too large.");
+      throw HttpError(HttpError::Kind::tooLarge, "The reply from " + url + " was too large.");
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_SSL_CERTPROBLEM:
     case CURLE_SSL_CIPHER:
     case CURLE_SSL_CACERT_BADFILE:
     case CURLE_SSL_ISSUER_ERROR:
-      return HttpError(HttpError::Kind::tls, text);
+      throw HttpError(HttpError::Kind::tls, text);
     default:
-      return HttpError(HttpError::Kind::network, text);
+      throw HttpError(HttpError::Kind::network, text);
   }
 }
 
@@ -111,9 +111,7 @@ Response send(const Request& request) {
   if (request.httpsOnly ? !isHttps(request.url) : !(isHttps(request.url) || isHttp(request.url))) {
     throw HttpError(HttpError::Kind::unsupportedURL, "Refused to request " + request.url + ".");
   }
-  if (!(request.timeLimit > 0)) {
-    throw HttpError(HttpError::Kind::timeout, "The request to " + request.url + " timed out.");
-  }
+  if (request.timeLimit <= Duration::zero()) throw TimeoutError("The request to " + request.url + " timed out.");
   Curl::Handle handle = Curl::makeHandle();
   if (!handle) throw HttpError(HttpError::Kind::network, "Could not start an HTTP request.");
   CURL* curl = handle.get();
@@ -141,7 +139,8 @@ Response send(const Request& request) {
     }
   }
 
-  const long timeLimitMs = static_cast<long>(std::ceil(std::min(request.timeLimit, 86400.0) * 1000));
+  const long timeLimitMs = static_cast<long>(
+      std::chrono::ceil<std::chrono::milliseconds>(std::min<Duration>(request.timeLimit, std::chrono::hours(24))).count());
   curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, request.httpsOnly ? "https" : "http,https");
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
@@ -181,16 +180,16 @@ Response send(const Request& request) {
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
   }
   if (request.stop.stop_requested()) {
-    throw HttpError(HttpError::Kind::cancelled, "The request to " + request.url + " was cancelled.");
+    throw CancelledError("The request to " + request.url + " was cancelled.");
   }
   const CURLcode result = curl_easy_perform(curl);
   if (request.stop.stop_requested()) {
-    throw HttpError(HttpError::Kind::cancelled, "The request to " + request.url + " was cancelled.");
+    throw CancelledError("The request to " + request.url + " was cancelled.");
   }
   if (exchange.overLimit) {
     throw HttpError(HttpError::Kind::tooLarge, "The reply from " + request.url + " was too large.");
   }
-  if (result != CURLE_OK) throw transportError(result, errorText, request.url);
+  if (result != CURLE_OK) throwTransportError(result, errorText, request.url);
 
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &exchange.response.status);
   return std::move(exchange.response);

@@ -8,17 +8,19 @@
 #include <utility>
 #include <vector>
 
+#include "model/Date.h"
 #include "model/Error.h"
 
 namespace quillmere {
 
-// Why an HTTP exchange failed. The transport kinds (network, tls, timeout,
-// tooLarge, cancelled) come from Http::send; unsupportedURL also when a URL is refused
-// before anything is sent; badServerResponse is for callers that reject a
-// status or a reply they cannot use.
+// Why an HTTP exchange failed. The transport kinds (network, tls, tooLarge)
+// come from Http::send; unsupportedURL also when a URL is refused before
+// anything is sent; badServerResponse is for callers that reject a status or
+// a reply they cannot use. A time limit that passed is a TimeoutError and a
+// stop request a CancelledError, as in every layer.
 class HttpError : public Error {
  public:
-  enum class Kind { unsupportedURL, network, tls, timeout, tooLarge, badServerResponse, cancelled };
+  enum class Kind { unsupportedURL, network, tls, tooLarge, badServerResponse };
 
   HttpError(Kind kind, std::string detail);
   Kind kind() const { return kind_; }
@@ -36,7 +38,7 @@ struct Request {
   std::string url;
   Headers headers;       // sent as given, in order
   std::string body;      // sent when non-empty or when the method is not GET/HEAD
-  double timeLimit = 30;  // seconds for the whole exchange, redirects included
+  Duration timeLimit = std::chrono::seconds(30);  // for the whole exchange, redirects included
   std::size_t maxResponseBytes = 4 * 1024 * 1024;
   // When false the reply body is read and dropped, and never too large.
   bool keepBody = true;
@@ -45,8 +47,8 @@ struct Request {
   bool followRedirects = false;
   // Refuse any URL that is not https before connecting.
   bool httpsOnly = true;
-  // A stop request ends the exchange within about a second with a cancelled
-  // HttpError.
+  // A stop request ends the exchange within about a second with a
+  // CancelledError.
   std::stop_token stop;
 };
 
@@ -62,8 +64,10 @@ struct Response {
 // Performs one exchange over a fresh connection: no cookies, no stored
 // credentials, no cache. Certificates and host names are always verified,
 // against the system store plus TLSTrust's extra CA file when one is set (an
-// unreadable extra file fails the request as a tls error). Any status is returned as a Response; only transport failures
-// throw HttpError. Blocks the calling thread for at most timeLimit; any thread.
+// unreadable extra file fails the request as a tls error). Any status is
+// returned as a Response; only transport failures throw (HttpError,
+// TimeoutError, CancelledError). Blocks the calling thread for at most
+// timeLimit; any thread.
 Response send(const Request& request);
 
 }  // namespace Http

@@ -19,7 +19,7 @@ Http::Request plainRequest(const std::string& url) {
   Http::Request request;
   request.url = url;
   request.httpsOnly = false;
-  request.timeLimit = 30;
+  request.timeLimit = std::chrono::seconds(30);
   return request;
 }
 
@@ -86,9 +86,9 @@ TEST(HttpTest, ASilentServerEndsAtTheTimeLimit) {
   auto server = HttpsServer::plain();
   server->setReply({.silent = true});
   auto request = plainRequest(server->url("/"));
-  request.timeLimit = 0.4;
+  request.timeLimit = std::chrono::milliseconds(400);
   auto started = std::chrono::steady_clock::now();
-  EXPECT_EQ(failureKind(request), HttpError::Kind::timeout);
+  EXPECT_THROW(Http::send(request), TimeoutError);
   auto took = std::chrono::steady_clock::now() - started;
   EXPECT_GE(took, std::chrono::milliseconds(350));
   EXPECT_LT(took, std::chrono::seconds(5));
@@ -99,19 +99,19 @@ TEST(HttpTest, AStopRequestEndsTheExchange) {
   server->setReply({.silent = true});
   std::stop_source stop;
   auto request = plainRequest(server->url("/"));
-  request.timeLimit = 20;
+  request.timeLimit = std::chrono::seconds(20);
   request.stop = stop.get_token();
   std::thread stopper([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     stop.request_stop();
   });
   auto started = std::chrono::steady_clock::now();
-  EXPECT_EQ(failureKind(request), HttpError::Kind::cancelled);
+  EXPECT_THROW(Http::send(request), CancelledError);
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
   stopper.join();
   // Already stopped: nothing is sent.
   const int connections = server->connectionCount();
-  EXPECT_EQ(failureKind(request), HttpError::Kind::cancelled);
+  EXPECT_THROW(Http::send(request), CancelledError);
   EXPECT_EQ(server->connectionCount(), connections);
 }
 
@@ -147,7 +147,7 @@ TEST(HttpTest, HttpsWithATrustedCertificateForTheHost) {
   for (std::string host : {"127.0.0.1", "localhost"}) {
     Http::Request request;
     request.url = server.url("/", host);
-    request.timeLimit = 30;
+    request.timeLimit = std::chrono::seconds(30);
     Http::Response response = Http::send(request);
     EXPECT_EQ(response.status, 201) << host;
     EXPECT_EQ(response.body, "made");
@@ -160,7 +160,7 @@ TEST(HttpTest, RefusesACertificateForAnotherHostOrFromAnUntrustedIssuer) {
   HttpsServer otherHost(ca.otherHost().certificateFile, ca.otherHost().keyFile);
   Http::Request request;
   request.url = otherHost.url("/");
-  request.timeLimit = 30;
+  request.timeLimit = std::chrono::seconds(30);
   EXPECT_EQ(failureKind(request), HttpError::Kind::tls);
 
   HttpsServer untrusted(ca.localhost().certificateFile, ca.localhost().keyFile);
@@ -185,7 +185,7 @@ TEST(HttpTest, RefusesServersLimitedToTLSBelow1Point2) {
   request.method = "POST";
   request.headers = {{"Authorization", "Bearer secret-token"}};
   request.body = "grant_type=refresh_token";
-  request.timeLimit = 30;
+  request.timeLimit = std::chrono::seconds(30);
   EXPECT_EQ(failureKind(request), HttpError::Kind::tls);
   EXPECT_EQ(server.connectionCount(), 1);
   EXPECT_TRUE(server.requests().empty());
@@ -201,7 +201,7 @@ TEST(HttpTest, FollowsRedirectsToHttpsWhenAsked) {
   Http::Request request;
   request.url = server.url("/");
   request.followRedirects = true;
-  request.timeLimit = 30;
+  request.timeLimit = std::chrono::seconds(30);
   Http::Response response = Http::send(request);
   EXPECT_EQ(response.status, 200);
   EXPECT_EQ(response.body, "arrived");

@@ -37,8 +37,8 @@ struct Unsubscribe {
   // Posts "List-Unsubscribe=One-Click" to oneClick over a fresh connection
   // without cookies or credentials, within 20 seconds; redirects are followed
   // to https targets only. Throws HttpError: unsupportedURL without a one-click
-  // target, badServerResponse for a status outside 200-299, and the transport
-  // kinds unchanged. Blocks the calling thread; any thread. Defined by the
+  // target, badServerResponse for a status outside 200-299, and Http::send's
+  // failures unchanged (TimeoutError after the 20 seconds). Blocks the calling thread; any thread. Defined by the
   // engine layer (engine/OneClickUnsubscribe.cpp), which may do network I/O.
   void performOneClick() const;
 

@@ -268,7 +268,7 @@ class AppModelDovecot : public AppModelTest {
   }
   AppModel::Options fastOptions(bool demo = false) {
     auto made = options(demo);
-    made.engineTiming.pause = [](double seconds) { return std::min(seconds, 0.05); };
+    made.engineTiming.pause = [](Duration wanted) { return std::min<Duration>(wanted, std::chrono::milliseconds(50)); };
     return made;
   }
   static Dovecot* server_;

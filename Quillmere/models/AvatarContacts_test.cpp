@@ -107,7 +107,7 @@ TEST(AvatarContactsTest, AContactsPhotoIsThePictureWithoutNetwork) {
   const std::string closed = "https://127.0.0.1:" + std::to_string(testing::unusedLoopbackPort());
   AvatarStore::Options options;
   options.folder = cache.path();
-  options.sources = {closed, closed, closed + "/", 1, 1};
+  options.sources = {closed, closed, closed + "/", 1s, 1s};
   options.contacts = &contacts;
   options.lookUpSenderPictures = [] { return false; };
   AvatarStore store(std::move(options));

@@ -68,7 +68,7 @@ std::optional<Fetched> fetch(const std::string& url, std::size_t maxBytes, bool 
     Http::Response response = Http::send(request);
     if (response.status != 200) return std::nullopt;
     return Fetched{std::move(response.body), response.header("Content-Type").value_or("")};
-  } catch (const HttpError&) {
+  } catch (const Error&) {  // HttpError, TimeoutError, CancelledError
     return std::nullopt;
   }
 }

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "model/Date.h"
 
 namespace quillmere {
 
@@ -17,8 +20,8 @@ struct AvatarSources {
   std::string gravatarBase = "https://gravatar.com";
   // What a brand's home page address starts with; the domain and "/" follow.
   std::string homePageBase = "https://";
-  double requestTimeLimit = 8;  // seconds per request
-  double dnsTimeLimit = 3;      // seconds for the BIMI record
+  Duration requestTimeLimit = std::chrono::seconds(8);  // per request
+  Duration dnsTimeLimit = std::chrono::seconds(3);      // for the BIMI record
 };
 
 // The network half of a sender-picture lookup: raw picture data for a

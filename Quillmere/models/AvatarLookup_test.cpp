@@ -87,8 +87,8 @@ class AvatarLookupTest : public ::testing::Test {
     sources.faviconBase = server.url("");
     sources.gravatarBase = server.url("");
     sources.homePageBase = server.url("/site/");
-    sources.requestTimeLimit = 5;
-    sources.dnsTimeLimit = 1;
+    sources.requestTimeLimit = std::chrono::seconds(5);
+    sources.dnsTimeLimit = std::chrono::seconds(1);
   }
   void TearDown() override { DNS::setServers({}); }
 

@@ -62,8 +62,8 @@ class AvatarStoreTest : public ::testing::Test {
     options.sources.faviconBase = server.url("");
     options.sources.gravatarBase = server.url("");
     options.sources.homePageBase = server.url("/site/");
-    options.sources.requestTimeLimit = 5;
-    options.sources.dnsTimeLimit = 1;
+    options.sources.requestTimeLimit = std::chrono::seconds(5);
+    options.sources.dnsTimeLimit = std::chrono::seconds(1);
     options.contacts = &contacts;
     options.lookUpSenderPictures = [this] { return settingOn.load(); };
     options.now = [this] { return now; };

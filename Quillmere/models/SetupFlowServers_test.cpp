@@ -90,7 +90,7 @@ class SetupFlowServers : public ::testing::Test {
     auto environment = SetupFlow::Environment::standard();
     environment.discover = [](std::string_view email, std::stop_token stop) {
       ServerDiscovery::Environment lookups;
-      lookups.mx = [](const std::string&, double) { return std::vector<std::string>{}; };
+      lookups.mx = [](const std::string&, Duration) { return std::vector<std::string>{}; };
       lookups.resolves = [](const std::string&) { return false; };
       const std::string origin = "https://localhost:" + std::to_string(web_->port());
       lookups.origin = [origin](const std::string& host) { return origin + "/" + host; };

@@ -152,21 +152,24 @@ void IdleSession::run(std::stop_token stop) {
         throw ImapError(ImapError::Kind::bye, "the server closed the connection");
       }
       continue;
-    } catch (const ImapError& error) {
-      if (error.kind() == ImapError::Kind::interrupted) {
+    } catch (const Error& error) {
+      // A renewal wakes the read; anything else (a lost connection, a time
+      // limit, a cancel) ends this connection.
+      auto imapError = dynamic_cast<const ImapError*>(&error);
+      if (imapError && imapError->kind() == ImapError::Kind::interrupted) {
         try {
           leaveIdle();
           if (isStopping()) {
             try {
               client_->connection().setDeadline(Clock::now() + idleSettings_.doneTimeout);
               client_->logout();
-            } catch (const ImapError&) {
+            } catch (const Error&) {
             }
             break;
           }
           enterIdle();  // renewal
           continue;
-        } catch (const ImapError&) {
+        } catch (const Error&) {
           // fall through to reconnecting
         }
       }

@@ -287,7 +287,7 @@ std::vector<MessageSummary> ImapClient::fetchFromUID(uint32_t first, const Fetch
 }
 
 std::map<uint32_t, std::vector<FetchedPart>> ImapClient::fetchParts(const std::vector<PartRequest>& requests,
-                                                                    std::chrono::steady_clock::duration timeLimit) {
+                                                                    Duration timeLimit) {
   std::map<uint32_t, std::vector<FetchedPart>> result;
   if (requests.empty()) return result;
   // One command per message, every section of it in that command.

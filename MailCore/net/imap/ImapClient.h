@@ -69,14 +69,16 @@ enum class StoreMode { add, remove };
 // An IMAP client over one connection. Blocking: every command runs on the
 // calling thread until the server answers. Use it from one thread at a
 // time; cancel() may be called from any thread and makes the command in
-// progress (and every later one) fail with ImapError(cancelled).
+// progress fail with CancelledError (and every later one with
+// ImapError(notConnected)).
 //
 // Failures are ImapError: loginFailed and authenticationFailed when the
 // server refused the credentials (a NO, or a BYE with an authentication-
 // failure code); selectFailed, fetchFailed and commandFailed for refused
 // commands (the connection stays usable); connectionFailed,
-// certificateRejected, timeout, bye, protocol and responseTooLarge when the
-// connection is lost (isConnected() turns false).
+// certificateRejected, bye, protocol and responseTooLarge when the
+// connection is lost (isConnected() turns false). A time limit that passes
+// is a TimeoutError, and also closes the connection.
 // No error text carries the password or token.
 class ImapClient {
  public:
@@ -115,10 +117,10 @@ class ImapClient {
   std::vector<MessageSummary> fetchFromUID(uint32_t first, const FetchItems& items);  // first:*
 
   // All requests in one pipelined burst (one UID FETCH per message, sent
-  // together), finished within `timeLimit` or ImapError(timeout),
-  // which closes the connection. Per UID, the sections that came back.
+  // together), finished within `timeLimit` or TimeoutError, which closes
+  // the connection. Per UID, the sections that came back.
   std::map<uint32_t, std::vector<FetchedPart>> fetchParts(const std::vector<PartRequest>& requests,
-                                                          std::chrono::steady_clock::duration timeLimit);
+                                                          Duration timeLimit);
   // One section of one message; empty when the server sent nothing.
   std::string fetchPart(uint32_t uid, const std::string& section);
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <string>
 
 #include "net/imap/ImapClient.h"
@@ -39,7 +40,7 @@ TEST(ImapClientBadServer, EveryBadAnswerIsATypedErrorAndClosesTheConnection) {
   struct Case {
     const char* name;
     std::string fetchReply;
-    ImapError::Kind expected;
+    std::optional<ImapError::Kind> expected;  // none: a TimeoutError
   };
   const Case cases[] = {
       {"malformed line", "* 1 FETCH (UID 1)\r\n* 2 FROB\r\n$TAG OK done\r\n", ImapError::Kind::protocol},
@@ -50,7 +51,7 @@ TEST(ImapClientBadServer, EveryBadAnswerIsATypedErrorAndClosesTheConnection) {
       {"closed mid-line", "* 1 FETCH (UID 1 FLA$CLOSE", ImapError::Kind::connectionFailed},
       {"BYE mid-command", "* 1 FETCH (UID 1 FLAGS ())\r\n* BYE shutting down\r\n", ImapError::Kind::bye},
       {"answer to another command", "Z99 OK what\r\n", ImapError::Kind::protocol},
-      {"silence", "* 1 FETCH (UID 1 FLAGS ())\r\n", ImapError::Kind::timeout},
+      {"silence", "* 1 FETCH (UID 1 FLAGS ())\r\n", std::nullopt},  // the one TimeoutError
   };
   ParserLimits limits;
   limits.bufferLimit = 4096;
@@ -67,6 +68,9 @@ TEST(ImapClientBadServer, EveryBadAnswerIsATypedErrorAndClosesTheConnection) {
       ADD_FAILURE() << "no error";
     } catch (const ImapError& error) {
       EXPECT_EQ(error.kind(), c.expected) << error.what();
+      EXPECT_FALSE(client->isConnected());
+    } catch (const TimeoutError& error) {
+      EXPECT_FALSE(c.expected) << error.what();
       EXPECT_FALSE(client->isConnected());
     }
     try {

@@ -98,10 +98,14 @@ ImapError ImapConnection::refused(ImapError::Kind kind, std::string_view what, c
   return ImapError(kind, redacted(std::move(text)));
 }
 
-void ImapConnection::broken(ImapError::Kind kind, const std::string& text) {
+void ImapConnection::abandon() {
   open_ = false;
   transport_.cancel();
   transport_.close();
+}
+
+void ImapConnection::broken(ImapError::Kind kind, const std::string& text) {
+  abandon();
   throw ImapError(kind, redacted(text));
 }
 
@@ -112,10 +116,12 @@ auto ImapConnection::guarded(F&& operation) -> decltype(operation()) {
     return operation();
   } catch (const ConnectionInterruptedError&) {
     throw ImapError(ImapError::Kind::interrupted, "interrupted");
-  } catch (const ConnectionTimeoutError& e) {
-    broken(ImapError::Kind::timeout, settings_.host + " did not answer in time");
-  } catch (const ConnectionCancelledError&) {
-    broken(ImapError::Kind::cancelled, "connection to " + settings_.host + " cancelled");
+  } catch (const TimeoutError&) {
+    abandon();
+    throw TimeoutError(settings_.host + " did not answer in time");
+  } catch (const CancelledError&) {
+    abandon();
+    throw CancelledError("connection to " + settings_.host + " cancelled");
   } catch (const TransportLimitError& e) {
     broken(ImapError::Kind::responseTooLarge, std::string("server response too large: ") + e.what());
   } catch (const TLSError& e) {

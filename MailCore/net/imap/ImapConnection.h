@@ -49,9 +49,11 @@ class Command {
 };
 
 // One IMAP connection: the transport, command tags, literals and the
-// response stream. Every failure becomes an ImapError; after a connection
-// failure (lost, timed out, malformed, over the limits, cancelled) the
-// connection is closed and every later call throws notConnected.
+// response stream. Every failure becomes an ImapError, except a time limit
+// that passed (TimeoutError) and cancel() (CancelledError); after a
+// connection failure (lost, timed out, malformed, over the limits,
+// cancelled) the connection is closed and every later call throws
+// notConnected.
 // One thread at a time; cancel() and interrupt() from any thread.
 class ImapConnection {
  public:
@@ -100,6 +102,8 @@ class ImapConnection {
  private:
   template <typename F>
   auto guarded(F&& operation) -> decltype(operation());
+  // Marks the connection unusable and closes the socket.
+  void abandon();
   [[noreturn]] void broken(ImapError::Kind kind, const std::string& text);
   std::string nextTag();
 

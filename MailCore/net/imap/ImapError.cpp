@@ -7,7 +7,6 @@ const char* name(ImapError::Kind kind) {
     case ImapError::Kind::connectionFailed: return "connection failed";
     case ImapError::Kind::certificateRejected: return "certificate rejected";
     case ImapError::Kind::interrupted: return "interrupted";
-    case ImapError::Kind::timeout: return "timed out";
     case ImapError::Kind::protocol: return "protocol error";
     case ImapError::Kind::responseTooLarge: return "response too large";
     case ImapError::Kind::bye: return "server closed the connection";
@@ -18,7 +17,6 @@ const char* name(ImapError::Kind kind) {
     case ImapError::Kind::commandFailed: return "command failed";
     case ImapError::Kind::unsupported: return "not supported by the server";
     case ImapError::Kind::notConnected: return "not connected";
-    case ImapError::Kind::cancelled: return "cancelled";
   }
   return "error";
 }

@@ -6,15 +6,16 @@
 
 namespace quillmere::imap {
 
-// Every failure of the IMAP client. The kind is what callers branch on; the
-// text is for logs and never holds the password or token that was sent (the
-// client strips its own credentials from anything a server echoes back).
+// Every failure of the IMAP client but the two every layer shares (a time
+// limit that passed is a TimeoutError, a cancel a CancelledError). The kind
+// is what callers branch on; the text is for logs and never holds the
+// password or token that was sent (the client strips its own credentials
+// from anything a server echoes back).
 class ImapError : public Error {
  public:
   enum class Kind {
     connectionFailed,      // could not connect, or the connection broke or closed
     certificateRejected,   // the server's certificate is not valid for the host
-    timeout,               // a deadline passed while waiting for the server
     protocol,              // the server sent something that is not IMAP
     responseTooLarge,      // a response or literal went over the parser's limits
     bye,                   // the server said BYE and closed
@@ -25,7 +26,6 @@ class ImapError : public Error {
     commandFailed,         // any other command refused (NO or BAD)
     unsupported,           // the server lacks a capability the command needs
     notConnected,          // a command was issued with no open connection
-    cancelled,             // the caller cancelled the operation
     interrupted,           // a wait was interrupted on purpose; the connection is still usable
   };
 
@@ -33,13 +33,12 @@ class ImapError : public Error {
 
   Kind kind() const { return kind_; }
 
-  // A lost connection or a deadline: the command may have reached the server
-  // or not, and the connection cannot be used any more.
+  // A lost connection: the command may have reached the server or not, and
+  // the connection cannot be used any more.
   bool isConnectionFailure() const {
     return kind_ == Kind::connectionFailed || kind_ == Kind::certificateRejected || kind_ == Kind::bye || kind_ == Kind::notConnected ||
-           kind_ == Kind::protocol || kind_ == Kind::responseTooLarge || kind_ == Kind::cancelled;
+           kind_ == Kind::protocol || kind_ == Kind::responseTooLarge;
   }
-  bool isTimeout() const { return kind_ == Kind::timeout; }
 
  private:
   Kind kind_;

@@ -69,15 +69,29 @@ void SmtpClient::rememberSecret(const std::string& secret) {
   secrets_.push_back(secret);
 }
 
+template <typename F>
+auto SmtpClient::guarded(SmtpError::Stage stage, F&& io) -> decltype(io()) {
+  try {
+    return io();
+  } catch (const TLSError& error) {
+    throw SmtpError::connectionFailure(
+        error.certificateRejected() ? SmtpError::Kind::certificateRejected : SmtpError::Kind::connectionFailed, stage,
+        error.what());
+  } catch (const TransportError& error) {
+    throw SmtpError::connectionFailure(SmtpError::Kind::connectionFailed, stage, error.what());
+  }
+}
+
 SmtpClient::Reply SmtpClient::readReply(SmtpError::Stage stage) {
   Reply reply;
   for (int index = 0;; ++index) {
-    std::string line;
-    try {
-      line = transport_.readLine(kMaxReplyLine);
-    } catch (const TransportLimitError&) {
-      throw SmtpError(stage, 0, "the server's reply is too long");
-    }
+    std::string line = guarded(stage, [&] {
+      try {
+        return transport_.readLine(kMaxReplyLine);
+      } catch (const TransportLimitError&) {
+        throw SmtpError(stage, 0, "the server's reply is too long");
+      }
+    });
     bool wellFormed = line.size() >= 3 && std::isdigit(static_cast<unsigned char>(line[0])) &&
                       std::isdigit(static_cast<unsigned char>(line[1])) &&
                       std::isdigit(static_cast<unsigned char>(line[2])) &&
@@ -95,24 +109,26 @@ SmtpClient::Reply SmtpClient::readReply(SmtpError::Stage stage) {
 SmtpClient::Reply SmtpClient::command(std::string_view line, SmtpError::Stage stage) {
   std::string bytes(line);
   bytes += "\r\n";
-  transport_.write(bytes);
+  guarded(stage, [&] { transport_.write(bytes); });
   return readReply(stage);
 }
 
 void SmtpClient::connect() {
   transport_.setTimeout(options_.limits.connect);
-  transport_.connect();
+  guarded(SmtpError::Stage::greeting, [&] { transport_.connect(); });
   connected_ = true;
   Reply greeting = readReply(SmtpError::Stage::greeting);
   if (greeting.code != 220) throw SmtpError(SmtpError::Stage::greeting, greeting.code, greeting.text());
   hello();
   if (options_.security == ConnectionSecurity::startTLS) {
     if (!extensions_.count("STARTTLS")) {
-      throw TLSError(options_.host, "the server does not offer STARTTLS", false);
+      throw SmtpError::connectionFailure(
+          SmtpError::Kind::connectionFailed, SmtpError::Stage::startTLS,
+          "A secure connection to " + options_.host + " could not be made: the server does not offer STARTTLS.");
     }
     Reply reply = command("STARTTLS", SmtpError::Stage::startTLS);
     if (reply.code != 220) throw SmtpError(SmtpError::Stage::startTLS, reply.code, reply.text());
-    transport_.startTLS();
+    guarded(SmtpError::Stage::startTLS, [&] { transport_.startTLS(); });
     hello();  // what the server said in the clear no longer counts
   }
   transport_.setDeadline(std::nullopt);
@@ -262,7 +278,7 @@ void SmtpClient::send(const std::string& sender, const std::vector<std::string>&
     throw SmtpError(Stage::data, reply.code, reply.text());
   }
   transport_.setTimeout(options_.limits.contentUpload);
-  transport_.write(block);
+  guarded(Stage::message, [&] { transport_.write(block); });
   transport_.setTimeout(options_.limits.afterContent);
   reply = readReply(Stage::message);
   transport_.setDeadline(std::nullopt);

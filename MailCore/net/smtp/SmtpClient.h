@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/Date.h"
 #include "model/ServerAddress.h"
 #include "net/Transport.h"
 #include "net/smtp/Email.h"
@@ -19,20 +20,18 @@ namespace quillmere {
 // with a password or XOAUTH2 with a token, then any number of messages.
 //
 // Every call blocks its thread and is bounded by the stage limits below.
-// Failures: the TransportError family for the network (HostUnreachableError,
-// ConnectionTimeoutError, TLSError, ConnectionClosedError,
-// ConnectionCancelledError), SmtpAuthenticationError for a refused sign-in
-// and SmtpError for any other refusal, with the server's code and text.
+// Failures: SmtpError, as connectionFailed or certificateRejected for the
+// network (with the connection's own description), SmtpAuthenticationError
+// for a refused sign-in and SmtpError (refused) for any other refusal, with
+// the server's code and text; TimeoutError when a stage outruns its limit.
 // Passwords and tokens are registered with Log::registerSecret for the life
 // of the client and appear in no error.
 //
 // Threading: one thread uses the client; cancel() may come from any thread
 // (e.g. a std::stop_callback) and makes the blocked call throw
-// ConnectionCancelledError.
+// CancelledError.
 class SmtpClient {
  public:
-  using Duration = std::chrono::steady_clock::duration;
-
   struct StageLimits {
     Duration connect = std::chrono::seconds(20);  // TCP, TLS, greeting, EHLO and STARTTLS together
     Duration signIn = std::chrono::seconds(30);
@@ -88,6 +87,10 @@ class SmtpClient {
     std::string text() const;
   };
 
+  // Runs the network step `io`, turning the connection's failures into
+  // SmtpError of `stage`.
+  template <typename F>
+  auto guarded(SmtpError::Stage stage, F&& io) -> decltype(io());
   Reply readReply(SmtpError::Stage stage);
   Reply command(std::string_view line, SmtpError::Stage stage);
   void hello();

@@ -166,8 +166,10 @@ TEST_F(SmtpClientTest, NetworkAndTLSFailuresAreTyped) {
   try {
     refused.connect();
     FAIL() << "connected to a closed port";
-  } catch (const HostUnreachableError& error) {
-    EXPECT_EQ(error.host(), "127.0.0.1");
+  } catch (const SmtpError& error) {
+    EXPECT_EQ(error.kind(), SmtpError::Kind::connectionFailed);
+    EXPECT_EQ(error.code(), 0);
+    EXPECT_EQ(std::string(error.what()).rfind("127.0.0.1 could not be reached", 0), 0u) << error.what();
   }
 
   for (auto mode : {SmtpServer::Mode::startTLS, SmtpServer::Mode::tls}) {
@@ -179,8 +181,8 @@ TEST_F(SmtpClientTest, NetworkAndTLSFailuresAreTyped) {
     try {
       client.connect();
       FAIL() << "accepted a certificate for another host";
-    } catch (const TLSError& error) {
-      EXPECT_TRUE(error.certificateRejected()) << error.what();
+    } catch (const SmtpError& error) {
+      EXPECT_EQ(error.kind(), SmtpError::Kind::certificateRejected) << error.what();
     }
   }
 
@@ -189,14 +191,20 @@ TEST_F(SmtpClientTest, NetworkAndTLSFailuresAreTyped) {
   plainOptions.mode = SmtpServer::Mode::plain;
   SmtpServer plainServer(plainOptions);
   SmtpClient downgraded(clientOptions(plainServer.port(), ConnectionSecurity::startTLS));
-  EXPECT_THROW(downgraded.connect(), TLSError);
+  try {
+    downgraded.connect();
+    FAIL() << "went on without STARTTLS";
+  } catch (const SmtpError& error) {
+    EXPECT_EQ(error.kind(), SmtpError::Kind::connectionFailed);
+    EXPECT_EQ(error.stage(), SmtpError::Stage::startTLS);
+  }
 
   // A server that accepts the connection but never greets.
   testing::SilentListener silent;
   auto options = clientOptions(silent.port(), ConnectionSecurity::plain, "127.0.0.1");
   options.limits.connect = 300ms;
   SmtpClient waiting(options);
-  EXPECT_THROW(waiting.connect(), ConnectionTimeoutError);
+  EXPECT_THROW(waiting.connect(), TimeoutError);
 }
 
 TEST_F(SmtpClientTest, CancelFromAnotherThreadEndsAWaitAtOnce) {
@@ -209,7 +217,7 @@ TEST_F(SmtpClientTest, CancelFromAnotherThreadEndsAWaitAtOnce) {
     client.cancel();
   });
   auto start = std::chrono::steady_clock::now();
-  EXPECT_THROW(client.connect(), ConnectionCancelledError);
+  EXPECT_THROW(client.connect(), CancelledError);
   EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
   canceller.join();
 }

@@ -52,6 +52,13 @@ SmtpError::SmtpError(Stage stage, int code, const std::string& serverText, const
       code_(code),
       serverText_(cleaned(serverText)) {}
 
+SmtpError::SmtpError(Kind kind, Stage stage, std::string description)
+    : Error(std::move(description)), kind_(kind), stage_(stage), code_(0) {}
+
+SmtpError SmtpError::connectionFailure(Kind kind, Stage stage, std::string description) {
+  return SmtpError(kind, stage, std::move(description));
+}
+
 SmtpAuthenticationError::SmtpAuthenticationError(int code, const std::string& serverText)
     : SmtpError(Stage::authentication, code, serverText, {}) {}
 

@@ -6,18 +6,30 @@
 
 namespace quillmere {
 
-// A refusal or a malformed answer from an SMTP server. Carries the stage,
-// the reply code (0 when the server's answer could not be read as one) and
-// the server's own text, cleaned of control characters and shortened. Codes
-// 4xx are temporary (the same send may succeed later), 5xx are final. The
-// description names the stage and quotes the server; it never holds a
-// password or token. Network failures are the TransportError family instead.
+// Every failure of the SMTP client but the two every layer shares (a time
+// limit that passed is a TimeoutError, a cancel a CancelledError), as
+// ImapError is for IMAP. A `refused` error is a refusal or a malformed
+// answer from the server: it carries the reply code (0 when the server's
+// answer could not be read as one) and the server's own text, cleaned of
+// control characters and shortened; codes 4xx are temporary (the same send
+// may succeed later), 5xx are final, and the description names the stage and
+// quotes the server. A `connectionFailed` or `certificateRejected` error is
+// the network's: its description is the connection's own (host and reason)
+// and its code 0. No description holds a password or token.
 class SmtpError : public Error {
  public:
   enum class Stage { greeting, hello, startTLS, authentication, mailFrom, recipient, data, message, quit };
+  enum class Kind {
+    refused,              // the server said no, or answered something that is not SMTP
+    connectionFailed,     // could not connect, or the connection broke, closed or could not be secured
+    certificateRejected,  // the server's certificate is not valid for the host
+  };
 
   SmtpError(Stage stage, int code, const std::string& serverText, const std::string& subject = {});
+  // A network failure during `stage`, described by `description`.
+  static SmtpError connectionFailure(Kind kind, Stage stage, std::string description);
 
+  Kind kind() const { return kind_; }
   Stage stage() const { return stage_; }
   int code() const { return code_; }
   const std::string& serverText() const { return serverText_; }
@@ -32,6 +44,9 @@ class SmtpError : public Error {
   SmtpError(Stage stage, int code, const std::string& serverText, const std::string& subject, std::string description);
 
  private:
+  SmtpError(Kind kind, Stage stage, std::string description);
+
+  Kind kind_ = Kind::refused;
   Stage stage_;
   int code_;
   std::string serverText_;
