@@ -32,13 +32,13 @@ using testing::waitUntil;
 class PassGate {
  public:
   // The engine timing's pause.
-  double pause(double seconds) {
+  Duration pause(Duration wanted) {
     std::unique_lock guard(lock_);
     ++pauses_;
     changed_.notify_all();
     changed_.wait(guard, [&] { return open_ || passes_ > 0; });
     if (!open_) --passes_;
-    return std::min(seconds, 0.05);
+    return std::min<Duration>(wanted, 50ms);
   }
   // Closes the gate and waits until the loop stands at it.
   bool hold() {
@@ -110,7 +110,7 @@ class AppModelServer : public ::testing::Test {
     options.clock = timers->clock();
     options.calendar = [] { return Calendar("Europe/London", Calendar::kMonday, "en_GB"); };
     options.timers = timers;
-    options.engineTiming.pause = [this](double seconds) { return gate.pause(seconds); };
+    options.engineTiming.pause = [this](Duration wanted) { return gate.pause(wanted); };
     model = std::make_unique<AppModel>(options);
     model->setInboxSplit(InboxSplit::all);
     ASSERT_NE(model->engine(), nullptr);
