@@ -40,6 +40,7 @@ QuillmereApp::QuillmereApp(const AppModelOptions& modelOptions, LaunchSteps step
   engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
   installDesignSystem(engine_);
   mainWindow_ = createWindow("MainWindow");
+  if (mainWindow_) connect(mainWindow_, SIGNAL(settingsRequested()), this, SLOT(showSettings()));
   if (mainWindow_ && showWindow) showMainWindow();
 }
 
@@ -52,6 +53,11 @@ QQuickWindow* QuillmereApp::createWindow(const char* component) {
   QQmlComponent loader(&engine_);
   loader.setData(QByteArray("import Quillmere\n") + component + " {}\n",
                  QUrl(QStringLiteral("qrc:/quillmere/app/") + QLatin1String(component) + QStringLiteral(".qml")));
+  // Qt 6.4 crashes when asked to create from a component that failed to load.
+  if (!loader.isReady()) {
+    log().error("Couldn't load the %s: %s", component, qPrintable(loader.errorString()));
+    return nullptr;
+  }
   QObject* object = loader.createWithInitialProperties({{QStringLiteral("model"), QVariant::fromValue<QObject*>(model_.get())}});
   auto* window = qobject_cast<QQuickWindow*>(object);
   if (!window) {

@@ -35,7 +35,7 @@ class QuillmereApp : public QObject {
 
   // Shows the main window, brings it to the front and gives it the keyboard.
   Q_INVOKABLE void showMainWindow();
-  Q_INVOKABLE void showSettings();
+  Q_SLOT void showSettings();
 
   // A later launch's message (see SingleInstance).
   void handleMessage(const QByteArray& message);

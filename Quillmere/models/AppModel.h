@@ -112,6 +112,8 @@ class AppModel : public QObject {
   Q_PROPERTY(QString greeting READ greetingText NOTIFY accountsChanged)
   Q_PROPERTY(int searchFocusRequest READ searchFocusRequest NOTIFY searchFocusRequestChanged)
   Q_PROPERTY(int summarizeRequest READ summarizeRequest NOTIFY summarizeRequestChanged)
+  Q_PROPERTY(bool isSidebarVisible READ isSidebarVisible WRITE setIsSidebarVisible NOTIFY isSidebarVisibleChanged)
+  Q_PROPERTY(bool isPaletteOpen READ isPaletteOpen WRITE setIsPaletteOpen NOTIFY isPaletteOpenChanged)
 
  public:
   enum class Phase { onboarding, main };
@@ -423,9 +425,13 @@ class AppModel : public QObject {
   bool showsSubscriptions() const { return showsSubscriptions_; }
   bool showsAssistant() const { return showsAssistant_; }
   bool isTriaging() const { return isTriaging_; }
+  bool isSidebarVisible() const { return isSidebarVisible_; }
+  bool isPaletteOpen() const { return isPaletteOpen_; }
   void setShowsSubscriptions(bool shows);
   void setShowsAssistant(bool shows);
   void setIsTriaging(bool triaging);
+  void setIsSidebarVisible(bool visible);
+  void setIsPaletteOpen(bool open);
 
   // ---- Toasts and Undo ----
   const std::optional<Toast>& toast() const { return toast_; }
@@ -563,6 +569,8 @@ class AppModel : public QObject {
   void latestUnreadPeopleChanged();
   void pinnedIDsChanged();
   void isListCompleteChanged();
+  // A snapshot of the current query has been applied (after every change it made).
+  void snapshotApplied();
   void selectedThreadIDChanged();
   void selectedIDsChanged();
   void openThreadChanged();
@@ -571,6 +579,8 @@ class AppModel : public QObject {
   void markedReadThreadChanged();
   void showsSubscriptionsChanged();
   void showsAssistantChanged();
+  void isSidebarVisibleChanged();
+  void isPaletteOpenChanged();
   void isTriagingChanged();
   void toastChanged();
   void toastIsProtectedChanged();
@@ -716,6 +726,8 @@ class AppModel : public QObject {
   bool showsSubscriptions_ = false;
   bool showsAssistant_ = false;
   bool isTriaging_ = false;
+  bool isSidebarVisible_ = true;
+  bool isPaletteOpen_ = false;
 
   // Toasts.
   std::optional<Toast> toast_;

@@ -207,6 +207,7 @@ void AppModel::apply(const Store::Snapshot& snapshot) {
   if (assign(latestUnreadPeople_, snapshot.latestUnreadPeople)) Q_EMIT latestUnreadPeopleChanged();
 
   if (!isDemo_) afterSnapshot();
+  Q_EMIT snapshotApplied();
 }
 
 void AppModel::scheduleSnoozeWake() {
@@ -285,15 +286,32 @@ void AppModel::setListLimit(int limit) {
 }
 
 void AppModel::setShowsSubscriptions(bool shows) {
+  // The subscriptions view is the detail pane: the assistant and triage give way.
+  if (shows) {
+    setShowsAssistant(false);
+    setIsTriaging(false);
+  }
   if (assign(showsSubscriptions_, shows)) Q_EMIT showsSubscriptionsChanged();
 }
 
 void AppModel::setShowsAssistant(bool shows) {
+  if (shows) {
+    setShowsSubscriptions(false);
+    setIsTriaging(false);
+  }
   if (assign(showsAssistant_, shows)) Q_EMIT showsAssistantChanged();
 }
 
 void AppModel::setIsTriaging(bool triaging) {
   if (assign(isTriaging_, triaging)) Q_EMIT isTriagingChanged();
+}
+
+void AppModel::setIsSidebarVisible(bool visible) {
+  if (assign(isSidebarVisible_, visible)) Q_EMIT isSidebarVisibleChanged();
+}
+
+void AppModel::setIsPaletteOpen(bool open) {
+  if (assign(isPaletteOpen_, open)) Q_EMIT isPaletteOpenChanged();
 }
 
 }  // namespace quillmere

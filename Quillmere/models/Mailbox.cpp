@@ -32,6 +32,21 @@ std::string_view symbol(Mailbox mailbox) {
   return "tray.fill";
 }
 
+std::string_view outlineSymbol(Mailbox mailbox) {
+  switch (mailbox) {
+    case Mailbox::inbox: return "tray";
+    case Mailbox::starred: return "star";
+    case Mailbox::snoozed: return "clock";
+    case Mailbox::waiting: return "hourglass";
+    case Mailbox::drafts: return "doc";
+    case Mailbox::sent: return "paperplane";
+    case Mailbox::archive: return "archivebox";
+    case Mailbox::junk: return "xmark.bin";
+    case Mailbox::trash: return "trash";
+  }
+  return "tray";
+}
+
 bool isStarTinted(Mailbox mailbox) { return mailbox == Mailbox::starred; }
 
 ThreadQuery::Scope scope(Mailbox mailbox) {

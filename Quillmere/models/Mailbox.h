@@ -40,6 +40,8 @@ struct EnumCases<Mailbox> {
 std::string_view title(Mailbox mailbox);
 // The symbol's name in its filled form ("tray.fill"); the views map it to an icon.
 std::string_view symbol(Mailbox mailbox);
+// The symbol's plain form, shown while the mailbox is not selected ("tray").
+std::string_view outlineSymbol(Mailbox mailbox);
 // Whether the symbol is tinted with the star colour rather than the accent.
 bool isStarTinted(Mailbox mailbox);
 // What the list shows while no user folder is shown.

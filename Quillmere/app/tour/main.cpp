@@ -1,8 +1,11 @@
 // Starts the application as the executable does, offscreen, and saves each
 // window in each state, light and dark: OUTDIR/app-<screen>-<light|dark>.png.
+// The main window's states are set up on the demo mailbox (with folders and
+// outbox items added) through the application model, as the views would.
 //
 //   quillmere_tour OUTDIR [NAME-FILTER]
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QQuickWindow>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
@@ -13,25 +16,45 @@
 
 #include "app/QuillmereApp.h"
 #include "models/AppModel.h"
+#include "models/FoldersSectionModel.h"
+#include "store/Store.h"
 #include "views/design/Theme.h"
 
 namespace {
 
+using quillmere::AppModel;
+using quillmere::FolderRecord;
+using quillmere::FolderRole;
+using quillmere::FolderSheet;
+using quillmere::Mailbox;
 using quillmere::QuillmereApp;
 
-void settle() {
-  for (int i = 0; i < 10; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+void settle(int rounds = 10) {
+  for (int i = 0; i < rounds; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
-bool save(QQuickWindow* window, const QDir& out, const QString& screen) {
+// Turns the event loop until the model has applied a snapshot made after now.
+void awaitSnapshot(AppModel& model) {
+  bool applied = false;
+  auto connection = QObject::connect(&model, &AppModel::snapshotApplied, [&] { applied = true; });
+  model.reload(false);
+  for (QDeadlineTimer deadline(5000); !applied && !deadline.hasExpired();)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  QObject::disconnect(connection);
+}
+
+// `crop` > 0 keeps only that many points from the left edge (the sidebar).
+bool save(QQuickWindow* window, const QDir& out, const QString& screen, int crop) {
   bool ok = true;
   for (bool dark : {false, true}) {
     quillmere::Theme::instance().setDark(dark);
     settle();
     window->grabWindow();  // a first frame lays out and loads images
     settle();
+    QImage image = window->grabWindow();
+    if (crop > 0) image = image.copy(0, 0, qRound(crop * window->devicePixelRatio()), image.height());
     const QString file = out.filePath(QStringLiteral("app-") + screen + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png")));
-    if (!window->grabWindow().save(file)) {
+    if (!image.save(file)) {
       std::fprintf(stderr, "Couldn't write %s\n", qPrintable(file));
       ok = false;
     } else {
@@ -41,11 +64,63 @@ bool save(QQuickWindow* window, const QDir& out, const QString& screen) {
   return ok;
 }
 
+// Folders, an outbox and fewer accounts for the sidebar's states.
+void addFolders(AppModel& model, const std::string& accountID, const std::vector<std::string>& paths) {
+  std::vector<std::pair<std::string, FolderRole>> folders;
+  for (const auto& path : paths) folders.emplace_back(path, FolderRole::other);
+  model.store()->saveFolders(accountID, folders);
+}
+
+void keepAccounts(AppModel& model, size_t count) {
+  auto accounts = model.store()->accounts();
+  for (size_t i = count; i < accounts.size(); ++i) model.store()->deleteAccount(accounts[i].id);
+}
+
+void addOutbox(AppModel& model) {
+  quillmere::OutgoingMessage message;
+  message.accountID = "demo-work";
+  message.to = {quillmere::Address{"Priya Shah", "priya@northwindlabs.com"}};
+  message.subject = "Quarterly numbers for Thursday";
+  message.text = "Here they are.";
+  message.scheduledFor = model.now().adding(26 * 3600.0);
+  model.store()->enqueueOutgoing(message, *message.scheduledFor);
+  message.subject = "";
+  message.scheduledFor = model.now().adding(3 * 86400.0);
+  model.store()->enqueueOutgoing(message, *message.scheduledFor);
+  message.scheduledFor.reset();
+  message.subject = "Re: Lease renewal";
+  auto failed = model.store()->enqueueOutgoing(message, model.now());
+  model.store()->failOutgoing(failed, "The server refused the message: 552 Message size exceeds the limit of 25 MB for this account.",
+                              std::nullopt);
+}
+
+FolderRecord userFolder(AppModel& model, const std::string& name) {
+  for (const auto& folder : model.userFolders())
+    if (folder.name() == name) return folder;
+  return {};
+}
+
 struct Screen {
-  const char* name;
+  std::string name;
   bool demo;
-  std::function<QQuickWindow*(QuillmereApp&)> window;
+  int crop;
+  // Sets the state up before the window is saved.
+  std::function<void(AppModel&)> prepare;
+  std::function<QQuickWindow*(QuillmereApp&)> window = [](QuillmereApp& app) { return app.mainWindow(); };
 };
+
+void standardFolders(AppModel& model) {
+  addFolders(model, "demo-work", {"Clients", "Clients/Northwind", "Clients/Northwind/Invoices", "Projects"});
+  addFolders(model, "demo-studio", {"Commissions", "Suppliers"});
+  awaitSnapshot(model);
+  model.setColor(quillmere::FolderColor::orange, userFolder(model, "Projects"));
+}
+
+void mailbox(AppModel& model, Mailbox box) {
+  standardFolders(model);
+  model.setMailbox(box);
+  awaitSnapshot(model);
+}
 
 }  // namespace
 
@@ -65,24 +140,91 @@ int main(int argc, char** argv) {
     return 1;
   }
   const QString filter = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+  constexpr int kSidebar = 340;  // points of the window the sidebar states keep
 
-  const Screen screens[] = {
-      {"main-onboarding", false, [](QuillmereApp& app) { return app.mainWindow(); }},
-      {"main-demo", true, [](QuillmereApp& app) { return app.mainWindow(); }},
-      {"settings", false, [](QuillmereApp& app) { app.showSettings(); return app.settingsWindow(); }},
+  std::vector<Screen> screens = {
+      {"main-onboarding", false, 0, {}},
+      {"main-demo", true, 0, standardFolders},
+      {"settings", false, 0, {}, [](QuillmereApp& app) { app.showSettings(); return app.settingsWindow(); }},
+      {"sidebar-one-account", true, kSidebar, [](AppModel& model) {
+         keepAccounts(model, 1);
+         addFolders(model, "demo-personal", {"Receipts", "Travel", "Travel/2026"});
+         awaitSnapshot(model);
+       }},
+      {"sidebar-two-accounts", true, kSidebar, [](AppModel& model) {
+         keepAccounts(model, 2);
+         addFolders(model, "demo-work", {"Clients", "Projects"});
+         awaitSnapshot(model);
+         model.setAccountFilter(std::string("demo-work"));
+         awaitSnapshot(model);
+       }},
+      {"sidebar-more-open", true, kSidebar, [](AppModel& model) { mailbox(model, Mailbox::trash); }},
+      {"sidebar-folder-selected", true, kSidebar, [](AppModel& model) {
+         standardFolders(model);
+         model.showFolder(userFolder(model, "Northwind"));
+         awaitSnapshot(model);
+       }},
+      {"sidebar-outbox", true, kSidebar, [](AppModel& model) {
+         addOutbox(model);
+         awaitSnapshot(model);
+       }},
+      {"sidebar-long-names", true, kSidebar, [](AppModel& model) {
+         keepAccounts(model, 1);
+         addFolders(model, "demo-personal",
+                    {std::string(500, 'W'), "\xD7\xA7\xD7\x91\xD7\x9C\xD7\x95\xD7\xAA \xD7\x95\xD7\x97\xD7\xA9\xD7\x91\xD7\x95\xD7\xA0\xD7\x95\xD7\xAA",
+                     "Trips \xF0\x9F\x8C\x8D\xE2\x9C\x88\xEF\xB8\x8F", "A/B testing/Results/2026/Q1/Week 12"});
+         awaitSnapshot(model);
+       }},
+      {"two-columns-subscriptions", true, 0, [](AppModel& model) { model.setShowsSubscriptions(true); }},
+      {"sidebar-hidden", true, 0, [](AppModel& model) { model.setIsSidebarVisible(false); }},
+      {"triage", true, 0, [](AppModel& model) { model.startTriage(); }},
+      {"toast", true, 0, [](AppModel& model) {
+         quillmere::Toast toast;
+         toast.message = "Archived";
+         toast.symbol = "archivebox.fill";
+         toast.actionTitle = "Undo";
+         model.presentToast(toast, false, [] {}, 600);
+       }},
+      {"folder-sheet-create", true, 0, [](AppModel& model) {
+         standardFolders(model);
+         model.setFolderSheet(FolderSheet{FolderSheet::Create{std::string("demo-studio"), std::nullopt, std::nullopt}});
+       }},
+      {"folder-sheet-label", true, 0, [](AppModel& model) {
+         standardFolders(model);
+         model.setFolderSheet(FolderSheet{FolderSheet::Create{std::nullopt, userFolder(model, "Clients"), std::nullopt}});
+       }},
+      {"folder-sheet-rename", true, 0, [](AppModel& model) {
+         standardFolders(model);
+         model.setFolderSheet(FolderSheet{FolderSheet::Rename{userFolder(model, "Projects")}});
+       }},
+      {"folder-delete-confirmation", true, 0, standardFolders, [](QuillmereApp& app) {
+         auto* folders = app.mainWindow()->findChild<quillmere::FoldersSectionModel*>();
+         if (folders) folders->requestDelete(userFolder(app.model(), "Projects").id);
+         return app.mainWindow();
+       }},
   };
+  for (Mailbox box : quillmere::EnumCases<Mailbox>::all) {
+    std::string name = "sidebar-mailbox-" + std::string(rawValue(box));
+    screens.push_back({name, true, kSidebar, [box](AppModel& model) { mailbox(model, box); }});
+  }
+
   bool ok = true;
   for (const Screen& screen : screens) {
-    if (!filter.isEmpty() && !QString::fromLatin1(screen.name).contains(filter)) continue;
+    if (!filter.isEmpty() && !QString::fromStdString(screen.name).contains(filter)) continue;
     // Each screen over a fresh model in a folder of its own.
-    QDir data(QDir::temp().filePath(QStringLiteral("quillmere-tour-") + QString::fromLatin1(screen.name)));
+    QDir data(QDir::temp().filePath(QStringLiteral("quillmere-tour-") + QString::fromStdString(screen.name)));
     data.removeRecursively();
     quillmere::AppModelOptions options;
     options.demo = screen.demo;
     options.directory = data.path().toStdString();
     auto app = std::make_unique<QuillmereApp>(options, quillmere::LaunchSteps{});
+    if (screen.prepare) {
+      awaitSnapshot(app->model());
+      screen.prepare(app->model());
+      settle(40);  // rows that fade in have finished
+    }
     QQuickWindow* window = screen.window(*app);
-    ok = window && save(window, out, QString::fromLatin1(screen.name)) && ok;
+    ok = window && save(window, out, QString::fromStdString(screen.name), screen.crop) && ok;
     app.reset();
     data.removeRecursively();
   }

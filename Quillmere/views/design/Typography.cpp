@@ -58,6 +58,10 @@ Typography* Typography::create(QQmlEngine*, QJSEngine*) { return sharedWithQml(i
 
 QFont Typography::system(qreal size, int weight) const { return sized(QGuiApplication::font(), size, weight); }
 
+QFont Typography::monospaced(qreal size, int weight) const {
+  return sized(QFontDatabase::systemFont(QFontDatabase::FixedFont), size, weight);
+}
+
 bool Typography::hasTabularDigits(const QFont& font) {
   const QFontMetricsF metrics(font);
   const qreal width = metrics.horizontalAdvance(QLatin1Char('0'));

@@ -51,6 +51,8 @@ class Typography : public QObject {
 
   // The desktop's font at `size` logical pixels and `weight`.
   Q_INVOKABLE QFont system(qreal size, int weight = QFont::Normal) const;
+  // The desktop's fixed-width font at `size` logical pixels and `weight`.
+  Q_INVOKABLE QFont monospaced(qreal size, int weight = QFont::Normal) const;
 
   // Whether the font's ten digits all have the same advance.
   static bool hasTabularDigits(const QFont& font);

@@ -9,6 +9,8 @@ ApplicationWindow {
 
     // The application model.
     required property var model
+    // The window's content asks for the settings window.
+    signal settingsRequested()
 
     objectName: "mainWindow"
     title: "Quillmere"
@@ -18,8 +20,9 @@ ApplicationWindow {
     minimumHeight: 640
     color: Theme.windowBackground
 
-    RootPlaceholder {
+    RootView {
         anchors.fill: parent
         model: window.model
+        onSettingsRequested: window.settingsRequested()
     }
 }

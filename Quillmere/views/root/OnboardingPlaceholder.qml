@@ -2,15 +2,11 @@ import QtQuick
 import QtQuick.Layouts
 import Quillmere
 
-// What the main window shows until the root view fills it: the mark, and a
-// line for the phase the model is in.
-Item {
-    id: placeholder
-
-    required property var model
-    readonly property bool onboarding: !!model && model.phase === 0
-
-    objectName: "rootPlaceholder"
+// The onboarding slot of the root view until account setup fills it: the
+// mark, the name and a line saying that setup comes later.
+Rectangle {
+    objectName: "onboardingPlaceholder"
+    color: Theme.windowBackground
 
     ColumnLayout {
         anchors.centerIn: parent
@@ -27,14 +23,12 @@ Item {
             color: Theme.primaryText
         }
         Text {
-            objectName: "rootPlaceholderLine"
+            objectName: "onboardingPlaceholderLine"
             Layout.alignment: Qt.AlignHCenter
             Layout.maximumWidth: 360
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
-            text: placeholder.onboarding
-                  ? "Adding an account comes in a later version of Quillmere."
-                  : "Your mail is kept in sync here. Its mailboxes and messages come in a later version of Quillmere."
+            text: "Adding an account comes in a later version of Quillmere."
             font: Typography.body
             color: Theme.secondaryText
         }

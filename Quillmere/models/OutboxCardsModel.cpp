@@ -1,0 +1,95 @@
+#include "models/OutboxCardsModel.h"
+
+#include <QVariantMap>
+
+#include "models/DateTexts.h"
+
+namespace quillmere {
+
+namespace {
+
+QString subjectText(const OutgoingMessage& message) {
+  return message.subject.empty() ? QStringLiteral("(no subject)") : QString::fromStdString(message.subject);
+}
+
+}  // namespace
+
+OutboxCardsModel::OutboxCardsModel(QObject* parent) : QObject(parent) {}
+
+OutboxCardsModel::OutboxCardsModel(AppModel* app, QObject* parent) : QObject(parent) { setApp(app); }
+
+void OutboxCardsModel::setApp(AppModel* app) {
+  if (app_ == app) return;
+  if (app_) disconnect(app_, nullptr, this, nullptr);
+  app_ = app;
+  if (app_) {
+    connect(app_, &AppModel::scheduledChanged, this, &OutboxCardsModel::refresh);
+    connect(app_, &AppModel::failedSendsChanged, this, &OutboxCardsModel::refresh);
+  }
+  Q_EMIT appChanged();
+  refresh();
+}
+
+void OutboxCardsModel::refresh() {
+  QVariantList scheduled, failed;
+  if (app_) {
+    const Date now = app_->now();
+    const Calendar calendar = app_->calendar();
+    for (const auto& item : app_->scheduled()) {
+      scheduled.append(QVariantMap{{QStringLiteral("id"), static_cast<qint64>(item.id)},
+                                   {QStringLiteral("subject"), subjectText(item.message)},
+                                   {QStringLiteral("detail"), QString::fromStdString(formatTimestamp(item.sendAt, now, calendar))}});
+    }
+    for (const auto& item : app_->failedSends()) {
+      failed.append(QVariantMap{{QStringLiteral("id"), static_cast<qint64>(item.id)},
+                                {QStringLiteral("subject"), subjectText(item.message)},
+                                {QStringLiteral("detail"), QString::fromStdString(item.error)}});
+    }
+  }
+  if (scheduled != scheduled_) {
+    scheduled_ = std::move(scheduled);
+    Q_EMIT scheduledChanged();
+  }
+  if (failed != failed_) {
+    failed_ = std::move(failed);
+    Q_EMIT failedChanged();
+  }
+}
+
+const OutboxItem* OutboxCardsModel::item(qint64 id) const {
+  if (!app_) return nullptr;
+  for (const auto* list : {&app_->scheduled(), &app_->failedSends()})
+    for (const auto& item : *list)
+      if (item.id == id) return &item;
+  return nullptr;
+}
+
+void OutboxCardsModel::edit(qint64 id) {
+  const OutboxItem* found = item(id);
+  if (!found) return;
+  // The composer belongs to the drafts model, which takes the item out of
+  // the outbox and opens it; without one the item stays where it is.
+}
+
+void OutboxCardsModel::remove(qint64 id) {
+  if (!item(id)) return;
+  try {
+    app_->store()->removeOutgoing(id);
+  } catch (const std::exception&) {
+    // The next snapshot shows whatever the store holds.
+  }
+}
+
+void OutboxCardsModel::retry(qint64 id) {
+  const OutboxItem* found = item(id);
+  if (!found) return;
+  const std::string accountID = found->message.accountID;
+  try {
+    app_->store()->setOutgoingError(id, "");
+  } catch (const std::exception&) {
+    // Sending is asked for all the same.
+  }
+  if (app_->engine()) app_->engine()->scheduleSend(accountID, app_->now());
+}
+
+}  // namespace quillmere

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include "models/AppModel.h"
+
+namespace quillmere {
+
+// What the main window's root view lays out: onboarding or the workspace;
+// in the workspace the reader alone while triaging, three columns (sidebar,
+// list, reader) or two (sidebar and the assistant or subscriptions pane);
+// which columns are visible; and which sheet is up.
+//
+// The visible columns and AppModel::isSidebarVisible are kept in step
+// without a loop: a change of the model property sets the columns, a change
+// of the columns (also from the split view's own control) writes the model
+// property only when it differs.
+//
+// Main thread only; the application model must outlive it.
+class RootModel : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(quillmere::AppModel* app READ app WRITE setApp NOTIFY appChanged)
+  Q_PROPERTY(Layout layout READ layout NOTIFY layoutChanged)
+  Q_PROPERTY(Detail detail READ detail NOTIFY layoutChanged)
+  // The same for QML, whose enumerations must start with a capital.
+  Q_PROPERTY(bool showsOnboarding READ showsOnboarding NOTIFY layoutChanged)
+  Q_PROPERTY(bool showsTriage READ showsTriage NOTIFY layoutChanged)
+  Q_PROPERTY(bool showsColumns READ showsColumns NOTIFY layoutChanged)
+  Q_PROPERTY(QString detailName READ detailName NOTIFY layoutChanged)
+  Q_PROPERTY(QString triageSubtitle READ triageSubtitle NOTIFY triageSubtitleChanged)
+  Q_PROPERTY(Columns columns READ columns WRITE setColumns NOTIFY columnsChanged)
+  Q_PROPERTY(bool sidebarShown READ sidebarShown NOTIFY columnsChanged)
+  Q_PROPERTY(bool listShown READ listShown NOTIFY columnsChanged)
+  Q_PROPERTY(double listWidth READ listWidth CONSTANT)
+  Q_PROPERTY(bool showsFolderSheet READ showsFolderSheet NOTIFY folderSheetChanged)
+  Q_PROPERTY(QString folderSheetID READ folderSheetID NOTIFY folderSheetChanged)
+
+ public:
+  enum class Layout { onboarding, triage, threeColumns, twoColumns };
+  Q_ENUM(Layout)
+  enum class Detail { reader, assistant, subscriptions };
+  Q_ENUM(Detail)
+  // As the split view shows its columns: all, the platform's choice (all
+  // here), list and reader (the detail alone in two columns), or the
+  // detail alone.
+  enum class Columns { all, automatic, doubleColumn, detailOnly };
+  Q_ENUM(Columns)
+
+  static constexpr double kDefaultListWidth = 384;
+
+  explicit RootModel(QObject* parent = nullptr);
+  explicit RootModel(AppModel* app, QObject* parent = nullptr);
+
+  AppModel* app() const { return app_; }
+  void setApp(AppModel* app);
+
+  Layout layout() const { return layout_; }
+  Detail detail() const { return detail_; }
+  bool showsOnboarding() const { return layout_ == Layout::onboarding; }
+  bool showsTriage() const { return layout_ == Layout::triage; }
+  bool showsColumns() const { return layout_ == Layout::threeColumns || layout_ == Layout::twoColumns; }
+  // "reader", "assistant" or "subscriptions".
+  QString detailName() const;
+  // "N left" while conversations remain in triage, else "All done".
+  QString triageSubtitle() const { return triageSubtitle_; }
+  Columns columns() const { return columns_; }
+  // Also writes AppModel::isSidebarVisible when that differs.
+  void setColumns(Columns columns);
+  bool sidebarShown() const { return columns_ == Columns::all || columns_ == Columns::automatic; }
+  bool listShown() const { return layout_ == Layout::threeColumns && columns_ != Columns::detailOnly; }
+  // The list column's ideal width: the "listWidth" setting, else 384.
+  double listWidth() const { return listWidth_; }
+  bool showsFolderSheet() const { return !folderSheetID_.isEmpty(); }
+  // Changes with every new request, so the sheet starts afresh.
+  QString folderSheetID() const { return folderSheetID_; }
+
+  // The split view's own sidebar control.
+  Q_INVOKABLE void toggleSidebar();
+  // The add-account sheet was dismissed.
+  Q_INVOKABLE void dismissAddAccount();
+
+ Q_SIGNALS:
+  void appChanged();
+  void layoutChanged();
+  void triageSubtitleChanged();
+  void columnsChanged();
+  void folderSheetChanged();
+
+ private:
+  void refreshLayout();
+  void refreshFolderSheet();
+  void followSidebarVisibility();
+
+  QPointer<AppModel> app_;
+  Layout layout_ = Layout::onboarding;
+  Detail detail_ = Detail::reader;
+  QString triageSubtitle_;
+  Columns columns_ = Columns::all;
+  double listWidth_ = kDefaultListWidth;
+  QString folderSheetID_;
+};
+
+}  // namespace quillmere

@@ -1,0 +1,213 @@
+import QtQuick
+import QtQuick.Controls as Controls
+import QtQuick.Layouts
+import Quillmere
+
+// The main window's content: onboarding before the first account, else the
+// workspace: sidebar, list and reader (or sidebar and the assistant or
+// subscriptions pane) side by side, or the reader alone while triaging;
+// the toast and the palette over everything; the add-account and folder
+// sheets. The root model decides what shows.
+Item {
+    id: root
+
+    required property AppModel model
+    // The sidebar asks for the settings window.
+    signal settingsRequested()
+
+    objectName: "rootView"
+
+    RootModel {
+        id: layout
+        app: root.model
+    }
+
+    OnboardingPlaceholder {
+        anchors.fill: parent
+        visible: layout.showsOnboarding
+    }
+
+    // Triage: the reader alone under its title and what is left.
+    ColumnLayout {
+        objectName: "triage"
+        anchors.fill: parent
+        visible: opacity > 0
+        opacity: layout.showsTriage ? 1 : 0
+        Behavior on opacity {
+            enabled: !Motion.reduced
+            NumberAnimation { duration: Motion.settleDuration; easing.type: Easing.OutCubic }
+        }
+        spacing: 0
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.margins: 16
+            spacing: 2
+            Text {
+                text: "Triage"
+                font: Typography.headline
+                color: Theme.primaryText
+            }
+            Text {
+                objectName: "triageSubtitle"
+                text: layout.triageSubtitle
+                font: Typography.system(12)
+                color: Theme.secondaryText
+            }
+        }
+        Hairline { Layout.fillWidth: true }
+        PanePlaceholder {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            symbol: "envelope.open"
+            title: "Reader"
+            detail: "The conversation you go through shows here in a later version of Quillmere."
+        }
+    }
+
+    Controls.SplitView {
+        id: split
+        objectName: "workspace"
+        anchors.fill: parent
+        visible: layout.showsColumns
+        orientation: Qt.Horizontal
+
+        handle: Rectangle {
+            implicitWidth: 1
+            color: Theme.separator
+            containmentMask: Item {
+                x: -3
+                width: 7
+                height: parent ? parent.height : 0
+            }
+        }
+
+        SidebarView {
+            id: sidebar
+            model: root.model
+            visible: layout.sidebarShown
+            Controls.SplitView.minimumWidth: 200
+            Controls.SplitView.preferredWidth: 236
+            Controls.SplitView.maximumWidth: 320
+            onSettingsRequested: root.settingsRequested()
+        }
+        PanePlaceholder {
+            objectName: "listPane"
+            visible: layout.listShown
+            Controls.SplitView.minimumWidth: 300
+            Controls.SplitView.preferredWidth: layout.listWidth
+            Controls.SplitView.maximumWidth: 560
+            symbol: "tray"
+            title: root.model.listTitle
+            detail: "Conversations show here in a later version of Quillmere."
+        }
+        PanePlaceholder {
+            objectName: "detailPane"
+            Controls.SplitView.fillWidth: true
+            symbol: layout.detailName === "assistant" ? "sparkles"
+                  : layout.detailName === "subscriptions" ? "newspaper" : "envelope.open"
+            title: layout.detailName === "assistant" ? "Assistant"
+                 : layout.detailName === "subscriptions" ? "Subscriptions" : "Reader"
+            detail: "This pane comes in a later version of Quillmere."
+        }
+    }
+
+    // The split view's own control for the sidebar.
+    IconButton {
+        objectName: "sidebarToggle"
+        visible: layout.showsColumns
+        x: layout.sidebarShown ? sidebar.width + 8 : 8
+        y: 8
+        symbol: "sidebar.left"
+        label: layout.sidebarShown ? "Hide Sidebar" : "Show Sidebar"
+        size: 28
+        onClicked: layout.toggleSidebar()
+    }
+
+    ToastLayer {
+        anchors.fill: parent
+        model: root.model
+    }
+
+    // The command palette's place until it comes.
+    Item {
+        objectName: "paletteLayer"
+        anchors.fill: parent
+        visible: opacity > 0
+        opacity: root.model.isPaletteOpen ? 1 : 0
+        Behavior on opacity { NumberAnimation { duration: Motion.quickDuration } }
+        MouseArea {
+            anchors.fill: parent
+            onClicked: root.model.isPaletteOpen = false
+        }
+        Card {
+            anchors.centerIn: parent
+            width: 560
+            height: 120
+            radius: 14
+            EmptyState {
+                anchors.fill: parent
+                symbol: "magnifyingglass"
+                title: "Command palette"
+            }
+        }
+        Shortcut {
+            enabled: root.model.isPaletteOpen
+            sequences: [StandardKey.Cancel]
+            onActivated: root.model.isPaletteOpen = false
+        }
+    }
+
+    Controls.Dialog {
+        id: addAccount
+        objectName: "addAccountSheet"
+        parent: Controls.Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        visible: root.model.isAddingAccount
+        onClosed: layout.dismissAddAccount()
+        padding: 24
+        background: SheetBackground {}
+        contentItem: ColumnLayout {
+            spacing: 16
+            AppMark {
+                Layout.alignment: Qt.AlignHCenter
+                size: 64
+            }
+            Text {
+                Layout.preferredWidth: 320
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: "Adding an account comes in a later version of Quillmere."
+                font: Typography.body
+                color: Theme.secondaryText
+            }
+            SecondaryButtonStyle {
+                Layout.alignment: Qt.AlignHCenter
+                text: "Close"
+                onClicked: addAccount.close()
+            }
+        }
+    }
+
+    Controls.Dialog {
+        id: folderSheet
+        objectName: "folderSheet"
+        parent: Controls.Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        closePolicy: Controls.Popup.NoAutoClose
+        visible: layout.showsFolderSheet
+        padding: 24
+        background: SheetBackground {}
+        onOpened: if (sheetLoader.item) sheetLoader.item.focusName()
+        contentItem: Loader {
+            id: sheetLoader
+            // A fresh sheet for every request.
+            active: layout.showsFolderSheet
+            sourceComponent: FolderSheetView {
+                sheet: FolderSheetModel { app: root.model }
+            }
+        }
+    }
+}

@@ -1,0 +1,124 @@
+// The root view and sidebar drawn over a demo model in an offscreen window:
+// the columns follow the model, the sheets appear, and folder names that
+// are long, right-to-left or full of emoji stay inside their rows.
+#include <gtest/gtest.h>
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtQml/QQmlExtensionPlugin>
+
+#include <memory>
+
+#include "models/AppModel.h"
+#include "store/Store.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/qt/QtWait.h"
+#include "views/design/DesignSystem.h"
+
+namespace quillmere {
+namespace {
+
+using testing::waitUntil;
+
+class RootViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AppModelOptions options;
+    options.demo = true;
+    options.directory = home_.home() / "data";
+    model_ = std::make_unique<AppModel>(options);
+    engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    installDesignSystem(engine_);
+    QQmlComponent component(&engine_);
+    component.setData("import QtQuick\nimport Quillmere\nRootView {}\n", QUrl(QStringLiteral("qrc:/test/RootView.qml")));
+    root_.reset(qobject_cast<QQuickItem*>(
+        component.createWithInitialProperties({{QStringLiteral("model"), QVariant::fromValue<QObject*>(model_.get())}})));
+    ASSERT_TRUE(root_) << qPrintable(component.errorString());
+    window_.resize(1320, 820);
+    root_->setParentItem(window_.contentItem());
+    root_->setSize(QSizeF(1320, 820));
+    window_.show();
+    ASSERT_TRUE(waitUntil([&] { return !model_->threads().empty(); }));
+  }
+  // By the visual tree: items a Repeater makes have no QObject parent.
+  static QQuickItem* itemIn(QQuickItem* parent, const QString& name) {
+    for (QQuickItem* child : parent->childItems()) {
+      if (child->objectName() == name) return child;
+      if (QQuickItem* found = itemIn(child, name)) return found;
+    }
+    return nullptr;
+  }
+  QQuickItem* item(const char* name) { return itemIn(root_.get(), QString::fromLatin1(name)); }
+  // Popups draw in the window's overlay; their items may hang from either tree.
+  QQuickItem* anywhere(const char* name) {
+    if (QQuickItem* found = item(name)) return found;
+    return itemIn(window_.contentItem(), QString::fromLatin1(name));
+  }
+  bool shown(const char* name) {
+    QQuickItem* found = item(name);
+    return found && found->isVisible();
+  }
+
+  testing::ScopedHome home_;
+  std::unique_ptr<AppModel> model_;
+  QQmlEngine engine_;
+  QQuickWindow window_;
+  std::unique_ptr<QQuickItem> root_;
+};
+
+TEST_F(RootViewTest, ColumnsFollowTheModel) {
+  EXPECT_TRUE(shown("sidebarView"));
+  EXPECT_TRUE(shown("listPane"));
+  EXPECT_TRUE(shown("detailPane"));
+  EXPECT_NEAR(item("sidebarView")->width(), 236, 1);
+  EXPECT_NEAR(item("listPane")->width(), 384, 1);
+  model_->setIsSidebarVisible(false);
+  EXPECT_TRUE(waitUntil([&] { return !shown("sidebarView"); }));
+  EXPECT_TRUE(shown("listPane"));
+  model_->setIsSidebarVisible(true);
+  model_->setShowsAssistant(true);
+  EXPECT_TRUE(waitUntil([&] { return shown("sidebarView") && !shown("listPane"); }));
+  model_->startTriage();
+  EXPECT_TRUE(waitUntil([&] { return !shown("workspace") && shown("triage"); }));
+}
+
+TEST_F(RootViewTest, TheFolderSheetAndAddAccountSheetOpenFromTheModel) {
+  model_->setFolderSheet(FolderSheet{FolderSheet::Create{std::string("demo-studio"), std::nullopt, std::nullopt}});
+  ASSERT_TRUE(waitUntil([&] { return anywhere("folderSheetTitle") != nullptr; }));
+  auto* title = anywhere("folderSheetTitle");
+  EXPECT_EQ(title->property("text").toString(), "New Folder");
+  model_->setFolderSheet(std::nullopt);
+  EXPECT_TRUE(waitUntil([&] { return anywhere("folderSheetTitle") == nullptr; }));
+  model_->startAddingAccount();
+  EXPECT_TRUE(waitUntil([&] {
+    auto* sheet = root_->findChild<QObject*>(QStringLiteral("addAccountSheet"));
+    return sheet && sheet->property("visible").toBool();
+  }));
+}
+
+TEST_F(RootViewTest, AwkwardFolderNamesStayInsideTheirRows) {
+  const std::vector<std::string> names = {std::string(500, 'W'), "\xD7\xA7\xD7\x91\xD7\x9C\xD7\x95\xD7\xAA",
+                                          "Trips \xF0\x9F\x8C\x8D\xE2\x9C\x88\xEF\xB8\x8F", "A/B"};
+  std::vector<std::pair<std::string, FolderRole>> folders;
+  for (const auto& name : names) folders.emplace_back(name, FolderRole::other);
+  model_->store()->saveFolders("demo-work", folders);
+  model_->reload(false);
+  ASSERT_TRUE(waitUntil([&] { return model_->userFolders().size() == names.size(); }));
+  QQuickItem* sidebar = item("sidebarView");
+  for (const auto& folder : model_->userFolders()) {
+    const QString name = QStringLiteral("folder-%1").arg(folder.id);
+    ASSERT_TRUE(waitUntil([&] { return item(qPrintable(name)) != nullptr; })) << folder.path;
+    QQuickItem* row = item(qPrintable(name));
+    QQuickItem* label = itemIn(row, QStringLiteral("sidebarRowLabel"));
+    ASSERT_TRUE(label);
+    const QRectF inSidebar = label->mapRectToItem(sidebar, QRectF(0, 0, label->width(), label->height()));
+    EXPECT_LE(inSidebar.right(), sidebar->width()) << folder.path;
+    EXPECT_NEAR(row->height(), 30, 0.5) << folder.path;
+  }
+  EXPECT_NEAR(sidebar->width(), 236, 1);
+}
+
+}  // namespace
+}  // namespace quillmere

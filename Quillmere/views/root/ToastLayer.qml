@@ -1,0 +1,59 @@
+import QtQuick
+import Quillmere
+
+// The model's toast at the bottom centre, 24 points above the edge. Each
+// toast (by id) gets a view of its own that rises 8 points into place and
+// sinks back when it leaves; with reduced motion it only fades.
+Item {
+    id: layer
+
+    required property AppModel model
+    property var current: null
+
+    function present() {
+        const toast = layer.model.toast
+        if (current && toast && current.toast.id === toast.id) {
+            current.toast = toast
+            return
+        }
+        if (current) current.leave()
+        current = toast ? holder.createObject(layer, { toast: toast }) : null
+    }
+
+    Component.onCompleted: present()
+    Connections {
+        target: layer.model
+        function onToastChanged() { layer.present() }
+    }
+
+    Component {
+        id: holder
+        ToastView {
+            id: view
+            model: layer.model
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: parent.height - height - 24 + shift
+            property real shift: Motion.reduced ? 0 : 8
+            opacity: 0
+            Component.onCompleted: enter.start()
+
+            function leave() {
+                enter.stop()
+                exit.start()
+            }
+            ParallelAnimation {
+                id: enter
+                NumberAnimation { target: view; property: "opacity"; to: 1; duration: Motion.standardDuration; easing.type: Easing.OutCubic }
+                NumberAnimation { target: view; property: "shift"; to: 0; duration: Motion.standardDuration; easing.type: Easing.OutCubic }
+            }
+            SequentialAnimation {
+                id: exit
+                ParallelAnimation {
+                    NumberAnimation { target: view; property: "opacity"; to: 0; duration: Motion.standardDuration; easing.type: Easing.InCubic }
+                    NumberAnimation { target: view; property: "shift"; to: Motion.reduced ? 0 : 8; duration: Motion.standardDuration; easing.type: Easing.InCubic }
+                }
+                ScriptAction { script: view.destroy() }
+            }
+        }
+    }
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The C++ view models the views create, under their own names in QML, and
+// the application model as the type of their `app` property.
+#include <QtQml/qqmlregistration.h>
+
+#include "models/AppModel.h"
+#include "models/FolderSheetModel.h"
+#include "models/FoldersSectionModel.h"
+#include "models/OutboxCardsModel.h"
+#include "models/RootModel.h"
+#include "models/SidebarModel.h"
+
+namespace quillmere {
+
+struct AppModelForeign {
+  Q_GADGET
+  QML_FOREIGN(quillmere::AppModel)
+  QML_NAMED_ELEMENT(AppModel)
+  QML_UNCREATABLE("The application model is made by the application.")
+};
+
+struct RootModelForeign {
+  Q_GADGET
+  QML_FOREIGN(quillmere::RootModel)
+  QML_NAMED_ELEMENT(RootModel)
+};
+
+struct SidebarModelForeign {
+  Q_GADGET
+  QML_FOREIGN(quillmere::SidebarModel)
+  QML_NAMED_ELEMENT(SidebarModel)
+};
+
+struct FoldersSectionModelForeign {
+  Q_GADGET
+  QML_FOREIGN(quillmere::FoldersSectionModel)
+  QML_NAMED_ELEMENT(FoldersSectionModel)
+};
+
+struct OutboxCardsModelForeign {
+  Q_GADGET
+  QML_FOREIGN(quillmere::OutboxCardsModel)
+  QML_NAMED_ELEMENT(OutboxCardsModel)
+};
+
+struct FolderSheetModelForeign {
+  Q_GADGET
+  QML_FOREIGN(quillmere::FolderSheetModel)
+  QML_NAMED_ELEMENT(FolderSheetModel)
+};
+
+}  // namespace quillmere

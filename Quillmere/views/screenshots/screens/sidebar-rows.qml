@@ -1,0 +1,59 @@
+import QtQuick
+import QtQuick.Layouts
+import Quillmere
+
+// Sidebar rows in each state (plain, hovered, selected, counts, a warning,
+// folder depths, a long name), the outbox cards and the demo banner, at the
+// sidebar's default width.
+Rectangle {
+    color: Theme.windowBackground
+    width: 236
+    height: column.implicitHeight + 32
+
+    component Symbol: Icon {
+        property string symbolName
+        property color tint: Theme.accent
+        name: symbolName
+        size: 14
+        color: tint
+    }
+
+    ColumnLayout {
+        id: column
+        x: 10
+        y: 16
+        width: parent.width - 20
+        spacing: 2
+
+        SidebarRow { label: "Inbox"; countText: "12"; iconView: Component { Symbol { symbolName: "tray" } } }
+        SidebarRow { label: "Starred"; hovering: true; iconView: Component { Symbol { symbolName: "star"; tint: Theme.star } } }
+        SidebarRow { label: "Drafts"; isSelected: true; countText: "3"; iconView: Component { Symbol { symbolName: "doc.fill" } } }
+        SidebarRow { label: "Work"; countText: "1,234"; iconView: Component { ProviderLogo { provider: "gmail"; size: 15 } } }
+        SidebarRow { label: "Home"; warning: "Wrong password."; countText: "7"; iconView: Component { ProviderLogo { provider: "imap"; size: 15 } } }
+        SidebarRow { label: "More"; labelColor: Theme.secondaryText; iconView: Component { Icon { name: "chevron.right"; size: 10; color: Theme.tertiaryText } } }
+        SidebarRow { label: "Clients"; iconView: Component { Symbol { symbolName: "folder"; tint: Theme.folderColor("blue", Theme.dark) } } }
+        SidebarRow { label: "Northwind"; indent: 14; isSelected: true; iconView: Component { Symbol { symbolName: "folder.fill"; tint: Theme.folderColor("orange", Theme.dark) } } }
+        SidebarRow { label: "Invoices"; indent: 28; iconView: Component { Symbol { symbolName: "tag"; tint: Theme.folderColor("gray", Theme.dark) } } }
+        SidebarRow { label: "Week 12 of the first quarter of the year"; indent: 42; iconView: Component { Symbol { symbolName: "folder"; tint: Theme.folderColor("teal", Theme.dark) } } }
+
+        OutboxCard {
+            Layout.topMargin: 20
+            heading: "Scheduled"
+            headingSymbol: "clock"
+            rows: [{ id: 1, subject: "Quarterly numbers for Thursday", detail: "Tomorrow at 09:00" },
+                   { id: 2, subject: "(no subject)", detail: "16 Dec 2026 at 14:30" }]
+            buttons: ["Edit", "Cancel"]
+        }
+        OutboxCard {
+            Layout.topMargin: 20
+            heading: "Not sent"
+            headingSymbol: "exclamationmark.triangle.fill"
+            headingColor: Theme.danger
+            rowSpacing: 4
+            detailIsError: true
+            rows: [{ id: 3, subject: "Re: Lease renewal", detail: "The server refused the message: 552 Message size exceeds the limit of 25 MB for this account, so it was not sent and will not be tried again." }]
+            buttons: ["Try again", "Edit", "Discard"]
+        }
+        DemoBanner { Layout.topMargin: 20 }
+    }
+}

@@ -1,0 +1,55 @@
+import QtQuick
+import QtQuick.Controls as Controls
+import QtQuick.Layouts
+import Quillmere
+
+// Above the sidebar's footer in demo mode: the mail is sample mail, with a
+// button that connects a real account.
+Rectangle {
+    id: banner
+
+    signal connectClicked()
+
+    objectName: "demoBanner"
+    Layout.fillWidth: true
+    implicitHeight: row.implicitHeight + 12
+    radius: 10
+    color: Theme.hoverFill
+
+    RowLayout {
+        id: row
+        anchors.fill: parent
+        anchors.leftMargin: 12
+        anchors.rightMargin: 6
+        spacing: 8
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.minimumWidth: 0
+            spacing: 1
+            Text {
+                Layout.fillWidth: true
+                text: "Sample mail"
+                font: Typography.system(12.5, Font.DemiBold)
+                color: Theme.primaryText
+                elide: Text.ElideRight
+            }
+            Text {
+                Layout.fillWidth: true
+                text: "Nothing here is real"
+                font: Typography.system(11.5)
+                color: Theme.tertiaryText
+                elide: Text.ElideRight
+            }
+        }
+        PrimaryButtonStyle {
+            objectName: "demoConnect"
+            text: "Connect"
+            size: ButtonSize.Small
+            Controls.ToolTip.text: "Connect a real account"
+            Controls.ToolTip.visible: hovered
+            Controls.ToolTip.delay: 600
+            onClicked: banner.connectClicked()
+        }
+    }
+}

@@ -1,0 +1,94 @@
+import QtQuick
+import QtQuick.Layouts
+import Quillmere
+
+// A card of outgoing messages at the end of the sidebar: a heading and one
+// row per message with its subject, a second line and its buttons.
+Card {
+    id: card
+
+    property string heading
+    property string headingSymbol
+    property color headingColor: Theme.primaryText
+    // Rows of the outbox cards model: id, subject, detail.
+    property var rows: []
+    property real rowSpacing: 3
+    // Whether the second line is an error text (wrapping, three lines at most).
+    property bool detailIsError: false
+    // Button titles in order; clicking one emits buttonClicked(title, id).
+    property var buttons: []
+    signal buttonClicked(string title, var id)
+
+    Layout.fillWidth: true
+    visible: rows.length > 0
+    padding: 0
+    radius: 10
+    implicitHeight: column.implicitHeight + 24
+
+    ColumnLayout {
+        id: column
+        x: 12
+        y: 12
+        width: card.width - 24
+        spacing: 8
+
+        RowLayout {
+            spacing: 6
+            Icon {
+                name: card.headingSymbol
+                size: 12
+                color: card.headingColor
+            }
+            Text {
+                objectName: "outboxHeading"
+                text: card.heading
+                font: Typography.system(12, Font.DemiBold)
+                color: card.headingColor
+            }
+        }
+
+        Repeater {
+            model: card.rows
+            delegate: ColumnLayout {
+                id: row
+                required property var modelData
+                Layout.fillWidth: true
+                spacing: card.rowSpacing
+
+                Text {
+                    Layout.fillWidth: true
+                    text: row.modelData.subject
+                    textFormat: Text.PlainText
+                    font: Typography.system(12.5, Font.Medium)
+                    color: Theme.primaryText
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
+                Text {
+                    Layout.fillWidth: true
+                    text: row.modelData.detail
+                    textFormat: Text.PlainText
+                    font: card.detailIsError ? Typography.system(11.5) : Typography.monospaced(10.5)
+                    color: card.detailIsError ? Theme.secondaryText : Theme.tertiaryText
+                    wrapMode: card.detailIsError ? Text.Wrap : Text.NoWrap
+                    maximumLineCount: card.detailIsError ? 3 : 1
+                    elide: Text.ElideRight
+                }
+                RowLayout {
+                    Layout.leftMargin: -6
+                    spacing: 2
+                    Repeater {
+                        model: card.buttons
+                        delegate: GhostButtonStyle {
+                            required property string modelData
+                            text: modelData
+                            size: ButtonSize.Small
+                            color: Theme.primaryText
+                            onClicked: card.buttonClicked(modelData, row.modelData.id)
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

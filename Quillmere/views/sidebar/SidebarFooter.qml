@@ -1,0 +1,93 @@
+import QtQuick
+import QtQuick.Controls as Controls
+import QtQuick.Layouts
+import Quillmere
+
+// The sidebar's last row: the first account's picture and name, the sync
+// status line, and the settings button.
+RowLayout {
+    id: footer
+
+    required property SidebarModel sidebar
+
+    objectName: "sidebarFooter"
+    Layout.fillWidth: true
+    Layout.leftMargin: 10
+    spacing: 10
+
+    Avatar {
+        size: 28
+        name: footer.sidebar.footerName
+        email: footer.sidebar.footerEmail
+    }
+    ColumnLayout {
+        Layout.fillWidth: true
+        Layout.minimumWidth: 0
+        spacing: 2
+        Text {
+            objectName: "footerTitle"
+            Layout.fillWidth: true
+            text: footer.sidebar.footerTitle
+            textFormat: Text.PlainText
+            font: Typography.system(13, Font.Medium)
+            color: Theme.primaryText
+            elide: Text.ElideRight
+        }
+        RowLayout {
+            spacing: 5
+            Item {
+                implicitWidth: 7
+                implicitHeight: 7
+                Controls.BusyIndicator {
+                    objectName: "footerSpinner"
+                    anchors.centerIn: parent
+                    visible: !!footer.sidebar.status.isBusy
+                    running: visible
+                    width: 16
+                    height: 16
+                    scale: 0.6
+                }
+                Rectangle {
+                    objectName: "footerStatusDot"
+                    anchors.centerIn: parent
+                    visible: !footer.sidebar.status.isBusy
+                    width: 6
+                    height: 6
+                    radius: 3
+                    color: Theme.toneColors[footer.sidebar.status.tone || 0]
+                }
+            }
+            Text {
+                objectName: "footerStatus"
+                Layout.fillWidth: true
+                text: footer.sidebar.status.text || ""
+                font: Typography.monospaced(10.5)
+                color: Theme.tertiaryText
+                elide: Text.ElideRight
+            }
+        }
+    }
+    IconButton {
+        objectName: "footerSettings"
+        symbol: "gearshape"
+        label: "Settings (Ctrl+,)"
+        size: 28
+        onClicked: footer.sidebar.settingsRequested()
+    }
+
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        onTapped: footerMenu.popup()
+    }
+    Controls.Menu {
+        id: footerMenu
+        Controls.MenuItem {
+            text: "Check for New Mail"
+            onTriggered: footer.sidebar.checkForNewMail()
+        }
+        Controls.MenuItem {
+            text: "Settings\u2026"
+            onTriggered: footer.sidebar.settingsRequested()
+        }
+    }
+}

@@ -1,0 +1,250 @@
+import QtQuick
+import QtQuick.Controls as Controls
+import QtQuick.Layouts
+import Quillmere
+
+// The first column of the main window: the account picker, then, scrolling,
+// the assistant, the mailboxes with the More group, subscriptions, the
+// folders, the accounts and the outbox cards, and below them the demo
+// banner and the footer. Every decision is the sidebar model's.
+Rectangle {
+    id: view
+
+    required property AppModel model
+    // The sidebar asks for the settings window.
+    signal settingsRequested()
+
+    objectName: "sidebarView"
+    color: Theme.windowBackground
+    implicitWidth: 236
+
+    SidebarModel {
+        id: sidebarModel
+        app: view.model
+        onSettingsRequested: view.settingsRequested()
+    }
+    OutboxCardsModel {
+        id: outboxModel
+        app: view.model
+    }
+
+    // A mailbox row of the sidebar model's mailbox rows.
+    component MailboxRow: SidebarRow {
+        id: mailboxRow
+        // A mailbox row of the sidebar model.
+        required property var row
+        required property SidebarModel commands
+        objectName: "mailbox-" + row.mailbox
+        isSelected: row.isSelected
+        countText: row.countText
+        label: row.title
+        iconView: Component {
+            Icon {
+                name: mailboxRow.row.symbol
+                size: 14
+                color: mailboxRow.row.starTinted ? Theme.star : Theme.accent
+            }
+        }
+        onClicked: mailboxRow.commands.selectMailbox(row.mailbox)
+        contextMenu: Controls.Menu {
+            Controls.MenuItem {
+                text: "Mark All as Read"
+                visible: mailboxRow.row.mailbox === "inbox"
+                height: visible ? implicitHeight : 0
+                onTriggered: mailboxRow.commands.markInboxRead()
+            }
+            Controls.MenuItem {
+                text: "Check for New Mail"
+                onTriggered: mailboxRow.commands.checkForNewMail()
+            }
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 10
+        anchors.rightMargin: 10
+        spacing: 0
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 32
+            Layout.leftMargin: 10
+            spacing: 8
+            AccountPicker {
+                sidebar: sidebarModel
+                Layout.maximumWidth: parent.width - 8 - newMessage.width - parent.spacing * 2
+            }
+            Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
+            IconButton {
+                id: newMessage
+                objectName: "newMessage"
+                symbol: "square.and.pencil"
+                label: "Write a new message (Ctrl+N)"
+                size: 28
+                onClicked: sidebarModel.newMessage()
+            }
+        }
+
+        Controls.ScrollView {
+            id: scroller
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            contentWidth: availableWidth
+            Controls.ScrollBar.vertical.policy: Controls.ScrollBar.AlwaysOff
+            Controls.ScrollBar.horizontal.policy: Controls.ScrollBar.AlwaysOff
+
+            ColumnLayout {
+                width: scroller.availableWidth
+                spacing: 2
+
+                SidebarRow {
+                    objectName: "assistantRow"
+                    Layout.topMargin: 16
+                    isSelected: sidebarModel.assistantSelected
+                    label: "Assistant"
+                    tooltip: "Ask about your mail (Ctrl+J)"
+                    iconView: Component {
+                        Icon { name: "sparkles"; size: 13.5; color: Theme.accent }
+                    }
+                    onClicked: sidebarModel.openAssistant()
+                }
+
+                SectionLabel {
+                    text: "Mailboxes"
+                    Layout.leftMargin: 10
+                    Layout.topMargin: 16
+                    Layout.bottomMargin: 6
+                }
+                Repeater {
+                    model: sidebarModel.mainMailboxes.length
+                    delegate: MailboxRow {
+                        required property int index
+                        row: sidebarModel.mainMailboxes[index]
+                        commands: sidebarModel
+                    }
+                }
+                SidebarRow {
+                    objectName: "subscriptionsRow"
+                    isSelected: sidebarModel.subscriptionsSelected
+                    label: "Subscriptions"
+                    iconView: Component {
+                        Icon { name: sidebarModel.subscriptionsSelected ? "newspaper.fill" : "newspaper"; size: 13.5; color: Theme.accent }
+                    }
+                    onClicked: sidebarModel.openSubscriptions()
+                }
+                SidebarRow {
+                    objectName: "moreRow"
+                    label: "More"
+                    labelColor: Theme.secondaryText
+                    Accessible.name: "More mailboxes"
+                    accessibleValue: sidebarModel.moreOpen ? "Expanded" : "Collapsed"
+                    iconView: Component {
+                        Icon {
+                            name: "chevron.right"
+                            size: 10
+                            color: Theme.tertiaryText
+                            rotation: sidebarModel.moreOpen ? 90 : 0
+                            Behavior on rotation { NumberAnimation { duration: Motion.quickDuration; easing.type: Easing.OutCubic } }
+                        }
+                    }
+                    onClicked: sidebarModel.toggleMoreExpanded()
+                }
+                Repeater {
+                    // By position, so that new counts do not make the rows again.
+                    model: sidebarModel.moreOpen ? sidebarModel.moreMailboxes.length : 0
+                    delegate: MailboxRow {
+                        id: moreRow
+                        required property int index
+                        row: sidebarModel.moreMailboxes[index]
+                        commands: sidebarModel
+                        opacity: 0
+                        transform: Translate { id: slide; y: -4 }
+                        Component.onCompleted: appear.start()
+                        ParallelAnimation {
+                            id: appear
+                            NumberAnimation { target: moreRow; property: "opacity"; to: 1; duration: Motion.reduced ? 0 : Motion.quickDuration }
+                            NumberAnimation { target: slide; property: "y"; to: 0; duration: Motion.reduced ? 0 : Motion.quickDuration; easing.type: Easing.OutCubic }
+                        }
+                    }
+                }
+
+                FoldersSection {
+                    visible: sidebarModel.hasAccounts
+                    model: view.model
+                }
+
+                DisclosureHeading {
+                    objectName: "accountsHeading"
+                    title: "Accounts"
+                    expanded: sidebarModel.accountsExpanded
+                    plusLabel: "Add account"
+                    onToggled: sidebarModel.toggleAccountsExpanded()
+                    onPlusClicked: sidebarModel.addAccount()
+                }
+                Repeater {
+                    model: sidebarModel.accountsExpanded ? sidebarModel.accountRows : []
+                    delegate: SidebarRow {
+                        id: accountRow
+                        required property var modelData
+                        objectName: "account-" + modelData.id
+                        isSelected: modelData.isSelected
+                        countText: modelData.countText
+                        warning: modelData.warning
+                        label: modelData.name
+                        tooltip: modelData.tooltip
+                        accessibleValue: modelData.accessibleValue
+                        iconView: Component {
+                            Item {
+                                implicitWidth: 15
+                                implicitHeight: 15
+                                ProviderLogo { provider: accountRow.modelData.provider; size: 15 }
+                                Rectangle {
+                                    visible: accountRow.modelData.showsDot
+                                    x: parent.width - width + 3
+                                    y: parent.height - height + 3
+                                    width: 7
+                                    height: 7
+                                    radius: 3.5
+                                    color: Theme.accountColor(accountRow.modelData.colorIndex, Theme.dark)
+                                    border.width: 1.5
+                                    border.color: Theme.windowBackground
+                                }
+                            }
+                        }
+                        onClicked: sidebarModel.toggleAccount(modelData.id)
+                        contextMenu: Controls.Menu {
+                            Controls.MenuItem {
+                                text: "Account Settings\u2026"
+                                onTriggered: sidebarModel.settingsRequested()
+                            }
+                        }
+                    }
+                }
+
+                ScheduledSection {
+                    cards: outboxModel
+                    Layout.topMargin: 20
+                }
+                FailedSends {
+                    cards: outboxModel
+                    Layout.topMargin: 20
+                }
+
+                Item { Layout.preferredHeight: 16 - 2 }
+            }
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.topMargin: 12
+            Layout.bottomMargin: 12
+            spacing: 12
+            DemoBanner {
+                visible: sidebarModel.isDemo
+                onConnectClicked: sidebarModel.addAccount()
+            }
+            SidebarFooter { sidebar: sidebarModel }
+        }
+    }
+}
