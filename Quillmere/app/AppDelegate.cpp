@@ -2,6 +2,7 @@
 
 #include "models/Preferences.h"
 #include "models/Updater.h"
+#include "views/reader/MessageWebHost.h"
 
 namespace quillmere {
 
@@ -18,6 +19,7 @@ LaunchSteps AppDelegate::standardSteps() {
   LaunchSteps steps;
   steps.startUpdater = [] { Updater::shared(); };
   steps.applyAppearance = [] { Preferences::applyAppearance(Preferences::appearance()); };
+  steps.prewarmWebView = [] { MessageWebHost::prewarm(); };
   return steps;
 }
 

@@ -5,17 +5,22 @@
 #include <QApplication>
 #include <QQmlComponent>
 #include <QtQml/QQmlExtensionPlugin>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
+#include <QScreen>
+#include <algorithm>
 
 #include "app/SingleInstance.h"
+#include "app/TrayIcon.h"
 #include "desktop/FreedesktopNotifications.h"
 #include "desktop/SearchIndex.h"
 #include "desktop/SearchProvider.h"
 #include "desktop/SystemDesktop.h"
 #include "models/AppModel.h"
+#include "models/MenuBarContent.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "views/design/DesignSystem.h"
+#include "views/design/Theme.h"
+#include "views/reader/MessageWebEngine.h"
 
 Q_IMPORT_QML_PLUGIN(QuillmerePlugin)
 
@@ -37,6 +42,13 @@ QuillmereApp::QuillmereApp(const AppModelOptions& modelOptions, LaunchSteps step
   QGuiApplication::setQuitOnLastWindowClosed(false);
   delegate_.didFinishLaunching();
   model_ = std::make_unique<AppModel>(modelOptions);
+  menuBarContent_ = new MenuBarContent(model_.get(), this);
+  connect(menuBarContent_, &MenuBarContent::mainWindowRequested, this, [this] {
+    if (menuBarWindow_) menuBarWindow_->hide();
+    showMainWindow();
+  });
+  connect(menuBarContent_, &MenuBarContent::settingsRequested, this, &QuillmereApp::showSettings);
+  connect(menuBarContent_, &MenuBarContent::quitRequested, this, &QCoreApplication::quit);
   engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
   installDesignSystem(engine_);
   mainWindow_ = createWindow("MainWindow");
@@ -45,11 +57,21 @@ QuillmereApp::QuillmereApp(const AppModelOptions& modelOptions, LaunchSteps step
 }
 
 QuillmereApp::~QuillmereApp() {
+  delete menuBarWindow_;
   delete settingsWindow_;
   delete mainWindow_;
 }
 
-QQuickWindow* QuillmereApp::createWindow(const char* component) {
+void QuillmereApp::startTray() {
+  if (tray_) return;
+  tray_ = new TrayIcon(model_.get(), this);
+  auto followTheme = [this] { tray_->setColor(Theme::instance().primaryText()); };
+  connect(&Theme::instance(), &Theme::colorsChanged, tray_, followTheme);
+  followTheme();
+  connect(tray_, &TrayIcon::panelRequested, this, &QuillmereApp::showMenuBarWindow);
+}
+
+QQuickWindow* QuillmereApp::createWindow(const char* component, QVariantMap properties) {
   QQmlComponent loader(&engine_);
   loader.setData(QByteArray("import Quillmere\n") + component + " {}\n",
                  QUrl(QStringLiteral("qrc:/quillmere/app/") + QLatin1String(component) + QStringLiteral(".qml")));
@@ -58,7 +80,8 @@ QQuickWindow* QuillmereApp::createWindow(const char* component) {
     log().error("Couldn't load the %s: %s", component, qPrintable(loader.errorString()));
     return nullptr;
   }
-  QObject* object = loader.createWithInitialProperties({{QStringLiteral("model"), QVariant::fromValue<QObject*>(model_.get())}});
+  properties.insert(QStringLiteral("model"), QVariant::fromValue<QObject*>(model_.get()));
+  QObject* object = loader.createWithInitialProperties(properties);
   auto* window = qobject_cast<QQuickWindow*>(object);
   if (!window) {
     log().error("Couldn't create the %s: %s", component, qPrintable(loader.errorString()));
@@ -81,6 +104,26 @@ void QuillmereApp::showMainWindow() {
   mainWindow_->requestActivate();
 }
 
+QQuickWindow* QuillmereApp::menuBarWindow() {
+  if (!menuBarWindow_) menuBarWindow_ = createWindow("MenuBarWindow", {{QStringLiteral("content"), QVariant::fromValue<QObject*>(menuBarContent_)}});
+  return menuBarWindow_;
+}
+
+void QuillmereApp::showMenuBarWindow(QPoint at) {
+  QQuickWindow* window = menuBarWindow();
+  if (!window) return;
+  // Below the item (or the pointer), kept inside the screen it is on.
+  QScreen* screen = QGuiApplication::screenAt(at);
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  const QRect room = screen->availableGeometry();
+  const int x = std::clamp(at.x() - window->width() / 2, room.left(), std::max(room.left(), room.right() - window->width()));
+  const int y = std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() - window->height()));
+  window->setPosition(x, y);
+  window->show();
+  window->raise();
+  window->requestActivate();
+}
+
 void QuillmereApp::showSettings() {
   if (QQuickWindow* window = settingsWindow()) {
     window->show();
@@ -99,7 +142,7 @@ int runApplication(int argc, char** argv, const LaunchOptions& options) {
   if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) {
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
   }
-  QtWebEngineQuick::initialize();
+  MessageWebEngine::prepare();
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Quillmere"));
   QApplication::setApplicationVersion(QStringLiteral(QUILLMERE_VERSION));
@@ -129,6 +172,7 @@ int runApplication(int argc, char** argv, const LaunchOptions& options) {
     }
   }
   QuillmereApp app(modelOptions, AppDelegate::standardSteps());
+  app.startTray();
   if (instance) {
     QObject::connect(instance.get(), &SingleInstance::messageReceived, &app, &QuillmereApp::handleMessage);
   }

@@ -14,6 +14,8 @@ namespace quillmere {
 
 class AppModel;
 struct AppModelOptions;
+class MenuBarContent;
+class TrayIcon;
 
 // The windowed application: the one AppModel, the QML engine, the main and
 // the settings windows. Closing the main window hides it; the process runs
@@ -32,22 +34,34 @@ class QuillmereApp : public QObject {
   QQuickWindow* mainWindow() const { return mainWindow_; }
   // Made on first use.
   QQuickWindow* settingsWindow();
+  QQuickWindow* menuBarWindow();
+  MenuBarContent& menuBarContent() const { return *menuBarContent_; }
+  // The tray item; null until startTray().
+  TrayIcon* tray() const { return tray_; }
+
+  // Puts the item in the desktop's tray (while the setting asks for it).
+  void startTray();
 
   // Shows the main window, brings it to the front and gives it the keyboard.
   Q_INVOKABLE void showMainWindow();
   Q_SLOT void showSettings();
+  // Opens the tray panel with its top edge at `at`, inside that screen.
+  void showMenuBarWindow(QPoint at);
 
   // A later launch's message (see SingleInstance).
   void handleMessage(const QByteArray& message);
 
  private:
-  QQuickWindow* createWindow(const char* component);
+  QQuickWindow* createWindow(const char* component, QVariantMap properties = {});
 
   AppDelegate delegate_;
   std::unique_ptr<AppModel> model_;
   QQmlEngine engine_;
   QPointer<QQuickWindow> mainWindow_;
   QPointer<QQuickWindow> settingsWindow_;
+  QPointer<QQuickWindow> menuBarWindow_;
+  MenuBarContent* menuBarContent_ = nullptr;
+  TrayIcon* tray_ = nullptr;
 };
 
 // The windowed mode of the executable: the application object, the single

@@ -114,6 +114,12 @@ class AppModel : public QObject {
   Q_PROPERTY(int summarizeRequest READ summarizeRequest NOTIFY summarizeRequestChanged)
   Q_PROPERTY(bool isSidebarVisible READ isSidebarVisible WRITE setIsSidebarVisible NOTIFY isSidebarVisibleChanged)
   Q_PROPERTY(bool isPaletteOpen READ isPaletteOpen WRITE setIsPaletteOpen NOTIFY isPaletteOpenChanged)
+  Q_PROPERTY(bool showsThreadAssistant READ showsThreadAssistant WRITE setShowsThreadAssistant NOTIFY
+                 showsThreadAssistantChanged)
+  Q_PROPERTY(bool showsSubscriptions READ showsSubscriptions WRITE setShowsSubscriptions NOTIFY
+                 showsSubscriptionsChanged)
+  Q_PROPERTY(bool showsAssistant READ showsAssistant WRITE setShowsAssistant NOTIFY showsAssistantChanged)
+  Q_PROPERTY(bool isTriaging READ isTriaging WRITE setIsTriaging NOTIFY isTriagingChanged)
 
  public:
   enum class Phase { onboarding, main };
@@ -346,6 +352,15 @@ class AppModel : public QObject {
   Q_INVOKABLE void selectAll();
   Q_INVOKABLE void archiveRead();
 
+  // ---- Sign-in codes (AppModelCodes.cpp) ----
+  // Puts the code on the clipboard without its blanks and says so; unless
+  // used codes are kept (or in demo mode) archives the conversation 1.4 s
+  // later, whose Undo toast then replaces the copy toast.
+  void copyCode(const std::string& code, const ThreadSummary& thread);
+  // For the reader's card, which copies by itself: archives the conversation
+  // 1.2 s later if it is still the open one.
+  void archiveAfterCodeCopied(const ThreadSummary& thread);
+
   // ---- Folders, labels and colours (AppModelFolders.cpp) ----
   // The sheet the shell presents; a view sets it, the sheet clears it.
   const std::optional<FolderSheet>& folderSheet() const { return folderSheet_; }
@@ -427,11 +442,14 @@ class AppModel : public QObject {
   bool isTriaging() const { return isTriaging_; }
   bool isSidebarVisible() const { return isSidebarVisible_; }
   bool isPaletteOpen() const { return isPaletteOpen_; }
+  // The assistant panel of the open conversation.
+  bool showsThreadAssistant() const { return showsThreadAssistant_; }
   void setShowsSubscriptions(bool shows);
   void setShowsAssistant(bool shows);
   void setIsTriaging(bool triaging);
   void setIsSidebarVisible(bool visible);
   void setIsPaletteOpen(bool open);
+  void setShowsThreadAssistant(bool shows);
 
   // ---- Toasts and Undo ----
   const std::optional<Toast>& toast() const { return toast_; }
@@ -581,6 +599,7 @@ class AppModel : public QObject {
   void showsAssistantChanged();
   void isSidebarVisibleChanged();
   void isPaletteOpenChanged();
+  void showsThreadAssistantChanged();
   void isTriagingChanged();
   void toastChanged();
   void toastIsProtectedChanged();
@@ -728,6 +747,7 @@ class AppModel : public QObject {
   bool isTriaging_ = false;
   bool isSidebarVisible_ = true;
   bool isPaletteOpen_ = false;
+  bool showsThreadAssistant_ = false;
 
   // Toasts.
   std::optional<Toast> toast_;
@@ -744,6 +764,8 @@ class AppModel : public QObject {
   int searchFocusRequest_ = 0;
   int summarizeRequest_ = 0;
   std::unique_ptr<TimerSource::Handle> summaryDelay_;
+  // Pending archives of copied codes' mail; each runs once.
+  std::vector<std::unique_ptr<TimerSource::Handle>> codeArchives_;
   double undoSendDelay_ = kDefaultUndoSendDelay;
   bool loadRemoteImages_ = true;
   std::vector<Snippet> snippets_;

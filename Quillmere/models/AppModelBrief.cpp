@@ -56,6 +56,7 @@ void AppModel::startTriage() {
   }
   setShowsAssistant(false);
   setShowsSubscriptions(false);
+  setShowsThreadAssistant(false);
   if (assign(triageStartCount_, static_cast<int>(threads_.size()))) Q_EMIT triageStartCountChanged();
 
   auto start = threads_.end();

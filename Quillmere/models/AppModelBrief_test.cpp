@@ -91,9 +91,11 @@ TEST_F(BriefTest, TriageStartsOnTheSelectionOrTheFirstUnread) {
   message(inbox, "d", {.date = kNow - 40, .seen = true});
   ASSERT_TRUE(reloadAndWait(4));
   model->setShowsAssistant(true);
+  model->setShowsThreadAssistant(true);
   model->startTriage();
   EXPECT_TRUE(model->isTriaging());
   EXPECT_FALSE(model->showsAssistant());
+  EXPECT_FALSE(model->showsThreadAssistant());
   EXPECT_EQ(model->selectedThreadID(), "acct|b");
   EXPECT_EQ(model->triageStartCount(), 4);
   EXPECT_EQ(model->triageProgress(), 0);

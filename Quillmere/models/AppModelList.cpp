@@ -314,4 +314,8 @@ void AppModel::setIsPaletteOpen(bool open) {
   if (assign(isPaletteOpen_, open)) Q_EMIT isPaletteOpenChanged();
 }
 
+void AppModel::setShowsThreadAssistant(bool shows) {
+  if (assign(showsThreadAssistant_, shows)) Q_EMIT showsThreadAssistantChanged();
+}
+
 }  // namespace quillmere

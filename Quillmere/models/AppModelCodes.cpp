@@ -1,0 +1,49 @@
+// Copying one-time sign-in codes, and archiving the mail they came in.
+#include <algorithm>
+#include <cctype>
+
+#include <QPointer>
+
+#include "models/AppModel.h"
+#include "models/Preferences.h"
+
+namespace quillmere {
+
+namespace {
+
+// How long the copy toast stays alone before the archive's Undo toast
+// replaces it.
+constexpr auto kCopiedCodeArchiveDelay = std::chrono::milliseconds(1400);
+// The reader's card shows its own "Copied" first.
+constexpr auto kCardCodeArchiveDelay = std::chrono::milliseconds(1200);
+
+bool archivesUsedCodes(bool isDemo) { return !isDemo && Preferences::archiveUsedCodes(); }
+
+}  // namespace
+
+void AppModel::copyCode(const std::string& code, const ThreadSummary& thread) {
+  std::string plain;
+  std::copy_if(code.begin(), code.end(), std::back_inserter(plain),
+               [](unsigned char c) { return !std::isspace(c); });
+  desktop_->copyToClipboard(plain);
+  if (!archivesUsedCodes(isDemo_)) {
+    showToast("Code copied", "doc.on.doc.fill", Tone::success);
+    return;
+  }
+  showToast("Code copied. The mail it came in is archived.", "doc.on.doc.fill", Tone::success);
+  QPointer<AppModel> self(this);
+  codeArchives_.push_back(timers_->start(kCopiedCodeArchiveDelay, [self, thread] {
+    if (self) self->move(thread, FolderRole::archive, "Archived", "archivebox.fill", Tone::success);
+  }));
+}
+
+void AppModel::archiveAfterCodeCopied(const ThreadSummary& thread) {
+  if (!archivesUsedCodes(isDemo_)) return;
+  QPointer<AppModel> self(this);
+  codeArchives_.push_back(timers_->start(kCardCodeArchiveDelay, [self, thread] {
+    if (self && self->openThread_ && self->openThread_->id() == thread.id())
+      self->move(thread, FolderRole::archive, "Archived", "archivebox.fill", Tone::success);
+  }));
+}
+
+}  // namespace quillmere

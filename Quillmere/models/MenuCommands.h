@@ -1,0 +1,69 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <QObject>
+#include <QPointer>
+#include <QVariantList>
+
+namespace quillmere {
+
+class AppModel;
+
+// The menu bar: its menus, items, shortcuts and enabling rules, built from
+// the model each time something they read changes, and the commands the
+// items run. The Format menu acts on the focused rich-text editor's
+// formatting commands (a QObject the editor hands over while it has focus);
+// without one its items are disabled. Main thread.
+class MenuCommands : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(QVariantList menus READ menusValue NOTIFY menusChanged)
+  Q_PROPERTY(QObject* formatting READ formatting WRITE setFormatting NOTIFY menusChanged)
+
+ public:
+  struct Item {
+    std::string id;  // what trigger() runs; empty for a separator
+    std::string title;
+    std::string shortcut;  // a key sequence such as "Ctrl+Shift+R"; may be empty
+    bool enabled = true;
+    std::vector<Item> submenu;
+    bool isSeparator() const { return id.empty() && submenu.empty(); }
+  };
+  struct Menu {
+    std::string title;
+    std::vector<Item> items;
+  };
+
+  static constexpr const char* kWebsite = "https://quillmere.org";
+  static constexpr const char* kSupport = "mailto:support@quillmere.org";
+
+  explicit MenuCommands(AppModel* model, QObject* parent = nullptr);
+
+  // The menus as they read now, in menu-bar order.
+  std::vector<Menu> menus() const;
+  QVariantList menusValue() const;
+
+  QObject* formatting() const { return formatting_; }
+  void setFormatting(QObject* commands);
+
+  // Runs the item with the id, when it is present and enabled.
+  Q_INVOKABLE void trigger(const QString& id);
+
+ Q_SIGNALS:
+  void menusChanged();
+  // For the shell: windows and dialogs the model does not own.
+  void aboutRequested();
+  void updateCheckRequested(const QString& text);
+  void settingsRequested();
+  void quitRequested();
+
+ private:
+  const Item* find(const std::string& id) const;
+  void run(const std::string& id);
+
+  AppModel* model_;
+  QPointer<QObject> formatting_;
+};
+
+}  // namespace quillmere

@@ -1,0 +1,256 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quillmere
+
+// The tray panel, 360 points wide: the inbox's unread summary with two quick
+// actions, fresh sign-in codes, People / Updates / All over the newest unread
+// conversations, and a footer with the status, "Open Quillmere" and a
+// settings-and-quit menu. `content` (MenuBarContent) decides what it shows.
+Rectangle {
+    id: panel
+
+    required property var content
+
+    implicitWidth: 360
+    width: 360
+    implicitHeight: column.implicitHeight
+    color: Theme.windowBackground
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.textBackground
+        opacity: 0.82
+    }
+
+    Shortcut {
+        sequence: "Ctrl+O"
+        onActivated: panel.content.openMainWindow()
+    }
+
+    ColumnLayout {
+        id: column
+        width: parent.width
+        spacing: 0
+
+        // Header.
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 10
+            Layout.topMargin: 12
+            Layout.bottomMargin: 10
+            spacing: 10
+            ColumnLayout {
+                spacing: 1
+                Layout.fillWidth: true
+                Text {
+                    text: "Inbox"
+                    font: Typography.system(15, Font.DemiBold)
+                    color: Theme.primaryText
+                }
+                Text {
+                    objectName: "menuBarSubtitle"
+                    text: panel.content.subtitle
+                    font: Typography.system(11.5)
+                    color: Theme.tertiaryText
+                    elide: Text.ElideRight
+                    Layout.fillWidth: true
+                }
+            }
+            HeaderButton {
+                symbol: "arrow.clockwise"
+                label: "Check for new mail"
+                spinning: panel.content.status.isBusy === true
+                onClicked: panel.content.checkForNewMail()
+            }
+            HeaderButton {
+                symbol: "square.and.pencil"
+                label: "New message"
+                onClicked: panel.content.newMessage()
+            }
+        }
+
+        // Fresh sign-in codes.
+        ColumnLayout {
+            visible: panel.content.codes.length > 0
+            Layout.fillWidth: true
+            Layout.leftMargin: 10
+            Layout.rightMargin: 10
+            Layout.bottomMargin: 8
+            spacing: 6
+            Repeater {
+                model: panel.content.codes
+                MenuCodeCard {
+                    required property var modelData
+                    pair: modelData
+                    Layout.fillWidth: true
+                    onCopy: panel.content.copyCode(modelData.id)
+                }
+            }
+        }
+
+        // Tabs.
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.leftMargin: 10
+            Layout.rightMargin: 10
+            Layout.bottomMargin: 6
+            implicitHeight: 30
+            radius: 9
+            color: Theme.hoverFill
+            RowLayout {
+                anchors.fill: parent
+                anchors.margins: 2
+                spacing: 2
+                Repeater {
+                    model: panel.content.tabs
+                    MenuTabButton {
+                        required property var modelData
+                        tab: modelData
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 1
+                        onClicked: panel.content.tab = modelData.name
+                    }
+                }
+            }
+        }
+
+        // The conversations of the tab, or its empty state.
+        ColumnLayout {
+            visible: panel.content.rows.length > 0
+            Layout.fillWidth: true
+            Layout.leftMargin: 6
+            Layout.rightMargin: 6
+            Layout.bottomMargin: 6
+            spacing: 1
+            Repeater {
+                model: panel.content.rows
+                MenuThreadRow {
+                    required property var modelData
+                    thread: modelData
+                    Layout.fillWidth: true
+                    onClicked: panel.content.openConversation(modelData.id)
+                    onArchive: panel.content.archive(modelData.id)
+                    onMarkRead: panel.content.markRead(modelData.id)
+                }
+            }
+            PlainPointerButtonStyle {
+                visible: panel.content.moreCount >= 1
+                Layout.fillWidth: true
+                implicitHeight: 30
+                contentItem: Text {
+                    leftPadding: 16
+                    rightPadding: 16
+                    text: panel.content.moreText
+                    font: Typography.system(12, Font.Medium)
+                    color: Theme.accentText
+                    verticalAlignment: Text.AlignVCenter
+                }
+                onClicked: panel.content.showMore()
+            }
+        }
+        ColumnLayout {
+            visible: panel.content.rows.length === 0
+            Layout.fillWidth: true
+            Layout.topMargin: 28
+            Layout.bottomMargin: 28
+            spacing: 8
+            Icon {
+                Layout.alignment: Qt.AlignHCenter
+                name: panel.content.emptySymbol
+                size: 22
+                color: Theme.tertiaryText
+            }
+            Text {
+                Layout.alignment: Qt.AlignHCenter
+                text: panel.content.emptyText
+                font: Typography.system(13, Font.Medium)
+                color: Theme.secondaryText
+            }
+        }
+
+        Hairline {
+            Layout.fillWidth: true
+            opacity: 0.6
+        }
+
+        // Footer.
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 8
+            Layout.topMargin: 8
+            Layout.bottomMargin: 8
+            spacing: 8
+            Rectangle {
+                width: 6
+                height: 6
+                radius: 3
+                color: Theme.toneColors[panel.content.status.tone] ?? Theme.tertiaryText
+            }
+            Text {
+                Layout.leftMargin: -2
+                Layout.fillWidth: true
+                text: panel.content.status.text ?? ""
+                font: Typography.system(11.5)
+                color: Theme.tertiaryText
+                elide: Text.ElideRight
+            }
+            PlainPointerButtonStyle {
+                implicitHeight: 26
+                Accessible.name: "Open Quillmere"
+                contentItem: Item {
+                    implicitWidth: openLabel.implicitWidth + 20
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: height / 2
+                        color: Theme.strongFill
+                    }
+                    Row {
+                        id: openLabel
+                        anchors.centerIn: parent
+                        spacing: 6
+                        Text {
+                            text: "Open Quillmere"
+                            font: Typography.system(12, Font.Medium)
+                            color: Theme.primaryText
+                        }
+                        Text {
+                            text: "Ctrl+O"
+                            font: Typography.system(11, Font.Medium)
+                            color: Theme.tertiaryText
+                        }
+                    }
+                }
+                onClicked: panel.content.openMainWindow()
+            }
+            PlainPointerButtonStyle {
+                id: settingsButton
+                implicitWidth: 26
+                implicitHeight: 26
+                Accessible.name: "Settings and Quit"
+                ToolTip.visible: hovered && !settingsMenu.visible
+                ToolTip.text: "Settings and Quit"
+                ToolTip.delay: 600
+                contentItem: Item {
+                    Icon {
+                        anchors.centerIn: parent
+                        name: "gearshape"
+                        size: 14
+                        color: Theme.secondaryText
+                    }
+                }
+                onClicked: settingsMenu.popup(settingsButton, 0, settingsButton.height)
+
+                Menu {
+                    id: settingsMenu
+                    MenuItem { text: "Settings\u2026"; onTriggered: panel.content.openSettings() }
+                    MenuItem { text: "Check for New Mail"; onTriggered: panel.content.checkForNewMail() }
+                    MenuSeparator {}
+                    MenuItem { text: "Quit Quillmere"; onTriggered: panel.content.quit() }
+                }
+            }
+        }
+    }
+}

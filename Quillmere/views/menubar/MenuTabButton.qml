@@ -1,0 +1,48 @@
+import QtQuick
+import QtQuick.Layouts
+import Quillmere
+
+// A tab of the panel's People / Updates / All bar, with its unread count.
+PlainPointerButtonStyle {
+    id: button
+
+    // {name, title, countText, selected} of the panel's tabs.
+    required property var tab
+
+    implicitHeight: 26
+    Accessible.name: tab.title
+    Accessible.role: Accessible.PageTab
+    Accessible.selected: tab.selected
+
+    contentItem: Item {
+        Rectangle {
+            anchors.fill: parent
+            anchors.topMargin: 0.5
+            radius: 7
+            color: "black"
+            opacity: button.tab.selected ? 0.08 : 0
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: 7
+            color: button.tab.selected ? Theme.textBackground : "transparent"
+        }
+        Row {
+            anchors.centerIn: parent
+            spacing: 5
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: button.tab.title
+                font: Typography.system(12, button.tab.selected ? Font.DemiBold : Font.Medium)
+                color: button.tab.selected ? Theme.primaryText : Theme.secondaryText
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                visible: button.tab.countText !== ""
+                text: button.tab.countText
+                font: Typography.system(10.5, Font.DemiBold)
+                color: button.tab.selected ? Theme.accentText : Theme.tertiaryText
+            }
+        }
+    }
+}
