@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "models/AppModel.h"
+#include "models/MenuBarContent.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
 
@@ -83,6 +84,48 @@ TEST(QuillmereApp, SettingsOpenInTheirOwnWindow) {
   ASSERT_NE(app.settingsWindow(), nullptr);
   EXPECT_TRUE(app.settingsWindow()->isVisible());
   EXPECT_NE(app.settingsWindow(), app.mainWindow());
+}
+
+// Items of the window whose type name starts with `type`, depth first.
+void collect(QQuickItem* item, const char* type, std::vector<QQuickItem*>& found) {
+  if (QString::fromLatin1(item->metaObject()->className()).startsWith(QLatin1String(type)) && item->isVisible())
+    found.push_back(item);
+  for (QQuickItem* child : item->childItems()) collect(child, type, found);
+}
+
+TEST(QuillmereApp, TheTrayPanelShowsTheDemoInbox) {
+  ScopedHome home;
+  QuillmereApp app(inFolder(home, true), {}, false);
+  ASSERT_TRUE(waitUntil([&] { return !app.model().latestUnread().empty(); }));
+  app.showMenuBarWindow(QPoint(20, 20));
+  QQuickWindow* panel = app.menuBarWindow();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(panel->isVisible());
+  EXPECT_EQ(panel->width(), 360);
+
+  auto* subtitle = panel->findChild<QObject*>("menuBarSubtitle");
+  ASSERT_NE(subtitle, nullptr);
+  EXPECT_EQ(subtitle->property("text").toString(), app.menuBarContent().subtitleText());
+  EXPECT_NE(subtitle->property("text").toString(), QStringLiteral("All caught up"));
+
+  std::vector<QQuickItem*> rows;
+  collect(panel->contentItem(), "MenuThreadRow", rows);
+  EXPECT_EQ(rows.size(), 6u);
+
+  // Archiving from a row leaves the panel's list and says so.
+  const auto first = app.menuBarContent().rowsValue().front().toMap()["id"].toString();
+  QMetaObject::invokeMethod(rows.front(), "archive");
+  ASSERT_TRUE(app.model().toast());
+  EXPECT_EQ(app.model().toast()->message, "Archived");
+  ASSERT_TRUE(waitUntil([&] { return app.menuBarContent().rowsValue().front().toMap()["id"].toString() != first; }));
+
+  // Opening a conversation brings the main window and closes the panel.
+  rows.clear();
+  collect(panel->contentItem(), "MenuThreadRow", rows);
+  ASSERT_FALSE(rows.empty());
+  QMetaObject::invokeMethod(rows.back(), "clicked");
+  EXPECT_TRUE(app.mainWindow()->isVisible());
+  EXPECT_FALSE(panel->isVisible());
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "models/AppModel.h"
 #include "models/FoldersSectionModel.h"
 #include "store/Store.h"
+#include "models/MenuBarContent.h"
 #include "views/design/Theme.h"
 
 namespace {
@@ -98,6 +99,14 @@ FolderRecord userFolder(AppModel& model, const std::string& name) {
   for (const auto& folder : model.userFolders())
     if (folder.name() == name) return folder;
   return {};
+}
+
+// The tray panel on a tab, once the model's first snapshot is in.
+QQuickWindow* trayPanel(QuillmereApp& app, const char* tab) {
+  for (int i = 0; i < 150 && app.model().isDemo() && app.model().latestUnread().empty(); ++i) settle();
+  app.menuBarContent().selectTab(QString::fromLatin1(tab));
+  app.showMenuBarWindow(QPoint(40, 40));
+  return app.menuBarWindow();
 }
 
 struct Screen {
@@ -202,6 +211,14 @@ int main(int argc, char** argv) {
          if (folders) folders->requestDelete(userFolder(app.model(), "Projects").id);
          return app.mainWindow();
        }},
+  const Screen screens[] = {
+      {"main-onboarding", false, [](QuillmereApp& app) { return app.mainWindow(); }},
+      {"main-demo", true, [](QuillmereApp& app) { return app.mainWindow(); }},
+      {"settings", false, [](QuillmereApp& app) { app.showSettings(); return app.settingsWindow(); }},
+      {"menubar-people", true, [](QuillmereApp& app) { return trayPanel(app, "people"); }},
+      {"menubar-updates", true, [](QuillmereApp& app) { return trayPanel(app, "updates"); }},
+      {"menubar-all", true, [](QuillmereApp& app) { return trayPanel(app, "all"); }},
+      {"menubar-empty", false, [](QuillmereApp& app) { return trayPanel(app, "people"); }},
   };
   for (Mailbox box : quillmere::EnumCases<Mailbox>::all) {
     std::string name = "sidebar-mailbox-" + std::string(rawValue(box));

@@ -150,20 +150,20 @@ Rectangle {
                 onClicked: panel.content.showMore()
             }
         }
-        ColumnLayout {
+        Column {
             visible: panel.content.rows.length === 0
             Layout.fillWidth: true
             Layout.topMargin: 28
             Layout.bottomMargin: 28
             spacing: 8
             Icon {
-                Layout.alignment: Qt.AlignHCenter
+                anchors.horizontalCenter: parent.horizontalCenter
                 name: panel.content.emptySymbol
                 size: 22
                 color: Theme.tertiaryText
             }
             Text {
-                Layout.alignment: Qt.AlignHCenter
+                anchors.horizontalCenter: parent.horizontalCenter
                 text: panel.content.emptyText
                 font: Typography.system(13, Font.Medium)
                 color: Theme.secondaryText
