@@ -2,11 +2,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QQmlComponent>
-#include <QtQml/QQmlExtensionPlugin>
 #include <QScreen>
-#include <algorithm>
+#include <QtQml/QQmlExtensionPlugin>
 
 #include "app/SingleInstance.h"
 #include "app/TrayIcon.h"
