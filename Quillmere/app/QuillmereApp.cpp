@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QQmlComponent>
 #include <QScreen>
 #include <QtQml/QQmlExtensionPlugin>
@@ -15,8 +16,11 @@
 #include "desktop/SearchIndex.h"
 #include "desktop/SearchProvider.h"
 #include "desktop/SystemDesktop.h"
+#include "editor/EditorController.h"
+#include "editor/TextFormattingCommands.h"
 #include "models/AppModel.h"
 #include "models/MenuBarContent.h"
+#include "models/MenuCommands.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "views/design/DesignSystem.h"
@@ -50,9 +54,20 @@ QuillmereApp::QuillmereApp(const AppModelOptions& modelOptions, LaunchSteps step
   });
   connect(menuBarContent_, &MenuBarContent::settingsRequested, this, &QuillmereApp::showSettings);
   connect(menuBarContent_, &MenuBarContent::quitRequested, this, &QCoreApplication::quit);
+  menuCommands_ = new MenuCommands(model_.get(), this);
+  menuCommands_->setFormatting(&editor::TextFormattingCommands::instance());
+  connect(menuCommands_, &MenuCommands::settingsRequested, this, &QuillmereApp::showSettings);
+  connect(menuCommands_, &MenuCommands::quitRequested, this, &QCoreApplication::quit);
+  connect(menuCommands_, &MenuCommands::aboutRequested, this, [this] {
+    QMessageBox::about(nullptr, QStringLiteral("About Quillmere"),
+                       QStringLiteral("Quillmere %1\nMail with a local model's help.").arg(QStringLiteral(QUILLMERE_VERSION)));
+  });
+  connect(menuCommands_, &MenuCommands::updateCheckRequested, this, [](const QString& text) {
+    QMessageBox::information(nullptr, QStringLiteral("Check for Updates"), text);
+  });
   engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
   installDesignSystem(engine_);
-  mainWindow_ = createWindow("MainWindow");
+  mainWindow_ = createWindow("MainWindow", {{QStringLiteral("commands"), QVariant::fromValue<QObject*>(menuCommands_)}});
   if (mainWindow_) connect(mainWindow_, SIGNAL(settingsRequested()), this, SLOT(showSettings()));
   if (mainWindow_ && showWindow) showMainWindow();
 }

@@ -15,6 +15,7 @@ namespace quillmere {
 class AppModel;
 struct AppModelOptions;
 class MenuBarContent;
+class MenuCommands;
 class TrayIcon;
 
 // The windowed application: the one AppModel, the QML engine, the main and
@@ -36,6 +37,7 @@ class QuillmereApp : public QObject {
   QQuickWindow* settingsWindow();
   QQuickWindow* menuBarWindow();
   MenuBarContent& menuBarContent() const { return *menuBarContent_; }
+  MenuCommands& menuCommands() const { return *menuCommands_; }
   // The tray item; null until startTray().
   TrayIcon* tray() const { return tray_; }
 
@@ -61,6 +63,7 @@ class QuillmereApp : public QObject {
   QPointer<QQuickWindow> settingsWindow_;
   QPointer<QQuickWindow> menuBarWindow_;
   MenuBarContent* menuBarContent_ = nullptr;
+  MenuCommands* menuCommands_ = nullptr;
   TrayIcon* tray_ = nullptr;
 };
 

@@ -14,16 +14,21 @@ class AppModel;
 // The menu bar: its menus, items, shortcuts and enabling rules, built from
 // the model each time something they read changes, and the commands the
 // items run. The Format menu acts on the focused rich-text editor's
-// formatting commands (a QObject the editor hands over while it has focus);
-// without one its items are disabled. Main thread.
+// formatting commands (a QObject with an `enabled` property, true while a
+// rich-text editor has the keyboard, and bold(), italic()... slots); while it
+// is false or absent the Format items are disabled. Main thread.
 class MenuCommands : public QObject {
   Q_OBJECT
   Q_PROPERTY(QVariantList menus READ menusValue NOTIFY menusChanged)
+  // Every item but separators by id: {id, title, shortcut, enabled, submenu}.
+  Q_PROPERTY(QVariantMap items READ itemsValue NOTIFY menusChanged)
+  // The items with a key: {id, shortcut, enabled}.
+  Q_PROPERTY(QVariantList shortcuts READ shortcutsValue NOTIFY menusChanged)
   Q_PROPERTY(QObject* formatting READ formatting WRITE setFormatting NOTIFY menusChanged)
 
  public:
   struct Item {
-    std::string id;  // what trigger() runs; empty for a separator
+    std::string id;  // what trigger() runs (submenus have one too); empty for a separator
     std::string title;
     std::string shortcut;  // a key sequence such as "Ctrl+Shift+R"; may be empty
     bool enabled = true;
@@ -43,6 +48,8 @@ class MenuCommands : public QObject {
   // The menus as they read now, in menu-bar order.
   std::vector<Menu> menus() const;
   QVariantList menusValue() const;
+  QVariantMap itemsValue() const;
+  QVariantList shortcutsValue() const;
 
   QObject* formatting() const { return formatting_; }
   void setFormatting(QObject* commands);

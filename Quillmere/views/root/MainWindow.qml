@@ -11,6 +11,8 @@ ApplicationWindow {
     required property var model
     // The window's content asks for the settings window.
     signal settingsRequested()
+    // The menu bar's commands (MenuCommands).
+    required property var commands
 
     objectName: "mainWindow"
     title: "Quillmere"
@@ -19,6 +21,10 @@ ApplicationWindow {
     minimumWidth: 980
     minimumHeight: 640
     color: Theme.windowBackground
+
+    menuBar: MainMenuBar {
+        commands: window.commands
+    }
 
     RootView {
         anchors.fill: parent

@@ -1,0 +1,97 @@
+import QtQuick
+import QtQuick.Controls
+import Quillmere
+
+// The main window's menu bar. `commands` (MenuCommands) decides every
+// item's title, shortcut and whether it is enabled; this only lays them out.
+MenuBar {
+    id: bar
+
+    required property var commands
+    readonly property var items: commands.items
+
+    // The keys, live whether or not a menu is open.
+    Instantiator {
+        model: bar.commands.shortcuts
+        delegate: Shortcut {
+            required property var modelData
+            sequence: modelData.shortcut
+            enabled: modelData.enabled
+            context: Qt.WindowShortcut
+            onActivated: bar.commands.trigger(modelData.id)
+        }
+    }
+
+    Menu {
+        title: "Quillmere"
+        CommandMenuItem { command: bar.items.about; commands: bar.commands }
+        CommandMenuItem { command: bar.items.checkForUpdates; commands: bar.commands }
+        MenuSeparator {}
+        CommandMenuItem { command: bar.items.settings; commands: bar.commands }
+        MenuSeparator {}
+        CommandMenuItem { command: bar.items.quit; commands: bar.commands }
+    }
+    Menu {
+        title: "File"
+        CommandMenuItem { command: bar.items.newMessage; commands: bar.commands }
+        CommandMenuItem { command: bar.items.addAccount; commands: bar.commands }
+    }
+    Menu {
+        title: "View"
+        CommandMenuItem { command: bar.items.toggleSidebar; commands: bar.commands }
+        CommandMenuItem { command: bar.items.searchMail; commands: bar.commands }
+        CommandMenuItem { command: bar.items.assistant; commands: bar.commands }
+        CommandMenuItem { command: bar.items.triage; commands: bar.commands }
+        CommandMenuItem { command: bar.items.toggleDarkMode; commands: bar.commands }
+        CommandMenuItem { command: bar.items.commandPalette; commands: bar.commands }
+    }
+    Menu {
+        title: "Message"
+        CommandMenuItem { command: bar.items.reply; commands: bar.commands }
+        CommandMenuItem { command: bar.items.replyAll; commands: bar.commands }
+        CommandMenuItem { command: bar.items.forward; commands: bar.commands }
+        MenuSeparator {}
+        CommandMenuItem { command: bar.items.archive; commands: bar.commands }
+        CommandMenuItem { command: bar.items["delete"]; commands: bar.commands }
+        Menu {
+            title: "Snooze"
+            enabled: bar.items.snooze.enabled
+            CommandMenuItem { command: bar.items["snooze.laterToday"]; commands: bar.commands }
+            CommandMenuItem { command: bar.items["snooze.tomorrow"]; commands: bar.commands }
+            CommandMenuItem { command: bar.items["snooze.nextWeek"]; commands: bar.commands }
+        }
+        MenuSeparator {}
+        CommandMenuItem { command: bar.items.summarize; commands: bar.commands }
+        CommandMenuItem { command: bar.items.threadAssistant; commands: bar.commands }
+        MenuSeparator {}
+        CommandMenuItem { command: bar.items.star; commands: bar.commands }
+        CommandMenuItem { command: bar.items.markRead; commands: bar.commands }
+        MenuSeparator {}
+        CommandMenuItem { command: bar.items.undo; commands: bar.commands }
+        CommandMenuItem { command: bar.items.checkMail; commands: bar.commands }
+    }
+    Menu {
+        title: "Format"
+        Menu {
+            title: "Font"
+            enabled: bar.items.font.enabled
+            CommandMenuItem { command: bar.items["format.bold"]; commands: bar.commands }
+            CommandMenuItem { command: bar.items["format.italic"]; commands: bar.commands }
+            CommandMenuItem { command: bar.items["format.underline"]; commands: bar.commands }
+            CommandMenuItem { command: bar.items["format.bigger"]; commands: bar.commands }
+            CommandMenuItem { command: bar.items["format.smaller"]; commands: bar.commands }
+        }
+        Menu {
+            title: "Text"
+            enabled: bar.items.text.enabled
+            CommandMenuItem { command: bar.items["format.alignLeft"]; commands: bar.commands }
+            CommandMenuItem { command: bar.items["format.center"]; commands: bar.commands }
+            CommandMenuItem { command: bar.items["format.alignRight"]; commands: bar.commands }
+        }
+    }
+    Menu {
+        title: "Help"
+        CommandMenuItem { command: bar.items.website; commands: bar.commands }
+        CommandMenuItem { command: bar.items.support; commands: bar.commands }
+    }
+}
