@@ -211,14 +211,10 @@ int main(int argc, char** argv) {
          if (folders) folders->requestDelete(userFolder(app.model(), "Projects").id);
          return app.mainWindow();
        }},
-  const Screen screens[] = {
-      {"main-onboarding", false, [](QuillmereApp& app) { return app.mainWindow(); }},
-      {"main-demo", true, [](QuillmereApp& app) { return app.mainWindow(); }},
-      {"settings", false, [](QuillmereApp& app) { app.showSettings(); return app.settingsWindow(); }},
-      {"menubar-people", true, [](QuillmereApp& app) { return trayPanel(app, "people"); }},
-      {"menubar-updates", true, [](QuillmereApp& app) { return trayPanel(app, "updates"); }},
-      {"menubar-all", true, [](QuillmereApp& app) { return trayPanel(app, "all"); }},
-      {"menubar-empty", false, [](QuillmereApp& app) { return trayPanel(app, "people"); }},
+      {"menubar-people", true, 0, {}, [](QuillmereApp& app) { return trayPanel(app, "people"); }},
+      {"menubar-updates", true, 0, {}, [](QuillmereApp& app) { return trayPanel(app, "updates"); }},
+      {"menubar-all", true, 0, {}, [](QuillmereApp& app) { return trayPanel(app, "all"); }},
+      {"menubar-empty", false, 0, {}, [](QuillmereApp& app) { return trayPanel(app, "people"); }},
   };
   for (Mailbox box : quillmere::EnumCases<Mailbox>::all) {
     std::string name = "sidebar-mailbox-" + std::string(rawValue(box));
