@@ -22,7 +22,7 @@ MenuBar {
         }
     }
 
-    Menu {
+    CommandMenu {
         title: "Quillmere"
         CommandMenuItem { command: bar.items.about; commands: bar.commands }
         CommandMenuItem { command: bar.items.checkForUpdates; commands: bar.commands }
@@ -31,12 +31,12 @@ MenuBar {
         MenuSeparator {}
         CommandMenuItem { command: bar.items.quit; commands: bar.commands }
     }
-    Menu {
+    CommandMenu {
         title: "File"
         CommandMenuItem { command: bar.items.newMessage; commands: bar.commands }
         CommandMenuItem { command: bar.items.addAccount; commands: bar.commands }
     }
-    Menu {
+    CommandMenu {
         title: "View"
         CommandMenuItem { command: bar.items.toggleSidebar; commands: bar.commands }
         CommandMenuItem { command: bar.items.searchMail; commands: bar.commands }
@@ -45,7 +45,7 @@ MenuBar {
         CommandMenuItem { command: bar.items.toggleDarkMode; commands: bar.commands }
         CommandMenuItem { command: bar.items.commandPalette; commands: bar.commands }
     }
-    Menu {
+    CommandMenu {
         title: "Message"
         CommandMenuItem { command: bar.items.reply; commands: bar.commands }
         CommandMenuItem { command: bar.items.replyAll; commands: bar.commands }
@@ -53,7 +53,7 @@ MenuBar {
         MenuSeparator {}
         CommandMenuItem { command: bar.items.archive; commands: bar.commands }
         CommandMenuItem { command: bar.items["delete"]; commands: bar.commands }
-        Menu {
+        CommandMenu {
             title: "Snooze"
             enabled: bar.items.snooze.enabled
             CommandMenuItem { command: bar.items["snooze.laterToday"]; commands: bar.commands }
@@ -70,9 +70,9 @@ MenuBar {
         CommandMenuItem { command: bar.items.undo; commands: bar.commands }
         CommandMenuItem { command: bar.items.checkMail; commands: bar.commands }
     }
-    Menu {
+    CommandMenu {
         title: "Format"
-        Menu {
+        CommandMenu {
             title: "Font"
             enabled: bar.items.font.enabled
             CommandMenuItem { command: bar.items["format.bold"]; commands: bar.commands }
@@ -81,7 +81,7 @@ MenuBar {
             CommandMenuItem { command: bar.items["format.bigger"]; commands: bar.commands }
             CommandMenuItem { command: bar.items["format.smaller"]; commands: bar.commands }
         }
-        Menu {
+        CommandMenu {
             title: "Text"
             enabled: bar.items.text.enabled
             CommandMenuItem { command: bar.items["format.alignLeft"]; commands: bar.commands }
@@ -89,7 +89,7 @@ MenuBar {
             CommandMenuItem { command: bar.items["format.alignRight"]; commands: bar.commands }
         }
     }
-    Menu {
+    CommandMenu {
         title: "Help"
         CommandMenuItem { command: bar.items.website; commands: bar.commands }
         CommandMenuItem { command: bar.items.support; commands: bar.commands }
