@@ -172,13 +172,21 @@ std::string_view characterPrefix(std::string_view text, size_t count) {
   return text.substr(0, end);
 }
 
-std::string trimmingWhiteSpace(std::string_view text) {
+namespace {
+
+std::string trimming(std::string_view text, UBool (*isTrimmed)(UChar32)) {
   auto unicode = fromUTF8(text);
   int32_t start = 0;
   int32_t end = unicode.length();
-  while (start < end && u_isUWhiteSpace(unicode.char32At(start))) start += U16_LENGTH(unicode.char32At(start));
-  while (end > start && u_isUWhiteSpace(unicode.char32At(end - 1))) end -= U16_LENGTH(unicode.char32At(end - 1));
+  while (start < end && isTrimmed(unicode.char32At(start))) start += U16_LENGTH(unicode.char32At(start));
+  while (end > start && isTrimmed(unicode.char32At(end - 1))) end -= U16_LENGTH(unicode.char32At(end - 1));
   return toUTF8(icu::UnicodeString(unicode, start, end - start));
 }
+
+}  // namespace
+
+std::string trimmingWhiteSpace(std::string_view text) { return trimming(text, u_isUWhiteSpace); }
+
+std::string trimmingSpaces(std::string_view text) { return trimming(text, u_isblank); }
 
 }  // namespace quillmere::Unicode

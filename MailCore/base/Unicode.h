@@ -36,5 +36,8 @@ std::string_view characterPrefix(std::string_view text, size_t count);
 // The text without the white space and line breaks (the White_Space
 // property) at both ends; invalid UTF-8 is repaired first.
 std::string trimmingWhiteSpace(std::string_view text);
+// The text without the horizontal space (tabs and space separators, not
+// line breaks) at both ends; invalid UTF-8 is repaired first.
+std::string trimmingSpaces(std::string_view text);
 
 }  // namespace quillmere::Unicode

@@ -47,6 +47,9 @@ TEST(Unicode, CharacterPrefix) {
   EXPECT_EQ(Unicode::trimmingWhiteSpace(" \t\n\u00a0\u2028 a b\r\n\u3000"), "a b");
   EXPECT_EQ(Unicode::trimmingWhiteSpace(" \n "), "");
   EXPECT_EQ(Unicode::trimmingWhiteSpace("\xFF x"), "\xEF\xBF\xBD x");
+  // Only horizontal space: line breaks stay.
+  EXPECT_EQ(Unicode::trimmingSpaces(" \t\u00a0\u3000a b\t "), "a b");
+  EXPECT_EQ(Unicode::trimmingSpaces("\n a \n"), "\n a \n");
   EXPECT_EQ(Unicode::characterPrefix("ab\xFF" "cd", 3).size(), 3u);
 }
 

@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QVariantList>
 #include <QVariantMap>
 
 #include "desktop/Desktop.h"
@@ -24,6 +25,7 @@
 #include "model/MessageDetail.h"
 #include "model/ThreadSummary.h"
 #include "models/Brief.h"
+#include "models/ComposerDraft.h"
 #include "models/FolderColor.h"
 #include "models/FolderSheet.h"
 #include "models/Mailbox.h"
@@ -120,6 +122,9 @@ class AppModel : public QObject {
                  showsSubscriptionsChanged)
   Q_PROPERTY(bool showsAssistant READ showsAssistant WRITE setShowsAssistant NOTIFY showsAssistantChanged)
   Q_PROPERTY(bool isTriaging READ isTriaging WRITE setIsTriaging NOTIFY isTriagingChanged)
+  Q_PROPERTY(bool hasComposer READ hasComposer NOTIFY composerChanged)
+  Q_PROPERTY(QVariantList scheduledItems READ scheduledItems NOTIFY scheduledChanged)
+  Q_PROPERTY(QVariantList failedSendItems READ failedSendItems NOTIFY failedSendsChanged)
 
  public:
   enum class Phase { onboarding, main };
@@ -377,6 +382,11 @@ class AppModel : public QObject {
   std::vector<FolderRecord> labelTargets(const std::string& accountID) const;
   // Re-reads every account's user folders (empty when the read fails).
   void reloadUserFolders();
+  // Re-reads the outbox into failedSends and scheduled (both empty without
+  // `hasItems` or when the read fails). Snapshots carry only the outbox's
+  // count, so a change that keeps the count (a retry clearing an error)
+  // brings no snapshot: the model's own outbox writes reload it.
+  void reloadOutbox(bool hasItems = true);
   // The sentence for a failed folder or label operation.
   static std::string folderErrorMessage(const std::exception_ptr& error);
   // The "folderColors" key: account id, "|" and the server path as stored.
@@ -435,6 +445,74 @@ class AppModel : public QObject {
   // panels are out of the way.
   Q_INVOKABLE void requestSummary();
   Q_INVOKABLE void closeSidePanels();
+
+  // ---- Composer drafts (AppModelDrafts.cpp) ----
+  // The open composer; absent when none is shown. Assigning opens, replaces
+  // or closes it without saving the one it replaces (openComposer saves).
+  const std::optional<ComposerDraft>& composer() const { return composer_; }
+  void setComposer(std::optional<ComposerDraft> draft);
+  bool hasComposer() const { return composer_.has_value(); }
+  // The shown composer's save: stores its current content as a local draft
+  // and returns true when it stored something. Registered by the composer
+  // under its draft's id (the owner); unregistering with another id leaves
+  // the registration alone, so a composer going away clears only its own.
+  // Not observed.
+  using ComposerSaveHandler = std::function<bool()>;
+  const ComposerSaveHandler& composerSaveHandler() const { return composerSaveHandler_; }
+  const std::optional<UUID>& composerSaveOwner() const { return composerSaveOwner_; }
+  void registerComposerSave(const UUID& owner, ComposerSaveHandler handler);
+  void unregisterComposerSave(const UUID& owner);
+  // Saves the open composer through its handler ("Saved your other message
+  // to Drafts." when it stored something), then shows `draft`.
+  void openComposer(ComposerDraft draft);
+  // From the viewed account, else "defaultSendAccount", else the first
+  // account; nothing without an account.
+  Q_INVOKABLE void newMessage();
+  // Reply (to all) to the open conversation; nothing without one, without
+  // its account or without a message outside the drafts folder.
+  Q_INVOKABLE void reply(bool all);
+  // Forwards the newest message of the open conversation, without its
+  // attachments.
+  Q_INVOKABLE void forward();
+  // Opens a message of the drafts folder again: its local draft when there
+  // is one, else the server's copy, which the first save replaces.
+  void editDraft(const MessageDetail& message);
+  // Stores the draft when it has content and returns the local draft's id
+  // (the draft's own id unchanged when it has none). Nothing in demo mode
+  // or without an engine, or when the store fails: a failed save leaves any
+  // server draft where it is.
+  std::optional<std::int64_t> saveDraft(const ComposerDraft& draft);
+  bool hasContent(const ComposerDraft& draft) const;
+  // Deletes the local draft and moves the edited server draft to Trash
+  // (failures ignored), nudges the account and closes the composer.
+  void discardDraft(const ComposerDraft& draft);
+  // The draft as stored (the quote inside the text, not in the HTML).
+  OutgoingMessage outgoingMessage(const ComposerDraft& draft) const;
+  // "\n\n" and the account's signature; "" without one.
+  std::string signatureBlock(const std::string& accountID) const;
+
+  // ---- Sending (AppModelSending.cpp) ----
+  // Queues the draft in the outbox for now plus the undo delay, or for
+  // `at`, wakes the account's session then, closes the composer, removes
+  // the draft's local copies and offers Undo. In demo mode, without an
+  // engine or when the outbox cannot be written, a toast explains and the
+  // composer stays open.
+  void send(const ComposerDraft& draft, std::optional<Date> at = std::nullopt);
+  // Clears a failed item's error and attempts and wakes its session now.
+  void retrySend(const OutboxItem& item);
+  // Takes a queued or failed item out of the outbox into a new composer;
+  // an item already being sent stays, with a toast.
+  void editOutgoing(const OutboxItem& item);
+  // The forms the sidebar's outbox cards read: one map per item with id,
+  // subject ("(no subject)" when empty), sendAt (the timestamp text),
+  // sendAtTime (a QDateTime) and error; and their commands by item id (an
+  // id no longer listed does nothing). removeOutgoing is "Cancel" and
+  // "Discard": store errors and claimed items are ignored.
+  QVariantList scheduledItems() const;
+  QVariantList failedSendItems() const;
+  Q_INVOKABLE void editOutgoing(qint64 id);
+  Q_INVOKABLE void retrySend(qint64 id);
+  Q_INVOKABLE void removeOutgoing(qint64 id);
 
   // ---- Panels (further effects belong to their own views) ----
   bool showsSubscriptions() const { return showsSubscriptions_; }
@@ -610,6 +688,7 @@ class AppModel : public QObject {
   void triageStartCountChanged();
   void searchFocusRequestChanged();
   void summarizeRequestChanged();
+  void composerChanged();
   void undoSendDelayChanged();
   void loadRemoteImagesChanged();
   void snippetsChanged();
@@ -676,6 +755,14 @@ class AppModel : public QObject {
   // toast, or the failure toast.
   void changeLabel(std::function<void(MailEngine&)> change, const std::string& message, const std::string& symbol,
                    Tone tone);
+  // Drafts and sending (AppModelDrafts.cpp, AppModelSending.cpp).
+  // Moves a server draft to the account's trash; failures ignored.
+  void moveDraftToTrash(std::int64_t messageRowID);
+  // The send toast's Undo: takes the item back unless a session claimed
+  // it, drops the reminder made for its Message-ID and reopens the draft.
+  void undoSend(std::int64_t outboxID, const std::optional<std::string>& messageID, const ComposerDraft& draft);
+  // The listed scheduled or failed item with the id; none when not listed.
+  std::optional<OutboxItem> listedOutboxItem(std::int64_t id) const;
   void setToast(std::optional<Toast> toast);
   void setToastIsProtected(bool isProtected);
   void setDeferredToast(std::optional<DeferredToast> deferred);
@@ -766,6 +853,10 @@ class AppModel : public QObject {
   std::unique_ptr<TimerSource::Handle> summaryDelay_;
   // Pending archives of copied codes' mail; each runs once.
   std::vector<std::unique_ptr<TimerSource::Handle>> codeArchives_;
+
+  std::optional<ComposerDraft> composer_;
+  ComposerSaveHandler composerSaveHandler_;
+  std::optional<UUID> composerSaveOwner_;
   double undoSendDelay_ = kDefaultUndoSendDelay;
   bool loadRemoteImages_ = true;
   std::vector<Snippet> snippets_;

@@ -52,6 +52,12 @@ class AppModelFixture : public ::testing::Test {
     if (fields.date == TestMessage{}.date) fields.date = kNow - 60;
     return addTestMessage(store(), fields);
   }
+  // The folder the message is in now: its pending move's target, else its own.
+  std::int64_t folderOf(std::int64_t row) {
+    auto pending = messageColumn(store(), row, "pendingFolderId");
+    bool none = pending.empty() || pending == "NULL";
+    return std::stoll(none ? messageColumn(store(), row, "folderId") : pending);
+  }
   // Reloads and waits for the list to show `rows` conversations.
   bool reloadAndWait(size_t rows) {
     model->reload(false);

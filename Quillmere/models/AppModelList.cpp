@@ -156,6 +156,25 @@ void AppModel::loadMore() {
   reload(true);
 }
 
+void AppModel::reloadOutbox(bool hasItems) {
+  std::vector<OutboxItem> outbox;
+  if (hasItems) {
+    try {
+      outbox = store_->outbox();
+    } catch (const std::exception&) {
+    }
+  }
+  std::vector<OutboxItem> failed, scheduled;
+  for (auto& item : outbox) {
+    if (!item.error.empty())
+      failed.push_back(std::move(item));
+    else if (item.message.scheduledFor)
+      scheduled.push_back(std::move(item));
+  }
+  if (assign(failedSends_, std::move(failed))) Q_EMIT failedSendsChanged();
+  if (assign(scheduled_, std::move(scheduled))) Q_EMIT scheduledChanged();
+}
+
 void AppModel::apply(const Store::Snapshot& snapshot) {
   // Pinned conversations first, each once, then the rest in the store's order.
   std::set<std::string> pinned;
@@ -182,22 +201,7 @@ void AppModel::apply(const Store::Snapshot& snapshot) {
     if (newer != snapshot.threads.end()) setOpenThread(*newer);
   }
 
-  std::vector<OutboxItem> outbox;
-  if (snapshot.outboxCount > 0) {
-    try {
-      outbox = store_->outbox();
-    } catch (const std::exception&) {
-    }
-  }
-  std::vector<OutboxItem> failed, scheduled;
-  for (auto& item : outbox) {
-    if (!item.error.empty())
-      failed.push_back(std::move(item));
-    else if (item.message.scheduledFor)
-      scheduled.push_back(std::move(item));
-  }
-  if (assign(failedSends_, std::move(failed))) Q_EMIT failedSendsChanged();
-  if (assign(scheduled_, std::move(scheduled))) Q_EMIT scheduledChanged();
+  reloadOutbox(snapshot.outboxCount > 0);
 
   reloadUserFolders();
 

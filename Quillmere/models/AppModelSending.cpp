@@ -1,0 +1,181 @@
+// Sending with an undo delay or at a chosen time. The model never talks to
+// a server here: it writes the outbox row and asks the engine to wake the
+// account's session at its send time. The row's claim decides the race with
+// Undo and Edit: the store removes only unclaimed rows, and the session
+// sends only rows it claimed.
+#include <QDateTime>
+#include <QPointer>
+
+#include "models/AppModel.h"
+#include "models/DateTexts.h"
+#include "store/Store.h"
+
+namespace quillmere {
+
+namespace {
+
+// "Sending to " and who the message goes first to.
+std::string sendingText(const OutgoingMessage& message) {
+  if (message.to.empty()) return "Sending to recipient";
+  return "Sending to " + message.to.front().displayName();
+}
+
+Toast sendToast(std::string message, std::string symbol) {
+  Toast toast;
+  toast.message = std::move(message);
+  toast.symbol = std::move(symbol);
+  toast.tone = Tone::accent;
+  toast.actionTitle = "Undo";
+  return toast;
+}
+
+}  // namespace
+
+void AppModel::send(const ComposerDraft& draft, std::optional<Date> at) {
+  if (isDemo_ || !engine_) {
+    showToast("This is sample mail, so nothing was sent. Add your account to send for real.", "paperplane.fill",
+              Tone::warning);
+    return;
+  }
+  OutgoingMessage message = Composer::sentMessage(draft, at);
+
+  // The reminder is recorded before the outbox write, so a failed write
+  // keeps it: the composer stays open and a later send reuses nothing of it.
+  if (draft.followUp) {
+    if (auto sender = account(draft.accountID)) {
+      message.messageID = MailEngine::newMessageID(draft.fromAddress.value_or(sender->address));
+      try {
+        store_->setFollowUp(draft.accountID, *message.messageID, remindAt(*draft.followUp, now(), calendar()));
+      } catch (const std::exception&) {
+      }
+      reloadFollowUps();
+    }
+  }
+
+  Date sendAt = at.value_or(now().adding(undoSendDelay_));
+  std::int64_t outboxID = 0;
+  try {
+    outboxID = store_->enqueueOutgoing(message, sendAt);
+  } catch (const std::exception&) {
+    showToast("Couldn't send that yet. Your message is still open, so nothing was lost.",
+              "exclamationmark.triangle.fill", Tone::danger);
+    return;
+  }
+  engine_->scheduleSend(draft.accountID, sendAt);
+  setComposer(std::nullopt);
+  if (draft.draftID) {
+    try {
+      store_->deleteDraft(*draft.draftID);
+    } catch (const std::exception&) {
+    }
+  } else if (draft.editingRowID) {
+    moveDraftToTrash(*draft.editingRowID);
+  }
+
+  QPointer<AppModel> self(this);
+  auto undo = [self, outboxID, messageID = message.messageID, draft] {
+    if (self) self->undoSend(outboxID, messageID, draft);
+  };
+  if (at) {
+    offerToast(sendToast("Scheduled for " + formatTimestamp(sendAt, now(), calendar()), "clock.fill"),
+               std::move(undo), Toast::kDefaultDuration);
+  } else {
+    presentToast(sendToast(sendingText(message), "paperplane.fill"), /*isProtected=*/true, std::move(undo),
+                 undoSendDelay_);
+  }
+}
+
+void AppModel::undoSend(std::int64_t outboxID, const std::optional<std::string>& messageID,
+                        const ComposerDraft& draft) {
+  std::optional<OutgoingMessage> removed;
+  try {
+    removed = store_->removeOutgoing(outboxID);
+  } catch (const std::exception&) {
+  }
+  if (!removed) {
+    showToast("Too late to undo: that one's already on its way.", "paperplane.fill", Tone::accent);
+    return;
+  }
+  if (messageID) {
+    try {
+      store_->removeFollowUp(draft.accountID, *messageID);
+    } catch (const std::exception&) {
+    }
+    reloadFollowUps();
+  }
+  openComposer(draft);
+}
+
+void AppModel::editOutgoing(const OutboxItem& item) {
+  std::optional<OutgoingMessage> removed;
+  try {
+    removed = store_->removeOutgoing(item.id);
+  } catch (const std::exception&) {
+  }
+  if (!removed) {
+    showToast("Too late to change it: that one's already on its way.", "paperplane.fill", Tone::accent);
+    return;
+  }
+  openComposer(Composer::draftFromMessage(*removed, "New message"));
+}
+
+void AppModel::retrySend(const OutboxItem& item) {
+  try {
+    store_->setOutgoingError(item.id, "");
+  } catch (const std::exception&) {
+    // The session still runs: an item that did clear is then sent.
+  }
+  reloadOutbox();
+  if (engine_) engine_->scheduleSend(item.message.accountID, now());
+}
+
+// ---- The sidebar's outbox cards ----
+
+namespace {
+
+QVariantList outboxForms(const std::vector<OutboxItem>& items, Date now, const Calendar& calendar) {
+  QVariantList forms;
+  for (const auto& item : items) {
+    QVariantMap form;
+    form["id"] = QVariant::fromValue<qint64>(item.id);
+    form["subject"] = QString::fromStdString(item.message.subject.empty() ? "(no subject)" : item.message.subject);
+    form["sendAt"] = QString::fromStdString(formatTimestamp(item.sendAt, now, calendar));
+    form["sendAtTime"] = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(item.sendAt.secondsSince1970 * 1000));
+    form["error"] = QString::fromStdString(item.error);
+    forms.push_back(form);
+  }
+  return forms;
+}
+
+}  // namespace
+
+QVariantList AppModel::scheduledItems() const { return outboxForms(scheduled_, now(), calendar()); }
+
+QVariantList AppModel::failedSendItems() const { return outboxForms(failedSends_, now(), calendar()); }
+
+std::optional<OutboxItem> AppModel::listedOutboxItem(std::int64_t id) const {
+  for (const auto* list : {&scheduled_, &failedSends_}) {
+    for (const auto& item : *list) {
+      if (item.id == id) return item;
+    }
+  }
+  return std::nullopt;
+}
+
+void AppModel::editOutgoing(qint64 id) {
+  if (auto item = listedOutboxItem(id)) editOutgoing(*item);
+}
+
+void AppModel::retrySend(qint64 id) {
+  if (auto item = listedOutboxItem(id)) retrySend(*item);
+}
+
+void AppModel::removeOutgoing(qint64 id) {
+  try {
+    store_->removeOutgoing(id);
+  } catch (const std::exception&) {
+    // The next snapshot shows whether it went.
+  }
+}
+
+}  // namespace quillmere
