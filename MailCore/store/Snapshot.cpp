@@ -61,6 +61,12 @@ Store::Snapshot Store::makeSnapshot(Connection& c, const ThreadQuery& query, Dat
   snapshot.counts = counts(c, query.accountID, now);
   snapshot.accounts = accounts(c);
   snapshot.outboxCount = static_cast<int>(c.int64("SELECT COUNT(*) FROM outbox WHERE acceptedBytes IS NULL").value_or(0));
+  if (snapshot.outboxCount > 0) {
+    snapshot.outboxState =
+        c.text("SELECT group_concat(id || ' ' || sendAt || ' ' || (claimedAt IS NOT NULL) || ' ' || error, char(10)) "
+               "FROM (SELECT * FROM outbox WHERE acceptedBytes IS NULL ORDER BY id)")
+            .value_or("");
+  }
   snapshot.pinned = pinnedThreads(c, query, now);
   snapshot.latestUnreadPeople = peopleThreadIDs(c, snapshot.latestUnread);
   return snapshot;

@@ -76,6 +76,31 @@ TEST_P(SnapshotTest, OneWriteOneSnapshotAndNothingForIrrelevantWrites) {
   EXPECT_EQ(third->outboxCount, 1);
 }
 
+TEST_P(SnapshotTest, OutboxChangesThatKeepTheCountStillBringASnapshot) {
+  OutgoingMessage message;
+  message.accountID = "a";
+  auto id = store->enqueueOutgoing(message, Date::fromUnix(kNow));
+  auto stream = store->observe(inboxQuery());
+  ASSERT_TRUE(stream.next(kArrives));
+  // A claim, a postponed attempt, a failure and the user's retry: each
+  // changes what the outbox's lists show.
+  ASSERT_TRUE(store->claimOutgoing(id, Date::fromUnix(kNow)));
+  EXPECT_TRUE(stream.next(kArrives));
+  store->failOutgoing(id, "Mailbox full", Date::fromUnix(kNow + 60));
+  EXPECT_TRUE(stream.next(kArrives));
+  ASSERT_TRUE(store->claimOutgoing(id, Date::fromUnix(kNow + 60)));
+  store->failOutgoing(id, "Mailbox full", std::nullopt);
+  auto failed = stream.next(kArrives);
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(failed->outboxCount, 1);
+  store->setOutgoingError(id, "");
+  auto retried = stream.next(kArrives);
+  ASSERT_TRUE(retried);
+  EXPECT_NE(retried->outboxState, failed->outboxState);
+  store->setOutgoingError(id, "");  // nothing changes: nothing comes
+  EXPECT_FALSE(stream.next(kQuiet));
+}
+
 TEST_P(SnapshotTest, SixtyPinsShowTheFiftyNewestByInboxMail) {
   for (int i = 0; i < 60; ++i) {
     std::string thread = "p" + std::to_string(100 + i);

@@ -21,6 +21,10 @@ struct StoreSnapshot {
   std::vector<Account> accounts;
   // Rows of the outbox, failed and scheduled ones included.
   int outboxCount = 0;
+  // What the outbox's lists show of those rows (id, send time, error, claim),
+  // so that a change keeping the count (a failure, a retry, a postponed
+  // attempt) still makes a new snapshot. Compared only, never shown.
+  std::string outboxState;
   // The newest unread inbox conversations of every account, newest first.
   std::vector<ThreadSummary> latestUnread;
   // The ids of those of latestUnread that come from people.

@@ -382,11 +382,6 @@ class AppModel : public QObject {
   std::vector<FolderRecord> labelTargets(const std::string& accountID) const;
   // Re-reads every account's user folders (empty when the read fails).
   void reloadUserFolders();
-  // Re-reads the outbox into failedSends and scheduled (both empty without
-  // `hasItems` or when the read fails). Snapshots carry only the outbox's
-  // count, so a change that keeps the count (a retry clearing an error)
-  // brings no snapshot: the model's own outbox writes reload it.
-  void reloadOutbox(bool hasItems = true);
   // The sentence for a failed folder or label operation.
   static std::string folderErrorMessage(const std::exception_ptr& error);
   // The "folderColors" key: account id, "|" and the server path as stored.
@@ -755,6 +750,9 @@ class AppModel : public QObject {
   // toast, or the failure toast.
   void changeLabel(std::function<void(MailEngine&)> change, const std::string& message, const std::string& symbol,
                    Tone tone);
+  // Re-reads the outbox into failedSends and scheduled; both empty without
+  // `hasItems` or when the read fails.
+  void reloadOutbox(bool hasItems);
   // Drafts and sending (AppModelDrafts.cpp, AppModelSending.cpp).
   // Moves a server draft to the account's trash; failures ignored.
   void moveDraftToTrash(std::int64_t messageRowID);

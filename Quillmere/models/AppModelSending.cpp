@@ -125,7 +125,6 @@ void AppModel::retrySend(const OutboxItem& item) {
   } catch (const std::exception&) {
     // The session still runs: an item that did clear is then sent.
   }
-  reloadOutbox();
   if (engine_) engine_->scheduleSend(item.message.accountID, now());
 }
 

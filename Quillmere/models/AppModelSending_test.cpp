@@ -238,8 +238,7 @@ TEST_F(AppModelSending, EditingAndRetryingOutboxItems) {
   auto id = store().enqueueOutgoing(Composer::storedMessage(draft()), Date::fromUnix(kNow));
   ASSERT_TRUE(store().claimOutgoing(id, Date::fromUnix(kNow)));
   store().failOutgoing(id, "Mailbox full", std::nullopt);
-  model->reloadOutbox();  // a failure keeps the outbox's count, so no snapshot follows
-  ASSERT_EQ(model->failedSends().size(), 1u);
+  ASSERT_TRUE(waitUntil([&] { return model->failedSends().size() == 1; }));
   EXPECT_EQ(model->failedSendItems().at(0).toMap()["error"].toString(), "Mailbox full");
   model->retrySend(qint64(id));
   ASSERT_TRUE(waitUntil([&] { return model->failedSends().empty(); }));
