@@ -28,11 +28,6 @@ class ActionsTest : public AppModelFixture {
     ASSERT_TRUE(reloadAndWait(3));
   }
 
-  std::int64_t folderOf(std::int64_t row) {
-    auto pending = testing::messageColumn(store(), row, "pendingFolderId");
-    bool none = pending.empty() || pending == "NULL";
-    return std::stoll(none ? testing::messageColumn(store(), row, "folderId") : pending);
-  }
   bool flag(std::int64_t row, const char* column) { return testing::messageColumn(store(), row, column) == "1"; }
   ThreadSummary thread(const std::string& key) {
     for (const auto& t : model->threads())

@@ -54,9 +54,7 @@ class AppModelFixture : public ::testing::Test {
   }
   // The folder the message is in now: its pending move's target, else its own.
   std::int64_t folderOf(std::int64_t row) {
-    auto pending = messageColumn(store(), row, "pendingFolderId");
-    bool none = pending.empty() || pending == "NULL";
-    return std::stoll(none ? messageColumn(store(), row, "folderId") : pending);
+    return std::stoll(messageColumn(store(), row, "COALESCE(pendingFolderId, folderId)"));
   }
   // Reloads and waits for the list to show `rows` conversations.
   bool reloadAndWait(size_t rows) {

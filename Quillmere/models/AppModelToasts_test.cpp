@@ -122,9 +122,6 @@ TEST_F(ToastTest, CompletingAListActionOffersUndo) {
   EXPECT_EQ(model->toast()->symbol, "archivebox.fill");
   model->runToastAction();
   EXPECT_EQ(model->toast(), std::nullopt);
-  auto folderOf = [&](std::int64_t row) {
-    return std::stoll(testing::messageColumn(store(), row, "COALESCE(pendingFolderId, folderId)"));
-  };
   for (auto row : {a, b}) EXPECT_EQ(folderOf(row), inbox) << row;
   EXPECT_EQ(folderOf(c), archive);
 }
