@@ -58,7 +58,7 @@ class AppModelSendingServers : public ::testing::Test {
     Keychain::setPassword("alice-password", "acct");
     AppModel::Options options;
     options.directory = home_.home() / "data";
-    options.engineTiming.pause = [](double seconds) { return std::min(seconds, 0.05); };
+    options.engineTiming.pause = [](Duration wanted) { return std::min<Duration>(wanted, 50ms); };
     model_ = std::make_unique<AppModel>(options);
     model_->setInboxSplit(InboxSplit::all);
     ASSERT_TRUE(waitUntil([&] { return !model_->accounts().empty(); }, 30s));
