@@ -123,8 +123,6 @@ class AppModel : public QObject {
   Q_PROPERTY(bool showsAssistant READ showsAssistant WRITE setShowsAssistant NOTIFY showsAssistantChanged)
   Q_PROPERTY(bool isTriaging READ isTriaging WRITE setIsTriaging NOTIFY isTriagingChanged)
   Q_PROPERTY(bool hasComposer READ hasComposer NOTIFY composerChanged)
-  Q_PROPERTY(QVariantList scheduledItems READ scheduledItems NOTIFY scheduledChanged)
-  Q_PROPERTY(QVariantList failedSendItems READ failedSendItems NOTIFY failedSendsChanged)
 
  public:
   enum class Phase { onboarding, main };
@@ -498,16 +496,6 @@ class AppModel : public QObject {
   // Takes a queued or failed item out of the outbox into a new composer;
   // an item already being sent stays, with a toast.
   void editOutgoing(const OutboxItem& item);
-  // The forms the sidebar's outbox cards read: one map per item with id,
-  // subject ("(no subject)" when empty), sendAt (the timestamp text),
-  // sendAtTime (a QDateTime) and error; and their commands by item id (an
-  // id no longer listed does nothing). removeOutgoing is "Cancel" and
-  // "Discard": store errors and claimed items are ignored.
-  QVariantList scheduledItems() const;
-  QVariantList failedSendItems() const;
-  Q_INVOKABLE void editOutgoing(qint64 id);
-  Q_INVOKABLE void retrySend(qint64 id);
-  Q_INVOKABLE void removeOutgoing(qint64 id);
 
   // ---- Panels (further effects belong to their own views) ----
   bool showsSubscriptions() const { return showsSubscriptions_; }
@@ -759,8 +747,6 @@ class AppModel : public QObject {
   // The send toast's Undo: takes the item back unless a session claimed
   // it, drops the reminder made for its Message-ID and reopens the draft.
   void undoSend(std::int64_t outboxID, const std::optional<std::string>& messageID, const ComposerDraft& draft);
-  // The listed scheduled or failed item with the id; none when not listed.
-  std::optional<OutboxItem> listedOutboxItem(std::int64_t id) const;
   void setToast(std::optional<Toast> toast);
   void setToastIsProtected(bool isProtected);
   void setDeferredToast(std::optional<DeferredToast> deferred);

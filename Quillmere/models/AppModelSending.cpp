@@ -3,7 +3,6 @@
 // account's session at its send time. The row's claim decides the race with
 // Undo and Edit: the store removes only unclaimed rows, and the session
 // sends only rows it claimed.
-#include <QDateTime>
 #include <QPointer>
 
 #include "models/AppModel.h"
@@ -126,55 +125,6 @@ void AppModel::retrySend(const OutboxItem& item) {
     // The session still runs: an item that did clear is then sent.
   }
   if (engine_) engine_->scheduleSend(item.message.accountID, now());
-}
-
-// ---- The sidebar's outbox cards ----
-
-namespace {
-
-QVariantList outboxForms(const std::vector<OutboxItem>& items, Date now, const Calendar& calendar) {
-  QVariantList forms;
-  for (const auto& item : items) {
-    QVariantMap form;
-    form["id"] = QVariant::fromValue<qint64>(item.id);
-    form["subject"] = QString::fromStdString(item.message.subject.empty() ? "(no subject)" : item.message.subject);
-    form["sendAt"] = QString::fromStdString(formatTimestamp(item.sendAt, now, calendar));
-    form["sendAtTime"] = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(item.sendAt.secondsSince1970 * 1000));
-    form["error"] = QString::fromStdString(item.error);
-    forms.push_back(form);
-  }
-  return forms;
-}
-
-}  // namespace
-
-QVariantList AppModel::scheduledItems() const { return outboxForms(scheduled_, now(), calendar()); }
-
-QVariantList AppModel::failedSendItems() const { return outboxForms(failedSends_, now(), calendar()); }
-
-std::optional<OutboxItem> AppModel::listedOutboxItem(std::int64_t id) const {
-  for (const auto* list : {&scheduled_, &failedSends_}) {
-    for (const auto& item : *list) {
-      if (item.id == id) return item;
-    }
-  }
-  return std::nullopt;
-}
-
-void AppModel::editOutgoing(qint64 id) {
-  if (auto item = listedOutboxItem(id)) editOutgoing(*item);
-}
-
-void AppModel::retrySend(qint64 id) {
-  if (auto item = listedOutboxItem(id)) retrySend(*item);
-}
-
-void AppModel::removeOutgoing(qint64 id) {
-  try {
-    store_->removeOutgoing(id);
-  } catch (const std::exception&) {
-    // The next snapshot shows whether it went.
-  }
 }
 
 }  // namespace quillmere

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "models/AppModelComposerFixture.h"
+#include "models/OutboxCardsModel.h"
 
 namespace quillmere {
 namespace {
@@ -216,12 +217,13 @@ TEST_F(AppModelSending, EditingAndRetryingOutboxItems) {
   later.attachments = {{"menu.pdf", "application/pdf", {1, 2, 3}}};
   model->send(later, Date::fromUnix(kNow + 86400));
   ASSERT_TRUE(waitUntil([&] { return model->scheduled().size() == 1; }));
-  QVariantMap form = model->scheduledItems().at(0).toMap();
-  EXPECT_EQ(form["subject"].toString(), "Lunch");
-  EXPECT_EQ(form["sendAt"].toString(), "29 May 2026, 21:26");
-  EXPECT_EQ(form["error"].toString(), "");
+  // The sidebar's cards reach these commands through their own model.
+  OutboxCardsModel cards(model.get());
+  ASSERT_EQ(cards.scheduled().size(), 1);
+  QVariantMap row = cards.scheduled().at(0).toMap();
+  EXPECT_EQ(row["detail"].toString(), "29 May 2026, 21:26");
 
-  model->editOutgoing(form["id"].toLongLong());
+  cards.edit(row["id"].toLongLong());
   EXPECT_TRUE(outbox().empty());
   ASSERT_TRUE(model->composer());
   const ComposerDraft& edited = *model->composer();
@@ -239,8 +241,8 @@ TEST_F(AppModelSending, EditingAndRetryingOutboxItems) {
   ASSERT_TRUE(store().claimOutgoing(id, Date::fromUnix(kNow)));
   store().failOutgoing(id, "Mailbox full", std::nullopt);
   ASSERT_TRUE(waitUntil([&] { return model->failedSends().size() == 1; }));
-  EXPECT_EQ(model->failedSendItems().at(0).toMap()["error"].toString(), "Mailbox full");
-  model->retrySend(qint64(id));
+  EXPECT_EQ(model->failedSends()[0].error, "Mailbox full");
+  cards.retry(id);
   ASSERT_TRUE(waitUntil([&] { return model->failedSends().empty(); }));
   auto items = outbox();
   ASSERT_EQ(items.size(), 1u);
@@ -248,9 +250,6 @@ TEST_F(AppModelSending, EditingAndRetryingOutboxItems) {
   EXPECT_EQ(items[0].attempts, 0);
   EXPECT_FALSE(model->toast() && model->toast()->message.starts_with("Too late"));
 
-  // Discard from the card: gone without a word.
-  model->removeOutgoing(qint64(id));
-  EXPECT_TRUE(outbox().empty());
 }
 
 }  // namespace

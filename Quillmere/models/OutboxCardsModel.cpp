@@ -65,10 +65,7 @@ const OutboxItem* OutboxCardsModel::item(qint64 id) const {
 }
 
 void OutboxCardsModel::edit(qint64 id) {
-  const OutboxItem* found = item(id);
-  if (!found) return;
-  // The composer belongs to the drafts model, which takes the item out of
-  // the outbox and opens it; without one the item stays where it is.
+  if (const OutboxItem* found = item(id)) app_->editOutgoing(*found);
 }
 
 void OutboxCardsModel::remove(qint64 id) {
@@ -81,15 +78,7 @@ void OutboxCardsModel::remove(qint64 id) {
 }
 
 void OutboxCardsModel::retry(qint64 id) {
-  const OutboxItem* found = item(id);
-  if (!found) return;
-  const std::string accountID = found->message.accountID;
-  try {
-    app_->store()->setOutgoingError(id, "");
-  } catch (const std::exception&) {
-    // Sending is asked for all the same.
-  }
-  if (app_->engine()) app_->engine()->scheduleSend(accountID, app_->now());
+  if (const OutboxItem* found = item(id)) app_->retrySend(*found);
 }
 
 }  // namespace quillmere
