@@ -195,6 +195,7 @@ void MenuCommands::run(const std::string& id) {
   if (id == "settings") return Q_EMIT settingsRequested();
   if (id == "quit") return Q_EMIT quitRequested();
   if (id == "addAccount") return model_->startAddingAccount();
+  if (id == "newMessage") return model_->newMessage();
   if (id == "toggleSidebar") return model_->setIsSidebarVisible(!model_->isSidebarVisible());
   if (id == "searchMail") return model_->requestSearchFocus();
   if (id == "assistant") return model_->setShowsAssistant(true);
@@ -226,6 +227,9 @@ void MenuCommands::run(const std::string& id) {
   if (id == "snooze.nextWeek") return model_->snooze(*open, SnoozeOption::nextWeek);
   if (id == "star") return model_->toggleStar(*open);
   if (id == "markRead") return model_->toggleRead(*open);
+  if (id == "reply") return model_->reply(false);
+  if (id == "replyAll") return model_->reply(true);
+  if (id == "forward") return model_->forward();
 }
 
 }  // namespace quillmere
