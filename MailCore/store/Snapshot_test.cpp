@@ -92,6 +92,8 @@ TEST_P(SnapshotTest, OutboxChangesThatKeepTheCountStillBringASnapshot) {
   store->failOutgoing(id, "Mailbox full", std::nullopt);
   auto failed = stream.next(kArrives);
   ASSERT_TRUE(failed);
+  // The claim and the failure may come as one snapshot or as two: take the last.
+  while (auto later = stream.next(kQuiet)) failed = later;
   EXPECT_EQ(failed->outboxCount, 1);
   store->setOutgoingError(id, "");
   auto retried = stream.next(kArrives);
