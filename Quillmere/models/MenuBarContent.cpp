@@ -209,6 +209,7 @@ void MenuBarContent::checkForNewMail() {
 
 void MenuBarContent::newMessage() {
   Q_EMIT mainWindowRequested();
+  model_->newMessage();
 }
 
 void MenuBarContent::openConversation(const QString& id) {
