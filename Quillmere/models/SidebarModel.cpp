@@ -190,8 +190,7 @@ void SidebarModel::addAccount() {
 }
 
 void SidebarModel::newMessage() {
-  // The composer is opened by the drafts model; without it there is
-  // nothing to open yet.
+  if (app_) app_->newMessage();
 }
 
 void SidebarModel::toggleMoreExpanded() {
