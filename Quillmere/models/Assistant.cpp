@@ -155,16 +155,8 @@ void Assistant::ask(std::string_view question, Store& store, const std::vector<A
   Q_EMIT taskChanged();
 }
 
-// The engine's stream; a service that cannot even start gives a stream that
-// fails with its error, so the answer finishes as any failed one does.
 Stream<std::string> Assistant::reply(const std::string& instructions, const std::string& prompt) {
-  try {
-    return generation_->generate(instructions, prompt, MailAI::assistantBudget);
-  } catch (...) {
-    auto [stream, producer] = Stream<std::string>::make();
-    producer.fail(std::current_exception());
-    return std::move(stream);
-  }
+  return generation_->start(instructions, prompt, MailAI::assistantBudget);
 }
 
 // The bridge delivers nothing once its task is cancelled, so a task that

@@ -8,6 +8,7 @@
 #include "models/AppModel.h"
 #include "models/AssistantChat.h"
 #include "models/LocalAIManager.h"
+#include "models/ScriptedGeneration.h"
 #include "models/SystemModel.h"
 #include "models/TextGeneration.h"
 #include "platform/Settings.h"
@@ -25,31 +26,8 @@ using quillmere::testing::waitUntil;
 
 constexpr double kNow = 1'800'000'000;
 
-// A text-generation service whose replies the test writes element by element.
-class ScriptedGeneration : public TextGeneration {
- public:
-  std::optional<std::string> unavailable;
-  std::vector<Stream<std::string>::Producer> replies;
-  std::vector<std::string> instructions;
-  std::vector<std::string> prompts;
-  std::vector<int> budgets;
-
-  std::optional<std::string> unavailableMessage() const override { return unavailable; }
-  Stream<std::string> generate(const std::string& system, const std::string& prompt, int budget) override {
-    auto [stream, producer] = Stream<std::string>::make();
-    replies.push_back(producer);
-    instructions.push_back(system);
-    prompts.push_back(prompt);
-    budgets.push_back(budget);
-    return std::move(stream);
-  }
-};
-
-class ModelError : public Error {
- public:
-  ModelError() : Error("model error") {}
-  std::optional<std::string> localizedDescription() const override { return "The model file couldn't be opened."; }
-};
+using quillmere::testing::ModelError;
+using quillmere::testing::ScriptedGeneration;
 
 class AssistantTest : public ::testing::Test {
  protected:

@@ -19,12 +19,28 @@ class TextGeneration {
   // can. Main thread.
   virtual std::optional<std::string> unavailableMessage() const = 0;
 
+  // The name of the engine a request started now would run on, for the
+  // line that says who wrote a text. Main thread.
+  virtual std::string engineName() const = 0;
+
   // Starts a request with the instructions, the prompt and the local model's
   // token budget. Every element is the whole text so far; the stream ends
   // normally or with an error whose description the user can read (an Error's
   // localized description), and cancelling it stops the generation. Called
   // on the main thread; the stream may be read on any one thread.
   virtual Stream<std::string> generate(const std::string& instructions, const std::string& prompt, int localBudget) = 0;
+
+  // generate(), except that a service that cannot even start gives a stream
+  // that fails with its error, so the request ends as any failed one does.
+  Stream<std::string> start(const std::string& instructions, const std::string& prompt, int localBudget) {
+    try {
+      return generate(instructions, prompt, localBudget);
+    } catch (...) {
+      auto [stream, producer] = Stream<std::string>::make();
+      producer.fail(std::current_exception());
+      return std::move(stream);
+    }
+  }
 };
 
 // The application's service: MailAI's decision and dispatch over the engines
@@ -36,6 +52,7 @@ class MailAIGeneration final : public TextGeneration {
       : engines_(std::move(engines)) {}
 
   std::optional<std::string> unavailableMessage() const override { return MailAI::unavailableMessage(engines_()); }
+  std::string engineName() const override { return MailAI::engineName(engines_()); }
   Stream<std::string> generate(const std::string& instructions, const std::string& prompt, int localBudget) override {
     return MailAI::stream(instructions, prompt, localBudget, engines_());
   }
