@@ -31,4 +31,14 @@ std::string userMessage(const std::exception_ptr& error) {
   return "Something went wrong.";
 }
 
+bool isCancellation(const std::exception_ptr& error) {
+  try {
+    if (error) std::rethrow_exception(error);
+  } catch (const CancelledError&) {
+    return true;
+  } catch (...) {
+  }
+  return false;
+}
+
 }  // namespace quillmere

@@ -10,4 +10,8 @@ namespace quillmere {
 std::string userMessage(const std::exception& error);
 std::string userMessage(const std::exception_ptr& error);
 
+// True for a CancelledError: a stop someone asked for, which is reported to
+// no one. Any thread.
+bool isCancellation(const std::exception_ptr& error);
+
 }  // namespace quillmere

@@ -54,7 +54,8 @@ AppModel::AppModel(Options options, QObject* parent)
       assistant_(new Assistant(this)) {
   assistant_->setClock(clock_);
   assistant_->setCalendar(calendarSource_);
-  assistant_->setTextGeneration(std::make_shared<MailAIGeneration>());
+  textGeneration_ = options.textGeneration ? std::move(options.textGeneration) : std::make_shared<MailAIGeneration>();
+  assistant_->setTextGeneration(textGeneration_);
   notifications_ = std::make_shared<MailNotifications>(std::move(options.notifications));
   notifications_->setModel(this);
   notifications_->setUp();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -51,6 +52,7 @@ class Assistant;
 class MailNotifications;
 class SearchIndex;
 class SpotlightIndexer;
+class TextGeneration;
 
 // What the application fixes at creation; tests replace the clock, the
 // calendar and the engine's timing.
@@ -73,6 +75,9 @@ struct AppModelOptions {
   std::function<void(const std::optional<std::string>& accountID)> nudged;
   // The desktop's search index the model feeds; absent: no system search.
   std::shared_ptr<SearchIndex> searchIndex;
+  // The language-model service of summaries and the assistant; absent:
+  // MailAI's choice of engine (MailAIGeneration).
+  std::shared_ptr<TextGeneration> textGeneration;
 };
 
 // The one object that holds what every view of the application shows and
@@ -439,6 +444,40 @@ class AppModel : public QObject {
   Q_INVOKABLE void requestSummary();
   Q_INVOKABLE void closeSidePanels();
 
+  // ---- Conversation summaries (AppModelSummaries.cpp) ----
+  // A finished summary and the engine that wrote it, named when its
+  // request started.
+  struct GeneratedSummary {
+    std::string text;
+    std::string engine;
+    bool operator==(const GeneratedSummary&) const = default;
+  };
+  struct SummaryFailure {
+    std::string threadID;
+    std::string message;
+    bool operator==(const SummaryFailure&) const = default;
+  };
+  static constexpr int kSummaryBodyWaits = 20;
+  static constexpr std::chrono::milliseconds kSummaryBodyWait{150};
+  TextGeneration& textGeneration() const { return *textGeneration_; }
+  // Finished summaries by conversation id, for the rest of the run; entries
+  // are added, never removed.
+  const std::map<std::string, GeneratedSummary>& threadSummaries() const { return threadSummaries_; }
+  // Caches a summary (the reader's own summary stores its results here too).
+  void storeSummary(const std::string& threadID, GeneratedSummary summary);
+  // The conversation whose summary is being written, if any.
+  const std::optional<std::string>& summarizingThreadID() const { return summarizingThreadID_; }
+  // The whole text of the running (or last) summary so far, and its engine.
+  const std::string& liveSummary() const { return liveSummary_; }
+  const std::string& liveSummaryEngine() const { return liveSummaryEngine_; }
+  // The last failure and the conversation it belongs to.
+  const std::optional<SummaryFailure>& summaryFailure() const { return summaryFailure_; }
+  // Summarises the open conversation unless no engine can run, it is cached,
+  // running, has failed (`force` clears its failure first) or has no
+  // messages yet. Waits up to 3 seconds for missing bodies, streams into
+  // liveSummary and ends cached or failed; leaving the conversation drops it.
+  void summarize(bool force);
+
   // ---- Composer drafts (AppModelDrafts.cpp) ----
   // The open composer; absent when none is shown. Assigning opens, replaces
   // or closes it without saving the one it replaces (openComposer saves).
@@ -677,6 +716,10 @@ class AppModel : public QObject {
   void snippetsChanged();
   void rulesChanged();
   void followUpsChanged();
+  void threadSummariesChanged();
+  void summarizingThreadIDChanged();
+  void liveSummaryChanged();
+  void summaryFailureChanged();
   // Derived values: fired when one of the fields they read changed.
   void listTitleChanged();
   void statusLineChanged();
@@ -750,6 +793,16 @@ class AppModel : public QObject {
   void setToast(std::optional<Toast> toast);
   void setToastIsProtected(bool isProtected);
   void setDeferredToast(std::optional<DeferredToast> deferred);
+  // Summaries (AppModelSummaries.cpp).
+  struct SummaryJob;
+  void waitForBodies(SummaryJob& job);
+  void streamSummary(SummaryJob& job);
+  // Drops the job when it is still the running one; callers keep it alive.
+  void endSummary(SummaryJob& job);
+  bool isOpen(const std::string& threadID) const { return openThread_ && openThread_->id() == threadID; }
+  void setSummarizingThreadID(std::optional<std::string> id);
+  void setLiveSummary(std::string text, std::string engine);
+  void setSummaryFailure(std::optional<SummaryFailure> failure);
 
   Clock clock_;
   std::function<Calendar()> calendarSource_;
@@ -835,6 +888,13 @@ class AppModel : public QObject {
   int searchFocusRequest_ = 0;
   int summarizeRequest_ = 0;
   std::unique_ptr<TimerSource::Handle> summaryDelay_;
+  std::shared_ptr<TextGeneration> textGeneration_;
+  std::map<std::string, GeneratedSummary> threadSummaries_;
+  std::optional<std::string> summarizingThreadID_;
+  std::string liveSummary_;
+  std::string liveSummaryEngine_;
+  std::optional<SummaryFailure> summaryFailure_;
+  std::shared_ptr<SummaryJob> summaryJob_;  // the running summary; dropping it cancels it
   // Pending archives of copied codes' mail; each runs once.
   std::vector<std::unique_ptr<TimerSource::Handle>> codeArchives_;
 

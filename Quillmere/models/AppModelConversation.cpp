@@ -45,8 +45,10 @@ void AppModel::openSelectedThread() {
     setMarkedReadThread(std::nullopt);
     return;
   }
-  setOpenThread(row);
+  // The messages go first: whoever watches the open conversation never
+  // sees it with the messages of the one before.
   setMessages({});
+  setOpenThread(row);
 
   // Messages in the trash or junk belong to the conversation only where the
   // user is looking at those, or searching.

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "models/AppModel.h"
+#include "models/TextGeneration.h"
 #include "platform/Settings.h"
 #include "tests/support/StoreRows.h"
 #include "tests/support/StoreSeed.h"
@@ -33,6 +34,7 @@ class AppModelFixture : public ::testing::Test {
     options.desktop = desktop;
     options.notifications = notifications;
     options.searchIndex = searchIndex;
+    options.textGeneration = textGeneration;
     options.nudged = [this](const std::optional<std::string>& account) { nudges.push_back(account.value_or("*")); };
     model = std::make_unique<AppModel>(options);
     store().setClock(timers->clock());
@@ -68,6 +70,7 @@ class AppModelFixture : public ::testing::Test {
   std::shared_ptr<FakeNotificationCenter> notifications = std::make_shared<FakeNotificationCenter>();
   std::vector<std::string> nudges;  // every nudge's account id, "*" for all
   std::shared_ptr<SearchIndex> searchIndex;  // set before SetUp for a model that feeds one
+  std::shared_ptr<TextGeneration> textGeneration;  // set before SetUp; absent: MailAI's engines
   std::unique_ptr<AppModel> model;
   std::int64_t inbox = 0, archive = 0, trash = 0;
 };
