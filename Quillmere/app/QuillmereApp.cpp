@@ -26,6 +26,7 @@
 #include "views/design/DesignSystem.h"
 #include "views/design/Theme.h"
 #include "views/reader/MessageWebEngine.h"
+#include "views/signin/MicrosoftSignInWeb.h"
 
 Q_IMPORT_QML_PLUGIN(QuillmerePlugin)
 
@@ -67,6 +68,7 @@ QuillmereApp::QuillmereApp(const AppModelOptions& modelOptions, LaunchSteps step
   });
   engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
   installDesignSystem(engine_);
+  MicrosoftSignInWeb::install(&engine_);
   mainWindow_ = createWindow("MainWindow", {{QStringLiteral("commands"), QVariant::fromValue<QObject*>(menuCommands_)}});
   if (mainWindow_) connect(mainWindow_, SIGNAL(settingsRequested()), this, SLOT(showSettings()));
   if (mainWindow_ && showWindow) showMainWindow();
@@ -158,6 +160,7 @@ int runApplication(int argc, char** argv, const LaunchOptions& options) {
   if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) {
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
   }
+  MicrosoftSignInWeb::prepare();
   MessageWebEngine::prepare();
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Quillmere"));

@@ -1,10 +1,12 @@
-// SetupFlow: the connection attempt, the account it tests and the stage rows.
+// SetupFlow: the connection attempt, the account it tests and the stage rows,
+// and the Microsoft path that tests an account signed in on Microsoft's page.
 #include <QChar>
 
 #include <cstdint>
 
 #include "base/WholeNumber.h"
 #include "engine/UserMessage.h"
+#include "model/Error.h"
 #include "model/ProviderPreset.h"
 #include "model/UUID.h"
 #include "models/SetupFlow.h"
@@ -91,10 +93,19 @@ void SetupFlow::connect(AddAccount addAccount) {
   const int identity = attemptID_;
   std::stop_source stop;
   attempt_ = stop;
+  startTest(identity, stop, account, secret.toStdString(),
+            [identity, account, secret = secret.toStdString(), addAccount = std::move(addAccount)](
+                SetupFlow& self, const std::stop_token& cancelled, const std::exception_ptr& error) {
+              self.finishAttempt(identity, cancelled, account, secret, error, addAccount);
+            });
+}
+
+void SetupFlow::startTest(int identity, const std::stop_source& stop, const Account& account, const std::string& secret,
+                          TestDone done) {
   // The worker keeps the environment and its own copies alive; the model is
   // reached only on the main thread, through the QPointer.
   environment_->background([environment = environment_, self = QPointer<SetupFlow>(this), identity, stop, account,
-                            secret = secret.toStdString(), addAccount = std::move(addAccount)] {
+                            secret, done = std::move(done)] {
     std::exception_ptr error;
     try {
       environment->verify(account, secret, [&](ConnectStage stage) {
@@ -105,19 +116,21 @@ void SetupFlow::connect(AddAccount addAccount) {
     } catch (...) {
       error = std::current_exception();
     }
-    environment->post([self, identity, stop, account, secret, error, addAccount] {
-      if (self) self->finishAttempt(identity, stop.get_token(), account, secret, error, addAccount);
+    environment->post([self, stop, error, done] {
+      if (self) done(*self, stop.get_token(), error);
     });
   });
 }
 
-void SetupFlow::connect(AppModel* model) {
-  connect([model = QPointer<AppModel>(model)](const Account& account, const std::string& secret) {
+void SetupFlow::connect(AppModel* model) { connect(addingTo(model)); }
+
+SetupFlow::AddAccount SetupFlow::addingTo(AppModel* model) {
+  return [model = QPointer<AppModel>(model)](const Account& account, const std::string& secret) {
     // The application model outlives its windows; without it there is no
     // database left to store the account in.
     if (!model) throw ConnectFailure::other("Quillmere could not open its mail database.");
     model->addAccount(account, secret);
-  });
+  };
 }
 
 void SetupFlow::reportStage(int identity, ConnectStage stage) {
@@ -192,6 +205,109 @@ SetupFlow::StageState SetupFlow::stageState(ConnectStage row) const {
 SetupFlow::StageState SetupFlow::stageState(int stage) const {
   auto row = connectStage(stage);
   return row ? stageState(*row) : StageState::waiting;
+}
+
+// --- The Microsoft path.
+
+void SetupFlow::signInWithMicrosoft(AppModel* model) { signInWithMicrosoft(addingTo(model)); }
+
+void SetupFlow::signInWithMicrosoft(AddAccount addAccount) {
+  if (isSigningInWithMicrosoft_) return;
+  cancelAttempt();
+  setPasswordError(std::nullopt);
+  setMailboxElsewhere(std::nullopt);
+  setFailure(std::nullopt, std::nullopt);
+
+  const int identity = attemptID_;
+  std::stop_source stop;
+  attempt_ = stop;
+  auto session = environment_->makeMicrosoftSignIn();
+  SignInWindow* signIn = session.get();
+  setMicrosoftSignIn(std::move(session));
+  setIsSigningInWithMicrosoft(true);
+  signIn->signIn(trimmedAddress().toStdString(), stop.get_token(),
+                 [self = QPointer<SetupFlow>(this), identity, stop, addAccount = std::move(addAccount)](
+                     std::optional<MicrosoftOAuth::Tokens> tokens, std::exception_ptr error) {
+                   if (self) self->finishMicrosoftSignIn(identity, stop.get_token(), tokens, error, addAccount);
+                 });
+}
+
+void SetupFlow::finishMicrosoftSignIn(int identity, const std::stop_token& cancelled,
+                                      const std::optional<MicrosoftOAuth::Tokens>& tokens,
+                                      const std::exception_ptr& error, const AddAccount& addAccount) {
+  if (identity != attemptID_) return;
+  if (error) {
+    setMicrosoftSignIn(nullptr);
+    setIsSigningInWithMicrosoft(false);
+    attempt_.reset();
+    try {
+      std::rethrow_exception(error);
+    } catch (const MicrosoftOAuth::Failure& failure) {
+      if (failure.kind() == MicrosoftOAuth::Failure::Kind::cancelled) return;
+    } catch (...) {
+    }
+    if (!cancelled.stop_requested()) setPasswordError(QString::fromStdString(userMessage(error)));
+    return;
+  }
+  if (cancelled.stop_requested()) return;
+  setMicrosoftSignIn(nullptr);
+  setIsSigningInWithMicrosoft(false);
+
+  const std::string address = tokens->email.value_or(trimmedAddress().toStdString());
+  setMicrosoftIsPersonal(tokens->isPersonal);
+  if (const Provider provider = ProviderPreset::provider(address); tokens->isPersonal && provider != Provider::outlook) {
+    // The tokens go unused: this Microsoft account's mail lives elsewhere.
+    attempt_.reset();
+    setMailboxElsewhere(MailboxElsewhere{address, provider});
+    return;
+  }
+  setMailboxElsewhere(std::nullopt);
+  setEmail(QString::fromStdString(address));
+  const Account account = MicrosoftSignIn::account(*tokens, address, trimmedField(displayName_), label_.toStdString());
+  setStage(ConnectStage::reaching);
+  setStep(Step::connecting);
+
+  startTest(identity, *attempt_, account, tokens->accessToken,
+            [identity, account, tokens = *tokens, addAccount](SetupFlow& self, const std::stop_token& stopped,
+                                                              const std::exception_ptr& failure) {
+              if (failure) {
+                self.finishAttempt(identity, stopped, account, {}, failure, addAccount);
+                return;
+              }
+              if (identity != self.attemptID_ || stopped.stop_requested()) return;
+              // The token cache is shared with the engine's sessions: it is
+              // filled off the main thread and the hand-over comes back here.
+              self.environment_->background([environment = self.environment_, self = QPointer<SetupFlow>(&self),
+                                             identity, stop = stopped, account, tokens, addAccount] {
+                environment->rememberTokens(tokens, account.id);
+                environment->post([environment, self, identity, stop, account, tokens, addAccount] {
+                  if (self) {
+                    self->handOverMicrosoftAccount(identity, stop, account, tokens, addAccount);
+                  } else {
+                    environment->forgetTokens(account.id);
+                  }
+                });
+              });
+            });
+}
+
+void SetupFlow::handOverMicrosoftAccount(int identity, const std::stop_token& cancelled, const Account& account,
+                                         const MicrosoftOAuth::Tokens& tokens, const AddAccount& addAccount) {
+  if (identity != attemptID_ || cancelled.stop_requested()) {
+    environment_->forgetTokens(account.id);
+    return;
+  }
+  finishAttempt(identity, cancelled, account, tokens.refreshToken, nullptr, addAccount);
+}
+
+void SetupFlow::useMailboxElsewhere() {
+  if (!mailboxElsewhere_) return;
+  const MailboxElsewhere mailbox = *mailboxElsewhere_;
+  setEmail(QString::fromStdString(mailbox.address));
+  setProvider(mailbox.provider);
+  setProviderWasChosen(true);
+  setMailboxElsewhere(std::nullopt);
+  submitAddress();
 }
 
 }  // namespace quillmere

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "engine/MailEngine.h"
+#include "engine/MicrosoftTokens.h"
 #include "model/ProviderPreset.h"
 
 namespace quillmere {
@@ -49,6 +50,11 @@ SetupFlow::Environment SetupFlow::Environment::standard() {
     return ServerDiscovery::discover(email, ServerDiscovery::Environment::standard(), std::move(stop));
   };
   environment.verify = &MailEngine::verify;
+  environment.makeMicrosoftSignIn = [] { return std::make_unique<MicrosoftSignIn>(); };
+  environment.rememberTokens = [](const MicrosoftOAuth::Tokens& tokens, const std::string& accountID) {
+    MicrosoftTokens::shared().remember(tokens, accountID);
+  };
+  environment.forgetTokens = [](const std::string& accountID) { MicrosoftTokens::shared().forget(accountID); };
   return environment;
 }
 

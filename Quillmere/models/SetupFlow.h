@@ -18,6 +18,7 @@
 #include "model/Account.h"
 #include "model/Provider.h"
 #include "models/AppModel.h"
+#include "models/MicrosoftSignIn.h"
 
 namespace quillmere {
 
@@ -62,17 +63,18 @@ class SetupFlow : public QObject {
     std::function<void(const Account& account, const std::string& secret,
                        const std::function<void(ConnectStage)>& stage)>
         verify;
+    // A new Microsoft sign-in for each press of "Sign in with Microsoft".
+    std::function<std::unique_ptr<MicrosoftSignInSession>()> makeMicrosoftSignIn;
+    // MicrosoftTokens::shared()'s remember and forget. Any thread.
+    std::function<void(const MicrosoftOAuth::Tokens& tokens, const std::string& accountID)> rememberTokens;
+    std::function<void(const std::string& accountID)> forgetTokens;
 
     static Environment standard();
   };
 
   // The Microsoft sign-in window while it is open (the Microsoft path owns
   // it); cancelAttempt() closes it.
-  class SignInWindow {
-   public:
-    virtual ~SignInWindow() = default;
-    virtual void cancel() = 0;
-  };
+  using SignInWindow = MicrosoftSignInSession;
 
   // Title and advice for a failed attempt.
   struct FailureText {
@@ -155,6 +157,18 @@ class SetupFlow : public QObject {
   // Ends any running attempt or Microsoft sign-in; their late reports and
   // results change nothing.
   Q_INVOKABLE void cancelAttempt();
+  // --- The Microsoft path.
+
+  // Opens Microsoft's sign-in (ignored while its window is open), checks
+  // that the signed-in account has an Outlook mailbox, tests the account
+  // with the access token and hands it with the refresh token to
+  // `addAccount`. A personal account whose address another provider serves
+  // sets mailboxElsewhere instead.
+  void signInWithMicrosoft(AddAccount addAccount);
+  Q_INVOKABLE void signInWithMicrosoft(quillmere::AppModel* model);
+  // Sets up the recorded mailbox-elsewhere address through its own provider.
+  Q_INVOKABLE void useMailboxElsewhere();
+
   // Records a failed attempt and the stage it failed in.
   void fail(const std::exception_ptr& error);
   StageState stageState(ConnectStage stage) const;
@@ -266,6 +280,19 @@ class SetupFlow : public QObject {
   void reportStage(int identity, ConnectStage stage);
   void finishAttempt(int identity, const std::stop_token& cancelled, const Account& account,
                      const std::string& secret, const std::exception_ptr& error, const AddAccount& addAccount);
+  // The test of `account` with `secret` on a worker, its stage reports
+  // applied while `identity` is current; `done` gets the outcome on the main
+  // thread unless the model is gone.
+  using TestDone = std::function<void(SetupFlow& self, const std::stop_token& cancelled, const std::exception_ptr& error)>;
+  void startTest(int identity, const std::stop_source& stop, const Account& account, const std::string& secret,
+                 TestDone done);
+  void finishMicrosoftSignIn(int identity, const std::stop_token& cancelled,
+                             const std::optional<MicrosoftOAuth::Tokens>& tokens, const std::exception_ptr& error,
+                             const AddAccount& addAccount);
+  void handOverMicrosoftAccount(int identity, const std::stop_token& cancelled, const Account& account,
+                                const MicrosoftOAuth::Tokens& tokens, const AddAccount& addAccount);
+  // AppModel::addAccount on a model held weakly.
+  static AddAccount addingTo(AppModel* model);
 
   std::shared_ptr<const Environment> environment_;
 

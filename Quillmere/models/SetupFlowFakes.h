@@ -11,11 +11,42 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "models/SetupFlow.h"
 
 namespace quillmere::testing {
+
+// A Microsoft sign-in whose window the test ends: it records the hint and
+// keeps the caller waiting until the test delivers tokens or an error.
+class FakeMicrosoftSignIn : public MicrosoftSignInSession {
+ public:
+  struct Record {
+    std::optional<std::string> loginHint;
+    std::stop_token stop;
+    Done done;  // empty once delivered or cancelled
+    bool cancelled = false;
+  };
+  // Outcomes are queued through `post`, as the real sign-in does.
+  FakeMicrosoftSignIn(std::shared_ptr<Record> record, std::function<void(std::function<void()>)> post)
+      : record_(std::move(record)), post_(std::move(post)) {}
+  void signIn(const std::optional<std::string>& loginHint, std::stop_token stop, Done done) override {
+    record_->loginHint = loginHint;
+    record_->stop = std::move(stop);
+    record_->done = std::move(done);
+  }
+  void cancel() override {
+    record_->cancelled = true;
+    if (auto done = std::exchange(record_->done, nullptr)) {
+      post_([done] { done(std::nullopt, std::make_exception_ptr(MicrosoftOAuth::Failure::cancelled())); });
+    }
+  }
+
+ private:
+  std::shared_ptr<Record> record_;
+  std::function<void(std::function<void()>)> post_;
+};
 
 class SetupFakes {
  public:
@@ -37,6 +68,16 @@ class SetupFakes {
   std::vector<Verified> verified;
   std::vector<Verified> added;
   std::exception_ptr addFailure;
+  // Every sign-in opened, oldest first, and the token cache's calls.
+  std::vector<std::shared_ptr<FakeMicrosoftSignIn::Record>> signIns;
+  std::vector<std::string> remembered;  // account ids
+  std::vector<std::string> forgotten;
+
+  // Ends the newest sign-in's window with tokens or an error.
+  void deliverSignIn(std::optional<MicrosoftOAuth::Tokens> tokens, std::exception_ptr error = nullptr) {
+    auto done = std::exchange(signIns.back()->done, nullptr);
+    if (done) done(std::move(tokens), error);
+  }
 
   SetupFlow::Environment environment() {
     SetupFlow::Environment environment;
@@ -57,6 +98,14 @@ class SetupFakes {
       for (ConnectStage stage : stages) report(stage);
       if (failure) std::rethrow_exception(failure);
     };
+    environment.makeMicrosoftSignIn = [this, post = environment.post] {
+      signIns.push_back(std::make_shared<FakeMicrosoftSignIn::Record>());
+      return std::make_unique<FakeMicrosoftSignIn>(signIns.back(), post);
+    };
+    environment.rememberTokens = [this](const MicrosoftOAuth::Tokens&, const std::string& accountID) {
+      remembered.push_back(accountID);
+    };
+    environment.forgetTokens = [this](const std::string& accountID) { forgotten.push_back(accountID); };
     return environment;
   }
 

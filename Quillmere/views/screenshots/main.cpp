@@ -5,7 +5,8 @@
 // a `settled` property (a web page still loading) is drawn once it is true.
 // Remote images of the message screens come from a server on loopback that
 // answers every path with one picture, at the context property
-// `screenshotImages`.
+// `screenshotImages`; it also serves a stand-in sign-in page for the
+// Microsoft sign-in window, drawn after the screens.
 //
 //   quillmere_screenshots OUTDIR [NAME-FILTER]
 //   quillmere_screenshots --show SCREEN   (one screen in a window of the
@@ -23,6 +24,7 @@
 #include <QTcpSocket>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QQuickWindow>
 #include <QtQml/QQmlExtensionPlugin>
 
 #include <cstdio>
@@ -31,13 +33,28 @@
 #include "views/design/DesignSystem.h"
 #include "views/design/Theme.h"
 #include "views/reader/MessageWebEngine.h"
+#include "views/signin/MicrosoftSignInWeb.h"
 
 Q_IMPORT_QML_PLUGIN(QuillmerePlugin)
 
 namespace {
 
+// A stand-in for Microsoft's sign-in page, for the sign-in window's screen.
+constexpr char kSignInPage[] =
+    "<!doctype html><html><head><meta charset='utf-8'><style>"
+    "body{margin:0;background:#f2f2f2;font-family:'DejaVu Sans',sans-serif;color:#1b1b1b}"
+    ".box{background:#fff;width:340px;margin:56px auto;padding:40px;box-shadow:0 2px 6px rgba(0,0,0,.2)}"
+    "h1{font-size:24px;font-weight:600;margin:16px 0}.logo{font-weight:600;color:#5e5e5e}"
+    "input,button{font-family:inherit}input{width:100%;box-sizing:border-box;border:0;border-bottom:1px solid #666;padding:6px 0;font-size:15px}"
+    "p{font-size:13px}a{color:#0067b8;text-decoration:none}"
+    "button{float:right;background:#0067b8;color:#fff;border:0;padding:8px 32px;font-size:15px;margin-top:16px}"
+    "</style></head><body><div class='box'><div class='logo'>Account sign-in</div><h1>Sign in</h1>"
+    "<input value='ann@outlook.com'><p>No account? <a href='#'>Create one!</a></p>"
+    "<p><a href='#'>Can't access your account?</a></p><button>Next</button><div style='clear:both'></div>"
+    "</div></body></html>";
+
 // Answers every request on 127.0.0.1 with one picture: a banner for the
-// remote images of the message screens.
+// remote images of the message screens; "/signin" gets the sign-in page.
 class ImageServer : public QTcpServer {
  public:
   ImageServer() {
@@ -54,7 +71,14 @@ class ImageServer : public QTcpServer {
     connect(this, &QTcpServer::newConnection, this, [this] {
       while (QTcpSocket* socket = nextPendingConnection()) {
         connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-          if (!socket->readAll().contains("\r\n\r\n")) return;
+          const QByteArray request = socket->readAll();
+          if (!request.contains("\r\n\r\n")) return;
+          if (request.startsWith("GET /signin")) {
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\nContent-Length: " +
+                          QByteArray::number(qstrlen(kSignInPage)) + "\r\n\r\n" + kSignInPage);
+            socket->disconnectFromHost();
+            return;
+          }
           socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: close\r\nContent-Length: " +
                         QByteArray::number(png_.size()) + "\r\n\r\n" + png_);
           socket->disconnectFromHost();
@@ -122,6 +146,38 @@ bool render(const QString& screen, const QDir& out) {
   return ok;
 }
 
+// The Microsoft sign-in window over the stand-in page, as the setup opens it.
+bool renderSignInWindow(const QDir& out) {
+  QQmlEngine engine;
+  engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+  quillmere::installDesignSystem(engine);
+  quillmere::Theme& theme = quillmere::Theme::instance();
+  auto window = quillmere::MicrosoftSignInWeb::open(&engine, QUrl(images->base() + QStringLiteral("/signin")),
+                                                    quillmere::MicrosoftSignInWeb::callbackScheme(), {});
+  auto* web = static_cast<quillmere::WebSignInWindow*>(window.get());
+  if (!web->start()) return false;
+  QQuickWindow* shown = web->window();
+  QObject* view = shown->findChild<QObject*>(QStringLiteral("signInView"));
+  QDeadlineTimer deadline(15000);
+  while (view && (view->property("loading").toBool() || view->property("loadProgress").toInt() < 100) &&
+         !deadline.hasExpired())
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  bool ok = true;
+  for (bool dark : {false, true}) {
+    theme.setDark(dark);
+    for (QDeadlineTimer frame(600); !frame.hasExpired();) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    const QString file = out.filePath(QStringLiteral("microsoft-signin-window-%1.png").arg(dark ? u"dark" : u"light"));
+    if (!shown->grabWindow().save(file)) {
+      std::fprintf(stderr, "Couldn't write %s\n", qPrintable(file));
+      ok = false;
+    } else {
+      std::printf("%s\n", qPrintable(file));
+    }
+  }
+  theme.setDark(false);
+  return ok;
+}
+
 int show(QGuiApplication& app, const QString& screen) {
   quillmere::connectDesignSystem();
   QQmlEngine engine;
@@ -150,6 +206,7 @@ int main(int argc, char** argv) {
   if (!showing && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) qputenv("QT_QUICK_BACKEND", "software");
   if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  quillmere::MicrosoftSignInWeb::prepare();
   quillmere::MessageWebEngine::prepare();
   QGuiApplication app(argc, argv);
   ImageServer server;
@@ -174,5 +231,6 @@ int main(int argc, char** argv) {
     if (!filter.isEmpty() && !screen.contains(filter)) continue;
     ok = render(screen, out) && ok;
   }
+  if (filter.isEmpty() || QStringLiteral("microsoft-signin-window").contains(filter)) ok = renderSignInWindow(out) && ok;
   return ok ? 0 : 1;
 }

@@ -1,17 +1,29 @@
-// GoogleTest main for the message web view: the web engine is prepared (our
-// page scheme, the Quick integration) before the QGuiApplication exists, on
-// the offscreen platform and outside the engine's sandbox.
+// GoogleTest main for the web views: the web engine is prepared (the
+// message page scheme, the sign-in callback scheme, the Quick integration)
+// before the QGuiApplication exists, on the offscreen platform and outside
+// the engine's sandbox, with a HOME of its own whose NSS database trusts the
+// test CA.
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
 
+#include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
+#include "tests/support/qt/WebEngineTrust.h"
 #include "views/reader/MessageWebEngine.h"
+#include "views/signin/MicrosoftSignInWeb.h"
 
 int main(int argc, char** argv) {
   quillmere::testing::prepareHeadlessEnvironment();
+  quillmere::testing::ScopedHome home;
+  quillmere::testing::trustTestCAInWebEngine(home.home());
+  quillmere::MicrosoftSignInWeb::prepare();
   quillmere::MessageWebEngine::prepare();
-  QGuiApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  int result = 0;
+  {
+    QGuiApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    result = RUN_ALL_TESTS();
+  }
+  return result;
 }
