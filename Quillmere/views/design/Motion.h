@@ -32,6 +32,9 @@ class Motion : public QObject {
   // The controls' own ease-out on hover and on press.
   Q_PROPERTY(int hoverDuration READ hoverDuration CONSTANT)
   Q_PROPERTY(int pressDuration READ pressDuration CONSTANT)
+  // The pulse of placeholders: each half of the swing, and the dimmed opacity.
+  Q_PROPERTY(int pulseDuration READ pulseDuration CONSTANT)
+  Q_PROPERTY(double pulseOpacity READ pulseOpacity CONSTANT)
   // The desktop asks for less motion: views fade instead of moving.
   Q_PROPERTY(bool reduced READ reduced WRITE setReduced NOTIFY reducedChanged)
 
@@ -48,6 +51,8 @@ class Motion : public QObject {
   QVariantList settleCurve() const { return {0.35, 0.5, 0.1, 0.9, 1.0, 1.0}; }
   int hoverDuration() const { return 120; }
   int pressDuration() const { return 80; }
+  int pulseDuration() const { return 900; }
+  double pulseOpacity() const { return 0.45; }
 
   bool reduced() const { return reduced_; }
   void setReduced(bool reduced);

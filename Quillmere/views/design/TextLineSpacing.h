@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QQuickTextDocument>
+#include <QtQml/qqmlregistration.h>
+
+namespace quillmere {
+
+// Extra space between the lines of a TextEdit, which has no line height of
+// its own: every block of its document gets `spacing` points of leading,
+// again after each change of the text. Main thread only.
+//
+//   TextEdit { id: edit; TextLineSpacing { document: edit.textDocument; spacing: 4 } }
+class TextLineSpacing : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(QQuickTextDocument* document READ document WRITE setDocument NOTIFY documentChanged)
+  Q_PROPERTY(qreal spacing READ spacing WRITE setSpacing NOTIFY spacingChanged)
+
+ public:
+  using QObject::QObject;
+
+  QQuickTextDocument* document() const { return document_; }
+  void setDocument(QQuickTextDocument* document);
+  qreal spacing() const { return spacing_; }
+  void setSpacing(qreal spacing);
+
+ Q_SIGNALS:
+  void documentChanged();
+  void spacingChanged();
+
+ private:
+  void apply();
+
+  QPointer<QQuickTextDocument> document_;
+  QMetaObject::Connection contents_;
+  qreal spacing_ = 0;
+  bool applying_ = false;
+};
+
+}  // namespace quillmere

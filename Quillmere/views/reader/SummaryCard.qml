@@ -1,0 +1,120 @@
+import QtQuick
+import QtQuick.Controls as Controls
+import QtQuick.Layouts
+import Quillmere
+
+// The summary of the open conversation while it is written and after, or
+// the reason it failed, with a close button and a line naming the engine
+// that wrote it. Keeps no state: every update carries the whole text.
+Item {
+    id: card
+
+    // The summary so far.
+    property string text
+    // The failure to show instead of the text; empty when there is none.
+    property string error
+    property bool isWorking
+    // The engine that wrote the summary, named when its request started.
+    property string engine
+    signal close()
+
+    implicitWidth: column.implicitWidth + 32
+    implicitHeight: column.implicitHeight + 32
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 10
+        color: Theme.accentFill
+        opacity: 0.5
+    }
+    Rectangle {
+        anchors.fill: parent
+        radius: 10
+        color: "transparent"
+        border.width: 1
+        border.color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.18)
+    }
+
+    ColumnLayout {
+        id: column
+        anchors.fill: parent
+        anchors.margins: 16
+        spacing: 8
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 6
+            Icon {
+                name: "sparkles"
+                size: 11
+                color: Theme.accent
+            }
+            SectionLabel { text: "Summary" }
+            Item {
+                objectName: "summaryWorking"
+                visible: card.isWorking
+                Layout.leftMargin: 2
+                implicitWidth: 12
+                implicitHeight: 12
+                Controls.BusyIndicator {
+                    anchors.centerIn: parent
+                    running: card.isWorking
+                    width: 16
+                    height: 16
+                    scale: 0.75
+                }
+            }
+            Item { Layout.fillWidth: true }
+            IconButton {
+                objectName: "closeSummary"
+                symbol: "xmark"
+                label: "Close summary"
+                tint: Theme.secondaryText
+                size: 22
+                onClicked: card.close()
+            }
+        }
+
+        Text {
+            objectName: "summaryError"
+            Layout.fillWidth: true
+            visible: card.error.length > 0
+            text: card.error
+            wrapMode: Text.Wrap
+            font: Typography.system(13)
+            color: Theme.danger
+        }
+        TextEdit {
+            id: summaryText
+            objectName: "summaryText"
+            Layout.fillWidth: true
+            visible: card.error.length === 0 && card.text.length > 0
+            text: card.text
+            readOnly: true
+            selectByMouse: true
+            wrapMode: TextEdit.Wrap
+            font: Typography.system(14)
+            color: Theme.primaryText
+            selectionColor: Theme.accentSoftFill
+            selectedTextColor: Theme.primaryText
+            TextLineSpacing { document: summaryText.textDocument; spacing: 4 }
+        }
+        Text {
+            objectName: "summaryReading"
+            Layout.fillWidth: true
+            visible: card.error.length === 0 && card.text.length === 0
+            text: "Reading the conversation\u2026"
+            wrapMode: Text.Wrap
+            font: Typography.system(13.5)
+            color: Theme.tertiaryText
+        }
+        Text {
+            objectName: "summaryFooter"
+            Layout.fillWidth: true
+            text: "Written on this computer by " + card.engine + ". Check anything important."
+            wrapMode: Text.Wrap
+            font: Typography.system(11.5)
+            color: Theme.tertiaryText
+        }
+    }
+}

@@ -1,0 +1,29 @@
+import QtQuick
+import QtQuick.Layouts
+import Quillmere
+
+// The summary card as a run starts (no text yet) and while its words stream in.
+Rectangle {
+    color: Theme.textBackground
+    width: 520
+    height: column.implicitHeight + 64
+
+    ColumnLayout {
+        id: column
+        x: 32
+        y: 32
+        width: 456
+        spacing: 24
+        SummaryCard {
+            Layout.fillWidth: true
+            isWorking: true
+            engine: "Qwen 2.5 1.5B"
+        }
+        SummaryCard {
+            Layout.fillWidth: true
+            isWorking: true
+            engine: "Qwen 2.5 1.5B"
+            text: "• Priya asks for the quarterly numbers before Thursday's board call"
+        }
+    }
+}
