@@ -19,6 +19,8 @@
 #include "models/FoldersSectionModel.h"
 #include "store/Store.h"
 #include "models/MenuBarContent.h"
+#include "models/TextGeneration.h"
+#include "models/ThreadAssistantPanelModel.h"
 #include "views/design/Theme.h"
 
 namespace {
@@ -109,6 +111,57 @@ QQuickWindow* trayPanel(QuillmereApp& app, const char* tab) {
   return app.menuBarWindow();
 }
 
+// ---- The thread assistant panel ----
+
+// A language model that answers at once: a summary for summaries, an answer
+// for questions, each written in three steps; or none at all.
+class CannedGeneration : public quillmere::TextGeneration {
+ public:
+  explicit CannedGeneration(bool available) : available_(available) {}
+  std::optional<std::string> unavailableMessage() const override {
+    if (available_) return std::nullopt;
+    return "Download a model in Settings \u203A AI to use AI on this computer.";
+  }
+  std::string engineName() const override { return "Qwen 2.5 1.5B"; }
+  quillmere::Stream<std::string> generate(const std::string&, const std::string&, int budget) override {
+    const std::string text = budget == quillmere::MailAI::threadQuestionBudget
+                                 ? "Thursday at 10:00, on the video call Priya shared. She needs the numbers the day before."
+                                 : "\u2022 Priya needs the quarterly numbers before Thursday's board call.\n"
+                                   "\u2022 She asks you to confirm the revenue figure by Wednesday noon.";
+    auto [stream, producer] = quillmere::Stream<std::string>::make();
+    producer.yield(text.substr(0, text.size() / 3));
+    producer.yield(text.substr(0, 2 * text.size() / 3));
+    producer.yield(text);
+    producer.finish();
+    return std::move(stream);
+  }
+
+ private:
+  bool available_;
+};
+
+// The first conversation of the inbox open with the panel beside it, its
+// summary written.
+void openWithAssistant(AppModel& model) {
+  model.setShowsThreadAssistant(true);
+  if (model.threads().empty()) return;
+  const std::string id = model.threads().front().id();
+  model.setSelectedThreadID(id);
+  for (QDeadlineTimer deadline(5000); !deadline.hasExpired() && (model.messages().empty() || model.summarizingThreadID());)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+QQuickWindow* askAboutIt(QuillmereApp& app) {
+  auto* panel = app.mainWindow()->findChild<quillmere::ThreadAssistantPanelModel*>();
+  if (panel) {
+    panel->setQuestion(QStringLiteral("When is the board call?"));
+    panel->ask();
+    for (QDeadlineTimer deadline(5000); !deadline.hasExpired() && panel->isAnswering();)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return app.mainWindow();
+}
+
 struct Screen {
   std::string name;
   bool demo;
@@ -116,6 +169,8 @@ struct Screen {
   // Sets the state up before the window is saved.
   std::function<void(AppModel&)> prepare;
   std::function<QQuickWindow*(QuillmereApp&)> window = [](QuillmereApp& app) { return app.mainWindow(); };
+  // The language model; absent: the application's own choice.
+  std::shared_ptr<quillmere::TextGeneration> generation = {};
 };
 
 void standardFolders(AppModel& model) {
@@ -215,6 +270,11 @@ int main(int argc, char** argv) {
       {"menubar-updates", true, 0, {}, [](QuillmereApp& app) { return trayPanel(app, "updates"); }},
       {"menubar-all", true, 0, {}, [](QuillmereApp& app) { return trayPanel(app, "all"); }},
       {"menubar-empty", false, 0, {}, [](QuillmereApp& app) { return trayPanel(app, "people"); }},
+      {"thread-assistant", true, 0, openWithAssistant, [](QuillmereApp& app) { return app.mainWindow(); },
+       std::make_shared<CannedGeneration>(true)},
+      {"thread-assistant-answer", true, 0, openWithAssistant, askAboutIt, std::make_shared<CannedGeneration>(true)},
+      {"thread-assistant-no-engine", true, 0, openWithAssistant, [](QuillmereApp& app) { return app.mainWindow(); },
+       std::make_shared<CannedGeneration>(false)},
   };
   for (Mailbox box : quillmere::EnumCases<Mailbox>::all) {
     std::string name = "sidebar-mailbox-" + std::string(rawValue(box));
@@ -230,6 +290,7 @@ int main(int argc, char** argv) {
     quillmere::AppModelOptions options;
     options.demo = screen.demo;
     options.directory = data.path().toStdString();
+    options.textGeneration = screen.generation;
     auto app = std::make_unique<QuillmereApp>(options, quillmere::LaunchSteps{});
     if (screen.prepare) {
       awaitSnapshot(app->model());

@@ -110,6 +110,15 @@ Item {
                  : layout.detailName === "subscriptions" ? "Subscriptions" : "Reader"
             detail: "This pane comes in a later version of Quillmere."
         }
+        // Beside the reader while the model wants it.
+        ThreadAssistantPanel {
+            id: threadAssistant
+            model: root.model
+            visible: layout.detailName === "reader" && panel.presented
+            Controls.SplitView.minimumWidth: 260
+            Controls.SplitView.preferredWidth: 300
+            Controls.SplitView.maximumWidth: 400
+        }
     }
 
     // The split view's own control for the sidebar.

@@ -9,6 +9,7 @@
 #include "models/OutboxCardsModel.h"
 #include "models/RootModel.h"
 #include "models/SidebarModel.h"
+#include "models/ThreadAssistantPanelModel.h"
 
 namespace quillmere {
 
@@ -47,6 +48,12 @@ struct FolderSheetModelForeign {
   Q_GADGET
   QML_FOREIGN(quillmere::FolderSheetModel)
   QML_NAMED_ELEMENT(FolderSheetModel)
+};
+
+struct ThreadAssistantPanelModelForeign {
+  Q_GADGET
+  QML_FOREIGN(quillmere::ThreadAssistantPanelModel)
+  QML_NAMED_ELEMENT(ThreadAssistantPanelModel)
 };
 
 }  // namespace quillmere

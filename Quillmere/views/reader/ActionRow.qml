@@ -1,0 +1,51 @@
+import QtQuick
+import QtQuick.Layouts
+import Quillmere
+
+// One suggested next step: its symbol (accent when the language model does
+// the work), its title and a chevron; the whole row is clickable.
+PlainPointerButtonStyle {
+    id: row
+
+    required property string symbol
+    required property string title
+    required property bool isAI
+
+    leftPadding: 12
+    rightPadding: 12
+    implicitHeight: Math.max(38, implicitContentHeight + topPadding + bottomPadding)
+    Accessible.name: title
+
+    background: Rectangle {
+        color: row.hovered ? Theme.subtleFill : "transparent"
+    }
+
+    contentItem: RowLayout {
+        spacing: 12
+        Item {
+            implicitWidth: 18
+            implicitHeight: 14
+            Icon {
+                anchors.centerIn: parent
+                name: row.symbol
+                size: 12.5
+                color: row.isAI ? Theme.accent : Theme.secondaryText
+            }
+        }
+        Text {
+            Layout.fillWidth: true
+            text: row.title
+            font: Typography.system(13)
+            color: Theme.primaryText
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+        }
+        Item { Layout.minimumWidth: 8 }
+        Icon {
+            name: "chevron.right"
+            size: 10
+            color: Theme.tertiaryText
+        }
+    }
+}
