@@ -9,6 +9,7 @@
 #include "models/AssistantChat.h"
 #include "models/LocalAIManager.h"
 #include "models/ScriptedGeneration.h"
+#include "models/TinyModelTesting.h"
 #include "models/SystemModel.h"
 #include "models/TextGeneration.h"
 #include "platform/Settings.h"
@@ -380,17 +381,8 @@ TEST_F(AssistantTest, AnAnswerStreamsFromTheTinyModel) {
   quillmere::testing::TempDir dir;
   quillmere::testing::TinyModel model;
   model.scripts = {{.after = "\n", .reply = {"SUMMARY: Anna", " wrote", ".\n1 | reply | Dinner"}}};
-  std::filesystem::create_directories(dir / "Models");
-  model.write(dir / "Models" / "tiny.gguf");
-  Settings settings(dir / "settings.json");
-  settings.set("aiEngine", LocalAIManager::rawValue(LocalAIManager::Engine::local));
-  LocalAIManager manager(LocalAIManager::Environment{
-      .settings = settings,
-      .folder = dir / "Models",
-      .catalog = {{.id = "tiny", .name = "Tiny", .url = "https://example.invalid/p/r/resolve/main/tiny.gguf",
-                   .bytes = static_cast<std::int64_t>(std::filesystem::file_size(dir / "Models" / "tiny.gguf"))}},
-      .runnerThreads = 1});
-  auto local = std::make_shared<MailAIGeneration>([&] { return MailAI::Engines{manager, SystemModel::platform()}; });
+  auto manager = quillmere::testing::tinyModelManager(model, dir.path());
+  auto local = std::make_shared<MailAIGeneration>([&] { return MailAI::Engines{*manager, SystemModel::platform()}; });
   ASSERT_EQ(local->unavailableMessage(), std::nullopt);
   std::vector<std::string> seen;
   QObject::connect(&assistant, &Assistant::turnsChanged, [&] {
