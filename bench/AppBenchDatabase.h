@@ -13,6 +13,18 @@
 
 namespace quillmere::bench {
 
+// Fills the mail file at `path` unless it exists (a kept one is reused).
+inline void populateAppDatabase(const std::filesystem::path& path) {
+  if (std::filesystem::exists(path)) return;
+  Store store(path);
+  testing::MailGenerator::populate(store, 100'000);
+  for (auto account : store.accounts()) {
+    account.imapHost = "127.0.0.1";
+    account.imapPort = 1;
+    store.saveAccount(account);
+  }
+}
+
 // Points HOME and XDG_CONFIG_HOME into `home`.
 inline void useBenchHome(const testing::TempDir& home) {
   setenv("HOME", home.path().c_str(), 1);
@@ -24,15 +36,7 @@ inline void useBenchHome(const testing::TempDir& home) {
 inline std::filesystem::path prepareAppDatabase(int argc, char** argv, const testing::TempDir& home) {
   useBenchHome(home);
   std::filesystem::path folder = argc > 1 ? std::filesystem::path(argv[1]) : home / "data";
-  if (!std::filesystem::exists(folder / "mail.sqlite")) {
-    Store store(folder / "mail.sqlite");
-    testing::MailGenerator::populate(store, 100'000);
-    for (auto account : store.accounts()) {
-      account.imapHost = "127.0.0.1";
-      account.imapPort = 1;
-      store.saveAccount(account);
-    }
-  }
+  populateAppDatabase(folder / "mail.sqlite");
   return folder;
 }
 

@@ -3,11 +3,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <utility>
+#include <cstdio>
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QQmlComponent>
 #include <QScreen>
+#include <QTimer>
 #include <QtQml/QQmlExtensionPlugin>
 
 #include "app/SingleInstance.h"
@@ -42,7 +46,7 @@ const Log& log() {
 
 QuillmereApp::QuillmereApp(const AppModelOptions& modelOptions, LaunchSteps steps, bool showWindow,
                            QObject* parent)
-    : QObject(parent), delegate_(std::move(steps)) {
+    : QObject(parent), delegate_(deferWarmUp(std::move(steps))) {
   // The application lives on with its tray and settings when the main
   // window is closed; only Quit ends it.
   QGuiApplication::setQuitOnLastWindowClosed(false);
@@ -72,6 +76,27 @@ QuillmereApp::QuillmereApp(const AppModelOptions& modelOptions, LaunchSteps step
   mainWindow_ = createWindow("MainWindow", {{QStringLiteral("commands"), QVariant::fromValue<QObject*>(menuCommands_)}});
   if (mainWindow_) connect(mainWindow_, SIGNAL(settingsRequested()), this, SLOT(showSettings()));
   if (mainWindow_ && showWindow) showMainWindow();
+  scheduleWarmUp(mainWindow_ && showWindow);
+}
+
+LaunchSteps QuillmereApp::deferWarmUp(LaunchSteps steps) {
+  warmUp_ = std::move(steps.prewarmWebView);
+  if (warmUp_) steps.prewarmWebView = [this] { warmUpDue_ = true; };
+  return steps;
+}
+
+void QuillmereApp::scheduleWarmUp(bool windowShown) {
+  if (!warmUpDue_) return;
+  warmUpDue_ = false;
+  auto run = [this] {
+    if (auto step = std::exchange(warmUp_, nullptr)) step();
+  };
+  if (windowShown) {
+    connect(mainWindow_, &QQuickWindow::frameSwapped, this, run,
+            static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+  } else {
+    QTimer::singleShot(0, this, run);
+  }
 }
 
 QuillmereApp::~QuillmereApp() {
@@ -116,10 +141,27 @@ QQuickWindow* QuillmereApp::settingsWindow() {
 
 void QuillmereApp::showMainWindow() {
   if (!mainWindow_) return;
+  reportFirstFrame();
   if (mainWindow_->visibility() == QWindow::Minimized) mainWindow_->showNormal();
   mainWindow_->show();
   mainWindow_->raise();
   mainWindow_->requestActivate();
+}
+
+// The start-up benchmark measures process start to the main window's first
+// painted frame; it asks for this line on standard output, which carries
+// nothing else in the windowed mode.
+void QuillmereApp::reportFirstFrame() {
+  static bool asked = qEnvironmentVariableIsSet("QUILLMERE_REPORT_FIRST_FRAME");
+  if (!asked) return;
+  asked = false;
+  // frameSwapped may come from the render thread.
+  connect(mainWindow_, &QQuickWindow::frameSwapped, this, [] {
+    static std::atomic_flag reported;
+    if (reported.test_and_set()) return;
+    std::fputs("first frame\n", stdout);
+    std::fflush(stdout);
+  }, Qt::DirectConnection);
 }
 
 QQuickWindow* QuillmereApp::menuBarWindow() {

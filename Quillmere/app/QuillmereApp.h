@@ -26,7 +26,9 @@ class QuillmereApp : public QObject {
 
  public:
   // Runs the launch steps, then creates the model and the main window
-  // (shown unless `showWindow` is false, for tests).
+  // (shown unless `showWindow` is false, for tests). The web view's
+  // warm-up starts a renderer process, so it waits for the main window's
+  // first frame (or the first turn of the event loop without one).
   QuillmereApp(const AppModelOptions& modelOptions, LaunchSteps steps, bool showWindow = true,
                QObject* parent = nullptr);
   ~QuillmereApp() override;
@@ -54,8 +56,13 @@ class QuillmereApp : public QObject {
   void handleMessage(const QByteArray& message);
 
  private:
+  LaunchSteps deferWarmUp(LaunchSteps steps);
+  void scheduleWarmUp(bool windowShown);
+  void reportFirstFrame();
   QQuickWindow* createWindow(const char* component, QVariantMap properties = {});
 
+  std::function<void()> warmUp_;
+  bool warmUpDue_ = false;
   AppDelegate delegate_;
   std::unique_ptr<AppModel> model_;
   QQmlEngine engine_;

@@ -54,6 +54,21 @@ TEST(QuillmereApp, OpensTheMainWindowWithItsTitleAndSizes) {
   EXPECT_EQ(app.model().phase(), AppModel::Phase::onboarding);
 }
 
+TEST(QuillmereApp, WarmsTheWebViewUpOnlyAfterTheFirstFrame) {
+  for (bool showWindow : {true, false}) {
+    SCOPED_TRACE(showWindow ? "window shown" : "no window");
+    ScopedHome home;
+    std::vector<std::string> ran;
+    LaunchSteps steps;
+    steps.applyAppearance = [&] { ran.push_back("appearance"); };
+    steps.prewarmWebView = [&] { ran.push_back("web view"); };
+    QuillmereApp app(inFolder(home), steps, showWindow);
+    EXPECT_EQ(ran, std::vector<std::string>{"appearance"});
+    ASSERT_TRUE(waitUntil([&] { return ran.size() == 2; }));
+    EXPECT_EQ(ran.back(), "web view");
+  }
+}
+
 TEST(QuillmereApp, ClosingTheMainWindowHidesItAndARaiseBringsItBack) {
   ScopedHome home;
   QuillmereApp app(inFolder(home), {});
