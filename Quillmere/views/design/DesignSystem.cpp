@@ -8,6 +8,7 @@
 #include "models/AvatarStore.h"
 #include "views/avatar/AvatarPictures.h"
 #include "views/design/ClosedNetwork.h"
+#include "views/design/ControlsPalette.h"
 #include "views/design/Motion.h"
 #include "views/design/Theme.h"
 #include "views/design/TintedImageProvider.h"
@@ -15,6 +16,7 @@
 namespace quillmere {
 
 void installDesignSystem(QQmlEngine& engine) {
+  followThemeWithControls();
   if (!engine.networkAccessManagerFactory()) engine.setNetworkAccessManagerFactory(&ClosedNetworkFactory::shared());
   if (!engine.imageProvider(TintedImageProvider::kName))
     engine.addImageProvider(TintedImageProvider::kName, new TintedImageProvider);

@@ -18,8 +18,9 @@ T* sharedWithQml(T& object) {
 }
 
 // Readies a QML engine for the views: the image providers of the design
-// (tinted symbols and illustrations, the application icon, sender pictures)
-// and a network that fetches nothing (see ClosedNetwork.h). Call once per
+// (tinted symbols and illustrations, the application icon, sender pictures),
+// a network that fetches nothing (see ClosedNetwork.h), and the controls'
+// palette following the theme (see ControlsPalette.h). Call once per
 // engine before loading any view.
 void installDesignSystem(QQmlEngine& engine);
 

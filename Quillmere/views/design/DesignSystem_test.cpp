@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QQmlEngine>
+
 #include "desktop/SystemMotion.h"
 #include "models/Appearance.h"
 #include "platform/Settings.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/FakeColorScheme.h"
+#include "views/design/ControlsPalette.h"
 #include "views/design/Motion.h"
 #include "views/design/Theme.h"
 
@@ -51,6 +55,27 @@ TEST(DesignSystem, FollowsTheAppearanceAndTheDesktopsMotionFromStartUp) {
   desktop.setPrefersDark(true);
   theme.setDark(false);
   EXPECT_FALSE(theme.dark());
+}
+
+// Controls we draw with Qt's own parts (menus, pickers) take the theme's
+// colours, and change with it: dark text on a light menu, light on dark.
+TEST(DesignSystem, TheControlsPaletteFollowsTheTheme) {
+  Theme& theme = Theme::instance();
+  theme.setDark(false);
+  QQmlEngine engine;
+  installDesignSystem(engine);
+  for (bool dark : {false, true, false}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    theme.setDark(dark);
+    const QPalette palette = QGuiApplication::palette();
+    EXPECT_EQ(palette.color(QPalette::Window), theme.windowBackground());
+    EXPECT_EQ(palette.color(QPalette::WindowText), theme.primaryText());
+    EXPECT_EQ(palette.color(QPalette::ButtonText), theme.primaryText());
+    EXPECT_EQ(palette.color(QPalette::Base), theme.textBackground());
+    EXPECT_EQ(palette.color(QPalette::Highlight), theme.accent());
+    EXPECT_EQ(palette.color(QPalette::Disabled, QPalette::WindowText), theme.tertiaryText());
+    EXPECT_EQ(palette, controlsPalette(theme));
+  }
 }
 
 }  // namespace

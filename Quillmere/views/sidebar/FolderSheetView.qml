@@ -88,7 +88,7 @@ ColumnLayout {
             font: Typography.system(13)
             color: Theme.primaryText
         }
-        Controls.ComboBox {
+        PickerField {
             objectName: "folderSheetAccount"
             visible: sheetView.sheet.showsAccountPicker
             Layout.fillWidth: true
@@ -96,7 +96,7 @@ ColumnLayout {
             textRole: "title"
             valueRole: "id"
             currentIndex: sheetView.sheet.accountIndex
-            onActivated: sheetView.sheet.accountID = currentValue
+            onActivated: (index) => sheetView.sheet.accountID = valueAt(index)
         }
 
         Text {
@@ -106,7 +106,7 @@ ColumnLayout {
             font: Typography.system(13)
             color: Theme.primaryText
         }
-        Controls.ComboBox {
+        PickerField {
             objectName: "folderSheetParent"
             visible: !sheetView.sheet.isRenaming
             Layout.fillWidth: true
@@ -114,7 +114,7 @@ ColumnLayout {
             textRole: "title"
             valueRole: "id"
             currentIndex: sheetView.sheet.parentIndex
-            onActivated: sheetView.sheet.parentID = currentValue
+            onActivated: (index) => sheetView.sheet.parentID = valueAt(index)
         }
 
         Text {

@@ -1,0 +1,50 @@
+#include "views/design/ControlsPalette.h"
+
+#include <QGuiApplication>
+
+#include "views/design/Theme.h"
+
+namespace quillmere {
+
+QPalette controlsPalette(const Theme& theme) {
+  QPalette palette;
+  for (auto group : {QPalette::Active, QPalette::Inactive}) {
+    palette.setColor(group, QPalette::Window, theme.windowBackground());
+    palette.setColor(group, QPalette::WindowText, theme.primaryText());
+    palette.setColor(group, QPalette::Base, theme.textBackground());
+    palette.setColor(group, QPalette::AlternateBase, theme.subtleFill());
+    palette.setColor(group, QPalette::Text, theme.primaryText());
+    palette.setColor(group, QPalette::PlaceholderText, theme.placeholder());
+    palette.setColor(group, QPalette::Button, theme.windowBackground());
+    palette.setColor(group, QPalette::ButtonText, theme.primaryText());
+    palette.setColor(group, QPalette::BrightText, theme.onInk());
+    palette.setColor(group, QPalette::Highlight, theme.accent());
+    palette.setColor(group, QPalette::HighlightedText, theme.onInk());
+    palette.setColor(group, QPalette::Light, theme.hoverFill());
+    palette.setColor(group, QPalette::Midlight, theme.strongFill());
+    palette.setColor(group, QPalette::Mid, theme.separator());
+    palette.setColor(group, QPalette::Dark, theme.border());
+    palette.setColor(group, QPalette::Shadow, theme.border());
+    palette.setColor(group, QPalette::ToolTipBase, theme.textBackground());
+    palette.setColor(group, QPalette::ToolTipText, theme.primaryText());
+    palette.setColor(group, QPalette::Link, theme.accentText());
+  }
+  for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+    palette.setColor(QPalette::Disabled, role, theme.tertiaryText());
+  for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button, QPalette::Mid, QPalette::Dark, QPalette::Light,
+                    QPalette::Midlight, QPalette::Highlight, QPalette::HighlightedText, QPalette::PlaceholderText})
+    palette.setColor(QPalette::Disabled, role, palette.color(QPalette::Active, role));
+  return palette;
+}
+
+void followThemeWithControls() {
+  static bool following = false;
+  if (following || !QGuiApplication::instance()) return;
+  following = true;
+  Theme& theme = Theme::instance();
+  auto apply = [&theme] { QGuiApplication::setPalette(controlsPalette(theme)); };
+  QObject::connect(&theme, &Theme::colorsChanged, qApp, apply);
+  apply();
+}
+
+}  // namespace quillmere
