@@ -16,6 +16,8 @@ packages=(
   qml6-module-qtquick-dialogs qml6-module-qtquick-shapes qml6-module-qtwebengine qml6-module-qtwebchannel qml6-module-qt-labs-platform
   # sender pictures: WebP and other image formats, and the desktop's address book (Evolution Data Server)
   qt6-image-formats-plugins libebook1.2-dev evolution-data-server
+  # Calendar and Reminders: the default calendar and task list of Evolution Data Server
+  libecal2.0-dev
   # the message editor's spelling: Hunspell and the American English dictionary
   libhunspell-dev hunspell-en-us
   # the views' symbols (copied from its SVGs at build time) and fonts with tabular digits

@@ -189,4 +189,15 @@ std::string trimmingWhiteSpace(std::string_view text) { return trimming(text, u_
 
 std::string trimmingSpaces(std::string_view text) { return trimming(text, u_isblank); }
 
+std::string removingWhiteSpace(std::string_view text) {
+  const auto unicode = fromUTF8(text);
+  icu::UnicodeString kept;
+  for (int32_t i = 0; i < unicode.length();) {
+    const UChar32 c = unicode.char32At(i);
+    if (!u_isUWhiteSpace(c)) kept.append(c);
+    i += U16_LENGTH(c);
+  }
+  return toUTF8(kept);
+}
+
 }  // namespace quillmere::Unicode

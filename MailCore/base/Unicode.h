@@ -39,5 +39,8 @@ std::string trimmingWhiteSpace(std::string_view text);
 // The text without the horizontal space (tabs and space separators, not
 // line breaks) at both ends; invalid UTF-8 is repaired first.
 std::string trimmingSpaces(std::string_view text);
+// The text with every White_Space character taken out, wherever it stands;
+// invalid UTF-8 is repaired first.
+std::string removingWhiteSpace(std::string_view text);
 
 }  // namespace quillmere::Unicode

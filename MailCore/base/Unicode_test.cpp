@@ -51,6 +51,9 @@ TEST(Unicode, CharacterPrefix) {
   EXPECT_EQ(Unicode::trimmingSpaces(" \t\u00a0\u3000a b\t "), "a b");
   EXPECT_EQ(Unicode::trimmingSpaces("\n a \n"), "\n a \n");
   EXPECT_EQ(Unicode::characterPrefix("ab\xFF" "cd", 3).size(), 3u);
+  // Every white space character, inside too.
+  EXPECT_EQ(Unicode::removingWhiteSpace(" 123\u00a0456\u2009\n7\t"), "1234567");
+  EXPECT_EQ(Unicode::removingWhiteSpace("\u00e9 \u00e9"), "\u00e9\u00e9");
 }
 
 }  // namespace

@@ -61,6 +61,7 @@ AppModel::AppModel(Options options, QObject* parent)
   notifications_->setUp();
   nudged_ = std::move(options.nudged);
   spotlightIndexer_ = new SpotlightIndexer(std::move(options.searchIndex), clock_, this);
+  calendarStore_ = options.calendarStore ? std::move(options.calendarStore) : CalendarStore::none();
   readSettings();
   connectDerivedSignals();
 

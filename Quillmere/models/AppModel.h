@@ -17,6 +17,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include "desktop/CalendarStore.h"
 #include "desktop/Desktop.h"
 #include "desktop/NotificationCenter.h"
 #include "engine/AccountSession.h"
@@ -26,6 +27,9 @@
 #include "model/MessageDetail.h"
 #include "model/ThreadSummary.h"
 #include "models/Brief.h"
+#include "models/EventSuggestion.h"
+#include "models/MailAI.h"
+#include "models/SuggestedAction.h"
 #include "models/ComposerDraft.h"
 #include "models/FolderColor.h"
 #include "models/FolderSheet.h"
@@ -78,6 +82,8 @@ struct AppModelOptions {
   // The language-model service of summaries and the assistant; absent:
   // MailAI's choice of engine (MailAIGeneration).
   std::shared_ptr<TextGeneration> textGeneration;
+  // Where Calendar and Reminders items go.
+  std::shared_ptr<CalendarStore> calendarStore = CalendarStore::none();
 };
 
 // The one object that holds what every view of the application shows and
@@ -368,6 +374,48 @@ class AppModel : public QObject {
   // For the reader's card, which copies by itself: archives the conversation
   // 1.2 s later if it is still the open one.
   void archiveAfterCodeCopied(const ThreadSummary& thread);
+
+  // ---- Unsubscribing and the subscriptions view (AppModelUnsubscribe.cpp) ----
+  // Leaves a mailing list by the best way its stored List-Unsubscribe value
+  // offers: the one-click request (off the main thread; its answer is
+  // dropped once the model is gone), a mail through the outbox (not in
+  // demo mode, only with an engine), else the web page. `name` is for the
+  // toasts. Each outcome is a toast; success records the sender.
+  void unsubscribe(const std::string& listUnsubscribe, const std::string& accountID, const std::string& name,
+                   const std::string& email);
+  // Adds "<account>|<email>" to unsubscribedSenders and writes the whole set.
+  void recordUnsubscribed(const std::string& accountID, const std::string& email);
+  // The senders the view lists, as last loaded; empty until loaded.
+  const std::vector<Subscription>& subscriptions() const { return subscriptions_; }
+  // Reads the senders off the main thread (empty when the read fails) and
+  // assigns them here; the last load to finish wins.
+  void loadSubscriptions();
+  // Archives the sender's mail in the account's inbox with an Undo toast,
+  // then reloads the senders; a neutral toast when there is none.
+  void archiveSender(const Subscription& subscription);
+  // Leaves the subscriptions view for a search of the sender's mail.
+  void showSenderMail(const Subscription& subscription);
+
+  // ---- Suggested actions and replies from elsewhere (AppModelSuggestions.cpp) ----
+  // The one-click actions for the open conversation `thread`, built afresh
+  // from the current state: a reply entry, a date to add to Calendar, a
+  // follow-up or Reminders entry, unsubscribing. `engines` decide whether a
+  // language model can draft the reply.
+  std::vector<SuggestedAction> suggestedActions(const ThreadSummary& thread,
+                                                const MailAI::Engines& engines = MailAI::Engines::shared());
+  // Opens the conversation, then its reply composer once its messages have
+  // loaded; nothing when they have not within 5 seconds.
+  void reply(const ThreadSummary& thread);
+  static constexpr auto kReplyWait = std::chrono::seconds(5);
+
+  // ---- Calendar and Reminders (AppModelCalendar.cpp) ----
+  // A date named in the last message of the open conversation that is
+  // still to come; absent without one.
+  std::optional<EventSuggestion> eventSuggestion() const;
+  // Writes a reminder or an event through the calendar store off the main
+  // thread; the outcome is a toast (none once the model is gone).
+  void addToReminders(const ThreadSummary& thread);
+  void addToCalendar(const ThreadSummary& thread, Date date, bool hasTime);
 
   // ---- Folders, labels and colours (AppModelFolders.cpp) ----
   // The sheet the shell presents; a view sets it, the sheet clears it.
@@ -720,6 +768,8 @@ class AppModel : public QObject {
   void summarizingThreadIDChanged();
   void liveSummaryChanged();
   void summaryFailureChanged();
+  void subscriptionsChanged();
+  void unsubscribedSendersChanged();
   // Derived values: fired when one of the fields they read changed.
   void listTitleChanged();
   void statusLineChanged();
@@ -905,6 +955,8 @@ class AppModel : public QObject {
   bool loadRemoteImages_ = true;
   std::vector<Snippet> snippets_;
   std::set<std::string> unsubscribedSenders_;
+  std::vector<Subscription> subscriptions_;
+  std::shared_ptr<CalendarStore> calendarStore_;
   std::vector<MailRule> rules_;
   std::vector<FollowUp> followUps_;
   Date lastFollowUpCheck_ = Date::fromReferenceDate(-63113904000);  // the distant past

@@ -1,9 +1,7 @@
 // Copying one-time sign-in codes, and archiving the mail they came in.
-#include <algorithm>
-#include <cctype>
-
 #include <QPointer>
 
+#include "base/Unicode.h"
 #include "models/AppModel.h"
 #include "models/Preferences.h"
 
@@ -22,10 +20,7 @@ bool archivesUsedCodes(bool isDemo) { return !isDemo && Preferences::archiveUsed
 }  // namespace
 
 void AppModel::copyCode(const std::string& code, const ThreadSummary& thread) {
-  std::string plain;
-  std::copy_if(code.begin(), code.end(), std::back_inserter(plain),
-               [](unsigned char c) { return !std::isspace(c); });
-  desktop_->copyToClipboard(plain);
+  desktop_->copyToClipboard(Unicode::removingWhiteSpace(code));
   if (!archivesUsedCodes(isDemo_)) {
     showToast("Code copied", "doc.on.doc.fill", Tone::success);
     return;

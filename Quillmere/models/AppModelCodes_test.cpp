@@ -26,8 +26,8 @@ class CodesTest : public AppModelFixture {
 
 TEST_F(CodesTest, CopyingPutsTheCodeWithoutBlanksOnTheClipboardThenArchives) {
   auto thread = first();
-  model->copyCode("123 456\t7", thread);
-  EXPECT_EQ(desktop->copied, std::vector<std::string>{"1234567"});
+  model->copyCode("123\u00a0456\t7\n8\u2009", thread);
+  EXPECT_EQ(desktop->copied, std::vector<std::string>{"12345678"});
   EXPECT_EQ(model->toast()->message, "Code copied. The mail it came in is archived.");
   EXPECT_EQ(model->toast()->symbol, "doc.on.doc.fill");
 
@@ -46,6 +46,21 @@ TEST_F(CodesTest, KeepingUsedCodesOnlyCopies) {
   timers->advance(5);
   EXPECT_NE(folderOfA(), std::to_string(archive));
   EXPECT_EQ(desktop->copied, std::vector<std::string>{"987654"});
+}
+
+TEST_F(CodesTest, DemoMailIsNeverArchived) {
+  model->startDemo();
+  ASSERT_TRUE(waitUntil([&] { return !model->threads().empty(); }));
+  auto thread = model->threads().front();
+  model->copyCode("12 34", thread);
+  EXPECT_EQ(model->toast()->message, "Code copied");
+  model->setSelectedThreadID(thread.id());
+  ASSERT_TRUE(waitUntil([&] { return model->openThread().has_value(); }));
+  model->archiveAfterCodeCopied(thread);
+  // Only the toast's own timer waits: no archive is scheduled.
+  for (double delay : timers->pendingDelays()) EXPECT_EQ(delay, Toast::kDefaultDuration);
+  timers->advance(2);
+  EXPECT_EQ(model->toast()->message, "Code copied");
 }
 
 TEST_F(CodesTest, TheReadersCardArchivesOnlyWhileTheConversationIsStillOpen) {

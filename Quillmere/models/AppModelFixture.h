@@ -35,6 +35,7 @@ class AppModelFixture : public ::testing::Test {
     options.notifications = notifications;
     options.searchIndex = searchIndex;
     options.textGeneration = textGeneration;
+    options.calendarStore = calendarStore;
     options.nudged = [this](const std::optional<std::string>& account) { nudges.push_back(account.value_or("*")); };
     model = std::make_unique<AppModel>(options);
     store().setClock(timers->clock());
@@ -71,6 +72,7 @@ class AppModelFixture : public ::testing::Test {
   std::vector<std::string> nudges;  // every nudge's account id, "*" for all
   std::shared_ptr<SearchIndex> searchIndex;  // set before SetUp for a model that feeds one
   std::shared_ptr<TextGeneration> textGeneration;  // set before SetUp; absent: MailAI's engines
+  std::shared_ptr<CalendarStore> calendarStore;  // set before SetUp; absent: none reachable
   std::unique_ptr<AppModel> model;
   std::int64_t inbox = 0, archive = 0, trash = 0;
 };

@@ -295,7 +295,9 @@ void AppModel::setShowsSubscriptions(bool shows) {
     setShowsAssistant(false);
     setIsTriaging(false);
   }
-  if (assign(showsSubscriptions_, shows)) Q_EMIT showsSubscriptionsChanged();
+  if (!assign(showsSubscriptions_, shows)) return;
+  Q_EMIT showsSubscriptionsChanged();
+  if (shows) loadSubscriptions();
 }
 
 void AppModel::setShowsAssistant(bool shows) {

@@ -10,7 +10,7 @@
 #include "desktop/EvolutionContacts.h"
 #include "models/AvatarStore.h"
 #include "models/AvatarTesting.h"
-#include "tests/support/ChildProcess.h"
+#include "tests/support/EvolutionBus.h"
 #include "tests/support/Loopback.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
@@ -20,36 +20,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A session bus whose activated services (the address book among them) see
-// only a temporary home; this process talks to it from then on.
-class AddressBookBus {
+// The session bus of the test's own, with the address book's services.
+class AddressBookBus : public testing::EvolutionBus {
  public:
-  AddressBookBus() {
-    const auto home = dir_.path().string();
-    std::filesystem::create_directories(dir_ / "run");
-    std::filesystem::permissions(dir_ / "run", std::filesystem::perms::owner_all);
-    // The services it starts must find this bus as their session bus.
-    const std::string address = "unix:path=" + home + "/run/bus";
-    const std::map<std::string, std::string> environment = {
-        {"PATH", "/usr/bin:/bin"},
-        {"DBUS_SESSION_BUS_ADDRESS", address},
-        {"HOME", home},
-        {"XDG_DATA_HOME", home + "/data"},
-        {"XDG_CONFIG_HOME", home + "/config"},
-        {"XDG_CACHE_HOME", home + "/cache"},
-        {"XDG_RUNTIME_DIR", home + "/run"},
-        {"GSETTINGS_BACKEND", "memory"},
-    };
-    daemon_ = std::make_unique<testing::ChildProcess>(
-        "/usr/bin/dbus-daemon",
-        std::vector<std::string>{"--session", "--nofork", "--print-address=1", "--address=" + address}, environment);
-    const auto printed = daemon_->readLine();
-    if (!printed || printed->empty()) throw std::runtime_error("dbus-daemon did not start");
-    for (const auto& [name, value] : environment) {
-      if (name != "PATH") setenv(name.c_str(), value.c_str(), 1);
-    }
-  }
-
   // Adds a contact to the built-in address book; true when it was stored.
   static bool addContact(const char* name, const char* email, const std::string& photo) {
     GError* error = nullptr;
@@ -83,10 +56,6 @@ class AddressBookBus {
     g_object_unref(registry);
     return stored;
   }
-
- private:
-  testing::TempDir dir_{"quillmere-contacts"};
-  std::unique_ptr<testing::ChildProcess> daemon_;
 };
 
 TEST(AvatarContactsTest, AContactsPhotoIsThePictureWithoutNetwork) {
