@@ -44,6 +44,7 @@ void ThreadAssistantPanelModel::follow() {
       connect(app_, &AppModel::summaryFailureChanged, this, summary),
       connect(app_, &AppModel::followUpsChanged, this, &ThreadAssistantPanelModel::rebuildSuggestions),
       connect(app_, &AppModel::accountsChanged, this, &ThreadAssistantPanelModel::rebuildSuggestions),
+      connect(app_, &AppModel::unsubscribedSendersChanged, this, &ThreadAssistantPanelModel::rebuildSuggestions),
       connect(app_, &AppModel::showsThreadAssistantChanged, this, &ThreadAssistantPanelModel::presentedChanged),
       connect(app_, &AppModel::composerChanged, this, &ThreadAssistantPanelModel::presentedChanged),
   };
@@ -124,6 +125,7 @@ void ThreadAssistantPanelModel::rebuildSuggestions() {
   std::vector<Suggestion> rows;
   if (app_ && app_->openThread()) {
     ThreadSummary thread = *app_->openThread();
+    rows = app_->suggestedActions(thread);
     QPointer<AppModel> app = app_;
     rows.push_back({kArchiveID, "Archive this conversation", "archivebox", false, [app, thread] {
                       if (app) app->move(thread, FolderRole::archive, "Archived", "archivebox.fill", Tone::success);
@@ -140,13 +142,10 @@ void ThreadAssistantPanelModel::rebuildSuggestions() {
 QVariantList ThreadAssistantPanelModel::suggestions() const {
   QVariantList rows;
   for (const auto& row : suggestions_) {
+    QVariantMap fields = row.toVariant();
     // A hairline between the model's rows and always above the archive row.
-    bool separated = !rows.isEmpty() || row.id == kArchiveID;
-    rows.append(QVariantMap{{"id", QString::fromStdString(row.id)},
-                            {"title", QString::fromStdString(row.title)},
-                            {"symbol", QString::fromStdString(row.symbol)},
-                            {"isAI", row.isAI},
-                            {"separated", separated}});
+    fields.insert(QStringLiteral("separated"), !rows.isEmpty() || row.id == kArchiveID);
+    rows.append(fields);
   }
   return rows;
 }
@@ -212,6 +211,7 @@ void ThreadAssistantPanelModel::summarizeOnOpen() {
 }
 
 void ThreadAssistantPanelModel::refresh() {
+  rebuildSuggestions();  // a draft or a plain reply, as the engine allows
   Q_EMIT summaryChanged();
   Q_EMIT sendChanged();
 }

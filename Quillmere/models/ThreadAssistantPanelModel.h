@@ -13,13 +13,14 @@
 #include "model/UUID.h"
 #include "models/AppModel.h"
 #include "models/StreamBridge.h"
+#include "models/SuggestedAction.h"
 
 namespace quillmere {
 
 // What the thread assistant panel beside the open conversation shows: the
 // summary card (the application model's summary of the open conversation,
-// or why there is none), the suggested next steps with the panel's own
-// archive row, and one question about the conversation answered by the
+// or why there is none), the application model's suggested next steps with
+// the panel's own archive row last, and one question about the conversation answered by the
 // language model from its transcript.
 //
 // Only the question, the answer and the running question belong to the
@@ -56,13 +57,7 @@ class ThreadAssistantPanelModel : public QObject {
 
  public:
   // One row of the "Suggested" card; `run` is called when it is clicked.
-  struct Suggestion {
-    std::string id;
-    std::string title;
-    std::string symbol;
-    bool isAI = false;
-    std::function<void()> run;
-  };
+  using Suggestion = SuggestedAction;
 
   static constexpr const char* kArchiveID = "archive";
   static constexpr const char* kInstructions =

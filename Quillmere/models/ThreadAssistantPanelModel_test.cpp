@@ -211,15 +211,32 @@ TEST_F(PanelTest, AnotherConversationResetsTheQuestion) {
   EXPECT_EQ(panel.question(), "");
 }
 
-TEST_F(PanelTest, TheArchiveRowIsAlwaysLast) {
+TEST_F(PanelTest, TheModelsRowsThenTheArchiveRow) {
   ASSERT_TRUE(open("acct|a"));
   QVariantList rows = panel.suggestions();
-  ASSERT_FALSE(rows.isEmpty());
+  ASSERT_GE(rows.size(), 2);
+  // The application model's rows in its order, a hairline between them but
+  // none above the first; the archive row last, always below a hairline.
+  auto expected = model->suggestedActions(*model->openThread());
+  ASSERT_EQ(static_cast<size_t>(rows.size()), expected.size() + 1);
+  for (qsizetype i = 0; i < rows.size(); ++i) {
+    QVariantMap row = rows[i].toMap();
+    SCOPED_TRACE(row["id"].toString().toStdString());
+    if (i + 1 < rows.size()) EXPECT_EQ(row["id"].toString().toStdString(), expected[static_cast<size_t>(i)].id);
+    EXPECT_EQ(row["separated"].toBool(), i > 0);
+  }
+  EXPECT_EQ(rows.first().toMap()["id"].toString(), "reply");  // no engine on this computer
   QVariantMap archiveRow = rows.last().toMap();
   EXPECT_EQ(archiveRow["id"].toString(), "archive");
   EXPECT_EQ(archiveRow["title"].toString(), "Archive this conversation");
   EXPECT_EQ(archiveRow["symbol"].toString(), "archivebox");
   EXPECT_FALSE(archiveRow["isAI"].toBool());
+
+  // A row runs the model's own operation.
+  panel.runSuggestion("reply");
+  ASSERT_TRUE(model->composer());
+  EXPECT_EQ(model->composer()->repliedRowID, model->messages().back().id);
+  model->setComposer(std::nullopt);
 
   panel.runSuggestion("nonsense");
   panel.runSuggestion("archive");
