@@ -16,6 +16,7 @@
 
 #include "app/SingleInstance.h"
 #include "app/TrayIcon.h"
+#include "desktop/EvolutionCalendar.h"
 #include "desktop/FreedesktopNotifications.h"
 #include "desktop/SearchIndex.h"
 #include "desktop/SearchProvider.h"
@@ -222,6 +223,7 @@ int runApplication(int argc, char** argv, const LaunchOptions& options) {
   modelOptions.demo = options.demo;
   modelOptions.desktop = std::make_shared<SystemDesktop>();
   modelOptions.notifications = std::make_shared<FreedesktopNotifications>();
+  modelOptions.calendarStore = std::make_shared<EvolutionCalendar>();
   // The desktop's search index lives beside the mail database; a demo has
   // none, and leaves the search provider's bus name to the real instance.
   if (!options.demo) {

@@ -42,6 +42,7 @@ std::string text(ICalTime* time) {
   return result;
 }
 
+// Every item of the default task list or calendar, by summary.
 std::vector<Stored> storedItems(bool tasks) {
   GError* error = nullptr;
   ESourceRegistry* registry = e_source_registry_new_sync(nullptr, &error);
@@ -72,6 +73,7 @@ std::vector<Stored> storedItems(bool tasks) {
   if (client) g_object_unref(client);
   g_object_unref(source);
   g_object_unref(registry);
+  std::sort(items.begin(), items.end(), [](const Stored& a, const Stored& b) { return a.summary < b.summary; });
   return items;
 }
 
@@ -84,7 +86,6 @@ TEST(EvolutionCalendarTest, ARemindersTitleNotesAndDueParts) {
   calendar.addReminder({.title = "Undated", .notes = "n"});
   auto items = storedItems(true);
   ASSERT_EQ(items.size(), 3u);
-  std::sort(items.begin(), items.end(), [](const Stored& a, const Stored& b) { return a.summary < b.summary; });
   EXPECT_EQ(items[0].summary, "Forms");
   EXPECT_EQ(items[0].description, "From Bea <bea@example.org>\n\nPlease send");
   EXPECT_EQ(items[0].due, "20270312T153000");
@@ -104,7 +105,6 @@ TEST(EvolutionCalendarTest, TimedAndAllDayEvents) {
                      .start = start, .end = start});
   auto items = storedItems(false);
   ASSERT_EQ(items.size(), 2u);
-  std::sort(items.begin(), items.end(), [](const Stored& a, const Stored& b) { return a.summary < b.summary; });
   EXPECT_EQ(items[0].summary, "Call");
   EXPECT_EQ(items[0].start, "20270312T150000Z");
   EXPECT_EQ(items[0].end, "20270312T160000Z");

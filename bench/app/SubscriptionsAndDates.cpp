@@ -44,10 +44,11 @@ MessageDetail letter(size_t length) {
 }
 
 std::vector<double> suggestionTimes(const MessageDetail& message, const Calendar& calendar, Date now) {
+  const std::vector<MessageDetail> messages = {message};
   std::vector<double> times;
   for (int i = 0; i < kSuggestions; ++i) {
     auto start = SteadyClock::now();
-    auto found = eventSuggestion({message}, now, calendar);
+    auto found = eventSuggestion(messages, now, calendar);
     times.push_back(millisecondsSince(start));
     if (!found && message.text.size() < 5000) std::fprintf(stderr, "no date found\n");
   }

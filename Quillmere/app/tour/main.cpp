@@ -20,6 +20,7 @@
 #include "models/FoldersSectionModel.h"
 #include "store/Store.h"
 #include "models/MenuBarContent.h"
+#include "models/SubscriptionsModel.h"
 #include "models/TextGeneration.h"
 #include "models/ThreadAssistantPanelModel.h"
 #include "views/design/Theme.h"
@@ -207,6 +208,48 @@ void mailbox(AppModel& model, Mailbox box) {
   awaitSnapshot(model);
 }
 
+// Newsletters in the first demo inbox, then the subscriptions view with its
+// senders loaded; `unusable` adds one that offers no way to leave.
+void showSubscriptions(AppModel& model, bool unusable) {
+  struct Letter {
+    const char* name;
+    const char* email;
+    int count;
+    int unread;
+    const char* unsubscribe;
+  };
+  std::vector<Letter> letters = {
+      {"The Fold", "hello@thefold.news", 14, 3, "<https://thefold.news/u/1>\n#one-click"},
+      {"Figma", "no-reply@figma.com", 9, 0, "<mailto:unsubscribe@figma.com>"},
+      {"", "weekly-roundup-digest@community.rust-lang.org", 6, 2, "<https://users.rust-lang.org/unsub>"},
+      {"Bandcamp Daily", "daily@bandcamp.com", 3, 0, "<https://bandcamp.com/unsubscribe>"},
+  };
+  if (unusable) letters.push_back({"St Mary's Parish", "news@stmarys-parish.org.uk", 2, 1, "<ftp://stmarys-parish.org.uk>"});
+  std::int64_t inbox = 0;
+  for (const auto& folder : model.store()->folders("demo-personal"))
+    if (folder.role == FolderRole::inbox) inbox = folder.id;
+  std::vector<quillmere::IncomingHeader> headers;
+  std::uint32_t uid = 900000;
+  for (const auto& letter : letters) {
+    for (int i = 0; i < letter.count; ++i) {
+      quillmere::IncomingHeader header;
+      header.uid = ++uid;
+      header.messageID = "<letter-" + std::to_string(uid) + "@tour>";
+      header.subject = "Issue " + std::to_string(i + 1);
+      header.from = {letter.name, letter.email};
+      header.to = {{"Alex Morgan", "alex@example.com"}};
+      header.date = model.now().adding(-3600.0 * (i * 30 + letter.count));
+      header.seen = i >= letter.unread;
+      header.listUnsubscribe = letter.unsubscribe;
+      headers.push_back(header);
+    }
+  }
+  model.store()->insertHeaders(headers, "demo-personal", inbox);
+  model.setShowsSubscriptions(true);
+  for (QDeadlineTimer deadline(5000); model.subscriptions().empty() && !deadline.hasExpired();)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -261,6 +304,19 @@ int main(int argc, char** argv) {
          awaitSnapshot(model);
        }},
       {"two-columns-subscriptions", true, 0, [](AppModel& model) { model.setShowsSubscriptions(true); }},
+      {"subscriptions-senders", true, 0, [](AppModel& model) { showSubscriptions(model, false); }},
+      {"subscriptions-disabled", true, 0, [](AppModel& model) { showSubscriptions(model, true); }},
+      {"subscriptions-confirmation", true, 0, [](AppModel& model) { showSubscriptions(model, false); },
+       [](QuillmereApp& app) {
+         if (auto* view = app.mainWindow()->findChild<quillmere::SubscriptionsModel*>())
+           view->requestUnsubscribe(QStringLiteral("demo-personal|hello@thefold.news"));
+         return app.mainWindow();
+       }},
+      // Last of them: the record stays in the settings for the screens after it.
+      {"subscriptions-unsubscribed", true, 0, [](AppModel& model) {
+         showSubscriptions(model, false);
+         model.recordUnsubscribed("demo-personal", "no-reply@figma.com");
+       }},
       {"sidebar-hidden", true, 0, [](AppModel& model) { model.setIsSidebarVisible(false); }},
       {"triage", true, 0, [](AppModel& model) { model.startTriage(); }},
       {"toast", true, 0, [](AppModel& model) {

@@ -103,12 +103,17 @@ Item {
         }
         PanePlaceholder {
             objectName: "detailPane"
+            visible: layout.detailName !== "subscriptions"
             Controls.SplitView.fillWidth: true
-            symbol: layout.detailName === "assistant" ? "sparkles"
-                  : layout.detailName === "subscriptions" ? "newspaper" : "envelope.open"
-            title: layout.detailName === "assistant" ? "Assistant"
-                 : layout.detailName === "subscriptions" ? "Subscriptions" : "Reader"
+            symbol: layout.detailName === "assistant" ? "sparkles" : "envelope.open"
+            title: layout.detailName === "assistant" ? "Assistant" : "Reader"
             detail: "This pane comes in a later version of Quillmere."
+        }
+        SubscriptionsView {
+            objectName: "subscriptionsPane"
+            visible: layout.detailName === "subscriptions"
+            Controls.SplitView.fillWidth: true
+            model: root.model
         }
         // Beside the reader while the model wants it.
         ThreadAssistantPanel {

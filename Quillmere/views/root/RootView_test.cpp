@@ -9,9 +9,11 @@
 #include <QQuickWindow>
 #include <QtQml/QQmlExtensionPlugin>
 
+#include <functional>
 #include <memory>
 
 #include "models/AppModel.h"
+#include "store/IncomingHeader.h"
 #include "store/Store.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
@@ -118,6 +120,55 @@ TEST_F(RootViewTest, AwkwardFolderNamesStayInsideTheirRows) {
     EXPECT_NEAR(row->height(), 30, 0.5) << folder.path;
   }
   EXPECT_NEAR(sidebar->width(), 236, 1);
+}
+
+TEST_F(RootViewTest, TheSubscriptionsViewKeepsItsButtonsInPlace) {
+  model_->setShowsSubscriptions(true);
+  ASSERT_TRUE(waitUntil([&] { return shown("subscriptionsPane") && shown("subscriptionsEmpty"); }));
+  EXPECT_FALSE(shown("detailPane"));
+  EXPECT_FALSE(shown("subscriptionsSubtitle"));
+
+  // Two list senders in the first demo inbox, one of them already left.
+  std::int64_t inbox = 0;
+  for (const auto& folder : model_->store()->folders("demo-personal"))
+    if (folder.role == FolderRole::inbox) inbox = folder.id;
+  std::vector<IncomingHeader> headers;
+  for (std::uint32_t uid : {900001u, 900002u}) {
+    IncomingHeader header;
+    header.uid = uid;
+    header.messageID = "<l" + std::to_string(uid) + "@test>";
+    header.from = {"", uid == 900001u ? "a@list.example" : "b@list.example"};
+    header.date = model_->now();
+    header.listUnsubscribe = "<https://list.example/leave>";
+    headers.push_back(header);
+  }
+  model_->store()->insertHeaders(headers, "demo-personal", inbox);
+  model_->recordUnsubscribed("demo-personal", "b@list.example");
+  model_->loadSubscriptions();
+  ASSERT_TRUE(waitUntil([&] { return model_->subscriptions().size() == 2; }));
+  ASSERT_TRUE(waitUntil([&] { return shown("subscriptionsList"); }));
+  EXPECT_EQ(item("subscriptionsSubtitle")->property("text").toString(), "2 senders");
+
+  // Both rows' slots are 112 points wide and line up, whatever they hold:
+  // here a label in one and a button in the other.
+  auto all = [&](const QString& name) {
+    std::vector<QQuickItem*> found;
+    std::function<void(QQuickItem*)> collect = [&](QQuickItem* parent) {
+      for (QQuickItem* child : parent->childItems()) {
+        if (child->objectName() == name && child->isVisible()) found.push_back(child);
+        collect(child);
+      }
+    };
+    collect(root_.get());
+    return found;
+  };
+  ASSERT_TRUE(waitUntil([&] { return all(QStringLiteral("subscriptionUnsubscribed")).size() == 1; }));
+  EXPECT_EQ(all(QStringLiteral("subscriptionUnsubscribe")).size(), 1u);
+  auto slots = all(QStringLiteral("unsubscribeSlot"));
+  ASSERT_EQ(slots.size(), 2u);
+  QQuickItem* pane = item("subscriptionsPane");
+  for (QQuickItem* slot : slots) EXPECT_NEAR(slot->width(), 112, 0.5);
+  EXPECT_NEAR(slots[0]->mapToItem(pane, QPointF()).x(), slots[1]->mapToItem(pane, QPointF()).x(), 0.5);
 }
 
 }  // namespace

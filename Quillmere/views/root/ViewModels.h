@@ -9,6 +9,7 @@
 #include "models/OutboxCardsModel.h"
 #include "models/RootModel.h"
 #include "models/SidebarModel.h"
+#include "models/SubscriptionsModel.h"
 #include "models/ThreadAssistantPanelModel.h"
 
 namespace quillmere {
@@ -54,6 +55,12 @@ struct ThreadAssistantPanelModelForeign {
   Q_GADGET
   QML_FOREIGN(quillmere::ThreadAssistantPanelModel)
   QML_NAMED_ELEMENT(ThreadAssistantPanelModel)
+};
+
+struct SubscriptionsModelForeign {
+  Q_GADGET
+  QML_FOREIGN(quillmere::SubscriptionsModel)
+  QML_NAMED_ELEMENT(SubscriptionsModel)
 };
 
 }  // namespace quillmere

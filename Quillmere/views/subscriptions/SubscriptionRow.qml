@@ -1,0 +1,147 @@
+import QtQuick
+import QtQuick.Layouts
+import Quillmere
+
+// One sender of the subscriptions card: avatar, name and counts, then Show,
+// Archive All and a fixed 112-point slot holding Unsubscribe or, once left,
+// the green "Unsubscribed" label, so the buttons to its left never move.
+Item {
+    id: rowItem
+
+    property var row: ({})
+    property bool first: false
+    signal show()
+    signal archiveAll()
+    signal unsubscribe()
+
+    implicitHeight: line.implicitHeight + 2 * 12 + (first ? 0 : 1)
+
+    Hairline {
+        visible: !rowItem.first
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+    }
+
+    RowLayout {
+        id: line
+        anchors.fill: parent
+        anchors.leftMargin: 16
+        anchors.rightMargin: 16
+        anchors.topMargin: 12 + (rowItem.first ? 0 : 1)
+        anchors.bottomMargin: 12
+        spacing: 12
+
+        Avatar {
+            Layout.alignment: Qt.AlignVCenter
+            name: rowItem.row.name
+            email: rowItem.row.email
+            size: 32
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.minimumWidth: 0
+            spacing: 2
+            Text {
+                objectName: "subscriptionTitle"
+                Layout.fillWidth: true
+                text: rowItem.row.title
+                textFormat: Text.PlainText
+                font: Typography.system(13.5, Font.DemiBold)
+                color: Theme.primaryText
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 6
+                // Gives way first, cut in the middle, when the row is narrow.
+                Text {
+                    Layout.preferredWidth: implicitWidth
+                    Layout.minimumWidth: 24
+                    text: rowItem.row.email
+                    textFormat: Text.PlainText
+                    font: Typography.system(12)
+                    color: Theme.tertiaryText
+                    elide: Text.ElideMiddle
+                    maximumLineCount: 1
+                }
+                Text {
+                    text: "\u00B7"
+                    font: Typography.system(12)
+                    color: Theme.tertiaryText
+                }
+                Text {
+                    text: rowItem.row.count
+                    font: Typography.system(12)
+                    color: Theme.tertiaryText
+                }
+                Text {
+                    objectName: "subscriptionUnread"
+                    visible: text.length > 0
+                    text: rowItem.row.unread
+                    font: Typography.system(12)
+                    color: Theme.tertiaryText
+                }
+                Text {
+                    text: rowItem.row.last
+                    font: Typography.system(12)
+                    color: Theme.tertiaryText
+                }
+                Item { Layout.fillWidth: true }
+            }
+        }
+        Item {
+            Layout.minimumWidth: 12
+            Layout.preferredWidth: 12
+        }
+        GhostButtonStyle {
+            objectName: "subscriptionShow"
+            text: "Show"
+            size: ButtonSize.Small
+            color: Theme.secondaryText
+            onClicked: rowItem.show()
+        }
+        SecondaryButtonStyle {
+            objectName: "subscriptionArchiveAll"
+            text: "Archive All"
+            size: ButtonSize.Small
+            onClicked: rowItem.archiveAll()
+        }
+        Item {
+            objectName: "unsubscribeSlot"
+            Layout.preferredWidth: 112
+            Layout.minimumWidth: 112
+            Layout.maximumWidth: 112
+            implicitHeight: unsubscribeButton.implicitHeight
+
+            SecondaryButtonStyle {
+                id: unsubscribeButton
+                objectName: "subscriptionUnsubscribe"
+                anchors.centerIn: parent
+                visible: !rowItem.row.unsubscribed
+                enabled: rowItem.row.canUnsubscribe
+                text: "Unsubscribe"
+                size: ButtonSize.Small
+                destructive: true
+                onClicked: rowItem.unsubscribe()
+            }
+            RowLayout {
+                objectName: "subscriptionUnsubscribed"
+                anchors.centerIn: parent
+                visible: rowItem.row.unsubscribed
+                spacing: 4
+                Icon {
+                    name: "checkmark"
+                    size: 12
+                    color: Theme.success
+                }
+                Text {
+                    text: "Unsubscribed"
+                    font: Typography.system(12, Font.Medium)
+                    color: Theme.success
+                }
+            }
+        }
+    }
+}

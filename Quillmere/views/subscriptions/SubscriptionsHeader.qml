@@ -1,0 +1,47 @@
+import QtQuick
+import QtQuick.Controls as Controls
+import QtQuick.Layouts
+import Quillmere
+
+// The subscriptions view's own title bar: "Subscriptions", the number of
+// senders below it, and Refresh.
+Item {
+    id: header
+
+    property string subtitle
+    signal refresh()
+
+    implicitHeight: 52
+
+    ColumnLayout {
+        anchors.left: parent.left
+        // Clear of the split view's sidebar button, drawn over this corner.
+        anchors.leftMargin: 48
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 1
+        Text {
+            objectName: "subscriptionsTitle"
+            text: "Subscriptions"
+            font: Typography.system(13, Font.DemiBold)
+            color: Theme.primaryText
+        }
+        Text {
+            objectName: "subscriptionsSubtitle"
+            visible: header.subtitle.length > 0
+            text: header.subtitle
+            font: Typography.system(11)
+            color: Theme.tertiaryText
+        }
+    }
+
+    IconButton {
+        objectName: "subscriptionsRefresh"
+        anchors.right: parent.right
+        anchors.rightMargin: 12
+        anchors.verticalCenter: parent.verticalCenter
+        symbol: "arrow.clockwise"
+        label: "Refresh"
+        Controls.ToolTip.text: "Look again for newsletters and lists"
+        onClicked: header.refresh()
+    }
+}
