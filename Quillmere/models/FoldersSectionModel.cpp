@@ -99,10 +99,28 @@ void FoldersSectionModel::refresh() {
                                 {QStringLiteral("folders"), found->second}});
     }
   }
-  if (groups != groups_) {
+  QVariantList rows = expanded_ ? flatRows(groups) : QVariantList();
+  if (groups != groups_ || rows != rows_) {
     groups_ = std::move(groups);
+    rows_ = std::move(rows);
     Q_EMIT groupsChanged();
   }
+}
+
+QVariantList FoldersSectionModel::flatRows(const QVariantList& groups) {
+  QVariantList rows;
+  for (const auto& value : groups) {
+    const QVariantMap group = value.toMap();
+    const QString caption = group.value(QStringLiteral("caption")).toString();
+    if (!caption.isEmpty())
+      rows.append(QVariantMap{{QStringLiteral("kind"), QStringLiteral("caption")}, {QStringLiteral("caption"), caption}});
+    for (const auto& folder : group.value(QStringLiteral("folders")).toList()) {
+      QVariantMap row = folder.toMap();
+      row.insert(QStringLiteral("kind"), QStringLiteral("folder"));
+      rows.append(row);
+    }
+  }
+  return rows;
 }
 
 std::optional<FolderRecord> FoldersSectionModel::folderWithID(qint64 id) const {

@@ -33,6 +33,7 @@ class FoldersSectionModel : public QObject {
   Q_PROPERTY(QString plusLabel READ plusLabel NOTIFY changed)
   Q_PROPERTY(bool expanded READ expanded NOTIFY changed)
   Q_PROPERTY(QVariantList groups READ groups NOTIFY groupsChanged)
+  Q_PROPERTY(QVariantList rows READ rows NOTIFY groupsChanged)
   Q_PROPERTY(QVariantList colorChoices READ colorChoices CONSTANT)
   Q_PROPERTY(bool isConfirmingDelete READ isConfirmingDelete NOTIFY deletingChanged)
   Q_PROPERTY(QString deleteTitle READ deleteTitle NOTIFY deletingChanged)
@@ -55,6 +56,11 @@ class FoldersSectionModel : public QObject {
   QString plusLabel() const { return plusLabel_; }
   bool expanded() const { return expanded_; }
   QVariantList groups() const { return groups_; }
+  // The groups as one list for a list view that makes only the rows on
+  // screen: per group a caption row ({kind: "caption", caption}) when the
+  // caption is not empty, then its folders (kind "folder"). Empty while
+  // the section is folded.
+  QVariantList rows() const { return rows_; }
   // The colour submenu after "None": {name, title} for each FolderColor.
   QVariantList colorChoices() const;
 
@@ -93,6 +99,7 @@ class FoldersSectionModel : public QObject {
   void deletingChanged();
 
  private:
+  static QVariantList flatRows(const QVariantList& groups);
   void refresh();
   std::optional<FolderRecord> folderWithID(qint64 id) const;
   QVariantMap folderRow(const FolderRecord& folder) const;
@@ -102,6 +109,7 @@ class FoldersSectionModel : public QObject {
   QString plusLabel_;
   bool expanded_ = true;
   QVariantList groups_;
+  QVariantList rows_;
   std::optional<FolderRecord> deleting_;
 };
 

@@ -84,6 +84,20 @@ TEST_F(FoldersSectionTest, GroupsFollowTheAccountsWithCaptionsOnlyForSeveral) {
   EXPECT_EQ(section.groups()[0].toMap().value("caption"), "Mail");
   EXPECT_EQ(section.groups()[1].toMap().value("caption"), "Second");
   EXPECT_EQ(rowsOf(section, 1).size(), 1);
+
+  // The same as one list: each caption, then its folders; nothing folded.
+  QStringList flat;
+  for (const auto& value : section.rows()) {
+    const QVariantMap row = value.toMap();
+    flat << row.value("kind").toString() + ":" + (row.value("kind") == "caption" ? row.value("caption") : row.value("name")).toString();
+  }
+  EXPECT_EQ(flat, (QStringList{"caption:Mail", "folder:Projects", "folder:2026", "folder:Q1", "folder:Week 1", "folder:Mon",
+                               "caption:Second", "folder:Travel"}));
+  section.toggleExpanded();
+  EXPECT_TRUE(section.rows().isEmpty());
+  EXPECT_EQ(section.groups().size(), 2);
+  section.toggleExpanded();
+  EXPECT_EQ(section.rows().size(), flat.size());
 }
 
 TEST_F(FoldersSectionTest, MenusOpenTheSheetAndColourTheFolder) {

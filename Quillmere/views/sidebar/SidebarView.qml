@@ -27,6 +27,18 @@ Rectangle {
         id: outboxModel
         app: view.model
     }
+    FoldersSectionModel {
+        id: foldersModel
+        app: view.model
+    }
+    // One menu for every folder row, given the row's folder when it opens.
+    FolderMenu {
+        id: folderMenu
+        folders: foldersModel
+    }
+    FolderDeleteDialog {
+        sectionModel: foldersModel
+    }
 
     // A mailbox row of the sidebar model's mailbox rows.
     component MailboxRow: SidebarRow {
@@ -86,16 +98,26 @@ Rectangle {
             }
         }
 
-        Controls.ScrollView {
+        // One list whose rows are the folders, so only the rows on screen
+        // are made (an account may hold thousands); everything above the
+        // folders is its header, everything below its footer.
+        ListView {
             id: scroller
+            objectName: "sidebarList"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            contentWidth: availableWidth
-            Controls.ScrollBar.vertical.policy: Controls.ScrollBar.AlwaysOff
-            Controls.ScrollBar.horizontal.policy: Controls.ScrollBar.AlwaysOff
+            clip: true
+            spacing: 2
+            boundsBehavior: Flickable.StopAtBounds
+            model: sidebarModel.hasAccounts ? foldersModel.rows : []
+            delegate: FolderListRow {
+                section: foldersModel
+                menu: folderMenu
+            }
 
-            ColumnLayout {
-                width: scroller.availableWidth
+            header: ColumnLayout {
+                width: ListView.view ? ListView.view.width : 0
+                height: implicitHeight + 2
                 spacing: 2
 
                 SidebarRow {
@@ -169,10 +191,22 @@ Rectangle {
                     }
                 }
 
-                FoldersSection {
+                DisclosureHeading {
+                    objectName: "foldersHeading"
                     visible: sidebarModel.hasAccounts
-                    model: view.model
+                    title: foldersModel.title
+                    expanded: foldersModel.expanded
+                    plusLabel: foldersModel.plusLabel
+                    onToggled: foldersModel.toggleExpanded()
+                    onPlusClicked: foldersModel.newFolder()
                 }
+            }
+
+            footer: ColumnLayout {
+                width: ListView.view ? ListView.view.width : 0
+                spacing: 2
+
+                Item { Layout.preferredHeight: 0 }
 
                 DisclosureHeading {
                     objectName: "accountsHeading"

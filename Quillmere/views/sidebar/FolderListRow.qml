@@ -1,0 +1,57 @@
+import QtQuick
+import Quillmere
+
+// One row of the folders section in the sidebar's list: an account's
+// caption, or a folder at its depth with its colour and its menu.
+Item {
+    id: entry
+
+    // A row of FoldersSectionModel.rows.
+    required property var modelData
+    required property FoldersSectionModel section
+    required property FolderMenu menu
+    readonly property bool isCaption: modelData.kind === "caption"
+
+    width: ListView.view ? ListView.view.width : 0
+    height: isCaption ? caption.implicitHeight + 6 : 30
+
+    Text {
+        id: caption
+        visible: entry.isCaption
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.leftMargin: 10
+        text: entry.isCaption ? entry.modelData.caption : ""
+        textFormat: Text.PlainText
+        font: Typography.system(11.5, Font.Medium)
+        color: Theme.tertiaryText
+        elide: Text.ElideRight
+    }
+
+    Component {
+        id: folderIcon
+        Icon {
+            name: entry.modelData.symbol
+            size: 13
+            color: Theme.folderColor(entry.modelData.colorName || entry.modelData.defaultColorName, Theme.dark)
+        }
+    }
+
+    SidebarRow {
+        id: folderRow
+        visible: !entry.isCaption
+        anchors.fill: parent
+        anchors.leftMargin: entry.isCaption ? 0 : entry.modelData.indent
+        objectName: entry.isCaption ? "" : "folder-" + entry.modelData.id
+        isSelected: !entry.isCaption && entry.modelData.isSelected
+        label: entry.isCaption ? "" : entry.modelData.name
+        tooltip: entry.isCaption ? "" : entry.modelData.displayPath
+        iconView: entry.isCaption ? null : folderIcon
+        onClicked: entry.section.showFolder(entry.modelData.id)
+        onContextRequested: {
+            entry.menu.folder = entry.modelData
+            entry.menu.popup()
+        }
+    }
+}
