@@ -148,6 +148,28 @@ TEST_F(MenuCommandsTest, TitlesAndRulesFollowTheOpenConversation) {
   EXPECT_FALSE(model->isTriaging());
 }
 
+// New Message, Reply, Reply All and Forward open the composer on the model.
+TEST_F(MenuCommandsTest, MessageItemsOpenTheComposer) {
+  model->finishAddingAccount();
+  message(inbox, "a", {.subject = "Plans"});
+  ASSERT_TRUE(reloadAndWait(1));
+  model->setSelectedThreadID(model->threads().front().id());
+  ASSERT_TRUE(waitUntil([&] { return model->openThread().has_value() && !model->messages().empty(); }));
+
+  struct Case {
+    const char* id;
+    std::string subject;
+  };
+  for (const Case& c : {Case{"newMessage", ""}, Case{"reply", "Re: Plans"}, Case{"replyAll", "Re: Plans"},
+                        Case{"forward", "Fwd: Plans"}}) {
+    SCOPED_TRACE(c.id);
+    model->setComposer(std::nullopt);
+    commands->trigger(c.id);
+    ASSERT_TRUE(model->composer().has_value());
+    EXPECT_EQ(model->composer()->subject, c.subject);
+  }
+}
+
 TEST_F(MenuCommandsTest, FormatItemsFollowTheFocusedEditor) {
   FakeFormatting formatting;
   EXPECT_FALSE(enabled("format.bold"));

@@ -173,21 +173,24 @@ Rectangle {
                     onClicked: sidebarModel.toggleMoreExpanded()
                 }
                 Repeater {
-                    // By position, so that new counts do not make the rows again.
-                    model: sidebarModel.moreOpen ? sidebarModel.moreMailboxes.length : 0
+                    // By position, so that new counts do not make the rows
+                    // again; made once, so they can leave as they came.
+                    model: sidebarModel.moreMailboxes.length
                     delegate: MailboxRow {
                         id: moreRow
                         required property int index
                         row: sidebarModel.moreMailboxes[index]
                         commands: sidebarModel
-                        opacity: 0
-                        transform: Translate { id: slide; y: -4 }
-                        Component.onCompleted: appear.start()
-                        ParallelAnimation {
-                            id: appear
-                            NumberAnimation { target: moreRow; property: "opacity"; to: 1; duration: Motion.reduced ? 0 : Motion.quickDuration }
-                            NumberAnimation { target: slide; property: "y"; to: 0; duration: Motion.reduced ? 0 : Motion.quickDuration; easing.type: Easing.OutCubic }
+                        // Fades and slides in when More opens, and out when it closes.
+                        visible: opacity > 0
+                        opacity: sidebarModel.moreOpen ? 1 : 0
+                        implicitHeight: sidebarModel.moreOpen ? 30 : 0
+                        transform: Translate {
+                            y: sidebarModel.moreOpen ? 0 : -4
+                            Behavior on y { NumberAnimation { duration: Motion.reduced ? 0 : Motion.quickDuration; easing.type: Easing.OutCubic } }
                         }
+                        Behavior on opacity { NumberAnimation { duration: Motion.reduced ? 0 : Motion.quickDuration } }
+                        Behavior on implicitHeight { NumberAnimation { duration: Motion.reduced ? 0 : Motion.quickDuration; easing.type: Easing.OutCubic } }
                     }
                 }
 
