@@ -26,6 +26,7 @@
 #include "models/AppModel.h"
 #include "models/MenuBarContent.h"
 #include "models/MenuCommands.h"
+#include "models/Updater.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "views/design/DesignSystem.h"
@@ -68,9 +69,12 @@ QuillmereApp::QuillmereApp(const AppModelOptions& modelOptions, LaunchSteps step
     QMessageBox::about(nullptr, QStringLiteral("About Quillmere"),
                        QStringLiteral("Quillmere %1\nMail with a local model's help.").arg(QStringLiteral(QUILLMERE_VERSION)));
   });
-  connect(menuCommands_, &MenuCommands::updateCheckRequested, this, [](const QString& text) {
+  auto showUpdateCheck = [](const QString& text) {
     QMessageBox::information(nullptr, QStringLiteral("Check for Updates"), text);
-  });
+  };
+  connect(menuCommands_, &MenuCommands::updateCheckRequested, this, showUpdateCheck);
+  connect(&Updater::shared(), &Updater::userCheckAnswered, this, showUpdateCheck);
+  ColorPanel::installShared(&colorPanel_);
   engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
   installDesignSystem(engine_);
   MicrosoftSignInWeb::install(&engine_);
@@ -102,6 +106,7 @@ void QuillmereApp::scheduleWarmUp(bool windowShown) {
 
 QuillmereApp::~QuillmereApp() {
   delete menuBarWindow_;
+  if (settingsWindow_) settingsWindow_->disconnect(this);
   delete settingsWindow_;
   delete mainWindow_;
 }
@@ -136,7 +141,17 @@ QQuickWindow* QuillmereApp::createWindow(const char* component, QVariantMap prop
 }
 
 QQuickWindow* QuillmereApp::settingsWindow() {
-  if (!settingsWindow_) settingsWindow_ = createWindow("SettingsWindow");
+  if (!settingsWindow_) {
+    settingsWindow_ = createWindow("SettingsWindow");
+    if (settingsWindow_) {
+      QQuickWindow* window = settingsWindow_;
+      connect(window, &QWindow::visibleChanged, this, [this, window](bool visible) {
+        if (visible) return;
+        if (settingsWindow_ == window) settingsWindow_ = nullptr;
+        window->deleteLater();
+      });
+    }
+  }
   return settingsWindow_;
 }
 

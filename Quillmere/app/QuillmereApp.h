@@ -8,6 +8,7 @@
 #include <QQuickWindow>
 
 #include "app/AppDelegate.h"
+#include "app/ColorDialogPanel.h"
 #include "app/LaunchOptions.h"
 
 namespace quillmere {
@@ -35,7 +36,8 @@ class QuillmereApp : public QObject {
 
   AppModel& model() const { return *model_; }
   QQuickWindow* mainWindow() const { return mainWindow_; }
-  // Made on first use.
+  // Made on first use; closing it destroys it, so that it opens afresh
+  // (on General, with the panes' state read again) the next time.
   QQuickWindow* settingsWindow();
   QQuickWindow* menuBarWindow();
   MenuBarContent& menuBarContent() const { return *menuBarContent_; }
@@ -64,6 +66,7 @@ class QuillmereApp : public QObject {
   std::function<void()> warmUp_;
   bool warmUpDue_ = false;
   AppDelegate delegate_;
+  ColorDialogPanel colorPanel_;
   std::unique_ptr<AppModel> model_;
   QQmlEngine engine_;
   QPointer<QQuickWindow> mainWindow_;

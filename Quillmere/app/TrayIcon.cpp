@@ -11,26 +11,15 @@
 
 namespace quillmere {
 
-TrayIcon::TrayIcon(AppModel* model, QObject* parent) : QObject(parent), model_(model) {
+TrayIcon::TrayIcon(AppModel* model, QObject* parent)
+    : QObject(parent), model_(model), settingsWatcher_(Settings::standard().file()) {
   connect(model, &AppModel::countsChanged, this, &TrayIcon::refresh);
   connect(&icon_, &QSystemTrayIcon::activated, this, &TrayIcon::activate);
-  // The settings window writes the file whole (a new file put in place), so
-  // the folder is watched as well as the file.
-  const auto file = QString::fromStdString(Settings::standard().file().string());
-  const auto folder = QString::fromStdString(Settings::standard().file().parent_path().string());
-  settingsWatcher_.addPath(folder);
-  settingsWatcher_.addPath(file);
-  connect(&settingsWatcher_, &QFileSystemWatcher::directoryChanged, this, [this, file] {
-    if (!settingsWatcher_.files().contains(file)) settingsWatcher_.addPath(file);
-    refresh();
-  });
-  connect(&settingsWatcher_, &QFileSystemWatcher::fileChanged, this, &TrayIcon::refresh);
+  connect(&settingsWatcher_, &SettingsWatcher::changed, this, &TrayIcon::refresh);
   refresh();
 }
 
-bool TrayIcon::isWanted() {
-  return Preferences::storedBoolean(Settings::standard(), "showMenuBarItem").value_or(true);
-}
+bool TrayIcon::isWanted() { return Preferences::showMenuBarItem(); }
 
 void TrayIcon::setColor(const QColor& color) {
   if (color_ == color) return;

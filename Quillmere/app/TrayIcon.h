@@ -1,10 +1,11 @@
 #pragma once
 
 #include <QColor>
-#include <QFileSystemWatcher>
 #include <QObject>
 #include <QPoint>
 #include <QSystemTrayIcon>
+
+#include "models/SettingsWatcher.h"
 
 namespace quillmere {
 
@@ -43,7 +44,7 @@ class TrayIcon : public QObject {
 
   AppModel* model_;
   QSystemTrayIcon icon_;
-  QFileSystemWatcher settingsWatcher_;
+  SettingsWatcher settingsWatcher_;
   QColor color_ = Qt::black;
 };
 

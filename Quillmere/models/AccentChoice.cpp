@@ -1,6 +1,8 @@
 #include "models/AccentChoice.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace quillmere {
 namespace {
@@ -57,6 +59,21 @@ AccentChoice AccentChoice::custom(std::uint32_t rgb) {
   c.kind_ = Kind::custom;
   c.custom_ = rgb;
   return c;
+}
+
+std::optional<AccentChoice> AccentChoice::customFromComponents(double red, double green, double blue) {
+  std::uint32_t rgb = 0;
+  for (double component : {red, green, blue}) {
+    if (std::isnan(component)) return std::nullopt;
+    rgb = rgb * 256 + static_cast<std::uint32_t>(std::clamp(std::round(component * 255), 0.0, 255.0));
+  }
+  return custom(rgb);
+}
+
+std::optional<AccentChoice> AccentChoice::customFromColor(const QColor& color) {
+  if (!color.isValid()) return std::nullopt;
+  const QColor srgb = color.toExtendedRgb();
+  return customFromComponents(srgb.redF(), srgb.greenF(), srgb.blueF());
 }
 
 AccentChoice AccentChoice::fromStoredValue(const QString& stored) {

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 namespace quillmere {
 
@@ -19,6 +20,13 @@ class AccentChoice {
   static AccentChoice named(Kind kind);
   // 0xRRGGBB in the low 24 bits; higher bits are kept and stored but never drawn.
   static AccentChoice custom(std::uint32_t rgb);
+  // A custom colour from sRGB components: each times 255, rounded to the
+  // nearest whole number (halves away from zero) and clamped to 0...255.
+  // Absent when a component is not a number.
+  static std::optional<AccentChoice> customFromComponents(double red, double green, double blue);
+  // The same for a colour of any spec, converted to (extended) sRGB first;
+  // absent for an invalid colour.
+  static std::optional<AccentChoice> customFromColor(const QColor& color);
 
   // Parses a stored form; never fails. "#" and hexadecimal digits (either
   // case) whose number fits 32 bits give a custom colour; an exact,

@@ -6,6 +6,7 @@
 #include "models/AppModel.h"
 #include "models/Assign.h"
 #include "models/DateTexts.h"
+#include "models/Preferences.h"
 #include "store/Store.h"
 
 namespace quillmere {
@@ -44,7 +45,7 @@ void AppModel::newMessage() {
   if (accounts_.empty()) return;
   std::optional<std::string> sender = accountFilter_;
   if (!sender) {
-    std::string preferred = settings_.string("defaultSendAccount", "");
+    std::string preferred = Preferences::defaultSendAccount();
     bool known = std::any_of(accounts_.begin(), accounts_.end(),
                              [&](const Account& account) { return account.id == preferred; });
     sender = known ? preferred : accounts_.front().id;

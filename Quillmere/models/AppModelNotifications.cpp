@@ -44,7 +44,7 @@ void AppModel::notifyNewMail() {
   const auto& arrived = *read;
 
   Date now = this->now();
-  bool peopleOnly = Preferences::storedBoolean(settings_, "notifyPeopleOnly").value_or(false);
+  bool peopleOnly = Preferences::notifyPeopleOnly();
   for (const auto& mail : arrived) {
     if (notified_.contains(mail.rowID)) continue;
     if (peopleOnly && mail.isAutomated) {

@@ -2,6 +2,7 @@
 
 #include <QVariantMap>
 
+#include "models/AccountPickerRow.h"
 #include "models/FoldersSectionModel.h"
 
 namespace quillmere {
@@ -140,10 +141,7 @@ bool FolderSheetModel::showsAccountPicker() const {
 QVariantList FolderSheetModel::accountOptions() const {
   QVariantList options;
   if (!app_) return options;
-  for (const auto& account : app_->accounts()) {
-    options.append(QVariantMap{{QStringLiteral("id"), QString::fromStdString(account.id)},
-                               {QStringLiteral("title"), QString::fromStdString(account.name + " (" + account.address + ")")}});
-  }
+  for (const auto& account : app_->accounts()) options.append(accountPickerRow(account));
   return options;
 }
 

@@ -10,7 +10,9 @@ namespace quillmere::Preferences {
 
 namespace {
 
-bool booleanSetting(std::string_view key) { return storedBoolean(Settings::standard(), key).value_or(true); }
+bool booleanSetting(std::string_view key, bool fallback = true) {
+  return storedBoolean(Settings::standard(), key).value_or(fallback);
+}
 
 // The case whose text is stored under key, matched exactly; the first case
 // for anything else.
@@ -25,6 +27,9 @@ bool archiveUsedCodes() { return booleanSetting("archiveUsedCodes"); }
 bool showDockBadge() { return booleanSetting("showDockBadge"); }
 bool notificationsEnabled() { return booleanSetting("notificationsEnabled"); }
 bool lookUpSenderPictures() { return booleanSetting("lookUpSenderPictures"); }
+bool showMenuBarItem() { return booleanSetting("showMenuBarItem"); }
+bool notifyPeopleOnly() { return booleanSetting("notifyPeopleOnly", false); }
+std::string defaultSendAccount() { return Settings::standard().string("defaultSendAccount", ""); }
 Appearance appearance() { return enumSetting<Appearance>("appearance"); }
 Density density() { return enumSetting<Density>("listDensity"); }
 MarkReadMode markReadMode() { return enumSetting<MarkReadMode>("markReadMode"); }

@@ -15,8 +15,9 @@ class Settings;
 
 // Readers of the settings that code outside the settings window needs. Each
 // reads the settings file afresh (nothing is cached) and never fails: a
-// missing or mistyped Boolean reads as true, an unknown text as the first
-// case of its enumeration. Any thread; callers are on the main thread.
+// missing or mistyped Boolean reads as its default (true but for
+// notifyPeopleOnly), an unknown text as the first case of its enumeration.
+// Any thread; callers are on the main thread.
 namespace Preferences {
 
 // Stored under "listDensity".
@@ -57,6 +58,14 @@ bool showDockBadge();
 bool notificationsEnabled();
 // Whether sender pictures may be looked up on the network.
 bool lookUpSenderPictures();
+// Whether the tray item shows ("showMenuBarItem").
+bool showMenuBarItem();
+// Whether mail from automated senders is left out of notifications
+// ("notifyPeopleOnly"; the one Boolean here that is off when absent).
+bool notifyPeopleOnly();
+// The account id new messages are sent from; "" for the account being
+// viewed ("defaultSendAccount"; any stored value that is not a text reads as "").
+std::string defaultSendAccount();
 Density density();
 MarkReadMode markReadMode();
 

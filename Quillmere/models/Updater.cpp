@@ -1,5 +1,9 @@
 #include "models/Updater.h"
 
+#include "models/Preferences.h"
+#include "platform/Log.h"
+#include "platform/Settings.h"
+
 namespace quillmere {
 
 namespace {
@@ -25,5 +29,32 @@ QString Updater::versionText() {
 }
 
 QString Updater::checkForUpdates() const { return QString::fromUtf8(kCheckText); }
+
+void Updater::checkForUpdatesByUser() { Q_EMIT userCheckAnswered(checkForUpdates()); }
+
+namespace {
+
+void store(const char* key, bool on) {
+  try {
+    Settings::standard().set(key, on);
+  } catch (const std::exception& error) {
+    static const Log log(kApplicationID, "updates");
+    log.error("Couldn't store %s: %s", key, error.what());
+  }
+}
+
+}  // namespace
+
+bool Updater::automaticallyChecksForUpdates() {
+  return Preferences::storedBoolean(Settings::standard(), kAutomaticChecksKey).value_or(true);
+}
+
+void Updater::setAutomaticallyChecksForUpdates(bool on) { store(kAutomaticChecksKey, on); }
+
+bool Updater::automaticallyDownloadsUpdates() {
+  return Preferences::storedBoolean(Settings::standard(), kAutomaticDownloadsKey).value_or(false);
+}
+
+void Updater::setAutomaticallyDownloadsUpdates(bool on) { store(kAutomaticDownloadsKey, on); }
 
 }  // namespace quillmere

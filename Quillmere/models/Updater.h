@@ -22,9 +22,25 @@ class Updater : public QObject {
 
   // What "Check for Updates…" shows.
   Q_INVOKABLE QString checkForUpdates() const;
+  // A check the user asked for outside the menu: its answer arrives as
+  // userCheckAnswered, for the application to show.
+  Q_INVOKABLE void checkForUpdatesByUser();
+
+  // The update settings, kept in the settings file for when updates come
+  // from Quillmere itself: whether it looks for updates on its own (on when
+  // never set) and whether it installs them without asking (off when never set).
+  static bool automaticallyChecksForUpdates();
+  static void setAutomaticallyChecksForUpdates(bool on);
+  static bool automaticallyDownloadsUpdates();
+  static void setAutomaticallyDownloadsUpdates(bool on);
+  static constexpr const char* kAutomaticChecksKey = "automaticallyChecksForUpdates";
+  static constexpr const char* kAutomaticDownloadsKey = "automaticallyDownloadsUpdates";
 
   static constexpr const char* kCheckText =
       "Quillmere is updated by your system's package manager. Use your software updates to get the newest version.";
+
+ Q_SIGNALS:
+  void userCheckAnswered(const QString& text);
 
  private:
   Updater() = default;

@@ -12,6 +12,8 @@
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 
@@ -23,6 +25,10 @@
 #include "models/SubscriptionsModel.h"
 #include "models/TextGeneration.h"
 #include "models/ThreadAssistantPanelModel.h"
+#include "desktop/Autostart.h"
+#include "models/AccentStore.h"
+#include "models/GeneralSettingsModel.h"
+#include "models/SettingsPane.h"
 #include "views/design/Theme.h"
 
 namespace {
@@ -250,6 +256,36 @@ void showSubscriptions(AppModel& model, bool unusable) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
+// The settings window with an accent chosen, on a tab.
+QQuickWindow* settingsWindow(QuillmereApp& app, const quillmere::AccentChoice& accent, int tab = 0) {
+  quillmere::AccentStore::shared().setChoice(accent);
+  app.showSettings();
+  QQuickWindow* window = app.settingsWindow();
+  if (window) window->setProperty("currentIndex", tab);
+  return window;
+}
+
+// The General pane after the desktop refused the login item: a file
+// stands where the autostart folder should be.
+QQuickWindow* settingsWithLoginError(QuillmereApp& app) {
+  const auto folder = quillmere::Autostart::entryFile().parent_path();
+  std::filesystem::create_directories(folder.parent_path());
+  std::filesystem::remove_all(folder);
+  std::ofstream(folder) << "not a folder";
+  QQuickWindow* window = settingsWindow(app, {});
+  if (auto* general = window ? window->findChild<quillmere::GeneralSettingsModel*>() : nullptr)
+    general->setLaunchAtLogin(true);
+  std::filesystem::remove(folder);
+  // Scrolled down to the switch and its line.
+  if (auto* pane = window ? window->findChild<QQuickItem*>(QStringLiteral("generalSettings")) : nullptr) {
+    if (auto* flickable = pane->property("contentItem").value<QQuickItem*>()) {
+      settle();
+      flickable->setProperty("contentY", flickable->property("contentHeight").toDouble() - flickable->height());
+    }
+  }
+  return window;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -274,6 +310,17 @@ int main(int argc, char** argv) {
       {"main-onboarding", false, 0, {}},
       {"main-demo", true, 0, standardFolders},
       {"settings", false, 0, {}, [](QuillmereApp& app) { app.showSettings(); return app.settingsWindow(); }},
+      // The settings window's screens.
+      {"settings-accent-custom", true, 0, {}, [](QuillmereApp& app) {
+         return settingsWindow(app, quillmere::AccentChoice::custom(0x2F9E8F));
+       }},
+      {"settings-accent-system", true, 0, {}, [](QuillmereApp& app) {
+         return settingsWindow(app, quillmere::AccentChoice::named(quillmere::AccentChoice::Kind::system));
+       }},
+      {"settings-general-login-error", true, 0, {}, settingsWithLoginError},
+      {"settings-shortcuts", false, 0, {}, [](QuillmereApp& app) {
+         return settingsWindow(app, {}, quillmere::SettingsTabs::indexOf(QStringLiteral("shortcuts")));
+       }},
       {"sidebar-one-account", true, kSidebar, [](AppModel& model) {
          keepAccounts(model, 1);
          addFolders(model, "demo-personal", {"Receipts", "Travel", "Travel/2026"});

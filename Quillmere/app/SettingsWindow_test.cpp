@@ -1,0 +1,180 @@
+// The settings window as the application opens it: its tabs and panes,
+// the tint, the General pane's error line and the colour panel's link.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include <QFontInfo>
+#include <QQmlContext>
+#include <QQmlExpression>
+#include <QQuickItem>
+
+#include "app/QuillmereApp.h"
+#include "desktop/Autostart.h"
+#include "models/AccentStore.h"
+#include "models/AppModel.h"
+#include "models/ColorPanel.h"
+#include "models/GeneralSettingsModel.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/qt/QtWait.h"
+#include "views/design/Theme.h"
+#include "views/design/Typography.h"
+
+namespace quillmere {
+namespace {
+
+using testing::ScopedHome;
+using testing::waitUntil;
+
+// Items under `item` named `name`, depth first (what repeaters make is
+// found through the items, not the objects).
+void itemsNamed(QQuickItem* item, const QString& name, QList<QQuickItem*>& found) {
+  if (item->objectName() == name) found.append(item);
+  for (QQuickItem* child : item->childItems()) itemsNamed(child, name, found);
+}
+
+class FakeColorPanel : public ColorPanel {
+ public:
+  void setColor(const QColor&) override {}
+  void bringToFront() override {}
+  void pointAt(const QColor& color) { Q_EMIT colorChanged(color); }
+};
+
+class SettingsWindowTest : public ::testing::Test {
+ protected:
+  SettingsWindowTest() {
+    options.demo = true;
+    options.directory = home.home() / "data";
+    app = std::make_unique<QuillmereApp>(options, LaunchSteps{}, false);
+  }
+  ~SettingsWindowTest() override { AccentStore::shared().setChoice(AccentChoice()); }
+
+  QQuickWindow* open() {
+    app->showSettings();
+    return app->settingsWindow();
+  }
+  static QVariant evaluate(QQuickWindow* window, const char* expression) {
+    QQmlExpression qml(qmlContext(window), window, QString::fromLatin1(expression));
+    return qml.evaluate();
+  }
+  template <class T = QQuickItem>
+  static T* item(QQuickWindow* window, const char* name) {
+    return window->findChild<T*>(QString::fromLatin1(name));
+  }
+
+  ScopedHome home;
+  AppModelOptions options;
+  std::unique_ptr<QuillmereApp> app;
+};
+
+TEST_F(SettingsWindowTest, OpensOnGeneralWithItsNinePanesBuiltTogether) {
+  QQuickWindow* window = open();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->size(), QSize(700, 580));
+  EXPECT_EQ(window->minimumSize(), window->maximumSize());
+  EXPECT_EQ(window->property("currentIndex").toInt(), 0);
+
+  auto* panes = item(window, "settingsPanes");
+  ASSERT_NE(panes, nullptr);
+  const auto children = panes->childItems();
+  ASSERT_EQ(children.size(), 9);
+  EXPECT_EQ(children[0]->objectName(), "generalSettings");
+  const char* later[] = {"Accounts", "AI", "Agents", "Notifications", "Rules", "Snippets", "Privacy"};
+  for (int i = 0; i < 7; ++i)
+    EXPECT_EQ(children[i + 1]->objectName(), QStringLiteral("settingsPlaceholder-") + later[i]);
+  EXPECT_EQ(children[8]->objectName(), "shortcutSettings");
+  EXPECT_TRUE(children[0]->isVisible());
+  EXPECT_FALSE(children[8]->isVisible());
+
+  // The shortcut card is built with the rest: 16 key texts in the
+  // 12-point medium monospaced font.
+  QList<QQuickItem*> keys;
+  itemsNamed(window->contentItem(), QStringLiteral("shortcutKeys"), keys);
+  ASSERT_EQ(keys.size(), 16);
+  EXPECT_EQ(keys[3]->property("text").toString(), "Ctrl+F  /  /");
+  const QFont font = keys[0]->property("font").value<QFont>();
+  EXPECT_EQ(font, Typography::instance().monospaced(12, QFont::Medium));
+  EXPECT_EQ(font.weight(), QFont::Medium);
+  EXPECT_TRUE(QFontInfo(font).fixedPitch());
+}
+
+TEST_F(SettingsWindowTest, ClosedAndOpenedAgainItStartsOnGeneral) {
+  QQuickWindow* window = open();
+  window->setProperty("currentIndex", 8);
+  EXPECT_TRUE(item(window, "shortcutSettings")->isVisible());
+  window->close();
+  QPointer<QQuickWindow> closed = window;
+  ASSERT_TRUE(waitUntil([&] { return closed.isNull(); }));
+  QQuickWindow* again = open();
+  ASSERT_NE(again, nullptr);
+  EXPECT_TRUE(again->isVisible());
+  EXPECT_EQ(again->property("currentIndex").toInt(), 0);
+}
+
+TEST_F(SettingsWindowTest, ANewAccentRetintsTheOpenWindowAtOnce) {
+  QQuickWindow* window = open();
+  EXPECT_EQ(evaluate(window, "palette.highlight").value<QColor>(), Theme::instance().accent());
+  AccentStore::shared().setChoice(AccentChoice::named(AccentChoice::Kind::teal));
+  const QColor teal = AccentChoice::named(AccentChoice::Kind::teal).color(Theme::instance().dark(), QColor());
+  EXPECT_EQ(evaluate(window, "palette.highlight").value<QColor>(), teal);
+  EXPECT_EQ(item(window, "accentName")->property("text").toString(), "Teal");
+}
+
+TEST_F(SettingsWindowTest, TheLoginErrorShowsUnderItsSwitch) {
+  QQuickWindow* window = open();
+  auto* general = window->findChild<GeneralSettingsModel*>();
+  ASSERT_NE(general, nullptr);
+  const auto folder = Autostart::entryFile().parent_path();
+  std::filesystem::create_directories(folder.parent_path());
+  std::ofstream(folder) << "not a folder";
+  general->setLaunchAtLogin(true);
+
+  auto* row = item(window, "launchAtLoginSwitch");
+  ASSERT_NE(row, nullptr);
+  auto* note = row->findChild<QQuickItem*>(QStringLiteral("rowNote"));
+  ASSERT_NE(note, nullptr);
+  EXPECT_TRUE(note->isVisible());
+  EXPECT_EQ(note->property("text").toString(), general->loginError());
+  EXPECT_FALSE(row->findChild<QQuickItem*>(QStringLiteral("switch"))->property("checked").toBool());
+
+  std::filesystem::remove(folder);
+  general->setLaunchAtLogin(true);
+  EXPECT_FALSE(note->isVisible());
+  EXPECT_TRUE(row->findChild<QQuickItem*>(QStringLiteral("switch"))->property("checked").toBool());
+}
+
+TEST_F(SettingsWindowTest, TheColourPanelCountsOnlyWhileTheButtonIsOnScreen) {
+  FakeColorPanel panel;
+  ColorPanel::installShared(&panel);
+  QQuickWindow* window = open();
+  auto* button = item(window, "customAccentButton");
+  ASSERT_NE(button, nullptr);
+  QMetaObject::invokeMethod(button, "clicked");
+  QMetaObject::invokeMethod(button, "clicked");
+  int saves = 0;
+  auto counting = QObject::connect(&AccentStore::shared(), &AccentStore::didChange, [&] { ++saves; });
+  panel.pointAt(QColor(255, 0, 0));
+  EXPECT_EQ(AccentStore::shared().choice(), AccentChoice::custom(0xFF0000));
+  EXPECT_EQ(saves, 1);
+  EXPECT_EQ(item(window, "accentName")->property("text").toString(), "Custom");
+
+  // Another pane: the panel may stay open, its colours change nothing.
+  window->setProperty("currentIndex", 8);
+  panel.pointAt(QColor(0, 0, 255));
+  EXPECT_EQ(AccentStore::shared().choice(), AccentChoice::custom(0xFF0000));
+  window->setProperty("currentIndex", 0);
+  QMetaObject::invokeMethod(button, "clicked");
+  panel.pointAt(QColor(0, 0, 255));
+  EXPECT_EQ(AccentStore::shared().choice(), AccentChoice::custom(0x0000FF));
+
+  QPointer<QQuickWindow> closing = window;
+  window->close();
+  ASSERT_TRUE(waitUntil([&] { return closing.isNull(); }));
+  panel.pointAt(QColor(0, 255, 0));
+  EXPECT_EQ(AccentStore::shared().choice(), AccentChoice::custom(0x0000FF));
+  QObject::disconnect(counting);
+  ColorPanel::installShared(nullptr);
+}
+
+}  // namespace
+}  // namespace quillmere

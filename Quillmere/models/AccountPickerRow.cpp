@@ -1,0 +1,10 @@
+#include "models/AccountPickerRow.h"
+
+namespace quillmere {
+
+QVariantMap accountPickerRow(const Account& account) {
+  return {{QStringLiteral("id"), QString::fromStdString(account.id)},
+          {QStringLiteral("title"), QString::fromStdString(account.name + " (" + account.address + ")")}};
+}
+
+}  // namespace quillmere

@@ -1,0 +1,60 @@
+import QtQuick
+import QtQuick.Layouts
+import Quillmere
+
+// A labelled row of a section: the label on the left, the content on the
+// right, a hairline above every row but the first, and an optional line of
+// its own under both (an error, say). Rows go in a SettingsSection.
+Item {
+    id: row
+
+    property string label
+    // A line under the row in the danger colour; none while empty.
+    property string note
+    default property alias content: holder.data
+
+    Layout.fillWidth: true
+    implicitWidth: labelText.implicitWidth + holder.implicitWidth + 40
+    implicitHeight: Math.max(38, holder.implicitHeight + 14) + (noteText.visible ? noteText.implicitHeight + 6 : 0)
+
+    // Every row but the first of its section starts below the top.
+    Hairline {
+        visible: row.y > 0
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.leftMargin: 12
+        anchors.rightMargin: 12
+    }
+    Text {
+        id: labelText
+        x: 12
+        y: (Math.max(38, holder.implicitHeight + 14) - height) / 2
+        width: parent.width - holder.width - 36
+        text: row.label
+        elide: Text.ElideRight
+        font: Typography.system(13)
+        color: Theme.primaryText
+    }
+    Item {
+        id: holder
+        anchors.right: parent.right
+        anchors.rightMargin: 12
+        y: (Math.max(38, implicitHeight + 14) - height) / 2
+        implicitWidth: childrenRect.width
+        implicitHeight: childrenRect.height
+        width: implicitWidth
+        height: implicitHeight
+    }
+    Text {
+        id: noteText
+        objectName: "rowNote"
+        visible: row.note.length > 0
+        x: 12
+        y: Math.max(38, holder.implicitHeight + 14) - 4
+        width: parent.width - 24
+        text: row.note
+        wrapMode: Text.Wrap
+        font: Typography.system(12)
+        color: Theme.danger
+    }
+}

@@ -1,0 +1,56 @@
+import QtQuick
+import QtQuick.Layouts
+import Quillmere
+
+// One section of a grouped form: an optional header, its rows in a card
+// with hairlines between them, and an optional footer. Heights follow by
+// bindings rather than a layout of their own, so that a row growing (an
+// error line appearing) moves what is below it at once.
+Item {
+    id: section
+
+    property string header
+    property string footer
+    default property alias rows: rowColumn.data
+
+    Layout.fillWidth: true
+    implicitHeight: footerText.visible ? footerText.y + footerText.height : card.y + card.height
+
+    Text {
+        id: headerText
+        objectName: "sectionHeader"
+        visible: section.header.length > 0
+        width: parent.width
+        leftPadding: 2
+        text: section.header
+        font: Typography.system(13, Font.DemiBold)
+        color: Theme.primaryText
+        Accessible.role: Accessible.Heading
+    }
+    Card {
+        id: card
+        y: headerText.visible ? headerText.implicitHeight + 6 : 0
+        width: parent.width
+        height: rowColumn.implicitHeight
+        radius: 8
+
+        ColumnLayout {
+            id: rowColumn
+            width: parent.width
+            spacing: 0
+        }
+    }
+    Text {
+        id: footerText
+        objectName: "sectionFooter"
+        visible: section.footer.length > 0
+        y: card.y + card.height + 6
+        width: parent.width
+        leftPadding: 2
+        rightPadding: 2
+        text: section.footer
+        wrapMode: Text.Wrap
+        font: Typography.system(12)
+        color: Theme.secondaryText
+    }
+}

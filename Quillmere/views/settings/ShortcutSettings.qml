@@ -1,0 +1,38 @@
+import QtQuick
+import Quillmere
+
+// The Shortcuts pane: the main window's keys in three groups, read-only.
+SettingsForm {
+    id: pane
+
+    objectName: "shortcutSettings"
+
+    ShortcutSettingsModel {
+        id: shortcuts
+    }
+
+    Repeater {
+        model: shortcuts.groups
+        delegate: SettingsSection {
+            required property var modelData
+            objectName: "shortcutGroup-" + modelData.title
+            header: modelData.title
+
+            Repeater {
+                model: modelData.rows
+                delegate: SettingsRow {
+                    required property var modelData
+                    objectName: "shortcutRow-" + modelData.keys
+                    label: modelData.description
+
+                    Text {
+                        objectName: "shortcutKeys"
+                        text: modelData.keys
+                        font: Typography.monospaced(12, Font.Medium)
+                        color: Theme.secondaryText
+                    }
+                }
+            }
+        }
+    }
+}
