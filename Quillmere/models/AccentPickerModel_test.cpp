@@ -95,6 +95,24 @@ TEST_F(AccentPickerTest, SwatchesInOrderWithTheCurrentChoiceMarked) {
   EXPECT_FALSE(picker.isCustom());
 }
 
+TEST(AccentPickerBadInput, StoredValuesOfTheWrongKindShowEmberAndStayUntilAChoice) {
+  const nlohmann::json stored[] = {12, nlohmann::json::array({"teal"}), std::string(100, 't'),
+                                   "#" + std::string(99, 'F'), nlohmann::json::object({{"teal", true}})};
+  for (const auto& value : stored) {
+    testing::TempDir dir;
+    Settings settings{dir / "settings.json"};
+    settings.set(AccentStore::kKey, value);
+    AccentStore store{settings};
+    AccentPickerModel picker;
+    picker.setStore(&store);
+    EXPECT_EQ(picker.name(), "Ember") << value.dump();
+    EXPECT_TRUE(picker.swatches()[0].toMap().value("isSelected").toBool());
+    EXPECT_EQ(settings.value(AccentStore::kKey), value);
+    picker.select("blue");
+    EXPECT_EQ(settings.value(AccentStore::kKey), "blue");
+  }
+}
+
 TEST_F(AccentPickerTest, PressingTheSelectedSwatchSavesAgain) {
   int changes = 0;
   QObject::connect(&picker, &AccentPickerModel::changed, [&] { ++changes; });
