@@ -1,3 +1,4 @@
+#include <map>
 #include <string_view>
 
 #include "store/FolderRows.h"
@@ -35,30 +36,32 @@ std::int64_t folderForRole(sql::Connection& c, const std::string& accountID, Fol
   return *c.int64("SELECT id FROM folder WHERE accountId = ? AND path = ?", accountID, defaultPath(role));
 }
 
+// Where a message is: its account, the folder it shows in (a pending move's
+// target, else its stored folder) and the folder that holds its server copy.
+struct MessageLocation {
+  std::string accountID;
+  std::int64_t effectiveFolder = 0;
+  std::int64_t serverFolder = 0;
+};
+
+std::optional<MessageLocation> messageLocation(sql::Connection& c, std::int64_t rowID) {
+  std::optional<MessageLocation> found;
+  c.each("SELECT accountId, COALESCE(pendingFolderId, folderId), folderId FROM message WHERE id = ?",
+         [&](const sql::Row& row) { found = MessageLocation{row.text(0), row.int64(1), row.int64(2)}; }, rowID);
+  return found;
+}
+
 // Queues a move of one message, replacing any older pending move; a move
 // back to the folder that holds the server copy just cancels the pending one.
-void queueMove(sql::Connection& c, std::int64_t rowID, const std::string& accountID, std::int64_t target) {
+void queueMove(sql::Connection& c, std::int64_t rowID, const MessageLocation& location, std::int64_t target) {
   c.run("DELETE FROM op WHERE messageRowId = ? AND kind = 'move'", rowID);
-  auto serverFolder = c.int64("SELECT folderId FROM message WHERE id = ?", rowID);
-  if (serverFolder && *serverFolder == target) {
+  if (location.serverFolder == target) {
     c.run("UPDATE message SET pendingFolderId = NULL WHERE id = ?", rowID);
     return;
   }
   c.run("UPDATE message SET pendingFolderId = ?, snoozedUntil = NULL WHERE id = ?", target, rowID);
-  c.run("INSERT INTO op (accountId, kind, messageRowId, targetFolderId) VALUES (?, 'move', ?, ?)", accountID, rowID,
-        target);
-}
-
-struct MessageAccount {
-  std::string accountID;
-  std::int64_t effectiveFolder = 0;
-};
-
-std::optional<MessageAccount> effectiveLocation(sql::Connection& c, std::int64_t rowID) {
-  std::optional<MessageAccount> found;
-  c.each("SELECT accountId, COALESCE(pendingFolderId, folderId) AS current FROM message WHERE id = ?",
-         [&](const sql::Row& row) { found = MessageAccount{row.text(0), row.int64(1)}; }, rowID);
-  return found;
+  c.run("INSERT INTO op (accountId, kind, messageRowId, targetFolderId) VALUES (?, 'move', ?, ?)", location.accountID,
+        rowID, target);
 }
 
 std::vector<std::int64_t> ids(sql::Connection& c, std::string_view statement, const auto&... args) {
@@ -103,13 +106,17 @@ void Store::setAnswered(std::int64_t messageRowID) { setFlag(writer(), true, "an
 
 std::vector<Store::MovedMessage> Store::move(const std::vector<std::int64_t>& messageRowIDs, FolderRole to) {
   return writer().write([&](sql::Connection& c) {
+    std::map<std::string, std::int64_t, std::less<>> targets;  // the role's folder, looked up once per account
     std::vector<MovedMessage> moved;
     for (auto rowID : messageRowIDs) {
-      auto location = effectiveLocation(c, rowID);
+      auto location = messageLocation(c, rowID);
       if (!location) continue;
-      auto target = folderForRole(c, location->accountID, to);
-      if (location->effectiveFolder == target) continue;
-      queueMove(c, rowID, location->accountID, target);
+      auto target = targets.find(location->accountID);
+      if (target == targets.end()) {
+        target = targets.emplace(location->accountID, folderForRole(c, location->accountID, to)).first;
+      }
+      if (location->effectiveFolder == target->second) continue;
+      queueMove(c, rowID, *location, target->second);
       moved.push_back({rowID, location->effectiveFolder});
     }
     return moved;
@@ -121,9 +128,9 @@ std::vector<Store::MovedMessage> Store::move(const std::vector<std::int64_t>& me
   return writer().write([&](sql::Connection& c) {
     std::vector<MovedMessage> moved;
     for (auto rowID : messageRowIDs) {
-      auto location = effectiveLocation(c, rowID);
+      auto location = messageLocation(c, rowID);
       if (!location || location->effectiveFolder == toFolderID) continue;
-      queueMove(c, rowID, location->accountID, toFolderID);
+      queueMove(c, rowID, *location, toFolderID);
       moved.push_back({rowID, location->effectiveFolder});
     }
     return moved;
@@ -132,9 +139,28 @@ std::vector<Store::MovedMessage> Store::move(const std::vector<std::int64_t>& me
 
 void Store::moveOne(std::int64_t messageRowID, std::int64_t toFolderID) {
   writer().write([&](sql::Connection& c) {
-    auto accountID = c.text("SELECT accountId FROM message WHERE id = ?", messageRowID);
-    if (accountID) queueMove(c, messageRowID, *accountID, toFolderID);
+    if (auto location = messageLocation(c, messageRowID)) queueMove(c, messageRowID, *location, toFolderID);
   });
+}
+
+void Store::moveBack(const std::vector<MovedMessage>& record) {
+  if (record.empty()) return;
+  try {
+    writer().write([&](sql::Connection& c) {
+      for (const auto& entry : record) {
+        if (auto location = messageLocation(c, entry.rowID)) queueMove(c, entry.rowID, *location, entry.previousFolderID);
+      }
+    });
+    return;
+  } catch (const std::exception&) {
+    // One entry may have failed; the others must still go back.
+  }
+  for (const auto& entry : record) {
+    try {
+      moveOne(entry.rowID, entry.previousFolderID);
+    } catch (const std::exception&) {
+    }
+  }
 }
 
 void Store::snooze(const std::vector<std::int64_t>& messageRowIDs, std::optional<Date> until) {

@@ -160,6 +160,42 @@ TEST_F(ChangeQueueTest, UndoRestoresAnEarlierPendingMove) {
   EXPECT_EQ(ops(), std::vector<OpRow>{moveOp(row, archive)});
 }
 
+// The undo of a whole record in one write ends as the single-row undo of
+// each entry in turn: rows back where the server has them lose their queued
+// move, a row whose previous folder was an earlier pending target gets that
+// move queued again, and a row deleted meanwhile is skipped.
+TEST_F(ChangeQueueTest, MovingARecordBackEndsAsMovingEachEntryBack) {
+  auto plain = message();
+  auto earlier = message();
+  auto gone = message();
+  store.move({earlier}, work);
+  auto record = store.move({plain, earlier, gone}, archive);
+  ASSERT_EQ(record.size(), 3u);
+  store.deleteMessages({gone});
+  store.moveBack(record);
+  EXPECT_EQ(column(plain, "pendingFolderId"), std::nullopt);
+  EXPECT_EQ(column(earlier, "pendingFolderId"), work);
+  EXPECT_EQ(ops(), std::vector<OpRow>{moveOp(earlier, work)});
+  EXPECT_FALSE(exists(gone));
+}
+
+// An entry the database refuses does not keep the others from going back.
+TEST_F(ChangeQueueTest, MovingARecordBackSkipsAnEntryThatFails) {
+  auto a = message();
+  auto refused = message();
+  auto b = message();
+  auto record = store.move({a, refused, b}, archive);
+  store.writer().write([&](sql::Connection& c) {
+    c.run("CREATE TRIGGER refuse BEFORE UPDATE ON message WHEN old.id = " + std::to_string(refused) +
+          " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  });
+  store.moveBack(record);
+  EXPECT_EQ(column(a, "pendingFolderId"), std::nullopt);
+  EXPECT_EQ(column(refused, "pendingFolderId"), archive);
+  EXPECT_EQ(column(b, "pendingFolderId"), std::nullopt);
+  EXPECT_EQ(ops(), std::vector<OpRow>{moveOp(refused, archive)});
+}
+
 TEST_F(ChangeQueueTest, SnoozeAndWake) {
   auto a = message();
   auto b = message();

@@ -197,6 +197,16 @@ sql::Migrator mailDatabaseMigrator() {
   migrator.registerMigration("v12-outbox-accepted", [](sql::Connection& c) {
     c.execute("ALTER TABLE outbox ADD COLUMN acceptedBytes BLOB;");
   });
+  // A move replaces the message's queued move, found by its row; without an
+  // index every row of a moved conversation read the whole op table. The
+  // starred list groups the few flagged messages, which otherwise took a
+  // pass over every message.
+  migrator.registerMigration("v13-op-message-starred", [](sql::Connection& c) {
+    c.execute(
+        "CREATE INDEX IF NOT EXISTS op_message ON op (messageRowId);"
+        "CREATE INDEX IF NOT EXISTS message_starred ON message "
+        "(accountId, threadKey, date, folderId, pendingFolderId, seen, flagged, hasAttachment) WHERE flagged = 1;");
+  });
   return migrator;
 }
 

@@ -92,6 +92,11 @@ class Store {
   void move(RowID messageRowID, std::int64_t toFolderID) {
     moveOne(messageRowID, toFolderID);
   }
+  // The undo of a move's result: every entry's message goes back to its
+  // previous folder as the single-row form above moves it, in order, in one
+  // write. Never throws: when that write fails, each entry is tried again in
+  // a write of its own, and the entries that still fail are skipped.
+  void moveBack(const std::vector<MovedMessage>& record);
   // Sets or (with no time) clears the snooze; never reaches the server.
   void snooze(const std::vector<std::int64_t>& messageRowIDs, std::optional<Date> until);
   // The earliest snooze end strictly after the time.

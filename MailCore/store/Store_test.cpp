@@ -37,7 +37,7 @@ TEST(StoreTest, NewFileRunsEveryMigrationInRegistrationOrder) {
   }
   // Reopening runs nothing: a migration that would fail if run again is not run.
   Store again(path);
-  EXPECT_EQ(sql::Migrator::appliedIdentifiers(again.writer()).size(), 12u);
+  EXPECT_EQ(sql::Migrator::appliedIdentifiers(again.writer()).size(), 13u);
 }
 
 // Mail is private whatever the umask: a new store makes its folders 0700 and
@@ -71,7 +71,8 @@ TEST(StoreTest, SchemaHasTheNamedIndexesAndTrigger) {
   });
   EXPECT_EQ(names, (std::vector<std::string>{"message_delete", "message_folder_date", "message_mid",
                                              "message_missing_body", "message_pending", "message_person",
-                                             "message_sender", "message_snoozed", "message_thread", "message_unread"}));
+                                             "message_sender", "message_snoozed", "message_starred", "message_thread",
+                                             "message_unread", "op_message"}));
   auto partial = store.writer().read([](Connection& c) { return *c.text("SELECT sql FROM sqlite_master WHERE name = 'message_person'"); });
   EXPECT_NE(partial.find("WHERE automated = 0"), std::string::npos);
   // The body prefetch's query reads its twenty rows from the index, without
@@ -97,7 +98,7 @@ TEST(StoreTest, FilePreparedUpToV7GetsTheLaterMigrations) {
   }
   auto ran = mailDatabaseMigrator().migrate(*sql::Database::openFile(path));
   EXPECT_EQ(ran, (std::vector<std::string>{"v8-outbox-claim", "v9-draft-uid-validity", "v10-unread-covering",
-                                           "v11-missing-body", "v12-outbox-accepted"}));
+                                           "v11-missing-body", "v12-outbox-accepted", "v13-op-message-starred"}));
   Store store(path);
   auto row = store.writer().read([](Connection& c) {
     std::pair<bool, std::int64_t> result;
@@ -106,6 +107,45 @@ TEST(StoreTest, FilePreparedUpToV7GetsTheLaterMigrations) {
   });
   EXPECT_TRUE(row.first);
   EXPECT_EQ(row.second, 0);
+}
+
+std::string queryPlan(Store& store, const std::string& statement) {
+  return store.writer().read([&](Connection& c) {
+    std::string steps;
+    c.each("EXPLAIN QUERY PLAN " + statement, [&](const Row& r) { steps += r.text(3) + "\n"; });
+    return steps;
+  });
+}
+
+// A database made before the queue and starred indexes keeps its queued
+// changes and flags, and its queue and starred reads then use the indexes.
+TEST(StoreTest, FilePreparedUpToV12GetsTheQueueAndStarredIndexes) {
+  testing::TempDir dir;
+  auto path = dir / "mail.sqlite";
+  {
+    auto db = sql::Database::openFile(path);
+    mailDatabaseMigrator().migrate(*db, "v12-outbox-accepted");
+    db->write([](Connection& c) {
+      c.run("INSERT INTO message (id, accountId, folderId, uid, messageId, threadKey, date, flagged) "
+            "VALUES (7, 'a', 1, 1, 'm', 't', 0, 1)");
+      c.run("INSERT INTO op (accountId, kind, messageRowId, targetFolderId) VALUES ('a', 'move', 7, 2)");
+    });
+  }
+  auto ran = mailDatabaseMigrator().migrate(*sql::Database::openFile(path));
+  EXPECT_EQ(ran, std::vector<std::string>{"v13-op-message-starred"});
+  Store store(path);
+  auto kept = store.writer().read([](Connection& c) {
+    return *c.int64("SELECT (SELECT count(*) FROM op WHERE messageRowId = 7) + (SELECT flagged FROM message WHERE id = 7)");
+  });
+  EXPECT_EQ(kept, 2);
+  auto opPlan = queryPlan(store, "DELETE FROM op WHERE messageRowId = 7 AND kind = 'move'");
+  EXPECT_NE(opPlan.find("op_message"), std::string::npos) << opPlan;
+  auto starredPlan = queryPlan(store,
+                               "SELECT m.accountId, m.threadKey, MAX(m.date) AS latest, SUM(m.seen = 0), SUM(m.flagged), "
+                               "SUM(m.hasAttachment) FROM message m JOIN folder f ON f.id = COALESCE(m.pendingFolderId, "
+                               "m.folderId) WHERE m.flagged = 1 AND f.role NOT IN ('trash', 'junk') "
+                               "GROUP BY m.accountId, m.threadKey ORDER BY latest DESC LIMIT 3");
+  EXPECT_NE(starredPlan.find("COVERING INDEX message_starred"), std::string::npos) << starredPlan;
 }
 
 TEST(StoreTest, AutomatedColumnIsBackFilledForOlderMessages) {

@@ -80,13 +80,7 @@ void AppModel::completeAction(UndoRecord undo, const std::string& message, const
 }
 
 void AppModel::undoMoves(const UndoRecord& record, const std::optional<std::string>& account) {
-  for (const auto& entry : record) {
-    try {
-      store_->move(entry.rowID, entry.previousFolderID);
-    } catch (const std::exception&) {
-      // The other rows still go back; the user is not told.
-    }
-  }
+  store_->moveBack(record);  // failing rows are skipped; the user is not told
   if (engine_) engine_->nudge(account, false);
 }
 
