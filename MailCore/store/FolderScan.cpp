@@ -33,8 +33,7 @@ std::vector<ThreadSummary> Store::folderThreads(Connection& c, const ThreadQuery
     walk.condition = " AND (m.snoozedUntil IS NULL OR m.snoozedUntil <= ?)";
     walk.conditionArgs.emplace_back(now.secondsSince1970);
   }
-  std::optional<std::set<std::string>> people;
-  if (query.category) people = peopleThreadIDs(c);
+  PeopleConversations people(c);
   // Conversations with an unseen listed row, from the unseen-row index.
   std::optional<std::set<std::string>> unread;
   if (query.unreadOnly) {
@@ -46,9 +45,9 @@ std::vector<ThreadSummary> Store::folderThreads(Connection& c, const ThreadQuery
     walk.reachable = unread->size();
   }
   const bool wantPeople = query.category == MailCategory::people;
-  walk.acceptsConversation = [&](const std::string& id) {
-    if (people && (people->count(id) > 0) != wantPeople) return false;
-    return !unread || unread->count(id) > 0;
+  walk.acceptsConversation = [&](const NewestRowWalk::Row& row, const std::string& id) {
+    if (unread && unread->count(id) == 0) return false;
+    return !query.category || people.contains(row.accountID, row.threadKey, id) == wantPeople;
   };
   return walkedSummaries(c, query, now, walk.pick(c, query.limit));
 }

@@ -123,6 +123,33 @@ TEST(FolderScan, GivesWhatThePlainSummaryQueryGives) {
   }
 }
 
+// The people check looks conversations up one at a time, then reads the
+// whole set once it has asked about many: lists across that point are still
+// those of the plain statement.
+TEST(FolderScan, PeopleListsPastTheLookupLimitGiveWhatThePlainQueryGives) {
+  Store store(std::nullopt);
+  testing::addTestAccount(store, "a", "me@a.org");
+  auto inbox = testing::addTestFolder(store, "a", "INBOX", FolderRole::inbox);
+  const int conversations = PeopleConversations::kLookups + 600;
+  store.writer().write([&](sql::Connection& c) {
+    for (int i = 0; i < conversations; ++i) {
+      const char* from = i % 3 == 0 ? "me@a.org" : "p@x.org";
+      c.run("INSERT INTO message (accountId, folderId, uid, messageId, threadKey, fromEmail, date, seen, automated) "
+            "VALUES ('a', ?, ?, ?, ?, ?, ?, ?, ?)",
+            inbox, i + 1, "<" + std::to_string(i) + "@x>", "t" + std::to_string(i), from, kNow - i, i % 2, i % 5 == 0);
+    }
+  });
+  for (auto category : {MailCategory::people, MailCategory::updates}) {
+    for (bool unreadOnly : {false, true}) {
+      ThreadQuery query(Scope::role(FolderRole::inbox), std::nullopt, unreadOnly, SearchQuery(), category, conversations);
+      Date now = Date::fromUnix(kNow);
+      auto scanned = store.threads(query, now);
+      ASSERT_EQ(ids(scanned), ids(StoreTestAccess::plainSummaries(store, query, now)))
+          << rawValue(category) << (unreadOnly ? " unread" : "");
+    }
+  }
+}
+
 // Lists without keys pick their conversations first and then read those,
 // and searches may walk the newest rows instead: the rows must be those of
 // the one summary statement.

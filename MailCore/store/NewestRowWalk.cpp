@@ -43,7 +43,7 @@ ConversationKeys NewestRowWalk::pick(sql::Connection& c, int limit) const {
       if (acceptsRow && !acceptsRow(row)) continue;
       std::string id = conversationID(row.accountID, row.threadKey);
       if (!seen.insert(id).second) continue;
-      if (acceptsConversation && !acceptsConversation(id)) continue;
+      if (acceptsConversation && !acceptsConversation(row, id)) continue;
       picked.emplace_back(row.accountID, row.threadKey);
       if (picked.size() >= wanted) break;
     }

@@ -33,8 +33,9 @@ struct NewestRowWalk {
   // Rows the list leaves out although the condition passes them; a row
   // passed over here does not place its conversation.
   std::function<bool(const Row&)> acceptsRow;
-  // Conversations (by conversation id) the list leaves out.
-  std::function<bool(const std::string&)> acceptsConversation;
+  // Conversations the list leaves out, asked once per conversation with its
+  // first row and its conversation id.
+  std::function<bool(const Row&, const std::string&)> acceptsConversation;
   // How many conversations could be taken at most, when known: the walk
   // stops once all of them are placed.
   size_t reachable = std::numeric_limits<size_t>::max();

@@ -1,8 +1,8 @@
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <set>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "store/NewestRowWalk.h"
@@ -35,8 +35,10 @@ std::vector<ThreadSummary> Store::searchThreads(Connection& c, const ThreadQuery
   if (!match || query.unreadOnly || query.starredOnly || query.attachmentsOnly || query.limit <= 0) {
     return summaries(c, query, now, nullptr);
   }
-  std::unordered_set<std::int64_t> matched;
-  c.each("SELECT rowid FROM message_fts WHERE message_fts MATCH ?", [&](const Row& row) { matched.insert(row.int64(0)); }, *match);
+  std::vector<std::int64_t> matched;  // ascending
+  c.each("SELECT rowid FROM message_fts WHERE message_fts MATCH ?", [&](const Row& row) { matched.push_back(row.int64(0)); }, *match);
+  if (!std::is_sorted(matched.begin(), matched.end())) std::sort(matched.begin(), matched.end());
+  auto isMatched = [&](std::int64_t id) { return std::binary_search(matched.begin(), matched.end(), id); };
   if (plan == SearchPlan::chosen) {
     // The highest row id stands in for the number of messages.
     auto highest = static_cast<size_t>(std::max<std::int64_t>(0, c.int64("SELECT MAX(id) FROM message").value_or(0)));
@@ -54,13 +56,30 @@ std::vector<ThreadSummary> Store::searchThreads(Connection& c, const ThreadQuery
   auto rows = searchRowFilter(query);
   if (!rows.clauses.empty()) walk.condition = " AND " + joined(rows.clauses, " AND ");
   walk.conditionArgs = std::move(rows.args);
-  walk.acceptsRow = [&](const NewestRowWalk::Row& row) { return matched.count(row.id) > 0; };
-  std::optional<std::set<std::string>> people;
-  if (query.category) people = peopleThreadIDs(c);
+  walk.acceptsRow = [&](const NewestRowWalk::Row& row) { return isMatched(row.id); };
+  PeopleConversations people(c);
   const bool wantPeople = query.category == MailCategory::people;
-  walk.acceptsConversation = [&](const std::string& id) { return !people || (people->count(id) > 0) == wantPeople; };
+  walk.acceptsConversation = [&](const NewestRowWalk::Row& row, const std::string& id) {
+    return !query.category || people.contains(row.accountID, row.threadKey, id) == wantPeople;
+  };
 
-  return walkedSummaries(c, query, now, walk.pick(c, query.limit));
+  auto picked = walk.pick(c, query.limit);
+  if (picked.empty()) return {};
+  // The summary names the picked conversations' matching rows by id:
+  // matching the expression again would read every match a second time.
+  std::vector<Value> keyArgs;
+  for (const auto& [accountID, threadKey] : picked) {
+    keyArgs.emplace_back(accountID);
+    keyArgs.emplace_back(threadKey);
+  }
+  std::vector<std::int64_t> matchedRows;
+  c.eachWith("SELECT m.id FROM message m INDEXED BY message_thread WHERE " + keyedClause(picked.size()), keyArgs,
+             [&](const Row& row) {
+               if (isMatched(row.int64(0))) matchedRows.push_back(row.int64(0));
+             });
+  ThreadQuery keyed = query;
+  keyed.category.reset();  // the walk applied the people filter already
+  return summaryRows(c, summaryStatement(keyed, now, &picked, ClauseForm::perConversation, &matchedRows));
 }
 
 }  // namespace quillmere

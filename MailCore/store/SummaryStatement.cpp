@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "store/IdList.h"
 #include "store/TextLists.h"
 #include "store/ThreadStatements.h"
 
@@ -80,7 +81,8 @@ RowFilter searchRowFilter(const ThreadQuery& query) {
 
 namespace {
 
-Filter filterOf(const ThreadQuery& query, Date now, const ConversationKeys* keys, ClauseForm form) {
+Filter filterOf(const ThreadQuery& query, Date now, const ConversationKeys* keys, ClauseForm form,
+               const std::vector<std::int64_t>* matchedRows) {
   Filter filter;
   auto& clauses = filter.clauses;
   auto& args = filter.args;
@@ -127,7 +129,9 @@ Filter filterOf(const ThreadQuery& query, Date now, const ConversationKeys* keys
     } else {
       clauses.push_back("f.role NOT IN ('trash', 'junk')");
     }
-    if (auto match = search.ftsMatch()) {
+    if (matchedRows && search.ftsMatch()) {
+      clauses.push_back("m.id IN (" + joinIds(*matchedRows) + ")");
+    } else if (auto match = search.ftsMatch()) {
       clauses.push_back(perConversation ? kMatchProbe : kMatchSet);
       args.emplace_back(*match);
     }
@@ -177,13 +181,14 @@ SummaryStatement assemble(const char* head, const char* source, Filter filter, i
 }  // namespace
 
 
-SummaryStatement summaryStatement(const ThreadQuery& query, Date now, const ConversationKeys* keys, ClauseForm form) {
-  return assemble(kSummaryHead, keys ? "message m INDEXED BY message_thread" : "message m", filterOf(query, now, keys, form),
-                  query.limit);
+SummaryStatement summaryStatement(const ThreadQuery& query, Date now, const ConversationKeys* keys, ClauseForm form,
+                                  const std::vector<std::int64_t>* matchedRows) {
+  return assemble(kSummaryHead, keys ? "message m INDEXED BY message_thread" : "message m",
+                  filterOf(query, now, keys, form, matchedRows), query.limit);
 }
 
 SummaryStatement conversationPickStatement(const ThreadQuery& query, Date now) {
-  return assemble(kPickHead, "message m", filterOf(query, now, nullptr, ClauseForm::asWritten), query.limit);
+  return assemble(kPickHead, "message m", filterOf(query, now, nullptr, ClauseForm::asWritten, nullptr), query.limit);
 }
 
 }  // namespace quillmere

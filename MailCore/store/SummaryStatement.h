@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,7 +45,10 @@ RowFilter searchRowFilter(const ThreadQuery& query);
 // The full summary statement: subject, snippet, sender and recipients of
 // the newest listed row, the conversation's message count and the unread,
 // starred and attachment tallies. Over `keys` when not null (never empty).
-SummaryStatement summaryStatement(const ThreadQuery& query, Date now, const ConversationKeys* keys, ClauseForm form);
+// `matchedRows`, when not null, are the keyed conversations' rows that the
+// search's full-text expression matches, and stand in for it.
+SummaryStatement summaryStatement(const ThreadQuery& query, Date now, const ConversationKeys* keys, ClauseForm form,
+                                  const std::vector<std::int64_t>* matchedRows = nullptr);
 
 // The conversations the full statement without keys lists, in its order and
 // with its limit, read without the wide columns: grouping a large match

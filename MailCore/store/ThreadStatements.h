@@ -2,9 +2,12 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "model/ThreadSummary.h"
+#include "store/SummaryStatement.h"
 #include "store/sql/Connection.h"
 
 namespace quillmere {
@@ -19,6 +22,26 @@ extern const char* const kArchiveDuplicateClause;
 // Every people conversation of every account: a message not automated and
 // not sent from an account address, in any folder.
 extern const char* const kPeopleSetStatement;
+
+// Whether conversations are people conversations (those of
+// kPeopleSetStatement), asked one at a time inside the caller's read. While
+// few are asked each is one lookup in the sender index; after kLookups the
+// whole set is read once, which then costs less than looking up the rest.
+class PeopleConversations {
+ public:
+  static constexpr int kLookups = 2000;
+
+  explicit PeopleConversations(sql::Connection& c) : c_(c) {}
+  bool contains(const std::string& accountID, const std::string& threadKey, const std::string& conversationID);
+
+ private:
+  sql::Connection& c_;
+  int lookups_ = 0;
+  std::optional<std::set<std::string>> all_;
+};
+
+// The rows of a summary statement as summaries.
+std::vector<ThreadSummary> summaryRows(sql::Connection& c, const SummaryStatement& statement);
 
 // accountId + "|" + threadKey, as ThreadSummary::id().
 std::string conversationID(const std::string& accountID, const std::string& threadKey);

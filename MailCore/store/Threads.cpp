@@ -55,13 +55,13 @@ std::string pairPlaceholders(size_t count) {
   return pairs;
 }
 
+}  // namespace
+
 std::vector<ThreadSummary> summaryRows(Connection& c, const SummaryStatement& statement) {
   std::vector<ThreadSummary> rows;
   c.eachWith(statement.sql, statement.args, [&](const Row& row) { rows.push_back(summaryFromRow(row)); });
   return rows;
 }
-
-}  // namespace
 
 std::string keyedClause(size_t count) {
   // SQLite 3.40 scans the whole (accountId, threadKey) index for "IN (VALUES
@@ -109,11 +109,27 @@ std::vector<ThreadSummary> Store::summariesAsWritten(Connection& c, const Thread
   return summaryRows(c, summaryStatement(query, now, keys, ClauseForm::asWritten));
 }
 
-std::set<std::string> Store::peopleThreadIDs(Connection& c) {
+namespace {
+
+std::set<std::string> peopleSet(Connection& c) {
   std::set<std::string> people;
   c.each(kPeopleSetStatement, [&](const Row& row) { people.insert(conversationID(row.text(0), row.text(1))); });
   return people;
 }
+
+}  // namespace
+
+bool PeopleConversations::contains(const std::string& accountID, const std::string& threadKey,
+                                   const std::string& conversationID) {
+  if (!all_ && ++lookups_ > kLookups) all_ = peopleSet(c_);
+  if (all_) return all_->count(conversationID) > 0;
+  return c_.int64("SELECT 1 FROM message INDEXED BY message_person WHERE accountId = ? AND threadKey = ? AND "
+                  "automated = 0 AND fromEmail NOT IN (SELECT address FROM account) LIMIT 1",
+                  accountID, threadKey)
+      .has_value();
+}
+
+std::set<std::string> Store::peopleThreadIDs(Connection& c) { return peopleSet(c); }
 
 std::set<std::string> Store::peopleThreadIDs() {
   return writer().read([](Connection& c) { return peopleThreadIDs(c); });
