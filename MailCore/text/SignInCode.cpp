@@ -2,7 +2,9 @@
 
 #include <unicode/uchar.h>
 
+#include <algorithm>
 #include <array>
+#include <string_view>
 
 #include "base/ASCII.h"
 #include "base/Unicode.h"
@@ -72,13 +74,45 @@ bool mayHoldCode(std::string_view text) {
   return false;
 }
 
+bool isPatternSpace(char16_t c) { return u_isUWhiteSpace(c) || (U_GET_GC_MASK(c) & U_GC_Z_MASK) != 0; }
+
+// Where a match of the keyword-first pattern can start at the earliest: a
+// match holds a code word, and before that only a lead word (at most 14
+// letters, fewer where one character folds to several) and spaces. The
+// search starts a margin before the first code word and the spaces before
+// it, instead of trying every position of a long text; no match starts
+// earlier, so the first match is the same.
+int32_t keywordSearchStart(const icu::UnicodeString& text) {
+  constexpr int32_t kLeadMargin = 32;
+  static constexpr std::u16string_view kWords[] = {u"code", u"pin", u"otp"};
+  const int32_t length = text.length();
+  for (int32_t i = 0; i < length; ++i) {
+    for (auto word : kWords) {
+      auto size = static_cast<int32_t>(word.size());
+      if (i + size > length) continue;
+      bool found = true;
+      for (int32_t k = 0; k < size && found; ++k) {
+        char16_t c = text.charAt(i + k);
+        found = c < 0x80 && asciiLower(static_cast<char>(c)) == static_cast<char>(word[static_cast<size_t>(k)]);
+      }
+      if (!found) continue;
+      int32_t start = i;
+      while (start > 0 && isPatternSpace(text.charAt(start - 1))) --start;
+      return std::max(0, start - kLeadMargin);
+    }
+  }
+  return 0;
+}
+
 std::optional<std::string> firstCode(const icu::UnicodeString& text) {
   for (const auto* pattern : patterns()) {
     if (!pattern) continue;
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::RegexMatcher> matcher(pattern->matcher(text, status));
     if (U_FAILURE(status)) continue;
-    while (matcher->find(status) && U_SUCCESS(status)) {
+    bool first = pattern == patterns()[0];
+    while ((first ? matcher->find(keywordSearchStart(text), status) : matcher->find(status)) && U_SUCCESS(status)) {
+      first = false;
       auto candidate = matcher->group(1, status);
       if (U_FAILURE(status)) break;
       if (!isYear(candidate)) return Unicode::toUTF8(candidate);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace quillmere {
 namespace {
 
@@ -40,6 +42,18 @@ TEST(SignInCode, FindsCodes) {
       {"", "Thanks for your order 123456.", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(SignInCode::find(c.subject, c.body), c.expected) << c.body;
+  // Far into a text, after prose and a long run of spaces, the same codes.
+  std::string prose;
+  while (prose.size() < 400) prose += "Hello team, attached are the notes from today's planning session. ";
+  for (const auto& c : cases) {
+    std::string body = c.body;
+    for (const char* lead : {"Your verification", "Passcode", "Your one-time"}) {
+      auto at = body.find(lead);
+      if (at != std::string::npos) body.insert(at + std::strlen(lead), std::string(60, ' '));
+    }
+    EXPECT_EQ(SignInCode::find(c.subject, prose + body), c.expected) << body;
+  }
+  EXPECT_EQ(SignInCode::find("", prose + "Your one-time" + std::string(60, ' ') + "passcode: 1234 and code 5678"), "1234");
 }
 
 TEST(SignInCode, SubjectWinsAndKeywordFirstWinsWithinAText) {
