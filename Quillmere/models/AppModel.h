@@ -221,8 +221,8 @@ class AppModel : public QObject {
   void removeAccount(const std::string& accountID, std::function<void()> done = {});
   // Saves name, display name, signature and aliases; failures are logged.
   void saveAccount(const Account& account);
-  void startAddingAccount();
-  void finishAddingAccount();
+  Q_INVOKABLE void startAddingAccount();
+  Q_INVOKABLE void finishAddingAccount();
   // The colour index for a new account: the smallest of 0...6 not in use,
   // else the number of indices in use modulo 7.
   int nextColorIndex() const;

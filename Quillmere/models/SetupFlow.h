@@ -125,6 +125,7 @@ class SetupFlow : public QObject {
   Q_PROPERTY(QString failureAdvice READ failureAdvice NOTIFY failureChanged)
   Q_PROPERTY(bool isSigningInWithMicrosoft READ isSigningInWithMicrosoft NOTIFY isSigningInWithMicrosoftChanged)
   Q_PROPERTY(QString domain READ domain NOTIFY emailTextChanged)
+  Q_PROPERTY(QString address READ trimmedAddress NOTIFY emailTextChanged)
 
   // --- The address step and discovery.
 

@@ -61,6 +61,10 @@ class Motion : public QObject {
   void reducedChanged();
 
  private:
+  // Only instance() makes one: QML would otherwise build a singleton of its
+  // own with this constructor, which the desktop's setting never reaches.
+  Motion() = default;
+
   bool reduced_ = false;
 };
 

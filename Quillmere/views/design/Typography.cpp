@@ -58,6 +58,13 @@ Typography* Typography::create(QQmlEngine*, QJSEngine*) { return sharedWithQml(i
 
 QFont Typography::system(qreal size, int weight) const { return sized(QGuiApplication::font(), size, weight); }
 
+QFont Typography::serif(qreal size, int weight) const {
+  QFont font = sized(QGuiApplication::font(), size, weight);
+  font.setFamilies({QStringLiteral("serif")});
+  font.setStyleHint(QFont::Serif);
+  return font;
+}
+
 QFont Typography::monospaced(qreal size, int weight) const {
   return sized(QFontDatabase::systemFont(QFontDatabase::FixedFont), size, weight);
 }

@@ -51,6 +51,8 @@ class Typography : public QObject {
 
   // The desktop's font at `size` logical pixels and `weight`.
   Q_INVOKABLE QFont system(qreal size, int weight = QFont::Normal) const;
+  // The desktop's serif family (fontconfig's "serif") at `size` and `weight`.
+  Q_INVOKABLE QFont serif(qreal size, int weight = QFont::Normal) const;
   // The desktop's fixed-width font at `size` logical pixels and `weight`.
   Q_INVOKABLE QFont monospaced(qreal size, int weight = QFont::Normal) const;
 

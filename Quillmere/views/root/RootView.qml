@@ -22,9 +22,14 @@ Item {
         app: root.model
     }
 
-    OnboardingPlaceholder {
+    // The first-run wizard lives, with its setup flow, while it is shown.
+    Loader {
+        objectName: "firstRun"
         anchors.fill: parent
-        visible: layout.showsOnboarding
+        active: layout.showsOnboarding
+        sourceComponent: OnboardingView {
+            model: root.model
+        }
     }
 
     // Triage: the reader alone under its title and what is left.
@@ -172,36 +177,11 @@ Item {
         }
     }
 
-    Controls.Dialog {
-        id: addAccount
+    AddAccountSheet {
         objectName: "addAccountSheet"
-        parent: Controls.Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
-        visible: root.model.isAddingAccount
-        onClosed: layout.dismissAddAccount()
-        padding: 24
-        background: SheetBackground {}
-        contentItem: ColumnLayout {
-            spacing: 16
-            AppMark {
-                Layout.alignment: Qt.AlignHCenter
-                size: 64
-            }
-            Text {
-                Layout.preferredWidth: 320
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
-                text: "Adding an account comes in a later version of Quillmere."
-                font: Typography.body
-                color: Theme.secondaryText
-            }
-            SecondaryButtonStyle {
-                Layout.alignment: Qt.AlignHCenter
-                text: "Close"
-                onClicked: addAccount.close()
-            }
-        }
+        model: root.model
+        transientParent: root.Window.window
+        onDismissed: layout.dismissAddAccount()
     }
 
     Controls.Dialog {

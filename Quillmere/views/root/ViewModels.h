@@ -4,10 +4,13 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "models/AppModel.h"
+#include "models/ConnectingStepModel.h"
+#include "models/CredentialsStepModel.h"
 #include "models/FolderSheetModel.h"
 #include "models/FoldersSectionModel.h"
 #include "models/OutboxCardsModel.h"
 #include "models/RootModel.h"
+#include "models/SetupFlow.h"
 #include "models/SidebarModel.h"
 #include "models/SubscriptionsModel.h"
 #include "models/ThreadAssistantPanelModel.h"
@@ -61,6 +64,24 @@ struct SubscriptionsModelForeign {
   Q_GADGET
   QML_FOREIGN(quillmere::SubscriptionsModel)
   QML_NAMED_ELEMENT(SubscriptionsModel)
+};
+
+struct SetupFlowForeign {
+  Q_GADGET
+  QML_FOREIGN(quillmere::SetupFlow)
+  QML_NAMED_ELEMENT(SetupFlow)
+};
+
+struct CredentialsStepModelForeign {
+  Q_GADGET
+  QML_FOREIGN(quillmere::CredentialsStepModel)
+  QML_NAMED_ELEMENT(CredentialsStepModel)
+};
+
+struct ConnectingStepModelForeign {
+  Q_GADGET
+  QML_FOREIGN(quillmere::ConnectingStepModel)
+  QML_NAMED_ELEMENT(ConnectingStepModel)
 };
 
 }  // namespace quillmere

@@ -30,6 +30,7 @@
 #include <cstdio>
 
 #include "AvatarSamples.h"
+#include "SetupSamples.h"
 #include "views/design/DesignSystem.h"
 #include "views/design/Theme.h"
 #include "views/reader/MessageWebEngine.h"
@@ -211,6 +212,7 @@ int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   ImageServer server;
   images = &server;
+  quillmere::SetupSample::registerType();
   if (showing) return show(app, QString::fromLocal8Bit(argv[2]));
   if (argc < 2) {
     std::fprintf(stderr, "usage: %s OUTDIR [NAME-FILTER] | --show SCREEN\n", argv[0]);

@@ -1,0 +1,54 @@
+import QtQuick
+import QtQuick.Layouts
+import Quillmere
+
+// What server discovery found (or guessed), with its note and, for a
+// service without a built-in provider, a link to its password page.
+Card {
+    id: card
+
+    required property CredentialsStepModel texts
+    signal linkActivated(string url)
+
+    radius: 10
+    implicitHeight: column.implicitHeight + 32
+
+    ColumnLayout {
+        id: column
+        x: 16
+        y: 16
+        width: card.width - 32
+        spacing: 12
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            Icon {
+                name: card.texts.noteIsGuess ? "questionmark.circle" : "checkmark.seal.fill"
+                size: 14
+                color: card.texts.noteIsGuess ? Theme.tertiaryText : Theme.success
+            }
+            Text {
+                Layout.fillWidth: true
+                elide: Text.ElideRight
+                text: card.texts.noteTitle
+                font: Typography.system(13, Font.DemiBold)
+                color: Theme.primaryText
+            }
+            LinkButton {
+                objectName: "noteLink"
+                visible: card.texts.noteURL.length > 0
+                text: card.texts.noteLinkText
+                onClicked: card.linkActivated(card.texts.noteURL)
+            }
+        }
+        Text {
+            objectName: "discoveryNote"
+            Layout.fillWidth: true
+            wrapMode: Text.Wrap
+            text: card.texts.note
+            font: Typography.system(13)
+            color: Theme.secondaryText
+        }
+    }
+}

@@ -1,0 +1,125 @@
+import QtQuick
+import QtQuick.Layouts
+import Quillmere
+
+// The last page: the account is connected and syncing; sender pictures from
+// the address book; four keys worth knowing; "Open inbox" ends setup and
+// "Add another account" starts over at the address.
+ColumnLayout {
+    id: page
+
+    property SetupFlow flow
+    property AppModel model
+    property bool isSheet: false
+    property var frame
+    readonly property bool active: frame ? frame.isCurrent : true
+
+    objectName: "doneStep"
+    spacing: 0
+
+    Illustration {
+        Layout.leftMargin: -14
+        Layout.bottomMargin: 16
+        name: "connected"
+        illustrationWidth: 96
+    }
+    Text {
+        Layout.fillWidth: true
+        wrapMode: Text.Wrap
+        text: "You're connected"
+        font: Typography.title2
+        color: Theme.primaryText
+    }
+    Text {
+        objectName: "doneLead"
+        Layout.fillWidth: true
+        Layout.topMargin: 8
+        wrapMode: Text.Wrap
+        lineHeightMode: Text.FixedHeight
+        lineHeight: fontInfo.pixelSize * 1.2 + 3
+        text: page.flow.address + " is syncing. Your newest mail arrives first; older mail keeps loading while you work."
+        font: Typography.lead
+        color: Theme.secondaryText
+    }
+
+    Card {
+        Layout.fillWidth: true
+        Layout.topMargin: 24
+        radius: 10
+        implicitHeight: contacts.implicitHeight + 32
+        RowLayout {
+            id: contacts
+            x: 16
+            y: 16
+            width: parent.width - 32
+            spacing: 12
+            Icon {
+                name: "person.crop.circle"
+                size: 18
+                color: Theme.secondaryText
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 2
+                Text {
+                    Layout.fillWidth: true
+                    text: "Show photos from Contacts"
+                    font: Typography.system(13.5, Font.DemiBold)
+                    color: Theme.primaryText
+                }
+                Text {
+                    Layout.fillWidth: true
+                    wrapMode: Text.Wrap
+                    text: "Put faces next to mail from people you know. Stays on your computer."
+                    font: Typography.system(12.5)
+                    color: Theme.tertiaryText
+                }
+            }
+            Item { Layout.preferredWidth: 8 }
+            ContactsAccessButton {}
+        }
+    }
+
+    Card {
+        Layout.fillWidth: true
+        Layout.topMargin: 12
+        radius: 10
+        implicitHeight: shortcuts.implicitHeight + 32
+        ColumnLayout {
+            id: shortcuts
+            x: 16
+            y: 16
+            width: parent.width - 32
+            spacing: 12
+            SectionLabel { text: "Four keys worth knowing" }
+            ShortcutRow { Layout.fillWidth: true; keys: ["J", "K"]; text: "Move down and up the list" }
+            ShortcutRow { Layout.fillWidth: true; keys: ["E"]; text: "Archive the open conversation" }
+            ShortcutRow { Layout.fillWidth: true; keys: ["R"]; text: "Reply" }
+            ShortcutRow { Layout.fillWidth: true; keys: ["Ctrl+K"]; text: "Find any mailbox or action" }
+        }
+    }
+
+    RowLayout {
+        Layout.alignment: Qt.AlignHCenter
+        Layout.topMargin: 24
+        spacing: 8
+        PrimaryButtonStyle {
+            objectName: "openInbox"
+            size: ButtonSize.Large
+            text: "Open inbox"
+            onClicked: page.model.finishAddingAccount()
+        }
+        SecondaryButtonStyle {
+            objectName: "addAnotherAccount"
+            size: ButtonSize.Large
+            text: "Add another account"
+            onClicked: page.flow.backToAddress()
+        }
+    }
+
+    Shortcut {
+        enabled: page.active
+        sequences: ["Return", "Enter"]
+        onActivated: page.model.finishAddingAccount()
+    }
+}

@@ -1,0 +1,98 @@
+import QtQuick
+import Quillmere
+
+// The setup wizard: the first-run content of the main window (with the
+// accent glow) or the add-account sheet's. It owns one SetupFlow while it is
+// shown, shows the page of the flow's step in a centred column (620 wide for
+// the welcome page, 460 for the others) and cancels any lookup and
+// connection test when it goes away.
+Item {
+    id: onboarding
+
+    required property AppModel model
+    property bool isSheet: false
+    // The wizard's own flow, made when the view is; a test may give its own.
+    property SetupFlow flow: null
+    // The page on screen; the one leaving is not counted.
+    property Item currentFrame: null
+
+    // The raw values of SetupFlow.Step.
+    readonly property var steps: ({ welcome: 0, address: 1, credentials: 2, connecting: 3, done: 4 })
+    readonly property var pages: [welcomePage, addressPage, credentialsPage, connectingPage, donePage]
+
+    objectName: "onboardingView"
+
+    Component {
+        id: ownFlow
+        SetupFlow {}
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.windowBackground
+    }
+    AccentGlow {
+        objectName: "accentGlow"
+        anchors.fill: parent
+        visible: !onboarding.isSheet
+    }
+
+    Flickable {
+        id: scroller
+        objectName: "onboardingScroller"
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: Math.max(height, (onboarding.currentFrame ? onboarding.currentFrame.height : 0) + 96)
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+
+        Item {
+            id: column
+            width: scroller.width
+            height: scroller.contentHeight
+        }
+    }
+
+    function showStep() {
+        if (currentFrame) currentFrame.disappear();
+        const step = flow.step;
+        const frame = frameComponent.createObject(column, { width: step === steps.welcome ? 620 : 460 });
+        pages[step].createObject(frame.body, {
+            width: Qt.binding(() => frame.width),
+            flow: flow,
+            model: onboarding.model,
+            isSheet: onboarding.isSheet,
+            frame: frame
+        });
+        currentFrame = frame;
+        if (scroller.contentHeight > scroller.height) scroller.contentY = (scroller.contentHeight - scroller.height) / 2;
+        else scroller.contentY = 0;
+        frame.appear();
+    }
+
+    Connections {
+        target: onboarding.flow
+        function onStepChanged() { onboarding.showStep(); }
+    }
+    Component.onCompleted: {
+        if (!flow) flow = ownFlow.createObject(onboarding, { step: isSheet ? steps.address : steps.welcome });
+        showStep();
+    }
+    Component.onDestruction: {
+        flow.cancelDiscovery();
+        flow.cancelAttempt();
+    }
+
+    Component {
+        id: frameComponent
+        StepFrame {
+            x: (column.width - width) / 2
+            y: Math.max(48, (scroller.height - height) / 2)
+        }
+    }
+    Component { id: welcomePage; WelcomeStep {} }
+    Component { id: addressPage; AddressStep {} }
+    Component { id: credentialsPage; CredentialsStep {} }
+    Component { id: connectingPage; ConnectingStep {} }
+    Component { id: donePage; DoneStep {} }
+}

@@ -1,0 +1,65 @@
+import QtQuick
+import QtQuick.Layouts
+import Quillmere
+
+// One promise of the welcome page: an icon tile, a title and a detail that
+// always takes four lines, so the cards line up. Read out as one element.
+Card {
+    id: promise
+
+    property string symbol
+    property string title
+    property string detail
+
+    radius: 10
+    implicitHeight: column.implicitHeight + 32
+    Accessible.role: Accessible.StaticText
+    Accessible.name: title + ". " + detail
+
+    ColumnLayout {
+        id: column
+        x: 16
+        y: 16
+        width: promise.width - 32
+        spacing: 8
+
+        Rectangle {
+            Layout.preferredWidth: 28
+            Layout.preferredHeight: 28
+            radius: 7
+            color: Theme.accentSoftFill
+            Accessible.ignored: true
+            Icon {
+                anchors.centerIn: parent
+                name: promise.symbol
+                size: 14
+                color: Theme.accent
+            }
+        }
+        Text {
+            Layout.fillWidth: true
+            text: promise.title
+            elide: Text.ElideRight
+            font: Typography.system(13, Font.DemiBold)
+            color: Theme.primaryText
+            Accessible.ignored: true
+        }
+        Text {
+            id: detailText
+            objectName: "promiseDetail"
+            Layout.fillWidth: true
+            // Always four lines tall.
+            Layout.preferredHeight: 4 * lineHeight
+            lineHeightMode: Text.FixedHeight
+            lineHeight: Math.ceil(fontInfo.pixelSize * 1.25) + 2
+            maximumLineCount: 4
+            elide: Text.ElideRight
+            wrapMode: Text.Wrap
+            verticalAlignment: Text.AlignTop
+            text: promise.detail
+            font: Typography.system(12.5)
+            color: Theme.tertiaryText
+            Accessible.ignored: true
+        }
+    }
+}

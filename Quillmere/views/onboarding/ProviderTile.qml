@@ -1,0 +1,53 @@
+import QtQuick
+import QtQuick.Layouts
+import Quillmere
+
+// One service the address step offers: its logo and name in a rounded tile,
+// outlined in ink when selected and filled on hover otherwise.
+PlainPointerButtonStyle {
+    id: tile
+
+    property string provider
+    property string name
+    property bool isSelected: false
+
+    implicitHeight: 44
+    hoverEnabled: true
+    Accessible.role: Accessible.RadioButton
+    Accessible.name: name
+    Accessible.checked: isSelected
+    Accessible.checkable: true
+
+    background: Item {
+        Shadow {
+            anchors.fill: parent
+            radius: 10
+            blur: 1
+            strength: 0.03
+            offsetY: 1
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: 10
+            color: !tile.isSelected && tile.hovered ? Theme.hoverFill : Theme.textBackground
+            border.width: tile.isSelected ? 1.5 : 1
+            border.color: tile.isSelected ? Theme.ink : Theme.separator
+        }
+    }
+    contentItem: RowLayout {
+        spacing: 10
+        ProviderLogo {
+            provider: tile.provider
+            size: 18
+        }
+        Text {
+            Layout.fillWidth: true
+            text: tile.name
+            elide: Text.ElideRight
+            font: Typography.system(13, Font.Medium)
+            color: Theme.primaryText
+        }
+    }
+    leftPadding: 12
+    rightPadding: 12
+}

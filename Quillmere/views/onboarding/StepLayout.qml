@@ -1,0 +1,56 @@
+import QtQuick
+import QtQuick.Layouts
+import Quillmere
+
+// The page layout of the three numbered setup steps: the counter, the title,
+// the lead, the step's content and its row of buttons.
+ColumnLayout {
+    id: step
+
+    // The step's number; 0 hides the counter.
+    property int position: 0
+    property string title
+    property string lead
+    default property alias content: body.data
+    property alias actions: actionRow.data
+
+    spacing: 0
+
+    StepCounter {
+        objectName: "stepCounter"
+        visible: step.position > 0
+        position: step.position
+        Layout.bottomMargin: 24
+    }
+    Text {
+        objectName: "stepTitle"
+        Layout.fillWidth: true
+        text: step.title
+        wrapMode: Text.Wrap
+        font: Typography.title2
+        color: Theme.primaryText
+    }
+    Text {
+        objectName: "stepLead"
+        Layout.fillWidth: true
+        Layout.topMargin: 8
+        text: step.lead
+        wrapMode: Text.Wrap
+        lineHeightMode: Text.FixedHeight
+        lineHeight: fontInfo.pixelSize * 1.2 + 3
+        font: Typography.lead
+        color: Theme.secondaryText
+    }
+    Column {
+        id: body
+        Layout.fillWidth: true
+        Layout.topMargin: 24
+        spacing: 0
+    }
+    RowLayout {
+        id: actionRow
+        objectName: "stepActions"
+        Layout.topMargin: 24
+        spacing: 8
+    }
+}

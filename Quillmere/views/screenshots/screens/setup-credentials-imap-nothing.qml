@@ -1,0 +1,2 @@
+import QtQuick
+SetupScreen { sample: "credentials-imap-nothing" }
