@@ -61,6 +61,8 @@ int runChild(const QString& mode, int argc, char** argv) {
     if (request.target.starts_with("/common/oauth2/v2.0/token")) {
       reply.headers = {{"Content-Type", "application/json"}};
       reply.body = R"({"access_token":"a","refresh_token":"r","expires_in":3600})";
+    } else if (!request.target.starts_with("/common/oauth2/v2.0/authorize")) {
+      reply.status = 404;
     } else if (redirect) {
       const auto at = request.target.find("state=");
       const auto end = request.target.find('&', at);
