@@ -1,6 +1,8 @@
 #include "models/DateTexts.h"
 
+#include <unicode/basictz.h>
 #include <unicode/calendar.h>
+#include <unicode/tztrans.h>
 #include <unicode/timezone.h>
 
 #include <vector>
@@ -151,6 +153,64 @@ std::string dateSectionTitle(Date date, Date now, const Calendar& calendar) {
   if (year == thisYear && month == thisMonth) return "Earlier this month";
   if (year == thisYear) return texts.text(Format::month, date, day);
   return texts.text(Format::monthYear, date, day);
+}
+
+std::string formatListDate(Date date, Date now, const Calendar& calendar) {
+  Texts& texts = textsFor(calendar);
+  std::int64_t days = texts.day(now) - texts.day(date);
+  if (days == 0 || days == 1) return texts.text(Format::time, date, minute(texts, date));
+  return formatRowDate(date, now, calendar);
+}
+
+// Days are counted from the zone's offset, which holds between two of its
+// transitions: one offset lookup per stretch between clock changes instead
+// of one per date.
+struct DateSections::State {
+  Date now;
+  Calendar calendar;
+  std::unique_ptr<icu::TimeZone> zone;
+  double from = 0, until = -1;  // milliseconds: where `offset` holds
+  std::int64_t offset = 0;      // seconds
+  std::int64_t lastDay = 0;
+  const std::string* last = nullptr;
+  std::unordered_map<std::int64_t, std::string> titles;
+
+  std::int64_t day(Date date) {
+    const double seconds = std::floor(date.secondsSince1970);
+    const double milliseconds = seconds * 1000.0;
+    if (!(milliseconds >= from && milliseconds < until)) findOffset(milliseconds);
+    return Texts::floorDiv(static_cast<std::int64_t>(seconds) + offset, kSecondsPerDay);
+  }
+
+  void findOffset(double milliseconds) {
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t raw = 0, daylight = 0;
+    zone->getOffset(milliseconds, false, raw, daylight, status);
+    offset = U_FAILURE(status) ? 0 : (raw + daylight) / 1000;
+    from = until = milliseconds;
+    until = milliseconds + 1;  // this instant alone, unless the transitions say more
+    auto* basic = dynamic_cast<icu::BasicTimeZone*>(zone.get());
+    if (!basic) return;
+    icu::TimeZoneTransition transition;
+    from = basic->getPreviousTransition(milliseconds, true, transition) ? transition.getTime() : -HUGE_VAL;
+    until = basic->getNextTransition(milliseconds, false, transition) ? transition.getTime() : HUGE_VAL;
+  }
+};
+
+DateSections::DateSections(Date now, const Calendar& calendar)
+    : state_(new State{now, calendar, std::unique_ptr<icu::TimeZone>(calendar.makeICUCalendar()->getTimeZone().clone())}) {}
+
+DateSections::~DateSections() = default;
+
+const std::string& DateSections::title(Date date) {
+  State& state = *state_;
+  const std::int64_t day = state.day(date);
+  if (state.last && day == state.lastDay) return *state.last;
+  auto found = state.titles.find(day);
+  if (found == state.titles.end()) found = state.titles.emplace(day, dateSectionTitle(date, state.now, state.calendar)).first;
+  state.lastDay = day;
+  state.last = &found->second;
+  return found->second;
 }
 
 const Calendar& userCalendar() {

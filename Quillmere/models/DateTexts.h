@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "model/Date.h"
@@ -25,6 +26,24 @@ std::string formatRowDate(Date date, Date now, const Calendar& calendar);
 // "Yesterday", the full weekday two to six calendar days back, "Earlier this
 // month", the month, or month and year.
 std::string dateSectionTitle(Date date, Date now, const Calendar& calendar);
+
+// The date of conversation rows: the time alone today and yesterday, else
+// formatRowDate.
+std::string formatListDate(Date date, Date now, const Calendar& calendar);
+
+// dateSectionTitle for many dates against one `now`: the title of each day
+// met is made once. Returned references stay valid while the object lives.
+// One thread at a time.
+class DateSections {
+ public:
+  DateSections(Date now, const Calendar& calendar);
+  ~DateSections();
+  const std::string& title(Date date);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 // The short time ("14:05" or "2:05 PM") and the medium date with the short
 // time, for views that format times directly.

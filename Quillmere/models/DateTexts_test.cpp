@@ -75,3 +75,22 @@ TEST(DateTexts, Timestamps) {
 
 }  // namespace
 }  // namespace quillmere
+
+namespace quillmere {
+namespace {
+
+// Many dates against one now, hour by hour over two clock changes, give
+// what dateSectionTitle gives each of them alone.
+TEST(DateTexts, SectionsOfManyDatesMatchOneByOne) {
+  const Calendar us("America/New_York", Calendar::kSunday, "en_US");
+  const Date now = *us.date(2026, 3, 11);
+  DateSections sections(now, us);
+  for (double hours = 24 * 40; hours > -24 * 300; hours -= 0.5) {
+    const Date date = now.adding(hours * 3600);
+    ASSERT_EQ(sections.title(date), dateSectionTitle(date, now, us)) << hours;
+  }
+  EXPECT_EQ(sections.title(now), "Today");
+}
+
+}  // namespace
+}  // namespace quillmere
