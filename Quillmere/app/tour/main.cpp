@@ -29,6 +29,8 @@
 #include "models/AccentStore.h"
 #include "models/GeneralSettingsModel.h"
 #include "models/SettingsPane.h"
+#include "models/ThreadTableModel.h"
+#include "platform/Settings.h"
 #include "views/design/Theme.h"
 
 namespace {
@@ -286,6 +288,61 @@ QQuickWindow* settingsWithLoginError(QuillmereApp& app) {
   return window;
 }
 
+// ---- The conversation table ----
+
+quillmere::ThreadTableModel* threadTable(QuillmereApp& app) {
+  return app.mainWindow()->findChild<quillmere::ThreadTableModel*>();
+}
+
+// The table's rows as the model's next list left them.
+QQuickWindow* listWindow(QuillmereApp& app) {
+  settle(20);
+  return app.mainWindow();
+}
+
+// A conversation of the list by its position.
+std::optional<quillmere::ThreadSummary> listed(AppModel& model, size_t index) {
+  if (index >= model.threads().size()) return std::nullopt;
+  return model.threads()[index];
+}
+
+void pinAndSelect(AppModel& model) {
+  if (auto pinned = listed(model, 3)) model.togglePin(*pinned);
+  awaitSnapshot(model);
+  if (auto selected = listed(model, 2)) model.setSelectedThreadID(selected->id());
+}
+
+void updatesWithBundleOpen(AppModel& model) {
+  model.setInboxSplit(quillmere::InboxSplit::updates);
+  awaitSnapshot(model);
+}
+
+QQuickWindow* openFirstBundle(QuillmereApp& app) {
+  settle(20);
+  if (auto* table = threadTable(app)) {
+    for (size_t row = 0; row < table->rows().size(); ++row) {
+      if (quillmere::bundleIn(table->rows()[row])) {
+        table->clickRow(static_cast<int>(row));
+        break;
+      }
+    }
+  }
+  // Frames drawn one after the other run the rows' transitions to their end.
+  for (QDeadlineTimer deadline(600); !deadline.hasExpired();) {
+    app.mainWindow()->grabWindow();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  return app.mainWindow();
+}
+
+QQuickWindow* scrolledList(QuillmereApp& app) {
+  settle(20);
+  if (auto* list = app.mainWindow()->findChild<QQuickItem*>(QStringLiteral("threadTable")))
+    list->setProperty("contentY", 300);
+  settle(20);
+  return app.mainWindow();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -408,6 +465,22 @@ int main(int argc, char** argv) {
       {"thread-assistant-no-engine", true, 0, openWithAssistant, [](QuillmereApp& app) { return app.mainWindow(); },
        std::make_shared<CannedGeneration>(false)},
   };
+  // The conversation table, with the sidebar beside it.
+  constexpr int kList = 622;
+  screens.push_back({"list-sections", true, kList, {}, listWindow});
+  screens.push_back({"list-pinned-selected", true, kList, pinAndSelect, listWindow});
+  screens.push_back({"list-floating-header", true, kList, {}, scrolledList});
+  screens.push_back({"list-bundles", true, kList, updatesWithBundleOpen, listWindow});
+  screens.push_back({"list-bundle-open", true, kList, updatesWithBundleOpen, openFirstBundle});
+  screens.push_back({"list-two-accounts", true, kList, [](AppModel& model) {
+                       keepAccounts(model, 2);
+                       awaitSnapshot(model);
+                     }, listWindow});
+  screens.push_back({"list-compact", true, kList, [](AppModel& model) {
+                       quillmere::Settings::standard().set("listDensity", "compact");
+                       if (auto selected = listed(model, 1)) model.setSelectedThreadID(selected->id());
+                     }, listWindow});
+
   for (Mailbox box : quillmere::EnumCases<Mailbox>::all) {
     std::string name = "sidebar-mailbox-" + std::string(rawValue(box));
     screens.push_back({name, true, kSidebar, [box](AppModel& model) { mailbox(model, box); }});
@@ -431,6 +504,9 @@ int main(int argc, char** argv) {
     }
     QQuickWindow* window = screen.window(*app);
     ok = window && save(window, out, QString::fromStdString(screen.name), screen.crop) && ok;
+    // A screen's density and inbox split stay its own.
+    quillmere::Settings::standard().remove("listDensity");
+    quillmere::Settings::standard().remove("inboxSplit");
     app.reset();
     data.removeRecursively();
   }

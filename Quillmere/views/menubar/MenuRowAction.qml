@@ -8,6 +8,7 @@ PlainPointerButtonStyle {
 
     property string symbol
     property string label
+    property color tint: Theme.secondaryText
 
     implicitWidth: 26
     implicitHeight: 22
@@ -21,7 +22,7 @@ PlainPointerButtonStyle {
             anchors.centerIn: parent
             name: button.symbol
             size: 12
-            color: Theme.secondaryText
+            color: button.tint
         }
     }
 }

@@ -96,15 +96,13 @@ Item {
             Controls.SplitView.maximumWidth: 320
             onSettingsRequested: root.settingsRequested()
         }
-        PanePlaceholder {
+        ThreadListView {
             objectName: "listPane"
+            model: root.model
             visible: layout.listShown
             Controls.SplitView.minimumWidth: 300
             Controls.SplitView.preferredWidth: layout.listWidth
             Controls.SplitView.maximumWidth: 560
-            symbol: "tray"
-            title: root.model.listTitle
-            detail: "Conversations show here in a later version of Quillmere."
         }
         PanePlaceholder {
             objectName: "detailPane"

@@ -6,6 +6,7 @@
 #include "models/AppModel.h"
 #include "models/ConnectingStepModel.h"
 #include "models/CredentialsStepModel.h"
+#include "models/CodePillState.h"
 #include "models/FolderSheetModel.h"
 #include "models/FoldersSectionModel.h"
 #include "models/OutboxCardsModel.h"
@@ -14,6 +15,8 @@
 #include "models/SidebarModel.h"
 #include "models/SubscriptionsModel.h"
 #include "models/ThreadAssistantPanelModel.h"
+#include "models/ThreadListModel.h"
+#include "models/ThreadTableModel.h"
 
 namespace quillmere {
 
@@ -82,6 +85,26 @@ struct ConnectingStepModelForeign {
   Q_GADGET
   QML_FOREIGN(quillmere::ConnectingStepModel)
   QML_NAMED_ELEMENT(ConnectingStepModel)
+};
+
+// The conversation table's (list/).
+struct ThreadListModelForeign {
+  Q_GADGET
+  QML_FOREIGN(quillmere::ThreadListModel)
+  QML_NAMED_ELEMENT(ThreadListModel)
+};
+
+struct ThreadTableModelForeign {
+  Q_GADGET
+  QML_FOREIGN(quillmere::ThreadTableModel)
+  QML_NAMED_ELEMENT(ThreadTableModel)
+  QML_UNCREATABLE("The table model is made by the list pane.")
+};
+
+struct CodePillStateForeign {
+  Q_GADGET
+  QML_FOREIGN(quillmere::CodePillState)
+  QML_NAMED_ELEMENT(CodePillState)
 };
 
 }  // namespace quillmere

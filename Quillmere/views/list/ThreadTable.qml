@@ -1,0 +1,69 @@
+import QtQuick
+import QtQuick.Controls as Controls
+import Quillmere
+
+// The conversation table: a list of fixed-height rows from the table model
+// with reused cells, the opaque section header floating at the top, single
+// keys through the model (arrows as "j" and "k"), rows that fade and slide
+// as they come and go (fade only under reduced motion), and scrolling to
+// the rows the model reveals.
+ListView {
+    id: list
+
+    required property ThreadTableModel table
+
+    objectName: "threadTable"
+    model: table
+    clip: true
+    reuseItems: true
+    focus: true
+    keyNavigationEnabled: false
+    boundsBehavior: Flickable.StopAtBounds
+    bottomMargin: 8
+    cacheBuffer: 600
+    Accessible.role: Accessible.List
+    Accessible.name: "Conversations"
+
+    delegate: TableCell { table: list.table }
+
+    Keys.onPressed: (event) => { event.accepted = list.table.handleKey(event.key, event.modifiers, event.text) }
+
+    Connections {
+        target: list.table
+        function onRevealRequested(first, last) {
+            list.positionViewAtIndex(last, ListView.Contain)
+            list.positionViewAtIndex(first, ListView.Contain)
+        }
+    }
+
+    readonly property int slideDuration: Motion.standardDuration
+    add: Transition {
+        NumberAnimation { property: "opacity"; from: 0; to: 1; duration: list.slideDuration }
+        NumberAnimation { property: "slide"; from: Motion.reduced ? 0 : -12; to: 0; duration: list.slideDuration; easing.type: Easing.BezierSpline; easing.bezierCurve: Motion.curve }
+    }
+    remove: Transition {
+        NumberAnimation { property: "opacity"; to: 0; duration: list.slideDuration }
+        NumberAnimation { property: "slide"; to: Motion.reduced ? 0 : -12; duration: list.slideDuration; easing.type: Easing.BezierSpline; easing.bezierCurve: Motion.curve }
+    }
+    displaced: Transition {
+        enabled: !Motion.reduced
+        NumberAnimation { property: "y"; duration: list.slideDuration; easing.type: Easing.BezierSpline; easing.bezierCurve: Motion.curve }
+        // A displaced row that was mid-fade ends visible.
+        NumberAnimation { property: "opacity"; to: 1; duration: list.slideDuration }
+    }
+
+    Controls.ScrollBar.vertical: Controls.ScrollBar { policy: Controls.ScrollBar.AsNeeded }
+
+    // The section the top of the list is in, drawn over the rows.
+    SectionHeaderRow {
+        readonly property var floating: list.table.floatingHeader(list.contentY - list.originY)
+        objectName: "floatingHeader"
+        parent: list
+        z: 2
+        visible: floating.visible && list.count > 0 && list.contentY - list.originY > 0
+        y: floating.offset || 0
+        width: list.width
+        height: floating.height || 0
+        title: floating.title || ""
+    }
+}

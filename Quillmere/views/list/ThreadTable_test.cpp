@@ -1,0 +1,142 @@
+// The conversation table drawn in an offscreen window over its model: fixed
+// row heights with few live cells for a long list, clicks and keys reaching
+// the model, the selection shape following the accent, and paging asked by
+// the cells near the end.
+#include <gtest/gtest.h>
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtQml/QQmlExtensionPlugin>
+
+#include <memory>
+
+#include "models/AccentStore.h"
+#include "models/ThreadTableModel.h"
+#include "models/ThreadTableTesting.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/qt/QtWait.h"
+#include "views/design/DesignSystem.h"
+#include "views/design/Theme.h"
+
+namespace quillmere {
+namespace {
+
+using testing::conversation;
+using testing::kTableNow;
+using testing::waitUntil;
+
+class ThreadTableViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    installDesignSystem(engine_);
+    QQmlComponent component(&engine_);
+    component.setData("import QtQuick\nimport Quillmere\nThreadTable {}\n", QUrl(QStringLiteral("qrc:/test/ThreadTable.qml")));
+    list_.reset(qobject_cast<QQuickItem*>(
+        component.createWithInitialProperties({{QStringLiteral("table"), QVariant::fromValue<QObject*>(&table_)}})));
+    ASSERT_TRUE(list_) << qPrintable(component.errorString());
+    window_.resize(384, 600);
+    list_->setParentItem(window_.contentItem());
+    list_->setSize(QSizeF(384, 600));
+    window_.show();
+  }
+
+  void show(int count) {
+    std::vector<ThreadSummary> threads;
+    for (int i = 0; i < count; ++i) threads.push_back(conversation("t" + std::to_string(i), "x@x.com", 0.0001 * i));
+    ThreadTable value;
+    value.threads = std::make_shared<const std::vector<ThreadSummary>>(std::move(threads));
+    value.version = ++version_;
+    value.selection = {[this] { return selection_; }, [this](std::optional<std::string> id) { selection_ = id; }};
+    value.multiSelection = {[] { return std::set<std::string>(); }, [](std::set<std::string>) {}};
+    value.onKey = [this](const std::string& key) {
+      keys_.push_back(key);
+      return key == "j";
+    };
+    value.onNearEnd = [this] { ++nearEnd_; };
+    table_.update(value);
+    window_.grabWindow();
+  }
+
+  void scrollTo(int row) {
+    QMetaObject::invokeMethod(list_.get(), "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, 2 /* ListView.End */));
+    window_.grabWindow();
+  }
+
+  // The live cells, by their row.
+  std::map<int, QQuickItem*> cells() {
+    std::map<int, QQuickItem*> out;
+    auto* content = list_->property("contentItem").value<QQuickItem*>();
+    for (QQuickItem* child : content->childItems())
+      if (child->isVisible() && child->property("index").isValid()) out[child->property("index").toInt()] = child;
+    return out;
+  }
+  static QQuickItem* named(QQuickItem* parent, const QString& name) {
+    for (QQuickItem* child : parent->childItems()) {
+      if (child->objectName() == name) return child;
+      if (QQuickItem* found = named(child, name)) return found;
+    }
+    return nullptr;
+  }
+
+  testing::ScopedHome home_;
+  ThreadTableModel table_{[] { return kTableNow; }, [] { return testing::tableCalendar(); }};
+  QQmlEngine engine_;
+  QQuickWindow window_;
+  std::unique_ptr<QQuickItem> list_;
+  std::int64_t version_ = 0;
+  std::optional<std::string> selection_;
+  std::vector<std::string> keys_;
+  int nearEnd_ = 0;
+};
+
+TEST_F(ThreadTableViewTest, FixedHeightsAndFewCellsForALongList) {
+  show(10'000);
+  auto live = cells();
+  ASSERT_FALSE(live.empty());
+  EXPECT_EQ(live.at(0)->height(), 30);
+  EXPECT_EQ(live.at(1)->height(), 76);
+  EXPECT_LT(live.size(), 40u);
+  // Scrolling far reuses the cells.
+  scrollTo(5000);
+  EXPECT_LT(cells().size(), 40u);
+  EXPECT_TRUE(cells().count(5000));
+}
+
+TEST_F(ThreadTableViewTest, ClicksKeysAndTheSelectionShape) {
+  show(20);
+  QTest::mouseClick(&window_, Qt::LeftButton, Qt::NoModifier, QPoint(200, 30 + 76 + 38));
+  EXPECT_EQ(selection_, "acct|t1");
+  QQuickItem* shape = named(cells().at(2), QStringLiteral("selection"));
+  ASSERT_TRUE(shape);
+  ASSERT_TRUE(waitUntil([&] { return shape->isVisible(); }));
+  const QColor before = shape->property("color").value<QColor>();
+  EXPECT_EQ(before, Theme::instance().accentFill());
+
+  // A new accent recolours the selection in place.
+  const AccentChoice previous = AccentStore::shared().choice();
+  AccentStore::shared().setChoice(AccentChoice::named(AccentChoice::Kind::green));
+  EXPECT_NE(shape->property("color").value<QColor>(), before);
+  AccentStore::shared().setChoice(previous);
+
+  // Down reaches the model as "j"; with Ctrl it moves the table's own selection.
+  QTest::keyClick(&window_, Qt::Key_Down);
+  EXPECT_EQ(keys_, (std::vector<std::string>{"j"}));
+  QTest::keyClick(&window_, Qt::Key_Down, Qt::ControlModifier);
+  EXPECT_EQ(keys_.size(), 1u);
+  EXPECT_EQ(selection_, "acct|t2");
+}
+
+TEST_F(ThreadTableViewTest, CellsNearTheEndAskForMore) {
+  show(200);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(nearEnd_, 0);
+  scrollTo(199);
+  ASSERT_TRUE(waitUntil([&] { return nearEnd_ > 0; }));
+}
+
+}  // namespace
+}  // namespace quillmere
