@@ -1,17 +1,17 @@
-// The conversation table over 100,000 conversations (about three years of
-// mail from 3,000 senders): building the rows with sections, with bundles
-// too, and flat; and the table's update when one new conversation arrives
-// at the top (build, compare and the one insertion).
+// The conversation table over 100,000 conversations (SampleConversations.h):
+// building the rows with sections, with bundles too, and flat; and the
+// table's update when one new conversation arrives at the top (build,
+// compare and the one insertion).
 //
 // Usage: bench_ThreadTable
 #include <QCoreApplication>
 
 #include <cstdio>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "bench/BenchTiming.h"
+#include "bench/app/SampleConversations.h"
 #include "models/ThreadTable.h"
 #include "models/ThreadTableModel.h"
 
@@ -26,29 +26,6 @@ constexpr int kConversations = 100'000;
 constexpr int kRuns = 15;
 const Date kNow = Date::fromUnix(1'780'000'000);
 
-std::vector<ThreadSummary> conversations(int count) {
-  std::mt19937 random(7);
-  std::vector<ThreadSummary> list;
-  list.reserve(count);
-  double date = kNow.secondsSince1970 - 600;
-  for (int i = 0; i < count; ++i) {
-    ThreadSummary thread;
-    thread.accountID = i % 3 == 0 ? "work" : "personal";
-    thread.threadKey = "<thread-" + std::to_string(i) + "@mail.example.com>";
-    const int sender = static_cast<int>(random() % 3000);
-    thread.sender = {"Sender " + std::to_string(sender), "sender" + std::to_string(sender) + "@example.com"};
-    thread.subject = "A subject line of ordinary length, number " + std::to_string(i);
-    thread.snippet = "The first words of the latest message, long enough to fill a line of the list and then some more.";
-    thread.recipientsJSON = R"([{"name":"Me","email":"me@example.com"}])";
-    thread.date = Date::fromUnix(date);
-    thread.messageCount = 1 + static_cast<int>(random() % 4);
-    thread.isUnread = random() % 5 == 0;
-    list.push_back(std::move(thread));
-    date -= 60 + static_cast<double>(random() % 1800);  // about 90 a day
-  }
-  return list;
-}
-
 void report(const char* name, const std::vector<double>& times) {
   std::printf("%-44s median %7.2f ms   p95 %7.2f ms   worst %7.2f ms\n", name, quantile(times, 0.5),
               quantile(times, 0.95), quantile(times, 1.0));
@@ -59,7 +36,7 @@ void report(const char* name, const std::vector<double>& times) {
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   QCoreApplication application(argc, argv);
-  const auto list = conversations(kConversations);
+  const auto list = bench::sampleConversations(kConversations, kNow);
   const Calendar calendar("Europe/London", Calendar::kMonday, "en_GB");
   std::printf("%d conversations from %s back\n", kConversations,
               std::to_string(static_cast<int>(kNow.secondsSince(list.back().date) / 86400)).c_str());

@@ -1,4 +1,5 @@
-// Flicking the conversation table over 100,000 conversations, offscreen
+// Flicking the conversation table over 100,000 conversations
+// (SampleConversations.h), offscreen
 // with the software renderer: the list is scrolled by a fast flick's
 // distance per frame (2,400 points a second at 60 frames a second) from the
 // top for 1,200 frames, each frame laid out and drawn; prints the mean and
@@ -16,10 +17,10 @@
 
 #include <cstdio>
 #include <memory>
-#include <random>
 #include <vector>
 
 #include "bench/BenchTiming.h"
+#include "bench/app/SampleConversations.h"
 #include "models/ThreadTableModel.h"
 #include "tests/support/qt/QtWait.h"
 #include "views/design/DesignSystem.h"
@@ -37,31 +38,6 @@ constexpr int kConversations = 100'000;
 constexpr int kFrames = 1200;
 constexpr double kStep = 40;  // points a frame
 const Date kNow = Date::fromUnix(1'780'000'000);
-
-std::vector<ThreadSummary> conversations() {
-  std::mt19937 random(11);
-  std::vector<ThreadSummary> list;
-  list.reserve(kConversations);
-  double date = kNow.secondsSince1970 - 600;
-  for (int i = 0; i < kConversations; ++i) {
-    ThreadSummary thread;
-    thread.accountID = i % 3 == 0 ? "work" : "personal";
-    thread.threadKey = "t" + std::to_string(i);
-    const int sender = static_cast<int>(random() % 3000);
-    thread.sender = {"Sender " + std::to_string(sender), "sender" + std::to_string(sender) + "@example.com"};
-    thread.subject = i % 50 == 0 ? "Your sign-in code is 48" + std::to_string(1000 + i % 9000)
-                                 : "A subject line of ordinary length, number " + std::to_string(i);
-    thread.snippet = "The first words of the latest message, long enough to fill a line of the list.";
-    thread.date = Date::fromUnix(date);
-    thread.messageCount = 1 + static_cast<int>(random() % 4);
-    thread.isUnread = random() % 5 == 0;
-    thread.isStarred = random() % 17 == 0;
-    thread.hasAttachment = random() % 7 == 0;
-    list.push_back(std::move(thread));
-    date -= 60 + static_cast<double>(random() % 1800);
-  }
-  return list;
-}
 
 void flick(QQmlEngine& engine, ThreadTableModel& table, const char* name) {
   QQuickView view(&engine, nullptr);
@@ -116,7 +92,7 @@ int main(int argc, char** argv) {
   engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
   installDesignSystem(engine);
 
-  const auto list = std::make_shared<const std::vector<ThreadSummary>>(conversations());
+  const auto list = std::make_shared<const std::vector<ThreadSummary>>(bench::sampleConversations(kConversations, kNow));
   for (bool compact : {false, true}) {
     ThreadTableModel table([] { return kNow; }, [] { return Calendar("Europe/London", Calendar::kMonday, "en_GB"); });
     ThreadTable value;
