@@ -3,6 +3,8 @@
 // what the models are asked for (length, tone, sign-off, no invented facts),
 // so every text here is exact; lengths are in characters (grapheme clusters).
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "base/Unicode.h"
@@ -17,18 +19,45 @@ constexpr size_t kSampleLength = 600;   // characters of a writing sample
 constexpr size_t kHTMLStep = 32 * 1024; // bytes of HTML read first
 constexpr std::string_view kBlockSeparator = "\n\n---\n\n";
 
+// Where the first line at or after `start` that is not quoted begins; past
+// the end when the text ends in quoted lines. Long quoted histories are most
+// of what a reply carries, so the walk looks at 16 bytes at a time for a line
+// break whose next byte is not '>'.
+size_t skipQuoted(std::string_view body, size_t start) {
+  if (start >= body.size() || body[start] != '>') return start;
+  using Bytes = char __attribute__((vector_size(16)));
+  const char* const data = body.data();
+  const size_t size = body.size();
+  const Bytes lineBreak = Bytes{} + '\n';
+  const Bytes quote = Bytes{} + '>';
+  size_t i = start;
+  for (; i + 17 <= size; i += 16) {
+    Bytes here, next;
+    std::memcpy(&here, data + i, 16);
+    std::memcpy(&next, data + i + 1, 16);
+    const Bytes found = (here == lineBreak) & (next != quote);
+    uint64_t halves[2];
+    std::memcpy(halves, &found, 16);
+    if ((halves[0] | halves[1]) != 0) break;
+  }
+  for (; i < size; ++i) {
+    if (data[i] == '\n' && (i + 1 == size || data[i + 1] != '>')) return i + 1;
+  }
+  return size + 1;
+}
+
 // The text without quoted lines, cut to kBodyLength characters. Reads only as
 // much of a long text as the cut needs.
 std::string firstLines(std::string_view body) {
   std::string kept;
   size_t counted = 0;  // characters of `kept`, counting each line apart
   bool first = true;
-  for (size_t start = 0; start <= body.size() && counted <= kBodyLength;) {
+  for (size_t start = skipQuoted(body, 0); start <= body.size() && counted <= kBodyLength;
+       start = skipQuoted(body, start)) {
     size_t end = body.find('\n', start);
     if (end == std::string_view::npos) end = body.size();
     std::string_view line = body.substr(start, end - start);
     start = end + 1;
-    if (!line.empty() && line.front() == '>') continue;
     if (!first) {
       kept += '\n';
       ++counted;

@@ -74,6 +74,28 @@ TEST(MailPromptsTest, BodiesAreCutAtThreeThousandCharacters) {
   }
 }
 
+// Quoted runs are skipped in blocks of bytes: a run may end anywhere in a
+// block, at the very end, or not end in a line break at all.
+TEST(MailPromptsTest, QuotedRunsOfEveryLengthAreSkippedExactly) {
+  for (size_t length = 1; length < 70; ++length) {
+    SCOPED_TRACE(length);
+    const std::string run = ">" + std::string(length, 'q') + "\n";
+    const struct {
+      std::string body;
+      std::string kept;
+    } cases[] = {
+        {run + "after", "after"},
+        {"before\n" + run + run + "after", "before\nafter"},
+        {run + ">" + std::string(length, 'q'), ""},
+        {"before\n" + run, "before\n"},
+        {run + "\n>x\nafter", "\nafter"},
+    };
+    for (const auto& c : cases) {
+      EXPECT_EQ(MailAI::transcript({message("Anna", "anna@x.org", c.body)}, 7000, kCalendar), header("Anna") + c.kept);
+    }
+  }
+}
+
 // A long HTML body is read from its beginning only as far as the cut needs:
 // the body must be what the plain text of the whole HTML gives.
 TEST(MailPromptsTest, LongHTMLBodiesGiveWhatTheirWholePlainTextGives) {
