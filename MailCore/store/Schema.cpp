@@ -207,6 +207,13 @@ sql::Migrator mailDatabaseMigrator() {
         "CREATE INDEX IF NOT EXISTS message_starred ON message "
         "(accountId, threadKey, date, folderId, pendingFolderId, seen, flagged, hasAttachment) WHERE flagged = 1;");
   });
+  // The subscriptions view groups the list messages by sender; without an
+  // index of its own it visited every message of every account in the table.
+  migrator.registerMigration("v14-message-list-sender", [](sql::Connection& c) {
+    c.execute(
+        "CREATE INDEX IF NOT EXISTS message_list_sender ON message "
+        "(accountId, fromEmail, date, seen, fromName, folderId, pendingFolderId) WHERE listUnsubscribe != '';");
+  });
   return migrator;
 }
 

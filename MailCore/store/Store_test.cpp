@@ -37,7 +37,7 @@ TEST(StoreTest, NewFileRunsEveryMigrationInRegistrationOrder) {
   }
   // Reopening runs nothing: a migration that would fail if run again is not run.
   Store again(path);
-  EXPECT_EQ(sql::Migrator::appliedIdentifiers(again.writer()).size(), 13u);
+  EXPECT_EQ(sql::Migrator::appliedIdentifiers(again.writer()).size(), 14u);
 }
 
 // Mail is private whatever the umask: a new store makes its folders 0700 and
@@ -69,8 +69,8 @@ TEST(StoreTest, SchemaHasTheNamedIndexesAndTrigger) {
     return c.all<std::string>("SELECT name FROM sqlite_master WHERE type IN ('index', 'trigger') AND name NOT LIKE 'sqlite_%' ORDER BY name",
                               [](const Row& r) { return r.text(0); });
   });
-  EXPECT_EQ(names, (std::vector<std::string>{"message_delete", "message_folder_date", "message_mid",
-                                             "message_missing_body", "message_pending", "message_person",
+  EXPECT_EQ(names, (std::vector<std::string>{"message_delete", "message_folder_date", "message_list_sender",
+                                             "message_mid", "message_missing_body", "message_pending", "message_person",
                                              "message_sender", "message_snoozed", "message_starred", "message_thread",
                                              "message_unread", "op_message"}));
   auto partial = store.writer().read([](Connection& c) { return *c.text("SELECT sql FROM sqlite_master WHERE name = 'message_person'"); });
@@ -98,7 +98,8 @@ TEST(StoreTest, FilePreparedUpToV7GetsTheLaterMigrations) {
   }
   auto ran = mailDatabaseMigrator().migrate(*sql::Database::openFile(path));
   EXPECT_EQ(ran, (std::vector<std::string>{"v8-outbox-claim", "v9-draft-uid-validity", "v10-unread-covering",
-                                           "v11-missing-body", "v12-outbox-accepted", "v13-op-message-starred"}));
+                                           "v11-missing-body", "v12-outbox-accepted", "v13-op-message-starred",
+                                           "v14-message-list-sender"}));
   Store store(path);
   auto row = store.writer().read([](Connection& c) {
     std::pair<bool, std::int64_t> result;
@@ -132,7 +133,7 @@ TEST(StoreTest, FilePreparedUpToV12GetsTheQueueAndStarredIndexes) {
     });
   }
   auto ran = mailDatabaseMigrator().migrate(*sql::Database::openFile(path));
-  EXPECT_EQ(ran, std::vector<std::string>{"v13-op-message-starred"});
+  EXPECT_EQ(ran, (std::vector<std::string>{"v13-op-message-starred", "v14-message-list-sender"}));
   Store store(path);
   auto kept = store.writer().read([](Connection& c) {
     return *c.int64("SELECT (SELECT count(*) FROM op WHERE messageRowId = 7) + (SELECT flagged FROM message WHERE id = 7)");

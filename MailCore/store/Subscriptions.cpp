@@ -16,12 +16,12 @@ std::vector<Subscription> Store::subscriptions() {
     return c.all<Subscription>(
         "SELECT m.accountId, m.fromEmail, MAX(m.fromName) AS name, COUNT(*) AS n, SUM(m.seen = 0) AS unread, "
         "MAX(m.date) AS latest,\n"
-        "       (SELECT x.listUnsubscribe FROM message x INDEXED BY message_sender WHERE x.accountId = m.accountId "
+        "       (SELECT x.listUnsubscribe FROM message x INDEXED BY message_list_sender WHERE x.accountId = m.accountId "
         "AND x.fromEmail = m.fromEmail\n"
         "          AND x.listUnsubscribe != '' ORDER BY x.date DESC LIMIT 1) AS unsubscribe,\n"
         "       (SELECT x.toJSON FROM message x INDEXED BY message_sender WHERE x.accountId = m.accountId AND "
         "x.fromEmail = m.fromEmail ORDER BY x.date DESC LIMIT 1) AS toJSON\n"
-        "FROM message m JOIN folder f ON f.id = COALESCE(m.pendingFolderId, m.folderId)\n"
+        "FROM message m INDEXED BY message_list_sender JOIN folder f ON f.id = COALESCE(m.pendingFolderId, m.folderId)\n"
         "WHERE m.listUnsubscribe != '' AND f.role IN ('inbox', 'archive', 'other')\n"
         "GROUP BY m.accountId, m.fromEmail\n"
         "ORDER BY n DESC",
