@@ -487,6 +487,9 @@ class AppModel : public QObject {
   int searchFocusRequest() const { return searchFocusRequest_; }
   int summarizeRequest() const { return summarizeRequest_; }
   Q_INVOKABLE void requestSearchFocus();
+  // The last request the list pane turned into focus; the setter only stores.
+  int searchFocusHandled() const { return searchFocusHandled_; }
+  void setSearchFocusHandled(int request) { searchFocusHandled_ = request; }
   // Asks the reader to summarise the open conversation, once the side
   // panels are out of the way.
   Q_INVOKABLE void requestSummary();
@@ -936,6 +939,7 @@ class AppModel : public QObject {
   Brief brief_;
   int triageStartCount_ = 0;
   int searchFocusRequest_ = 0;
+  int searchFocusHandled_ = 0;
   int summarizeRequest_ = 0;
   std::unique_ptr<TimerSource::Handle> summaryDelay_;
   std::shared_ptr<TextGeneration> textGeneration_;

@@ -1,6 +1,7 @@
 #include "models/ThreadListModel.h"
 
 #include "models/Preferences.h"
+#include "models/SearchHints.h"
 #include "text/SearchQuery.h"
 
 namespace quillmere {
@@ -20,9 +21,12 @@ void ThreadListModel::setApp(AppModel* app) {
     for (auto signal : {&AppModel::versionChanged, &AppModel::selectedThreadIDChanged, &AppModel::selectedIDsChanged,
                         &AppModel::pinnedIDsChanged, &AppModel::accountsChanged, &AppModel::mailboxChanged,
                         &AppModel::folderChanged, &AppModel::inboxSplitChanged, &AppModel::searchTextChanged,
-                        &AppModel::accountFilterChanged})
+                        &AppModel::accountFilterChanged, &AppModel::countsChanged, &AppModel::isListCompleteChanged,
+                        &AppModel::statusLineChanged, &AppModel::hasFiltersChanged, &AppModel::unreadOnlyChanged})
       connect(app_, signal, this, &ThreadListModel::scheduleRedraw);
+    connect(app_, &AppModel::searchFocusRequestChanged, this, &ThreadListModel::syncSearchFocus);
     redraw();
+    syncSearchFocus();
   }
   Q_EMIT appChanged();
 }
@@ -45,6 +49,10 @@ void ThreadListModel::redraw() {
   if (empty != isEmpty_) {
     isEmpty_ = empty;
     Q_EMIT isEmptyChanged();
+  }
+  if (Texts texts = makeTexts(); !(texts == texts_)) {
+    texts_ = std::move(texts);
+    Q_EMIT paneChanged();
   }
 }
 
@@ -122,90 +130,111 @@ ThreadTable ThreadListModel::value() {
   return table;
 }
 
-// ---- What the table reports ----
+// ---- The pane's own state ----
 
-bool ThreadListModel::handleKey(const std::string& key) {
-  if (!app_) return false;
-  // Keys on several selected conversations belong to the bulk actions.
-  if (app_->selectedIDs().size() >= 2) return false;
-  const auto& open = app_->openThread();
-  if (key == "j" || key == "k") {
-    app_->moveSelection(key == "j" ? 1 : -1);
-  } else if (key == "e") {
-    if (open) app_->move(*open, FolderRole::archive, "Archived", "archivebox.fill", Tone::success);
-  } else if (key == "#") {
-    if (open) app_->move(*open, FolderRole::trash, "Moved to Trash", "trash.fill", Tone::danger);
-  } else if (key == "s") {
-    if (open) app_->toggleStar(*open);
-  } else if (key == "u") {
-    if (open) app_->toggleRead(*open);
-  } else if (key == "r" || key == "a") {
-    app_->reply(key == "a");
-  } else if (key == "f") {
-    app_->forward();
-  } else if (key == "c") {
-    app_->newMessage();
-  } else if (key == "z") {
-    app_->runToastAction();
-  } else if (key == "/") {
-    app_->requestSearchFocus();
-  } else {
-    return false;
-  }
-  return true;
+ListPaneState ThreadListModel::paneState() const {
+  ListPaneState state;
+  if (!app_) return state;
+  state.mailbox = app_->mailbox();
+  state.hasFolder = app_->folder().has_value();
+  state.split = app_->inboxSplit();
+  state.searchText = app_->searchText();
+  state.queryIsEmpty = queryIsEmpty(*app_);
+  state.threadCount = app_->threads().size();
+  state.isListComplete = app_->isListComplete();
+  state.mailboxCount = app_->count(app_->mailbox());
+  state.counts = app_->counts();
+  state.hasFilters = app_->hasFilters();
+  state.unreadOnly = app_->unreadOnly();
+  state.isSyncing = app_->statusLine().isBusy;
+  state.userFirstName = app_->userFirstName();
+  return state;
 }
 
-void ThreadListModel::perform(const RowAction& action, const ThreadSummary& thread) {
-  if (!app_) return;
-  using Kind = RowAction::Kind;
-  switch (action.kind) {
-    case Kind::snooze: app_->snooze(thread, action.snoozeOption); break;
-    case Kind::moveTo:
-      if (action.folder) app_->move(thread, *action.folder);
-      break;
-    case Kind::label:
-      if (action.folder) app_->addLabel(*action.folder, thread);
-      break;
-    case Kind::copyCode: app_->copyCode(action.code, thread); break;
-    case Kind::archive: app_->move(thread, FolderRole::archive, "Archived", "archivebox.fill", Tone::success); break;
-    case Kind::trash: app_->move(thread, FolderRole::trash, "Moved to Trash", "trash.fill", Tone::danger); break;
-    case Kind::toggleUnread: app_->toggleRead(thread); break;
-    case Kind::toggleStar: app_->toggleStar(thread); break;
-    case Kind::togglePin: app_->togglePin(thread); break;
-    case Kind::moveToInbox:
-      if (app_->mailbox() == Mailbox::snoozed) {
-        // Waking: the live list drops it from Snoozed by itself.
-        try {
-          app_->store()->snooze(app_->messageRowIDs(thread), std::nullopt);
-        } catch (const std::exception&) {
-        }
-      } else {
-        app_->move(thread, FolderRole::inbox, "Moved to Inbox", "tray.fill", Tone::accent);
-      }
-      break;
-    case Kind::junk: app_->move(thread, FolderRole::junk, "Marked as junk", "xmark.bin.fill", Tone::neutral); break;
-    case Kind::newFolder:
-      app_->setFolderSheet(FolderSheet{FolderSheet::Create{thread.accountID, std::nullopt, thread}});
-      break;
+ThreadListModel::Texts ThreadListModel::makeTexts() const {
+  Texts texts;
+  if (!app_) return texts;
+  const ListPaneState state = paneState();
+  texts.subtitle = headerCounts(state);
+  texts.showsSplitTabs = quillmere::showsSplitTabs(state);
+  texts.tabs = quillmere::splitTabs(state);
+  // Any character, blanks included, shows the row.
+  texts.showsHints = !state.searchText.empty();
+  if (texts.showsHints) {
+    const Calendar calendar = app_->calendar();
+    const auto query = SearchQuery::parse(state.searchText, app_->now(), calendar);
+    texts.chips = SearchHints::chips(query, calendar);
+    texts.hints = SearchHints::hints(query);
   }
+  texts.empty = quillmere::emptyState(state);
+  texts.hasFilters = state.hasFilters;
+  return texts;
 }
 
-void ThreadListModel::archiveBundle(const std::vector<ThreadSummary>& threads) {
-  if (!app_) return;
-  std::set<std::string> ids;
-  for (const auto& thread : threads) ids.insert(thread.id());
-  app_->setSelectedIDs(ids);
-  const auto selected = app_->selectedThreads();
-  AppModel::UndoRecord record;
-  for (const auto& thread : selected) {
-    try {
-      auto moved = app_->store()->move(app_->messageRowIDs(thread), FolderRole::archive);
-      record.insert(record.end(), moved.begin(), moved.end());
-    } catch (const std::exception&) {
-    }
-  }
-  app_->completeAction(std::move(record), "Archived " + std::to_string(selected.size()) + " conversations",
-                       "archivebox.fill");
+QString ThreadListModel::filterSymbol() const {
+  return texts_.hasFilters ? QStringLiteral("line.3.horizontal.decrease.circle.fill")
+                           : QStringLiteral("line.3.horizontal.decrease");
+}
+
+QString ThreadListModel::filterHelp() const {
+  return texts_.hasFilters ? QStringLiteral("Showing some of your mail. Click to change.")
+                           : QStringLiteral("Show only unread, starred or mail with attachments");
+}
+
+QString ThreadListModel::searchPrompt() { return QString::fromUtf8(SearchHints::kPrompt.data(), SearchHints::kPrompt.size()); }
+
+QVariantList ThreadListModel::splitTabsValue() const {
+  QVariantList list;
+  for (const auto& tab : texts_.tabs)
+    list.append(QVariantMap{{"split", QString::fromLatin1(rawValue(tab.split).data())},
+                            {"title", QString::fromStdString(tab.title)},
+                            {"count", tab.count},
+                            {"isSelected", tab.isSelected},
+                            {"accessibleName", QString::fromStdString(tab.accessibleName)}});
+  return list;
+}
+
+QStringList ThreadListModel::chipsValue() const {
+  QStringList list;
+  for (const auto& chip : texts_.chips) list.append(QString::fromStdString(chip));
+  return list;
+}
+
+QVariantList ThreadListModel::hintsValue() const {
+  QVariantList list;
+  for (const auto& hint : texts_.hints)
+    list.append(QVariantMap{{"hint", QString::fromStdString(hint)},
+                            {"label", QString::fromStdString(SearchHints::hintLabel(hint))},
+                            {"help", QString::fromStdString(SearchHints::hintHelp(hint))}});
+  return list;
+}
+
+QVariantMap ThreadListModel::emptyStateValue() const {
+  static constexpr const char* kinds[] = {"search", "filter", "firstSync", "updates", "caughtUp", "people", "mailbox"};
+  const auto& empty = texts_.empty;
+  return {{"kind", QString::fromLatin1(kinds[static_cast<int>(empty.kind)])},
+          {"illustration", QString::fromStdString(empty.illustration)},
+          {"symbol", QString::fromStdString(empty.symbol)},
+          {"title", QString::fromStdString(empty.title)},
+          {"detail", QString::fromStdString(empty.detail)},
+          {"actionTitle", QString::fromStdString(empty.actionTitle)}};
+}
+
+// ---- Search focus ----
+
+void ThreadListModel::setIsShown(bool shown) {
+  if (shown == isShown_) return;
+  isShown_ = shown;
+  Q_EMIT isShownChanged();
+  syncSearchFocus();
+}
+
+void ThreadListModel::syncSearchFocus() {
+  // The handled count lives in the model: requests made while the pane was
+  // away give one focus when it comes back, and redraws none.
+  if (!app_ || !isShown_ || app_->searchFocusHandled() == app_->searchFocusRequest()) return;
+  app_->setSearchFocusHandled(app_->searchFocusRequest());
+  Q_EMIT searchFocusRequested();
 }
 
 }  // namespace quillmere

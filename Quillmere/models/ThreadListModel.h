@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include "models/AppModel.h"
+#include "models/ListPaneTexts.h"
 #include "models/ThreadTable.h"
 #include "models/ThreadTableModel.h"
 
@@ -20,6 +21,11 @@ namespace quillmere {
 // goes to AppModel::loadMore, which raises the limit at most once per
 // delivered snapshot) and a bundle's "Archive All".
 //
+// Around the table it decides the pane's own texts (subtitle, split tabs,
+// search chips and hints, the empty state and the filter menu's label),
+// works the multiple selection's keys and bulk moves, and turns each new
+// request for search focus into one focus of the field while it is shown.
+//
 // Redraws are coalesced: the value is handed over on the next turn of the
 // event loop, as a window redraws, so a binding written by the table never
 // re-enters it. Main thread only; the application model must outlive it.
@@ -28,6 +34,19 @@ class ThreadListModel : public QObject {
   Q_PROPERTY(quillmere::AppModel* app READ app WRITE setApp NOTIFY appChanged)
   Q_PROPERTY(quillmere::ThreadTableModel* table READ table CONSTANT)
   Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY isEmptyChanged)
+  // The pane's texts, all changing together (paneChanged).
+  Q_PROPERTY(QString subtitle READ subtitle NOTIFY paneChanged)
+  Q_PROPERTY(bool showsSplitTabs READ showsSplitTabs NOTIFY paneChanged)
+  Q_PROPERTY(QVariantList splitTabs READ splitTabsValue NOTIFY paneChanged)
+  Q_PROPERTY(bool showsHints READ showsHints NOTIFY paneChanged)
+  Q_PROPERTY(QStringList chips READ chipsValue NOTIFY paneChanged)
+  Q_PROPERTY(QVariantList hints READ hintsValue NOTIFY paneChanged)
+  Q_PROPERTY(QVariantMap emptyState READ emptyStateValue NOTIFY paneChanged)
+  Q_PROPERTY(QString filterSymbol READ filterSymbol NOTIFY paneChanged)
+  Q_PROPERTY(QString filterHelp READ filterHelp NOTIFY paneChanged)
+  Q_PROPERTY(QString searchPrompt READ searchPrompt CONSTANT)
+  // Set by the view while the pane is on screen.
+  Q_PROPERTY(bool isShown READ isShown WRITE setIsShown NOTIFY isShownChanged)
 
  public:
   explicit ThreadListModel(QObject* parent = nullptr);
@@ -50,22 +69,84 @@ class ThreadListModel : public QObject {
   bool bundlesSenders() const;
   std::unordered_map<std::string, AccountBadge> accountBadges() const;
 
-  // What the table reports.
+  // What the table reports. Keys compare case-sensitively; while two or
+  // more conversations are selected they act on all of them ("e", "#",
+  // "u", "s", Escape), and anything else falls through to the table.
   bool handleKey(const std::string& key);
   void perform(const RowAction& action, const ThreadSummary& thread);
   void archiveBundle(const std::vector<ThreadSummary>& threads);
 
+  // Moves each selected conversation's shown rows to the role, then ends
+  // the multiple selection with one Undo toast "<prefix><N> conversations"
+  // counting the conversations that moved (none moved: no toast).
+  void moveSelected(FolderRole role, const std::string& prefix, const std::string& symbol);
+
+  // ---- The pane's own state ----
+  // What the pane reads of the model now.
+  ListPaneState paneState() const;
+  QString subtitle() const { return QString::fromStdString(texts_.subtitle); }
+  bool showsSplitTabs() const { return texts_.showsSplitTabs; }
+  const std::vector<SplitTab>& splitTabs() const { return texts_.tabs; }
+  bool showsHints() const { return texts_.showsHints; }
+  const std::vector<std::string>& chips() const { return texts_.chips; }
+  const std::vector<std::string>& hints() const { return texts_.hints; }
+  const ListEmptyState& emptyState() const { return texts_.empty; }
+  QString filterSymbol() const;
+  QString filterHelp() const;
+  static QString searchPrompt();
+  bool isShown() const { return isShown_; }
+  void setIsShown(bool shown);
+
+  QVariantList splitTabsValue() const;
+  QStringList chipsValue() const;
+  QVariantList hintsValue() const;
+  QVariantMap emptyStateValue() const;
+
+  // ---- What the pane's controls ask ----
+  Q_INVOKABLE void selectSplit(const QString& split);
+  // Adds the hint to the search text; a hint that wants more typing also
+  // asks for the field's focus.
+  Q_INVOKABLE void insertHint(const QString& hint);
+  Q_INVOKABLE void clearSearch();
+  // Unread only, starred only, with attachments: all off, in that order.
+  Q_INVOKABLE void clearFilters();
+  // Every account, full sync; nothing without an engine.
+  Q_INVOKABLE void checkForNewMail();
+  Q_INVOKABLE void runEmptyStateAction();
+  // The table's key handler for views that pass text alone.
+  Q_INVOKABLE bool handleKeyText(const QString& key) { return handleKey(key.toStdString()); }
+
  Q_SIGNALS:
   void appChanged();
   void isEmptyChanged();
+  void paneChanged();
+  void isShownChanged();
+  // The search field should take the keyboard focus, once per request.
+  void searchFocusRequested();
 
  private:
+  struct Texts {
+    std::string subtitle;
+    bool showsSplitTabs = false;
+    std::vector<SplitTab> tabs;
+    bool showsHints = false;
+    std::vector<std::string> chips;
+    std::vector<std::string> hints;
+    ListEmptyState empty;
+    bool hasFilters = false;
+    bool operator==(const Texts&) const = default;
+  };
   void scheduleRedraw();
+  Texts makeTexts() const;
+  // Turns an unhandled focus request into focus while the pane is shown.
+  void syncSearchFocus();
 
   QPointer<AppModel> app_;
   ThreadTableModel* table_;  // owned as a child
   bool redrawPending_ = false;
   bool isEmpty_ = true;
+  bool isShown_ = false;
+  Texts texts_;
   // The model's list as last handed over, shared with the table's rows.
   qint64 listVersion_ = -1;
   ThreadTable::ThreadList list_;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QGuiApplication>
+
 #include "models/DateTexts.h"
 #include "models/ThreadRowTexts.h"
 
@@ -259,6 +261,7 @@ void ThreadTableModel::selectionDidChange() {
 
 void ThreadTableModel::clickRow(int row, int modifiers) {
   if (row < 0 || row >= static_cast<int>(rows_.size())) return;
+  if (modifiers < 0) modifiers = static_cast<int>(QGuiApplication::keyboardModifiers());
   if (auto* bundle = bundleIn(rows_[row])) {
     toggleBundle(qs(bundle->key));
     return;

@@ -11,6 +11,7 @@
 #include <QVariantMap>
 
 #include "model/Date.h"
+#include "models/RowMenu.h"
 #include "models/ThreadTable.h"
 #include "text/Calendar.h"
 
@@ -86,7 +87,7 @@ class ThreadTableModel : public QAbstractListModel {
   // ---- What the view reports ----
   // A click: on a bundle toggles it; on a conversation selects it alone, or
   // with Ctrl adds or removes it, or with Shift selects the range from the
-  // last clicked row. Headers select nothing.
+  // last clicked row. Headers select nothing. Modifiers -1: those held now.
   Q_INVOKABLE void clickRow(int row, int modifiers = 0);
   // A key press (Qt key, modifiers, text). Without Ctrl, Alt and Meta the
   // Down and Up arrows are offered as "j" and "k", then the text as it is;
@@ -108,6 +109,24 @@ class ThreadTableModel : public QAbstractListModel {
   Q_INVOKABLE QVariantMap floatingHeader(double y) const;
   // The top of a row, in points from the first row's top.
   Q_INVOKABLE double rowTop(int row) const;
+
+  // ---- Swipes and the context menu (ThreadTableMenus.cpp) ----
+  // Both concern only the row they were made for, whatever is selected,
+  // and report to the latest value's onAction.
+  //
+  // The context menu of a row, made afresh: [{kind: "action" | "separator"
+  // | "submenu", title, symbol, item, entries}]; empty for headers, bundles
+  // and rows out of range. Its action items are numbered (`item`) for
+  // runMenuItem until the next menu is made.
+  Q_INVOKABLE QVariantList contextMenu(int row);
+  Q_INVOKABLE void runMenuItem(int item);
+  // The swipe actions of a row's edge ("leading" or "trailing"): [{title,
+  // symbol, destructive, light, dark}], each holding the conversation as it
+  // is now; empty for headers, bundles and rows out of range.
+  Q_INVOKABLE QVariantList swipeActions(int row, const QString& edge);
+  // Reports the edge's action; true when the view should hide the actions
+  // (it leaves them for a destructive one, whose row is to leave).
+  Q_INVOKABLE bool runSwipeAction(const QString& edge, int index);
 
   // ---- QAbstractListModel ----
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -160,6 +179,12 @@ class ThreadTableModel : public QAbstractListModel {
   // a Shift-click extends from.
   std::set<std::string> tableSelection_;
   std::optional<std::string> anchor_;
+
+  // The actions of the last context menu and swipes made, with the
+  // conversation each was made for.
+  std::vector<std::pair<RowAction, ThreadSummary>> menuItems_;
+  std::vector<std::pair<SwipeAction, ThreadSummary>> leadingSwipes_;
+  std::vector<std::pair<SwipeAction, ThreadSummary>> trailingSwipes_;
 };
 
 }  // namespace quillmere
