@@ -122,6 +122,11 @@ std::string formatDateTime(Date date, const Calendar& calendar) {
   return texts.text(Format::dateTime, date, minute(texts, date));
 }
 
+std::string formatDayMonth(Date date, const Calendar& calendar) {
+  Texts& texts = textsFor(calendar);
+  return texts.text(Format::dayMonth, date, texts.day(date));
+}
+
 std::string formatTimestamp(Date date, Date now, const Calendar& calendar) {
   Texts& texts = textsFor(calendar);
   std::int64_t days = texts.day(now) - texts.day(date);

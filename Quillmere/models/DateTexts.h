@@ -45,6 +45,9 @@ class DateSections {
   std::unique_ptr<State> state_;
 };
 
+// Day and abbreviated month, never a year ("Mar 4", "4 Mar").
+std::string formatDayMonth(Date date, const Calendar& calendar);
+
 // The short time ("14:05" or "2:05 PM") and the medium date with the short
 // time, for views that format times directly.
 std::string formatTime(Date date, const Calendar& calendar);

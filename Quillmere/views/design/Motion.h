@@ -35,6 +35,10 @@ class Motion : public QObject {
   // The pulse of placeholders: each half of the swing, and the dimmed opacity.
   Q_PROPERTY(int pulseDuration READ pulseDuration CONSTANT)
   Q_PROPERTY(double pulseOpacity READ pulseOpacity CONSTANT)
+  // The pulse of working lines ("Reading your mail…"): each half of the
+  // swing, and the dimmed opacity.
+  Q_PROPERTY(int workingPulseDuration READ workingPulseDuration CONSTANT)
+  Q_PROPERTY(double workingPulseOpacity READ workingPulseOpacity CONSTANT)
   // The desktop asks for less motion: views fade instead of moving.
   Q_PROPERTY(bool reduced READ reduced WRITE setReduced NOTIFY reducedChanged)
 
@@ -53,6 +57,8 @@ class Motion : public QObject {
   int pressDuration() const { return 80; }
   int pulseDuration() const { return 900; }
   double pulseOpacity() const { return 0.45; }
+  int workingPulseDuration() const { return 800; }
+  double workingPulseOpacity() const { return 0.4; }
 
   bool reduced() const { return reduced_; }
   void setReduced(bool reduced);

@@ -29,6 +29,7 @@
 
 #include <cstdio>
 
+#include "AnswerSamples.h"
 #include "AvatarSamples.h"
 #include "SetupSamples.h"
 #include "views/design/DesignSystem.h"
@@ -213,6 +214,7 @@ int main(int argc, char** argv) {
   ImageServer server;
   images = &server;
   quillmere::SetupSample::registerType();
+  quillmere::AnswerSample::registerType();
   if (showing) return show(app, QString::fromLocal8Bit(argv[2]));
   if (argc < 2) {
     std::fprintf(stderr, "usage: %s OUTDIR [NAME-FILTER] | --show SCREEN\n", argv[0]);

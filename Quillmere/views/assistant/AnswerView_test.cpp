@@ -1,0 +1,177 @@
+// The answer view drawn offscreen: a hostile answer loads nothing and links
+// nothing but its citations; the working line's pulse under reduced motion;
+// cards keep their buttons out of reach while hidden and after archiving;
+// the updates group opens and archives what is left.
+#include <gtest/gtest.h>
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickTextDocument>
+#include <QQuickWindow>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include <memory>
+
+#include "models/AnswerViewModel.h"
+#include "tests/support/qt/QtWait.h"
+#include "views/design/DesignSystem.h"
+
+namespace quillmere {
+namespace {
+
+constexpr const char* kScene = R"(
+import QtQuick
+import Quillmere
+
+Item {
+    width: 700
+    height: 1400
+    property alias view: view
+    function reduceMotion(reduced) { Motion.reduced = reduced }
+    AnswerView { id: view; objectName: "answerView"; width: 700; isLatest: true }
+}
+)";
+
+ThreadSummary source(const std::string& key, const std::string& name, Date date) {
+  return ThreadSummary{.accountID = "acct", .threadKey = key, .subject = "About " + key, .sender = {name, key + "@x.org"},
+                       .date = date, .isUnread = true};
+}
+
+class AnswerViewTest : public ::testing::Test {
+ protected:
+  AnswerViewTest() {
+    engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    installDesignSystem(engine_);
+    QQmlComponent component(&engine_);
+    component.setData(kScene, QUrl(QStringLiteral("qrc:/test/Scene.qml")));
+    scene_.reset(component.create());
+    EXPECT_TRUE(scene_) << component.errorString().toStdString();
+    view_ = scene_ ? scene_->findChild<QQuickItem*>(QStringLiteral("answerView")) : nullptr;
+    if (view_) view_->setProperty("answer", QVariant::fromValue(&answer_));
+    if (auto* root = qobject_cast<QQuickItem*>(scene_.get())) root->setParentItem(window_.contentItem());
+    window_.resize(700, 1400);
+    window_.show();
+  }
+
+  void show(std::string text, std::vector<ThreadSummary> sources = {}, bool working = false) {
+    AssistantTurn turn{.id = UUID::random(), .role = AssistantTurn::Role::assistant, .text = std::move(text),
+                       .sources = std::move(sources), .isWorking = working};
+    answer_.setTurn(turn);
+    settle();
+  }
+  void settle() {
+    testing::processEventsFor(std::chrono::milliseconds(50));
+    window_.grabWindow();
+  }
+  QQuickItem* part(const char* name) { return view_->findChild<QQuickItem*>(QString::fromLatin1(name)); }
+  bool shows(const char* name) {
+    auto* item = part(name);
+    return item && item->isVisible();
+  }
+
+  AnswerViewModel answer_;
+  QQmlEngine engine_;
+  QQuickWindow window_;
+  std::unique_ptr<QObject> scene_;
+  QQuickItem* view_ = nullptr;
+};
+
+TEST_F(AnswerViewTest, AHostileAnswerLoadsAndLinksNothingButCitations) {
+  ASSERT_TRUE(view_);
+  QTcpServer server;
+  ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+  int requests = 0;
+  QObject::connect(&server, &QTcpServer::newConnection, [&] {
+    while (QTcpSocket* socket = server.nextPendingConnection()) {
+      ++requests;
+      socket->close();
+    }
+  });
+  const std::string base = "http://127.0.0.1:" + std::to_string(server.serverPort());
+  show("SUMMARY: Look ![chart](" + base + "/image.png) and <img src=\"" + base + "/raw.png\"> " +
+       "<a href=\"" + base + "/a\">raw</a> <style>body{background:url(" + base + "/css.png)}</style> " +
+       "[passwords](file:///etc/passwd) [run](javascript:alert(1)) [web](" + base + "/page) [1]");
+  ASSERT_TRUE(shows("answerSummary"));
+  testing::processEventsFor(std::chrono::milliseconds(300));
+  window_.grabWindow();
+  EXPECT_EQ(requests, 0);
+
+  auto* document = part("answerSummary")->property("textDocument").value<QQuickTextDocument*>()->textDocument();
+  std::vector<std::string> anchors;
+  for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QString href = it.fragment().charFormat().anchorHref();
+      if (!href.isEmpty()) anchors.push_back(href.toStdString() + " " + it.fragment().text().toStdString());
+    }
+  }
+  EXPECT_EQ(anchors, (std::vector<std::string>{base + "/page web", "quillmere-ref://1 [1]"}));
+  // The markup is shown as text.
+  const QString shown = document->toPlainText();
+  EXPECT_TRUE(shown.contains(QStringLiteral("<img src=")));
+  EXPECT_TRUE(shown.contains(QStringLiteral("![chart](")));
+}
+
+TEST_F(AnswerViewTest, WhiteSpaceAndBlockMarkersStay) {
+  ASSERT_TRUE(view_);
+  show("SUMMARY: # Today\n- one  *two*\n1. three");
+  auto* document = part("answerSummary")->property("textDocument").value<QQuickTextDocument*>()->textDocument();
+  EXPECT_EQ(document->toPlainText().replace(QChar::LineSeparator, QLatin1Char('\n')),
+            QStringLiteral("# Today\n- one  two\n1. three"));
+}
+
+TEST_F(AnswerViewTest, WorkingLineAndItsPulse) {
+  ASSERT_TRUE(view_);
+  show("", {}, true);
+  EXPECT_TRUE(shows("workingLine"));
+  EXPECT_FALSE(shows("answerSummary"));
+  auto* line = part("workingLine");
+  EXPECT_TRUE(testing::waitUntil([&] { return line->opacity() < 0.9; }));
+  QMetaObject::invokeMethod(scene_.get(), "reduceMotion", Q_ARG(QVariant, true));
+  EXPECT_EQ(line->opacity(), 1.0);
+  QMetaObject::invokeMethod(scene_.get(), "reduceMotion", Q_ARG(QVariant, false));
+  show("S", {}, true);
+  EXPECT_FALSE(shows("workingLine"));
+}
+
+TEST_F(AnswerViewTest, CardsAndTheUpdatesGroup) {
+  ASSERT_TRUE(view_);
+  const Date now = Date::now();
+  show("SUMMARY: x\n1 | reply | Wants numbers\n2 | fyi |\n3 | promo |",
+       {source("a", "Priya", now), source("b", "Figma", now), source("c", "The Fold", now)});
+  ASSERT_TRUE(shows("needsYou"));
+  QQuickItem* card = nullptr;
+  for (auto* item : part("needsYou")->childItems())
+    if (item->property("itemID").toString() == QLatin1String("acct|a")) card = item;
+  ASSERT_TRUE(card);
+  auto* actions = card->findChild<QQuickItem*>(QStringLiteral("cardActions"));
+  ASSERT_TRUE(actions);
+  // Hidden actions take no clicks: the card's corner opens the conversation.
+  EXPECT_FALSE(actions->isVisible());
+  card->setProperty("forceHover", true);
+  EXPECT_TRUE(testing::waitUntil([&] { return actions->isVisible() && actions->isEnabled(); }));
+  answer_.archive(QStringLiteral("acct|a"));
+  settle();
+  EXPECT_FALSE(actions->isVisible());
+  EXPECT_EQ(card->opacity(), 0.5);
+  EXPECT_EQ(card->findChild<QObject*>(QStringLiteral("cardDate"))->property("text").toString(), "Archived");
+
+  auto* group = part("updatesGroup");
+  ASSERT_TRUE(group && group->isVisible());
+  auto* rows = group->findChild<QQuickItem*>(QStringLiteral("updateRows"));
+  EXPECT_FALSE(rows->isVisible());
+  QMetaObject::invokeMethod(group->findChild<QObject*>(QStringLiteral("updatesHeader")), "clicked");
+  EXPECT_TRUE(testing::waitUntil([&] { return rows->isVisible() && rows->height() > 60; }));
+  auto* archiveAll = group->findChild<QQuickItem*>(QStringLiteral("archiveAllButton"));
+  EXPECT_EQ(archiveAll->property("text").toString(), "Archive all 2");
+  QMetaObject::invokeMethod(archiveAll, "clicked");
+  settle();
+  EXPECT_FALSE(archiveAll->isVisible());
+  EXPECT_TRUE(rows->isVisible());  // still open, rows marked
+}
+
+}  // namespace
+}  // namespace quillmere

@@ -1,0 +1,265 @@
+import QtQuick
+import QtQuick.Layouts
+import Quillmere
+
+// One conversation an answer names: sender, tag pill, date, subject, the
+// model's note and a live sign-in code with its copy button, on a card with
+// the tag's stripe. A click opens it; while the pointer is over it, Reply
+// and Archive sit in its corner. Archived from the answer, it stays in
+// place at half opacity, reads "Archived" and offers no more buttons.
+//
+// The card is one accessible button with the spoken label its model gives;
+// Qt Quick 6.4 cannot give it named actions, so its Reply and Archive are
+// the two buttons, present only while shown.
+Item {
+    id: card
+
+    property string itemID
+    property string name
+    property string email
+    property bool unread: false
+    property string subject
+    property string note
+    property string code
+    property string tagTitle
+    property string tagColor
+    property string tagSymbol
+    property real stripeOpacity: 0.3
+    property string dateText
+    property bool archived: false
+    property string accessibleLabel
+    // Draws the hovered look without a pointer (the screenshots).
+    property bool forceHover: false
+    // View state: the code was copied from this card; it stays for the card's life.
+    property bool copied: false
+
+    readonly property bool hovering: hover.hovered || forceHover
+    readonly property bool showsActions: hovering && !archived
+
+    signal open()
+    signal reply()
+    signal archive()
+    signal copy(string code)
+
+    implicitHeight: content.implicitHeight + 22
+    opacity: archived ? 0.5 : 1
+    Accessible.role: Accessible.Button
+    Accessible.name: accessibleLabel
+    Accessible.onPressAction: card.open()
+
+    AnswerColor { id: tag; role: card.tagColor }
+
+    HoverHandler {
+        id: hover
+        cursorShape: Qt.PointingHandCursor
+    }
+
+    // Clicks anywhere outside the buttons open the conversation.
+    MouseArea {
+        anchors.fill: parent
+        onClicked: card.open()
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 10
+        color: card.hovering ? Theme.subtleFill : Theme.textBackground
+    }
+
+    // The tag's stripe: rounded on the left with the card, square on the right.
+    Item {
+        width: 3
+        height: parent.height
+        clip: true
+        Rectangle {
+            width: 20
+            height: parent.height
+            radius: 10
+            color: Qt.rgba(tag.color.r, tag.color.g, tag.color.b, card.stripeOpacity)
+        }
+    }
+
+    RowLayout {
+        id: content
+        x: 15
+        y: 11
+        width: card.width - 27
+        spacing: 12
+
+        Avatar {
+            Layout.alignment: Qt.AlignTop
+            name: card.name
+            email: card.email
+            size: 32
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.alignment: Qt.AlignTop
+            spacing: 4
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 6
+                // At its natural width, giving way (elided) only when the row is full.
+                Text {
+                    Layout.minimumWidth: 0
+                    text: card.name
+                    font: Typography.system(13, card.unread ? Font.DemiBold : Font.Medium)
+                    color: Theme.primaryText
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
+                Rectangle {
+                    implicitWidth: pillText.implicitWidth + 12
+                    implicitHeight: 17
+                    radius: height / 2
+                    color: Qt.rgba(tag.color.r, tag.color.g, tag.color.b, 0.12)
+                    Text {
+                        id: pillText
+                        anchors.centerIn: parent
+                        text: card.tagTitle
+                        font: Typography.system(10.5, Font.DemiBold)
+                        color: tag.color
+                    }
+                }
+                Item {
+                    Layout.fillWidth: true
+                    Layout.minimumWidth: 8
+                }
+                Row {
+                    spacing: 4
+                    Icon {
+                        visible: card.archived
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "archivebox"
+                        size: 11
+                        color: Theme.tertiaryText
+                    }
+                    Text {
+                        objectName: "cardDate"
+                        text: card.dateText
+                        font: Typography.meta
+                        color: Theme.tertiaryText
+                    }
+                }
+            }
+
+            Text {
+                Layout.fillWidth: true
+                text: card.subject
+                font: Typography.system(13.5, Font.Medium)
+                color: Theme.primaryText
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+
+            RowLayout {
+                visible: card.note.length > 0
+                Layout.fillWidth: true
+                spacing: 5
+                Icon {
+                    Layout.alignment: Qt.AlignTop
+                    Layout.topMargin: 3
+                    name: card.tagSymbol
+                    size: 10.5
+                    color: tag.color
+                }
+                Text {
+                    Layout.fillWidth: true
+                    text: card.note
+                    font: Typography.system(12.5)
+                    color: Theme.secondaryText
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                }
+            }
+
+            Rectangle {
+                objectName: "codeBox"
+                visible: card.code.length > 0
+                Layout.topMargin: 2
+                implicitWidth: codeRow.implicitWidth + 14
+                implicitHeight: 32
+                radius: 8
+                color: Theme.hoverFill
+
+                Row {
+                    id: codeRow
+                    x: 10
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 8
+                    TextEdit {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: card.code
+                        readOnly: true
+                        selectByMouse: true
+                        font: Typography.monospaced(14, Font.Medium)
+                        color: Theme.primaryText
+                        selectionColor: Theme.accentFill
+                        selectedTextColor: Theme.primaryText
+                    }
+                    SecondaryButtonStyle {
+                        objectName: "copyButton"
+                        anchors.verticalCenter: parent.verticalCenter
+                        size: ButtonSize.Small
+                        text: card.copied ? "Copied" : "Copy"
+                        onClicked: {
+                            card.copy(card.code)
+                            card.copied = true
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 10
+        color: "transparent"
+        border.width: 1
+        border.color: Theme.separator
+    }
+
+    // Reply and Archive: hit-tested only while shown, gone once archived.
+    Rectangle {
+        objectName: "cardActions"
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 8
+        width: actions.implicitWidth + 6
+        height: actions.implicitHeight + 6
+        radius: height / 2
+        color: Theme.textBackground
+        border.width: 1
+        border.color: Theme.separator
+        opacity: card.showsActions ? 1 : 0
+        visible: opacity > 0 && !card.archived
+        enabled: card.showsActions
+        Behavior on opacity { NumberAnimation { duration: Motion.quickDuration } }
+
+        Row {
+            id: actions
+            anchors.centerIn: parent
+            spacing: 2
+            IconButton {
+                objectName: "replyButton"
+                symbol: "arrowshape.turn.up.left"
+                label: "Reply"
+                size: 26
+                tint: Theme.secondaryText
+                onClicked: card.reply()
+            }
+            IconButton {
+                objectName: "archiveButton"
+                symbol: "archivebox"
+                label: "Archive"
+                size: 26
+                tint: Theme.secondaryText
+                onClicked: card.archive()
+            }
+        }
+    }
+}

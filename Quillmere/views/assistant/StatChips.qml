@@ -1,0 +1,20 @@
+import QtQuick
+import Quillmere
+
+// The row of an answer's count chips and its date span ([{mark, text}]).
+Flow {
+    id: row
+
+    property var chips: []
+
+    spacing: 6
+
+    Repeater {
+        model: row.chips
+        StatChip {
+            required property var modelData
+            mark: modelData.mark
+            text: modelData.text
+        }
+    }
+}

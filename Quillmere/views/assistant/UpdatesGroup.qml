@@ -1,0 +1,136 @@
+import QtQuick
+import QtQuick.Layouts
+import Quillmere
+
+// The answer's updates and newsletters in one box: a header with the
+// stacked senders, the count and their names that opens and closes the
+// rows, and a footer that archives what is left in one step.
+Item {
+    id: group
+
+    property AnswerViewModel answer
+    // View state: the rows are shown.
+    property bool expanded: false
+
+    function toggle() { expanded = !expanded }
+
+    implicitHeight: column.implicitHeight
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 10
+        color: Theme.textBackground
+    }
+
+    Column {
+        id: column
+        width: parent.width
+
+        PlainPointerButtonStyle {
+            objectName: "updatesHeader"
+            width: parent.width
+            padding: 12
+            Accessible.name: group.answer ? group.answer.updatesTitle : ""
+            onClicked: group.toggle()
+
+            contentItem: RowLayout {
+                spacing: 12
+                AvatarStack {
+                    addresses: group.answer ? group.answer.stackAddresses : []
+                }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 2
+                    Text {
+                        Layout.fillWidth: true
+                        text: group.answer ? group.answer.updatesTitle : ""
+                        font: Typography.system(13.5, Font.DemiBold)
+                        color: Theme.primaryText
+                        elide: Text.ElideRight
+                    }
+                    Text {
+                        Layout.fillWidth: true
+                        text: group.answer ? group.answer.updatesNames : ""
+                        font: Typography.system(12.5)
+                        color: Theme.tertiaryText
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                    }
+                }
+                Item {
+                    Layout.minimumWidth: 8
+                }
+                Icon {
+                    name: "chevron.down"
+                    size: 11
+                    color: Theme.tertiaryText
+                    rotation: group.expanded ? 180 : 0
+                    Behavior on rotation { NumberAnimation { duration: Motion.reduced ? 0 : Motion.standardDuration } }
+                }
+            }
+        }
+
+        // The rows, every item (archived ones too), fading in and out.
+        Item {
+            objectName: "updateRows"
+            width: parent.width
+            height: group.expanded ? rows.implicitHeight + 1 : 0
+            clip: true
+            visible: height > 0
+            opacity: group.expanded ? 1 : 0
+            Behavior on height { NumberAnimation { duration: Motion.reduced ? 0 : Motion.standardDuration; easing.type: Easing.OutCubic } }
+            Behavior on opacity { NumberAnimation { duration: Motion.reduced ? 0 : Motion.standardDuration } }
+
+            Hairline { width: parent.width }
+            Column {
+                id: rows
+                y: 1
+                width: parent.width
+                topPadding: 4
+                bottomPadding: 4
+                Repeater {
+                    model: group.answer ? group.answer.updates : null
+                    UpdateRow {
+                        width: rows.width
+                        name: model.name
+                        email: model.email
+                        text: model.rowText
+                        dateText: model.dateText
+                        archived: model.archived
+                        onOpen: group.answer.open(model.itemID)
+                    }
+                }
+            }
+        }
+
+        Hairline { width: parent.width }
+
+        RowLayout {
+            width: parent.width
+            height: 44
+            Text {
+                Layout.leftMargin: 12
+                text: group.answer ? group.answer.updatesStatus : ""
+                font: Typography.system(12)
+                color: Theme.tertiaryText
+            }
+            Item { Layout.fillWidth: true }
+            SecondaryButtonStyle {
+                objectName: "archiveAllButton"
+                Layout.rightMargin: 12
+                visible: group.answer ? group.answer.hasPending : false
+                size: ButtonSize.Small
+                text: group.answer ? group.answer.archiveAllTitle : ""
+                onClicked: group.answer.archivePending()
+            }
+        }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 10
+        color: "transparent"
+        border.width: 1
+        border.color: Theme.separator
+    }
+}
