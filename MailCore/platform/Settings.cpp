@@ -8,6 +8,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "platform/AtomicFile.h"
 #include "platform/Paths.h"
 #include "platform/PrivateFiles.h"
 
@@ -60,28 +61,6 @@ FileContents readFile(const std::filesystem::path& file) {
     contents.malformed = true;
   }
   return contents;
-}
-
-void writeAtomically(const std::filesystem::path& file, const std::string& text) {
-  auto temporary = file;
-  temporary += ".tmp-" + std::to_string(::getpid());
-  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) throw std::filesystem::filesystem_error("can't write settings", temporary, std::error_code(errno, std::generic_category()));
-  size_t written = 0;
-  while (written < text.size()) {
-    ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int saved = errno;
-      ::close(fd);
-      ::unlink(temporary.c_str());
-      throw std::filesystem::filesystem_error("can't write settings", temporary, std::error_code(saved, std::generic_category()));
-    }
-    written += static_cast<size_t>(n);
-  }
-  ::fsync(fd);
-  ::close(fd);
-  std::filesystem::rename(temporary, file);
 }
 
 }  // namespace
@@ -152,7 +131,7 @@ void Settings::update(std::string_view key, const std::function<nlohmann::json(n
   } else {
     contents.object[std::string(key)] = std::move(next);
   }
-  writeAtomically(file_, contents.object.dump(2) + "\n");
+  AtomicFile::write(file_, contents.object.dump(2) + "\n", std::filesystem::perms(0600));
 }
 
 }  // namespace quillmere

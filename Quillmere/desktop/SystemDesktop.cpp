@@ -13,7 +13,11 @@ namespace quillmere {
 SystemDesktop::SystemDesktop(QDBusConnection bus) : bus_(bus), badge_(bus) {}
 
 void SystemDesktop::copyToClipboard(const std::string& text) {
-  if (auto* clipboard = QGuiApplication::clipboard()) clipboard->setText(QString::fromStdString(text));
+  // Whatever else the clipboard held goes first: only the plain text stays.
+  if (auto* clipboard = QGuiApplication::clipboard()) {
+    clipboard->clear();
+    clipboard->setText(QString::fromStdString(text));
+  }
 }
 
 bool SystemDesktop::openURL(const std::string& url) {

@@ -26,7 +26,10 @@
 #include "models/TextGeneration.h"
 #include "models/ThreadAssistantPanelModel.h"
 #include "desktop/Autostart.h"
+#include "agent/AgentKind.h"
 #include "models/AccentStore.h"
+#include "models/ConnectionSettings.h"
+#include "platform/Paths.h"
 #include "models/GeneralSettingsModel.h"
 #include "models/SettingsPane.h"
 #include "models/ThreadTableModel.h"
@@ -288,6 +291,74 @@ QQuickWindow* settingsWithLoginError(QuillmereApp& app) {
   return window;
 }
 
+// ---- The Agents pane ----
+
+// The agents' files under the tour's home, all removed first.
+void resetAgents() {
+  const auto home = quillmere::Paths::home();
+  for (const char* path : {".claude.json", ".claude", ".codex", ".cursor", ".codeium", ".gemini", ".config/Claude",
+                           ".config/Code", "slow-shell"})
+    std::filesystem::remove_all(home / path);
+  quillmere::Settings::standard().remove("agentSetUp.claudeCode");
+}
+
+void writeAgentFile(const std::filesystem::path& file, const std::string& text) {
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream(file) << text;
+}
+
+QQuickWindow* agentsPane(QuillmereApp& app, const std::function<void(quillmere::ConnectionSettings&)>& arrange = {}) {
+  QQuickWindow* window = settingsWindow(app, {}, quillmere::SettingsTabs::indexOf(QStringLiteral("agents")));
+  auto* pane = window ? window->findChild<quillmere::ConnectionSettings*>() : nullptr;
+  if (!pane) return window;
+  pane->setEnvironment(quillmere::AgentEnvironment::standard());
+  if (arrange) arrange(*pane);
+  pane->reload();
+  settle(20);
+  return window;
+}
+
+// Every state at once: installed, connected, another copy, a failure and
+// an action still running.
+void agentStates(quillmere::ConnectionSettings& pane) {
+  const auto home = quillmere::Paths::home();
+  const auto& environment = pane.environment();
+  writeAgentFile(home / ".claude.json", "{\"numStartups\": 4}");
+  writeAgentFile(home / ".codex/config.toml", quillmere::agent::configurationSnippet(quillmere::AgentKind::codex,
+                                                                                     environment.executablePath));
+  writeAgentFile(home / ".cursor/mcp.json", R"({"mcpServers":{"quillmere":{"command":"/opt/Quillmere-old/quillmere"}}})");
+  writeAgentFile(home / ".codeium/windsurf/mcp_config.json", "{\n  // mine\n  \"mcpServers\": {}\n}\n");
+  std::filesystem::create_directories(home / ".gemini");
+  pane.perform(quillmere::AgentKind::windsurf, true);
+  for (QDeadlineTimer deadline(5000); pane.isWorking(quillmere::AgentKind::windsurf) && !deadline.hasExpired();)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  // Claude Code's tool in a shell that takes its time: the row keeps its spinner.
+  auto slow = environment;
+  slow.loginShell = (home / "slow-shell").string();
+  writeAgentFile(slow.loginShell, "#!/bin/sh\nsleep 8\n");
+  std::filesystem::permissions(slow.loginShell, std::filesystem::perms(0755));
+  pane.setEnvironment(slow);
+  pane.perform(quillmere::AgentKind::claudeCode, true);
+}
+
+QQuickWindow* agentMenuOpen(QuillmereApp& app) {
+  QQuickWindow* window = agentsPane(app, [](quillmere::ConnectionSettings& pane) {
+    writeAgentFile(quillmere::Paths::home() / ".claude.json", "{}");
+  });
+  // The rows are the repeater's: found through the items, not the objects.
+  std::function<QQuickItem*(QQuickItem*)> button = [&](QQuickItem* item) -> QQuickItem* {
+    if (item->objectName() == QStringLiteral("agentMenuButton")) return item;
+    for (QQuickItem* child : item->childItems())
+      if (QQuickItem* found = button(child)) return found;
+    return nullptr;
+  };
+  if (QQuickItem* first = window ? button(window->contentItem()) : nullptr) {
+    QMetaObject::invokeMethod(first, "clicked");
+    settle(20);
+  }
+  return window;
+}
+
 // ---- The conversation table ----
 
 quillmere::ThreadTableModel* threadTable(QuillmereApp& app) {
@@ -377,6 +448,19 @@ int main(int argc, char** argv) {
       {"settings-general-login-error", true, 0, {}, settingsWithLoginError},
       {"settings-shortcuts", false, 0, {}, [](QuillmereApp& app) {
          return settingsWindow(app, {}, quillmere::SettingsTabs::indexOf(QStringLiteral("shortcuts")));
+       }},
+      // The Agents pane.
+      {"settings-agents", false, 0, {}, [](QuillmereApp& app) {
+         resetAgents();
+         return agentsPane(app);
+       }},
+      {"settings-agents-states", false, 0, {}, [](QuillmereApp& app) {
+         resetAgents();
+         return agentsPane(app, agentStates);
+       }},
+      {"settings-agents-menu", false, 0, {}, [](QuillmereApp& app) {
+         resetAgents();
+         return agentMenuOpen(app);
        }},
       {"sidebar-one-account", true, kSidebar, [](AppModel& model) {
          keepAccounts(model, 1);

@@ -86,6 +86,21 @@ QString DesignImages::logoSource(const QString& provider) {
   return urlOf(path);
 }
 
+QString DesignImages::agentLogoSource(const QString& kind, bool tinted, const QColor& color, qreal points,
+                                      qreal pixelRatio) {
+  const QString name = QStringLiteral("agent-") + kind;
+  const QString path = images_ + u'/' + name + QStringLiteral(".svg");
+  if (kind.isEmpty()) return {};
+  if (!agentLogos_.contains(kind)) {
+    if (!loadsSvg(path)) return {};
+    agentLogos_.insert(kind);
+  }
+  if (!tinted) return urlOf(path);
+  return QStringLiteral("image://%1/%2?color=%3&px=%4")
+      .arg(QLatin1String(TintedImageProvider::kName), tintedPath(images_, name), colorText(color))
+      .arg(qCeil(points * pixelRatio));
+}
+
 QString DesignImages::illustrationSource(const QString& name, const QColor& color, qreal width, qreal pixelRatio) {
   if (illustrationHeight(name, width) <= 0) return {};
   return QStringLiteral("image://%1/%2?color=%3&px=%4")

@@ -43,6 +43,11 @@ class DesignImages : public QObject {
   // unreadable file, where the view shows the server symbol.
   Q_INVOKABLE QString logoSource(const QString& provider);
 
+  // An agent's logo "agent-<kind>.svg": as drawn, or in `color` when
+  // `tinted`; "" when missing or unreadable, where the view shows a symbol.
+  Q_INVOKABLE QString agentLogoSource(const QString& kind, bool tinted, const QColor& color, qreal points,
+                                      qreal pixelRatio = 1);
+
   // The illustration tinted in `color`; "" when the resource is missing or
   // unreadable, where the empty state shows its symbol.
   Q_INVOKABLE QString illustrationSource(const QString& name, const QColor& color, qreal width, qreal pixelRatio = 1);
@@ -59,6 +64,7 @@ class DesignImages : public QObject {
   QString images_;
   QString symbols_;
   QSet<QString> logos_;                 // providers whose logo loaded
+  QSet<QString> agentLogos_;            // agents whose logo loaded
   QHash<QString, QSizeF> illustrations_;  // name -> natural size
   QList<int> markSizes_;                // found once, sorted
   bool marksLookedUp_ = false;

@@ -3,6 +3,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "models/AccentPickerModel.h"
+#include "models/ConnectionSettings.h"
 #include "models/GeneralSettingsModel.h"
 #include "models/SettingsBindings.h"
 #include "models/SettingsPane.h"
@@ -51,6 +52,12 @@ struct ShortcutSettingsModelForeign {
   Q_GADGET
   QML_FOREIGN(quillmere::ShortcutSettingsModel)
   QML_NAMED_ELEMENT(ShortcutSettingsModel)
+};
+
+struct ConnectionSettingsForeign {
+  Q_GADGET
+  QML_FOREIGN(quillmere::ConnectionSettings)
+  QML_NAMED_ELEMENT(ConnectionSettingsModel)
 };
 
 }  // namespace quillmere

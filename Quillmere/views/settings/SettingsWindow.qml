@@ -63,7 +63,10 @@ ApplicationWindow {
             }
             SettingsPanePlaceholder { tab: tabs.tabs[1] }
             SettingsPanePlaceholder { tab: tabs.tabs[2] }
-            SettingsPanePlaceholder { tab: tabs.tabs[3] }
+            ConnectionSettings {
+                model: window.model
+                bindings: bindings
+            }
             SettingsPanePlaceholder { tab: tabs.tabs[4] }
             SettingsPanePlaceholder { tab: tabs.tabs[5] }
             SettingsPanePlaceholder { tab: tabs.tabs[6] }
