@@ -104,13 +104,37 @@ Item {
             Controls.SplitView.preferredWidth: layout.listWidth
             Controls.SplitView.maximumWidth: 560
         }
-        PanePlaceholder {
-            objectName: "detailPane"
+        Item {
             visible: layout.detailName !== "subscriptions"
             Controls.SplitView.fillWidth: true
-            symbol: layout.detailName === "assistant" ? "sparkles" : "envelope.open"
-            title: layout.detailName === "assistant" ? "Assistant" : "Reader"
-            detail: "This pane comes in a later version of Quillmere."
+            PanePlaceholder {
+                objectName: "detailPane"
+                anchors.fill: parent
+                visible: !fullComposer.shows
+                symbol: layout.detailName === "assistant" ? "sparkles" : "envelope.open"
+                title: layout.detailName === "assistant" ? "Assistant" : "Reader"
+                detail: "This pane comes in a later version of Quillmere."
+            }
+            // ---- Composer: full in place of the conversation, a reply
+            // docked under it (the reader takes the docked one over).
+            ComposerSlot {
+                id: fullComposer
+                anchors.fill: parent
+                visible: layout.detailName === "reader"
+                model: root.model
+                style: "full"
+            }
+            ComposerSlot {
+                objectName: "dockedComposerSlot"
+                visible: layout.detailName === "reader"
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: 20
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: Math.min(680, parent.width - 80)
+                height: implicitHeight
+                model: root.model
+                style: "docked"
+            }
         }
         SubscriptionsView {
             objectName: "subscriptionsPane"

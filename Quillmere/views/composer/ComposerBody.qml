@@ -1,0 +1,54 @@
+import QtQuick
+import Quillmere
+
+// Where the message is written: the rich-text editor, its placeholder while
+// the body is empty, and the outline and badge that mark text the AI
+// writer wrote. At least 220 points tall in the full style (it takes what
+// the card leaves); 120 to 260 docked.
+Item {
+    id: area
+
+    required property ComposerViewModel composer
+    readonly property real minimumHeight: composer.isFull ? 220 : 120
+    readonly property real maximumHeight: composer.isFull ? Infinity : 260
+    readonly property alias editor: editor
+
+    objectName: "composerBody"
+    implicitHeight: Math.min(maximumHeight, Math.max(minimumHeight, editor.contentHeight))
+
+    MessageEditor {
+        id: editor
+        anchors.fill: parent
+        controller: area.composer.editor
+        text: area.composer.body
+        focusOnAppear: area.composer.to.length > 0 && area.composer.focus === ""
+        fontSize: 15
+        rich: true
+    }
+
+    Text {
+        objectName: "bodyPlaceholder"
+        visible: area.composer.showsBodyPlaceholder
+        x: 19
+        y: 14
+        text: area.composer.bodyPlaceholder
+        textFormat: Text.PlainText
+        font: Typography.system(15)
+        color: Theme.placeholder
+        Accessible.ignored: true
+    }
+
+    AIGlow {
+        anchors.fill: parent
+        anchors.margins: 6
+        shown: area.composer.showsAIText
+    }
+    AIBadge {
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.topMargin: 14
+        anchors.rightMargin: 16
+        shown: area.composer.showsAIText
+        writing: area.composer.isWriting
+    }
+}

@@ -1,0 +1,164 @@
+import QtQuick
+import QtQuick.Layouts
+import Quillmere
+
+// The rounded panel that holds the whole composer, top to bottom: the
+// header (docked header, or the From row of the full style), To, Cc and
+// Bcc, Subject (full style only), the body, the quoted text, attachments,
+// the AI writer bar and the bottom bar.
+FocusScope {
+    id: card
+
+    required property ComposerViewModel composer
+    readonly property bool full: composer.isFull
+
+    objectName: "composerCard"
+    implicitWidth: 480
+    implicitHeight: content.implicitHeight
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 12
+        color: Theme.textBackground
+        border.width: 1
+        border.color: Theme.separator
+    }
+
+    ColumnLayout {
+        id: content
+        anchors.fill: parent
+        anchors.margins: 1
+        spacing: 0
+
+        // 1. Header.
+        DockedHeader {
+            Layout.fillWidth: true
+            visible: !card.full
+            composer: card.composer
+        }
+        Hairline { Layout.fillWidth: true; visible: !card.full }
+        ComposerFieldRow {
+            objectName: "fromRow"
+            Layout.fillWidth: true
+            visible: card.full && card.composer.hasFromChoices
+            caption: "From"
+            FromPicker {
+                composer: card.composer
+            }
+        }
+        Hairline { Layout.fillWidth: true; visible: card.full && card.composer.hasFromChoices }
+
+        // 2. To.
+        ComposerFieldRow {
+            objectName: "toRow"
+            Layout.fillWidth: true
+            caption: "To"
+            error: card.composer.recipientError
+            ToField {
+                composer: card.composer
+            }
+        }
+
+        // 3. Cc and Bcc.
+        Hairline { Layout.fillWidth: true; visible: card.composer.showsCc }
+        ComposerFieldRow {
+            objectName: "ccRow"
+            Layout.fillWidth: true
+            visible: card.composer.showsCc
+            caption: "Cc"
+            RecipientField {
+                composer: card.composer
+                caption: "Cc"
+                field: "cc"
+                text: card.composer.cc
+                onTextEdited: card.composer.cc = text
+            }
+        }
+        Hairline { Layout.fillWidth: true; visible: card.composer.showsCc }
+        ComposerFieldRow {
+            objectName: "bccRow"
+            Layout.fillWidth: true
+            visible: card.composer.showsCc
+            caption: "Bcc"
+            RecipientField {
+                composer: card.composer
+                caption: "Bcc"
+                field: "bcc"
+                text: card.composer.bcc
+                onTextEdited: card.composer.bcc = text
+            }
+        }
+
+        // 4. Subject, full style only.
+        Hairline { Layout.fillWidth: true; visible: card.full }
+        ComposerFieldRow {
+            objectName: "subjectRow"
+            Layout.fillWidth: true
+            visible: card.full
+            caption: "Subject"
+            RecipientField {
+                composer: card.composer
+                caption: "Subject"
+                field: "subject"
+                placeholder: "What's it about?"
+                text: card.composer.subject
+                onTextEdited: card.composer.subject = text
+            }
+        }
+
+        // 5, 6. The body.
+        Hairline { Layout.fillWidth: true }
+        ComposerBody {
+            id: body
+            Layout.fillWidth: true
+            Layout.fillHeight: card.full
+            Layout.minimumHeight: body.minimumHeight
+            Layout.maximumHeight: body.maximumHeight
+            Layout.preferredHeight: body.implicitHeight
+            composer: card.composer
+        }
+
+        // 7. The quoted text's place (while the draft has a quote).
+        Item {
+            objectName: "quoteSlot"
+            Layout.fillWidth: true
+            visible: card.composer.quote.length > 0
+            implicitHeight: childrenRect.height
+        }
+        // 8. The attachment chips' place (while the draft has attachments).
+        Item {
+            objectName: "attachmentsSlot"
+            Layout.fillWidth: true
+            visible: card.composer.attachmentCount > 0
+            implicitHeight: childrenRect.height
+        }
+
+        // 9. The AI writer bar.
+        AIBarContainer {
+            Layout.fillWidth: true
+            composer: card.composer
+        }
+
+        // 10, 11. The bottom bar.
+        Hairline { Layout.fillWidth: true }
+        RowLayout {
+            objectName: "composerBottomBar"
+            Layout.fillWidth: true
+            Layout.preferredHeight: 54
+            Layout.leftMargin: 12
+            Layout.rightMargin: 12
+            spacing: 8
+            // Sending, scheduling, attaching, snippets and discarding come here.
+            Item {
+                objectName: "bottomBarActions"
+                Layout.fillHeight: true
+                implicitWidth: childrenRect.width
+            }
+            FormattingBar {
+                Layout.fillWidth: true
+                Layout.preferredHeight: 28
+                editor: card.composer.editor
+            }
+        }
+    }
+}

@@ -1,0 +1,31 @@
+import QtQuick
+import Quillmere
+
+// A place that shows the open draft's composer in one style: the detail
+// column shows it full, the conversation docks it. The host decides which
+// place shows it; both places share its view model, so a composer that
+// moves keeps what was typed.
+Item {
+    id: slot
+
+    required property AppModel model
+    // "full" or "docked".
+    property string style: "full"
+    readonly property ComposerHost host: Composers.host(model)
+    readonly property bool shows: host !== null && host.composer !== null && host.style === style
+    readonly property Item view: repeater.count > 0 ? repeater.itemAt(0) : null
+
+    implicitHeight: view ? view.implicitHeight : 0
+
+    Repeater {
+        id: repeater
+        // A new view for every new view model: another draft, fresh state.
+        model: slot.shows ? [slot.host.composer] : []
+        delegate: ComposerView {
+            required property var modelData
+            width: slot.width
+            height: slot.style === "full" ? slot.height : implicitHeight
+            composer: modelData
+        }
+    }
+}

@@ -1,0 +1,364 @@
+#include "views/composer/ComposerView.h"
+
+#include <QCoreApplication>
+#include <QVariantMap>
+
+#include "models/AppModel.h"
+#include "models/TextGeneration.h"
+#include "platform/Settings.h"
+#include "views/composer/ComposerFields.h"
+
+namespace quillmere {
+
+namespace {
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+
+bool isTrimmedEmpty(const QString& text) {
+  for (QChar c : text)
+    if (!c.isSpace()) return false;
+  return true;
+}
+
+}  // namespace
+
+ComposerView::ComposerView(AppModel* app, ComposerDraft draft, Style style, std::shared_ptr<TimerSource> timers,
+                           QObject* parent)
+    : QObject(parent),
+      app_(app),
+      timers_(timers ? std::move(timers) : TimerSource::qt()),
+      draft_(std::move(draft)),
+      body_(q(draft_.body)),
+      style_(style),
+      editor_(new editor::EditorController(this)) {
+  Q_ASSERT(app);
+  showsCc_ = !draft_.cc.empty() || !draft_.bcc.empty();
+  showsAIBar_ = Settings::standard().boolean(kShowsAIKey, true);
+  updateDerivedBody();
+  // The editor keeps the text until its view attaches a document.
+  editor_->setBody(body_);
+  connect(editor_, &editor::EditorController::bodyChanged, this, [this] { setBody(editor_->body()); });
+  connect(app, &AppModel::accountsChanged, this, &ComposerView::onAccountsChanged);
+  // Text typed just before quitting is saved rather than lost with the wait.
+  if (auto* application = QCoreApplication::instance())
+    connect(application, &QCoreApplication::aboutToQuit, this, &ComposerView::flushPendingSave);
+
+  const UUID owner = draft_.id;
+  app->registerComposerSave(owner, [self = QPointer<ComposerView>(this), owner] {
+    return self && self->saveIfCurrent(owner);
+  });
+  applyInitialFocus();
+  restartAutosave();
+}
+
+ComposerView::~ComposerView() { retire(); }
+
+void ComposerView::retire() {
+  pendingSave_.reset();
+  if (auto* application = QCoreApplication::instance()) disconnect(application, nullptr, this, nullptr);
+  if (app_) app_->unregisterComposerSave(draft_.id);
+}
+
+ComposerDraft ComposerView::draftWithHTML() const {
+  ComposerDraft copy = draft_;
+  const QString html = editor_->html();
+  if (html.isEmpty())
+    copy.html.reset();
+  else
+    copy.html = html.toStdString();
+  return copy;
+}
+
+std::string ComposerView::autosaveKey() const { return ComposerFields::autosaveKey(draft_); }
+
+void ComposerView::setStyle(Style style) {
+  if (style_ == style) return;
+  style_ = style;
+  Q_EMIT styleChanged();
+}
+
+// ---- Draft fields ----
+
+void ComposerView::setTo(const QString& text) {
+  std::string value = text.toStdString();
+  if (value == draft_.to) return;
+  draft_.to = std::move(value);
+  setRecipientError({});
+  Q_EMIT toChanged();
+  restartAutosave();
+}
+
+void ComposerView::setCc(const QString& text) {
+  std::string value = text.toStdString();
+  if (value == draft_.cc) return;
+  draft_.cc = std::move(value);
+  Q_EMIT ccChanged();
+  restartAutosave();
+}
+
+void ComposerView::setBcc(const QString& text) {
+  std::string value = text.toStdString();
+  if (value == draft_.bcc) return;
+  draft_.bcc = std::move(value);
+  Q_EMIT bccChanged();
+  restartAutosave();
+}
+
+void ComposerView::setSubject(const QString& text) {
+  std::string value = text.toStdString();
+  if (value == draft_.subject) return;
+  draft_.subject = std::move(value);
+  Q_EMIT subjectChanged();
+  restartAutosave();
+}
+
+void ComposerView::setBody(const QString& text) {
+  if (text == body_) return;
+  body_ = text;
+  draft_.body = text.toStdString();
+  if (editor_->body() != text) editor_->setBody(text);
+  updateDerivedBody();
+  Q_EMIT bodyChanged();
+  restartAutosave();
+}
+
+void ComposerView::setAttachments(std::vector<OutgoingMessage::File> files) {
+  const bool countChanged = files.size() != draft_.attachments.size();
+  if (files == draft_.attachments) return;
+  draft_.attachments = std::move(files);
+  Q_EMIT attachmentsChanged();
+  // The key counts attachments: exchanging one file for another waits for
+  // the next change, as the key says.
+  if (countChanged) restartAutosave();
+}
+
+void ComposerView::setFrom(const std::string& accountID, const std::optional<std::string>& fromAddress) {
+  const bool accountChanged = accountID != draft_.accountID;
+  if (!accountChanged && fromAddress == draft_.fromAddress) return;
+  draft_.accountID = accountID;
+  draft_.fromAddress = fromAddress;
+  Q_EMIT fromChanged();
+  if (accountChanged) restartAutosave();
+}
+
+void ComposerView::setFollowUp(std::optional<FollowUpOption> option) { draft_.followUp = option; }
+
+void ComposerView::updateDerivedBody() {
+  const bool placeholder = isTrimmedEmpty(body_);
+  if (placeholder != showsBodyPlaceholder_) {
+    showsBodyPlaceholder_ = placeholder;
+    Q_EMIT showsBodyPlaceholderChanged();
+  }
+  const bool aiText = isWriting_ || (aiDraft_ && *aiDraft_ == body_);
+  if (aiText != showsAIText_) {
+    showsAIText_ = aiText;
+    Q_EMIT showsAITextChanged();
+  }
+}
+
+// ---- View state ----
+
+void ComposerView::setShowsCc(bool shows) {
+  if (showsCc_ == shows) return;
+  showsCc_ = shows;
+  Q_EMIT showsCcChanged();
+}
+
+void ComposerView::setShowsQuote(bool shows) {
+  if (showsQuote_ == shows) return;
+  showsQuote_ = shows;
+  Q_EMIT showsQuoteChanged();
+}
+
+void ComposerView::setRecipientError(const QString& error) {
+  if (recipientError_ == error) return;
+  recipientError_ = error;
+  Q_EMIT recipientErrorChanged();
+}
+
+void ComposerView::setAttachmentError(const QString& error) {
+  if (attachmentError_ == error) return;
+  attachmentError_ = error;
+  Q_EMIT attachmentErrorChanged();
+}
+
+void ComposerView::setFocus(const QString& field) {
+  if (focus_ == field) return;
+  focus_ = field;
+  Q_EMIT focusChanged();
+}
+
+void ComposerView::showCcAndBcc() {
+  setShowsCc(true);
+  setFocus(QStringLiteral("cc"));
+}
+
+void ComposerView::setShowsAIBar(bool shows) {
+  Settings::standard().set(kShowsAIKey, shows);
+  if (showsAIBar_ == shows) return;
+  showsAIBar_ = shows;
+  Q_EMIT showsAIBarChanged();
+}
+
+void ComposerView::setIsWriting(bool writing) {
+  if (isWriting_ == writing) return;
+  isWriting_ = writing;
+  Q_EMIT isWritingChanged();
+  updateDerivedBody();
+}
+
+void ComposerView::setAIDraft(std::optional<QString> text) {
+  aiDraft_ = std::move(text);
+  updateDerivedBody();
+}
+
+void ComposerView::setAIHistoryCount(int count) {
+  if (aiHistoryCount_ == count) return;
+  aiHistoryCount_ = count;
+  Q_EMIT aiHistoryCountChanged();
+}
+
+bool ComposerView::showsAIText() const { return showsAIText_; }
+
+void ComposerView::setConfirmsDiscard(bool confirms) {
+  if (confirmsDiscard_ == confirms) return;
+  confirmsDiscard_ = confirms;
+  Q_EMIT confirmsDiscardChanged();
+}
+
+QString ComposerView::discardMessage() const {
+  return draft_.draftID ? QStringLiteral("It will also be removed from Drafts.")
+                        : QStringLiteral("What you wrote will be lost.");
+}
+
+void ComposerView::applyInitialFocus() {
+  if (draft_.to.empty()) setFocus(QStringLiteral("to"));
+  if (draft_.opensAI && app_ && !app_->textGeneration().unavailableMessage()) {
+    setShowsAIBar(true);
+    setFocus(QStringLiteral("ai"));
+  }
+}
+
+// ---- From and recipients ----
+
+bool ComposerView::hasFromChoices() const { return app_ && ComposerFields::hasFromChoices(app_->accounts()); }
+
+QVariantList ComposerView::fromItems() const {
+  QVariantList items;
+  if (!app_) return items;
+  for (const auto& item : ComposerFields::fromItems(app_->accounts()))
+    items.append(QVariantMap{{QStringLiteral("accountID"), q(item.accountID)},
+                             {QStringLiteral("address"), q(item.address)},
+                             {QStringLiteral("title"), q(item.title)}});
+  return items;
+}
+
+QString ComposerView::fromLabelText() const {
+  if (!app_) return {};
+  return q(ComposerFields::fromLabel(app_->account(draft_.accountID), draft_.fromAddress).text);
+}
+
+bool ComposerView::fromShowsLogo() const { return app_ && app_->account(draft_.accountID).has_value(); }
+
+QString ComposerView::fromProvider() const {
+  auto account = app_ ? app_->account(draft_.accountID) : std::nullopt;
+  return account ? q(std::string(rawValue(account->provider))) : QString();
+}
+
+void ComposerView::selectFrom(const QString& accountID, const QString& address) {
+  auto account = app_ ? app_->account(accountID.toStdString()) : std::nullopt;
+  if (!account) return;
+  auto choice = ComposerFields::selectFrom(*account, address.toStdString());
+  setFrom(choice.accountID, choice.fromAddress);
+}
+
+void ComposerView::onAccountsChanged() { Q_EMIT fromChanged(); }
+
+QVariantList ComposerView::recipients() const {
+  QVariantList list;
+  for (const auto& address : ComposerFields::recipientAvatars(Address::parseList(draft_.to)).shown)
+    list.append(QVariantMap{{QStringLiteral("name"), q(address.name)}, {QStringLiteral("email"), q(address.email)}});
+  return list;
+}
+
+QString ComposerView::recipientOverflow() const {
+  return q(ComposerFields::recipientAvatars(Address::parseList(draft_.to)).overflow);
+}
+
+QString ComposerView::recipientsHelp() const {
+  return q(ComposerFields::recipientAvatars(Address::parseList(draft_.to)).help);
+}
+
+QString ComposerView::recipientsAccessibleName() const {
+  return q(ComposerFields::recipientAvatars(Address::parseList(draft_.to)).accessibleName);
+}
+
+QString ComposerView::bodyPlaceholder() const { return q(ComposerFields::bodyPlaceholder(draft_.to)); }
+
+// ---- Saving, closing, discarding ----
+
+void ComposerView::restartAutosave() {
+  pendingSave_ = timers_->start(kAutosaveDelay, [this] {
+    pendingSave_.reset();
+    autosave();
+  });
+}
+
+void ComposerView::flushPendingSave() {
+  if (!pendingSave_) return;
+  pendingSave_.reset();
+  autosave();
+}
+
+void ComposerView::autosave() {
+  if (!app_) return;
+  auto saved = app_->saveDraft(draftWithHTML());
+  if (saved && !draft_.draftID) {
+    draft_.draftID = saved;
+    Q_EMIT draftIDChanged();
+  }
+}
+
+bool ComposerView::saveIfCurrent(const UUID& owner) {
+  if (!app_ || !app_->composer() || app_->composer()->id != owner) return false;
+  ComposerDraft copy = draftWithHTML();
+  if (!app_->hasContent(copy)) return false;
+  auto saved = app_->saveDraft(copy);
+  if (saved && !draft_.draftID) {
+    draft_.draftID = saved;
+    Q_EMIT draftIDChanged();
+  }
+  return saved.has_value();
+}
+
+void ComposerView::close() {
+  QPointer<AppModel> app = app_;
+  if (!app) return;
+  pendingSave_.reset();
+  if (!app->hasContent(draft_)) {
+    app->setComposer(std::nullopt);
+    return;
+  }
+  auto saved = app->saveDraft(draftWithHTML());
+  // Closing removes this view; nothing of it is touched afterwards.
+  app->setComposer(std::nullopt);
+  if (saved) app->showToast("Saved to Drafts. Pick it up any time.", "doc.fill", Tone::neutral);
+}
+
+void ComposerView::discard() {
+  QPointer<AppModel> app = app_;
+  if (!app) return;
+  pendingSave_.reset();
+  setConfirmsDiscard(false);
+  app->discardDraft(draft_);
+}
+
+void ComposerView::requestDiscard() {
+  if (!draft_.draftID && app_ && !app_->hasContent(draftWithHTML())) {
+    close();
+    return;
+  }
+  setConfirmsDiscard(true);
+}
+
+}  // namespace quillmere

@@ -1,0 +1,227 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariantList>
+
+#include "editor/EditorController.h"
+#include "models/ComposerDraft.h"
+#include "models/TimerSource.h"
+
+namespace quillmere {
+
+class AppModel;
+
+// The composer's view model: one open draft being edited. It takes its own
+// copy of the draft when it is made and shows the model the edited draft
+// only by saving it (automatically, 1.5 s after the last change of what is
+// stored; on closing; through the save handler when another draft replaces
+// it), by discarding it, or by sending (the bottom bar's). It registers the
+// save handler when it is made and removes it, only while it is still the
+// owner, when it is destroyed. Main thread only; `app` must outlive it.
+class ComposerView : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(QString style READ styleName NOTIFY styleChanged)
+  Q_PROPERTY(bool isFull READ isFull NOTIFY styleChanged)
+  Q_PROPERTY(QString title READ title CONSTANT)
+  Q_PROPERTY(QString to READ to WRITE setTo NOTIFY toChanged)
+  Q_PROPERTY(QString cc READ cc WRITE setCc NOTIFY ccChanged)
+  Q_PROPERTY(QString bcc READ bcc WRITE setBcc NOTIFY bccChanged)
+  Q_PROPERTY(QString subject READ subject WRITE setSubject NOTIFY subjectChanged)
+  Q_PROPERTY(QString body READ body WRITE setBody NOTIFY bodyChanged)
+  Q_PROPERTY(QString quote READ quote CONSTANT)
+  Q_PROPERTY(int attachmentCount READ attachmentCount NOTIFY attachmentsChanged)
+  Q_PROPERTY(quillmere::editor::EditorController* editor READ editor CONSTANT)
+  // Header fields.
+  Q_PROPERTY(bool showsCc READ showsCc WRITE setShowsCc NOTIFY showsCcChanged)
+  Q_PROPERTY(bool showsQuote READ showsQuote WRITE setShowsQuote NOTIFY showsQuoteChanged)
+  Q_PROPERTY(QString recipientError READ recipientError WRITE setRecipientError NOTIFY recipientErrorChanged)
+  Q_PROPERTY(QString attachmentError READ attachmentError WRITE setAttachmentError NOTIFY attachmentErrorChanged)
+  Q_PROPERTY(QString focus READ focus WRITE setFocus NOTIFY focusChanged)
+  Q_PROPERTY(bool hasFromChoices READ hasFromChoices NOTIFY fromChanged)
+  Q_PROPERTY(QVariantList fromItems READ fromItems NOTIFY fromChanged)
+  Q_PROPERTY(QString fromLabel READ fromLabelText NOTIFY fromChanged)
+  Q_PROPERTY(bool fromShowsLogo READ fromShowsLogo NOTIFY fromChanged)
+  Q_PROPERTY(QString fromProvider READ fromProvider NOTIFY fromChanged)
+  Q_PROPERTY(QVariantList recipients READ recipients NOTIFY toChanged)
+  Q_PROPERTY(QString recipientOverflow READ recipientOverflow NOTIFY toChanged)
+  Q_PROPERTY(QString recipientsHelp READ recipientsHelp NOTIFY toChanged)
+  Q_PROPERTY(QString recipientsAccessibleName READ recipientsAccessibleName NOTIFY toChanged)
+  // Body area.
+  Q_PROPERTY(QString bodyPlaceholder READ bodyPlaceholder NOTIFY toChanged)
+  Q_PROPERTY(bool showsBodyPlaceholder READ showsBodyPlaceholder NOTIFY showsBodyPlaceholderChanged)
+  Q_PROPERTY(bool showsAIText READ showsAIText NOTIFY showsAITextChanged)
+  // The AI writer's state that the body area shows; the writer fills it.
+  Q_PROPERTY(bool showsAIBar READ showsAIBar WRITE setShowsAIBar NOTIFY showsAIBarChanged)
+  Q_PROPERTY(bool isWriting READ isWriting WRITE setIsWriting NOTIFY isWritingChanged)
+  Q_PROPERTY(int aiHistoryCount READ aiHistoryCount NOTIFY aiHistoryCountChanged)
+  // Closing and discarding.
+  Q_PROPERTY(bool confirmsDiscard READ confirmsDiscard WRITE setConfirmsDiscard NOTIFY confirmsDiscardChanged)
+  Q_PROPERTY(QString discardMessage READ discardMessage NOTIFY draftIDChanged)
+
+ public:
+  enum class Style { docked, full };
+  static constexpr std::chrono::milliseconds kAutosaveDelay{1500};
+  static constexpr const char* kShowsAIKey = "composerShowsAI";
+
+  // Takes the draft, registers the save handler and starts the first wait
+  // of automatic saving (a draft that is not blank is saved once). `timers`
+  // run the wait; absent: Qt's.
+  ComposerView(AppModel* app, ComposerDraft draft, Style style, std::shared_ptr<TimerSource> timers = {},
+               QObject* parent = nullptr);
+  ~ComposerView() override;
+
+  // The draft as edited, `html` not yet set.
+  const ComposerDraft& draft() const { return draft_; }
+  // The draft with the editor's HTML, as saved and sent.
+  ComposerDraft draftWithHTML() const;
+  std::string autosaveKey() const;
+
+  Style style() const { return style_; }
+  void setStyle(Style style);
+  QString styleName() const { return style_ == Style::full ? QStringLiteral("full") : QStringLiteral("docked"); }
+  bool isFull() const { return style_ == Style::full; }
+  QString title() const { return QString::fromStdString(draft_.title); }
+
+  QString to() const { return QString::fromStdString(draft_.to); }
+  QString cc() const { return QString::fromStdString(draft_.cc); }
+  QString bcc() const { return QString::fromStdString(draft_.bcc); }
+  QString subject() const { return QString::fromStdString(draft_.subject); }
+  QString body() const { return body_; }
+  QString quote() const { return QString::fromStdString(draft_.quote); }
+  int attachmentCount() const { return static_cast<int>(draft_.attachments.size()); }
+  // Every change of To clears the recipient error.
+  void setTo(const QString& text);
+  void setCc(const QString& text);
+  void setBcc(const QString& text);
+  void setSubject(const QString& text);
+  // Also replaces the editor's text when it differs (the AI writer).
+  void setBody(const QString& text);
+  void setAttachments(std::vector<OutgoingMessage::File> files);
+  // The draft's sender; a change of account starts a new wait, an alias alone none.
+  void setFrom(const std::string& accountID, const std::optional<std::string>& fromAddress);
+  void setFollowUp(std::optional<FollowUpOption> option);
+
+  editor::EditorController* editor() const { return editor_; }
+
+  bool showsCc() const { return showsCc_; }
+  void setShowsCc(bool shows);
+  bool showsQuote() const { return showsQuote_; }
+  void setShowsQuote(bool shows);
+  QString recipientError() const { return recipientError_; }
+  void setRecipientError(const QString& error);
+  QString attachmentError() const { return attachmentError_; }
+  void setAttachmentError(const QString& error);
+  // "to", "cc", "bcc", "subject", "ai", or "" for none (the body or elsewhere).
+  QString focus() const { return focus_; }
+  void setFocus(const QString& field);
+
+  bool hasFromChoices() const;
+  QVariantList fromItems() const;
+  QString fromLabelText() const;
+  bool fromShowsLogo() const;
+  QString fromProvider() const;
+  // The first three parsed To addresses as {name, email}.
+  QVariantList recipients() const;
+  QString recipientOverflow() const;
+  QString recipientsHelp() const;
+  QString recipientsAccessibleName() const;
+
+  QString bodyPlaceholder() const;
+  bool showsBodyPlaceholder() const { return showsBodyPlaceholder_; }
+  bool showsAIText() const;
+
+  bool showsAIBar() const { return showsAIBar_; }
+  // Stores the setting as well.
+  void setShowsAIBar(bool shows);
+  bool isWriting() const { return isWriting_; }
+  void setIsWriting(bool writing);
+  const std::optional<QString>& aiDraft() const { return aiDraft_; }
+  void setAIDraft(std::optional<QString> text);
+  int aiHistoryCount() const { return aiHistoryCount_; }
+  void setAIHistoryCount(int count);
+
+  bool confirmsDiscard() const { return confirmsDiscard_; }
+  void setConfirmsDiscard(bool confirms);
+  QString discardMessage() const;
+
+  // Saves a draft that is not blank and closes the composer; "Saved to
+  // Drafts. Pick it up any time." when the model gave back an id.
+  Q_INVOKABLE void close();
+  // Deletes the stored draft (and its server copy) and closes.
+  Q_INVOKABLE void discard();
+  // The bottom bar's discard button: a blank draft never saved closes at
+  // once, any other asks first.
+  Q_INVOKABLE void requestDiscard();
+  Q_INVOKABLE void selectFrom(const QString& accountID, const QString& address);
+  // The "Cc / Bcc" button: both rows, the cursor in Cc.
+  Q_INVOKABLE void showCcAndBcc();
+  // Runs a waiting automatic save now (the application is quitting).
+  Q_INVOKABLE void flushPendingSave();
+
+  // The save handler: false unless the model's open draft is still `owner`
+  // and this draft is not blank; else whether the save gave back an id.
+  bool saveIfCurrent(const UUID& owner);
+  bool hasPendingSave() const { return static_cast<bool>(pendingSave_); }
+  // The draft left the model (closed, sent, replaced): no further save, and
+  // the save handler goes unless a newer composer owns it. Also run when
+  // the view model is destroyed.
+  void retire();
+
+ Q_SIGNALS:
+  void styleChanged();
+  void toChanged();
+  void ccChanged();
+  void bccChanged();
+  void subjectChanged();
+  void bodyChanged();
+  void attachmentsChanged();
+  void fromChanged();
+  void showsCcChanged();
+  void showsQuoteChanged();
+  void recipientErrorChanged();
+  void attachmentErrorChanged();
+  void focusChanged();
+  void showsBodyPlaceholderChanged();
+  void showsAITextChanged();
+  void showsAIBarChanged();
+  void isWritingChanged();
+  void aiHistoryCountChanged();
+  void confirmsDiscardChanged();
+  void draftIDChanged();
+
+ private:
+  void applyInitialFocus();
+  void restartAutosave();
+  void autosave();
+  void updateDerivedBody();
+  void onAccountsChanged();
+
+  QPointer<AppModel> app_;
+  std::shared_ptr<TimerSource> timers_;
+  ComposerDraft draft_;
+  QString body_;  // draft_.body as the editor gives it
+  Style style_;
+  editor::EditorController* editor_;  // owned
+  std::unique_ptr<TimerSource::Handle> pendingSave_;
+
+  bool showsCc_ = false;
+  bool showsQuote_ = false;
+  QString recipientError_;
+  QString attachmentError_;
+  QString focus_;
+  bool showsBodyPlaceholder_ = true;
+  bool showsAIText_ = false;
+  bool showsAIBar_ = true;
+  bool isWriting_ = false;
+  std::optional<QString> aiDraft_;
+  int aiHistoryCount_ = 0;
+  bool confirmsDiscard_ = false;
+};
+
+}  // namespace quillmere

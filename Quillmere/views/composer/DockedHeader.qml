@@ -1,0 +1,40 @@
+import QtQuick
+import QtQuick.Layouts
+import Quillmere
+
+// The docked composer's top line: its title, the From menu when there is a
+// choice, and the close button.
+RowLayout {
+    id: header
+
+    required property ComposerViewModel composer
+
+    objectName: "dockedHeader"
+    Layout.preferredHeight: 36
+    Layout.minimumHeight: 36
+    Layout.maximumHeight: 36
+    spacing: 8
+
+    Text {
+        Layout.leftMargin: 16
+        Layout.fillWidth: true
+        text: header.composer.title
+        textFormat: Text.PlainText
+        elide: Text.ElideRight
+        font: Typography.system(12.5, Font.Medium)
+        color: Theme.tertiaryText
+    }
+    FromPicker {
+        visible: header.composer.hasFromChoices
+        composer: header.composer
+    }
+    IconButton {
+        objectName: "dockedClose"
+        Layout.rightMargin: 8
+        symbol: "xmark"
+        label: "Close"
+        tint: Theme.secondaryText
+        size: 24
+        onClicked: header.composer.close()
+    }
+}

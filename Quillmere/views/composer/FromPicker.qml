@@ -1,0 +1,62 @@
+import QtQml
+import QtQuick
+import QtQuick.Controls as Controls
+import Quillmere
+
+// The From menu: a flat label (the account's logo when it exists, the
+// sending address, the up-down chevrons) that opens one item per sending
+// address of every account, "name  address".
+PlainPointerButtonStyle {
+    id: picker
+
+    required property ComposerViewModel composer
+    readonly property alias menu: menu
+
+    objectName: "fromPicker"
+    Accessible.name: "Send from"
+    Controls.ToolTip.text: "Send from"
+    Controls.ToolTip.visible: hovered && !menu.visible
+    Controls.ToolTip.delay: 600
+    onClicked: menu.visible ? menu.close() : menu.popup(picker, 0, picker.height + 4)
+
+    contentItem: Row {
+        spacing: 6
+        ProviderLogo {
+            anchors.verticalCenter: parent.verticalCenter
+            visible: picker.composer.fromShowsLogo
+            provider: picker.composer.fromProvider
+            size: 14
+        }
+        Text {
+            objectName: "fromLabel"
+            anchors.verticalCenter: parent.verticalCenter
+            text: picker.composer.fromLabel
+            textFormat: Text.PlainText
+            font: Typography.system(13.5)
+            color: Theme.primaryText
+        }
+        Icon {
+            anchors.verticalCenter: parent.verticalCenter
+            name: "chevron.up.chevron.down"
+            size: 8.5
+            color: Theme.tertiaryText
+        }
+    }
+
+    Controls.Menu {
+        id: menu
+        objectName: "fromMenu"
+        font: Typography.body
+
+        Instantiator {
+            model: picker.composer.fromItems
+            delegate: Controls.MenuItem {
+                required property var modelData
+                text: modelData.title
+                onTriggered: picker.composer.selectFrom(modelData.accountID, modelData.address)
+            }
+            onObjectAdded: (index, item) => menu.insertItem(index, item)
+            onObjectRemoved: (index, item) => menu.removeItem(item)
+        }
+    }
+}
