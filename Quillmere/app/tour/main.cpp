@@ -34,6 +34,7 @@
 #include "models/SettingsPane.h"
 #include "models/ThreadTableModel.h"
 #include "platform/Settings.h"
+#include "views/composer/ComposerHost.h"
 #include "views/design/Theme.h"
 
 namespace {
@@ -414,6 +415,56 @@ QQuickWindow* scrolledList(QuillmereApp& app) {
   return app.mainWindow();
 }
 
+// ---- The composer ----
+
+quillmere::ComposerView* composerOf(QuillmereApp& app) { return quillmere::ComposerHost::of(&app.model())->composer(); }
+
+void newMessageWriting(AppModel& model) {
+  model.newMessage();
+  settle();
+  if (auto* view = quillmere::ComposerHost::of(&model)->composer()) {
+    view->setTo(QStringLiteral("Priya Shah <priya@northwindlabs.com>"));
+    view->setSubject(QStringLiteral("Quarterly numbers for Thursday"));
+  }
+}
+
+// A reply to all of the newest conversation, docked, with Cc and Bcc shown.
+void dockedReply(AppModel& model) {
+  if (model.threads().empty()) return;
+  model.setSelectedThreadID(model.threads().front().id());
+  for (QDeadlineTimer deadline(5000); !deadline.hasExpired() && model.messages().empty();)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  model.reply(true);
+  settle();
+  if (auto* view = quillmere::ComposerHost::of(&model)->composer()) {
+    view->setTo(view->to() + QStringLiteral(", Marcus Lee <marcus@northwindlabs.com>, dana@studio.example, "
+                                            "Sam Ortiz <sam@example.com>"));
+    view->showCcAndBcc();
+  }
+}
+
+QQuickWindow* withComposer(QuillmereApp& app, const std::function<void(quillmere::ComposerView&)>& change) {
+  settle(20);
+  if (auto* view = composerOf(app)) change(*view);
+  settle(20);
+  return app.mainWindow();
+}
+
+QQuickWindow* fromMenuOpen(QuillmereApp& app) {
+  settle(20);
+  // By the visual tree: what a Repeater or Loader makes has no QObject parent there.
+  std::function<QQuickItem*(QQuickItem*)> find = [&](QQuickItem* parent) -> QQuickItem* {
+    for (QQuickItem* child : parent->childItems()) {
+      if (child->objectName() == QStringLiteral("fromPicker") && child->isVisible()) return child;
+      if (QQuickItem* found = find(child)) return found;
+    }
+    return nullptr;
+  };
+  if (QQuickItem* picker = find(app.mainWindow()->contentItem())) QMetaObject::invokeMethod(picker, "clicked");
+  settle(20);
+  return app.mainWindow();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -549,6 +600,37 @@ int main(int argc, char** argv) {
       {"thread-assistant-no-engine", true, 0, openWithAssistant, [](QuillmereApp& app) { return app.mainWindow(); },
        std::make_shared<CannedGeneration>(false)},
   };
+  // The composer, full and docked, and its dialogs and marks.
+  screens.push_back({"composer-new", true, 0, newMessageWriting});
+  screens.push_back({"composer-docked-reply", true, 0, dockedReply});
+  screens.push_back({"composer-recipient-error", true, 0, newMessageWriting, [](QuillmereApp& app) {
+                       return withComposer(app, [](quillmere::ComposerView& view) {
+                         view.setTo(QStringLiteral("priya"));
+                         view.setRecipientError(QStringLiteral("\u201Cpriya\u201D isn't a complete email address."));
+                       });
+                     }});
+  screens.push_back({"composer-from-menu", true, 0, newMessageWriting, fromMenuOpen});
+  screens.push_back({"composer-discard", true, 0, newMessageWriting, [](QuillmereApp& app) {
+                       return withComposer(app, [](quillmere::ComposerView& view) {
+                         view.setBody(QStringLiteral("Here are the numbers."));
+                         view.setConfirmsDiscard(true);
+                       });
+                     }});
+  screens.push_back({"composer-ai-draft", true, 0, dockedReply, [](QuillmereApp& app) {
+                       return withComposer(app, [](quillmere::ComposerView& view) {
+                         const QString text = QStringLiteral(
+                             "Hi Priya,\n\nThanks for the reminder. I'll send the revenue figure by Wednesday noon "
+                             "so you have it before Thursday's call.\n\nBest,\nAlex");
+                         view.setBody(text);
+                         view.setAIDraft(text);
+                       });
+                     }});
+  screens.push_back({"composer-ai-writing", true, 0, newMessageWriting, [](QuillmereApp& app) {
+                       return withComposer(app, [](quillmere::ComposerView& view) {
+                         view.setIsWriting(true);
+                         view.setBody(QStringLiteral("Hi Priya,\n\nThanks for"));
+                       });
+                     }});
   // The conversation table, with the sidebar beside it.
   constexpr int kList = 622;
   screens.push_back({"list-sections", true, kList, {}, listWindow});

@@ -43,6 +43,7 @@ FocusScope {
             visible: card.full && card.composer.hasFromChoices
             caption: "From"
             FromPicker {
+                anchors.verticalCenter: parent.verticalCenter
                 composer: card.composer
             }
         }
@@ -144,7 +145,10 @@ FocusScope {
         RowLayout {
             objectName: "composerBottomBar"
             Layout.fillWidth: true
+            Layout.fillHeight: false
             Layout.preferredHeight: 54
+            Layout.minimumHeight: 54
+            Layout.maximumHeight: 54
             Layout.leftMargin: 12
             Layout.rightMargin: 12
             spacing: 8

@@ -10,6 +10,7 @@ RowLayout {
     required property ComposerViewModel composer
 
     objectName: "dockedHeader"
+    Layout.fillHeight: false
     Layout.preferredHeight: 36
     Layout.minimumHeight: 36
     Layout.maximumHeight: 36

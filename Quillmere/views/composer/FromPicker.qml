@@ -47,15 +47,31 @@ PlainPointerButtonStyle {
         id: menu
         objectName: "fromMenu"
         font: Typography.body
+        // As wide as its longest item: addresses are never cut short.
+        property real widest: 200
+        width: widest
 
         Instantiator {
             model: picker.composer.fromItems
             delegate: Controls.MenuItem {
+                id: entry
                 required property var modelData
                 text: modelData.title
+                font: Typography.body
+                contentItem: Text {
+                    text: entry.text
+                    textFormat: Text.PlainText
+                    font: entry.font
+                    color: Theme.primaryText
+                    verticalAlignment: Text.AlignVCenter
+                }
+                onImplicitWidthChanged: menu.widest = Math.max(menu.widest, implicitWidth)
                 onTriggered: picker.composer.selectFrom(modelData.accountID, modelData.address)
             }
-            onObjectAdded: (index, item) => menu.insertItem(index, item)
+            onObjectAdded: (index, item) => {
+                menu.insertItem(index, item)
+                menu.widest = Math.max(menu.widest, item.implicitWidth)
+            }
             onObjectRemoved: (index, item) => menu.removeItem(item)
         }
     }
