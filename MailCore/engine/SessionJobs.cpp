@@ -46,6 +46,9 @@ std::string AccountSession::attachmentData(std::int64_t messageRowID, const Atta
   return perform([location = *location, attachment](AccountSession& session, imap::ImapClient& client) {
     session.select(location.folderPath, client);
     std::string bytes = client.fetchPart(location.uid, attachment.section);
+    // A server answers a section the message lacks with nothing at all;
+    // a part the store knows to have bytes must not come back empty.
+    if (bytes.empty() && attachment.size > 0) throw ConnectFailure::other("That attachment is no longer on the server.");
     std::optional<std::string_view> encoding;
     if (attachment.encoding) encoding = *attachment.encoding;
     return imap::decodeTransferEncoding(bytes, encoding);

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <string>
 
 namespace quillmere::Paths {
 namespace {
@@ -36,6 +38,21 @@ std::filesystem::path runtimeFolder() {
     return std::filesystem::path(value) / "Quillmere";
   }
   return caches() / "run";
+}
+
+std::filesystem::path downloads() {
+  // Lines of the form XDG_DOWNLOAD_DIR="$HOME/Downloads", as xdg-user-dirs
+  // writes them; anything else leaves the default.
+  std::ifstream file(configHome() / "user-dirs.dirs");
+  constexpr std::string_view kKey = "XDG_DOWNLOAD_DIR=\"";
+  for (std::string line; std::getline(file, line);) {
+    if (!line.starts_with(kKey) || line.size() < kKey.size() + 1 || line.back() != '"') continue;
+    std::string value = line.substr(kKey.size(), line.size() - kKey.size() - 1);
+    if (value.starts_with("$HOME/")) return home() / value.substr(6);
+    if (value == "$HOME") return home();
+    if (value.starts_with('/')) return value;
+  }
+  return home() / "Downloads";
 }
 
 }  // namespace quillmere::Paths

@@ -23,5 +23,8 @@ std::filesystem::path settingsFile();  // Quillmere/settings.json under the conf
 // Quillmere under $XDG_RUNTIME_DIR (or, without one, "run" in the caches):
 // the running application's socket. Callers create it private (0700).
 std::filesystem::path runtimeFolder();
+// The user's download folder: XDG_DOWNLOAD_DIR of user-dirs.dirs in the
+// config home ("$HOME/..." or an absolute path), else ~/Downloads.
+std::filesystem::path downloads();
 
 }  // namespace quillmere::Paths

@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -134,6 +135,8 @@ class AppModel : public QObject {
   Q_PROPERTY(bool showsAssistant READ showsAssistant WRITE setShowsAssistant NOTIFY showsAssistantChanged)
   Q_PROPERTY(bool isTriaging READ isTriaging WRITE setIsTriaging NOTIFY isTriagingChanged)
   Q_PROPERTY(bool hasComposer READ hasComposer NOTIFY composerChanged)
+  // The attachment file the preview window shows; empty when none.
+  Q_PROPERTY(QUrl quickLookURL READ quickLookURLValue WRITE setQuickLookURLValue NOTIFY quickLookURLChanged)
 
  public:
   enum class Phase { onboarding, main };
@@ -177,6 +180,8 @@ class AppModel : public QObject {
   Date now() const { return clock_(); }
   Calendar calendar() const { return calendarSource_(); }
   Desktop& desktop() const { return *desktop_; }
+  // The source of the model's timed work, for view models that time theirs alike.
+  const std::shared_ptr<TimerSource>& timers() const { return timers_; }
   // Waits, without blocking, until `condition` over the model's state holds
   // or `timeout` passes; `done(held)` runs exactly once, never after the
   // model is gone (StateWait). Null when it held at once (done has run).
@@ -587,6 +592,28 @@ class AppModel : public QObject {
   // an item already being sent stays, with a toast.
   void editOutgoing(const OutboxItem& item);
 
+  // ---- Inline images and attachments (AppModelAttachments.cpp) ----
+  // Attachment bytes are fetched off the main thread; files are written on
+  // it under AttachmentFiles' safe names.
+  enum class AttachmentOpenMode { quickLook, open, saveToDownloads };
+  using InlineImages = std::map<std::string, std::string>;  // content id -> "data:" URL
+  static constexpr std::int64_t kMaxInlineImageSize = 7'999'999;  // bytes
+  // The message's inline images by content id (without "<", ">" and
+  // spaces): image parts below 8,000,000 bytes, a failed fetch left out.
+  // Cached per message row for the model's life, gaps included. `done`
+  // runs on the main thread (at once when cached), never once the model is
+  // gone; empty and not cached in demo mode or without an engine.
+  void inlineImages(const MessageDetail& message, std::function<void(InlineImages)> done);
+  // Fetches the attachment, then previews it (quickLookURL, or the default
+  // application when the preview cannot show it), opens it, or saves it to
+  // the download folder under a free name with a "Show" toast. Failures
+  // are toasts; demo mode and no engine explain themselves.
+  void openAttachment(const AttachmentInfo& attachment, const MessageDetail& message, AttachmentOpenMode mode);
+  const std::optional<std::filesystem::path>& quickLookURL() const { return quickLookURL_; }
+  void setQuickLookURL(std::optional<std::filesystem::path> file);
+  QUrl quickLookURLValue() const;
+  void setQuickLookURLValue(const QUrl& url);
+
   // ---- Panels (further effects belong to their own views) ----
   bool showsSubscriptions() const { return showsSubscriptions_; }
   bool showsAssistant() const { return showsAssistant_; }
@@ -773,6 +800,7 @@ class AppModel : public QObject {
   void summaryFailureChanged();
   void subscriptionsChanged();
   void unsubscribedSendersChanged();
+  void quickLookURLChanged();
   // Derived values: fired when one of the fields they read changed.
   void listTitleChanged();
   void statusLineChanged();
@@ -963,6 +991,8 @@ class AppModel : public QObject {
   std::shared_ptr<CalendarStore> calendarStore_;
   std::vector<MailRule> rules_;
   std::vector<FollowUp> followUps_;
+  std::map<std::int64_t, InlineImages> inlineCache_;
+  std::optional<std::filesystem::path> quickLookURL_;
   Date lastFollowUpCheck_ = Date::fromReferenceDate(-63113904000);  // the distant past
 
   // Rules and notifications on new mail: markers of row ids already looked

@@ -1,5 +1,6 @@
 #include "models/MessageWebRules.h"
 
+#include <QDesktopServices>
 #include <QJsonObject>
 
 #include <cmath>
@@ -27,6 +28,17 @@ bool opensExternally(const QUrl& url) {
   if (!url.isValid()) return false;
   const QString scheme = url.scheme().toLower();
   return scheme == u"http" || scheme == u"https" || scheme == u"mailto";
+}
+
+LinkOpener& linkOpener() {
+  static LinkOpener opener = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+  return opener;
+}
+
+bool openLink(const QUrl& url) {
+  if (!opensExternally(url)) return false;
+  linkOpener()(url);
+  return true;
 }
 
 Navigation decide(const QUrl& url, bool isMainFrame, bool isLinkClick, const QUrl& expected) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QJsonValue>
 #include <QUrl>
 
@@ -38,6 +40,14 @@ HeightUpdate apply(double currentHeight, bool currentlyReady, double height, boo
 // https and mailto links are (the scheme compared lower-cased); anything
 // else, or no URL, does nothing.
 bool opensExternally(const QUrl& url);
+
+// Where links clicked in a message go, HTML or plain text: by default the
+// desktop's handler (QDesktopServices); tests and tools replace it. Main
+// thread.
+using LinkOpener = std::function<void(const QUrl&)>;
+LinkOpener& linkOpener();
+// Hands the link to the opener when opensExternally allows it; true then.
+bool openLink(const QUrl& url);
 
 // What happens to a navigation inside the message view.
 enum class Navigation {

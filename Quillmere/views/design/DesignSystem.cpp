@@ -12,6 +12,7 @@
 #include "views/design/Motion.h"
 #include "views/design/Theme.h"
 #include "views/design/TintedImageProvider.h"
+#include "views/reader/FileIconProvider.h"
 
 namespace quillmere {
 
@@ -23,6 +24,7 @@ void installDesignSystem(QQmlEngine& engine) {
   if (!engine.imageProvider(AppIconProvider::kName)) engine.addImageProvider(AppIconProvider::kName, new AppIconProvider);
   if (!engine.imageProvider(AvatarImageProvider::kName))
     engine.addImageProvider(AvatarImageProvider::kName, new AvatarImageProvider(AvatarStore::shared()));
+  if (!engine.imageProvider(FileIconProvider::kName)) engine.addImageProvider(FileIconProvider::kName, new FileIconProvider);
 }
 
 void connectDesignSystem(Appearance& appearance, SystemMotion& motion) {

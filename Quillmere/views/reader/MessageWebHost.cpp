@@ -26,10 +26,8 @@ const Log& log() {
   return instance;
 }
 
-MessageWebHost::LinkOpener& linkOpener() {
-  static MessageWebHost::LinkOpener opener = [](const QUrl& url) { QDesktopServices::openUrl(url); };
-  return opener;
-}
+// Shared with the plain-text bodies.
+MessageWebHost::LinkOpener& linkOpener() { return MessageWebRules::linkOpener(); }
 
 // How long after a page finishes the height is measured once more, when the
 // page's own script has not said it is ready.

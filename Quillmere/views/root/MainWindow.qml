@@ -31,4 +31,10 @@ ApplicationWindow {
         model: window.model
         onSettingsRequested: window.settingsRequested()
     }
+
+    // Attachments the reader previews open in a window of their own.
+    AttachmentPreviewWindow {
+        transientParent: window
+        model: window.model
+    }
 }

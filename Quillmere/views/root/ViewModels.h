@@ -4,6 +4,9 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "models/AppModel.h"
+#include "models/AttachmentPreview.h"
+#include "models/BulkPanelModel.h"
+#include "models/MessageViewModel.h"
 #include "models/ConnectingStepModel.h"
 #include "models/CredentialsStepModel.h"
 #include "models/CodePillState.h"
@@ -105,6 +108,25 @@ struct CodePillStateForeign {
   Q_GADGET
   QML_FOREIGN(quillmere::CodePillState)
   QML_NAMED_ELEMENT(CodePillState)
+};
+
+// The message view's, the bulk panel's and the attachment preview's (reader/).
+struct MessageViewModelForeign {
+  Q_GADGET
+  QML_FOREIGN(quillmere::MessageViewModel)
+  QML_NAMED_ELEMENT(MessageViewModel)
+};
+
+struct BulkPanelModelForeign {
+  Q_GADGET
+  QML_FOREIGN(quillmere::BulkPanelModel)
+  QML_NAMED_ELEMENT(BulkPanelModel)
+};
+
+struct AttachmentPreviewForeign {
+  Q_GADGET
+  QML_FOREIGN(quillmere::AttachmentPreview)
+  QML_NAMED_ELEMENT(AttachmentPreview)
 };
 
 }  // namespace quillmere

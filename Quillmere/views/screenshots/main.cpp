@@ -31,6 +31,7 @@
 
 #include "AnswerSamples.h"
 #include "AvatarSamples.h"
+#include "MessageSamples.h"
 #include "SetupSamples.h"
 #include "views/design/DesignSystem.h"
 #include "views/design/Theme.h"
@@ -215,6 +216,7 @@ int main(int argc, char** argv) {
   images = &server;
   quillmere::SetupSample::registerType();
   quillmere::AnswerSample::registerType();
+  quillmere::MessageSample::registerType();
   if (showing) return show(app, QString::fromLocal8Bit(argv[2]));
   if (argc < 2) {
     std::fprintf(stderr, "usage: %s OUTDIR [NAME-FILTER] | --show SCREEN\n", argv[0]);

@@ -1,0 +1,56 @@
+import QtQuick
+import QtQuick.Controls as Controls
+import Quillmere
+
+// The attachments of an expanded message in a row that scrolls sideways.
+// A click previews a file; its menu previews, opens or saves it.
+Flickable {
+    id: strip
+
+    required property MessageViewModel message
+
+    objectName: "attachmentStrip"
+    implicitHeight: 50
+    contentWidth: tiles.implicitWidth
+    contentHeight: 50
+    flickableDirection: Flickable.HorizontalFlick
+    boundsBehavior: Flickable.StopAtBounds
+    clip: true
+
+    Row {
+        id: tiles
+        spacing: 8
+        Repeater {
+            model: strip.message.attachments
+            AttachmentTile {
+                required property var modelData
+                attachment: modelData
+                onClicked: strip.message.openAttachment(modelData.id, "quickLook")
+                TapHandler {
+                    acceptedButtons: Qt.RightButton
+                    onTapped: {
+                        menu.attachmentID = parent.attachment.id
+                        menu.popup()
+                    }
+                }
+            }
+        }
+    }
+
+    Controls.Menu {
+        id: menu
+        property string attachmentID
+        Controls.MenuItem {
+            text: "Preview"
+            onTriggered: strip.message.openAttachment(menu.attachmentID, "quickLook")
+        }
+        Controls.MenuItem {
+            text: "Open"
+            onTriggered: strip.message.openAttachment(menu.attachmentID, "open")
+        }
+        Controls.MenuItem {
+            text: "Save to Downloads"
+            onTriggered: strip.message.openAttachment(menu.attachmentID, "save")
+        }
+    }
+}

@@ -1,0 +1,67 @@
+import QtQuick
+import QtQuick.Controls as Controls
+import QtQuick.Layouts
+import QtQuick.Window
+import Quillmere
+
+// One attachment: its file-type icon, name and size on a rounded tile. A
+// click previews it; the owner adds the menu that opens or saves it.
+PlainPointerButtonStyle {
+    id: tile
+
+    // A tile of MessageViewModel.attachments: filename, sizeText, icon, help, accessibleName.
+    required property var attachment
+    // Pointer hover draws the hover fill; follows the pointer unless set.
+    property bool isHovered: hovered
+
+    objectName: "attachmentTile"
+    implicitHeight: 50
+    implicitWidth: Math.min(row.implicitWidth + 26, 260)
+    leftPadding: 10
+    rightPadding: 16
+    Accessible.name: attachment.accessibleName
+    Controls.ToolTip.visible: hovered
+    Controls.ToolTip.delay: 600
+    Controls.ToolTip.text: attachment.help
+
+    background: Rectangle {
+        radius: 10
+        color: tile.isHovered ? Theme.hoverFill : Theme.textBackground
+        border.width: 1
+        border.color: Theme.separator
+    }
+
+    contentItem: RowLayout {
+        id: row
+        spacing: 10
+        Image {
+            Layout.preferredWidth: 30
+            Layout.preferredHeight: 30
+            source: "image://fileicon/" + tile.attachment.icon
+            sourceSize: Qt.size(Math.ceil(30 * Screen.devicePixelRatio), Math.ceil(30 * Screen.devicePixelRatio))
+            fillMode: Image.PreserveAspectFit
+            smooth: true
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 2
+            Text {
+                objectName: "attachmentName"
+                Layout.fillWidth: true
+                Layout.maximumWidth: implicitWidth
+                text: tile.attachment.filename
+                textFormat: Text.PlainText
+                font: Typography.system(12.5, Font.Medium)
+                color: Theme.primaryText
+                elide: Text.ElideMiddle
+                maximumLineCount: 1
+            }
+            Text {
+                objectName: "attachmentSize"
+                text: tile.attachment.sizeText
+                font: Typography.meta
+                color: Theme.tertiaryText
+            }
+        }
+    }
+}

@@ -1,0 +1,50 @@
+import QtQuick
+import QtQuick.Layouts
+import Quillmere
+
+// Above a message of the drafts folder: the "Draft" badge and the way back
+// into the composer.
+RowLayout {
+    id: strip
+
+    signal edit()
+
+    objectName: "draftStrip"
+    spacing: 8
+
+    Rectangle {
+        implicitWidth: badge.implicitWidth + 14
+        implicitHeight: 20
+        radius: 5
+        color: Qt.rgba(Theme.warning.r, Theme.warning.g, Theme.warning.b, 0.12)
+        Text {
+            id: badge
+            anchors.centerIn: parent
+            text: "Draft"
+            font: Typography.system(12, Font.DemiBold)
+            color: Theme.warning
+        }
+    }
+
+    PrimaryButtonStyle {
+        objectName: "editDraftButton"
+        size: ButtonSize.Small
+        text: "Edit Draft"
+        contentItem: Row {
+            spacing: 5
+            Icon {
+                anchors.verticalCenter: parent.verticalCenter
+                name: "pencil"
+                size: 11
+                color: "white"
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: "Edit Draft"
+                font: ButtonSize.font(ButtonSize.Small, Font.DemiBold)
+                color: "white"
+            }
+        }
+        onClicked: strip.edit()
+    }
+}

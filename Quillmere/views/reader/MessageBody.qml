@@ -1,0 +1,100 @@
+import QtQuick
+import QtQuick.Layouts
+import Quillmere
+
+// The body of an expanded message: the loading placeholder, the HTML page
+// (with the remote-images offer, on a white card when on paper), or the
+// plain text with live links.
+Item {
+    id: body
+
+    required property MessageViewModel message
+    // The body is on screen (the message is expanded).
+    property bool active: true
+    // Nothing is still loading: text, or a page that has laid out.
+    readonly property bool settled: message.bodyKind === "plain" || (message.bodyKind === "html" && webBlock.ready)
+
+    objectName: "messageBody"
+    implicitHeight: message.bodyKind === "loading" ? loading.implicitHeight
+                  : message.bodyKind === "plain" ? plain.implicitHeight
+                  : rich.implicitHeight
+
+    TextSkeleton {
+        id: loading
+        width: body.width
+        visible: body.message.bodyKind === "loading"
+    }
+
+    TextEdit {
+        id: plain
+        objectName: "plainBody"
+        width: body.width
+        visible: body.message.bodyKind === "plain"
+        text: visible ? body.message.plainBody : ""
+        textFormat: body.message.plainBodyIsRich ? TextEdit.RichText : TextEdit.PlainText
+        readOnly: true
+        selectByMouse: true
+        wrapMode: TextEdit.Wrap
+        font: Typography.body
+        color: Theme.primaryText
+        selectionColor: Theme.accentFill
+        selectedTextColor: Theme.primaryText
+        onLinkActivated: (link) => body.message.openLink(link)
+        TextLineSpacing { document: plain.textDocument; spacing: 6 }
+        HoverHandler {
+            cursorShape: plain.hoveredLink ? Qt.PointingHandCursor : Qt.IBeamCursor
+        }
+    }
+
+    ColumnLayout {
+        id: rich
+        width: body.width
+        visible: body.message.bodyKind === "html"
+        spacing: 12
+
+        RemoteImagesBanner {
+            Layout.fillWidth: true
+            visible: body.message.showsRemoteBanner
+            onLoad: body.message.loadImages()
+        }
+
+        // The page, invisible and 160 points tall until it has laid out;
+        // the placeholder above it meanwhile.
+        Item {
+            id: webBlock
+            objectName: "webBlock"
+            readonly property bool ready: web.item ? web.item.isReady : false
+            Layout.fillWidth: true
+            implicitHeight: ready ? web.height : 160
+
+            Rectangle {
+                width: parent.width
+                height: web.height
+                radius: 8
+                visible: web.active
+                color: body.message.onPaper ? "white" : "transparent"
+            }
+            Loader {
+                id: web
+                active: body.message.inlineResolved && body.message.bodyKind === "html" && body.active
+                width: parent.width
+                height: item && item.isReady ? Math.max(item.pageHeight, 1) : 160
+                opacity: webBlock.ready ? 1 : 0
+                Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.OutQuad } }
+                sourceComponent: MessageWebView {
+                    html: body.message.webHTML
+                    allowsRemoteContent: body.message.remoteAllowed
+                    onPaper: body.message.onPaper
+                }
+            }
+            TextSkeleton {
+                objectName: "webPlaceholder"
+                y: 4
+                width: parent.width
+                opacity: webBlock.ready ? 0 : 1
+                visible: opacity > 0
+                Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.OutQuad } }
+            }
+        }
+    }
+}

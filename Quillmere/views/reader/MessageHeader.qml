@@ -1,0 +1,112 @@
+import QtQuick
+import QtQuick.Controls as Controls
+import QtQuick.Layouts
+import Quillmere
+
+// The expanded message's header: the sender's picture, name, address and
+// time, the recipients and the unsubscribe offer. A click anywhere on it
+// collapses the message.
+Item {
+    id: header
+
+    required property MessageViewModel message
+
+    signal toggle()
+
+    implicitHeight: row.implicitHeight
+    objectName: "messageHeader"
+
+    MouseArea {
+        anchors.fill: parent
+        cursorShape: Qt.PointingHandCursor
+        onClicked: header.toggle()
+    }
+
+    RowLayout {
+        id: row
+        width: header.width
+        spacing: 12
+
+        Avatar {
+            Layout.alignment: Qt.AlignTop
+            name: header.message.showsSenderEmail ? header.message.senderName : ""
+            email: header.message.senderEmail
+            size: 36
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.alignment: Qt.AlignTop
+            spacing: 3
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 8
+                Text {
+                    Layout.alignment: Qt.AlignBaseline
+                    Layout.maximumWidth: implicitWidth
+                    text: header.message.senderName
+                    textFormat: Text.PlainText
+                    font: Typography.system(14, Font.DemiBold)
+                    color: Theme.primaryText
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
+                TextEdit {
+                    id: address
+                    objectName: "senderAddress"
+                    Layout.alignment: Qt.AlignBaseline
+                    Layout.fillWidth: true
+                    Layout.maximumWidth: implicitWidth
+                    visible: header.message.showsSenderEmail
+                    text: header.message.senderEmail
+                    textFormat: TextEdit.PlainText
+                    readOnly: true
+                    selectByMouse: true
+                    font: Typography.system(12.5)
+                    color: Theme.tertiaryText
+                    selectionColor: Theme.accentFill
+                    selectedTextColor: Theme.primaryText
+                    wrapMode: TextEdit.NoWrap
+                    clip: true
+                }
+                Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
+                Text {
+                    Layout.alignment: Qt.AlignBaseline
+                    text: header.message.timestamp
+                    font: Typography.meta
+                    color: Theme.tertiaryText
+                }
+            }
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 8
+                Text {
+                    Layout.fillWidth: true
+                    text: header.message.recipientLine
+                    textFormat: Text.PlainText
+                    font: Typography.system(12.5)
+                    color: Theme.secondaryText
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
+                GhostButtonStyle {
+                    objectName: "unsubscribeButton"
+                    visible: header.message.canUnsubscribe
+                    size: ButtonSize.Small
+                    color: Theme.secondaryText
+                    text: "Unsubscribe"
+                    Controls.ToolTip.visible: hovered
+                    Controls.ToolTip.text: "Stop getting mail from this list"
+                    Accessible.description: "Stop getting mail from this list"
+                    onClicked: header.message.confirmsUnsubscribe = true
+                }
+            }
+        }
+    }
+
+    UnsubscribeConfirmation {
+        message: header.message
+    }
+}

@@ -1,0 +1,42 @@
+import QtQuick
+import QtQuick.Layouts
+import Quillmere
+
+// Above an HTML body whose remote images are blocked: why, and the button
+// that loads them for this message only.
+Rectangle {
+    id: banner
+
+    signal load()
+
+    objectName: "remoteImagesBanner"
+    implicitHeight: 38
+    radius: 8
+    color: Theme.hoverFill
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 12
+        anchors.rightMargin: 6
+        spacing: 8
+        Icon {
+            name: "eye.slash"
+            size: 12
+            color: Theme.tertiaryText
+        }
+        Text {
+            Layout.fillWidth: true
+            text: "Remote images are off, so the sender can't tell you opened this."
+            font: Typography.system(12.5)
+            color: Theme.secondaryText
+            elide: Text.ElideRight
+        }
+        Item { Layout.minimumWidth: 8 }
+        SecondaryButtonStyle {
+            objectName: "loadImagesButton"
+            size: ButtonSize.Small
+            text: "Load images"
+            onClicked: banner.load()
+        }
+    }
+}
