@@ -347,6 +347,11 @@ class AppModel : public QObject {
             Tone tone);
   void move(const ThreadSummary& thread, const FolderRecord& folder);
   void moveSelected(const FolderRecord& folder);
+  // The bulk moves of the list and the reader's bulk panel: the shown rows
+  // of each selected conversation go to the role's folder, one
+  // conversation at a time; one the store refuses stays and is not
+  // counted. Ends with completeAction("<prefix><n> conversations").
+  void moveSelected(FolderRole role, const std::string& messagePrefix, const std::string& symbol);
   // The assistant's "Archive all": the inbox rows of each, one toast.
   void archiveAll(const std::vector<ThreadSummary>& threads);
   void toggleStar(const ThreadSummary& thread);

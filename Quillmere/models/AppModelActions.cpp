@@ -164,6 +164,22 @@ void AppModel::moveSelected(const FolderRecord& folder) {
   if (engine_) engine_->openFolder(folder);
 }
 
+void AppModel::moveSelected(FolderRole role, const std::string& messagePrefix, const std::string& symbol) {
+  UndoRecord record;
+  size_t moved = 0;
+  for (const auto& thread : selectedThreads()) {
+    try {
+      auto rows = store_->move(messageRowIDs(thread), role);
+      if (!rows.empty()) ++moved;
+      record.insert(record.end(), rows.begin(), rows.end());
+    } catch (const std::exception&) {
+      // Skipped: the toast counts only what moved.
+    }
+  }
+  completeAction(std::move(record), messagePrefix + std::to_string(moved) + (moved == 1 ? " conversation" : " conversations"),
+                 symbol);
+}
+
 std::string AppModel::archivedMessage(size_t conversations) {
   return conversations == 1 ? "Archived" : "Archived " + std::to_string(conversations) + " conversations";
 }

@@ -49,30 +49,13 @@ QVariantList BulkPanelModel::folderItems() const {
   return items;
 }
 
-std::string BulkPanelModel::movedMessage(FolderRole role, size_t moved) {
-  const std::string count = std::to_string(moved) + (moved == 1 ? " conversation" : " conversations");
-  return (role == FolderRole::trash ? "Moved to Trash " : "Archived ") + count;
+void BulkPanelModel::archive() {
+  if (app_) app_->moveSelected(FolderRole::archive, "Archived ", "archivebox.fill");
 }
 
-void BulkPanelModel::moveAll(FolderRole role, const char* symbol) {
-  if (!app_) return;
-  AppModel::UndoRecord undo;
-  size_t moved = 0;
-  for (const auto& thread : selection()) {
-    try {
-      auto part = app_->store()->move(app_->messageRowIDs(thread), role);
-      if (part.empty()) continue;
-      undo.insert(undo.end(), part.begin(), part.end());
-      ++moved;
-    } catch (const std::exception&) {
-      // This conversation stays where it is; the others still move.
-    }
-  }
-  app_->completeAction(std::move(undo), movedMessage(role, moved), symbol);
+void BulkPanelModel::moveToTrash() {
+  if (app_) app_->moveSelected(FolderRole::trash, "Moved to Trash ", "trash.fill");
 }
-
-void BulkPanelModel::archive() { moveAll(FolderRole::archive, "archivebox.fill"); }
-void BulkPanelModel::moveToTrash() { moveAll(FolderRole::trash, "trash.fill"); }
 
 void BulkPanelModel::toggleRead() {
   if (app_) app_->markSelected(anyUnread());

@@ -51,12 +51,9 @@ class BulkPanelModel : public QObject {
   std::vector<FolderRecord> folders() const;
   QVariantList folderItems() const;
 
-  // The toast of a bulk archive or delete that moved `moved` conversations.
-  static std::string movedMessage(FolderRole role, size_t moved);
-
-  // Moves every selected conversation's shown rows to the archive or trash,
-  // one at a time; a conversation the store refuses stays and is not
-  // counted. Ends the selection; the Undo toast only when something moved.
+  // Moves every selected conversation's shown rows to the archive or trash
+  // (AppModel::moveSelected): only what moved is counted; the selection
+  // ends, with the Undo toast only when something moved.
   Q_INVOKABLE void archive();
   Q_INVOKABLE void moveToTrash();
   Q_INVOKABLE void toggleRead();
@@ -69,8 +66,6 @@ class BulkPanelModel : public QObject {
   void changed();
 
  private:
-  void moveAll(FolderRole role, const char* symbol);
-
   QPointer<AppModel> app_;
 };
 

@@ -105,6 +105,13 @@ TEST_F(BulkPanelTest, ArchiveAndDeleteCountOnlyWhatMovedAndUndoPutsItBack) {
   EXPECT_EQ(folderOf(d1), inbox);
   EXPECT_EQ(folderOf(e1), trash);
 
+  // One moved of two: the count is singular.
+  model->dismissToast();
+  model->setSelectedIDs({"acct|d", "acct|b"});
+  panel.archive();
+  EXPECT_EQ(shown(), "Archived 1 conversation");
+  model->runToastAction();
+
   // Nothing moved: the selection ends without a toast.
   model->dismissToast();
   model->setSelectedIDs({"acct|d"});
@@ -124,12 +131,6 @@ TEST_F(BulkPanelTest, ReadAndStarActOnTheWholeSelectionAndKeepIt) {
   panel.star();
   EXPECT_EQ(testing::messageColumn(store(), a1, "flagged"), "1");
   EXPECT_EQ(model->toast(), std::nullopt);
-}
-
-TEST(BulkPanelTexts, MovedMessages) {
-  EXPECT_EQ(BulkPanelModel::movedMessage(FolderRole::archive, 3), "Archived 3 conversations");
-  EXPECT_EQ(BulkPanelModel::movedMessage(FolderRole::trash, 3), "Moved to Trash 3 conversations");
-  EXPECT_EQ(BulkPanelModel::movedMessage(FolderRole::trash, 1), "Moved to Trash 1 conversation");
 }
 
 }  // namespace

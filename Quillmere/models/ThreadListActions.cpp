@@ -97,19 +97,7 @@ void ThreadListModel::archiveBundle(const std::vector<ThreadSummary>& threads) {
 }
 
 void ThreadListModel::moveSelected(FolderRole role, const std::string& prefix, const std::string& symbol) {
-  if (!app_) return;
-  AppModel::UndoRecord record;
-  size_t moved = 0;
-  for (const auto& thread : app_->selectedThreads()) {
-    try {
-      auto rows = app_->store()->move(app_->messageRowIDs(thread), role);
-      if (!rows.empty()) ++moved;
-      record.insert(record.end(), rows.begin(), rows.end());
-    } catch (const std::exception&) {
-      // Skipped: the toast counts only what moved.
-    }
-  }
-  app_->completeAction(std::move(record), prefix + std::to_string(moved) + " conversations", symbol);
+  if (app_) app_->moveSelected(role, prefix, symbol);
 }
 
 // ---- The pane's controls ----

@@ -16,6 +16,7 @@
 #include "tests/support/qt/QtWait.h"
 #include "views/design/DesignSystem.h"
 #include "views/design/Theme.h"
+#include "views/reader/FileIconProvider.h"
 
 namespace quillmere {
 namespace {
@@ -132,6 +133,19 @@ TEST_F(MessageViewTest, AttachmentTilesLeaveInlinePartsOutAndLightUpUnderThePoin
   EXPECT_EQ(background->property("color").value<QColor>(), Theme::instance().textBackground());
   tile->setProperty("isHovered", true);
   EXPECT_EQ(background->property("color").value<QColor>(), Theme::instance().hoverFill());
+}
+
+TEST(FileIconProviderTest, DrawsTheThemesFileTypeIcons) {
+  FileIconProvider provider;
+  QSize size;
+  for (const char* name : {"application-pdf", "image-jpeg", "application-octet-stream", "application-x-unknown-kind"}) {
+    const QImage image = provider.requestPixmap(QString::fromLatin1(name), &size, QSize(60, 60)).toImage();
+    EXPECT_EQ(size, QSize(60, 60)) << name;
+    bool drawn = false;
+    for (int y = 0; y < image.height() && !drawn; ++y)
+      for (int x = 0; x < image.width() && !drawn; ++x) drawn = qAlpha(image.pixel(x, y)) > 0;
+    EXPECT_TRUE(drawn) << name;
+  }
 }
 
 constexpr const char* kBulkScene = R"(
