@@ -77,15 +77,19 @@ TEST_F(SettingsWindowTest, OpensOnGeneralWithItsNinePanesBuiltTogether) {
   auto* panes = item(window, "settingsPanes");
   ASSERT_NE(panes, nullptr);
   const auto children = panes->childItems();
+  const char* names[] = {
+      "generalSettings",
+      "settingsPlaceholder-Accounts",
+      "aiSettings",
+      "connectionSettings",
+      "notificationSettings",
+      "rulesSettings",
+      "snippetSettings",
+      "privacySettings",
+      "shortcutSettings",
+  };
   ASSERT_EQ(children.size(), 9);
-  EXPECT_EQ(children[0]->objectName(), "generalSettings");
-  const char* later[] = {"Accounts", "AI", "Agents", "Notifications", "Rules", "Snippets", "Privacy"};
-  for (int i = 0; i < 7; ++i) {
-    if (QLatin1String(later[i]) == QLatin1String("Agents")) continue;
-    EXPECT_EQ(children[i + 1]->objectName(), QStringLiteral("settingsPlaceholder-") + later[i]);
-  }
-  EXPECT_EQ(children[3]->objectName(), "connectionSettings");
-  EXPECT_EQ(children[8]->objectName(), "shortcutSettings");
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(children[i]->objectName(), names[i]);
   EXPECT_TRUE(children[0]->isVisible());
   EXPECT_FALSE(children[8]->isVisible());
 

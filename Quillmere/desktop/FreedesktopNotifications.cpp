@@ -1,5 +1,6 @@
 #include "desktop/FreedesktopNotifications.h"
 
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -57,7 +58,7 @@ void FreedesktopNotifications::setCategories(std::vector<NotificationCategory> c
 void FreedesktopNotifications::setResponseHandler(ResponseHandler handler) { handler_ = std::move(handler); }
 
 void FreedesktopNotifications::add(const NotificationRequest& request) {
-  if (!bus_.isConnected() || isActive_()) return;
+  if (!bus_.isConnected() || (isActive_() && !request.whileActive)) return;
 
   QStringList actions;
   for (const auto& category : categories_) {
@@ -74,8 +75,8 @@ void FreedesktopNotifications::add(const NotificationRequest& request) {
       {QStringLiteral("category"), request.categoryIdentifier == "followup" ? QStringLiteral("email")
                                                                             : QStringLiteral("email.arrived")},
       {QStringLiteral("desktop-entry"), QString::fromLatin1(kDesktopEntry)},
-      {QStringLiteral("sound-name"), QStringLiteral("message-new-email")},
   };
+  if (request.sound) hints.insert(QStringLiteral("sound-name"), QStringLiteral("message-new-email"));
   auto existing = serverIDs_.find(request.identifier);
   uint replaces = existing == serverIDs_.end() ? 0 : existing->second;
 
@@ -94,6 +95,13 @@ void FreedesktopNotifications::add(const NotificationRequest& request) {
             serverIDs_[identifier] = id;
             shown_[id] = Shown{identifier, userInfo, {}};
           });
+}
+
+NotificationAuthorization FreedesktopNotifications::authorization() const {
+  if (!bus_.isConnected() || !bus_.interface()) return NotificationAuthorization::notDetermined;
+  return bus_.interface()->isServiceRegistered(QString::fromLatin1(kService)).value()
+             ? NotificationAuthorization::authorized
+             : NotificationAuthorization::notDetermined;
 }
 
 void FreedesktopNotifications::activationToken(uint id, const QString& token) {

@@ -20,7 +20,8 @@ namespace quillmere {
 // the ids the server returns, so a repeated identifier replaces its
 // notification and the server's ActionInvoked signals find their request;
 // signals about ids that are not ours (every application's go to all
-// listeners) are ignored. While the application is active nothing is sent.
+// listeners) are ignored. While the application is active nothing is sent
+// but requests marked to be shown then.
 // Without a server requests are lost silently. Main thread only.
 class FreedesktopNotifications : public QObject, public NotificationCenter {
   Q_OBJECT
@@ -38,6 +39,9 @@ class FreedesktopNotifications : public QObject, public NotificationCenter {
   void setCategories(std::vector<NotificationCategory> categories) override;
   void add(const NotificationRequest& request) override;
   void setResponseHandler(ResponseHandler handler) override;
+  // Authorized while a server owns the service's name on the bus, else not
+  // determined. Asks the bus daemon, synchronously.
+  NotificationAuthorization authorization() const override;
 
  private Q_SLOTS:
   void actionInvoked(uint id, const QString& action);

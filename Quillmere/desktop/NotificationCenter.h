@@ -26,8 +26,8 @@ struct NotificationCategory {
   bool operator==(const NotificationCategory&) const = default;
 };
 
-// One notification to show at once, with the default sound. A request with
-// the identifier of one still shown replaces it.
+// One notification to show at once, with the default sound unless `sound`
+// is off. A request with the identifier of one still shown replaces it.
 struct NotificationRequest {
   std::string identifier;
   std::string categoryIdentifier;
@@ -36,6 +36,9 @@ struct NotificationRequest {
   std::string body;
   std::optional<std::string> threadIdentifier;  // groups notifications where the desktop can
   std::map<std::string, std::string> userInfo;
+  bool sound = true;
+  // Shown even while the application is in front (the settings' test).
+  bool whileActive = false;
 
   bool operator==(const NotificationRequest&) const = default;
 };
@@ -50,6 +53,10 @@ struct NotificationResponse {
   std::string activationToken;
 };
 
+// Whether the desktop lets the application show notifications. A freedesktop
+// desktop asks nothing: a notification server that runs shows them.
+enum class NotificationAuthorization { notDetermined, denied, authorized, provisional, ephemeral };
+
 // The desktop's notification service as the models use it. Main thread
 // only; the response handler is called on the main thread.
 class NotificationCenter {
@@ -61,10 +68,13 @@ class NotificationCenter {
 
   // Replaces every registered category.
   virtual void setCategories(std::vector<NotificationCategory> categories) = 0;
-  // Shows the request unless the application is in front; an outcome is
+  // Shows the request unless the application is in front (and the request
+  // does not ask to be shown then); an outcome is
   // never reported (no service, refused: the notification is lost).
   virtual void add(const NotificationRequest& request) = 0;
   virtual void setResponseHandler(ResponseHandler handler) = 0;
+  // Read afresh on every call; not determined where nothing can tell.
+  virtual NotificationAuthorization authorization() const { return NotificationAuthorization::notDetermined; }
 
   // A centre that shows nothing: the models' default, for tools and tests
   // that do not look at it.

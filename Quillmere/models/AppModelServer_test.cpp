@@ -8,6 +8,7 @@
 
 #include "models/AppModel.h"
 #include "models/Background.h"
+#include "models/RulesSettingsModel.h"
 #include "net/imap/ImapClient.h"
 #include "platform/Keychain.h"
 #include "platform/Settings.h"
@@ -361,6 +362,32 @@ TEST_F(AppModelServer, FilingIntoANewFolderElsewhereMovesWithUndo) {
   EXPECT_EQ(model->toast()->message, "Moved to Bills");
   EXPECT_TRUE(model->hasToastAction());
   EXPECT_TRUE(serverComesToShow("Bills", {"Message 2"}));
+}
+
+// The Rules pane's "Apply to Inbox Now": the matches move in the store at
+// once and on the server with the next pass.
+TEST_F(AppModelServer, RulesAppliedFromTheSettingsReachTheServerOnTheNextPass) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  ASSERT_TRUE(waitUntil([&] { return userFolder("Receipts").has_value(); }));
+  RulesSettingsModel pane;
+  pane.setApp(model.get());
+  pane.addRule();
+  ASSERT_TRUE(pane.editor());
+  pane.editor()->setConditionField(0, 2);  // Subject
+  pane.editor()->setConditionValue(0, "Message 1");
+  pane.editor()->setAction(0, false);      // not Archive
+  pane.editor()->setAction(4, true);       // Move to folder
+  pane.editor()->setFolderIndex(1);        // Choose…, Receipts, Work
+  ASSERT_EQ(pane.editor()->rule().folderPath, "Receipts");
+  pane.editor()->confirm();
+  ASSERT_EQ(model->store()->rules().size(), 1u);
+
+  ASSERT_TRUE(gate.hold());
+  pane.applyToInbox();
+  EXPECT_EQ(pane.applyResult(), "Sorted 1 message.");
+  ASSERT_TRUE(gate.passOnce());
+  EXPECT_EQ(subjectsOnServer("Receipts"), std::vector<std::string>{"Message 1"});
+  EXPECT_EQ(subjectsOnServer("INBOX"), std::vector<std::string>{"Message 2"});
 }
 
 }  // namespace

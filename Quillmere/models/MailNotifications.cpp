@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "models/AppModel.h"
+#include "model/UUID.h"
 #include "text/SignInCode.h"
 
 namespace quillmere {
@@ -64,6 +65,20 @@ NotificationRequest MailNotifications::followUpRequest(const std::string& name, 
   request.userInfo = {{"accountID", accountID}, {"threadKey", threadKey}, {"code", ""}};
   return request;
 }
+
+NotificationRequest MailNotifications::testRequest(std::string identifier) {
+  NotificationRequest request;
+  request.identifier = std::move(identifier);
+  request.title = "Quillmere";
+  request.subtitle = "Notifications are working";
+  request.body = "New mail will appear like this.";
+  request.sound = false;
+  // The settings window is in front when the user asks for it.
+  request.whileActive = true;
+  return request;
+}
+
+void MailNotifications::postTest() { center_->add(testRequest(UUID::random().uuidString())); }
 
 void MailNotifications::postNewMail(const NewMail& mail, const std::optional<std::string>& threadIdentifier) {
   center_->add(newMailRequest(mail, threadIdentifier));

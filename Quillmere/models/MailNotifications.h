@@ -39,6 +39,12 @@ class MailNotifications {
   void postFollowUp(const std::string& name, const std::string& subject, const std::string& accountID,
                     const std::string& threadKey);
 
+  // The settings' test: a fresh identifier each time, so tests never
+  // replace one another; silent, no buttons, shown even in front.
+  void postTest();
+  // The desktop's notification service these go through.
+  NotificationCenter& center() const { return *center_; }
+
   // A response: "archive", "read", "copy" (the code without white space to
   // the clipboard) or "default" (raise the window and reveal the
   // conversation). Other actions are ignored.
@@ -48,6 +54,7 @@ class MailNotifications {
   static NotificationRequest newMailRequest(const NewMail& mail, const std::optional<std::string>& threadIdentifier);
   static NotificationRequest followUpRequest(const std::string& name, const std::string& subject,
                                              const std::string& accountID, const std::string& threadKey);
+  static NotificationRequest testRequest(std::string identifier);
   static std::vector<NotificationCategory> categories();
 
  private:

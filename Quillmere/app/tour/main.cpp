@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTcpServer>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include <cstdio>
@@ -31,6 +32,8 @@
 #include "models/ConnectionSettings.h"
 #include "platform/Paths.h"
 #include "models/GeneralSettingsModel.h"
+#include "models/LocalAIManager.h"
+#include "models/RulesSettingsModel.h"
 #include "models/SettingsPane.h"
 #include "models/ThreadTableModel.h"
 #include "platform/Settings.h"
@@ -360,6 +363,117 @@ QQuickWindow* agentMenuOpen(QuillmereApp& app) {
   return window;
 }
 
+// ---- Rules, snippets, notifications, AI and privacy panes ----
+
+QQuickWindow* settingsPane(QuillmereApp& app, const char* pane) {
+  return settingsWindow(app, {}, quillmere::SettingsTabs::indexOf(QString::fromLatin1(pane)));
+}
+
+// Three rules: moving receipts into a folder of one account, archiving
+// notifications, and one switched off.
+void sampleRules(AppModel& model) {
+  using quillmere::MailRule;
+  using Condition = MailRule::Condition;
+  auto receipts = MailRule::make("Northwind invoices",
+                                 {Condition::make(MailRule::Field::from, MailRule::Match::endsWith, "northwindlabs.com"),
+                                  Condition::make(MailRule::Field::subject, MailRule::Match::contains, "invoice")},
+                                 {MailRule::Action::moveToFolder, MailRule::Action::markRead});
+  receipts.folderPath = "Clients/Northwind/Invoices";
+  receipts.accountID = "demo-work";
+  auto github = MailRule::make("GitHub notifications",
+                               {Condition::make(MailRule::Field::from, MailRule::Match::contains, "notifications@github.com")},
+                               {MailRule::Action::archive});
+  auto boss = MailRule::make("", {Condition::make(MailRule::Field::from, MailRule::Match::isExactly, "priya@northwindlabs.com")},
+                             {MailRule::Action::star, MailRule::Action::pin});
+  boss.isEnabled = false;
+  const std::vector<MailRule> rules = {receipts, github, boss};
+  model.store()->saveRules(rules);
+  model.setRules(rules);
+}
+
+quillmere::RulesSettingsModel* rulesPane(QQuickWindow* window) {
+  return window ? window->findChild<quillmere::RulesSettingsModel*>() : nullptr;
+}
+
+// The rules with the result of a run over the inbox.
+QQuickWindow* rulesWithResult(QuillmereApp& app) {
+  QQuickWindow* window = settingsPane(app, "rules");
+  if (auto* rules = rulesPane(window)) rules->applyToInbox();
+  return window;
+}
+
+// The editor over a new rule, or over the first rule (with its folder).
+QQuickWindow* ruleEditor(QuillmereApp& app, bool existing) {
+  QQuickWindow* window = settingsPane(app, "rules");
+  auto* rules = rulesPane(window);
+  if (!rules) return window;
+  if (existing && !app.model().rules().empty()) {
+    rules->edit(QString::fromStdString(app.model().rules().front().id.uuidString()));
+  } else {
+    rules->addRule();
+  }
+  settle(20);
+  // The existing rule's folder picker is at the foot of the sheet.
+  if (existing) {
+    if (auto* form = window->findChild<QQuickItem*>(QStringLiteral("ruleEditorForm"))) {
+      if (auto* flickable = form->property("contentItem").value<QQuickItem*>())
+        flickable->setProperty("contentY", flickable->property("contentHeight").toDouble() - flickable->height());
+    }
+  }
+  return window;
+}
+
+// The local models back to none: no file, no download, no error.
+void resetModels() {
+  auto& manager = quillmere::LocalAIManager::shared();
+  for (const auto& model : manager.catalog()) manager.cancelDownload(model);
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(manager.folder(), ignored))
+    std::filesystem::remove_all(entry.path(), ignored);
+  manager.importFiles({});
+}
+
+// A model file that passes the size and magic test without taking the disk:
+// a sparse file `share` of the catalog's size.
+void writeModelFile(const std::filesystem::path& file, std::int64_t bytes, double share = 1) {
+  { std::ofstream(file, std::ios::binary) << "GGUF"; }
+  std::error_code ignored;
+  std::filesystem::resize_file(file, static_cast<std::uintmax_t>(static_cast<double>(bytes) * share), ignored);
+}
+
+QQuickWindow* aiInUse(QuillmereApp& app) {
+  resetModels();
+  auto& manager = quillmere::LocalAIManager::shared();
+  for (size_t i = 0; i < 2 && i < manager.catalog().size(); ++i)
+    writeModelFile(manager.folder() / manager.catalog()[i].filename(), manager.catalog()[i].bytes);
+  return settingsPane(app, "ai");
+}
+
+// A download a third done that stays running: the transfer goes through a
+// proxy on loopback that takes the connection and never answers.
+QQuickWindow* aiDownloading(QuillmereApp& app) {
+  resetModels();
+  static QTcpServer silentProxy;
+  if (!silentProxy.isListening()) silentProxy.listen(QHostAddress::LocalHost);
+  qputenv("https_proxy", "http://127.0.0.1:" + QByteArray::number(silentProxy.serverPort()));
+  auto& manager = quillmere::LocalAIManager::shared();
+  const auto& model = manager.catalog().at(1);
+  writeModelFile(manager.folder() / (model.filename() + ".partial"), model.bytes, 0.37);
+  QQuickWindow* window = settingsPane(app, "ai");
+  manager.download(model);
+  return window;
+}
+
+QQuickWindow* aiError(QuillmereApp& app) {
+  resetModels();
+  auto& manager = quillmere::LocalAIManager::shared();
+  const auto damaged = std::filesystem::temp_directory_path() / manager.catalog().front().filename();
+  { std::ofstream(damaged, std::ios::binary) << "GGUF, then nothing of a model"; }
+  manager.importFiles({damaged});
+  std::filesystem::remove(damaged);
+  return settingsPane(app, "ai");
+}
+
 // ---- The conversation table ----
 
 quillmere::ThreadTableModel* threadTable(QuillmereApp& app) {
@@ -513,6 +627,25 @@ int main(int argc, char** argv) {
          resetAgents();
          return agentMenuOpen(app);
        }},
+      // The rules, snippets, notifications, AI and privacy panes.
+      {"settings-rules-empty", false, 0, {}, [](QuillmereApp& app) { return settingsPane(app, "rules"); }},
+      {"settings-rules", false, 0, sampleRules, rulesWithResult},
+      {"settings-rule-editor-new", true, 0, standardFolders, [](QuillmereApp& app) { return ruleEditor(app, false); }},
+      {"settings-rule-editor-folder", true, 0, [](AppModel& model) {
+         standardFolders(model);
+         sampleRules(model);
+       },
+       [](QuillmereApp& app) { return ruleEditor(app, true); }},
+      {"settings-snippets", false, 0, {}, [](QuillmereApp& app) { return settingsPane(app, "snippets"); }},
+      {"settings-notifications", false, 0, {}, [](QuillmereApp& app) { return settingsPane(app, "notifications"); }},
+      {"settings-ai", false, 0, {}, [](QuillmereApp& app) {
+         resetModels();
+         return settingsPane(app, "ai");
+       }},
+      {"settings-ai-downloading", false, 0, {}, aiDownloading},
+      {"settings-ai-in-use", false, 0, {}, aiInUse},
+      {"settings-ai-error", false, 0, {}, aiError},
+      {"settings-privacy", false, 0, {}, [](QuillmereApp& app) { return settingsPane(app, "privacy"); }},
       {"sidebar-one-account", true, kSidebar, [](AppModel& model) {
          keepAccounts(model, 1);
          addFolders(model, "demo-personal", {"Receipts", "Travel", "Travel/2026"});

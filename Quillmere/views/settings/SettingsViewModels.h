@@ -8,6 +8,11 @@
 #include "models/SettingsBindings.h"
 #include "models/SettingsPane.h"
 #include "models/ShortcutSettingsModel.h"
+#include "models/RulesSettingsModel.h"
+#include "models/SnippetSettingsModel.h"
+#include "models/NotificationSettingsModel.h"
+#include "models/PrivacySettingsModel.h"
+#include "models/AISettingsModel.h"
 
 namespace quillmere {
 
@@ -58,6 +63,48 @@ struct ConnectionSettingsForeign {
   Q_GADGET
   QML_FOREIGN(quillmere::ConnectionSettings)
   QML_NAMED_ELEMENT(ConnectionSettingsModel)
+};
+
+// ---- Rules ----
+struct RulesSettingsModelForeign {
+  Q_GADGET
+  QML_FOREIGN(quillmere::RulesSettingsModel)
+  QML_NAMED_ELEMENT(RulesSettingsModel)
+};
+
+struct RuleEditorModelForeign {
+  Q_GADGET
+  QML_FOREIGN(quillmere::RuleEditorModel)
+  QML_NAMED_ELEMENT(RuleEditorModel)
+  QML_UNCREATABLE("The rules pane opens the editor.")
+};
+
+// ---- Snippets ----
+struct SnippetSettingsModelForeign {
+  Q_GADGET
+  QML_FOREIGN(quillmere::SnippetSettingsModel)
+  QML_NAMED_ELEMENT(SnippetSettingsModel)
+};
+
+// ---- Notifications ----
+struct NotificationSettingsModelForeign {
+  Q_GADGET
+  QML_FOREIGN(quillmere::NotificationSettingsModel)
+  QML_NAMED_ELEMENT(NotificationSettingsModel)
+};
+
+// ---- Privacy ----
+struct PrivacySettingsModelForeign {
+  Q_GADGET
+  QML_FOREIGN(quillmere::PrivacySettingsModel)
+  QML_NAMED_ELEMENT(PrivacySettingsModel)
+};
+
+// ---- AI ----
+struct AISettingsModelForeign {
+  Q_GADGET
+  QML_FOREIGN(quillmere::AISettingsModel)
+  QML_NAMED_ELEMENT(AISettingsModel)
 };
 
 }  // namespace quillmere

@@ -62,15 +62,27 @@ ApplicationWindow {
                 bindings: bindings
             }
             SettingsPanePlaceholder { tab: tabs.tabs[1] }
-            SettingsPanePlaceholder { tab: tabs.tabs[2] }
+            AISettings {
+                model: window.model
+            }
             ConnectionSettings {
                 model: window.model
                 bindings: bindings
             }
-            SettingsPanePlaceholder { tab: tabs.tabs[4] }
-            SettingsPanePlaceholder { tab: tabs.tabs[5] }
-            SettingsPanePlaceholder { tab: tabs.tabs[6] }
-            SettingsPanePlaceholder { tab: tabs.tabs[7] }
+            NotificationSettings {
+                model: window.model
+                bindings: bindings
+            }
+            RulesSettings {
+                model: window.model
+            }
+            SnippetSettings {
+                model: window.model
+            }
+            PrivacySettings {
+                model: window.model
+                bindings: bindings
+            }
             ShortcutSettings {}
         }
     }

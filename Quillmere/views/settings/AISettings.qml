@@ -1,0 +1,113 @@
+import QtQuick
+import QtQuick.Layouts
+import Quillmere
+
+// The AI pane: whether the system's model can run, the engine choice, and
+// the downloadable models with their buttons. AISettingsModel reads the
+// local-model manager and calls it.
+SettingsForm {
+    id: pane
+
+    required property var model
+    readonly property alias ai: ai
+
+    objectName: "aiSettings"
+
+    AISettingsModel {
+        id: ai
+        app: pane.model
+    }
+    // The models folder is scanned again each time the pane comes on screen.
+    onVisibleChanged: if (visible) ai.shown()
+    Component.onCompleted: if (visible) ai.shown()
+
+    SettingsSection {
+        header: "Engine"
+        footer: "Automatic uses Built-in AI when this computer has it, and a downloaded model otherwise. Either way, nothing you read or write leaves your computer."
+
+        SettingsTextRow {
+            objectName: "aiStatus"
+            Row {
+                spacing: 6
+                Icon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: ai.statusReady ? "checkmark.circle.fill" : "info.circle"
+                    size: 14
+                    color: ai.statusReady ? Theme.success : Theme.secondaryText
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: ai.statusText
+                    font: Typography.system(13)
+                    color: ai.statusReady ? Theme.success : Theme.secondaryText
+                }
+            }
+        }
+        SettingsPicker {
+            objectName: "enginePicker"
+            label: "Use"
+            options: ai.engineOptions
+            currentIndex: ai.engineIndex
+            onActivated: index => ai.engineIndex = index
+        }
+    }
+
+    SettingsSection {
+        header: "Downloadable models"
+
+        Repeater {
+            model: ai.rows
+            delegate: ModelRow {
+                required property var modelData
+                row: modelData
+                onDownloadClicked: ai.download(modelData.id)
+                onCancelClicked: ai.cancel(modelData.id)
+                onUseClicked: ai.use(modelData.id)
+                onDeleteClicked: ai.remove(modelData.id)
+            }
+        }
+        SettingsTextRow {
+            objectName: "aiError"
+            visible: ai.downloadError.length > 0
+            Text {
+                width: parent.width
+                text: ai.downloadError
+                wrapMode: Text.Wrap
+                font: Typography.system(12)
+                color: Theme.danger
+            }
+        }
+    }
+
+    // The second section's footer: its text over the two buttons.
+    ColumnLayout {
+        Layout.fillWidth: true
+        Layout.topMargin: -12
+        spacing: 8
+        Text {
+            Layout.fillWidth: true
+            leftPadding: 2
+            rightPadding: 2
+            text: "If Quillmere quits during a download, it carries on from where it stopped the next time it opens. Models are stored in ~/.local/share/Quillmere/Models and run with llama.cpp."
+            wrapMode: Text.Wrap
+            font: Typography.system(12)
+            color: Theme.secondaryText
+        }
+        Row {
+            spacing: 8
+            SecondaryButtonStyle {
+                objectName: "addModelFileButton"
+                text: "Add from File…"
+                size: ButtonSize.Small
+                onClicked: ai.addFromFile()
+            }
+            GhostButtonStyle {
+                objectName: "showModelsFolderButton"
+                text: "Show in File Manager"
+                size: ButtonSize.Small
+                color: Theme.secondaryText
+                onClicked: ai.showInFileManager()
+            }
+        }
+    }
+}

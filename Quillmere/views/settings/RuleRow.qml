@@ -1,0 +1,64 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Quillmere
+
+// One inbox rule in the Rules pane: its switch, its name over its summary,
+// "Edit" and the delete button.
+SettingsTextRow {
+    id: ruleRow
+
+    // A map of "id", "title", "summary", "isEnabled".
+    required property var rule
+    signal enabledToggled(bool on)
+    signal editClicked()
+    signal deleteClicked()
+
+    RowLayout {
+        width: parent.width
+        spacing: 12
+
+        SettingsSwitchControl {
+            objectName: "ruleSwitch"
+            boundChecked: ruleRow.rule.isEnabled
+            Accessible.name: ruleRow.rule.title
+            onUserToggled: on => ruleRow.enabledToggled(on)
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 2
+            Text {
+                objectName: "ruleTitle"
+                Layout.fillWidth: true
+                text: ruleRow.rule.title
+                elide: Text.ElideRight
+                font: Typography.system(13, Font.Medium)
+                color: Theme.primaryText
+            }
+            Text {
+                objectName: "ruleSummary"
+                Layout.fillWidth: true
+                text: ruleRow.rule.summary
+                visible: text.length > 0
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+                font: Typography.system(12)
+                color: Theme.secondaryText
+            }
+        }
+        SecondaryButtonStyle {
+            objectName: "editRuleButton"
+            text: "Edit"
+            size: ButtonSize.Small
+            onClicked: ruleRow.editClicked()
+        }
+        IconButton {
+            objectName: "deleteRuleButton"
+            symbol: "trash"
+            label: "Delete rule"
+            size: 24
+            onClicked: ruleRow.deleteClicked()
+        }
+    }
+}

@@ -1,0 +1,91 @@
+import QtQuick
+import QtQuick.Layouts
+import Quillmere
+
+// The Rules pane: the inbox rules in run order with their switches, the
+// editor sheet, and the run over the inbox. What each control does is
+// decided by RulesSettingsModel.
+SettingsForm {
+    id: pane
+
+    required property var model
+    readonly property alias rules: rules
+
+    objectName: "rulesSettings"
+
+    RulesSettingsModel {
+        id: rules
+        app: pane.model
+    }
+
+    SettingsSection {
+        header: "Rules"
+        footer: "Rules run on this computer as new mail arrives, top to bottom, before any notification. Changes reach your mail server like any other action."
+
+        SettingsTextRow {
+            objectName: "rulesEmpty"
+            visible: rules.isEmpty
+            verticalPadding: 12
+            ColumnLayout {
+                width: parent.width
+                spacing: 6
+                Text {
+                    text: "No rules yet"
+                    font: Typography.system(13, Font.Medium)
+                    color: Theme.primaryText
+                }
+                Text {
+                    Layout.fillWidth: true
+                    text: "Rules sort new mail as it arrives: archive notifications, move receipts to a folder, star mail from your boss."
+                    wrapMode: Text.Wrap
+                    font: Typography.system(12.5)
+                    color: Theme.secondaryText
+                }
+            }
+        }
+        Repeater {
+            model: rules.rows
+            delegate: RuleRow {
+                required property var modelData
+                rule: modelData
+                onEnabledToggled: on => rules.setRuleEnabled(modelData.id, on)
+                onEditClicked: rules.edit(modelData.id)
+                onDeleteClicked: rules.remove(modelData.id)
+            }
+        }
+    }
+
+    SettingsSection {
+        SettingsTextRow {
+            RowLayout {
+                width: parent.width
+                spacing: 8
+                PrimaryButtonStyle {
+                    objectName: "addRuleButton"
+                    text: "Add Rule…"
+                    size: ButtonSize.Small
+                    onClicked: rules.addRule()
+                }
+                Item { Layout.fillWidth: true }
+                Text {
+                    objectName: "applyResult"
+                    visible: text.length > 0
+                    text: rules.applyResult
+                    font: Typography.system(12)
+                    color: Theme.secondaryText
+                }
+                SecondaryButtonStyle {
+                    objectName: "applyRulesButton"
+                    text: "Apply to Inbox Now"
+                    size: ButtonSize.Small
+                    enabled: rules.canApply
+                    onClicked: rules.applyToInbox()
+                }
+            }
+        }
+    }
+
+    RuleEditor {
+        editor: rules.editor
+    }
+}
