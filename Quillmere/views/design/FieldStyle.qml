@@ -25,6 +25,21 @@ T.TextField {
     selectionColor: Theme.accentFill
     selectedTextColor: Theme.primaryText
 
+    // The templates draw no placeholder: the field shows its own while empty.
+    Text {
+        objectName: "fieldPlaceholder"
+        x: field.leftPadding
+        width: field.width - field.leftPadding - field.rightPadding
+        height: field.height
+        visible: field.text.length === 0 && field.preeditText.length === 0 && field.placeholderText.length > 0
+        text: field.placeholderText
+        font: field.font
+        color: field.placeholderTextColor
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+        Accessible.ignored: true
+    }
+
     background: Item {
         Rectangle {
             anchors.fill: parent
