@@ -579,6 +579,79 @@ QQuickWindow* fromMenuOpen(QuillmereApp& app) {
   return app.mainWindow();
 }
 
+// ---- The list pane ----
+
+QQuickItem* listItem(QuillmereApp& app, const char* name) {
+  return app.mainWindow()->findChild<QQuickItem*>(QString::fromLatin1(name));
+}
+
+// Draws frames for a while, so that transitions (swipes, menus) end.
+QQuickWindow* runFrames(QuillmereApp& app, int milliseconds = 600) {
+  for (QDeadlineTimer deadline(milliseconds); !deadline.hasExpired();) {
+    app.mainWindow()->grabWindow();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  return app.mainWindow();
+}
+
+void searchFor(AppModel& model, const std::string& text) {
+  model.setSearchText(text);
+  awaitSnapshot(model);
+}
+
+// The live cell of a table row, once the list has made it.
+QQuickItem* tableCell(QuillmereApp& app, int row) {
+  for (QDeadlineTimer deadline(5000); !deadline.hasExpired();) {
+    if (auto* list = listItem(app, "threadTable")) {
+      auto* content = list->property("contentItem").value<QQuickItem*>();
+      for (QQuickItem* cell : content ? content->childItems() : QList<QQuickItem*>{})
+        if (cell->isVisible() && cell->property("index").isValid() && cell->property("index").toInt() == row) return cell;
+    }
+    settle(2);
+  }
+  return nullptr;
+}
+
+// The second conversation's row swiped open at the edge.
+QQuickWindow* swiped(QuillmereApp& app, const char* edge) {
+  if (QQuickItem* cell = tableCell(app, 2))
+    QMetaObject::invokeMethod(cell, "openSwipe", Q_ARG(QVariant, QString::fromLatin1(edge)));
+  return runFrames(app);
+}
+
+// The context menu of the first conversation of the account, with the
+// submenu of the title open.
+QQuickWindow* rowMenu(QuillmereApp& app, const std::string& accountID, const char* submenu) {
+  tableCell(app, 1);
+  auto* table = threadTable(app);
+  QQuickItem* list = listItem(app, "threadTable");
+  if (!table || !list) return app.mainWindow();
+  int row = -1;
+  for (size_t i = 0; i < table->rows().size() && row < 0; ++i)
+    if (auto* thread = quillmere::threadOf(table->rows()[i]); thread && thread->accountID == accountID) row = static_cast<int>(i);
+  if (row < 0) return app.mainWindow();
+  QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, 3 /* ListView.Center */));
+  settle(5);
+  // The row's middle in the list's own coordinates.
+  const double y = table->rowTop(row) + list->property("originY").toDouble() - list->property("contentY").toDouble() + 38;
+  QVariant menu;
+  QMetaObject::invokeMethod(list, "openMenu", Q_RETURN_ARG(QVariant, menu), Q_ARG(QVariant, 180.0), Q_ARG(QVariant, y));
+  runFrames(app, 300);
+  if (auto* object = menu.value<QObject*>()) {
+    QVariant opened;
+    QMetaObject::invokeMethod(object, "openSubmenu", Q_RETURN_ARG(QVariant, opened),
+                              Q_ARG(QVariant, QString::fromLatin1(submenu)));
+  }
+  return runFrames(app);
+}
+
+// A toolbar menu of the pane, opened as a click does.
+QQuickWindow* toolbarMenu(QuillmereApp& app, const char* button) {
+  settle(20);
+  if (auto* item = listItem(app, button)) QMetaObject::invokeMethod(item, "clicked");
+  return runFrames(app);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -778,6 +851,39 @@ int main(int argc, char** argv) {
   screens.push_back({"list-compact", true, kList, [](AppModel& model) {
                        quillmere::Settings::standard().set("listDensity", "compact");
                        if (auto selected = listed(model, 1)) model.setSelectedThreadID(selected->id());
+                     }, listWindow});
+
+  // The list pane: search, swipes, menus and empty states.
+  screens.push_back({"list-search-hints", true, kList, [](AppModel& model) {
+                       standardFolders(model);
+                       searchFor(model, "invoice from priya unread");
+                     }, listWindow});
+  screens.push_back({"list-swiped-leading", true, kList, [](AppModel&) {},
+                     [](QuillmereApp& app) { return swiped(app, "leading"); }});
+  screens.push_back({"list-swiped-trailing", true, kList, [](AppModel&) {},
+                     [](QuillmereApp& app) { return swiped(app, "trailing"); }});
+  // The submenus open beside the list: the whole window.
+  screens.push_back({"list-context-menu-labels", true, 0, standardFolders,
+                     [](QuillmereApp& app) { return rowMenu(app, "demo-work", "Add Label"); }});
+  screens.push_back({"list-context-menu-folders", true, 0, standardFolders,
+                     [](QuillmereApp& app) { return rowMenu(app, "demo-studio", "Move To"); }});
+  screens.push_back({"list-filter-menu", true, kList, [](AppModel& model) { model.setUnreadOnly(true); },
+                     [](QuillmereApp& app) { return toolbarMenu(app, "filterButton"); }});
+  screens.push_back({"list-more-menu", true, kList, {}, [](QuillmereApp& app) { return toolbarMenu(app, "moreButton"); }});
+  screens.push_back({"list-empty-search", true, kList, [](AppModel& model) { searchFor(model, "  zebra crossing "); },
+                     listWindow});
+  screens.push_back({"list-empty-filter", true, kList, [](AppModel& model) {
+                       model.setMailbox(Mailbox::archive);
+                       model.setUnreadOnly(true);
+                       model.setStarredOnly(true);
+                       awaitSnapshot(model);
+                     }, listWindow});
+  // The first mailbox of the demo with nothing in it.
+  screens.push_back({"list-empty-mailbox", true, kList, [](AppModel& model) {
+                       for (Mailbox box : {Mailbox::snoozed, Mailbox::junk, Mailbox::trash, Mailbox::starred, Mailbox::sent}) {
+                         mailbox(model, box);
+                         if (model.threads().empty()) break;
+                       }
                      }, listWindow});
 
   for (Mailbox box : quillmere::EnumCases<Mailbox>::all) {

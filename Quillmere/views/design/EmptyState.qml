@@ -47,6 +47,10 @@ Item {
             Text {
                 objectName: "emptyStateTitle"
                 Layout.alignment: Qt.AlignHCenter
+                // A long title (a search text) wraps inside the pane.
+                Layout.maximumWidth: Math.max(0, emptyState.width - 48)
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
                 text: emptyState.title
                 font: Typography.system(15, Font.DemiBold)
                 color: Theme.primaryText

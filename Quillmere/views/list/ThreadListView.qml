@@ -1,8 +1,12 @@
 import QtQuick
+import QtQuick.Layouts
 import Quillmere
 
-// The list pane: the title of what is listed above the conversation table
-// (the window's own title bar shows no title here), then the table.
+// The list pane: its header (the list title with its counts, the filter and
+// More menus, the search field), the inbox split tabs, the search hints, a
+// hairline, then the conversation table or, when nothing is listed, the
+// empty state. The window takes the list title while the pane is shown.
+// What each part shows is decided by the list model.
 Rectangle {
     id: pane
 
@@ -13,31 +17,81 @@ Rectangle {
 
     ThreadListModel {
         id: listModel
+        objectName: "threadListModel"
         app: pane.model
+        onSearchFocusRequested: header.focusSearch()
+    }
+    // Shown once everything is made, so a waiting focus request finds the field.
+    Component.onCompleted: listModel.isShown = Qt.binding(() => pane.visible)
+
+    Binding {
+        target: pane.Window.window
+        when: pane.visible && pane.Window.window !== null
+        property: "title"
+        value: pane.model.listTitle
     }
 
-    // Leaves room for the split view's sidebar control at the leading edge.
-    Text {
-        objectName: "listTitle"
-        x: 48
-        width: parent.width - x - 16
-        height: 44
-        verticalAlignment: Text.AlignVCenter
-        text: pane.model.listTitle
-        elide: Text.ElideRight
-        font: Typography.headline
-        color: Theme.primaryText
-    }
-    Hairline {
-        y: 44
-        width: parent.width
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        ListHeader {
+            id: header
+            Layout.fillWidth: true
+            model: pane.model
+            list: listModel
+        }
+        SplitTabs {
+            Layout.fillWidth: true
+            Layout.leftMargin: 12
+            Layout.rightMargin: 12
+            Layout.topMargin: 8
+            visible: listModel.showsSplitTabs
+            list: listModel
+        }
+        SearchHints {
+            Layout.fillWidth: true
+            Layout.topMargin: 12
+            visible: listModel.showsHints
+            list: listModel
+        }
+        Hairline {
+            Layout.fillWidth: true
+            Layout.topMargin: 8
+        }
+        ThreadTable {
+            objectName: "threadTable"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            visible: !listModel.isEmpty
+            table: listModel.table
+        }
+        Loader {
+            objectName: "emptyList"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            visible: listModel.isEmpty
+            active: listModel.isEmpty
+            sourceComponent: listModel.emptyState.kind === "firstSync" ? firstSync : empty
+        }
     }
 
-    ThreadTable {
-        objectName: "threadTable"
-        y: 45
-        width: parent.width
-        height: parent.height - y
-        table: listModel.table
+    Component {
+        id: firstSync
+        FirstSyncState {
+            title: listModel.emptyState.title
+            detail: listModel.emptyState.detail
+        }
+    }
+    Component {
+        id: empty
+        EmptyState {
+            illustration: listModel.emptyState.illustration
+            symbol: listModel.emptyState.symbol
+            title: listModel.emptyState.title
+            detail: listModel.emptyState.detail
+            actionTitle: listModel.emptyState.actionTitle
+            onAction: listModel.runEmptyStateAction()
+        }
     }
 }

@@ -28,6 +28,22 @@ ListView {
 
     Keys.onPressed: (event) => { event.accepted = list.table.handleKey(event.key, event.modifiers, event.text) }
 
+    // Opens the context menu of the conversation row at a point of the
+    // list (cells ask on a right click); headers, bundles and the space
+    // below the rows have none.
+    function openMenu(x, y) {
+        const row = indexAt(x + contentX, y + contentY)
+        const entries = row < 0 ? [] : table.contextMenu(row)
+        if (entries.length === 0) return null
+        const menu = rowMenu.createObject(list, { table: list.table, entries: entries })
+        menu.popup(list, x, y)
+        return menu
+    }
+    Component {
+        id: rowMenu
+        RowContextMenu {}
+    }
+
     Connections {
         target: list.table
         function onRevealRequested(first, last) {

@@ -1,0 +1,43 @@
+import QtQuick
+import QtQuick.Controls as Controls
+import QtQuick.Layouts
+import Quillmere
+
+// What an empty inbox shows while the first synchronisation runs: a small
+// spinner over two lines, centred in the pane.
+Item {
+    id: state
+
+    property string title
+    property string detail
+
+    objectName: "firstSyncState"
+
+    ColumnLayout {
+        anchors.centerIn: parent
+        width: Math.min(implicitWidth, parent.width - 32)
+        spacing: 12
+
+        Controls.BusyIndicator {
+            Layout.alignment: Qt.AlignHCenter
+            Layout.preferredWidth: 20
+            Layout.preferredHeight: 20
+            running: visible
+        }
+        Text {
+            Layout.alignment: Qt.AlignHCenter
+            text: state.title
+            font: Typography.system(13, Font.Medium)
+            color: Theme.secondaryText
+        }
+        Text {
+            Layout.alignment: Qt.AlignHCenter
+            Layout.maximumWidth: parent.width
+            text: state.detail
+            font: Typography.system(12.5)
+            color: Theme.tertiaryText
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+        }
+    }
+}

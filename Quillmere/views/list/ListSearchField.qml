@@ -1,0 +1,68 @@
+import QtQuick
+import QtQuick.Controls as Controls
+import Quillmere
+
+// The search field: edits the model's search text directly, every keystroke
+// reloading the list; a magnifier before the text and a clear button after
+// it while there is any. Esc empties it, as the clear button does.
+FieldStyle {
+    id: field
+
+    required property AppModel model
+    property string prompt
+
+    function focusField() {
+        forceActiveFocus()
+        // Text inserted by a hint is typed on, not replaced.
+        deselect()
+        cursorPosition = length
+    }
+
+    objectName: "searchField"
+    fieldHeight: 30
+    leftPadding: 30
+    rightPadding: clear.visible ? 30 : 10
+    font: Typography.system(13)
+    placeholderText: prompt
+    text: model.searchText
+    onTextEdited: model.searchText = text
+    Accessible.role: Accessible.EditableText
+    Accessible.name: "Search"
+    Keys.onEscapePressed: (event) => {
+        if (text.length === 0) { event.accepted = false; return }
+        model.searchText = ""
+    }
+
+    // The template draws no prompt of its own.
+    Text {
+        objectName: "searchPrompt"
+        x: field.leftPadding
+        width: field.width - field.leftPadding - field.rightPadding
+        anchors.verticalCenter: parent.verticalCenter
+        visible: field.length === 0 && field.preeditText.length === 0
+        text: field.placeholderText
+        font: field.font
+        color: field.placeholderTextColor
+        elide: Text.ElideRight
+    }
+    Icon {
+        x: 10
+        anchors.verticalCenter: parent.verticalCenter
+        name: "magnifyingglass"
+        size: 13
+        color: Theme.tertiaryText
+    }
+    IconButton {
+        id: clear
+        objectName: "clearSearch"
+        anchors.right: parent.right
+        anchors.rightMargin: 4
+        anchors.verticalCenter: parent.verticalCenter
+        visible: field.text.length > 0
+        size: 22
+        symbol: "xmark.circle.fill"
+        label: "Clear search"
+        tint: Theme.tertiaryText
+        onClicked: field.model.searchText = ""
+    }
+}

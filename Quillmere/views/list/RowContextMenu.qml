@@ -1,0 +1,62 @@
+import QtQuick
+import QtQuick.Controls as Controls
+import Quillmere
+
+// The context menu of one conversation row, filled from the entries the
+// table model made for it ({kind, title, symbol, item, entries}); every
+// item reports its number back. Made for one opening, then destroyed.
+ListMenu {
+    id: menu
+
+    required property ThreadTableModel table
+    required property var entries
+
+    function fill(target, list) {
+        for (const entry of list) {
+            if (entry.kind === "separator") {
+                target.addItem(separator.createObject(target.contentItem))
+            } else if (entry.kind === "action") {
+                target.addItem(action.createObject(target.contentItem, { text: entry.title, symbol: entry.symbol, number: entry.item }))
+            } else {
+                const inner = submenu.createObject(target, { title: entry.title })
+                fill(inner, entry.entries)
+                target.addMenu(inner)
+                const made = target.itemAt(target.count - 1)
+                if (made) made.symbol = entry.symbol
+            }
+        }
+    }
+
+    // Opens the submenu with the title as choosing its item does.
+    function openSubmenu(title) {
+        for (let i = 0; i < count; ++i) {
+            const item = itemAt(i)
+            if (item && item.subMenu && item.subMenu.title === title) {
+                currentIndex = i
+                item.triggered()
+                return item.subMenu
+            }
+        }
+        return null
+    }
+
+    objectName: "rowContextMenu"
+    Component.onCompleted: fill(menu, entries)
+    onClosed: destroy()
+
+    Component {
+        id: separator
+        Controls.MenuSeparator {}
+    }
+    Component {
+        id: action
+        ListMenuItem {
+            property int number: -1
+            onTriggered: menu.table.runMenuItem(number)
+        }
+    }
+    Component {
+        id: submenu
+        ListMenu {}
+    }
+}

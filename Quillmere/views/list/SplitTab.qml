@@ -1,0 +1,42 @@
+import QtQuick
+import QtQuick.Layouts
+import Quillmere
+
+// One tab of the inbox split: the title and, from 1 on, its unread count,
+// 28 points high on a rounded shape tinted with the accent when selected
+// and faintly while hovered.
+PlainPointerButtonStyle {
+    id: tab
+
+    property string title
+    property int count
+    property bool isSelected
+    property string accessibleName
+
+    objectName: "splitTab"
+    implicitHeight: 28
+    leftPadding: 8
+    rightPadding: 8
+    Accessible.role: Accessible.PageTab
+    Accessible.name: accessibleName
+    Accessible.selected: isSelected
+
+    background: Rectangle {
+        radius: 7
+        color: tab.isSelected ? Theme.accentFill : tab.hovered ? Theme.subtleFill : "transparent"
+    }
+    contentItem: RowLayout {
+        spacing: 6
+        Text {
+            text: tab.title
+            font: Typography.system(13, Font.Medium)
+            color: tab.isSelected ? Theme.primaryText : Theme.tertiaryText
+        }
+        Text {
+            visible: tab.count >= 1
+            text: tab.count
+            font: Typography.meta
+            color: Theme.tertiaryText
+        }
+    }
+}

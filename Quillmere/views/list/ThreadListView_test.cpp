@@ -1,0 +1,158 @@
+// The list pane drawn over a demo model in an offscreen window: the header
+// and split tabs, the search hints and focus, the empty state's action,
+// the row context menu and a swipe action reaching the model.
+#include <gtest/gtest.h>
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <memory>
+
+#include "models/AppModel.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/qt/QtWait.h"
+#include "views/design/DesignSystem.h"
+
+namespace quillmere {
+namespace {
+
+using testing::waitUntil;
+
+class ThreadListViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AppModelOptions options;
+    options.demo = true;
+    options.directory = home_.home() / "data";
+    model_ = std::make_unique<AppModel>(options);
+    model_->setInboxSplit(InboxSplit::all);
+    engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    installDesignSystem(engine_);
+    QQmlComponent component(&engine_);
+    component.setData("import QtQuick\nimport Quillmere\nThreadListView {}\n",
+                      QUrl(QStringLiteral("qrc:/test/ThreadListView.qml")));
+    pane_.reset(qobject_cast<QQuickItem*>(
+        component.createWithInitialProperties({{QStringLiteral("model"), QVariant::fromValue<QObject*>(model_.get())}})));
+    ASSERT_TRUE(pane_) << qPrintable(component.errorString());
+    window_.resize(384, 700);
+    pane_->setParentItem(window_.contentItem());
+    pane_->setSize(QSizeF(384, 700));
+    window_.show();
+    ASSERT_TRUE(waitUntil([&] { return !model_->threads().empty() && cell(2); }));
+  }
+
+  static QQuickItem* itemIn(QQuickItem* parent, const QString& name, bool visibleOnly = false) {
+    for (QQuickItem* child : parent->childItems()) {
+      if (child->objectName() == name && (!visibleOnly || child->isVisible())) return child;
+      if (QQuickItem* found = itemIn(child, name, visibleOnly)) return found;
+    }
+    return nullptr;
+  }
+  QQuickItem* item(const char* name) { return itemIn(window_.contentItem(), QString::fromLatin1(name), true); }
+  QQuickItem* cell(int row) {
+    QQuickItem* list = itemIn(pane_.get(), QStringLiteral("threadTable"));
+    auto* content = list ? list->property("contentItem").value<QQuickItem*>() : nullptr;
+    for (QQuickItem* child : content ? content->childItems() : QList<QQuickItem*>{})
+      if (child->isVisible() && child->property("index").toInt() == row) return child;
+    return nullptr;
+  }
+  void click(QQuickItem* target, Qt::MouseButton button = Qt::LeftButton) {
+    ASSERT_TRUE(target);
+    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+    QTest::mouseClick(&window_, button, Qt::NoModifier, centre.toPoint());
+  }
+  QString text(const char* name) {
+    QQuickItem* found = item(name);
+    return found ? found->property("text").toString() : QString();
+  }
+
+  testing::ScopedHome home_;
+  std::unique_ptr<AppModel> model_;
+  QQmlEngine engine_;
+  QQuickWindow window_;
+  std::unique_ptr<QQuickItem> pane_;
+};
+
+TEST_F(ThreadListViewTest, HeaderTabsAndTitle) {
+  EXPECT_EQ(text("listTitle"), QStringLiteral("Inbox"));
+  EXPECT_EQ(window_.title(), QStringLiteral("Inbox"));
+  EXPECT_FALSE(text("listSubtitle").isEmpty());
+  ASSERT_TRUE(item("splitTabs"));
+  EXPECT_EQ(item("splitTab")->height(), 28);
+  // The first tab is People.
+  click(item("splitTab"));
+  EXPECT_EQ(model_->inboxSplit(), InboxSplit::people);
+}
+
+TEST_F(ThreadListViewTest, SearchHintsAndFocus) {
+  EXPECT_FALSE(item("searchHints"));
+  // Blanks alone show every hint and keep the tabs.
+  model_->setSearchText(" ");
+  ASSERT_TRUE(waitUntil([&] { return item("searchHints") && item("hintButton"); }));
+  EXPECT_TRUE(item("splitTabs"));
+  EXPECT_EQ(item("hintButton")->height(), 24);
+  // The first hint is "from ": it fills the field and focuses it.
+  click(item("hintButton"));
+  EXPECT_EQ(model_->searchText(), "from ");
+  QQuickItem* field = item("searchField");
+  ASSERT_TRUE(field);
+  EXPECT_TRUE(waitUntil([&] { return field->hasActiveFocus(); }));
+  EXPECT_EQ(field->property("text").toString(), QStringLiteral("from "));
+  // A request while the pane is hidden focuses once it is back.
+  field->setFocus(false);
+  pane_->setVisible(false);
+  model_->requestSearchFocus();
+  pane_->setVisible(true);
+  EXPECT_TRUE(waitUntil([&] { return field->hasActiveFocus(); }));
+}
+
+TEST_F(ThreadListViewTest, TheEmptyStateAndItsAction) {
+  model_->setSearchText("  zebra crossing qqq ");
+  ASSERT_TRUE(waitUntil([&] { return model_->threads().empty() && item("emptyStateTitle"); }));
+  EXPECT_EQ(text("emptyStateTitle"), QStringLiteral("Nothing matches \u201Czebra crossing qqq\u201D"));
+  EXPECT_FALSE(item("threadTable"));
+  click(item("emptyStateAction"));
+  EXPECT_EQ(model_->searchText(), "");
+  EXPECT_TRUE(waitUntil([&] { return item("threadTable") != nullptr; }));
+}
+
+TEST_F(ThreadListViewTest, RightClickOpensTheRowsMenuOnly) {
+  click(cell(0), Qt::RightButton);  // a header
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(item("rowContextMenu"));
+  click(cell(2), Qt::RightButton);
+  EXPECT_TRUE(waitUntil([&] {
+    for (QObject* menu : pane_->findChildren<QObject*>(QStringLiteral("rowContextMenu")))
+      if (menu->property("opened").toBool()) return true;
+    return false;
+  }));
+}
+
+TEST_F(ThreadListViewTest, ASwipeActionReachesTheModel) {
+  QQuickItem* row = cell(2);
+  ASSERT_TRUE(row);
+  const QString id = QString::fromStdString(model_->threads()[1].id());
+  QMetaObject::invokeMethod(row, "openSwipe", Q_ARG(QVariant, QStringLiteral("trailing")));
+  QQuickItem* actions = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    window_.grabWindow();
+    actions = itemIn(row, QStringLiteral("swipeActions-trailing"), true);
+    return actions && itemIn(actions, QStringLiteral("swipeAction"), true);
+  }));
+  // Archive, then Snooze.
+  QQuickItem* archive = itemIn(actions, QStringLiteral("swipeAction"), true);
+  click(archive);
+  ASSERT_TRUE(model_->toast());
+  EXPECT_EQ(model_->toast()->message, "Archived");
+  EXPECT_TRUE(waitUntil([&] {
+    for (const auto& thread : model_->threads())
+      if (QString::fromStdString(thread.id()) == id) return false;
+    return true;
+  }));
+}
+
+}  // namespace
+}  // namespace quillmere
