@@ -2,7 +2,9 @@
 // 100,000-message mail file: the executable is started as a user starts it
 // (no demo), with private folders, and reports the frame on standard output
 // when QUILLMERE_REPORT_FIRST_FRAME is set. The first start meets cold
-// caches (and runs the mail file's migrations); the rest are warm.
+// caches (and runs the mail file's migrations); the rest are warm. Then the
+// very first start of a new user, in an empty home each time: no accounts,
+// so the first frame is the setup wizard's welcome page.
 // Usage: bench_WindowStart [HOME]: with a folder, the mail file is kept
 // there and reused by later runs.
 #include <sys/stat.h>
@@ -11,6 +13,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +31,21 @@ constexpr int kStarts = 12;
 
 double milliseconds(Steady::time_point start) {
   return std::chrono::duration<double, std::milli>(Steady::now() - start).count();
+}
+
+// Starts the executable and waits for its first painted frame; none when it
+// reported something else or nothing within a minute.
+std::optional<double> timeToFirstFrame(const std::map<std::string, std::string>& environment) {
+  auto launched = Steady::now();
+  testing::ChildProcess app(QUILLMERE_EXECUTABLE, {}, environment);
+  auto line = app.readLine(std::chrono::seconds(60));
+  double took = milliseconds(launched);
+  if (!line || *line != "first frame") {
+    auto finished = app.finish(std::chrono::seconds(1));
+    std::fprintf(stderr, "no first frame: %s\n", finished ? finished->errors.c_str() : "");
+    return std::nullopt;
+  }
+  return took;
 }
 
 }  // namespace
@@ -53,23 +72,31 @@ int main(int argc, char** argv) {
   std::vector<double> warm;
   double cold = 0;
   for (int i = 0; i < kStarts; ++i) {
-    auto launched = Steady::now();
-    testing::ChildProcess app(QUILLMERE_EXECUTABLE, {}, environment);
-    auto line = app.readLine(std::chrono::seconds(60));
-    double took = milliseconds(launched);
-    if (!line || *line != "first frame") {
-      auto finished = app.finish(std::chrono::seconds(1));
-      std::fprintf(stderr, "no first frame: %s\n", finished ? finished->errors.c_str() : "");
-      return 1;
-    }
+    auto took = timeToFirstFrame(environment);
+    if (!took) return 1;
     if (i == 0) {
-      cold = took;
+      cold = *took;
     } else {
-      warm.push_back(took);
+      warm.push_back(*took);
     }
   }
   std::sort(warm.begin(), warm.end());
   std::printf("start to first painted frame, 100,000 messages: first %.0f ms   then p50 %.0f ms   max %.0f ms   (%zu runs)\n",
               cold, warm[warm.size() / 2], warm.back(), warm.size());
+
+  std::vector<double> firstRuns;
+  for (int i = 0; i < kStarts; ++i) {
+    auto empty = temporary / ("new-user-" + std::to_string(i));
+    std::filesystem::create_directories(empty);
+    auto newUser = environment;
+    newUser["HOME"] = empty.string();
+    auto took = timeToFirstFrame(newUser);
+    if (!took) return 1;
+    firstRuns.push_back(*took);
+  }
+  std::sort(firstRuns.begin(), firstRuns.end());
+  std::printf("first start without accounts to the welcome page's first painted frame: p50 %.0f ms   max %.0f ms   "
+              "(%zu runs, an empty home each; goal under 500 ms)\n",
+              firstRuns[firstRuns.size() / 2], firstRuns.back(), firstRuns.size());
   return 0;
 }

@@ -10,6 +10,7 @@
 #include "models/Background.h"
 #include "models/MailNotifications.h"
 #include "models/Preferences.h"
+#include "models/SetupFlow.h"
 #include "models/SpotlightIndexer.h"
 #include "models/TextGeneration.h"
 #include "platform/Log.h"
@@ -62,6 +63,7 @@ AppModel::AppModel(Options options, QObject* parent)
   nudged_ = std::move(options.nudged);
   spotlightIndexer_ = new SpotlightIndexer(std::move(options.searchIndex), clock_, this);
   calendarStore_ = options.calendarStore ? std::move(options.calendarStore) : CalendarStore::none();
+  serverLookups_ = std::move(options.serverLookups);
   readSettings();
   connectDerivedSignals();
 
@@ -235,6 +237,14 @@ void AppModel::saveAccount(const Account& account) {
 void AppModel::startAddingAccount() {
   if (phase_ != Phase::main) return;
   if (assign(isAddingAccount_, true)) Q_EMIT isAddingAccountChanged();
+}
+
+QObject* AppModel::newSetupFlow(bool forSheet, QObject* parent) {
+  auto environment = SetupFlow::Environment::standard();
+  environment.discover = [lookups = serverLookups_](std::string_view email, std::stop_token stop) {
+    return ServerDiscovery::discover(email, lookups, std::move(stop));
+  };
+  return new SetupFlow(forSheet ? SetupFlow::Step::address : SetupFlow::Step::welcome, std::move(environment), parent);
 }
 
 void AppModel::finishAddingAccount() {

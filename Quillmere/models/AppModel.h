@@ -23,6 +23,7 @@
 #include "desktop/NotificationCenter.h"
 #include "engine/AccountSession.h"
 #include "engine/MailEngine.h"
+#include "engine/ServerDiscovery.h"
 #include "model/Account.h"
 #include "model/Date.h"
 #include "model/MessageDetail.h"
@@ -85,6 +86,10 @@ struct AppModelOptions {
   std::shared_ptr<TextGeneration> textGeneration;
   // Where Calendar and Reminders items go.
   std::shared_ptr<CalendarStore> calendarStore = CalendarStore::none();
+  // Where the setup wizard looks for an address's servers (DNS, the
+  // provider's autoconfig and the public database); tests point it at
+  // loopback servers.
+  ServerDiscovery::Environment serverLookups = ServerDiscovery::Environment::standard();
 };
 
 // The one object that holds what every view of the application shows and
@@ -228,6 +233,10 @@ class AppModel : public QObject {
   void saveAccount(const Account& account);
   Q_INVOKABLE void startAddingAccount();
   Q_INVOKABLE void finishAddingAccount();
+  // A new setup flow for the wizard (a SetupFlow at the welcome step, or at
+  // the address step for the add-account sheet), owned by `parent`, looking
+  // servers up where this model was told to.
+  Q_INVOKABLE QObject* newSetupFlow(bool forSheet, QObject* parent);
   // The colour index for a new account: the smallest of 0...6 not in use,
   // else the number of indices in use modulo 7.
   int nextColorIndex() const;
@@ -994,6 +1003,7 @@ class AppModel : public QObject {
   std::set<std::string> unsubscribedSenders_;
   std::vector<Subscription> subscriptions_;
   std::shared_ptr<CalendarStore> calendarStore_;
+  ServerDiscovery::Environment serverLookups_;
   std::vector<MailRule> rules_;
   std::vector<FollowUp> followUps_;
   std::map<std::int64_t, InlineImages> inlineCache_;

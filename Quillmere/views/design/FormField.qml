@@ -22,7 +22,10 @@ ColumnLayout {
     Item {
         id: holder
         Layout.fillWidth: true
-        implicitWidth: childrenRect.width
+        // Fields take the holder's width, so its preferred width is the
+        // field's own; reading its children's laid-out width back would
+        // feed the layout its own answer and never settle.
+        implicitWidth: children.length > 0 ? children[0].implicitWidth : 0
         implicitHeight: childrenRect.height
     }
     Row {

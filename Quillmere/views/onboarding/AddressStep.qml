@@ -145,7 +145,7 @@ StepLayout {
     ]
 
     Shortcut {
-        enabled: page.active
+        enabled: page.active && !page.flow.isDiscovering
         sequences: ["Return", "Enter"]
         onActivated: page.flow.submitAddress()
     }

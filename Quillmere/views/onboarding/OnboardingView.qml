@@ -11,7 +11,8 @@ Item {
 
     required property AppModel model
     property bool isSheet: false
-    // The wizard's own flow, made when the view is; a test may give its own.
+    // The wizard's own flow, made by the model when the view is; a test may
+    // give its own.
     property SetupFlow flow: null
     // The page on screen; the one leaving is not counted.
     property Item currentFrame: null
@@ -21,11 +22,6 @@ Item {
     readonly property var pages: [welcomePage, addressPage, credentialsPage, connectingPage, donePage]
 
     objectName: "onboardingView"
-
-    Component {
-        id: ownFlow
-        SetupFlow {}
-    }
 
     Rectangle {
         anchors.fill: parent
@@ -75,7 +71,7 @@ Item {
         function onStepChanged() { onboarding.showStep(); }
     }
     Component.onCompleted: {
-        if (!flow) flow = ownFlow.createObject(onboarding, { step: isSheet ? steps.address : steps.welcome });
+        if (!flow) flow = model.newSetupFlow(isSheet, onboarding);
         showStep();
     }
     Component.onDestruction: {

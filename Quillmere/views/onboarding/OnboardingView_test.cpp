@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
 
+#include <functional>
 #include <memory>
 
 #include "models/AppModel.h"
@@ -333,6 +334,90 @@ TEST_F(OnboardingViewTest, ReducedMotionOnlyFades) {
   flow_->setStep(Step::address);
   frame = qvariant_cast<QQuickItem*>(view_->property("currentFrame"));
   EXPECT_EQ(frame->property("shift").toReal(), 6);
+}
+
+// Every visible item of the page on screen lies inside the page's column:
+// long, right-to-left and emoji texts wrap or elide instead of pushing the
+// layout wider.
+TEST_F(OnboardingViewTest, HostileTextsStayInsideTheColumn) {
+  const std::string longHost = std::string(480, 'h') + ".example.com";
+  const std::string rtl = "\u05E9\u05E8\u05EA\u05D3\u05D5\u05D0\u05E8\u0645\u062E\u062F\u0645\u0627\u0644\u0628\u0631\u064A\u062F";
+  const std::string emoji = "\U0001F469\u200D\U0001F469\u200D\U0001F467\U0001F680\U0001F4EC";
+  std::string note;
+  while (note.size() < 3000) note += rtl + " " + emoji + " a long note from the provider about app passwords ";
+  struct Case {
+    const char* name;
+    std::string address;
+    ServerDiscovery::Settings found;
+  };
+  ServerDiscovery::Settings noted;
+  noted.serviceName = rtl + emoji + std::string(200, 'n');
+  noted.imapHost = longHost;
+  noted.smtpHost = longHost;
+  noted.note = note;
+  noted.passwordURL = "https://" + longHost + "/app-passwords";
+  noted.source = ServerDiscovery::Settings::Source::autoconfig;
+  const Case cases[] = {
+      {"500-character address", std::string(488, 'a') + "@example.com", noted},
+      {"right-to-left address", rtl + "@example.com", noted},
+      {"emoji address", emoji + "@example.com", noted},
+  };
+  // Some boxes stand a few points outside the column by design (the focus
+  // ring, the disclosure's ghost button); a text that breaks the layout
+  // pushes hundreds.
+  auto outside = [&](QQuickItem* frame) {
+    const QRectF column = frame->mapRectToScene(QRectF(0, 0, frame->width(), frame->height())).adjusted(-8, -8, 8, 8);
+    std::function<std::string(QQuickItem*)> walk = [&](QQuickItem* item) -> std::string {
+      for (QQuickItem* child : item->childItems()) {
+        if (!child->isVisible() || child->width() <= 0) continue;
+        const QRectF box = child->mapRectToScene(QRectF(0, 0, child->width(), child->height()));
+        if (box.left() < column.left() || box.right() > column.right())
+          return child->objectName().toStdString() + " (" + child->metaObject()->className() + ")";
+        if (child->clip()) continue;  // what it holds is cut at its edges
+        if (auto found = walk(child); !found.empty()) return found;
+      }
+      return {};
+    };
+    return walk(frame);
+  };
+  open(Step::address);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    flow_->setStep(Step::address);
+    fakes_.found[c.address] = c.found;
+    flow_->setEmail(QString::fromStdString(c.address));
+    settle();
+    QQuickItem* frame = qvariant_cast<QQuickItem*>(view_->property("currentFrame"));
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(outside(frame), "") << "on the address page";
+    credentialsFor(QString::fromStdString(c.address));
+    click(item("serverSettingsToggle"));
+    frame = qvariant_cast<QQuickItem*>(view_->property("currentFrame"));
+    EXPECT_EQ(frame->width(), 460);
+    EXPECT_EQ(outside(frame), "") << "on the credentials page";
+    flow_->setStep(Step::connecting);
+    settle();
+    frame = qvariant_cast<QQuickItem*>(view_->property("currentFrame"));
+    EXPECT_EQ(outside(frame), "") << "on the connecting page";
+  }
+}
+
+// Return pressed again and again while the page changes starts one lookup
+// (Return, like Continue, waits for it) and one connection test.
+TEST_F(OnboardingViewTest, KeysPressedDuringATransitionStartOneAttempt) {
+  open(Step::address);
+  type("me@own.example");
+  for (int i = 0; i < 6; ++i) QTest::keyClick(&window_, Qt::Key_Return);
+  fakes_.runAll();
+  settle();
+  EXPECT_EQ(fakes_.lookedUp.size(), 1u);
+  ASSERT_EQ(flow_->step(), Step::credentials);
+  flow_->setPassword("secret");
+  fakes_.failure = std::make_exception_ptr(ConnectFailure::rejected());  // nothing reaches the model
+  for (int i = 0; i < 6; ++i) QTest::keyClick(&window_, Qt::Key_Return);
+  fakes_.runAll();
+  settle();
+  EXPECT_EQ(fakes_.verified.size(), 1u);
 }
 
 TEST_F(OnboardingViewTest, TheSheetIsAtLeast600By680) {
