@@ -33,18 +33,6 @@ FieldStyle {
         model.searchText = ""
     }
 
-    // The template draws no prompt of its own.
-    Text {
-        objectName: "searchPrompt"
-        x: field.leftPadding
-        width: field.width - field.leftPadding - field.rightPadding
-        anchors.verticalCenter: parent.verticalCenter
-        visible: field.length === 0 && field.preeditText.length === 0
-        text: field.placeholderText
-        font: field.font
-        color: field.placeholderTextColor
-        elide: Text.ElideRight
-    }
     Icon {
         x: 10
         anchors.verticalCenter: parent.verticalCenter
