@@ -93,6 +93,34 @@ std::string lowercased(std::string_view text) {
   return toUTF8(unicode);
 }
 
+namespace {
+
+// Building an ICU locale parses its id; callers ask for the same one many
+// times in a row (every title of a list), so each thread keeps the last.
+const icu::Locale& cachedLocale(const std::string& id) {
+  thread_local std::string cachedID;
+  thread_local icu::Locale cached = icu::Locale::getRoot();
+  if (id != cachedID) {
+    cached = icu::Locale(id.c_str());
+    cachedID = id;
+  }
+  return cached;
+}
+
+}  // namespace
+
+std::string lowercased(std::string_view text, const std::string& localeID) {
+  const icu::Locale& locale = cachedLocale(localeID);
+  // Only the Turkic languages map ASCII letters differently (I to a dotless i).
+  const std::string_view language = locale.getLanguage();
+  const bool turkic = language == "tr" || language == "az";
+  if (!turkic && std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return asciiLowercased(text);
+  auto unicode = fromUTF8(text);
+  unicode.toLower(locale);
+  return toUTF8(unicode);
+}
+
 std::string lettersOnly(std::string_view text) {
   auto unicode = fromUTF8(text);
   icu::UnicodeString letters;

@@ -18,6 +18,10 @@ void appendUTF8(std::string& out, char32_t scalar);
 std::string repaired(std::string_view text);
 // Lower case by the root locale's full case mapping.
 std::string lowercased(std::string_view text);
+// Lower case by the full case mapping of the locale (ICU id such as "tr_TR",
+// where "I" becomes a dotless "\u0131" and "\u0130" a plain "i"); an id ICU
+// does not know maps as the root locale does.
+std::string lowercased(std::string_view text, const std::string& localeID);
 // Only the characters with a Unicode letter property.
 std::string lettersOnly(std::string_view text);
 // The number of extended grapheme clusters.

@@ -56,5 +56,23 @@ TEST(Unicode, CharacterPrefix) {
   EXPECT_EQ(Unicode::removingWhiteSpace("\u00e9 \u00e9"), "\u00e9\u00e9");
 }
 
+TEST(Unicode, LowercasedFollowsTheLocale) {
+  struct Case {
+    const char* text;
+    const char* locale;
+    const char* lowered;
+  };
+  const Case cases[] = {
+      {"PIN Inbox", "en_US", "pin inbox"},
+      {"PIN Inbox", "tr_TR", "p\u0131n \u0131nbox"},  // dotless i
+      {"P\u0130N", "tr_TR", "pin"},
+      {"P\u0130N", "en_US", "pi\u0307n"},  // i and a combining dot
+      {"\u00c9T\u00c9 \u0391\u03a3", "fr_FR", "\u00e9t\u00e9 \u03b1\u03c2"},
+      {"Mixed", "no_such_locale", "mixed"},
+      {"a\xFF", "en_US", "a\uFFFD"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Unicode::lowercased(c.text, c.locale), c.lowered) << c.text << " " << c.locale;
+}
+
 }  // namespace
 }  // namespace quillmere

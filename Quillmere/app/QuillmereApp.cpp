@@ -32,6 +32,7 @@
 #include "views/design/DesignSystem.h"
 #include "views/design/Theme.h"
 #include "views/reader/MessageWebEngine.h"
+#include "views/root/ReservedKeys.h"
 #include "views/signin/MicrosoftSignInWeb.h"
 
 Q_IMPORT_QML_PLUGIN(QuillmerePlugin)
@@ -80,6 +81,8 @@ QuillmereApp::QuillmereApp(const AppModelOptions& modelOptions, LaunchSteps step
   MicrosoftSignInWeb::install(&engine_);
   mainWindow_ = createWindow("MainWindow", {{QStringLiteral("commands"), QVariant::fromValue<QObject*>(menuCommands_)}});
   if (mainWindow_) connect(mainWindow_, SIGNAL(settingsRequested()), this, SLOT(showSettings()));
+  // The palette's key wins over text fields in the main window.
+  if (mainWindow_) ReservedKeys::install(mainWindow_);
   if (mainWindow_ && showWindow) showMainWindow();
   scheduleWarmUp(mainWindow_ && showWindow);
 }

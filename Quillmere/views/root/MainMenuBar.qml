@@ -10,15 +10,21 @@ MenuBar {
     required property var commands
     readonly property var items: commands.items
 
-    // The keys, live whether or not a menu is open.
+    // The keys, live whether or not a menu is open. The items with a key
+    // never change, so the shortcuts are made once and follow the items: a
+    // model rebuilt on every change of the menus would replace them all, and
+    // on a change of focus leave two of each key (each then ambiguous).
+    property var shortcutIDs: []
+    Component.onCompleted: shortcutIDs = commands.shortcuts.map(entry => entry.id)
     Instantiator {
-        model: bar.commands.shortcuts
+        model: bar.shortcutIDs
         delegate: Shortcut {
-            required property var modelData
-            sequence: modelData.shortcut
-            enabled: modelData.enabled
+            required property string modelData
+            readonly property var command: bar.items[modelData]
+            sequence: command ? command.shortcut : ""
+            enabled: command ? command.enabled : false
             context: Qt.WindowShortcut
-            onActivated: bar.commands.trigger(modelData.id)
+            onActivated: bar.commands.trigger(modelData)
         }
     }
 

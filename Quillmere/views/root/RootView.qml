@@ -170,32 +170,43 @@ Item {
         model: root.model
     }
 
-    // The command palette's place until it comes.
+    // The command palette over everything while the model wants it, fading
+    // in and out; a fresh one at every opening.
     Item {
+        id: paletteLayer
         objectName: "paletteLayer"
         anchors.fill: parent
         visible: opacity > 0
         opacity: root.model.isPaletteOpen ? 1 : 0
         Behavior on opacity { NumberAnimation { duration: Motion.quickDuration } }
-        MouseArea {
-            anchors.fill: parent
-            onClicked: root.model.isPaletteOpen = false
-        }
-        Card {
-            anchors.centerIn: parent
-            width: 560
-            height: 120
-            radius: 14
-            EmptyState {
-                anchors.fill: parent
-                symbol: "magnifyingglass"
-                title: "Command palette"
+        // What had the keyboard before the palette took it; it gets it back
+        // when the palette closes, before a command runs.
+        property Item returnFocus: null
+        Connections {
+            target: root.model
+            function onIsPaletteOpenChanged() {
+                if (root.model.isPaletteOpen) {
+                    paletteLayer.returnFocus = root.Window.activeFocusItem
+                    paletteLoader.active = false
+                    paletteLoader.active = true
+                } else if (paletteLayer.returnFocus) {
+                    paletteLayer.returnFocus.forceActiveFocus()
+                    paletteLayer.returnFocus = null
+                }
             }
         }
-        Shortcut {
-            enabled: root.model.isPaletteOpen
-            sequences: [StandardKey.Cancel]
-            onActivated: root.model.isPaletteOpen = false
+        Loader {
+            id: paletteLoader
+            anchors.fill: parent
+            active: false
+            // Gone once faded out; the keyboard goes back where it was.
+            readonly property bool faded: !root.model.isPaletteOpen && paletteLayer.opacity === 0
+            onFadedChanged: if (faded) active = false
+            Component.onCompleted: active = root.model.isPaletteOpen
+            sourceComponent: CommandPalette {
+                model: root.model
+                onSettingsRequested: root.settingsRequested()
+            }
         }
     }
 

@@ -10,6 +10,7 @@
 #include "models/ConnectingStepModel.h"
 #include "models/CredentialsStepModel.h"
 #include "models/CodePillState.h"
+#include "models/CommandPaletteModel.h"
 #include "models/FolderSheetModel.h"
 #include "models/FoldersSectionModel.h"
 #include "models/OutboxCardsModel.h"
@@ -127,6 +128,13 @@ struct AttachmentPreviewForeign {
   Q_GADGET
   QML_FOREIGN(quillmere::AttachmentPreview)
   QML_NAMED_ELEMENT(AttachmentPreview)
+};
+
+// The command palette's (palette/).
+struct CommandPaletteModelForeign {
+  Q_GADGET
+  QML_FOREIGN(quillmere::CommandPaletteModel)
+  QML_NAMED_ELEMENT(CommandPaletteModel)
 };
 
 }  // namespace quillmere

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariantList>
+
+#include "models/AppModel.h"
+#include "models/PaletteCommand.h"
+#include "models/PaletteTarget.h"
+
+namespace quillmere {
+
+// The command palette's view state over the application model: the typed
+// query, the highlighted position and the list of commands (CommandPalette),
+// rebuilt whenever the query or a model property it reads changes. Rows are
+// maps of id, title, symbol and shortcut ("" without one). A view makes one
+// each time the palette opens, so every opening starts empty with the first
+// row highlighted. Main thread only; the application model must outlive it.
+class CommandPaletteModel : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(quillmere::AppModel* app READ app WRITE setApp NOTIFY appChanged)
+  Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
+  Q_PROPERTY(int highlighted READ highlighted WRITE setHighlighted NOTIFY highlightedChanged)
+  Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
+
+ public:
+  explicit CommandPaletteModel(QObject* parent = nullptr);
+  // Commands act on `target` instead of the application model (tests).
+  CommandPaletteModel(AppModel* app, std::shared_ptr<PaletteTarget> target, QObject* parent = nullptr);
+
+  AppModel* app() const { return app_; }
+  void setApp(AppModel* app);
+  QString query() const { return query_; }
+  // A change puts the highlight back on the first row.
+  void setQuery(const QString& query);
+  // May lie past the end of the list when the list got shorter.
+  int highlighted() const { return highlighted_; }
+  void setHighlighted(int position);
+  QVariantList rows() const { return rows_; }
+  const std::vector<PaletteCommand>& commands() const { return commands_; }
+
+  // Down and Up: one row on, stopping at either end.
+  Q_INVOKABLE void highlightNext();
+  Q_INVOKABLE void highlightPrevious();
+  // Closes the palette, then runs the highlighted command; false, with the
+  // palette left open, when the highlight lies outside the list.
+  Q_INVOKABLE bool runHighlighted();
+  // A click on a row: highlights it, then runs it.
+  Q_INVOKABLE bool runRow(int position);
+  // Escape and the scrim.
+  Q_INVOKABLE void close();
+
+ Q_SIGNALS:
+  void appChanged();
+  void queryChanged();
+  void highlightedChanged();
+  void rowsChanged();
+  // The "Open settings" command: the shell opens the settings window.
+  void settingsRequested();
+
+ private:
+  void rebuild();
+
+  QPointer<AppModel> app_;
+  std::shared_ptr<PaletteTarget> target_;
+  bool ownsTarget_ = true;  // false: a caller's target, kept across setApp
+  QString query_;
+  int highlighted_ = 0;
+  std::vector<PaletteCommand> commands_;
+  QVariantList rows_;
+};
+
+}  // namespace quillmere

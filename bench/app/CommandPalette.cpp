@@ -1,0 +1,155 @@
+// Times the command palette in the running application (offscreen) over
+// 100,000 messages in 20 accounts with 1,000 user folders:
+// - one keystroke: the list built from the model, filtered and the search
+//   entry parsed, with its rows for the view (goal under 2 ms);
+// - Ctrl+K until the palette's first frame is drawn (goal under 50 ms);
+// - running the search entry until the new list is drawn (goal under 50 ms).
+// Prints milliseconds: median, 95th percentile and worst.
+//
+//   bench_CommandPalette [FOLDER]   (a folder with a prepared mail.sqlite is reused)
+#include <QApplication>
+#include <QQuickWindow>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/QuillmereApp.h"
+#include "bench/AppBenchDatabase.h"
+#include "bench/BenchTiming.h"
+#include "models/AppModel.h"
+#include "models/CommandPaletteModel.h"
+#include "tests/support/MailGenerator.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/qt/QtWait.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using quillmere::bench::millisecondsSince;
+using quillmere::bench::quantile;
+using quillmere::bench::SteadyClock;
+
+constexpr int kAccounts = 20;
+constexpr int kFolders = 1000;
+
+// 100,000 messages in 20 accounts, 50 user folders each, the accounts
+// pointed at a closed port.
+void populate(const std::filesystem::path& path) {
+  if (std::filesystem::exists(path)) return;
+  quillmere::Store store(path);
+  quillmere::testing::MailGenerator::populate(store, 100'000, 42, kAccounts);
+  int made = 0;
+  for (auto account : store.accounts()) {
+    account.imapHost = "127.0.0.1";
+    account.imapPort = 1;
+    store.saveAccount(account);
+    std::vector<std::pair<std::string, quillmere::FolderRole>> folders;
+    for (int i = 0; i < kFolders / kAccounts; ++i, ++made)
+      folders.emplace_back("Clients/Client " + std::to_string(made), quillmere::FolderRole::other);
+    // Keep the folders the generator made.
+    for (const auto& folder : store.folders(account.id)) folders.emplace_back(folder.path, folder.role);
+    store.saveFolders(account.id, folders);
+  }
+}
+
+bool awaitFrame(QQuickWindow* window) {
+  bool drawn = false;
+  auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&drawn] { drawn = true; });
+  window->update();
+  const bool ok = quillmere::testing::waitUntil([&] { return drawn; }, 5s);
+  QObject::disconnect(connection);
+  return ok;
+}
+
+void print(const char* what, const std::vector<double>& figures, const char* goal) {
+  std::printf("%-48s median %7.2f ms   p95 %7.2f ms   worst %7.2f ms   (goal %s, %zu runs)\n", what,
+              quantile(figures, 0.5), quantile(figures, 0.95), quantile(figures, 1.0), goal, figures.size());
+}
+
+quillmere::CommandPaletteModel* paletteIn(QQuickWindow* window) {
+  return window->findChild<quillmere::CommandPaletteModel*>();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  quillmere::testing::prepareHeadlessEnvironment();
+  QtWebEngineQuick::initialize();
+  QApplication application(argc, argv);
+  quillmere::testing::TempDir home;
+  quillmere::bench::useBenchHome(home);
+  const std::filesystem::path folder = argc > 1 ? std::filesystem::path(argv[1]) : home / "data";
+  std::filesystem::create_directories(folder);
+  populate(folder / "mail.sqlite");
+
+  quillmere::AppModelOptions options;
+  options.directory = folder;
+  quillmere::QuillmereApp app(options, quillmere::LaunchSteps{});
+  quillmere::AppModel& model = app.model();
+  QQuickWindow* window = app.mainWindow();
+  if (!quillmere::testing::waitUntil([&] { return model.userFolders().size() >= kFolders && !model.threads().empty(); },
+                                     60s)) {
+    std::fprintf(stderr, "The model did not load its folders.\n");
+    return 1;
+  }
+  awaitFrame(window);
+  std::printf("%zu accounts, %zu user folders, %zu conversations listed\n", model.accounts().size(),
+              model.userFolders().size(), model.threads().size());
+  model.setSelectedThreadID(model.threads().front().id());
+
+  // Ctrl+K to the first frame, and the keystrokes while it is open.
+  std::vector<double> opening;
+  std::vector<double> keystrokes;
+  const std::vector<std::string> typed = {"g", "go", "go ", "go t", "go to", "c", "cl", "client 9", "from:olivia",
+                                          "arch", "zeppelin", "is:unread after:2024-01-01", "mark", "x"};
+  for (int run = 0; run < 20; ++run) {
+    const auto start = SteadyClock::now();
+    model.setIsPaletteOpen(true);
+    if (!awaitFrame(window) || !paletteIn(window)) {
+      std::fprintf(stderr, "The palette drew no frame.\n");
+      return 1;
+    }
+    opening.push_back(millisecondsSince(start));
+    auto* palette = paletteIn(window);
+    for (const auto& text : typed) {
+      const auto key = SteadyClock::now();
+      palette->setQuery(QString::fromStdString(text));
+      keystrokes.push_back(millisecondsSince(key));
+    }
+    model.setIsPaletteOpen(false);
+    quillmere::testing::processEventsFor(250ms);  // faded out and gone
+  }
+
+  // The search entry run until the new list is drawn.
+  std::vector<double> searching;
+  const std::vector<std::string> searches = {quillmere::testing::MailGenerator::commonWord(),
+                                             quillmere::testing::MailGenerator::rareWord(), "budget", "report",
+                                             "from:olivia"};
+  for (int run = 0; run < 20; ++run) {
+    model.setSearchText("");
+    quillmere::testing::waitUntil([&] { return model.searchText().empty(); }, 5s);
+    quillmere::testing::processEventsFor(200ms);
+    model.setIsPaletteOpen(true);
+    awaitFrame(window);
+    auto* palette = paletteIn(window);
+    palette->setQuery(QString::fromStdString(searches[static_cast<size_t>(run) % searches.size()]));
+    const qint64 before = model.version();
+    int entry = 0;
+    for (size_t i = 0; i < palette->commands().size(); ++i)
+      if (palette->commands()[i].id == "search") entry = static_cast<int>(i);
+    const auto start = SteadyClock::now();
+    palette->runRow(entry);
+    if (!quillmere::testing::waitUntil([&] { return model.version() > before; }, 10s) || !awaitFrame(window)) {
+      std::fprintf(stderr, "The search drew no new list.\n");
+      return 1;
+    }
+    searching.push_back(millisecondsSince(start));
+  }
+
+  print("one keystroke (build, filter, parse, rows)", keystrokes, "< 2 ms");
+  print("Ctrl+K to the first frame", opening, "< 50 ms");
+  print("search entry to the new list on screen", searching, "< 50 ms");
+  return 0;
+}

@@ -1,0 +1,65 @@
+// GoogleTest main for tests of keys as the X11 platform handles them (its
+// key scheme, its shortcut map): a private Xvfb server on a display number
+// it picks itself, and a QGuiApplication on the xcb platform. Listing the
+// tests starts no server.
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+// Starts Xvfb and returns its display number, or -1.
+int startServer(pid_t& pid) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    const std::string fd = std::to_string(fds[1]);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1000x24", "-nolisten", "tcp", "-noreset",
+           static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  std::string number;
+  pollfd wait{fds[0], POLLIN, 0};
+  char c = 0;
+  while (poll(&wait, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+  close(fds[0]);
+  return number.empty() ? -1 : std::atoi(number.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
+  pid_t server = -1;
+  const int display = startServer(server);
+  if (display < 0) {
+    std::fprintf(stderr, "Couldn't start Xvfb (scripts/setup.sh installs it)\n");
+    if (server > 0) kill(server, SIGTERM);
+    return 1;
+  }
+  setenv("DISPLAY", (":" + std::to_string(display)).c_str(), 1);
+  setenv("QT_QPA_PLATFORM", "xcb", 1);
+  setenv("QT_QUICK_BACKEND", "software", 1);
+  setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
+  int result = 1;
+  {
+    QGuiApplication app(argc, argv);
+    result = RUN_ALL_TESTS();
+  }
+  kill(server, SIGTERM);
+  waitpid(server, nullptr, 0);
+  return result;
+}
