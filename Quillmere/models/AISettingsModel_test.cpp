@@ -15,6 +15,7 @@
 #include "local-model/testing/TinyModel.h"
 #include "models/LocalAIManager.h"
 #include "models/SystemModel.h"
+#include "tests/support/HeldReply.h"
 #include "tests/support/HttpsServer.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestCA.h"
@@ -113,17 +114,8 @@ TEST_F(AISettingsTest, SizesAndProgressAsFileSizesAreWritten) {
 }
 
 TEST_F(AISettingsTest, ACancelledDownloadLeavesNothingAndTheNextStartsFromZero) {
-  std::mutex lock;
-  std::condition_variable released;
-  bool release = false;
-  server_.setHandler([&](const testing::RecordedRequest&) {
-    return testing::HttpsServer::Reply{.body = model_.substr(0, 100), .contentLength = model_.size(),
-                                       .morePieces = [&] {
-                                         std::unique_lock guard(lock);
-                                         released.wait(guard, [&] { return release; });
-                                         return std::string();
-                                       }};
-  });
+  testing::HeldReply held;
+  server_.setHandler([&](const testing::RecordedRequest&) { return held.reply(model_.substr(0, 100), model_.size()); });
   makePane();
   const auto partial = folder() / (catalog_[0].filename() + ".partial");
   pane_->download("one");
@@ -132,11 +124,7 @@ TEST_F(AISettingsTest, ACancelledDownloadLeavesNothingAndTheNextStartsFromZero) 
   ASSERT_TRUE(testing::waitUntil([&] { return row(0)["fraction"].toDouble() > 0; }));
   EXPECT_TRUE(row(0)["progressText"].toString().endsWith("% of " + AISettingsModel::byteCountText(catalog_[0].bytes)));
   pane_->cancel("one");
-  {
-    std::lock_guard guard(lock);
-    release = true;
-  }
-  released.notify_all();
+  held.release();
   testing::processEventsFor(std::chrono::milliseconds(300));
   EXPECT_FALSE(std::filesystem::exists(partial));
   EXPECT_EQ(row(0)["state"], "notInstalled");

@@ -7,6 +7,7 @@
 #include "local-model/LocalModelError.h"
 #include "local-model/testing/TinyModel.h"
 #include "desktop/ModelFilePicker.h"
+#include "tests/support/HeldReply.h"
 #include "tests/support/HttpsServer.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestCA.h"
@@ -168,27 +169,14 @@ TEST_F(LocalAIManagerTest, FailedDownloadsSaySo) {
 }
 
 TEST_F(LocalAIManagerTest, CancelLeavesNothingBehind) {
-  std::mutex lock;
-  std::condition_variable released;
-  bool release = false;
-  server_.setHandler([&](const testing::RecordedRequest&) {
-    return testing::HttpsServer::Reply{.body = model_.substr(0, 100), .contentLength = model_.size(),
-                                       .morePieces = [&] {
-                                         std::unique_lock guard(lock);
-                                         released.wait(guard, [&] { return release; });
-                                         return std::string();
-                                       }};
-  });
+  testing::HeldReply held;
+  server_.setHandler([&](const testing::RecordedRequest&) { return held.reply(model_.substr(0, 100), model_.size()); });
   auto manager = makeManager();
   const auto partial = folder() / (catalog_[0].filename() + ".partial");
   manager->download(catalog_[0]);
   ASSERT_TRUE(testing::waitUntil([&] { return std::filesystem::file_size(partial) == 100; }));
   manager->cancelDownload(catalog_[0]);
-  {
-    std::lock_guard guard(lock);
-    release = true;
-  }
-  released.notify_all();
+  held.release();
   testing::processEventsFor(std::chrono::milliseconds(300));
   EXPECT_FALSE(std::filesystem::exists(partial));
   EXPECT_TRUE(manager->progress().empty());

@@ -14,6 +14,7 @@
 #include "tests/support/HttpsServer.h"
 #include "tests/support/KeyringSession.h"
 #include "tests/support/Loopback.h"
+#include "tests/support/LoopbackDiscovery.h"
 #include "tests/support/SmtpServer.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
@@ -31,17 +32,6 @@ using testing::TestCA;
 // A real name for the servers, resolved to loopback by the test host map,
 // with a certificate for it from the test CA.
 constexpr const char* kMailHost = "mail.setup.test";
-
-std::string autoconfig(int imapsPort, int smtpPort) {
-  return std::string("<clientConfig version=\"1.1\"><emailProvider id=\"setup.test\">"
-                     "<displayName>Setup Test Mail</displayName>"
-                     "<incomingServer type=\"imap\"><hostname>") +
-         kMailHost + "</hostname><port>" + std::to_string(imapsPort) +
-         "</port><socketType>SSL</socketType><username>%EMAILLOCALPART%</username></incomingServer>"
-         "<outgoingServer type=\"smtp\"><hostname>" +
-         kMailHost + "</hostname><port>" + std::to_string(smtpPort) +
-         "</port><socketType>STARTTLS</socketType></outgoingServer></emailProvider></clientConfig>";
-}
 
 class SetupFlowServers : public ::testing::Test {
  protected:
@@ -66,7 +56,7 @@ class SetupFlowServers : public ::testing::Test {
     web_->setHandler([](const testing::RecordedRequest& request) {
       HttpsServer::Reply reply;
       if (request.target == "/autoconfig.setup.test/mail/config-v1.1.xml")
-        reply.body = autoconfig(imap_->imapsPort(), smtp_->port());
+        reply.body = testing::autoconfigDocument("setup.test", "Setup Test Mail", kMailHost, imap_->imapsPort(), smtp_->port());
       else
         reply.status = 404;
       return reply;
@@ -89,13 +79,7 @@ class SetupFlowServers : public ::testing::Test {
   static SetupFlow::Environment environment() {
     auto environment = SetupFlow::Environment::standard();
     environment.discover = [](std::string_view email, std::stop_token stop) {
-      ServerDiscovery::Environment lookups;
-      lookups.mx = [](const std::string&, Duration) { return std::vector<std::string>{}; };
-      lookups.resolves = [](const std::string&) { return false; };
-      const std::string origin = "https://localhost:" + std::to_string(web_->port());
-      lookups.origin = [origin](const std::string& host) { return origin + "/" + host; };
-      lookups.ispdbBase = origin + "/ispdb/v1.1/";
-      return ServerDiscovery::discover(email, lookups, std::move(stop));
+      return ServerDiscovery::discover(email, testing::loopbackDiscovery(web_->port()), std::move(stop));
     };
     return environment;
   }

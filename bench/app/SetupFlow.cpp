@@ -18,6 +18,7 @@
 #include "models/SetupFlow.h"
 #include "platform/TLSTrust.h"
 #include "tests/support/Dovecot.h"
+#include "tests/support/LoopbackDiscovery.h"
 #include "tests/support/HttpsServer.h"
 #include "tests/support/SmtpServer.h"
 #include "tests/support/qt/QtWait.h"
@@ -118,13 +119,7 @@ int main(int argc, char** argv) {
     post([timed, task = std::move(task)] { timed(task); });
   };
   environment.discover = [&](std::string_view email, std::stop_token stop) {
-    ServerDiscovery::Environment lookups;
-    lookups.mx = [](const std::string&, Duration) { return std::vector<std::string>{}; };
-    lookups.resolves = [](const std::string&) { return false; };
-    const std::string origin = "https://localhost:" + std::to_string(web.port());
-    lookups.origin = [origin](const std::string& host) { return origin + "/" + host; };
-    lookups.ispdbBase = origin + "/ispdb/v1.1/";
-    return ServerDiscovery::discover(email, lookups, std::move(stop));
+    return ServerDiscovery::discover(email, testing::loopbackDiscovery(web.port()), std::move(stop));
   };
 
   // The machine's own noise: the same meter over an idle event loop.
