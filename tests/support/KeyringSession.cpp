@@ -113,7 +113,7 @@ KeyringSession::KeyringSession() {
   // away at exit.
   if (GDBusConnection* connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
     g_dbus_connection_set_exit_on_close(connection, FALSE);
-    g_object_unref(connection);
+    sessionConnection_ = connection;
   }
 }
 
@@ -121,6 +121,7 @@ KeyringSession::~KeyringSession() {
   secret_service_disconnect();
   stop(keyring_);
   stop(bus_);
+  if (sessionConnection_) g_object_unref(static_cast<GDBusConnection*>(sessionConnection_));
 }
 
 void KeyringSession::writeConfig(bool refuseNewItems) {

@@ -34,6 +34,10 @@ class KeyringSession {
   std::string address_;
   pid_t bus_ = -1;
   pid_t keyring_ = -1;
+  // GLib's shared connection to the bus, held while the bus runs: GLib
+  // drops the shared connection with its last reference, and a new one
+  // would again end the process when the bus goes away at exit.
+  void* sessionConnection_ = nullptr;  // GDBusConnection*
 };
 
 }  // namespace quillmere::testing

@@ -22,6 +22,7 @@
 #include "tests/support/Dovecot.h"
 #include "tests/support/HttpsServer.h"
 #include "tests/support/KeyringSession.h"
+#include "tests/support/LoopbackDiscovery.h"
 #include "tests/support/SmtpServer.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
@@ -41,16 +42,6 @@ using testing::waitUntil;
 // Both domains' servers answer under this name, resolved to loopback by the
 // test host map, with a certificate for it from the test CA.
 constexpr const char* kMailHost = "mail.setup.test";
-
-std::string autoconfig(const std::string& domain, int imapsPort, int smtpPort) {
-  return "<clientConfig version=\"1.1\"><emailProvider id=\"" + domain + "\"><displayName>" + domain +
-         " Mail</displayName><incomingServer type=\"imap\"><hostname>" + kMailHost + "</hostname><port>" +
-         std::to_string(imapsPort) +
-         "</port><socketType>SSL</socketType><username>%EMAILLOCALPART%</username></incomingServer>"
-         "<outgoingServer type=\"smtp\"><hostname>" +
-         kMailHost + "</hostname><port>" + std::to_string(smtpPort) +
-         "</port><socketType>STARTTLS</socketType></outgoingServer></emailProvider></clientConfig>";
-}
 
 class FirstRunTest : public ::testing::Test {
  protected:
@@ -76,9 +67,9 @@ class FirstRunTest : public ::testing::Test {
     web_->setHandler([](const testing::RecordedRequest& request) {
       HttpsServer::Reply reply;
       if (request.target == "/autoconfig.setup.test/mail/config-v1.1.xml")
-        reply.body = autoconfig("setup.test", imap_->imapsPort(), smtp_[0]->port());
+        reply.body = testing::autoconfigDocument("setup.test", "setup.test Mail", kMailHost, imap_->imapsPort(), smtp_[0]->port());
       else if (request.target == "/autoconfig.other.test/mail/config-v1.1.xml")
-        reply.body = autoconfig("other.test", imap_->imapsPort(), smtp_[1]->port());
+        reply.body = testing::autoconfigDocument("other.test", "other.test Mail", kMailHost, imap_->imapsPort(), smtp_[1]->port());
       else
         reply.status = 404;
       return reply;
@@ -97,11 +88,7 @@ class FirstRunTest : public ::testing::Test {
     // Discovery reaches only the HTTPS server: no MX records, no host
     // resolves, so the autoconfig file is the one answer.
     AppModelOptions options;
-    const std::string origin = "https://localhost:" + std::to_string(web_->port());
-    options.serverLookups.mx = [](const std::string&, Duration) { return std::vector<std::string>{}; };
-    options.serverLookups.resolves = [](const std::string&) { return false; };
-    options.serverLookups.origin = [origin](const std::string& host) { return origin + "/" + host; };
-    options.serverLookups.ispdbBase = origin + "/ispdb/v1.1/";
+    options.serverLookups = testing::loopbackDiscovery(web_->port());
     model_ = std::make_unique<AppModel>(options);
 
     engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -180,10 +167,7 @@ Dovecot* FirstRunTest::imap_ = nullptr;
 std::vector<SmtpServer*> FirstRunTest::smtp_;
 HttpsServer* FirstRunTest::web_ = nullptr;
 
-// Disabled: the run passes, but the test process is killed on its way out
-// (after the suite's tear-down) when ctest runs it; to be found before it
-// is turned on again. Run it with --gtest_also_run_disabled_tests.
-TEST_F(FirstRunTest, DISABLED_ANewUserReachesTheInboxAndAddsASecondAccountThroughTheSheet) {
+TEST_F(FirstRunTest, ANewUserReachesTheInboxAndAddsASecondAccountThroughTheSheet) {
   ASSERT_EQ(model_->phase(), AppModel::Phase::onboarding);
   ASSERT_TRUE(waitUntil([&] { return pageShown(window_, "welcomeStep"); }));
   key(window_, Qt::Key_Return);  // "Add your first account"
