@@ -109,19 +109,14 @@ KeyringSession::KeyringSession() {
   }
 
   setenv("DBUS_SESSION_BUS_ADDRESS", address_.c_str(), 1);
-  // GLib's shared session connection would end the process when the bus goes
-  // away at exit.
-  if (GDBusConnection* connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
-    g_dbus_connection_set_exit_on_close(connection, FALSE);
-    sessionConnection_ = connection;
-  }
+  sessionConnection_ = std::make_unique<SessionConnectionHold>();
 }
 
 KeyringSession::~KeyringSession() {
   secret_service_disconnect();
   stop(keyring_);
   stop(bus_);
-  if (sessionConnection_) g_object_unref(static_cast<GDBusConnection*>(sessionConnection_));
+  sessionConnection_.reset();
 }
 
 void KeyringSession::writeConfig(bool refuseNewItems) {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <sys/types.h>
 
+#include "tests/support/SessionConnectionHold.h"
 #include "tests/support/TempDir.h"
 
 namespace quillmere::testing {
@@ -34,10 +36,7 @@ class KeyringSession {
   std::string address_;
   pid_t bus_ = -1;
   pid_t keyring_ = -1;
-  // GLib's shared connection to the bus, held while the bus runs: GLib
-  // drops the shared connection with its last reference, and a new one
-  // would again end the process when the bus goes away at exit.
-  void* sessionConnection_ = nullptr;  // GDBusConnection*
+  std::unique_ptr<SessionConnectionHold> sessionConnection_;
 };
 
 }  // namespace quillmere::testing

@@ -41,14 +41,15 @@ Item {
             size: 24
             color: Theme.tertiaryText
         }
-        ColumnLayout {
+        // A plain column: it follows the wrapped height of a long title (a
+        // search text), which a layout does not.
+        Column {
             Layout.alignment: Qt.AlignHCenter
             spacing: 6
             Text {
                 objectName: "emptyStateTitle"
-                Layout.alignment: Qt.AlignHCenter
-                // A long title (a search text) wraps inside the pane.
-                Layout.maximumWidth: Math.max(0, emptyState.width - 48)
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: Math.min(implicitWidth, Math.max(0, emptyState.width - 48))
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 text: emptyState.title
@@ -57,8 +58,8 @@ Item {
             }
             Text {
                 objectName: "emptyStateDetail"
-                Layout.alignment: Qt.AlignHCenter
-                Layout.maximumWidth: 280
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: Math.min(implicitWidth, 280)
                 visible: emptyState.detail.length > 0
                 text: emptyState.detail
                 font: Typography.system(13)

@@ -1,7 +1,8 @@
 // GoogleTest main for tests of keys as the X11 platform handles them (its
 // key scheme, its shortcut map): a private Xvfb server on a display number
-// it picks itself, and a QGuiApplication on the xcb platform. Listing the
-// tests starts no server.
+// it picks itself, a private session bus (else GLib would start one tied to
+// the display, which ends the process when the display goes), and a
+// QGuiApplication on the xcb platform. Listing the tests starts no server.
 #include <gtest/gtest.h>
 
 #include <poll.h>
@@ -14,6 +15,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include "tests/support/PrivateBus.h"
+#include "tests/support/SessionConnectionHold.h"
 
 namespace {
 
@@ -50,6 +54,9 @@ int main(int argc, char** argv) {
     if (server > 0) kill(server, SIGTERM);
     return 1;
   }
+  quillmere::testing::PrivateBus bus;
+  setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
+  quillmere::testing::SessionConnectionHold sessionConnection;
   setenv("DISPLAY", (":" + std::to_string(display)).c_str(), 1);
   setenv("QT_QPA_PLATFORM", "xcb", 1);
   setenv("QT_QUICK_BACKEND", "software", 1);
