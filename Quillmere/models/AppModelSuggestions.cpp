@@ -6,21 +6,10 @@
 
 #include "base/Unicode.h"
 #include "models/AppModel.h"
-#include "models/DateTexts.h"
-#include "text/DateFormatter.h"
+#include "models/EventDateText.h"
 #include "text/Unsubscribe.h"
 
 namespace quillmere {
-
-namespace {
-
-// The calendar entry's date: with its time, or the abbreviated date alone.
-std::string suggestionDateText(const EventSuggestion& suggestion, const Calendar& calendar) {
-  if (suggestion.hasTime) return formatDateTime(suggestion.date, calendar);
-  return DateFormatter(calendar, DateFormatter::Style::medium, DateFormatter::Style::none).string(suggestion.date);
-}
-
-}  // namespace
 
 std::vector<SuggestedAction> AppModel::suggestedActions(const ThreadSummary& thread, const MailAI::Engines& engines) {
   std::set<std::string> ownAddresses;
@@ -55,7 +44,7 @@ std::vector<SuggestedAction> AppModel::suggestedActions(const ThreadSummary& thr
     }
   }
   if (auto suggestion = eventSuggestion()) {
-    actions.push_back({"calendar", "Add " + suggestionDateText(*suggestion, calendar()) + " to Calendar",
+    actions.push_back({"calendar", "Add " + dateText(*suggestion, calendar()) + " to Calendar",
                        "calendar.badge.plus", false, [self, thread, suggestion = *suggestion] {
                          if (self) self->addToCalendar(thread, suggestion.date, suggestion.hasTime);
                        }});

@@ -1,6 +1,9 @@
 #include "models/EventSuggestion.h"
 
 #include "base/Unicode.h"
+#include "models/DateTexts.h"
+#include "models/EventDateText.h"
+#include "text/DateFormatter.h"
 #include "text/DateFinder.h"
 #include "text/HTMLText.h"
 
@@ -21,6 +24,11 @@ std::optional<EventSuggestion> eventSuggestion(const std::vector<MessageDetail>&
     if (match.date > now) return EventSuggestion{match.date, match.hasTime};
   }
   return std::nullopt;
+}
+
+std::string dateText(const EventSuggestion& suggestion, const Calendar& calendar) {
+  if (suggestion.hasTime) return formatDateTime(suggestion.date, calendar);
+  return DateFormatter(calendar, DateFormatter::Style::medium, DateFormatter::Style::none).string(suggestion.date);
 }
 
 }  // namespace quillmere

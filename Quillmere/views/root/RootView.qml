@@ -61,12 +61,13 @@ Item {
             }
         }
         Hairline { Layout.fillWidth: true }
-        PanePlaceholder {
+        // The reader, made afresh whenever triage shows it.
+        Loader {
+            objectName: "triageReader"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            symbol: "envelope.open"
-            title: "Reader"
-            detail: "The conversation you go through shows here in a later version of Quillmere."
+            active: layout.showsTriage
+            sourceComponent: ReaderView { model: root.model }
         }
     }
 
@@ -104,37 +105,21 @@ Item {
             Controls.SplitView.preferredWidth: layout.listWidth
             Controls.SplitView.maximumWidth: 560
         }
-        Item {
-            visible: layout.detailName !== "subscriptions"
+        PanePlaceholder {
+            objectName: "detailPane"
+            visible: layout.detailName === "assistant"
             Controls.SplitView.fillWidth: true
-            PanePlaceholder {
-                objectName: "detailPane"
-                anchors.fill: parent
-                visible: !fullComposer.shows
-                symbol: layout.detailName === "assistant" ? "sparkles" : "envelope.open"
-                title: layout.detailName === "assistant" ? "Assistant" : "Reader"
-                detail: "This pane comes in a later version of Quillmere."
-            }
-            // ---- Composer: full in place of the conversation, a reply
-            // docked under it (the reader takes the docked one over).
-            ComposerSlot {
-                id: fullComposer
-                anchors.fill: parent
-                visible: layout.detailName === "reader"
-                model: root.model
-                style: "full"
-            }
-            ComposerSlot {
-                objectName: "dockedComposerSlot"
-                visible: layout.detailName === "reader"
-                anchors.bottom: parent.bottom
-                anchors.bottomMargin: 20
-                anchors.horizontalCenter: parent.horizontalCenter
-                width: Math.min(680, parent.width - 80)
-                height: implicitHeight
-                model: root.model
-                style: "docked"
-            }
+            symbol: "sparkles"
+            title: "Assistant"
+            detail: "This pane comes in a later version of Quillmere."
+        }
+        // The reader, made afresh each time the detail column comes back to it.
+        Loader {
+            objectName: "readerPane"
+            visible: layout.detailName === "reader"
+            active: layout.showsColumns && layout.detailName === "reader"
+            Controls.SplitView.fillWidth: true
+            sourceComponent: ReaderView { model: root.model }
         }
         SubscriptionsView {
             objectName: "subscriptionsPane"

@@ -73,7 +73,7 @@ class RootViewTest : public ::testing::Test {
 TEST_F(RootViewTest, ColumnsFollowTheModel) {
   EXPECT_TRUE(shown("sidebarView"));
   EXPECT_TRUE(shown("listPane"));
-  EXPECT_TRUE(shown("detailPane"));
+  EXPECT_TRUE(shown("readerPane"));
   EXPECT_NEAR(item("sidebarView")->width(), 236, 1);
   EXPECT_NEAR(item("listPane")->width(), 384, 1);
   model_->setIsSidebarVisible(false);
@@ -126,6 +126,7 @@ TEST_F(RootViewTest, TheSubscriptionsViewKeepsItsButtonsInPlace) {
   model_->setShowsSubscriptions(true);
   ASSERT_TRUE(waitUntil([&] { return shown("subscriptionsPane") && shown("subscriptionsEmpty"); }));
   EXPECT_FALSE(shown("detailPane"));
+  EXPECT_FALSE(shown("readerPane"));
   EXPECT_FALSE(shown("subscriptionsSubtitle"));
 
   // Two list senders in the first demo inbox, one of them already left.

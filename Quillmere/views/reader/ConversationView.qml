@@ -1,0 +1,124 @@
+import QtQuick
+import QtQuick.Controls as Controls
+import QtQuick.Layouts
+import Quillmere
+
+// The open conversation: a column at most 760 points wide, centred, of the
+// header, the summary card, the follow-up banner, the sign-in code card and
+// one row per message, scrolling under the bar at the bottom. Only the
+// rows on screen are made.
+Item {
+    id: view
+
+    required property AppModel model
+    required property ReaderModel reader
+    // The column's content: 40 points in from each side of its 760.
+    readonly property real columnWidth: Math.max(0, Math.min(760, width) - 80)
+    readonly property real columnX: Math.max(40, (width - columnWidth) / 2)
+
+    objectName: "conversationView"
+
+    ListView {
+        id: list
+        objectName: "conversationColumn"
+        anchors.fill: parent
+        model: view.reader.messages
+        bottomMargin: bottomBar.height
+        boundsBehavior: Flickable.StopAtBounds
+        reuseItems: false
+        Controls.ScrollBar.vertical: Controls.ScrollBar { policy: Controls.ScrollBar.AsNeeded }
+
+        header: Item {
+            width: list.width
+            implicitHeight: head.implicitHeight + 32
+
+            ColumnLayout {
+                id: head
+                x: view.columnX
+                y: 32
+                width: view.columnWidth
+                spacing: 0
+
+                ThreadHeader {
+                    Layout.fillWidth: true
+                    Layout.bottomMargin: 24
+                    reader: view.reader
+                }
+                SummaryCard {
+                    objectName: "readerSummary"
+                    Layout.fillWidth: true
+                    Layout.bottomMargin: 24
+                    visible: view.reader.showsSummary
+                    text: view.reader.summaryText
+                    error: view.reader.summaryError
+                    isWorking: view.reader.isSummarizing
+                    engine: view.reader.summaryEngine
+                    onClose: view.reader.resetSummary()
+                }
+                FollowUpBanner {
+                    Layout.fillWidth: true
+                    Layout.bottomMargin: 24
+                    visible: view.reader.hasFollowUp
+                    text: view.reader.followUpText
+                    symbol: view.reader.followUpSymbol
+                    onCancel: view.reader.cancelFollowUp()
+                }
+                // A new conversation or code gets a card of its own, not yet copied.
+                Repeater {
+                    model: view.reader.hasCode ? [view.reader.codeKey] : []
+                    SignInCodeCard {
+                        Layout.fillWidth: true
+                        Layout.bottomMargin: 24
+                        app: view.model
+                        code: view.reader.code
+                        sent: view.reader.codeSent
+                    }
+                }
+                ReaderLoadingPlaceholder {
+                    Layout.fillWidth: true
+                    visible: !view.reader.hasMessages
+                }
+            }
+        }
+
+        delegate: Item {
+            id: entry
+            required property bool isExpanded
+            required property bool isFirst
+            required property var rowID
+
+            width: list.width
+            implicitHeight: rowColumn.implicitHeight
+
+            Column {
+                id: rowColumn
+                x: view.columnX
+                width: view.columnWidth
+                Hairline {
+                    width: parent.width
+                    visible: !entry.isFirst
+                }
+                MessageView {
+                    width: parent.width
+                    model: view.model
+                    messageID: entry.rowID
+                    isExpanded: entry.isExpanded
+                    indent: 48
+                    onToggle: view.reader.toggle(entry.rowID)
+                }
+            }
+        }
+
+        footer: Item { width: list.width; height: 20 }
+    }
+
+    ReaderBottomBar {
+        id: bottomBar
+        objectName: "readerBottomBar"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        model: view.model
+        reader: view.reader
+    }
+}

@@ -1,0 +1,74 @@
+import QtQuick
+import Quillmere
+
+// The bar under the open conversation, over a fade of the pane's
+// background: the docked reply, the triage bar or the reply bar.
+Item {
+    id: bar
+
+    required property AppModel model
+    required property ReaderModel reader
+    readonly property real contentWidth: Math.max(0, Math.min(760, width) - 80)
+
+    implicitHeight: content.height + 24 + 20
+
+    // Clear at the top, solid from 0.35 of the height down.
+    Rectangle {
+        anchors.fill: parent
+        gradient: Gradient {
+            GradientStop { position: 0; color: Qt.rgba(Theme.textBackground.r, Theme.textBackground.g, Theme.textBackground.b, 0) }
+            GradientStop { position: 0.35; color: Theme.textBackground }
+            GradientStop { position: 1; color: Theme.textBackground }
+        }
+    }
+
+    Item {
+        id: content
+        x: (bar.width - width) / 2
+        y: 24
+        width: bar.contentWidth
+        height: bar.reader.bottomBar === "docked" ? docked.implicitHeight
+              : bar.reader.bottomBar === "triage" ? triage.implicitHeight : reply.implicitHeight
+
+        PlainPointerButtonStyle {
+            id: reply
+            objectName: "replyBar"
+            width: parent.width
+            visible: bar.reader.bottomBar === "reply"
+            Accessible.name: bar.reader.replyAccessibleName
+            onClicked: bar.reader.reply()
+            contentItem: ReplyBarLabel { text: bar.reader.replyBarText }
+        }
+        // The composer of the reply, docked here, rises into place.
+        ComposerSlot {
+            id: docked
+            readonly property bool shown: bar.reader.bottomBar === "docked"
+            objectName: "dockedComposerSlot"
+            width: parent.width
+            visible: opacity > 0
+            opacity: shown ? 1 : 0
+            transform: Translate {
+                y: docked.shown || Motion.reduced ? 0 : 12
+                Behavior on y { NumberAnimation { duration: Motion.standardDuration } }
+            }
+            Behavior on opacity { NumberAnimation { duration: Motion.standardDuration } }
+            model: bar.model
+            style: "docked"
+        }
+        // The triage bar's place; it rises into place too.
+        Item {
+            id: triage
+            readonly property bool shown: bar.reader.bottomBar === "triage"
+            objectName: "triageBarSlot"
+            width: parent.width
+            visible: opacity > 0
+            opacity: shown ? 1 : 0
+            transform: Translate {
+                y: triage.shown || Motion.reduced ? 0 : 8
+                Behavior on y { NumberAnimation { duration: Motion.standardDuration } }
+            }
+            Behavior on opacity { NumberAnimation { duration: Motion.standardDuration } }
+            implicitHeight: 0
+        }
+    }
+}

@@ -1,0 +1,51 @@
+import QtQuick
+import QtQuick.Layouts
+import Quillmere
+
+// What the reader shows with nothing to read: the mark, a title and, over a
+// non-empty list, the unread count and the keys that move, open and ask.
+Item {
+    id: empty
+
+    required property ReaderModel reader
+
+    objectName: "readerEmptyState"
+
+    ColumnLayout {
+        anchors.centerIn: parent
+        anchors.verticalCenterOffset: -20
+        spacing: 0
+
+        AppMark {
+            Layout.alignment: Qt.AlignHCenter
+            Layout.bottomMargin: 20
+            size: 64
+        }
+        Text {
+            objectName: "emptyTitle"
+            Layout.alignment: Qt.AlignHCenter
+            text: empty.reader.emptyTitle
+            font: Typography.system(15, Font.DemiBold)
+            color: Theme.secondaryText
+        }
+        Text {
+            objectName: "emptyUnreadLine"
+            visible: empty.reader.showsEmptyDetails
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: 4
+            text: empty.reader.unreadLine
+            font: Typography.system(12.5)
+            color: Theme.tertiaryText
+        }
+        Row {
+            objectName: "emptyHints"
+            visible: empty.reader.showsEmptyDetails
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: 20
+            spacing: 20
+            EmptyHint { keys: ["J", "K"]; label: "Move" }
+            EmptyHint { keys: ["\u21A9"]; label: "Open" }
+            EmptyHint { keys: ["Ctrl", "J"]; label: "Ask" }
+        }
+    }
+}

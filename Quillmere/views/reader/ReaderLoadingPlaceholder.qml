@@ -1,0 +1,41 @@
+import QtQuick
+import Quillmere
+
+// What the column shows while the conversation's messages load: an avatar
+// circle, two lines for the header and the text placeholder, pulsing.
+Item {
+    id: placeholder
+
+    objectName: "readerLoading"
+    implicitHeight: row.implicitHeight + 40
+    opacity: pulse.level
+
+    Row {
+        id: row
+        y: 20
+        width: parent.width
+        spacing: 12
+
+        Rectangle {
+            width: 36
+            height: 36
+            radius: 18
+            color: Theme.hoverFill
+        }
+        Column {
+            width: row.width - 48
+            spacing: 20
+            Column {
+                spacing: 8
+                Rectangle { width: 160; height: 12; radius: 3; color: Theme.hoverFill }
+                Rectangle { width: 110; height: 10; radius: 3; color: Theme.hoverFill }
+            }
+            TextSkeleton { width: parent.width }
+        }
+    }
+
+    Shimmer {
+        id: pulse
+        active: placeholder.visible
+    }
+}

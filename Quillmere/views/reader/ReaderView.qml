@@ -1,0 +1,92 @@
+import QtQuick
+import QtQuick.Layouts
+import Quillmere
+
+// The reader: the detail column of the main window. Under its toolbar it
+// shows the open conversation, or what stands in for one: the panel for
+// several selected conversations, a composer filling the pane, the end of
+// triage, Today or the empty state. Its model keeps the pane's own state
+// (expansion, the summary) and decides what shows.
+Rectangle {
+    id: view
+
+    required property AppModel model
+    readonly property alias reader: reader
+    readonly property alias toolbar: toolbarModel
+
+    objectName: "readerView"
+    color: Theme.textBackground
+
+    ReaderModel {
+        id: reader
+        app: view.model
+    }
+    ReaderToolbarModel {
+        id: toolbarModel
+        app: view.model
+    }
+
+    ReaderToolbar {
+        id: toolbar
+        width: parent.width
+        toolbar: toolbarModel
+    }
+    Hairline {
+        y: toolbar.height
+        width: parent.width
+    }
+
+    Item {
+        id: content
+        objectName: "readerContent"
+        y: toolbar.height + 1
+        width: parent.width
+        height: parent.height - y
+
+        // Several conversations selected.
+        Loader {
+            objectName: "bulkPanelSlot"
+            anchors.fill: parent
+            active: reader.content === "bulk"
+            sourceComponent: BulkPanel { model: view.model }
+        }
+        // A composer filling the pane.
+        ComposerSlot {
+            objectName: "fullComposerSlot"
+            anchors.fill: parent
+            visible: reader.content === "composer"
+            model: view.model
+            style: "full"
+        }
+        Loader {
+            objectName: "conversationSlot"
+            anchors.fill: parent
+            active: reader.content === "conversation"
+            sourceComponent: ConversationView {
+                model: view.model
+                reader: view.reader
+            }
+        }
+        // The end of triage and the Today screen come with their own views.
+        Loader {
+            objectName: "triageDoneSlot"
+            anchors.fill: parent
+            active: reader.content === "triageDone"
+            sourceComponent: EmptyState {
+                symbol: "checkmark.circle"
+                title: "All done"
+            }
+        }
+        Loader {
+            objectName: "todaySlot"
+            anchors.fill: parent
+            active: reader.content === "today"
+            sourceComponent: ReaderEmptyState { reader: view.reader }
+        }
+        ReaderEmptyState {
+            anchors.fill: parent
+            visible: reader.content === "empty"
+            reader: view.reader
+        }
+    }
+}

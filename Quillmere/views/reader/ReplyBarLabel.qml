@@ -1,0 +1,35 @@
+import QtQuick
+import QtQuick.Layouts
+import Quillmere
+
+// The reply bar under a conversation: whom a reply goes to, and its key.
+Card {
+    id: label
+
+    property string text
+
+    radius: 12
+    implicitHeight: 46
+
+    RowLayout {
+        x: 16
+        width: label.width - 32
+        height: label.height
+        spacing: 12
+
+        Icon {
+            name: "arrowshape.turn.up.left"
+            size: 13
+            color: Theme.tertiaryText
+        }
+        Text {
+            objectName: "replyBarText"
+            Layout.fillWidth: true
+            text: label.text
+            elide: Text.ElideRight
+            font: Typography.system(14)
+            color: Theme.placeholder
+        }
+        Kbd { keys: "R" }
+    }
+}

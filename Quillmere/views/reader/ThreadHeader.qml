@@ -1,0 +1,91 @@
+import QtQuick
+import QtQuick.Controls as Controls
+import QtQuick.Layouts
+import Quillmere
+
+// The head of the open conversation: its subject, who takes part, how many
+// messages there are and the button that asks for a summary.
+ColumnLayout {
+    id: header
+
+    required property ReaderModel reader
+
+    objectName: "threadHeader"
+    spacing: 8
+
+    TextEdit {
+        id: subject
+        objectName: "threadSubject"
+        Layout.fillWidth: true
+        text: header.reader.subject
+        readOnly: true
+        selectByMouse: true
+        wrapMode: TextEdit.Wrap
+        font: Typography.title
+        color: Theme.primaryText
+        selectionColor: Theme.accentSoftFill
+        selectedTextColor: Theme.primaryText
+        TextLineSpacing { document: subject.textDocument; spacing: 2 }
+    }
+
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 8
+
+        Text {
+            objectName: "participants"
+            Layout.fillWidth: implicitWidth > header.width / 2
+            text: header.reader.participants
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            font: Typography.system(13)
+            color: Theme.tertiaryText
+        }
+        Rectangle {
+            objectName: "messageCount"
+            visible: header.reader.countText.length > 0
+            implicitWidth: count.implicitWidth + 12
+            implicitHeight: 20
+            radius: 5
+            color: "transparent"
+            border.width: 1
+            border.color: Theme.separator
+            Text {
+                id: count
+                anchors.centerIn: parent
+                text: header.reader.countText
+                font: Typography.meta
+                color: Theme.tertiaryText
+            }
+        }
+        PlainPointerButtonStyle {
+            id: summarize
+            objectName: "summarizeButton"
+            visible: header.reader.showsSummarize
+            implicitHeight: 20
+            leftPadding: 6
+            rightPadding: 6
+            Accessible.name: "Summarize"
+            Controls.ToolTip.text: "Get the gist of this conversation in a few lines. It's done on your computer."
+            Controls.ToolTip.visible: hovered
+            Controls.ToolTip.delay: 600
+            onClicked: header.reader.summarize()
+            contentItem: Row {
+                spacing: 4
+                Icon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "sparkles"
+                    size: 12
+                    color: Theme.accentText
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "Summarize"
+                    font: Typography.system(12.5, Font.Medium)
+                    color: Theme.accentText
+                }
+            }
+        }
+        Item { Layout.fillWidth: true }
+    }
+}
