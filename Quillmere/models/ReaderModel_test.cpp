@@ -186,6 +186,20 @@ TEST_F(ReaderModelTest, HeaderAndReplyBar) {
   EXPECT_FALSE(reader.showsSummarize());
 }
 
+TEST_F(ReaderModelTest, AMessageWithoutSubjectSenderOrBodyShowsTheFallbacks) {
+  auto bare = message(inbox, "bare", {.subject = "", .fromName = "", .fromEmail = "", .toJSON = "[]",
+                                      .date = kNow - 30, .bodyState = BodyState::stored});
+  store().saveBody(bare, "", "");
+  ASSERT_TRUE(reloadAndWait(3));
+  ASSERT_TRUE(open("acct|bare"));
+  EXPECT_EQ(reader.subject(), "(no subject)");
+  EXPECT_EQ(reader.participants(), "");
+  EXPECT_EQ(reader.replyAccessibleName(), "Reply to sender");
+  EXPECT_FALSE(reader.hasCode());
+  EXPECT_EQ(reader.translationText(), "");
+  EXPECT_TRUE(reader.isExpanded(bare));
+}
+
 TEST_F(ReaderModelTest, SummaryStreamsThenIsCachedWithItsEngine) {
   ASSERT_TRUE(open("acct|a"));
   EXPECT_TRUE(generation->replies.empty());  // opening never summarises

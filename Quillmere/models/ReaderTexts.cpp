@@ -85,12 +85,17 @@ std::string messageCountText(size_t count) { return count >= 2 ? std::to_string(
 std::string replyTargetName(const std::vector<MessageDetail>& messages, const std::vector<Account>& accounts) {
   std::set<std::string> own;
   for (const auto& account : accounts) own.insert(Unicode::lowercased(account.address));
-  for (auto message = messages.rbegin(); message != messages.rend(); ++message) {
+  std::string name;
+  bool found = false;
+  for (auto message = messages.rbegin(); message != messages.rend() && !found; ++message) {
     if (message->folderRole == FolderRole::drafts) continue;
-    if (!own.count(Unicode::lowercased(message->from.email))) return nameOrAddress(message->from);
+    if (own.count(Unicode::lowercased(message->from.email))) continue;
+    name = nameOrAddress(message->from);
+    found = true;
   }
-  if (!messages.empty() && !messages.back().to.empty()) return nameOrAddress(messages.back().to.front());
-  return "sender";
+  if (!found && !messages.empty() && !messages.back().to.empty()) name = nameOrAddress(messages.back().to.front());
+  // A sender with neither name nor address still gets a word.
+  return name.empty() ? "sender" : name;
 }
 
 std::string translationText(const std::vector<MessageDetail>& messages) {

@@ -48,8 +48,8 @@ std::string participantsLine(const std::vector<MessageDetail>& messages);
 std::string messageCountText(size_t count);
 
 // The newest sender, drafts skipped, who is not one of the accounts'
-// addresses; else the first To recipient of the last message; else
-// "sender".
+// addresses; else the first To recipient of the last message; else (or
+// when that one has neither name nor address) "sender".
 std::string replyTargetName(const std::vector<MessageDetail>& messages, const std::vector<Account>& accounts);
 
 // The text of the message a reader would translate: the last message's

@@ -86,6 +86,7 @@ TEST(ReaderTexts, ReplyTarget) {
        }()},
        accounts, "Zed"},
       {"no recipient", {from("", "me@example.com")}, accounts, "sender"},
+      {"a sender without name or address", {from("", "")}, accounts, "sender"},
       {"no messages", {}, accounts, "sender"},
       {"no accounts: the last that is not a draft", {from("Ann", "ann@x.org"), from("", "me@example.com")}, {},
        "me@example.com"},
