@@ -1,9 +1,12 @@
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "store/Observation.h"
+#include "store/SharedReads.h"
 #include "store/Store.h"
 #include "store/ThreadStatements.h"
 
@@ -54,32 +57,65 @@ std::set<std::string> Store::peopleThreadIDs(Connection& c, const std::vector<Th
   return peopleThreadIDs(c, keys);
 }
 
-Store::Snapshot Store::makeSnapshot(Connection& c, const ThreadQuery& query, Date now) {
-  Snapshot snapshot;
-  snapshot.latestUnread = latestUnread(c, now, kLatestUnread);
-  snapshot.threads = threads(c, query, now);
-  snapshot.counts = counts(c, query.accountID, now);
-  snapshot.accounts = accounts(c);
-  snapshot.outboxCount = static_cast<int>(c.int64("SELECT COUNT(*) FROM outbox WHERE acceptedBytes IS NULL").value_or(0));
-  if (snapshot.outboxCount > 0) {
-    snapshot.outboxState =
-        c.text("SELECT group_concat(id || ' ' || sendAt || ' ' || (claimedAt IS NOT NULL) || ' ' || error, char(10)) "
-               "FROM (SELECT * FROM outbox WHERE acceptedBytes IS NULL ORDER BY id)")
-            .value_or("");
+namespace {
+
+// The first moment after `now` at which time alone changes the counts or
+// the latest unread: a snooze ending or a follow-up falling due.
+std::optional<Date> nextTimedChange(Connection& c, Date now) {
+  std::optional<Date> next;
+  for (const char* sql : {"SELECT MIN(snoozedUntil) FROM message INDEXED BY message_snoozed WHERE snoozedUntil > ?",
+                          "SELECT MIN(remindAt) FROM followup WHERE remindAt > ?"}) {
+    c.each(sql, [&](const Row& row) {
+      if (auto seconds = row.optionalReal(0); seconds && (!next || *seconds < next->secondsSince1970))
+        next = Date::fromUnix(*seconds);
+    }, now.secondsSince1970);
   }
+  return next;
+}
+
+}  // namespace
+
+Store::Snapshot Store::makeSnapshot(Connection& c, const ThreadQuery& query, Date now, SharedReads* reuse,
+                                    std::uint64_t commitCount, std::set<std::string>& reusedTables) {
+  std::optional<Snapshot> shared;
+  if (reuse) shared = reuse->find(query.accountID, now, commitCount, reusedTables);
+  if (!shared) {
+    // Read first, so that the tables read so far are exactly theirs.
+    shared.emplace();
+    shared->latestUnread = latestUnread(c, now, kLatestUnread);
+    shared->latestUnreadPeople = peopleThreadIDs(c, shared->latestUnread);
+    shared->counts = counts(c, query.accountID, now);
+    shared->accounts = accounts(c);
+    shared->outboxCount = static_cast<int>(c.int64("SELECT COUNT(*) FROM outbox WHERE acceptedBytes IS NULL").value_or(0));
+    if (shared->outboxCount > 0) {
+      shared->outboxState =
+          c.text("SELECT group_concat(id || ' ' || sendAt || ' ' || (claimedAt IS NOT NULL) || ' ' || error, char(10)) "
+                 "FROM (SELECT * FROM outbox WHERE acceptedBytes IS NULL ORDER BY id)")
+              .value_or("");
+    }
+    if (reuse) reuse->keep(*shared, query.accountID, now, nextTimedChange(c, now), commitCount, c.tablesRead());
+  }
+  Snapshot snapshot = std::move(*shared);
+  snapshot.threads = threads(c, query, now);
   snapshot.pinned = pinnedThreads(c, query, now);
-  snapshot.latestUnreadPeople = peopleThreadIDs(c, snapshot.latestUnread);
   return snapshot;
 }
 
 Stream<Store::Snapshot> Store::observe(const ThreadQuery& query) {
-  return observeValue<Snapshot>(writer_, [query, clock = clock_](Connection& c) { return makeSnapshot(c, query, clock()); });
+  // The stream keeps the database alive, and with it this pointer.
+  const sql::Database* database = writer_.get();
+  return observeValue<Snapshot>(writer_, [query, clock = clock_, reuse = sharedReads_, database](
+                                             Connection& c, std::set<std::string>& reusedTables) {
+    // Counted before the read's first statement: the read sees at least these commits.
+    const std::uint64_t commits = database->commitCount();
+    return makeSnapshot(c, query, clock(), reuse.get(), commits, reusedTables);
+  });
 }
 
 Stream<std::vector<MessageDetail>> Store::observeMessages(const std::string& accountID, const std::string& threadKey,
                                                           bool includeDeleted) {
   return observeValue<std::vector<MessageDetail>>(
-      writer_, [=](Connection& c) { return messages(c, accountID, threadKey, includeDeleted); });
+      writer_, [=](Connection& c, std::set<std::string>&) { return messages(c, accountID, threadKey, includeDeleted); });
 }
 
 }  // namespace quillmere

@@ -2,10 +2,11 @@
 
 #include "platform/PrivateFiles.h"
 #include "store/Schema.h"
+#include "store/SharedReads.h"
 
 namespace quillmere {
 
-Store::Store(const std::optional<std::filesystem::path>& url) {
+Store::Store(const std::optional<std::filesystem::path>& url) : sharedReads_(std::make_shared<SharedReads>()) {
   if (url) {
     if (url->has_parent_path()) PrivateFiles::createFolder(url->parent_path());
     writer_ = sql::Database::openFile(*url);

@@ -404,13 +404,21 @@ class Store {
   void setClock(Clock clock) { clock_ = std::move(clock); }
 
  private:
-  static Snapshot makeSnapshot(sql::Connection& c, const ThreadQuery& query, Date now);
+  class SharedReads;  // store/SharedReads.h
+  // reuse, when given, keeps the reads that do not depend on the query for
+  // the next snapshot and takes them from the last one while still true.
+  static Snapshot makeSnapshot(sql::Connection& c, const ThreadQuery& query, Date now, SharedReads* reuse,
+                               std::uint64_t commitCount, std::set<std::string>& reusedTables);
   static std::vector<ThreadSummary> latestUnread(sql::Connection& c, Date now, int limit);
   static std::set<std::string> peopleThreadIDs(sql::Connection& c, const std::vector<ThreadSummary>& among);
   static std::set<std::string> peopleThreadIDs(sql::Connection& c, const ThreadKeys& among);
   static std::vector<ThreadSummary> pinnedThreads(sql::Connection& c, const ThreadQuery& query, Date now);
   static std::vector<Account> accounts(sql::Connection& c);
   Clock clock_ = systemClock();
+  // The reads of the newest snapshot that its query does not change, for
+  // every observation of this store. Null for a read-only store: other
+  // processes write its file, and their commits are not counted here.
+  std::shared_ptr<SharedReads> sharedReads_;
 
  public:
   // ---- end Reads and ingest ---------------------------------------------

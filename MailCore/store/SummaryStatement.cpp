@@ -130,7 +130,9 @@ Filter filterOf(const ThreadQuery& query, Date now, const ConversationKeys* keys
       clauses.push_back("f.role NOT IN ('trash', 'junk')");
     }
     if (matchedRows && search.ftsMatch()) {
-      clauses.push_back("m.id IN (" + joinIds(*matchedRows) + ")");
+      // A filter, not a seek: as a seek SQLite probes every keyed
+      // conversation once per listed id (300 × 1,500 probes for a common word).
+      clauses.push_back("+m.id IN (" + joinIds(*matchedRows) + ")");
     } else if (auto match = search.ftsMatch()) {
       clauses.push_back(perConversation ? kMatchProbe : kMatchSet);
       args.emplace_back(*match);

@@ -130,6 +130,7 @@ void Database::runWrite(const std::function<void(Connection&)>& body) {
     // A block whose statements changed no row changed no table.
     if (sqlite3_total_changes(connection.handle()) != changesBefore) changed = connection.tablesWritten();
     connection.resetTracking();
+    if (!changed.empty()) ++commits_;
   }
   if (!changed.empty()) notify(changed);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
@@ -76,6 +77,10 @@ class Database {
   std::uint64_t addCommitObserver(CommitObserver observer);
   void removeCommitObserver(std::uint64_t token);
 
+  // How many writes have committed a change so far. Counted after the
+  // commit, so a read begun after finding a count sees at least those writes.
+  std::uint64_t commitCount() const { return commits_.load(); }
+
   // Reads run on a pool of at most this many connections (file databases);
   // a read waits for a free one.
   static constexpr size_t kMaxReaders = 8;
@@ -95,6 +100,7 @@ class Database {
 
   std::mutex writerLock_;
   std::unique_ptr<Connection> writer_;
+  std::atomic<std::uint64_t> commits_{0};
 
   std::mutex readersLock_;
   std::condition_variable readerReturned_;
