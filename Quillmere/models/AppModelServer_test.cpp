@@ -9,6 +9,9 @@
 #include "models/AppModel.h"
 #include "models/Background.h"
 #include "models/RulesSettingsModel.h"
+#include "models/TriageKeys.h"
+#include "models/TriageModel.h"
+#include "models/TriageTarget.h"
 #include "net/imap/ImapClient.h"
 #include "platform/Keychain.h"
 #include "platform/Settings.h"
@@ -228,6 +231,31 @@ TEST_F(AppModelServer, AnArchiveUndoneBeforeThePassSendsNothing) {
   EXPECT_TRUE(subjectsOnServer("Archive").empty());
   EXPECT_EQ(subjectsOnServer("INBOX").size(), 2u);
   EXPECT_TRUE(waitUntil([&] { return thread("Message 1").has_value(); }));
+}
+
+TEST_F(AppModelServer, TriageArchivesEachConversationOnTheServer) {
+  server->seed("alice", "INBOX", {Dovecot::sampleMessage(3)});
+  ASSERT_NO_FATAL_FAILURE(start());
+  ASSERT_TRUE(waitUntil([&] { return thread("Message 3").has_value(); }, 60s));
+  ASSERT_TRUE(gate.hold());
+  TriageModel triage;
+  triage.setApp(model.get());
+  AppModelTriageTarget target(*model);
+  model->startTriage();
+  ASSERT_TRUE(model->openThread());
+  for (int i = 0; i < 3; ++i) {
+    size_t before = model->threads().size();
+    ASSERT_TRUE(TriageKeys::handle(target, 0, QStringLiteral("e")));
+    ASSERT_TRUE(waitUntil([&] { return model->threads().size() + 1 == before; }));
+  }
+  EXPECT_FALSE(model->openThread());
+  ASSERT_TRUE(gate.passOnce());
+  auto archived = subjectsOnServer("Archive");
+  std::sort(archived.begin(), archived.end());
+  EXPECT_EQ(archived, (std::vector<std::string>{"Message 1", "Message 2", "Message 3"}));
+  EXPECT_TRUE(subjectsOnServer("INBOX").empty());
+  EXPECT_EQ(triage.doneTitle(), "That's everything");
+  EXPECT_EQ(triage.doneDetail(), "You went through 3 conversations. Enjoy the quiet.");
 }
 
 TEST_F(AppModelServer, FoldersAreCreatedRenamedAndDeletedOnTheServer) {

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <string>
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariantList>
+
+#include "models/AppModel.h"
+
+namespace quillmere {
+
+// What the triage bar and the triage done view show: how far the user has
+// come through the list and how the run ended. Derived again from the
+// application model's list and start count on every change. Main thread
+// only; the application model must outlive it.
+class TriageModel : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(quillmere::AppModel* app READ app WRITE setApp NOTIFY appChanged)
+  Q_PROPERTY(int left READ left NOTIFY changed)
+  Q_PROPERTY(double fillWidth READ fillWidth NOTIFY changed)
+  Q_PROPERTY(QString accessibleName READ accessibleName NOTIFY changed)
+  Q_PROPERTY(QString doneTitle READ doneTitle NOTIFY changed)
+  Q_PROPERTY(QString doneDetail READ doneDetail NOTIFY changed)
+  // The bar's key chips, each {key, label}.
+  Q_PROPERTY(QVariantList keys READ keys CONSTANT)
+
+ public:
+  static constexpr double kTrackWidth = 88;
+  static constexpr double kMinimumFill = 6;
+
+  explicit TriageModel(QObject* parent = nullptr);
+
+  AppModel* app() const { return app_; }
+  void setApp(AppModel* app);
+
+  // The conversations still in the list.
+  int left() const { return app_ ? static_cast<int>(app_->threads().size()) : 0; }
+  // The progress fill of the track: the handled share of its width, never
+  // narrower than a dot.
+  static double fillWidth(double progress);
+  double fillWidth() const { return fillWidth(app_ ? app_->triageProgress() : 0); }
+  QString accessibleName() const;
+  // The done view: "That's everything" with the start count once the list
+  // is empty, else a hint to keep going.
+  static std::string doneTitle(bool listEmpty);
+  static std::string doneDetail(bool listEmpty, int startCount);
+  QString doneTitle() const { return QString::fromStdString(doneTitle(left() == 0)); }
+  QString doneDetail() const;
+  QVariantList keys() const;
+
+  // Either "Done": leaves triage.
+  Q_INVOKABLE void done();
+
+ Q_SIGNALS:
+  void appChanged();
+  void changed();
+
+ private:
+  QPointer<AppModel> app_;
+};
+
+}  // namespace quillmere

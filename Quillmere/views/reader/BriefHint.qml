@@ -1,0 +1,28 @@
+import QtQuick
+import Quillmere
+
+// One key hint of the Today screen: a key cap per key, then what they do.
+Row {
+    id: hint
+
+    property var keys: []
+    property string label
+
+    spacing: 4
+
+    Repeater {
+        model: hint.keys
+        Kbd {
+            required property string modelData
+            anchors.verticalCenter: parent.verticalCenter
+            keys: modelData
+        }
+    }
+    Text {
+        anchors.verticalCenter: parent.verticalCenter
+        leftPadding: 2
+        text: hint.label
+        font: Typography.system(12)
+        color: Theme.tertiaryText
+    }
+}

@@ -1,0 +1,116 @@
+// Times the Today screen and triage in the running application (offscreen)
+// over 100,000 messages:
+// - a new brief, from its arrival on the main thread until Today's next
+//   frame is drawn (goal under 30 ms);
+// - the triage key "e" until the next conversation's messages are on
+//   screen (goal under 50 ms at the 95th percentile).
+// The brief's own computation is timed by bench_AppModelBrief.
+// Prints milliseconds: median, 95th percentile and worst.
+//
+//   bench_TodayTriage [FOLDER]   (a folder with a prepared mail.sqlite is reused)
+#include <QApplication>
+#include <QKeyEvent>
+#include <QQuickWindow>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "app/QuillmereApp.h"
+#include "bench/AppBenchDatabase.h"
+#include "bench/BenchTiming.h"
+#include "models/AppModel.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/qt/QtWait.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using quillmere::bench::millisecondsSince;
+using quillmere::bench::quantile;
+using quillmere::bench::SteadyClock;
+
+constexpr int kRuns = 30;
+
+bool awaitFrame(QQuickWindow* window) {
+  bool drawn = false;
+  auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&drawn] { drawn = true; });
+  window->update();
+  const bool ok = quillmere::testing::waitUntil([&] { return drawn; }, 5s);
+  QObject::disconnect(connection);
+  return ok;
+}
+
+void print(const char* what, const std::vector<double>& figures, const char* goal) {
+  std::printf("%-52s median %7.2f ms   p95 %7.2f ms   worst %7.2f ms   (goal %s, %zu runs)\n", what,
+              quantile(figures, 0.5), quantile(figures, 0.95), quantile(figures, 1.0), goal, figures.size());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  quillmere::testing::prepareHeadlessEnvironment();
+  QtWebEngineQuick::initialize();
+  QApplication application(argc, argv);
+  quillmere::testing::TempDir home;
+  const std::filesystem::path folder = quillmere::bench::prepareAppDatabase(argc, argv, home);
+
+  quillmere::AppModelOptions options;
+  options.directory = folder;
+  quillmere::QuillmereApp app(options, quillmere::LaunchSteps{});
+  quillmere::AppModel& model = app.model();
+  QQuickWindow* window = app.mainWindow();
+  if (!quillmere::testing::waitUntil([&] { return !model.threads().empty() && model.brief().isLoaded; }, 60s)) {
+    std::fprintf(stderr, "No list or brief arrived.\n");
+    return 1;
+  }
+  awaitFrame(window);
+  std::printf("%zu conversations listed, %d needing you\n", model.threads().size(), model.brief().needsYouCount);
+
+  // A conversation from a person, read and unread by turns, gives a
+  // different brief each time.
+  std::vector<double> briefFrames;
+  std::optional<SteadyClock::time_point> arrived;
+  auto onBrief = QObject::connect(&model, &quillmere::AppModel::briefChanged, [&] { arrived = SteadyClock::now(); });
+  const quillmere::ThreadSummary turned =
+      model.brief().needsYou.empty() ? model.threads().front() : model.brief().needsYou.front();
+  for (int run = 0; run < kRuns; ++run) {
+    arrived.reset();
+    model.toggleRead(turned);
+    if (!quillmere::testing::waitUntil([&] { return arrived.has_value(); }, 10s) || !awaitFrame(window)) {
+      std::fprintf(stderr, "No new brief was drawn.\n");
+      return 1;
+    }
+    briefFrames.push_back(millisecondsSince(*arrived));
+    quillmere::testing::processEventsFor(100ms);
+  }
+  QObject::disconnect(onBrief);
+
+  // Triage: "e" on the open conversation until the next one is on screen.
+  std::vector<double> archiving;
+  bool messagesArrived = false;
+  QObject::connect(&model, &quillmere::AppModel::messagesChanged, [&] { messagesArrived = !model.messages().empty(); });
+  model.startTriage();
+  quillmere::testing::waitUntil([&] { return !model.messages().empty(); }, 10s);
+  awaitFrame(window);
+  quillmere::testing::processEventsFor(300ms);  // the bar has risen into place
+  for (int run = 0; run < kRuns && model.openThread(); ++run) {
+    const std::string before = model.openThread()->id();
+    messagesArrived = false;
+    const auto start = SteadyClock::now();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_E, Qt::NoModifier, QStringLiteral("e"));
+    QCoreApplication::sendEvent(window, &press);
+    if (!quillmere::testing::waitUntil(
+            [&] { return model.openThread() && model.openThread()->id() != before && messagesArrived; }, 10s) ||
+        !awaitFrame(window)) {
+      std::fprintf(stderr, "The next conversation did not come on screen.\n");
+      return 1;
+    }
+    archiving.push_back(millisecondsSince(start));
+    quillmere::testing::processEventsFor(100ms);
+  }
+
+  print("a new brief until Today's next frame", briefFrames, "< 30 ms");
+  print("triage \"e\" until the next conversation is on screen", archiving, "< 50 ms (p95)");
+  return 0;
+}
