@@ -79,7 +79,7 @@ TEST_F(SettingsWindowTest, OpensOnGeneralWithItsNinePanesBuiltTogether) {
   const auto children = panes->childItems();
   const char* names[] = {
       "generalSettings",
-      "settingsPlaceholder-Accounts",
+      "accountsSettings",
       "aiSettings",
       "connectionSettings",
       "notificationSettings",

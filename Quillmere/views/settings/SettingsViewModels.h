@@ -3,6 +3,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "models/AccentPickerModel.h"
+#include "models/AccountsSettingsModel.h"
 #include "models/ConnectionSettings.h"
 #include "models/GeneralSettingsModel.h"
 #include "models/SettingsBindings.h"
@@ -63,6 +64,20 @@ struct ConnectionSettingsForeign {
   Q_GADGET
   QML_FOREIGN(quillmere::ConnectionSettings)
   QML_NAMED_ELEMENT(ConnectionSettingsModel)
+};
+
+// ---- Accounts ----
+struct AccountsSettingsModelForeign {
+  Q_GADGET
+  QML_FOREIGN(quillmere::AccountsSettingsModel)
+  QML_NAMED_ELEMENT(AccountsSettingsModel)
+};
+
+struct AccountEditorModelForeign {
+  Q_GADGET
+  QML_FOREIGN(quillmere::AccountEditorModel)
+  QML_NAMED_ELEMENT(AccountEditorModel)
+  QML_UNCREATABLE("The accounts pane makes the editor.")
 };
 
 // ---- Rules ----

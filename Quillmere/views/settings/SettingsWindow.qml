@@ -61,7 +61,9 @@ ApplicationWindow {
                 model: window.model
                 bindings: bindings
             }
-            SettingsPanePlaceholder { tab: tabs.tabs[1] }
+            AccountsSettings {
+                model: window.model
+            }
             AISettings {
                 model: window.model
             }

@@ -1,0 +1,11 @@
+import QtQuick
+import Quillmere
+
+// A single-line field of the account editor's rows. A text longer than the
+// field shows from its start until the user works in it.
+FieldStyle {
+    width: 190
+    onTextChanged: if (!activeFocus) ensureVisible(0)
+    fieldHeight: 26
+    font: Typography.system(13)
+}

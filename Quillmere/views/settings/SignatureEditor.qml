@@ -1,0 +1,52 @@
+import QtQuick
+import QtQuick.Controls
+import Quillmere
+
+// The account's signature: a multi-line editor on a rounded text
+// background, with the placeholder while it is empty.
+Rectangle {
+    id: box
+
+    required property AccountEditorModel editor
+
+    implicitHeight: 84
+    radius: 8
+    color: Theme.textBackground
+    border.width: 1
+    border.color: Theme.separator
+
+    ScrollView {
+        anchors.fill: parent
+        anchors.leftMargin: 5
+        anchors.rightMargin: 5
+        anchors.topMargin: 7
+        anchors.bottomMargin: 7
+        ScrollBar.vertical.policy: ScrollBar.AlwaysOff
+        ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
+
+        TextArea {
+            objectName: "signatureEditor"
+            padding: 0
+            leftPadding: 5
+            wrapMode: TextEdit.Wrap
+            text: box.editor.signature
+            font: Typography.system(13)
+            color: Theme.primaryText
+            selectionColor: Theme.accentFill
+            selectedTextColor: Theme.primaryText
+            background: null
+            Accessible.name: "Signature"
+            onTextChanged: if (text !== box.editor.signature) box.editor.signature = text
+        }
+    }
+    Text {
+        objectName: "signaturePlaceholder"
+        x: 10
+        y: 7
+        visible: box.editor.showsSignaturePlaceholder
+        text: "Added to the end of every message you write"
+        font: Typography.system(13)
+        color: Theme.placeholder
+        Accessible.ignored: true
+    }
+}
