@@ -178,9 +178,9 @@ void AccountEditorModel::setSmtpPortText(const QString& text) {
 
 void AccountEditorModel::setShowsPassword(bool shows) {
   if (shows && isMicrosoft()) return;
-  if (!shows) newPassword_.clear();
-  showsPassword_ = shows;
-  Q_EMIT changed();
+  const bool emptied = !shows && !newPassword_.isEmpty();
+  if (emptied) newPassword_.clear();
+  if (change(showsPassword_, shows) || emptied) Q_EMIT changed();
 }
 
 void AccountEditorModel::setNewPassword(const QString& value) {

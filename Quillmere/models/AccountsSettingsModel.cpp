@@ -10,8 +10,6 @@ namespace quillmere {
 
 AccountsSettingsModel::AccountsSettingsModel(QObject* parent) : QObject(parent) {}
 
-AccountsSettingsModel::~AccountsSettingsModel() { delete editor_; }
-
 void AccountsSettingsModel::setApp(AppModel* app) {
   if (app_ == app) return;
   if (app_) disconnect(app_, nullptr, this, nullptr);

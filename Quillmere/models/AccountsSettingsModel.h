@@ -36,7 +36,6 @@ class AccountsSettingsModel : public QObject {
 
  public:
   explicit AccountsSettingsModel(QObject* parent = nullptr);
-  ~AccountsSettingsModel() override;
 
   AppModel* app() const { return app_; }
   void setApp(AppModel* app);
@@ -86,7 +85,7 @@ class AccountsSettingsModel : public QObject {
   std::vector<std::string> ids_;  // as last seen, to tell a change of the list from other changes
   bool appeared_ = false;
   AccountEditorModel::Environment editorEnvironment_ = AccountEditorModel::Environment::standard();
-  AccountEditorModel* editor_ = nullptr;  // owned
+  AccountEditorModel* editor_ = nullptr;  // a child of this model
 };
 
 }  // namespace quillmere
