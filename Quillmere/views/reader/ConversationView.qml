@@ -26,11 +26,18 @@ Item {
         bottomMargin: bottomBar.height
         boundsBehavior: Flickable.StopAtBounds
         reuseItems: false
+        clip: true
+        // Until the reader scrolls, the column stays at its top while the
+        // header grows: the summary, the banner and the code card can arrive
+        // after the rows, and a list view keeps its position instead.
+        property bool followsTop: true
+        onMovementStarted: followsTop = false
         Controls.ScrollBar.vertical: Controls.ScrollBar { policy: Controls.ScrollBar.AsNeeded }
 
         header: Item {
             width: list.width
             implicitHeight: head.implicitHeight + 32
+            onHeightChanged: if (list.followsTop) list.positionViewAtBeginning()
 
             ColumnLayout {
                 id: head
@@ -110,6 +117,14 @@ Item {
         }
 
         footer: Item { width: list.width; height: 20 }
+    }
+
+    Connections {
+        target: view.model
+        function onSelectedThreadIDChanged() {
+            list.followsTop = true
+            list.positionViewAtBeginning()
+        }
     }
 
     ReaderBottomBar {
