@@ -65,6 +65,7 @@ TEST(DecimalDigits, OnlyDigitsWithinTheLimit) {
   for (const auto& c : cases) EXPECT_EQ(decimalDigits(c.text, c.max), c.value) << c.text;
   EXPECT_EQ(wholeNumber("-7"), -7);
   EXPECT_EQ(wholeNumber("+3"), 3);
+  for (const char* bad : {"+-3", "-+3", "++3", "--3", "+", "-", ""}) EXPECT_EQ(wholeNumber(bad), std::nullopt) << bad;
 }
 
 TEST(PercentCoding, StrictLenientAndForm) {

@@ -7,6 +7,7 @@
 #include "models/AppModel.h"
 #include "models/Assign.h"
 #include "models/Background.h"
+#include "models/DateTexts.h"
 
 namespace quillmere {
 
@@ -15,16 +16,6 @@ namespace {
 constexpr auto kSummaryPanelWait = std::chrono::seconds(1);
 // Lets the reader come back on screen before it is asked to summarise.
 constexpr auto kSummaryDelay = std::chrono::milliseconds(50);
-
-// The hour of the day on the calendar's clock: the latest whole hour
-// that is not after `now` (so a repeated or skipped hour counts as it falls).
-int hourOfDay(Date now, const Calendar& calendar) {
-  for (int hour = 23; hour > 0; --hour) {
-    auto start = calendar.settingHour(hour, now);
-    if (start && start->secondsSince1970 <= now.secondsSince1970) return hour;
-  }
-  return 0;
-}
 
 }  // namespace
 

@@ -22,7 +22,8 @@ namespace {
 constexpr std::int64_t kSecondsPerDay = 86400;
 constexpr size_t kMaximumCachedTexts = 4096;
 
-enum class Format { time, dateTime, shortWeekday, fullWeekday, dayMonth, dayMonthYear, month, monthYear };
+enum class Format { time, dateTime, shortWeekday, fullWeekday, dayMonth, dayMonthYear, month, monthYear, wideMonthYear };
+constexpr size_t kFormatCount = static_cast<size_t>(Format::wideMonthYear) + 1;
 
 DateFormatter makeFormatter(Format format, const Calendar& calendar) {
   using Style = DateFormatter::Style;
@@ -35,6 +36,7 @@ DateFormatter makeFormatter(Format format, const Calendar& calendar) {
     case Format::dayMonthYear: return DateFormatter(calendar, "yyyyMMMd");
     case Format::month: return DateFormatter(calendar, "MMMM");
     case Format::monthYear: return DateFormatter(calendar, "yyyyMMMM");
+    case Format::wideMonthYear: return DateFormatter(calendar, "yMMMM");
   }
   return DateFormatter(calendar, Style::medium, Style::shortStyle);
 }
@@ -96,8 +98,8 @@ class Texts {
 
   Calendar calendar_;
   std::unique_ptr<icu::TimeZone> zone_;
-  std::optional<DateFormatter> formatters_[8];
-  std::unordered_map<std::int64_t, std::string> cached_[8];
+  std::optional<DateFormatter> formatters_[kFormatCount];
+  std::unordered_map<std::int64_t, std::string> cached_[kFormatCount];
 };
 
 Texts& textsFor(const Calendar& calendar) {
@@ -125,6 +127,24 @@ std::string formatDateTime(Date date, const Calendar& calendar) {
 std::string formatDayMonth(Date date, const Calendar& calendar) {
   Texts& texts = textsFor(calendar);
   return texts.text(Format::dayMonth, date, texts.day(date));
+}
+
+std::string formatMonthYear(Date date, const Calendar& calendar) {
+  Texts& texts = textsFor(calendar);
+  return texts.text(Format::wideMonthYear, date, texts.day(date));
+}
+
+std::int64_t calendarDaysBetween(Date from, Date to, const Calendar& calendar) {
+  Texts& texts = textsFor(calendar);
+  return texts.day(to) - texts.day(from);
+}
+
+int hourOfDay(Date date, const Calendar& calendar) {
+  for (int hour = 23; hour > 0; --hour) {
+    auto start = calendar.settingHour(hour, date);
+    if (start && start->secondsSince1970 <= date.secondsSince1970) return hour;
+  }
+  return 0;
 }
 
 std::string formatTimestamp(Date date, Date now, const Calendar& calendar) {

@@ -48,6 +48,17 @@ class DateSections {
 // Day and abbreviated month, never a year ("Mar 4", "4 Mar").
 std::string formatDayMonth(Date date, const Calendar& calendar);
 
+// The wide month and the year in the locale's default digits ("March 2026").
+std::string formatMonthYear(Date date, const Calendar& calendar);
+
+// The calendar days from the start of `from`'s day to the start of `to`'s
+// (negative when `to` falls on an earlier day).
+std::int64_t calendarDaysBetween(Date from, Date to, const Calendar& calendar);
+
+// The hour of the day (0...23) on the calendar's clock: the latest whole hour
+// that is not after `date`, so a repeated or skipped hour counts as it falls.
+int hourOfDay(Date date, const Calendar& calendar);
+
 // The short time ("14:05" or "2:05 PM") and the medium date with the short
 // time, for views that format times directly.
 std::string formatTime(Date date, const Calendar& calendar);

@@ -23,6 +23,8 @@
 #include "models/AppModel.h"
 #include "models/CommandPaletteModel.h"
 #include "models/FoldersSectionModel.h"
+#include "models/Assistant.h"
+#include "models/HistoryPanelModel.h"
 #include "store/Store.h"
 #include "models/MenuBarContent.h"
 #include "models/ReaderModel.h"
@@ -737,6 +739,93 @@ QQuickWindow* toolbarMenu(QuillmereApp& app, const char* button) {
   return runFrames(app);
 }
 
+// ---- The assistant pane ----
+
+// A language model that writes a structured answer over the first sources
+// it was given; `holds` leaves it half written and working.
+class AnswerGeneration : public quillmere::TextGeneration {
+ public:
+  explicit AnswerGeneration(bool holds) : holds_(holds) {}
+  std::optional<std::string> unavailableMessage() const override { return std::nullopt; }
+  std::string engineName() const override { return "Qwen 2.5 1.5B"; }
+  quillmere::Stream<std::string> generate(const std::string&, const std::string&, int) override {
+    const std::string text =
+        "SUMMARY: Priya needs the quarterly numbers before Thursday [1], and your flight is confirmed [2].\n"
+        "1 | reply | Wants the Q4 revenue figure by Wednesday noon\n"
+        "2 | fyi | Flight confirmed, seat 14C\n"
+        "3 | promo | Weekly digest";
+    auto [stream, producer] = quillmere::Stream<std::string>::make();
+    if (holds_) {
+      producer.yield(text.substr(0, 60));
+      held_.push_back(producer);  // never finished: the answer stays working
+    } else {
+      producer.yield(text.substr(0, text.size() / 2));
+      producer.yield(text);
+      producer.finish();
+    }
+    return std::move(stream);
+  }
+
+ private:
+  bool holds_;
+  std::vector<quillmere::Stream<std::string>::Producer> held_;
+};
+
+// Earlier chats, saved from today back to last month.
+void storedChats(AppModel& model) {
+  const double now = model.now().secondsSince1970;
+  struct Saved {
+    const char* title;
+    double ago;
+  };
+  const std::vector<Saved> saved = {{"What do I need to reply to?", 600},
+                                    {"Invoices from Northwind this month", 3 * 3600},
+                                    {"Summarize my unread mail", 86400 + 1800},
+                                    {"Any sign-in codes or receipts?", 3 * 86400},
+                                    {"Who hasn't replied to me?", 12 * 86400},
+                                    {"Digest of today's newsletters", 45 * 86400}};
+  std::vector<quillmere::AssistantChat> chats;
+  for (const Saved& chat : saved) {
+    quillmere::AssistantChat made{.id = quillmere::UUID::random(), .title = chat.title,
+                                  .updated = quillmere::Date::fromUnix(now - chat.ago)};
+    made.turns = {{.id = quillmere::UUID::random(), .role = quillmere::AssistantTurn::Role::user, .text = chat.title},
+                  {.id = quillmere::UUID::random(), .role = quillmere::AssistantTurn::Role::assistant,
+                   .text = "SUMMARY: Nothing needs you."}};
+    chats.push_back(std::move(made));
+  }
+  model.assistant()->setChats(std::move(chats));
+}
+
+// The pane on screen, with `questions` asked one after the other.
+std::function<void(AppModel&)> assistantPane(bool chats, std::vector<const char*> questions = {}) {
+  return [chats, questions](AppModel& model) {
+    if (chats) storedChats(model);
+    model.setShowsAssistant(true);
+    settle(20);
+    for (const char* question : questions) {
+      model.assistant()->ask(question, model);
+      for (QDeadlineTimer deadline(3000); !deadline.hasExpired() && model.assistant()->isAnswering();)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+  };
+}
+
+// The history popover open with `query` typed; `clear` asks to clear it.
+std::function<QQuickWindow*(QuillmereApp&)> historyPopover(const char* query, bool clear = false) {
+  return [query, clear](QuillmereApp& app) {
+    app.model().assistant()->setShowsHistory(true);
+    settle(20);
+    QQuickWindow* window = app.mainWindow();
+    if (auto* history = window->findChild<quillmere::HistoryPanelModel*>()) history->setQuery(QString::fromUtf8(query));
+    if (clear) {
+      if (auto* dialog = window->findChild<QObject*>(QStringLiteral("clearHistoryDialog")))
+        QMetaObject::invokeMethod(dialog, "open");
+    }
+    settle(20);
+    return window;
+  };
+}
+
 // ---- The command palette ----
 
 // The palette over the demo inbox, with the newest conversation open when
@@ -1181,6 +1270,19 @@ int main(int argc, char** argv) {
                        for (size_t i = 0; i < 3 && i < model.threads().size(); ++i) ids.insert(model.threads()[i].id());
                        model.setSelectedIDs(ids);
                      }, listWindow});
+
+  // The assistant pane and its chat history.
+  auto answers = std::make_shared<AnswerGeneration>(false);
+  auto paneWindow = [](QuillmereApp& app) { return app.mainWindow(); };
+  screens.push_back({"assistant-empty", true, 0, assistantPane(true), paneWindow, answers});
+  screens.push_back({"assistant-empty-basic", true, 0, assistantPane(false), paneWindow, std::make_shared<CannedGeneration>(false)});
+  screens.push_back({"assistant-answering", true, 0, assistantPane(true, {"What needs me today?"}), paneWindow,
+                     std::make_shared<AnswerGeneration>(true)});
+  screens.push_back({"assistant-idle", true, 0, assistantPane(true, {"What needs me today?", "Anything else?"}), paneWindow, answers});
+  screens.push_back({"assistant-history", true, 0, assistantPane(true, {"What needs me today?"}), historyPopover(""), answers});
+  screens.push_back({"assistant-history-no-match", true, 0, assistantPane(true), historyPopover("quarterly budget"), answers});
+  screens.push_back({"assistant-history-empty", true, 0, assistantPane(false), historyPopover(""), answers});
+  screens.push_back({"assistant-history-clear", true, 0, assistantPane(true), historyPopover("", true), answers});
 
   for (Mailbox box : quillmere::EnumCases<Mailbox>::all) {
     std::string name = "sidebar-mailbox-" + std::string(rawValue(box));

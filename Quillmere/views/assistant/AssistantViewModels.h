@@ -1,10 +1,13 @@
 #pragma once
-// The assistant answer's C++ view models under their QML names.
+// The assistant pane's and answers' C++ view models under their QML names.
 #include <QtQml/qqml.h>
 #include <QtQml/qqmlregistration.h>
 
 #include "models/AnswerItemsModel.h"
 #include "models/AnswerViewModel.h"
+#include "models/AssistantPaneModel.h"
+#include "models/HistoryPanelModel.h"
+#include "models/TranscriptModel.h"
 
 namespace quillmere {
 
@@ -19,6 +22,32 @@ struct AnswerItemsModelForeign {
   QML_FOREIGN(quillmere::AnswerItemsModel)
   QML_NAMED_ELEMENT(AnswerItemsModel)
   QML_UNCREATABLE("An answer's items are made by its view model.")
+};
+
+struct AssistantPaneModelForeign {
+  Q_GADGET
+  QML_FOREIGN(quillmere::AssistantPaneModel)
+  QML_NAMED_ELEMENT(AssistantPaneModel)
+};
+
+struct HistoryPanelModelForeign {
+  Q_GADGET
+  QML_FOREIGN(quillmere::HistoryPanelModel)
+  QML_NAMED_ELEMENT(HistoryPanelModel)
+};
+
+struct TranscriptModelForeign {
+  Q_GADGET
+  QML_FOREIGN(quillmere::TranscriptModel)
+  QML_NAMED_ELEMENT(TranscriptModel)
+  QML_UNCREATABLE("The transcript is made by the pane's model.")
+};
+
+struct AssistantForeign {
+  Q_GADGET
+  QML_FOREIGN(quillmere::Assistant)
+  QML_NAMED_ELEMENT(Assistant)
+  QML_UNCREATABLE("The assistant belongs to the application model.")
 };
 
 }  // namespace quillmere

@@ -105,13 +105,13 @@ Item {
             Controls.SplitView.preferredWidth: layout.listWidth
             Controls.SplitView.maximumWidth: 560
         }
-        PanePlaceholder {
-            objectName: "detailPane"
+        // The assistant pane, made when it is shown.
+        Loader {
+            objectName: "assistantSlot"
             visible: layout.detailName === "assistant"
+            active: layout.showsColumns && layout.detailName === "assistant"
             Controls.SplitView.fillWidth: true
-            symbol: "sparkles"
-            title: "Assistant"
-            detail: "This pane comes in a later version of Quillmere."
+            sourceComponent: AssistantView { model: root.model }
         }
         // The reader, made afresh each time the detail column comes back to it.
         Loader {

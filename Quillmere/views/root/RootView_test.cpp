@@ -125,7 +125,7 @@ TEST_F(RootViewTest, AwkwardFolderNamesStayInsideTheirRows) {
 TEST_F(RootViewTest, TheSubscriptionsViewKeepsItsButtonsInPlace) {
   model_->setShowsSubscriptions(true);
   ASSERT_TRUE(waitUntil([&] { return shown("subscriptionsPane") && shown("subscriptionsEmpty"); }));
-  EXPECT_FALSE(shown("detailPane"));
+  EXPECT_FALSE(shown("assistantSlot"));
   EXPECT_FALSE(shown("readerPane"));
   EXPECT_FALSE(shown("subscriptionsSubtitle"));
 

@@ -1,0 +1,193 @@
+#include "models/AssistantPaneModel.h"
+
+#include <QVariantMap>
+
+#include "models/Assign.h"
+#include "models/ChatHistory.h"
+#include "models/TextGeneration.h"
+
+namespace quillmere {
+
+namespace {
+
+AssistantPaneTexts::TranscriptState stateOf(const std::vector<AssistantTurn>& turns) {
+  if (turns.empty()) return {};
+  return {turns.size(), turns.back().id.uuidString(), turns.back().text};
+}
+
+}  // namespace
+
+AssistantPaneModel::AssistantPaneModel(QObject* parent) : QObject(parent), transcript_(new TranscriptModel(this)) {}
+
+void AssistantPaneModel::setApp(AppModel* app) {
+  if (app_ == app) return;
+  if (app_) {
+    disconnect(app_, nullptr, this, nullptr);
+    if (app_->assistant()) disconnect(app_->assistant(), nullptr, this, nullptr);
+  }
+  app_ = app;
+  // What is on screen when the pane appears is its starting point: the
+  // transcript does not move for it.
+  state_ = {};
+  scrolledFrom_ = {};
+  if (app_) {
+    Assistant* a = app_->assistant();
+    connect(a, &Assistant::turnsChanged, this, &AssistantPaneModel::followTurns);
+    connect(a, &Assistant::draftChanged, this, &AssistantPaneModel::followDraft);
+    connect(a, &Assistant::chatsChanged, this, &AssistantPaneModel::followChats);
+    connect(app_, &AppModel::accountsChanged, this, &AssistantPaneModel::refreshGreeting);
+    state_ = stateOf(a->turns());
+    scrolledFrom_ = state_;
+    transcript_->apply(a->turns());
+  } else {
+    transcript_->apply({});
+  }
+  Q_EMIT appChanged();
+  isAnswering_ = app_ && app_->assistant()->isAnswering();
+  Q_EMIT stateChanged();
+  followDraft();
+  followChats();
+  refreshGreeting();
+  refreshEngine();
+}
+
+QVariantList AssistantPaneModel::suggestions() const {
+  QVariantList list;
+  for (const auto& suggestion : AssistantPaneTexts::kSuggestions)
+    list.append(QVariantMap{{"symbol", QString::fromUtf8(suggestion.symbol.data(), suggestion.symbol.size())},
+                            {"question", QString::fromUtf8(suggestion.question.data(), suggestion.question.size())}});
+  return list;
+}
+
+void AssistantPaneModel::followTurns() {
+  const auto& turns = app_->assistant()->turns();
+  const bool shownBefore = showsTranscript();
+  const bool answering = app_->assistant()->isAnswering();
+  state_ = stateOf(turns);
+  transcript_->apply(turns);
+  if (shownBefore != showsTranscript() || answering != isAnswering_) {
+    isAnswering_ = answering;
+    Q_EMIT stateChanged();
+  }
+  // The empty state comes back: its greeting is read afresh.
+  if (shownBefore && !showsTranscript()) refreshGreeting();
+  // One decision per turn of the event loop, as a view decides per frame:
+  // a question and its working answer arrive as two changes of one ask.
+  if (!scrollPending_) {
+    scrollPending_ = true;
+    QMetaObject::invokeMethod(this, &AssistantPaneModel::decideScroll, Qt::QueuedConnection);
+  }
+}
+
+void AssistantPaneModel::decideScroll() {
+  scrollPending_ = false;
+  const auto scroll = AssistantPaneTexts::scrollAfter(scrolledFrom_, state_);
+  scrolledFrom_ = state_;
+  if (scroll != AssistantPaneTexts::Scroll::none) Q_EMIT scrollRequested(scroll == AssistantPaneTexts::Scroll::animated);
+}
+
+void AssistantPaneModel::followDraft() {
+  const bool can = app_ && AssistantPaneTexts::canAsk(app_->assistant()->draft());
+  if (assign(canAsk_, can)) Q_EMIT canAskChanged();
+}
+
+void AssistantPaneModel::followChats() {
+  QVariantList rows;
+  if (app_) {
+    const auto& chats = app_->assistant()->chats();
+    const Date now = app_->now();
+    const Calendar calendar = app_->calendar();
+    for (size_t i = 0; i < chats.size() && i < kRecentChats; ++i)
+      rows.append(QVariantMap{{"id", QString::fromStdString(chats[i].id.uuidString())},
+                              {"title", QString::fromStdString(chats[i].title)},
+                              {"date", QString::fromStdString(ChatHistory::rowDate(chats[i].updated, now, calendar))}});
+  }
+  if (assign(recentChats_, rows)) Q_EMIT recentChatsChanged();
+}
+
+void AssistantPaneModel::refreshGreeting() {
+  QString text;
+  if (app_) text = QString::fromStdString(AssistantPaneTexts::greeting(app_->now(), app_->calendar(), app_->accounts()));
+  if (assign(greeting_, text)) Q_EMIT greetingChanged();
+}
+
+void AssistantPaneModel::refreshEngine() {
+  std::optional<std::string> unavailable;
+  std::string engine;
+  if (app_) {
+    unavailable = app_->textGeneration().unavailableMessage();
+    if (!unavailable) engine = app_->textGeneration().engineName();
+  } else {
+    unavailable = "";
+  }
+  const QString text = QString::fromStdString(AssistantPaneTexts::subtitle(unavailable, engine));
+  const bool notice = unavailable.has_value();
+  if (subtitle_ != text || showsNotice_ != notice) {
+    subtitle_ = text;
+    showsNotice_ = notice;
+    Q_EMIT engineChanged();
+  }
+}
+
+void AssistantPaneModel::send() {
+  if (!app_) return;
+  // Untrimmed: the assistant trims, and refuses a blank question or one
+  // asked while an answer works, leaving the field as it was.
+  const std::string draft = app_->assistant()->draft();
+  app_->assistant()->ask(draft, *app_);
+  Q_EMIT focusRequested();
+}
+
+void AssistantPaneModel::stop() {
+  if (app_) app_->assistant()->stop();
+}
+
+void AssistantPaneModel::ask(const QString& question) {
+  if (app_) app_->assistant()->ask(question.toStdString(), *app_);
+}
+
+void AssistantPaneModel::newChat() {
+  if (!app_) return;
+  app_->assistant()->newChat();
+  Q_EMIT focusRequested();
+}
+
+void AssistantPaneModel::openChat(const QString& id) {
+  if (!app_) return;
+  for (const AssistantChat& chat : app_->assistant()->chats()) {
+    if (QString::fromStdString(chat.id.uuidString()) != id) continue;
+    app_->assistant()->open(chat);
+    return;
+  }
+}
+
+void AssistantPaneModel::toggleHistory() {
+  if (app_) app_->assistant()->setShowsHistory(!app_->assistant()->showsHistory());
+}
+
+void AssistantPaneModel::showHistory() {
+  if (app_) app_->assistant()->setShowsHistory(true);
+}
+
+bool AssistantPaneModel::openCitation(const QString& link) {
+  if (!app_) return false;
+  const std::string text = link.toStdString();
+  if (auto n = AssistantPaneTexts::citationNumber(text)) {
+    const ThreadSummary* source = AssistantPaneTexts::citedSource(app_->assistant()->turns(), *n);
+    if (!source) return false;
+    const ThreadSummary thread = *source;  // opening closes the pane and may change the turns
+    app_->open(thread);
+    return true;
+  }
+  if (!AssistantPaneTexts::isOutsideLink(text)) return false;
+  return app_->desktop().openURL(text);
+}
+
+void AssistantPaneModel::appeared() {
+  refreshGreeting();
+  refreshEngine();
+  followChats();
+  Q_EMIT focusRequested();
+}
+
+}  // namespace quillmere

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariantList>
+
+#include <memory>
+
+#include "models/AppModel.h"
+#include "models/ChatHistory.h"
+
+namespace quillmere {
+
+// What the chat history panel shows: the stored chats that match the
+// search, under their day headings, each with its date and whether it is
+// the chat on screen; the empty texts; and whether "Clear History…" is
+// offered. Opening a chat and starting a new one close the panel (the
+// assistant's showsHistory); deleting leaves it open.
+//
+// The panel's own state is its search text; a new panel starts with none.
+// Main thread only; the application model must outlive it.
+class HistoryPanelModel : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(quillmere::AppModel* app READ app WRITE setApp NOTIFY appChanged)
+  Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
+  // [{kind: "header", title}] and [{kind: "chat", id, title, date, isCurrent}] in order.
+  Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
+  Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY rowsChanged)
+  Q_PROPERTY(bool hasChats READ hasChats NOTIFY rowsChanged)
+  Q_PROPERTY(QString emptyTitle READ emptyTitle NOTIFY rowsChanged)
+  // The line under "No chats yet"; empty while chats are stored.
+  Q_PROPERTY(QString emptyDetail READ emptyDetail NOTIFY rowsChanged)
+
+ public:
+  explicit HistoryPanelModel(QObject* parent = nullptr);
+  ~HistoryPanelModel() override;
+
+  AppModel* app() const { return app_; }
+  void setApp(AppModel* app);
+  QString query() const { return query_; }
+  void setQuery(const QString& query);
+
+  QVariantList rows() const { return rows_; }
+  bool isEmpty() const { return isEmpty_; }
+  bool hasChats() const { return hasChats_; }
+  QString emptyTitle() const;
+  QString emptyDetail() const;
+
+  // The chats shown and their groups, as last computed.
+  const std::vector<ChatHistory::Group>& groups() const { return groups_; }
+
+  Q_INVOKABLE void open(const QString& id);
+  // Deletes without opening; the panel stays.
+  Q_INVOKABLE void remove(const QString& id);
+  Q_INVOKABLE void newChat();
+  // "Delete All Chats" of the confirmation.
+  Q_INVOKABLE void deleteAll();
+
+ Q_SIGNALS:
+  void appChanged();
+  void queryChanged();
+  void rowsChanged();
+
+ private:
+  void refresh();
+  void close();
+
+  QPointer<AppModel> app_;
+  QString query_;
+  std::unique_ptr<ChatSearch> search_;
+  std::vector<ChatHistory::Group> groups_;
+  QVariantList rows_;
+  bool isEmpty_ = true;
+  bool hasChats_ = false;
+};
+
+}  // namespace quillmere

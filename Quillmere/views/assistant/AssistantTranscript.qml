@@ -1,0 +1,92 @@
+import QtQuick
+import QtQuick.Controls as Controls
+import Quillmere
+
+// The chat: every turn laid out at once (questions as bubbles, answers as
+// answer views) in a column at most 760 points wide, with an invisible end
+// row. The pane's model says when to follow the end: gliding when turns
+// come or go, at once as an answer streams; never when first shown.
+Flickable {
+    id: transcript
+
+    required property AssistantPaneModel pane
+    property AppModel app
+
+    signal linkActivated(string link)
+
+    contentWidth: width
+    contentHeight: column.height + 2 * 24
+    boundsBehavior: Flickable.StopAtBounds
+    clip: true
+    Controls.ScrollBar.vertical: Controls.ScrollBar { policy: Controls.ScrollBar.AsNeeded }
+
+    function endY() { return Math.max(0, contentHeight - height) }
+
+    // After the new rows have been laid out.
+    function followEnd(animated) {
+        Qt.callLater(function() {
+            glide.stop()
+            if (animated && !Motion.reduced) {
+                glide.to = transcript.endY()
+                glide.start()
+            } else {
+                transcript.contentY = transcript.endY()
+            }
+        })
+    }
+
+    NumberAnimation {
+        id: glide
+        target: transcript
+        property: "contentY"
+        duration: Motion.standardDuration
+        easing.type: Easing.OutCubic
+    }
+
+    Connections {
+        target: transcript.pane
+        function onScrollRequested(animated) { transcript.followEnd(animated) }
+    }
+
+    Column {
+        id: column
+        objectName: "transcriptColumn"
+        width: Math.min(760, transcript.width) - 80
+        x: (transcript.width - width) / 2
+        y: 24
+        spacing: 24
+
+        Repeater {
+            model: transcript.pane.transcript
+            delegate: Loader {
+                id: row
+                required property string turnID
+                required property bool isUser
+                required property string text
+                required property bool isLatest
+                width: column.width
+                sourceComponent: isUser ? bubble : answer
+
+                Component {
+                    id: bubble
+                    UserBubble { text: row.text }
+                }
+                Component {
+                    id: answer
+                    AnswerView {
+                        app: transcript.app
+                        turnID: row.turnID
+                        isLatest: row.isLatest
+                        onAsk: (question) => transcript.pane.ask(question)
+                        onLinkActivated: (link) => transcript.linkActivated(link)
+                    }
+                }
+            }
+        }
+        Item {
+            objectName: "end"
+            width: column.width
+            height: 1
+        }
+    }
+}

@@ -1,0 +1,109 @@
+// The assistant pane drawn offscreen over the demo mailbox: the empty state
+// turns into the transcript when a question is sent with Return (Shift+Return
+// only breaks the line), Stop takes Ask's place while the answer is written,
+// and the history popover follows the assistant's flag.
+#include <gtest/gtest.h>
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <memory>
+
+#include "models/AppModel.h"
+#include "models/Assistant.h"
+#include "models/ScriptedGeneration.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/qt/QtWait.h"
+#include "views/design/DesignSystem.h"
+
+namespace quillmere {
+namespace {
+
+using testing::waitUntil;
+
+class AssistantViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AppModelOptions options;
+    options.demo = true;
+    options.directory = home_.home() / "data";
+    options.textGeneration = generation_;
+    model_ = std::make_unique<AppModel>(options);
+    engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    installDesignSystem(engine_);
+    QQmlComponent component(&engine_);
+    component.setData("import QtQuick\nimport Quillmere\nAssistantView {}\n", QUrl(QStringLiteral("qrc:/test/Pane.qml")));
+    view_.reset(qobject_cast<QQuickItem*>(
+        component.createWithInitialProperties({{QStringLiteral("model"), QVariant::fromValue<QObject*>(model_.get())}})));
+    ASSERT_TRUE(view_) << qPrintable(component.errorString());
+    window_.resize(1000, 760);
+    view_->setParentItem(window_.contentItem());
+    view_->setSize(QSizeF(1000, 760));
+    window_.show();
+    window_.requestActivate();
+  }
+  // By the visual tree, popups' overlay included.
+  static QQuickItem* itemIn(QQuickItem* parent, const QString& name) {
+    for (QQuickItem* child : parent->childItems()) {
+      if (child->objectName() == name && child->isVisible()) return child;
+      if (QQuickItem* found = itemIn(child, name)) return found;
+    }
+    return nullptr;
+  }
+  QQuickItem* shown(const char* name) { return itemIn(window_.contentItem(), QString::fromLatin1(name)); }
+  Assistant& assistant() { return *model_->assistant(); }
+  void type(const char* text) {
+    for (const char* c = text; *c; ++c) QTest::keyClick(&window_, *c);
+  }
+
+  testing::ScopedHome home_;
+  std::shared_ptr<testing::ScriptedGeneration> generation_ = std::make_shared<testing::ScriptedGeneration>();
+  std::unique_ptr<AppModel> model_;
+  QQmlEngine engine_;
+  QQuickWindow window_;
+  std::unique_ptr<QQuickItem> view_;
+};
+
+TEST_F(AssistantViewTest, ReturnSendsShiftReturnBreaksTheLineAndStopReplacesAsk) {
+  ASSERT_TRUE(waitUntil([&] { return shown("assistantEmptyState") && shown("askButton"); }));
+  EXPECT_EQ(shown("assistantSubtitle")->property("text").toString(), "Tiny, on this computer");
+  EXPECT_TRUE(shown("assistantGreeting")->property("text").toString().startsWith("Good "));
+  EXPECT_FALSE(shown("recentChats"));
+  EXPECT_FALSE(shown("basicAnswersNotice"));
+
+  QQuickItem* field = shown("questionField");
+  ASSERT_TRUE(field);
+  ASSERT_TRUE(waitUntil([&] { return field->hasActiveFocus(); }));
+  type("Hi");
+  QTest::keyClick(&window_, Qt::Key_Return, Qt::ShiftModifier);
+  type("there");
+  EXPECT_EQ(assistant().draft(), "Hi\nthere");
+  EXPECT_TRUE(assistant().turns().empty());
+
+  QTest::keyClick(&window_, Qt::Key_Return);
+  ASSERT_EQ(assistant().turns().size(), 2u);
+  EXPECT_EQ(assistant().turns().front().text, "Hi\nthere");
+  EXPECT_EQ(assistant().draft(), "");
+  ASSERT_TRUE(waitUntil([&] { return shown("assistantTranscript") && shown("stopButton") && !shown("assistantEmptyState"); }));
+  EXPECT_EQ(shown("questionField")->property("text").toString(), "");
+
+  generation_->replies.back().yield("SUMMARY: Hello.");
+  generation_->replies.back().finish();
+  ASSERT_TRUE(waitUntil([&] { return shown("askButton") != nullptr; }));
+}
+
+TEST_F(AssistantViewTest, TheHistoryPopoverFollowsTheAssistant) {
+  ASSERT_TRUE(waitUntil([&] { return shown("assistantEmptyState") != nullptr; }));
+  assistant().setShowsHistory(true);
+  ASSERT_TRUE(waitUntil([&] { return shown("historyEmptyTitle") != nullptr; }));
+  EXPECT_EQ(shown("historyEmptyTitle")->property("text").toString(), "No chats yet");
+  EXPECT_FALSE(shown("historyClear"));
+  assistant().setShowsHistory(false);
+  EXPECT_TRUE(waitUntil([&] { return shown("historyEmptyTitle") == nullptr; }));
+}
+
+}  // namespace
+}  // namespace quillmere

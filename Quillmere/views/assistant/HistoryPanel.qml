@@ -1,0 +1,187 @@
+import QtQuick
+import QtQuick.Controls as Controls
+import QtQuick.Layouts
+import Quillmere
+
+// The chat history: a search field, the stored chats under their day
+// headings (or why there are none), and New Chat and Clear History… below.
+// What it lists is decided by HistoryPanelModel; a new panel starts with
+// an empty search.
+Item {
+    id: panel
+
+    property AppModel app
+    // The screens hand in a model of their own.
+    property HistoryPanelModel history: ownHistory
+    // Which row draws as hovered, by chat id (the screenshots).
+    property string forceHoverID
+    // The clear confirmation is up: the popover around the panel stays.
+    readonly property bool isConfirming: clearDialog.visible
+
+    implicitWidth: 340
+    implicitHeight: 440
+
+    function focusSearch() { search.forceActiveFocus() }
+
+    HistoryPanelModel {
+        id: ownHistory
+        app: panel.app
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 40
+            Layout.leftMargin: 12
+            Layout.rightMargin: 12
+            spacing: 8
+            Icon {
+                name: "magnifyingglass"
+                size: 12
+                color: Theme.tertiaryText
+            }
+            Controls.TextField {
+                id: search
+                objectName: "historySearch"
+                Layout.fillWidth: true
+                placeholderText: "Search chats"
+                placeholderTextColor: Theme.placeholder
+                font: Typography.system(13)
+                color: Theme.primaryText
+                selectionColor: Theme.accentFill
+                selectedTextColor: Theme.primaryText
+                background: null
+                padding: 0
+                text: panel.history.query
+                onTextEdited: panel.history.query = text
+            }
+        }
+        Hairline { Layout.fillWidth: true }
+
+        ListView {
+            id: list
+            objectName: "historyList"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            visible: !panel.history.isEmpty
+            clip: true
+            model: panel.history.rows
+            spacing: 2
+            leftMargin: 6
+            rightMargin: 6
+            bottomMargin: 8
+            boundsBehavior: Flickable.StopAtBounds
+            Controls.ScrollBar.vertical: Controls.ScrollBar { policy: Controls.ScrollBar.AsNeeded }
+
+            delegate: Item {
+                id: entry
+                required property var modelData
+                readonly property bool isHeader: modelData.kind === "header"
+                width: list.width - list.leftMargin - list.rightMargin
+                height: isHeader ? heading.implicitHeight + 14 : 32
+
+                SectionLabel {
+                    id: heading
+                    visible: entry.isHeader
+                    x: 8
+                    y: 12
+                    text: entry.isHeader ? entry.modelData.title : ""
+                }
+                HistoryRow {
+                    visible: !entry.isHeader
+                    anchors.fill: parent
+                    title: entry.isHeader ? "" : entry.modelData.title
+                    date: entry.isHeader ? "" : entry.modelData.date
+                    isCurrent: !entry.isHeader && entry.modelData.isCurrent
+                    canDelete: true
+                    forceHover: !entry.isHeader && panel.forceHoverID === entry.modelData.id
+                    onClicked: panel.history.open(entry.modelData.id)
+                    onDeleteRequested: panel.history.remove(entry.modelData.id)
+                }
+            }
+        }
+
+        ColumnLayout {
+            objectName: "historyEmpty"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.margins: 24
+            visible: panel.history.isEmpty
+            spacing: 8
+            Item { Layout.fillHeight: true }
+            Icon {
+                Layout.alignment: Qt.AlignHCenter
+                name: "clock.arrow.circlepath"
+                size: 20
+                color: Theme.tertiaryText
+            }
+            Text {
+                objectName: "historyEmptyTitle"
+                Layout.alignment: Qt.AlignHCenter
+                text: panel.history.emptyTitle
+                font: Typography.system(13, Font.Medium)
+                color: Theme.secondaryText
+            }
+            Text {
+                Layout.fillWidth: true
+                visible: text.length > 0
+                text: panel.history.emptyDetail
+                font: Typography.small
+                color: Theme.tertiaryText
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+            }
+            Item { Layout.fillHeight: true }
+        }
+
+        Hairline { Layout.fillWidth: true }
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 40
+            Layout.leftMargin: 6
+            Layout.rightMargin: 6
+            spacing: 0
+            GhostButtonStyle {
+                id: newChat
+                objectName: "historyNewChat"
+                size: ButtonSize.Small
+                color: Theme.secondaryText
+                text: "New Chat"
+                onClicked: panel.history.newChat()
+                contentItem: Row {
+                    spacing: 5
+                    Icon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "square.and.pencil"
+                        size: 11
+                        color: newChat.hovering ? Theme.primaryText : newChat.color
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: newChat.text
+                        font: newChat.font
+                        color: newChat.hovering ? Theme.primaryText : newChat.color
+                    }
+                }
+            }
+            Item { Layout.fillWidth: true }
+            GhostButtonStyle {
+                objectName: "historyClear"
+                visible: panel.history.hasChats
+                size: ButtonSize.Small
+                color: Theme.danger
+                text: "Clear History\u2026"
+                onClicked: clearDialog.open()
+            }
+        }
+    }
+
+    ClearHistoryDialog {
+        id: clearDialog
+        onConfirmed: panel.history.deleteAll()
+    }
+}
