@@ -90,18 +90,22 @@ int main(int argc, char** argv) {
     assistant.setChats(std::move(chats));
     HistoryPanelModel history;
     history.setApp(&model);
-    const std::string query = "zeppelin budget";
-    std::vector<double> samples;
-    for (int round = 0; round < 4; ++round) {
-      for (size_t length = 1; length <= query.size(); ++length) {
-        const auto start = bench::SteadyClock::now();
-        history.setQuery(QString::fromStdString(query.substr(0, length)));
-        samples.push_back(bench::millisecondsSince(start));
-      }
-      history.setQuery({});
-    }
     std::printf("history of %d chats of %d turns\n", kHistoryChats, kHistoryTurns);
-    print("history filtered per keystroke", samples, 20);
+    // A query that matches nothing reads every turn; one that matches every
+    // chat lists them all under their headings.
+    for (const std::string query : {"zeppelin budget", "planning notes"}) {
+      std::vector<double> samples;
+      for (int round = 0; round < 4; ++round) {
+        for (size_t length = 1; length <= query.size(); ++length) {
+          const auto start = bench::SteadyClock::now();
+          history.setQuery(QString::fromStdString(query.substr(0, length)));
+          samples.push_back(bench::millisecondsSince(start));
+        }
+        history.setQuery({});
+      }
+      const std::string what = "history filtered per keystroke of \"" + query + "\"";
+      print(what.c_str(), samples, 20);
+    }
   }
 
   // The chat on screen: 50 turns, then a question whose answer streams.
@@ -113,19 +117,26 @@ int main(int argc, char** argv) {
   QQuickWindow window;
   window.resize(1000, 800);
   window.show();
-  QElapsedTimer open;
-  open.start();
   QQmlComponent component(&engine);
   component.setData("import Quillmere\nAssistantView { width: 1000; height: 800 }\n", QUrl(QStringLiteral("qrc:/bench/Pane.qml")));
-  QObject* object = component.createWithInitialProperties({{QStringLiteral("model"), QVariant::fromValue(&model)}});
-  auto* view = qobject_cast<QQuickItem*>(object);
-  if (!view) {
-    std::fprintf(stderr, "Couldn't create the pane: %s\n", qPrintable(component.errorString()));
-    return 1;
+  // The first opening in a process also loads the views' types; the pane
+  // is opened again as the user opens it later.
+  QObject* object = nullptr;
+  for (const char* opening : {"first opening in the process", "opened again"}) {
+    delete object;
+    QElapsedTimer open;
+    open.start();
+    object = component.createWithInitialProperties({{QStringLiteral("model"), QVariant::fromValue(&model)}});
+    auto* view = qobject_cast<QQuickItem*>(object);
+    if (!view) {
+      std::fprintf(stderr, "Couldn't create the pane: %s\n", qPrintable(component.errorString()));
+      return 1;
+    }
+    view->setParentItem(window.contentItem());
+    window.grabWindow();
+    std::printf("pane on a %d-turn chat to its first frame, %s: %.1f ms (goal < 200)\n", kChatTurns, opening,
+                open.nsecsElapsed() / 1e6);
   }
-  view->setParentItem(window.contentItem());
-  window.grabWindow();
-  std::printf("pane opened on a %d-turn chat, to its first frame: %.1f ms\n", kChatTurns, open.nsecsElapsed() / 1e6);
 
   assistant.ask("Anything from Priya?", model);
   if (generation->replies.empty()) {
