@@ -120,7 +120,9 @@ Item {
             }
             Text {
                 objectName: "historyEmptyTitle"
-                Layout.alignment: Qt.AlignHCenter
+                // Fills the width, so the column keeps it without the line below.
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
                 text: panel.history.emptyTitle
                 font: Typography.system(13, Font.Medium)
                 color: Theme.secondaryText
