@@ -65,14 +65,15 @@ PlainPointerButtonStyle {
                     color: Theme.primaryText
                     verticalAlignment: Text.AlignVCenter
                 }
-                onImplicitWidthChanged: menu.widest = Math.max(menu.widest, implicitWidth)
+                // The menu may go first when the view is torn down.
+                onImplicitWidthChanged: if (menu) menu.widest = Math.max(menu.widest, implicitWidth)
                 onTriggered: picker.composer.selectFrom(modelData.accountID, modelData.address)
             }
             onObjectAdded: (index, item) => {
                 menu.insertItem(index, item)
                 menu.widest = Math.max(menu.widest, item.implicitWidth)
             }
-            onObjectRemoved: (index, item) => menu.removeItem(item)
+            onObjectRemoved: (index, item) => { if (menu) menu.removeItem(item) }
         }
     }
 }
