@@ -22,6 +22,8 @@ packages=(
   libhunspell-dev hunspell-en-us
   # the views' symbols (copied from its SVGs at build time) and fonts with tabular digits
   breeze-icon-theme fonts-dejavu-core fonts-dejavu-extra
+  # file types of attachments by their names' extensions
+  shared-mime-info
   # offscreen and virtual-display runs of the application
   xvfb xauth
   # test servers and tools

@@ -441,6 +441,12 @@ void EditorController::pasteMimeData(const QMimeData& data) {
   insertClean(cursor, clean, base, !html);
 }
 
+void EditorController::insertText(const QString& text) {
+  QMimeData data;
+  data.setText(text);
+  pasteMimeData(data);
+}
+
 // --- Changes from the view ---
 
 void EditorController::onContentsChange(int position, int removed, int added) {

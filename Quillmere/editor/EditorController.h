@@ -105,6 +105,9 @@ class EditorController : public QObject {
   // Inserts the clipboard's content, cleaned, over the selection.
   Q_INVOKABLE void paste();
   void pasteMimeData(const QMimeData& data);
+  // Plain text typed in one step over the selection (or at the cursor), as
+  // one undo step; the body follows as for typing.
+  Q_INVOKABLE void insertText(const QString& text);
 
   // The display highlighter over the attached document, or null.
   EditorHighlighter* highlighter() const { return highlighter_; }

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTcpServer>
@@ -651,18 +652,45 @@ QQuickWindow* withComposer(QuillmereApp& app, const std::function<void(quillmere
   return app.mainWindow();
 }
 
-QQuickWindow* fromMenuOpen(QuillmereApp& app) {
-  settle(20);
-  // By the visual tree: what a Repeater or Loader makes has no QObject parent there.
-  std::function<QQuickItem*(QQuickItem*)> find = [&](QQuickItem* parent) -> QQuickItem* {
-    for (QQuickItem* child : parent->childItems()) {
-      if (child->objectName() == QStringLiteral("fromPicker") && child->isVisible()) return child;
-      if (QQuickItem* found = find(child)) return found;
-    }
-    return nullptr;
+// Clicks the visible button of that name, as a pointer would (menus open).
+std::function<QQuickWindow*(QuillmereApp&)> clickNamed(const char* name) {
+  return [name](QuillmereApp& app) {
+    settle(20);
+    // By the visual tree: what a Repeater or Loader makes has no QObject parent there.
+    std::function<QQuickItem*(QQuickItem*)> find = [&](QQuickItem* parent) -> QQuickItem* {
+      for (QQuickItem* child : parent->childItems()) {
+        if (child->objectName() == QLatin1String(name) && child->isVisible()) return child;
+        if (QQuickItem* found = find(child)) return found;
+      }
+      return nullptr;
+    };
+    if (QQuickItem* button = find(app.mainWindow()->contentItem())) QMetaObject::invokeMethod(button, "clicked");
+    settle(20);
+    return app.mainWindow();
   };
-  if (QQuickItem* picker = find(app.mainWindow()->contentItem())) QMetaObject::invokeMethod(picker, "clicked");
-  settle(20);
+}
+
+QQuickWindow* fromMenuOpen(QuillmereApp& app) { return clickNamed("fromPicker")(app); }
+
+// A new message with two attachments (small files written for the tour).
+void newMessageWithFiles(AppModel& model) {
+  newMessageWriting(model);
+  QDir dir(QDir::temp().filePath(QStringLiteral("quillmere-tour-files")));
+  dir.mkpath(QStringLiteral("."));
+  std::vector<std::filesystem::path> paths;
+  for (auto [name, size] : {std::pair{"Q3 revenue.pdf", 184'320}, std::pair{"Site photo.jpg", 2'411'724},
+                            std::pair{"notes", 0}}) {
+    QFile file(dir.filePath(QString::fromUtf8(name)));
+    if (file.open(QIODevice::WriteOnly)) file.write(QByteArray(size, 'x'));
+    paths.emplace_back(file.fileName().toStdString());
+  }
+  if (auto* view = quillmere::ComposerHost::of(&model)->composer()) view->attachPaths(paths);
+  dir.removeRecursively();
+}
+
+QQuickWindow* narrowWindow(QuillmereApp& app) {
+  app.mainWindow()->resize(1000, app.mainWindow()->height());
+  settle(40);
   return app.mainWindow();
 }
 
@@ -1185,6 +1213,33 @@ int main(int argc, char** argv) {
                        });
                      }});
 
+  // The composer's bottom bar, its menus and panel, the quote and the chips.
+  screens.push_back({"composer-bar-wide", true, 0, [](AppModel& model) {
+                       newMessageWithFiles(model);
+                       if (auto* view = quillmere::ComposerHost::of(&model)->composer())
+                         view->chooseFollowUp(QStringLiteral("threeDays"));
+                     }});
+  screens.push_back({"composer-bar-narrow", true, 0, newMessageWriting, narrowWindow});
+  screens.push_back({"composer-later-menu", true, 0, newMessageWriting, clickNamed("laterMenu")});
+  screens.push_back({"composer-schedule-panel", true, 0, newMessageWriting, [](QuillmereApp& app) {
+                       return withComposer(app, [](quillmere::ComposerView& view) { view.chooseSendTime(); });
+                     }});
+  screens.push_back({"composer-chips", true, 0, newMessageWithFiles});
+  screens.push_back({"composer-quote-open", true, 0, dockedReply, [](QuillmereApp& app) {
+                       return withComposer(app, [](quillmere::ComposerView& view) { view.setShowsQuote(true); });
+                     }});
+  screens.push_back({"composer-snippet-menu", true, 0, newMessageWriting, clickNamed("snippetMenu")});
+  screens.push_back({"composer-follow-up-menu", true, 0, [](AppModel& model) {
+                       newMessageWriting(model);
+                       if (auto* view = quillmere::ComposerHost::of(&model)->composer())
+                         view->chooseFollowUp(QStringLiteral("oneWeek"));
+                     }, clickNamed("followUpMenu")});
+  screens.push_back({"composer-attachment-error", true, 0, newMessageWithFiles, [](QuillmereApp& app) {
+                       return withComposer(app, [](quillmere::ComposerView& view) {
+                         view.setAttachmentError(
+                             QStringLiteral("Attachments are limited to 25 MB in total. Site video.mov wasn't added."));
+                       });
+                     }});
   // The conversation table, with the sidebar beside it.
   constexpr int kList = 622;
   screens.push_back({"list-sections", true, kList, {}, listWindow});

@@ -26,6 +26,12 @@ Item {
         rich: true
     }
 
+    // A snippet goes in where the cursor is, with the editor in front.
+    Connections {
+        target: area.composer
+        function onBodyFocusRequested() { editor.textArea.forceActiveFocus() }
+    }
+
     Text {
         objectName: "bodyPlaceholder"
         visible: area.composer.showsBodyPlaceholder

@@ -124,14 +124,20 @@ FocusScope {
             objectName: "quoteSlot"
             Layout.fillWidth: true
             visible: card.composer.quote.length > 0
-            implicitHeight: childrenRect.height
+            implicitHeight: quoted.implicitHeight + 12
+            QuotedSection {
+                id: quoted
+                x: 16
+                width: parent.width - 32
+                composer: card.composer
+            }
         }
         // 8. The attachment chips' place (while the draft has attachments).
-        Item {
+        AttachmentChips {
             objectName: "attachmentsSlot"
             Layout.fillWidth: true
             visible: card.composer.attachmentCount > 0
-            implicitHeight: childrenRect.height
+            composer: card.composer
         }
 
         // 9. The AI writer bar.
@@ -142,8 +148,7 @@ FocusScope {
 
         // 10, 11. The bottom bar.
         Hairline { Layout.fillWidth: true }
-        RowLayout {
-            objectName: "composerBottomBar"
+        ComposerBottomBar {
             Layout.fillWidth: true
             Layout.fillHeight: false
             Layout.preferredHeight: 54
@@ -151,18 +156,7 @@ FocusScope {
             Layout.maximumHeight: 54
             Layout.leftMargin: 12
             Layout.rightMargin: 12
-            spacing: 8
-            // Sending, scheduling, attaching, snippets and discarding come here.
-            Item {
-                objectName: "bottomBarActions"
-                Layout.fillHeight: true
-                implicitWidth: childrenRect.width
-            }
-            FormattingBar {
-                Layout.fillWidth: true
-                Layout.preferredHeight: 28
-                editor: card.composer.editor
-            }
+            composer: card.composer
         }
     }
 }

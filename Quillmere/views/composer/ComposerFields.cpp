@@ -15,6 +15,25 @@ std::vector<std::string> splitRecipients(std::string_view text) {
   return entries;
 }
 
+std::optional<std::string> recipientProblem(std::string_view to, std::string_view cc, std::string_view bcc) {
+  std::vector<std::string> entries;
+  std::string all;
+  all.append(to).append(",").append(cc).append(",").append(bcc);
+  for (std::string& entry : splitRecipients(all)) {
+    const size_t first = entry.find_first_not_of(" \t");
+    if (first == std::string::npos) continue;
+    const size_t last = entry.find_last_not_of(" \t");
+    entries.push_back(entry.substr(first, last - first + 1));
+  }
+  const size_t found = Address::parseList(to).size() + Address::parseList(cc).size() + Address::parseList(bcc).size();
+  if (found == 0) return "Add at least one recipient.";
+  // Counting first spares parsing every entry of a long, sound list again.
+  if (found == entries.size()) return std::nullopt;
+  for (const std::string& entry : entries)
+    if (Address::parseList(entry).empty()) return "\u201C" + entry + "\u201D isn't a complete email address.";
+  return std::nullopt;
+}
+
 bool hasFromChoices(const std::vector<Account>& accounts) {
   if (accounts.size() > 1) return true;
   return std::any_of(accounts.begin(), accounts.end(),

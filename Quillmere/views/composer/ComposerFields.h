@@ -20,6 +20,13 @@ namespace ComposerFields {
 // feed, empty pieces dropped; pieces keep their blanks.
 std::vector<std::string> splitRecipients(std::string_view text);
 
+// What keeps a draft from being sent, by its recipients: "Add at least one
+// recipient." when no field holds an address; else, when some entry (cut as
+// splitRecipients cuts, trimmed of spaces and tabs, blank ones dropped)
+// holds none, that entry between curly quotes and " isn't a complete email
+// address."; nothing when every entry is an address.
+std::optional<std::string> recipientProblem(std::string_view to, std::string_view cc, std::string_view bcc);
+
 // The From menu is offered with more than one account, or with one that
 // can send from more than one address.
 bool hasFromChoices(const std::vector<Account>& accounts);

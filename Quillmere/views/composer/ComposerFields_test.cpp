@@ -155,3 +155,41 @@ TEST(ComposerFields, AutosaveKeyCoversWhatIsStoredAndNothingElse) {
 
 }  // namespace
 }  // namespace quillmere
+
+namespace quillmere {
+namespace {
+
+TEST(ComposerFields, RecipientProblem) {
+  const std::string none = "Add at least one recipient.";
+  struct Case {
+    std::string to, cc, bcc;
+    std::optional<std::string> problem;
+  };
+  const std::vector<Case> cases = {
+      {"", "", "", none},
+      {" \t ", ",", ";\n", none},
+      {"Priya", "", "", none},  // a name alone parses as nothing
+      {"Priya, Sam", "", "", none},
+      {"priya@example.com, Sam", "", "", "\u201CSam\u201D isn't a complete email address."},
+      {"a@x.org;\tSam Lee \t\nb@y.org", "", "", "\u201CSam Lee\u201D isn't a complete email address."},
+      {"a@x.org", "Bo", "Cy", "\u201CBo\u201D isn't a complete email address."},  // only the first is named
+      {"a@x.org, , \t ,;", "", "", std::nullopt},  // blank entries are ignored
+      {"", "", "hidden@x.org", std::nullopt},
+      {"Ann <a@x.org>; b@y.org\nc@z.org", "d@w.org", "", std::nullopt},
+      {"a@x.org, \"Lee, Sam\" <sam@x.org>", "", "", "\u201C\"Lee\u201D isn't a complete email address."},
+      {"a@x.org, <broken", "", "", "\u201C<broken\u201D isn't a complete email address."},
+      {"a@x.org, b\x01", "", "", "\u201Cb\x01\u201D isn't a complete email address."},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(recipientProblem(c.to, c.cc, c.bcc), c.problem) << c.to << " | " << c.cc << " | " << c.bcc;
+}
+
+TEST(ComposerFields, RecipientProblemOfALongList) {
+  std::string to;
+  for (int i = 0; i < 5000; ++i) to += "person" + std::to_string(i) + "@example.com, ";
+  EXPECT_EQ(recipientProblem(to, "", ""), std::nullopt);
+  EXPECT_EQ(recipientProblem(to + "x", "", ""), "\u201Cx\u201D isn't a complete email address.");
+}
+
+}  // namespace
+}  // namespace quillmere

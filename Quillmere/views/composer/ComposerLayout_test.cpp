@@ -8,6 +8,7 @@
 #include <QQuickWindow>
 #include <QtTest/QTest>
 
+#include <fstream>
 #include <memory>
 
 #include "models/AppModel.h"
@@ -152,6 +153,80 @@ TEST_F(ComposerLayoutTest, EscapeClosesFromAnyField) {
   EXPECT_EQ(composer()->to(), "bob@example.org");
   QTest::keyClick(&window_, Qt::Key_Escape);
   EXPECT_TRUE(waitUntil([&] { return !model_->composer().has_value(); }));
+}
+
+TEST_F(ComposerLayoutTest, BottomBarSchedulePanelQuoteAndChips) {
+  model_->newMessage();
+  ASSERT_TRUE(waitUntil([&] { return item("composerBottomBar") != nullptr; }));
+  QQuickItem* bar = item("composerBottomBar");
+  EXPECT_NEAR(bar->height(), 54, 0.5);
+  // The controls in their order, Discard at the trailing end.
+  qreal x = -1;
+  for (const char* name : {"sendButton", "laterMenu", "writeToggle", "attachButton", "snippetMenu", "followUpMenu",
+                           "formattingButtons", "discardButton"}) {
+    QQuickItem* control = itemIn(bar, QString::fromLatin1(name));
+    ASSERT_TRUE(control) << name;
+    const qreal left = control->mapToItem(bar, QPointF()).x();
+    EXPECT_GT(left, x) << name;
+    x = left;
+  }
+  QQuickItem* discard = itemIn(bar, QStringLiteral("discardButton"));
+  EXPECT_NEAR(discard->mapToItem(bar, QPointF(discard->width(), 0)).x(), bar->width(), 0.5);
+
+  // Ctrl+Return checks the recipients first.
+  QTest::keyClick(&window_, Qt::Key_Return, Qt::ControlModifier);
+  EXPECT_EQ(composer()->recipientError(), "Add at least one recipient.");
+  EXPECT_EQ(composer()->focus(), "to");
+
+  // The panel under Later: Cancel closes it, Return schedules.
+  auto panel = [&] { return itemIn(window_.contentItem(), QStringLiteral("schedulePanel")); };
+  composer()->setTo(QStringLiteral("bob"));
+  composer()->chooseSendTime();
+  ASSERT_TRUE(waitUntil([&] { return panel() != nullptr; }));
+  EXPECT_NEAR(panel()->parentItem()->width(), 280, 0.5);
+  QQuickItem* cancel = itemIn(panel(), QStringLiteral("scheduleCancel"));
+  ASSERT_TRUE(cancel);
+  QTest::mouseClick(&window_, Qt::LeftButton, {}, cancel->mapToScene(QPointF(cancel->width() / 2, cancel->height() / 2)).toPoint());
+  EXPECT_TRUE(waitUntil([&] { return !composer()->showsSchedulePicker(); }));
+  EXPECT_TRUE(composer()->recipientError().isEmpty()) << "Cancel sends nothing";
+  composer()->chooseSendTime();
+  ASSERT_TRUE(waitUntil([&] { return panel() != nullptr && panel()->hasActiveFocus(); }));
+  QTest::keyClick(&window_, Qt::Key_Return);
+  EXPECT_FALSE(composer()->showsSchedulePicker());
+  EXPECT_EQ(composer()->recipientError(), "Add at least one recipient.");
+  EXPECT_TRUE(waitUntil([&] { return panel() == nullptr; }));
+
+  // Chips come and go with the attachments; an error shows in the bar.
+  testing::TempDir dir;
+  std::ofstream(dir / "a.pdf") << "pdf";
+  std::ofstream(dir / "b.txt") << "text";
+  composer()->attachPaths({dir / "a.pdf", dir / "b.txt", dir / "gone.txt"});
+  ASSERT_TRUE(waitUntil([&] {
+    QQuickItem* chips = item("attachmentsSlot");
+    return chips && chips->height() >= 42 &&
+           chips->mapToScene(QPointF()).y() > item("composerBody")->mapToScene(QPointF()).y();
+  })) << "30-point chips with 12 below, under the body";
+  EXPECT_TRUE(itemIn(bar, QStringLiteral("attachmentError")));
+  QQuickItem* remove = itemIn(item("attachmentsSlot"), QStringLiteral("removeAttachment"));
+  ASSERT_TRUE(remove);
+  QTest::mouseClick(&window_, Qt::LeftButton, {}, remove->mapToScene(QPointF(8, 8)).toPoint());
+  ASSERT_EQ(composer()->attachmentCount(), 1);
+  EXPECT_EQ(composer()->draft().attachments[0].filename, "b.txt");
+  composer()->removeAttachment(0);
+  EXPECT_TRUE(waitUntil([&] { return item("attachmentsSlot") == nullptr; }));
+}
+
+TEST_F(ComposerLayoutTest, QuotedTextFoldsAndScrollsInItsBox) {
+  ASSERT_TRUE(openReply());
+  ASSERT_FALSE(composer()->quote().isEmpty());
+  ASSERT_TRUE(waitUntil([&] { return item("quoteToggle") != nullptr; }));
+  EXPECT_FALSE(item("quoteBox"));
+  QQuickItem* toggle = item("quoteToggle");
+  EXPECT_NEAR(toggle->height(), 22, 0.5);
+  QTest::mouseClick(&window_, Qt::LeftButton, {}, toggle->mapToScene(QPointF(10, 10)).toPoint());
+  ASSERT_TRUE(waitUntil([&] { return item("quoteBox") != nullptr; }));
+  EXPECT_TRUE(composer()->showsQuote());
+  EXPECT_LE(item("quoteBox")->height(), 140);
 }
 
 }  // namespace

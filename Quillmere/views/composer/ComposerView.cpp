@@ -39,6 +39,7 @@ ComposerView::ComposerView(AppModel* app, ComposerDraft draft, Style style, std:
   editor_->setBody(body_);
   connect(editor_, &editor::EditorController::bodyChanged, this, [this] { setBody(editor_->body()); });
   connect(app, &AppModel::accountsChanged, this, &ComposerView::onAccountsChanged);
+  connect(app, &AppModel::snippetsChanged, this, &ComposerView::snippetsChanged);
   // Text typed just before quitting is saved rather than lost with the wait.
   if (auto* application = QCoreApplication::instance())
     connect(application, &QCoreApplication::aboutToQuit, this, &ComposerView::flushPendingSave);
@@ -75,6 +76,7 @@ void ComposerView::setStyle(Style style) {
   if (style_ == style) return;
   style_ = style;
   Q_EMIT styleChanged();
+  Q_EMIT fromLineChanged();
 }
 
 // ---- Draft fields ----
@@ -138,10 +140,15 @@ void ComposerView::setFrom(const std::string& accountID, const std::optional<std
   draft_.accountID = accountID;
   draft_.fromAddress = fromAddress;
   Q_EMIT fromChanged();
+  Q_EMIT fromLineChanged();
   if (accountChanged) restartAutosave();
 }
 
-void ComposerView::setFollowUp(std::optional<FollowUpOption> option) { draft_.followUp = option; }
+void ComposerView::setFollowUp(std::optional<FollowUpOption> option) {
+  if (draft_.followUp == option) return;
+  draft_.followUp = option;
+  Q_EMIT followUpChanged();
+}
 
 void ComposerView::updateDerivedBody() {
   const bool placeholder = isTrimmedEmpty(body_);
@@ -272,7 +279,10 @@ void ComposerView::selectFrom(const QString& accountID, const QString& address) 
   setFrom(choice.accountID, choice.fromAddress);
 }
 
-void ComposerView::onAccountsChanged() { Q_EMIT fromChanged(); }
+void ComposerView::onAccountsChanged() {
+  Q_EMIT fromChanged();
+  Q_EMIT fromLineChanged();
+}
 
 QVariantList ComposerView::recipients() const {
   QVariantList list;

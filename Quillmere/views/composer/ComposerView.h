@@ -1,16 +1,21 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QObject>
 #include <QPointer>
+#include <QList>
 #include <QString>
+#include <QUrl>
 #include <QVariantList>
 
 #include "editor/EditorController.h"
 #include "models/ComposerDraft.h"
+#include "models/Snippet.h"
 #include "models/TimerSource.h"
 
 namespace quillmere {
@@ -63,6 +68,23 @@ class ComposerView : public QObject {
   // Closing and discarding.
   Q_PROPERTY(bool confirmsDiscard READ confirmsDiscard WRITE setConfirmsDiscard NOTIFY confirmsDiscardChanged)
   Q_PROPERTY(QString discardMessage READ discardMessage NOTIFY draftIDChanged)
+  // ---- The bottom bar: sending, send later, attachments, snippets, follow-up ----
+  Q_PROPERTY(QString writeHelp READ writeHelp NOTIFY showsAIBarChanged)
+  Q_PROPERTY(QString fromLine READ fromLine NOTIFY fromLineChanged)
+  Q_PROPERTY(QVariantList laterChoices READ laterChoices CONSTANT)
+  Q_PROPERTY(bool showsSchedulePicker READ showsSchedulePicker WRITE setShowsSchedulePicker
+                 NOTIFY showsSchedulePickerChanged)
+  Q_PROPERTY(int scheduleYear READ scheduleYear NOTIFY customSendDateChanged)
+  Q_PROPERTY(int scheduleMonth READ scheduleMonth NOTIFY customSendDateChanged)
+  Q_PROPERTY(int scheduleDay READ scheduleDay NOTIFY customSendDateChanged)
+  Q_PROPERTY(int scheduleHour READ scheduleHour NOTIFY customSendDateChanged)
+  Q_PROPERTY(int scheduleMinute READ scheduleMinute NOTIFY customSendDateChanged)
+  Q_PROPERTY(QString scheduleSummary READ scheduleSummary NOTIFY customSendDateChanged)
+  Q_PROPERTY(QVariantList attachments READ attachmentChips NOTIFY attachmentsChanged)
+  Q_PROPERTY(QVariantList snippets READ snippetItems NOTIFY snippetsChanged)
+  Q_PROPERTY(QString followUp READ followUpName NOTIFY followUpChanged)
+  Q_PROPERTY(QString followUpHelp READ followUpHelp NOTIFY followUpChanged)
+  Q_PROPERTY(QVariantList followUpChoices READ followUpChoices NOTIFY followUpChanged)
 
  public:
   enum class Style { docked, full };
@@ -164,6 +186,66 @@ class ComposerView : public QObject {
   // Runs a waiting automatic save now (the application is quitting).
   Q_INVOKABLE void flushPendingSave();
 
+  // ---- The bottom bar (ComposerBottomBar.cpp) ----
+  // Checks the recipients (a problem goes to recipientError, the cursor to
+  // To, and the model hears nothing) and hands a copy with the editor's
+  // HTML to the model, to go now after the undo delay or at `at`.
+  void send(std::optional<Date> at);
+  Q_INVOKABLE void send() { send(std::nullopt); }
+  // A quick choice by its raw value ("inAnHour", ...); unknown ones do nothing.
+  Q_INVOKABLE void sendLater(const QString& choice);
+  // Opens the panel at tomorrow 08:00; days before now + 60 s are closed.
+  Q_INVOKABLE void chooseSendTime();
+  // Closes the panel and sends at the chosen moment, or at now + 60 s when
+  // that is later.
+  Q_INVOKABLE void scheduleChosenTime();
+  bool showsSchedulePicker() const { return showsSchedulePicker_; }
+  void setShowsSchedulePicker(bool shows);
+  Date customSendDate() const { return customSendDate_; }
+  void setCustomSendDate(Date date);
+  // The panel's calendar and time fields: each keeps the other's part.
+  Q_INVOKABLE void setScheduleDay(int year, int month, int day);
+  Q_INVOKABLE void setScheduleTime(int hour, int minute);
+  Q_INVOKABLE bool isSchedulableDay(int year, int month, int day) const;
+  int scheduleYear() const;
+  int scheduleMonth() const;
+  int scheduleDay() const;
+  int scheduleHour() const;
+  int scheduleMinute() const;
+  QString scheduleSummary() const;
+  QVariantList laterChoices() const;
+
+  // Flips "composerShowsAI"; shown, the cursor goes to the writer's field.
+  Q_INVOKABLE void toggleAIWriter();
+  QString writeHelp() const;
+  // "From <address>" in the full style when there is no choice of sender
+  // and the draft's account exists; else "".
+  QString fromLine() const;
+
+  // Adds picked files (see ComposerAttachments::attach); clears the last
+  // error first and leaves the last refusal of this pick.
+  Q_INVOKABLE void attachFiles(const QList<QUrl>& urls);
+  void attachPaths(const std::vector<std::filesystem::path>& paths);
+  // Removes the chip at `index`; an index no longer in the list removes nothing.
+  Q_INVOKABLE void removeAttachment(int index);
+  // {filename, sizeText, icon, removeLabel} per attachment, in order.
+  QVariantList attachmentChips() const;
+
+  // The snippet filled with the first To recipient and the account's name,
+  // over the editor's selection as one undo step; nothing without an editor
+  // document.
+  Q_INVOKABLE void insertSnippet(const QString& id);
+  void insertSnippet(const Snippet& snippet);
+  // {id, name} per snippet of the model, in stored order.
+  QVariantList snippetItems() const;
+
+  // "" or "oneDay", "threeDays", "oneWeek"; choosing "" removes the reminder.
+  QString followUpName() const;
+  Q_INVOKABLE void chooseFollowUp(const QString& option);
+  QString followUpHelp() const;
+  // {value, title, checked} per option, in menu order.
+  QVariantList followUpChoices() const;
+
   // The save handler: false unless the model's open draft is still `owner`
   // and this draft is not blank; else whether the save gave back an id.
   bool saveIfCurrent(const UUID& owner);
@@ -194,6 +276,13 @@ class ComposerView : public QObject {
   void aiHistoryCountChanged();
   void confirmsDiscardChanged();
   void draftIDChanged();
+  void fromLineChanged();
+  void showsSchedulePickerChanged();
+  void customSendDateChanged();
+  void snippetsChanged();
+  void followUpChanged();
+  // The editor should take the keyboard focus (a snippet went in).
+  void bodyFocusRequested();
 
  private:
   void applyInitialFocus();
@@ -222,6 +311,10 @@ class ComposerView : public QObject {
   std::optional<QString> aiDraft_;
   int aiHistoryCount_ = 0;
   bool confirmsDiscard_ = false;
+  // The bottom bar's.
+  bool showsSchedulePicker_ = false;
+  Date customSendDate_;
+  Date scheduleOpenedAt_;
 };
 
 }  // namespace quillmere

@@ -1,0 +1,95 @@
+#include "views/composer/ComposerAttachments.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QMimeDatabase>
+
+namespace quillmere::ComposerAttachments {
+
+namespace {
+
+// Closes a descriptor when it goes.
+struct FileDescriptor {
+  int fd;
+  ~FileDescriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+enum class ReadResult { read, unreadable, tooLarge };
+
+// Reads the regular file at `path` into `bytes`, at most `room` bytes.
+ReadResult readWithin(const std::filesystem::path& path, std::int64_t room, std::vector<std::uint8_t>& bytes) {
+  // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
+  FileDescriptor file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+  if (file.fd < 0) return ReadResult::unreadable;
+  struct stat info {};
+  if (::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) return ReadResult::unreadable;
+  if (info.st_size > room) return ReadResult::tooLarge;
+  bytes.resize(static_cast<size_t>(info.st_size));
+  size_t filled = 0;
+  // One byte past the room tells a file that grew since its size was read.
+  const size_t wanted = static_cast<size_t>(room) + 1;
+  for (;;) {
+    if (filled == bytes.size()) bytes.resize(std::min(wanted, std::max<size_t>(bytes.size() * 2, 64 * 1024)));
+    const ssize_t got = ::read(file.fd, bytes.data() + filled, bytes.size() - filled);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return ReadResult::unreadable;
+    }
+    if (got == 0) break;
+    filled += static_cast<size_t>(got);
+    if (filled >= wanted) return ReadResult::tooLarge;
+  }
+  bytes.resize(filled);
+  return ReadResult::read;
+}
+
+}  // namespace
+
+std::int64_t totalSize(const std::vector<OutgoingMessage::File>& files) {
+  std::int64_t total = 0;
+  for (const auto& file : files) total += static_cast<std::int64_t>(file.data.size());
+  return total;
+}
+
+std::string mimeType(const std::string& filename) {
+  static const QMimeDatabase database;
+  // By the extension alone: the database also knows whole names ("README",
+  // "Makefile"), which say nothing of a file's bytes.
+  const size_t dot = filename.rfind('.');
+  if (dot == std::string::npos || dot + 1 == filename.size()) return "application/octet-stream";
+  const QMimeType type = database.mimeTypeForFile(QStringLiteral("file.") + QString::fromStdString(filename.substr(dot + 1)),
+                                                  QMimeDatabase::MatchExtension);
+  if (!type.isValid() || type.isDefault()) return "application/octet-stream";
+  return type.name().toStdString();
+}
+
+std::optional<std::string> attach(std::vector<OutgoingMessage::File>& files,
+                                  const std::vector<std::filesystem::path>& paths) {
+  std::optional<std::string> error;
+  for (const auto& path : paths) {
+    const std::string name = path.filename().string();
+    std::vector<std::uint8_t> bytes;
+    switch (readWithin(path, kLimit - totalSize(files), bytes)) {
+      case ReadResult::unreadable:
+        error = name + " couldn't be read.";
+        continue;
+      case ReadResult::tooLarge:
+        error = "Attachments are limited to 25 MB in total. " + name + " wasn't added.";
+        continue;
+      case ReadResult::read:
+        break;
+    }
+    OutgoingMessage::File file;
+    file.filename = name;
+    file.mimeType = mimeType(name);
+    file.data = std::move(bytes);
+    files.push_back(std::move(file));
+  }
+  return error;
+}
+
+}  // namespace quillmere::ComposerAttachments

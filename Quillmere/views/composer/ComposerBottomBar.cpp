@@ -1,0 +1,239 @@
+// The composer's bottom bar: sending now or later with the recipients
+// checked first, the send-later panel's state, the Write toggle, the From
+// line, attachments and their chips, snippets and the follow-up reminder.
+#include <QVariantMap>
+
+#include "models/AppModel.h"
+#include "models/AttachmentTileText.h"
+#include "models/DateTexts.h"
+#include "views/composer/ComposerAttachments.h"
+#include "views/composer/ComposerFields.h"
+#include "views/composer/ComposerView.h"
+#include "views/composer/SendLater.h"
+
+namespace quillmere {
+
+namespace {
+
+QString q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+// The panel shows and sends nothing sooner than a minute from now.
+constexpr double kScheduleLead = 60;
+
+std::string_view followUpRaw(FollowUpOption option) {
+  switch (option) {
+    case FollowUpOption::oneDay: return "oneDay";
+    case FollowUpOption::threeDays: return "threeDays";
+    case FollowUpOption::oneWeek: return "oneWeek";
+  }
+  return "";
+}
+
+std::string_view followUpTitle(FollowUpOption option) {
+  switch (option) {
+    case FollowUpOption::oneDay: return "In 1 day";
+    case FollowUpOption::threeDays: return "In 3 days";
+    case FollowUpOption::oneWeek: return "In 1 week";
+  }
+  return "";
+}
+
+}  // namespace
+
+// ---- Sending ----
+
+void ComposerView::send(std::optional<Date> at) {
+  if (!app_) return;
+  if (auto problem = ComposerFields::recipientProblem(draft_.to, draft_.cc, draft_.bcc)) {
+    setRecipientError(q(*problem));
+    setFocus(QStringLiteral("to"));
+    return;
+  }
+  app_->send(draftWithHTML(), at);
+}
+
+void ComposerView::sendLater(const QString& choice) {
+  auto parsed = quillmere::sendLater(choice.toStdString());
+  if (!parsed || !app_) return;
+  send(date(*parsed, app_->now(), app_->calendar()));
+}
+
+// ---- The send-later panel ----
+
+void ComposerView::chooseSendTime() {
+  if (!app_) return;
+  scheduleOpenedAt_ = app_->now();
+  setCustomSendDate(date(SendLater::tomorrowMorning, scheduleOpenedAt_, app_->calendar()));
+  setShowsSchedulePicker(true);
+}
+
+void ComposerView::scheduleChosenTime() {
+  if (!app_) return;
+  setShowsSchedulePicker(false);
+  const Date earliest = app_->now().adding(kScheduleLead);
+  send(customSendDate_ > earliest ? customSendDate_ : earliest);
+}
+
+void ComposerView::setShowsSchedulePicker(bool shows) {
+  if (showsSchedulePicker_ == shows) return;
+  showsSchedulePicker_ = shows;
+  Q_EMIT showsSchedulePickerChanged();
+}
+
+void ComposerView::setCustomSendDate(Date date) {
+  if (customSendDate_ == date) return;
+  customSendDate_ = date;
+  Q_EMIT customSendDateChanged();
+}
+
+void ComposerView::setScheduleDay(int year, int month, int day) {
+  if (!app_) return;
+  WallTime time = wallTime(customSendDate_, app_->calendar());
+  time.year = year;
+  time.month = month;
+  time.day = day;
+  if (auto moment = dateOf(time, app_->calendar())) setCustomSendDate(*moment);
+}
+
+void ComposerView::setScheduleTime(int hour, int minute) {
+  if (!app_) return;
+  WallTime time = wallTime(customSendDate_, app_->calendar());
+  time.hour = hour;
+  time.minute = minute;
+  if (auto moment = dateOf(time, app_->calendar())) setCustomSendDate(*moment);
+}
+
+bool ComposerView::isSchedulableDay(int year, int month, int day) const {
+  if (!app_) return false;
+  const WallTime earliest = wallTime(scheduleOpenedAt_.adding(kScheduleLead), app_->calendar());
+  return WallTime{year, month, day, 23, 59} >= earliest;
+}
+
+int ComposerView::scheduleYear() const { return app_ ? wallTime(customSendDate_, app_->calendar()).year : 0; }
+int ComposerView::scheduleMonth() const { return app_ ? wallTime(customSendDate_, app_->calendar()).month : 0; }
+int ComposerView::scheduleDay() const { return app_ ? wallTime(customSendDate_, app_->calendar()).day : 0; }
+int ComposerView::scheduleHour() const { return app_ ? wallTime(customSendDate_, app_->calendar()).hour : 0; }
+int ComposerView::scheduleMinute() const { return app_ ? wallTime(customSendDate_, app_->calendar()).minute : 0; }
+
+QString ComposerView::scheduleSummary() const {
+  if (!app_) return {};
+  return q(formatTimestamp(customSendDate_, app_->now(), app_->calendar()));
+}
+
+QVariantList ComposerView::laterChoices() const {
+  QVariantList choices;
+  for (SendLater choice : kAllSendLater)
+    choices.append(QVariantMap{{QStringLiteral("value"), q(rawValue(choice))}, {QStringLiteral("title"), q(quillmere::title(choice))}});
+  return choices;
+}
+
+// ---- The Write toggle and the From line ----
+
+void ComposerView::toggleAIWriter() {
+  setShowsAIBar(!showsAIBar_);
+  if (showsAIBar_) setFocus(QStringLiteral("ai"));
+}
+
+QString ComposerView::writeHelp() const {
+  return showsAIBar_ ? QStringLiteral("Hide the AI writer")
+                     : QStringLiteral("Write or change this message with AI, on your computer");
+}
+
+QString ComposerView::fromLine() const {
+  if (style_ != Style::full || !app_ || hasFromChoices()) return {};
+  auto account = app_->account(draft_.accountID);
+  return account ? QStringLiteral("From ") + q(account->address) : QString();
+}
+
+// ---- Attachments ----
+
+void ComposerView::attachFiles(const QList<QUrl>& urls) {
+  std::vector<std::filesystem::path> paths;
+  for (const QUrl& url : urls)
+    if (url.isLocalFile()) paths.emplace_back(url.toLocalFile().toStdString());
+  attachPaths(paths);
+}
+
+void ComposerView::attachPaths(const std::vector<std::filesystem::path>& paths) {
+  setAttachmentError({});
+  std::vector<OutgoingMessage::File> files = draft_.attachments;
+  auto error = ComposerAttachments::attach(files, paths);
+  setAttachments(std::move(files));
+  if (error) setAttachmentError(q(*error));
+}
+
+void ComposerView::removeAttachment(int index) {
+  if (index < 0 || index >= attachmentCount()) return;
+  std::vector<OutgoingMessage::File> files = draft_.attachments;
+  files.erase(files.begin() + index);
+  setAttachments(std::move(files));
+}
+
+QVariantList ComposerView::attachmentChips() const {
+  QVariantList chips;
+  for (const auto& file : draft_.attachments) {
+    const QString name = q(file.filename);
+    chips.append(QVariantMap{
+        {QStringLiteral("filename"), name},
+        {QStringLiteral("sizeText"), q(AttachmentTileText::byteCount(static_cast<std::int64_t>(file.data.size())))},
+        {QStringLiteral("icon"), AttachmentTileText::iconName(file.filename)},
+        {QStringLiteral("removeLabel"), QStringLiteral("Remove ") + name},
+    });
+  }
+  return chips;
+}
+
+// ---- Snippets ----
+
+void ComposerView::insertSnippet(const QString& id) {
+  if (!app_) return;
+  for (const Snippet& snippet : app_->snippets())
+    if (q(snippet.id.uuidString()) == id) return insertSnippet(snippet);
+}
+
+void ComposerView::insertSnippet(const Snippet& snippet) {
+  if (!app_ || !editor_->document()) return;
+  auto recipients = Address::parseList(draft_.to);
+  std::optional<Address> recipient;
+  if (!recipients.empty()) recipient = recipients.front();
+  auto account = app_->account(draft_.accountID);
+  const std::string text =
+      snippet.filled(recipient, account ? account->displayName : std::string(), app_->now(), app_->calendar());
+  Q_EMIT bodyFocusRequested();
+  editor_->insertText(q(text));
+}
+
+QVariantList ComposerView::snippetItems() const {
+  QVariantList items;
+  if (!app_) return items;
+  for (const Snippet& snippet : app_->snippets())
+    items.append(QVariantMap{{QStringLiteral("id"), q(snippet.id.uuidString())}, {QStringLiteral("name"), q(snippet.name)}});
+  return items;
+}
+
+// ---- Follow-up ----
+
+QString ComposerView::followUpName() const { return draft_.followUp ? q(followUpRaw(*draft_.followUp)) : QString(); }
+
+void ComposerView::chooseFollowUp(const QString& option) {
+  for (FollowUpOption candidate : kAllFollowUpOptions)
+    if (q(followUpRaw(candidate)) == option) return setFollowUp(candidate);
+  if (option.isEmpty()) setFollowUp(std::nullopt);
+}
+
+QString ComposerView::followUpHelp() const {
+  if (!draft_.followUp) return QStringLiteral("Remind me if nobody replies");
+  return QStringLiteral("Reminder ") + q(followUpTitle(*draft_.followUp)).toLower() +
+         QStringLiteral(" if nobody replies");
+}
+
+QVariantList ComposerView::followUpChoices() const {
+  QVariantList choices;
+  for (FollowUpOption option : kAllFollowUpOptions)
+    choices.append(QVariantMap{{QStringLiteral("value"), q(followUpRaw(option))},
+                               {QStringLiteral("title"), q(followUpTitle(option))},
+                               {QStringLiteral("checked"), draft_.followUp == option}});
+  return choices;
+}
+
+}  // namespace quillmere

@@ -1,0 +1,39 @@
+import QtQuick
+import QtQuick.Controls as Controls
+import Quillmere
+
+// An entry of a composer menu: its title, with a check mark in front when
+// `checked`; a disabled entry reads as an inactive heading.
+Controls.MenuItem {
+    id: item
+
+    implicitWidth: Math.max(200, label.implicitWidth + 40)
+    implicitHeight: 26
+    focusPolicy: Qt.NoFocus
+
+    contentItem: Item {
+        implicitHeight: 26
+        Icon {
+            anchors.left: parent.left
+            anchors.verticalCenter: parent.verticalCenter
+            visible: item.checked
+            name: "checkmark"
+            size: 11
+            color: Theme.primaryText
+        }
+        Text {
+            id: label
+            anchors.left: parent.left
+            anchors.leftMargin: 18
+            anchors.verticalCenter: parent.verticalCenter
+            text: item.text
+            textFormat: Text.PlainText
+            font: Typography.system(13)
+            color: item.enabled ? Theme.primaryText : Theme.tertiaryText
+        }
+    }
+    background: Rectangle {
+        color: item.highlighted && item.enabled ? Theme.accentFill : "transparent"
+        radius: 5
+    }
+}

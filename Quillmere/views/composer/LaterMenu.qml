@@ -1,0 +1,84 @@
+import QtQml
+import QtQuick
+import QtQuick.Controls as Controls
+import Quillmere
+
+// "Later": the quick send-later choices and "Choose Date and Time…", which
+// opens the schedule panel under the button.
+GhostButtonStyle {
+    id: control
+
+    required property ComposerViewModel composer
+    readonly property alias menu: menu
+    readonly property alias panel: panel
+
+    objectName: "laterMenu"
+    text: "Later"
+    implicitHeight: 32
+    leftPadding: 10
+    rightPadding: 10
+    Accessible.name: "Later"
+    Controls.ToolTip.text: "Send later"
+    Controls.ToolTip.visible: hovered && !menu.visible && !panel.visible
+    Controls.ToolTip.delay: 600
+    onClicked: menu.visible ? menu.close() : menu.popup(control, 0, control.height + 4)
+
+    contentItem: Row {
+        spacing: 5
+        Icon {
+            anchors.verticalCenter: parent.verticalCenter
+            name: "clock"
+            size: 12.5
+            color: control.hovering ? Theme.primaryText : Theme.secondaryText
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: control.text
+            font: Typography.system(13, Font.Medium)
+            color: control.hovering ? Theme.primaryText : Theme.secondaryText
+        }
+    }
+
+    ComposerMenu {
+        id: menu
+        objectName: "laterMenuItems"
+
+        Instantiator {
+            model: control.composer.laterChoices
+            delegate: ComposerMenuItem {
+                required property var modelData
+                text: modelData.title
+                onTriggered: control.composer.sendLater(modelData.value)
+            }
+            onObjectAdded: (index, item) => { if (menu) menu.insertItem(index, item) }
+            onObjectRemoved: (index, item) => { if (menu) menu.removeItem(item) }
+        }
+        Controls.MenuSeparator {}
+        ComposerMenuItem {
+            objectName: "chooseSendTime"
+            text: "Choose Date and Time\u2026"
+            onTriggered: control.composer.chooseSendTime()
+        }
+    }
+
+    Controls.Popup {
+        id: panel
+        objectName: "schedulePopup"
+        y: control.height + 6
+        width: 280
+        padding: 16
+        focus: true
+        visible: control.composer.showsSchedulePicker
+        closePolicy: Controls.Popup.CloseOnEscape | Controls.Popup.CloseOnPressOutsideParent
+        onClosed: control.composer.showsSchedulePicker = false
+        background: Rectangle {
+            color: Theme.textBackground
+            border.width: 1
+            border.color: Theme.separator
+            radius: 10
+        }
+        contentItem: SchedulePanel {
+            composer: control.composer
+        }
+    }
+}

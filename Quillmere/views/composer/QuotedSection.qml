@@ -1,0 +1,67 @@
+import QtQuick
+import QtQuick.Controls as Controls
+import Quillmere
+
+// The quoted earlier message: folded behind "Show quoted text"; unfolded,
+// a read-only box at most 140 points tall whose text can be selected and
+// copied.
+Column {
+    id: section
+
+    required property ComposerViewModel composer
+
+    objectName: "quotedSection"
+    spacing: 8
+
+    PlainPointerButtonStyle {
+        id: toggle
+        objectName: "quoteToggle"
+        focusPolicy: Qt.NoFocus
+        leftPadding: 8
+        rightPadding: 8
+        implicitHeight: 22
+        onClicked: section.composer.showsQuote = !section.composer.showsQuote
+        contentItem: Row {
+            spacing: 6
+            Icon {
+                anchors.verticalCenter: parent.verticalCenter
+                name: "ellipsis"
+                size: 10
+                color: Theme.tertiaryText
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: section.composer.showsQuote ? "Hide quoted text" : "Show quoted text"
+                font: Typography.system(12)
+                color: Theme.tertiaryText
+            }
+        }
+        background: Rectangle {
+            radius: 6
+            color: Theme.hoverFill
+        }
+    }
+
+    Controls.ScrollView {
+        objectName: "quoteBox"
+        visible: section.composer.showsQuote
+        width: section.width
+        height: Math.min(140, quoteText.implicitHeight)
+        clip: true
+        contentWidth: availableWidth
+        Controls.ScrollBar.horizontal.policy: Controls.ScrollBar.AlwaysOff
+        TextEdit {
+            id: quoteText
+            width: parent.width
+            text: section.composer.quote
+            textFormat: TextEdit.PlainText
+            readOnly: true
+            selectByMouse: true
+            wrapMode: TextEdit.Wrap
+            font: Typography.system(12.5)
+            color: Theme.tertiaryText
+            selectionColor: Theme.accentFill
+            selectedTextColor: Theme.primaryText
+        }
+    }
+}

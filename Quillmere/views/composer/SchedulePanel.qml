@@ -1,0 +1,178 @@
+import QtQuick
+import QtQuick.Controls as Controls
+import QtQuick.Layouts
+import Quillmere
+
+// The send-later panel: a month calendar (days before a minute from now
+// closed), hour and minute fields, the moment as the app writes it, Cancel
+// and Schedule (also Return).
+FocusScope {
+    id: panel
+
+    required property ComposerViewModel composer
+    // The month the calendar shows; follows the chosen day.
+    property int shownYear: composer.scheduleYear
+    property int shownMonth: composer.scheduleMonth
+
+    objectName: "schedulePanel"
+    focus: true
+    implicitWidth: column.implicitWidth
+    implicitHeight: column.implicitHeight
+    Keys.onReturnPressed: composer.scheduleChosenTime()
+    Keys.onEnterPressed: composer.scheduleChosenTime()
+
+    function showMonth(step) {
+        const index = shownYear * 12 + (shownMonth - 1) + step
+        shownYear = Math.floor(index / 12)
+        shownMonth = index % 12 + 1
+    }
+
+    ColumnLayout {
+        id: column
+        anchors.fill: parent
+        spacing: 12
+
+        Text {
+            text: "Send later"
+            font: Typography.system(13, Font.DemiBold)
+            color: Theme.primaryText
+        }
+
+        // The calendar, its month and the arrows between months.
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 4
+            RowLayout {
+                Layout.fillWidth: true
+                Text {
+                    objectName: "scheduleMonthTitle"
+                    Layout.fillWidth: true
+                    text: Qt.locale().standaloneMonthName(panel.shownMonth - 1) + " " + panel.shownYear
+                    font: Typography.system(13, Font.DemiBold)
+                    color: Theme.primaryText
+                }
+                IconButton {
+                    objectName: "previousMonth"
+                    symbol: "chevron.left"
+                    label: "Previous month"
+                    size: 22
+                    focusPolicy: Qt.NoFocus
+                    onClicked: panel.showMonth(-1)
+                }
+                IconButton {
+                    objectName: "nextMonth"
+                    symbol: "chevron.right"
+                    label: "Next month"
+                    size: 22
+                    focusPolicy: Qt.NoFocus
+                    onClicked: panel.showMonth(1)
+                }
+            }
+            Controls.DayOfWeekRow {
+                Layout.fillWidth: true
+                locale: grid.locale
+                delegate: Text {
+                    required property string shortName
+                    text: shortName
+                    font: Typography.system(11, Font.Medium)
+                    color: Theme.tertiaryText
+                    horizontalAlignment: Text.AlignHCenter
+                }
+            }
+            Controls.MonthGrid {
+                id: grid
+                objectName: "scheduleMonthGrid"
+                Layout.fillWidth: true
+                year: panel.shownYear
+                month: panel.shownMonth - 1
+                spacing: 2
+                delegate: Controls.AbstractButton {
+                    id: dayCell
+                    required property var model
+                    readonly property bool inMonth: model.month === grid.month
+                    readonly property bool chosen: model.year === panel.composer.scheduleYear
+                                                   && model.month + 1 === panel.composer.scheduleMonth
+                                                   && model.day === panel.composer.scheduleDay
+                    implicitHeight: 28
+                    enabled: panel.composer.isSchedulableDay(model.year, model.month + 1, model.day)
+                    focusPolicy: Qt.NoFocus
+                    onClicked: panel.composer.setScheduleDay(model.year, model.month + 1, model.day)
+                    background: Rectangle {
+                        anchors.centerIn: parent
+                        width: 26
+                        height: 26
+                        radius: 13
+                        color: dayCell.chosen ? Theme.accent : dayCell.hovered && dayCell.enabled ? Theme.subtleFill : "transparent"
+                    }
+                    contentItem: Text {
+                        text: dayCell.model.day
+                        font: Typography.system(12, dayCell.model.today ? Font.Bold : Font.Normal)
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                        opacity: dayCell.inMonth ? 1 : 0.5
+                        color: dayCell.chosen ? "white" : !dayCell.enabled ? Theme.tertiaryText
+                             : dayCell.model.today ? Theme.accentText : Theme.primaryText
+                    }
+                }
+            }
+        }
+
+        // Hours and minutes, with no lower bound: the moment is clamped when scheduling.
+        RowLayout {
+            Layout.fillWidth: true
+            Text {
+                text: "Time"
+                font: Typography.system(13)
+                color: Theme.secondaryText
+            }
+            Item { Layout.fillWidth: true }
+            TimeField {
+                objectName: "scheduleHour"
+                from: 0
+                to: 23
+                value: panel.composer.scheduleHour
+                onValueModified: panel.composer.setScheduleTime(value, panel.composer.scheduleMinute)
+            }
+            Text {
+                text: ":"
+                font: Typography.system(13)
+                color: Theme.secondaryText
+            }
+            TimeField {
+                objectName: "scheduleMinute"
+                from: 0
+                to: 59
+                value: panel.composer.scheduleMinute
+                onValueModified: panel.composer.setScheduleTime(panel.composer.scheduleHour, value)
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            Text {
+                objectName: "scheduleSummary"
+                Layout.fillWidth: true
+                text: panel.composer.scheduleSummary
+                font: Typography.meta
+                color: Theme.tertiaryText
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+            SecondaryButtonStyle {
+                objectName: "scheduleCancel"
+                text: "Cancel"
+                size: ButtonSize.Small
+                focusPolicy: Qt.NoFocus
+                onClicked: panel.composer.showsSchedulePicker = false
+            }
+            PrimaryButtonStyle {
+                objectName: "scheduleButton"
+                text: "Schedule"
+                size: ButtonSize.Small
+                focusPolicy: Qt.NoFocus
+                onClicked: panel.composer.scheduleChosenTime()
+            }
+        }
+    }
+}

@@ -1,0 +1,28 @@
+import QtQuick
+import Quillmere
+
+// Send, with the key that sends shown in it.
+PrimaryButtonStyle {
+    id: control
+
+    objectName: "sendButton"
+    text: "Send"
+    Accessible.name: "Send"
+
+    contentItem: Row {
+        spacing: 8
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: control.text
+            font: control.font
+            color: "white"
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: "Ctrl+\u21A9"
+            font: Typography.keyCap
+            color: "white"
+            opacity: 0.55
+        }
+    }
+}

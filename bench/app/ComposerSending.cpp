@@ -1,0 +1,156 @@
+// The composer's bottom bar, median of several runs: checking a To field of
+// 5,000 entries before sending; attaching a 24 MB file (the whole pick runs
+// on the main thread, so its length is the longest stall); and opening the
+// send-later panel until its first frame is drawn (the composer full in an
+// offscreen window). Goals: 50 ms, 150 ms and 50 ms.
+//
+// Usage: bench_ComposerSending
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "models/AppModel.h"
+#include "store/Store.h"
+#include "tests/support/StoreRows.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/qt/QtWait.h"
+#include "views/composer/ComposerFields.h"
+#include "views/composer/ComposerHost.h"
+#include "views/design/DesignSystem.h"
+
+using namespace quillmere;
+using SteadyClock = std::chrono::steady_clock;
+
+namespace {
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+double millisecondsSince(SteadyClock::time_point start) {
+  return std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
+}
+
+QQuickItem* itemNamed(QQuickItem* parent, const QString& name) {
+  for (QQuickItem* child : parent->childItems()) {
+    if (child->objectName() == name) return child;
+    if (QQuickItem* found = itemNamed(child, name)) return found;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  testing::prepareHeadlessEnvironment();
+  QGuiApplication application(argc, argv);
+  testing::ScopedHome home;
+
+  // Checking the recipients: every entry sound, so each is counted and none parsed twice.
+  std::string to;
+  for (int i = 0; i < 5000; ++i) to += "Person " + std::to_string(i) + " <person" + std::to_string(i) + "@example.com>, ";
+  std::vector<double> checks;
+  for (int run = 0; run < 15; ++run) {
+    const auto start = SteadyClock::now();
+    auto problem = ComposerFields::recipientProblem(to, "", "");
+    checks.push_back(millisecondsSince(start));
+    if (problem) {
+      std::fprintf(stderr, "unexpected problem: %s\n", problem->c_str());
+      return 1;
+    }
+  }
+  std::printf("%-58s %8.3f ms  (goal 50 ms)\n", "check a To of 5,000 entries", median(checks));
+
+  AppModelOptions options;
+  options.directory = home.home() / "data";
+  AppModel model(options);
+  testing::addTestAccount(*model.store(), "acct", "me@example.com");
+  model.reload(false);
+  if (!testing::waitUntil([&] { return !model.accounts().empty(); })) {
+    std::fprintf(stderr, "the account did not arrive\n");
+    return 1;
+  }
+
+  QQmlEngine engine;
+  engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+  installDesignSystem(engine);
+  QQmlComponent component(&engine);
+  component.setData("import QtQuick\nimport Quillmere\n"
+                    "Item { required property AppModel model\n"
+                    "  ComposerSlot { anchors.fill: parent; model: parent.model; style: \"full\" } }\n",
+                    QUrl(QStringLiteral("qrc:/bench/Composer.qml")));
+  std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem*>(
+      component.createWithInitialProperties({{QStringLiteral("model"), QVariant::fromValue<QObject*>(&model)}})));
+  if (!root) {
+    std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+    return 1;
+  }
+  QQuickWindow window;
+  window.resize(900, 760);
+  root->setParentItem(window.contentItem());
+  root->setSize(QSizeF(900, 760));
+  window.show();
+  model.newMessage();
+  ComposerView* view = ComposerHost::of(&model)->composer();
+  if (!view || !testing::waitUntil([&] { return itemNamed(root.get(), QStringLiteral("laterMenu")) != nullptr; })) {
+    std::fprintf(stderr, "the composer did not open\n");
+    return 1;
+  }
+
+  // Attaching: 24 MB, read whole on the main thread.
+  const auto file = home.home() / "big.bin";
+  {
+    std::string bytes(24'000'000, 'q');
+    std::ofstream(file, std::ios::binary) << bytes;
+  }
+  std::vector<double> attaches;
+  for (int run = 0; run < 7; ++run) {
+    const auto start = SteadyClock::now();
+    view->attachPaths({file});
+    attaches.push_back(millisecondsSince(start));
+    if (view->attachmentCount() != 1) {
+      std::fprintf(stderr, "the file was not attached\n");
+      return 1;
+    }
+    view->removeAttachment(0);
+  }
+  std::printf("%-58s %8.3f ms  (goal 150 ms)\n", "attach a 24 MB file (main-thread stall)", median(attaches));
+
+  // Opening the panel, until the window has drawn it.
+  std::vector<double> opens;
+  for (int run = 0; run < 15; ++run) {
+    view->setShowsSchedulePicker(false);
+    testing::waitUntil([&] {
+      QQuickItem* panel = itemNamed(window.contentItem(), QStringLiteral("schedulePanel"));
+      return !panel || !panel->isVisible();
+    });
+    bool drawn = false;
+    auto connection = QObject::connect(&window, &QQuickWindow::frameSwapped, [&] { drawn = true; });
+    const auto start = SteadyClock::now();
+    view->chooseSendTime();
+    const bool shown = testing::waitUntil([&] {
+      QQuickItem* panel = itemNamed(window.contentItem(), QStringLiteral("schedulePanel"));
+      return drawn && panel && panel->isVisible();
+    });
+    opens.push_back(millisecondsSince(start));
+    QObject::disconnect(connection);
+    if (!shown) {
+      std::fprintf(stderr, "the panel did not open\n");
+      return 1;
+    }
+  }
+  std::printf("%-58s %8.3f ms  (goal 50 ms)\n", "open the send-later panel until drawn", median(opens));
+  model.setComposer(std::nullopt);
+  return 0;
+}
