@@ -67,6 +67,9 @@ GhostButtonStyle {
         y: control.height + 6
         width: 280
         padding: 16
+        // Kept inside the window: under a composer at the window's foot it
+        // moves up over the bar rather than out of sight.
+        margins: 8
         focus: true
         visible: control.composer.showsSchedulePicker
         closePolicy: Controls.Popup.CloseOnEscape | Controls.Popup.CloseOnPressOutsideParent
