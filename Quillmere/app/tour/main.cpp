@@ -46,6 +46,7 @@
 #include "models/SettingsPane.h"
 #include "models/ThreadTableModel.h"
 #include "platform/Settings.h"
+#include "local-model/LocalModelError.h"
 #include "views/composer/ComposerHost.h"
 #include "views/design/Theme.h"
 
@@ -652,6 +653,70 @@ QQuickWindow* withComposer(QuillmereApp& app, const std::function<void(quillmere
   return app.mainWindow();
 }
 
+// ---- The AI writer ----
+
+// A language model for the writer's screens: every request writes `pieces`
+// one after the other and then finishes, fails, or (writing) stays open.
+class WriterGeneration : public quillmere::TextGeneration {
+ public:
+  enum class Ending { finish, fail, stayOpen };
+  WriterGeneration(Ending ending, std::vector<std::string> pieces) : ending_(ending), pieces_(std::move(pieces)) {}
+  std::optional<std::string> unavailableMessage() const override { return std::nullopt; }
+  std::string engineName() const override { return "Qwen 2.5 1.5B"; }
+  quillmere::Stream<std::string> generate(const std::string&, const std::string&, int) override {
+    auto [stream, producer] = quillmere::Stream<std::string>::make();
+    std::string text;
+    // A failing model fails before it writes anything.
+    for (const auto& piece : pieces_)
+      if (ending_ != Ending::fail) producer.yield(text += piece);
+    if (ending_ == Ending::finish) producer.finish();
+    if (ending_ == Ending::fail)
+      producer.fail(std::make_exception_ptr(quillmere::LocalModelError(quillmere::LocalModelError::Kind::contextFailed)));
+    if (ending_ == Ending::stayOpen) open_.push_back(producer);
+    return std::move(stream);
+  }
+
+ private:
+  Ending ending_;
+  std::vector<std::string> pieces_;
+  std::vector<quillmere::Stream<std::string>::Producer> open_;
+};
+
+std::shared_ptr<WriterGeneration> writerGeneration(WriterGeneration::Ending ending) {
+  return std::make_shared<WriterGeneration>(
+      ending, std::vector<std::string>{"Subject: Quarterly numbers\n\nHi Priya,\n\n", "Here are the numbers ",
+                                       "for Thursday's call. Revenue came in at $4.2M, ",
+                                       "up 8% on last quarter.\n\nBest,\nAlex"});
+}
+
+// The writer asked by `ask`, its window once the run has written or ended.
+std::function<QQuickWindow*(QuillmereApp&)> writerAsked(std::function<void(quillmere::AIWriter&)> ask,
+                                                        bool writing = false) {
+  return [ask = std::move(ask), writing](QuillmereApp& app) {
+    settle(20);
+    if (auto* view = composerOf(app)) {
+      ask(*view->writer());
+      for (QDeadlineTimer deadline(5000);
+           !deadline.hasExpired() && (writing ? view->body().isEmpty() : view->isWriting() || view->writer()->history().count() == 0);)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    settle(30);
+    return app.mainWindow();
+  };
+}
+
+QQuickWindow* writtenThenChanged(QuillmereApp& app) {
+  writerAsked([](quillmere::AIWriter& writer) { writer.writeWithAI(QStringLiteral("send Priya the quarterly numbers")); })(app);
+  auto* view = composerOf(app);
+  if (!view) return app.mainWindow();
+  view->writer()->polishWithAI();
+  for (QDeadlineTimer deadline(5000); !deadline.hasExpired() && (view->isWriting() || view->writer()->history().count() < 3);)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  view->writer()->stepAIHistory(-1);
+  settle(30);
+  return app.mainWindow();
+}
+
 // Clicks the visible button of that name, as a pointer would (menus open).
 std::function<QQuickWindow*(QuillmereApp&)> clickNamed(const char* name) {
   return [name](QuillmereApp& app) {
@@ -1162,12 +1227,6 @@ int main(int argc, char** argv) {
                          view.setAIDraft(text);
                        });
                      }});
-  screens.push_back({"composer-ai-writing", true, 0, newMessageWriting, [](QuillmereApp& app) {
-                       return withComposer(app, [](quillmere::ComposerView& view) {
-                         view.setIsWriting(true);
-                         view.setBody(QStringLiteral("Hi Priya,\n\nThanks for"));
-                       });
-                     }});
   // The Accounts pane: the list with a warning, the empty state, the editor
   // of each kind of account and each state of its checks, and removal.
   screens.push_back({"settings-accounts", false, 0, sampleAccounts,
@@ -1240,6 +1299,29 @@ int main(int argc, char** argv) {
                              QStringLiteral("Attachments are limited to 25 MB in total. Site video.mov wasn't added."));
                        });
                      }});
+  // The composer's AI writer, each state reached through the writer.
+  {
+    using Ending = WriterGeneration::Ending;
+    auto newMessage = [](AppModel& model) {
+      model.newMessage();
+      settle();
+      if (auto* view = quillmere::ComposerHost::of(&model)->composer())
+        view->setTo(QStringLiteral("Priya Shah <priya@northwindlabs.com>"));
+    };
+    auto write = [](quillmere::AIWriter& writer) { writer.writeWithAI(QStringLiteral("send Priya the quarterly numbers")); };
+    screens.push_back({"composer-ai-unavailable", true, 0, newMessage, [](QuillmereApp& app) { return app.mainWindow(); },
+                       std::make_shared<CannedGeneration>(false)});
+    screens.push_back({"composer-ai-reply-chips", true, 0, dockedReply, [](QuillmereApp& app) {
+                         return withComposer(app, [](quillmere::ComposerView& view) { view.setBody({}); });
+                       }, writerGeneration(Ending::finish)});
+    screens.push_back({"composer-ai-new-chips", true, 0, newMessage, [](QuillmereApp& app) { return app.mainWindow(); },
+                       writerGeneration(Ending::finish)});
+    screens.push_back({"composer-ai-writing", true, 0, newMessage, writerAsked(write, true),
+                       writerGeneration(Ending::stayOpen)});
+    screens.push_back({"composer-ai-written", true, 0, newMessage, writerAsked(write), writerGeneration(Ending::finish)});
+    screens.push_back({"composer-ai-failed", true, 0, newMessage, writerAsked(write), writerGeneration(Ending::fail)});
+    screens.push_back({"composer-ai-history", true, 0, newMessage, writtenThenChanged, writerGeneration(Ending::finish)});
+  }
   // The conversation table, with the sidebar beside it.
   constexpr int kList = 622;
   screens.push_back({"list-sections", true, kList, {}, listWindow});

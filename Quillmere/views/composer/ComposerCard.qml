@@ -144,6 +144,10 @@ FocusScope {
         AIBarContainer {
             Layout.fillWidth: true
             composer: card.composer
+            AIWriterBar {
+                Layout.fillWidth: true
+                composer: card.composer
+            }
         }
 
         // 10, 11. The bottom bar.

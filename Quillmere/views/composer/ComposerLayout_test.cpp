@@ -1,9 +1,11 @@
-// The composer drawn over a demo model in an offscreen window: sizes of the
-// two styles, the header rows and the error line, and the keys that close it.
+// The composer drawn over a demo model and a scripted language model in an
+// offscreen window: sizes of the two styles, the header rows and the error
+// line, the keys that close it, and the AI writer's bar.
 #include <gtest/gtest.h>
 
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest/QTest>
@@ -12,6 +14,7 @@
 #include <memory>
 
 #include "models/AppModel.h"
+#include "models/ScriptedGeneration.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
 #include "views/composer/ComposerHost.h"
@@ -28,6 +31,7 @@ class ComposerLayoutTest : public ::testing::Test {
     AppModelOptions options;
     options.demo = true;
     options.directory = home_.home() / "data";
+    options.textGeneration = generation_;
     model_ = std::make_unique<AppModel>(options);
     engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
     installDesignSystem(engine_);
@@ -67,7 +71,14 @@ Item {
     }
     return nullptr;
   }
+  static int countIn(QQuickItem* parent, const QString& name) {
+    int count = 0;
+    for (QQuickItem* child : parent->childItems())
+      count += (child->objectName() == name && child->isVisible()) + countIn(child, name);
+    return count;
+  }
   QQuickItem* item(const char* name) { return itemIn(root_.get(), QString::fromLatin1(name)); }
+  void settle() { testing::processEventsFor(std::chrono::milliseconds(80)); }
   ComposerView* composer() { return ComposerHost::of(model_.get())->composer(); }
   // Opens the newest conversation and a reply (to all) to it.
   bool openReply() {
@@ -77,6 +88,7 @@ Item {
     return model_->composer().has_value();
   }
 
+  std::shared_ptr<testing::ScriptedGeneration> generation_ = std::make_shared<testing::ScriptedGeneration>();
   testing::ScopedHome home_;
   std::unique_ptr<AppModel> model_;
   QQmlEngine engine_;
@@ -227,6 +239,86 @@ TEST_F(ComposerLayoutTest, QuotedTextFoldsAndScrollsInItsBox) {
   ASSERT_TRUE(waitUntil([&] { return item("quoteBox") != nullptr; }));
   EXPECT_TRUE(composer()->showsQuote());
   EXPECT_LE(item("quoteBox")->height(), 140);
+}
+
+// The AI writer's bar: which rows and controls show in each state, their
+// sizes, and the keys and clicks that reach the writer.
+TEST_F(ComposerLayoutTest, AIWriterBarFollowsTheWriter) {
+  generation_->unavailable = "Download a model in Settings \u203A AI to use AI on this computer.";
+  model_->newMessage();
+  ASSERT_TRUE(waitUntil([&] { return item("aiWriterBar") != nullptr; }));
+  ASSERT_TRUE(item("aiUnavailableRow"));
+  EXPECT_TRUE(item("setUpAIButton"));
+  EXPECT_FALSE(item("aiRequestRow")) << "the unavailable row stands alone";
+  EXPECT_FALSE(item("starterChips"));
+
+  // An engine can run again: the next drawing shows the chips and the field.
+  generation_->unavailable.reset();
+  composer()->writer()->refresh();
+  settle();
+  EXPECT_FALSE(item("aiUnavailableRow"));
+  ASSERT_TRUE(item("starterChips"));
+  EXPECT_EQ(countIn(root_.get(), QStringLiteral("starterChip")), 4);
+  EXPECT_EQ(item("starterChip")->height(), 28);
+  QQuickItem* capsule = item("aiRequestCapsule");
+  ASSERT_TRUE(capsule);
+  EXPECT_EQ(capsule->height(), 40);
+  QQuickItem* field = item("aiRequestField");
+  ASSERT_TRUE(field);
+  EXPECT_EQ(QQmlProperty(field, QStringLiteral("Accessible.name"), qmlContext(field)).read().toString(),
+            "Describe your message")
+      << "the field is named by its placeholder";
+  EXPECT_FALSE(item("aiActionButton"));
+  EXPECT_FALSE(item("aiPolishButton"));
+
+  // A new-message chip fills the field and gives it the cursor.
+  QTest::mouseClick(&window_, Qt::LeftButton, {},
+                    item("starterChip")->mapToScene(QPointF(10, 14)).toPoint());
+  ASSERT_TRUE(waitUntil([&] { return field->hasActiveFocus(); }));
+  EXPECT_EQ(field->property("text").toString(), "Follow up on ");
+  ASSERT_TRUE(waitUntil([&] { return item("aiActionButton") != nullptr; }));
+  EXPECT_EQ(item("aiActionButton")->property("text").toString(), "Write");
+
+  // Return submits; while writing, status and Stop replace the field.
+  for (char c : std::string("the launch")) QTest::keyClick(&window_, c);
+  QTest::keyClick(&window_, Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return generation_->replies.size() == 1; }));
+  settle();
+  EXPECT_FALSE(item("aiRequestField"));
+  EXPECT_FALSE(item("starterChips"));
+  ASSERT_TRUE(item("aiStatus"));
+  EXPECT_EQ(item("aiStatus")->property("text").toString(), "Writing your email\u2026");
+  EXPECT_TRUE(item("aiStopButton"));
+  generation_->replies[0].yield("Hi Priya,\n\nFollowing up on the launch.");
+  generation_->replies[0].finish();
+  ASSERT_TRUE(waitUntil([&] { return !composer()->isWriting(); }));
+  settle();
+
+  // Written: Polish and the menu, the footer, undo and redo.
+  EXPECT_TRUE(item("aiPolishButton"));
+  EXPECT_TRUE(item("aiMoreWaysMenu"));
+  ASSERT_TRUE(item("aiFooter"));
+  EXPECT_EQ(item("aiFooter")->property("text").toString(),
+            "Written on this computer by Tiny. It can make mistakes, so read it before you send.");
+  ASSERT_TRUE(item("aiHistoryButtons"));
+  EXPECT_TRUE(item("aiUndoButton")->isEnabled());
+  EXPECT_FALSE(item("aiRedoButton")->isEnabled());
+  QTest::mouseClick(&window_, Qt::LeftButton, {}, item("aiUndoButton")->mapToScene(QPointF(15, 15)).toPoint());
+  ASSERT_TRUE(waitUntil([&] { return composer()->body().isEmpty(); }));
+  settle();
+  EXPECT_FALSE(item("aiFooter"));
+  EXPECT_TRUE(item("starterChips"));
+  EXPECT_TRUE(item("aiRedoButton")->isEnabled());
+
+  // A failure: the error line.
+  composer()->writer()->stepAIHistory(1);
+  composer()->writer()->polishWithAI();
+  ASSERT_TRUE(waitUntil([&] { return generation_->replies.size() == 2; }));
+  generation_->replies[1].fail(std::make_exception_ptr(testing::ModelError()));
+  ASSERT_TRUE(waitUntil([&] { return !composer()->isWriting(); }));
+  settle();
+  EXPECT_TRUE(item("aiErrorLine"));
+  EXPECT_FALSE(item("aiFooter"));
 }
 
 }  // namespace

@@ -19,6 +19,13 @@ struct ComposerViewForeign {
   QML_UNCREATABLE("A composer's view model is made by its host.")
 };
 
+struct AIWriterForeign {
+  Q_GADGET
+  QML_FOREIGN(quillmere::AIWriter)
+  QML_NAMED_ELEMENT(AIWriterModel)
+  QML_UNCREATABLE("A composer's AI writer is made by its composer.")
+};
+
 struct ComposerHostForeign {
   Q_GADGET
   QML_FOREIGN(quillmere::ComposerHost)

@@ -48,6 +48,7 @@ ComposerView::ComposerView(AppModel* app, ComposerDraft draft, Style style, std:
   app->registerComposerSave(owner, [self = QPointer<ComposerView>(this), owner] {
     return self && self->saveIfCurrent(owner);
   });
+  writer_ = new AIWriter(this, app);
   applyInitialFocus();
   restartAutosave();
 }

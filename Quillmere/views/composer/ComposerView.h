@@ -17,6 +17,7 @@
 #include "models/ComposerDraft.h"
 #include "models/Snippet.h"
 #include "models/TimerSource.h"
+#include "views/composer/AIWriter.h"
 
 namespace quillmere {
 
@@ -65,6 +66,8 @@ class ComposerView : public QObject {
   Q_PROPERTY(bool showsAIBar READ showsAIBar WRITE setShowsAIBar NOTIFY showsAIBarChanged)
   Q_PROPERTY(bool isWriting READ isWriting WRITE setIsWriting NOTIFY isWritingChanged)
   Q_PROPERTY(int aiHistoryCount READ aiHistoryCount NOTIFY aiHistoryCountChanged)
+  // The AI writer: its requests, runs and bar.
+  Q_PROPERTY(quillmere::AIWriter* writer READ writer CONSTANT)
   // Closing and discarding.
   Q_PROPERTY(bool confirmsDiscard READ confirmsDiscard WRITE setConfirmsDiscard NOTIFY confirmsDiscardChanged)
   Q_PROPERTY(QString discardMessage READ discardMessage NOTIFY draftIDChanged)
@@ -167,6 +170,7 @@ class ComposerView : public QObject {
   void setAIDraft(std::optional<QString> text);
   int aiHistoryCount() const { return aiHistoryCount_; }
   void setAIHistoryCount(int count);
+  AIWriter* writer() const { return writer_; }
 
   bool confirmsDiscard() const { return confirmsDiscard_; }
   void setConfirmsDiscard(bool confirms);
@@ -310,6 +314,7 @@ class ComposerView : public QObject {
   bool isWriting_ = false;
   std::optional<QString> aiDraft_;
   int aiHistoryCount_ = 0;
+  AIWriter* writer_ = nullptr;  // owned
   bool confirmsDiscard_ = false;
   // The bottom bar's.
   bool showsSchedulePicker_ = false;

@@ -1,0 +1,46 @@
+import QtQuick
+import QtQuick.Layouts
+import Quillmere
+
+// Why the AI writer cannot write here, and the way to the AI settings.
+Rectangle {
+    id: row
+
+    property string message
+    signal setUp()
+
+    objectName: "aiUnavailableRow"
+    implicitHeight: content.implicitHeight + 20
+    radius: 10
+    color: Theme.hoverFill
+
+    RowLayout {
+        id: content
+        anchors.fill: parent
+        anchors.leftMargin: 14
+        anchors.rightMargin: 14
+        anchors.topMargin: 10
+        anchors.bottomMargin: 10
+        spacing: 12
+        Icon {
+            name: "wand.and.sparkles"
+            size: 14
+            color: Theme.tertiaryText
+        }
+        Text {
+            Layout.fillWidth: true
+            text: row.message
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font: Typography.system(12.5)
+            color: Theme.secondaryText
+        }
+        Item { implicitWidth: 8 }
+        SecondaryButtonStyle {
+            objectName: "setUpAIButton"
+            size: ButtonSize.Small
+            text: "Set Up AI\u2026"
+            onClicked: row.setUp()
+        }
+    }
+}

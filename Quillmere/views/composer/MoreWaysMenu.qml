@@ -1,0 +1,81 @@
+import QtQuick
+import QtQuick.Controls as Controls
+import Quillmere
+
+// The change menu behind "…": shorter, longer, more formal, friendlier, or
+// spelling and grammar only.
+PlainPointerButtonStyle {
+    id: control
+
+    required property AIWriterModel writer
+    readonly property alias menu: items
+
+    objectName: "aiMoreWaysMenu"
+    implicitWidth: 28
+    implicitHeight: 28
+    focusPolicy: Qt.NoFocus
+    Accessible.name: "More ways to change it"
+    Controls.ToolTip.text: "Shorter, longer, more formal, friendlier, or fix spelling"
+    Controls.ToolTip.visible: hovered && !items.visible
+    Controls.ToolTip.delay: 600
+
+    contentItem: Item {
+        Icon {
+            anchors.centerIn: parent
+            name: "ellipsis"
+            size: 13
+            color: Theme.secondaryText
+        }
+    }
+
+    onClicked: items.visible ? items.close() : items.popup(control, 0, control.height)
+
+    Controls.Menu {
+        id: items
+        objectName: "aiChangeOptions"
+        focus: false
+        padding: 5
+        background: Rectangle {
+            implicitWidth: 230
+            color: Theme.textBackground
+            border.width: 1
+            border.color: Theme.separator
+            radius: 8
+        }
+
+        Instantiator {
+            model: control.writer.changeOptions
+            delegate: Controls.MenuItem {
+                id: item
+                required property var modelData
+                text: modelData.title
+                implicitWidth: 230
+                implicitHeight: 26
+                focusPolicy: Qt.NoFocus
+                contentItem: Row {
+                    spacing: 8
+                    Icon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: item.modelData.symbol
+                        size: 13
+                        color: Theme.primaryText
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: item.text
+                        textFormat: Text.PlainText
+                        font: Typography.system(13)
+                        color: Theme.primaryText
+                    }
+                }
+                background: Rectangle {
+                    color: item.highlighted ? Theme.accentFill : "transparent"
+                    radius: 5
+                }
+                onTriggered: control.writer.changeWithAI(modelData.instruction, modelData.status)
+            }
+            onObjectAdded: (index, item) => items.insertItem(index, item)
+            onObjectRemoved: (index, item) => items.removeItem(item)
+        }
+    }
+}

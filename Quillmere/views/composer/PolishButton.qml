@@ -1,0 +1,34 @@
+import QtQuick
+import QtQuick.Controls as Controls
+import Quillmere
+
+// "Polish": one click to fix mistakes and smooth the text.
+PlainPointerButtonStyle {
+    id: button
+
+    objectName: "aiPolishButton"
+    implicitHeight: 28
+    leftPadding: 10
+    rightPadding: 10
+    focusPolicy: Qt.NoFocus
+    Accessible.name: "Polish"
+    Controls.ToolTip.text: "Fix mistakes and make it read naturally, keeping your tone"
+    Controls.ToolTip.visible: hovered
+    Controls.ToolTip.delay: 600
+
+    contentItem: Row {
+        spacing: 4
+        Icon {
+            anchors.verticalCenter: parent.verticalCenter
+            name: "sparkle"
+            size: 12.5
+            color: Theme.accentText
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: "Polish"
+            font: Typography.system(12.5, Font.DemiBold)
+            color: Theme.accentText
+        }
+    }
+}

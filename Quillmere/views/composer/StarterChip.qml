@@ -1,0 +1,42 @@
+import QtQuick
+import Quillmere
+
+// One starter: a capsule with an optional symbol and a title; the accent's
+// light fill while the pointer is over it.
+PlainPointerButtonStyle {
+    id: chip
+
+    property string title
+    property string symbol
+
+    objectName: "starterChip"
+    implicitHeight: 28
+    leftPadding: 11
+    rightPadding: 11
+    focusPolicy: Qt.NoFocus
+    Accessible.name: title
+
+    contentItem: Row {
+        spacing: 5
+        Icon {
+            anchors.verticalCenter: parent.verticalCenter
+            visible: chip.symbol.length > 0
+            name: chip.symbol
+            size: 11
+            color: Theme.primaryText
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: chip.title
+            textFormat: Text.PlainText
+            font: Typography.system(12.5, Font.Medium)
+            color: Theme.primaryText
+        }
+    }
+    background: Rectangle {
+        radius: height / 2
+        color: chip.hovered ? Theme.accentFill : Theme.textBackground
+        border.width: 1
+        border.color: Theme.separator
+    }
+}
