@@ -17,6 +17,7 @@
 
 #include "app/QuillmereApp.h"
 #include "bench/AppBenchDatabase.h"
+#include "bench/AppFrames.h"
 #include "bench/BenchTiming.h"
 #include "models/AppModel.h"
 #include "models/CommandPaletteModel.h"
@@ -27,7 +28,9 @@
 namespace {
 
 using namespace std::chrono_literals;
+using quillmere::bench::awaitFrame;
 using quillmere::bench::millisecondsSince;
+using quillmere::bench::printFigures;
 using quillmere::bench::quantile;
 using quillmere::bench::SteadyClock;
 
@@ -52,20 +55,6 @@ void populate(const std::filesystem::path& path) {
     for (const auto& folder : store.folders(account.id)) folders.emplace_back(folder.path, folder.role);
     store.saveFolders(account.id, folders);
   }
-}
-
-bool awaitFrame(QQuickWindow* window) {
-  bool drawn = false;
-  auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&drawn] { drawn = true; });
-  window->update();
-  const bool ok = quillmere::testing::waitUntil([&] { return drawn; }, 5s);
-  QObject::disconnect(connection);
-  return ok;
-}
-
-void print(const char* what, const std::vector<double>& figures, const char* goal) {
-  std::printf("%-48s median %7.2f ms   p95 %7.2f ms   worst %7.2f ms   (goal %s, %zu runs)\n", what,
-              quantile(figures, 0.5), quantile(figures, 0.95), quantile(figures, 1.0), goal, figures.size());
 }
 
 quillmere::CommandPaletteModel* paletteIn(QQuickWindow* window) {
@@ -148,8 +137,8 @@ int main(int argc, char** argv) {
     searching.push_back(millisecondsSince(start));
   }
 
-  print("one keystroke (build, filter, parse, rows)", keystrokes, "< 2 ms");
-  print("Ctrl+K to the first frame", opening, "< 50 ms");
-  print("search entry to the new list on screen", searching, "< 50 ms");
+  printFigures("one keystroke (build, filter, parse, rows)", keystrokes, "< 2 ms");
+  printFigures("Ctrl+K to the first frame", opening, "< 50 ms");
+  printFigures("search entry to the new list on screen", searching, "< 50 ms");
   return 0;
 }

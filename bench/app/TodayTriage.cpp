@@ -18,6 +18,7 @@
 
 #include "app/QuillmereApp.h"
 #include "bench/AppBenchDatabase.h"
+#include "bench/AppFrames.h"
 #include "bench/BenchTiming.h"
 #include "models/AppModel.h"
 #include "tests/support/TempDir.h"
@@ -26,25 +27,12 @@
 namespace {
 
 using namespace std::chrono_literals;
+using quillmere::bench::awaitFrame;
 using quillmere::bench::millisecondsSince;
-using quillmere::bench::quantile;
+using quillmere::bench::printFigures;
 using quillmere::bench::SteadyClock;
 
 constexpr int kRuns = 30;
-
-bool awaitFrame(QQuickWindow* window) {
-  bool drawn = false;
-  auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&drawn] { drawn = true; });
-  window->update();
-  const bool ok = quillmere::testing::waitUntil([&] { return drawn; }, 5s);
-  QObject::disconnect(connection);
-  return ok;
-}
-
-void print(const char* what, const std::vector<double>& figures, const char* goal) {
-  std::printf("%-52s median %7.2f ms   p95 %7.2f ms   worst %7.2f ms   (goal %s, %zu runs)\n", what,
-              quantile(figures, 0.5), quantile(figures, 0.95), quantile(figures, 1.0), goal, figures.size());
-}
 
 }  // namespace
 
@@ -110,7 +98,7 @@ int main(int argc, char** argv) {
     quillmere::testing::processEventsFor(100ms);
   }
 
-  print("a new brief until Today's next frame", briefFrames, "< 30 ms");
-  print("triage \"e\" until the next conversation is on screen", archiving, "< 50 ms (p95)");
+  printFigures("a new brief until Today's next frame", briefFrames, "< 30 ms");
+  printFigures("triage \"e\" until the next conversation is on screen", archiving, "< 50 ms (p95)");
   return 0;
 }

@@ -1048,6 +1048,64 @@ void openLongConversation(AppModel& model) {
   if (auto thread = conversationOf(model, 2)) openConversation(model, thread->id());
 }
 
+// ---- Today and triage ----
+
+// A sign-in code from three minutes ago in the inbox of demo-work.
+void addFreshCode(AppModel& model) {
+  for (const auto& folder : model.store()->folders("demo-work")) {
+    if (folder.role != FolderRole::inbox) continue;
+    quillmere::IncomingHeader header;
+    header.uid = 4'000'000'000u;
+    header.messageID = "<tour-code@vercel.com>";
+    header.subject = "Your sign-in code is 604 118";
+    header.from = quillmere::Address{"Vercel", "security@vercel.com"};
+    header.to = {quillmere::Address{"Alex Morgan", "alex@northwindlabs.com"}};
+    header.date = model.now().adding(-180);
+    model.store()->insertHeaders({header}, "demo-work", folder.id);
+  }
+}
+
+// Today with every section: a fresh code, unread mail from people, what
+// the user waits on and a snoozed conversation.
+void todayFilled(AppModel& model) {
+  addFreshCode(model);
+  awaitSnapshot(model);
+  if (model.threads().size() > 3) model.snooze(model.threads()[3], quillmere::SnoozeOption::tomorrow);
+  model.dismissToast();
+  awaitSnapshot(model);
+}
+
+// The main window once the brief is in and the column has faded in.
+QQuickWindow* todayWindow(QuillmereApp& app) {
+  for (QDeadlineTimer deadline(5000); !deadline.hasExpired() && !app.model().brief().isLoaded;)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  return runFrames(app);
+}
+
+// Triage on the inbox with its first conversation open and loaded.
+void triageOpen(AppModel& model) {
+  model.startTriage();
+  for (QDeadlineTimer deadline(5000); !deadline.hasExpired() && model.messages().empty();)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// Triage through the unread conversations, every one archived.
+void triageFinished(AppModel& model) {
+  model.setUnreadOnly(true);
+  awaitSnapshot(model);
+  model.startTriage();
+  model.archiveAll(model.threads());
+  model.setSelectedThreadID(std::nullopt);
+  model.dismissToast();
+  awaitSnapshot(model);
+}
+
+// Triage with conversations left and none open.
+void triageNothingOpen(AppModel& model) {
+  model.startTriage();
+  model.setSelectedThreadID(std::nullopt);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -1420,6 +1478,12 @@ int main(int argc, char** argv) {
   screens.push_back({"assistant-history-no-match", true, 0, assistantPane(true), historyPopover("quarterly budget"), answers});
   screens.push_back({"assistant-history-empty", true, 0, assistantPane(false), historyPopover(""), answers});
   screens.push_back({"assistant-history-clear", true, 0, assistantPane(true), historyPopover("", true), answers});
+
+  // The Today screen and triage.
+  screens.push_back({"today-filled", true, 0, todayFilled, todayWindow});
+  screens.push_back({"triage-bar", true, 0, triageOpen, [](QuillmereApp& app) { return runFrames(app); }});
+  screens.push_back({"triage-done", true, 0, triageFinished, [](QuillmereApp& app) { return runFrames(app); }});
+  screens.push_back({"triage-nothing-open", true, 0, triageNothingOpen, [](QuillmereApp& app) { return runFrames(app); }});
 
   for (Mailbox box : quillmere::EnumCases<Mailbox>::all) {
     std::string name = "sidebar-mailbox-" + std::string(rawValue(box));

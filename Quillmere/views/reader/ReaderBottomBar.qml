@@ -68,7 +68,14 @@ Item {
                 Behavior on y { NumberAnimation { duration: Motion.standardDuration } }
             }
             Behavior on opacity { NumberAnimation { duration: Motion.standardDuration } }
-            implicitHeight: 0
+            implicitHeight: triageBar.implicitHeight
+
+            TriageBar {
+                id: triageBar
+                width: parent.width
+                model: bar.model
+                onScreen: triage.shown
+            }
         }
     }
 }

@@ -67,21 +67,18 @@ Rectangle {
                 reader: view.reader
             }
         }
-        // The end of triage and the Today screen come with their own views.
+        // The end of triage and the Today screen.
         Loader {
             objectName: "triageDoneSlot"
             anchors.fill: parent
             active: reader.content === "triageDone"
-            sourceComponent: EmptyState {
-                symbol: "checkmark.circle"
-                title: "All done"
-            }
+            sourceComponent: TriageDoneView { model: view.model }
         }
         Loader {
             objectName: "todaySlot"
             anchors.fill: parent
             active: reader.content === "today"
-            sourceComponent: ReaderEmptyState { reader: view.reader }
+            sourceComponent: TodayView { model: view.model }
         }
         ReaderEmptyState {
             anchors.fill: parent
