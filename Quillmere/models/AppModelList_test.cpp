@@ -208,6 +208,32 @@ TEST_F(ListTest, TheObservationFollowsTheStoreAndTheOpenRow) {
   ASSERT_TRUE(waitUntil([&] { return model->threads().size() == 1 && model->threads()[0].threadKey == "b"; }));
 }
 
+// Keystrokes of a search: a write between two of them shows in the next
+// snapshot's counts, and of texts typed faster than snapshots come only the
+// last one's list is shown.
+TEST_F(ListTest, KeystrokesOfASearch) {
+  auto unread = message(inbox, "a", {.subject = "meeting notes"});
+  message(inbox, "b", {.subject = "meetup", .seen = true});
+  model->setSearchText("mee");
+  ASSERT_TRUE(waitUntil([&] { return model->threads().size() == 2; }));
+  EXPECT_EQ(model->count(Mailbox::inbox), 1);
+
+  store().setSeen(true, {unread});
+  model->setSearchText("meet");
+  ASSERT_TRUE(waitUntil([&] { return model->count(Mailbox::inbox) == 0; }));
+  for (const auto& [account, unreadCount] : model->counts().inboxUnreadByAccount) EXPECT_EQ(unreadCount, 0) << account;
+  EXPECT_TRUE(model->latestUnread().empty());
+
+  std::vector<size_t> shown;
+  QObject::connect(model.get(), &AppModel::snapshotApplied, [&] { shown.push_back(model->threads().size()); });
+  for (const char* text : {"meeti", "meetin", "meeting", "meetu"}) model->setSearchText(text);
+  ASSERT_TRUE(waitUntil([&] { return !shown.empty(); }));
+  testing::processEventsFor(200ms);
+  EXPECT_EQ(shown, std::vector<size_t>{1});
+  ASSERT_EQ(model->threads().size(), 1u);
+  EXPECT_EQ(model->threads()[0].threadKey, "b");
+}
+
 TEST_F(ListTest, AFailedSnapshotReadKeepsTheLastList) {
   message(inbox, "a");
   ASSERT_TRUE(reloadAndWait(1));

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
+
 #include <QMimeDatabase>
 
 namespace quillmere::ComposerAttachments {
@@ -32,14 +34,21 @@ ReadResult readWithin(const std::filesystem::path& path, std::int64_t room, std:
   size_t filled = 0;
   // One byte past the room tells a file that grew since its size was read.
   const size_t wanted = static_cast<size_t>(room) + 1;
+  // Past the stated size, reads go to a small block and are appended only
+  // when more came: growing a full 25 MB buffer just to see the end of the
+  // file would copy and clear it again.
+  std::array<std::uint8_t, 64 * 1024> beyond;
   for (;;) {
-    if (filled == bytes.size()) bytes.resize(std::min(wanted, std::max<size_t>(bytes.size() * 2, 64 * 1024)));
-    const ssize_t got = ::read(file.fd, bytes.data() + filled, bytes.size() - filled);
+    const bool inBuffer = filled < bytes.size();
+    std::uint8_t* target = inBuffer ? bytes.data() + filled : beyond.data();
+    const size_t space = inBuffer ? bytes.size() - filled : beyond.size();
+    const ssize_t got = ::read(file.fd, target, space);
     if (got < 0) {
       if (errno == EINTR) continue;
       return ReadResult::unreadable;
     }
     if (got == 0) break;
+    if (!inBuffer) bytes.insert(bytes.end(), beyond.data(), beyond.data() + got);
     filled += static_cast<size_t>(got);
     if (filled >= wanted) return ReadResult::tooLarge;
   }
