@@ -5,12 +5,12 @@
 
 #include "models/AccountsSettingsModel.h"
 #include "models/Background.h"
+#include "models/ServerAccountTesting.h"
 #include "net/imap/ImapClient.h"
 #include "platform/Keychain.h"
 #include "store/Store.h"
 #include "tests/support/Dovecot.h"
 #include "tests/support/ImapTap.h"
-#include "tests/support/KeyringSession.h"
 #include "tests/support/Loopback.h"
 #include "tests/support/SmtpServer.h"
 #include "tests/support/TempDir.h"
@@ -26,12 +26,9 @@ using testing::waitUntil;
 
 class AccountEditorServers : public ::testing::Test {
  protected:
-  static constexpr const char* kAccount = "acct";
+  static constexpr const char* kAccount = testing::kServerAccountID;
 
-  static void SetUpTestSuite() {
-    testing::TestCA::shared().trust();
-    testing::KeyringSession::shared();
-  }
+  static void SetUpTestSuite() { testing::useTestServers(); }
 
   // A server of its own for each test: Dovecot slows down sign-ins after a
   // refused one.
@@ -39,10 +36,7 @@ class AccountEditorServers : public ::testing::Test {
     server = std::make_unique<Dovecot>();
     server->seed("alice", "INBOX", {Dovecot::sampleMessage(1), Dovecot::sampleMessage(2)});
     tap = std::make_unique<testing::ImapTap>(server->imapPort());
-    SmtpServer::Options smtpOptions;
-    smtpOptions.user = "alice";
-    smtpOptions.password = "alice-password";
-    smtp = std::make_unique<SmtpServer>(smtpOptions);
+    smtp = std::make_unique<SmtpServer>(testing::aliceSmtpOptions());
   }
 
   void TearDown() override {
@@ -55,17 +49,9 @@ class AccountEditorServers : public ::testing::Test {
   // that sign-ins can be counted) with `secret` in the keyring, and the
   // pane shown with its editor.
   void start(const std::string& secret, int smtpPort) {
-    {
-      Store store(home.home() / "data" / "mail.sqlite");
-      store.saveAccount(Account::make(kAccount, "Alice", "alice@example.com", "Alice Example", Provider::imap, 0,
-                                      Dovecot::kHost, tap->port(), ConnectionSecurity::plain, Dovecot::kHost, smtpPort,
-                                      ConnectionSecurity::startTLS, "alice", AuthKind::password, ""));
-      Keychain::setPassword(secret, kAccount);
-    }
-    AppModel::Options options;
-    options.directory = home.home() / "data";
-    options.engineTiming.pause = [](Duration wanted) { return std::min<Duration>(wanted, 50ms); };
-    model = std::make_unique<AppModel>(options);
+    testing::storeAccount(home.home() / "data", testing::aliceAccount(tap->port(), smtpPort, ConnectionSecurity::plain),
+                          secret);
+    model = std::make_unique<AppModel>(testing::serverModelOptions(home.home() / "data"));
     ASSERT_NE(model->engine(), nullptr);
     model->reload(false);
     ASSERT_TRUE(waitUntil([&] { return !model->accounts().empty(); }, 30s));

@@ -6,11 +6,9 @@
 #include <chrono>
 
 #include "models/AppModel.h"
+#include "models/ServerAccountTesting.h"
 #include "net/imap/ImapClient.h"
-#include "platform/Keychain.h"
-#include "store/Store.h"
 #include "tests/support/Dovecot.h"
-#include "tests/support/KeyringSession.h"
 #include "tests/support/SmtpServer.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
@@ -27,13 +25,9 @@ using SteadyClock = std::chrono::steady_clock;
 class AppModelSendingServers : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    testing::TestCA::shared().trust();
-    testing::KeyringSession::shared();
+    testing::useTestServers();
     dovecot_ = new Dovecot();
-    SmtpServer::Options smtp;
-    smtp.user = "alice";
-    smtp.password = "alice-password";
-    smtp_ = new SmtpServer(smtp);
+    smtp_ = new SmtpServer(testing::aliceSmtpOptions());
   }
   static void TearDownTestSuite() {
     delete smtp_;
@@ -41,25 +35,8 @@ class AppModelSendingServers : public ::testing::Test {
   }
 
   void SetUp() override {
-    Account account;
-    account.id = "acct";
-    account.name = "Alice";
-    account.address = "alice@example.com";
-    account.displayName = "Alice Example";
-    account.imapHost = account.smtpHost = Dovecot::kHost;
-    account.imapPort = dovecot_->imapsPort();
-    account.smtpPort = smtp_->port();
-    account.smtpSecurity = ConnectionSecurity::startTLS;
-    account.username = "alice";
-    {
-      Store store(home_.home() / "data" / "mail.sqlite");
-      store.saveAccount(account);
-    }
-    Keychain::setPassword("alice-password", "acct");
-    AppModel::Options options;
-    options.directory = home_.home() / "data";
-    options.engineTiming.pause = [](Duration wanted) { return std::min<Duration>(wanted, 50ms); };
-    model_ = std::make_unique<AppModel>(options);
+    testing::storeAccount(home_.home() / "data", testing::aliceAccount(dovecot_->imapsPort(), smtp_->port()));
+    model_ = std::make_unique<AppModel>(testing::serverModelOptions(home_.home() / "data"));
     model_->setInboxSplit(InboxSplit::all);
     ASSERT_TRUE(waitUntil([&] { return !model_->accounts().empty(); }, 30s));
   }

@@ -3,6 +3,7 @@
 // line, the keys that close it, and the AI writer's bar.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlProperty>
@@ -10,7 +11,9 @@
 #include <QQuickWindow>
 #include <QtTest/QTest>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <memory>
 
 #include "models/AppModel.h"
@@ -19,6 +22,7 @@
 #include "tests/support/qt/QtWait.h"
 #include "views/composer/ComposerHost.h"
 #include "views/design/DesignSystem.h"
+#include "views/design/Motion.h"
 
 namespace quillmere {
 namespace {
@@ -228,6 +232,32 @@ TEST_F(ComposerLayoutTest, BottomBarSchedulePanelQuoteAndChips) {
   EXPECT_TRUE(waitUntil([&] { return item("attachmentsSlot") == nullptr; }));
 }
 
+// The bar's menus grow to their longest title ("Remind me if nobody
+// replies" is wider than the 200-point least).
+TEST_F(ComposerLayoutTest, BarMenusShowWholeTitles) {
+  model_->newMessage();
+  ASSERT_TRUE(waitUntil([&] { return item("followUpMenu") != nullptr; }));
+  for (const char* name : {"followUpMenu", "snippetMenu", "laterMenu"}) {
+    QQuickItem* control = item(name);
+    ASSERT_TRUE(control) << name;
+    auto* menu = control->property("menu").value<QObject*>();
+    ASSERT_TRUE(menu) << name;
+    QTest::mouseClick(&window_, Qt::LeftButton, {},
+                      control->mapToScene(QPointF(control->width() / 2, control->height() / 2)).toPoint());
+    ASSERT_TRUE(waitUntil([&] { return menu->property("opened").toBool(); })) << name;
+    const int count = menu->property("count").toInt();
+    ASSERT_GT(count, 0) << name;
+    for (int i = 0; i < count; ++i) {
+      QQuickItem* entry = nullptr;
+      QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, entry), Q_ARG(int, i));
+      if (!entry || !entry->isVisible() || entry->property("text").toString().isEmpty()) continue;
+      EXPECT_GE(entry->width() + 0.5, entry->implicitWidth()) << name << ": " << entry->property("text").toString().toStdString();
+    }
+    QMetaObject::invokeMethod(menu, "close");
+    ASSERT_TRUE(waitUntil([&] { return !menu->property("visible").toBool(); })) << name;
+  }
+}
+
 TEST_F(ComposerLayoutTest, QuotedTextFoldsAndScrollsInItsBox) {
   ASSERT_TRUE(openReply());
   ASSERT_FALSE(composer()->quote().isEmpty());
@@ -319,6 +349,65 @@ TEST_F(ComposerLayoutTest, AIWriterBarFollowsTheWriter) {
   settle();
   EXPECT_TRUE(item("aiErrorLine"));
   EXPECT_FALSE(item("aiFooter"));
+}
+
+// Writing starting or ending and a new version resize the writer's bar with
+// the standard motion; typing resizes it at once, and so does everything
+// when the desktop asks for less motion.
+TEST_F(ComposerLayoutTest, AIWriterBarHeightMovesWithWritingAndVersions) {
+  struct ReducedMotion {
+    ~ReducedMotion() { Motion::instance().setReduced(false); }
+  } restore;
+  model_->newMessage();
+  ASSERT_TRUE(waitUntil([&] { return item("starterChips") != nullptr; }));
+  QQuickItem* bar = item("aiBarContainer");
+  QQuickItem* rows = item("aiBarRows");
+  ASSERT_TRUE(bar && rows);
+  auto settled = [&] { return std::abs(bar->height() - (rows->implicitHeight() + 16)) < 0.5; };
+  // The heights the bar passes through in the next 150 ms.
+  auto heightsAfter = [&](const std::function<void()>& change) {
+    std::vector<qreal> heights;
+    change();
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 150) {
+      testing::processEventsFor(std::chrono::milliseconds(5));
+      heights.push_back(bar->height());
+    }
+    return heights;
+  };
+  auto passesBetween = [](const std::vector<qreal>& heights, qreal from, qreal to) {
+    return std::any_of(heights.begin(), heights.end(), [&](qreal h) {
+      return h > std::min(from, to) + 1 && h < std::max(from, to) - 1;
+    });
+  };
+  settle();
+  ASSERT_TRUE(settled());
+  const qreal withChips = bar->height();
+
+  // Typing hides the chips: no motion.
+  auto heights = heightsAfter([&] { composer()->setBody(QStringLiteral("Hello")); });
+  EXPECT_FALSE(passesBetween(heights, withChips, heights.back()));
+  EXPECT_LT(heights.back(), withChips - 20);
+  composer()->setBody({});
+  ASSERT_TRUE(waitUntil([&] { return settled() && std::abs(bar->height() - withChips) < 0.5; }));
+
+  // Writing starts: the chips go and the bar shrinks with the motion.
+  heights = heightsAfter([&] { composer()->writer()->writeWithAI(QStringLiteral("hello")); });
+  ASSERT_TRUE(waitUntil([&] { return generation_->replies.size() == 1 && settled(); }));
+  const qreal writing = bar->height();
+  EXPECT_LT(writing, withChips - 20);
+  EXPECT_TRUE(passesBetween(heights, withChips, writing));
+
+  // With less motion, the end of the run (footer, undo and redo) resizes it at once.
+  Motion::instance().setReduced(true);
+  heights = heightsAfter([&] {
+    generation_->replies[0].yield("Hi there,\n\nHello.");
+    generation_->replies[0].finish();
+  });
+  ASSERT_TRUE(waitUntil([&] { return !composer()->isWriting() && settled(); }));
+  EXPECT_GT(bar->height(), writing + 10);
+  EXPECT_FALSE(passesBetween(heights, writing, bar->height()));
 }
 
 }  // namespace

@@ -2,11 +2,22 @@ import QtQuick
 import QtQuick.Controls as Controls
 import Quillmere
 
-// A small menu of the composer's bottom bar. It never takes the focus, so
+// A small menu of the composer's bottom bar, as wide as its longest item
+// (at least 200), so no title is cut short. It never takes the focus, so
 // the editor keeps its selection and caret while it is open.
 Controls.Menu {
+    id: menu
+
     focus: false
     padding: 5
+    width: {
+        let widest = 200
+        for (let i = 0; i < count; ++i) {
+            const item = itemAt(i)
+            if (item) widest = Math.max(widest, item.implicitWidth + leftPadding + rightPadding)
+        }
+        return widest
+    }
     background: Rectangle {
         implicitWidth: 200
         color: Theme.textBackground

@@ -12,11 +12,9 @@
 #include <QTextDocument>
 
 #include "models/AppModel.h"
+#include "models/ServerAccountTesting.h"
 #include "net/imap/ImapClient.h"
-#include "platform/Keychain.h"
-#include "store/Store.h"
 #include "tests/support/Dovecot.h"
-#include "tests/support/KeyringSession.h"
 #include "tests/support/SmtpServer.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
@@ -32,27 +30,11 @@ using testing::SmtpServer;
 using testing::waitUntil;
 
 TEST(ComposerServers, TypingInAReplyReachesTheServersDrafts) {
-  testing::TestCA::shared().trust();
-  testing::KeyringSession::shared();
+  testing::useTestServers();
   Dovecot dovecot;
   testing::ScopedHome home;
-  Account account;
-  account.id = "acct";
-  account.name = "Alice";
-  account.address = "alice@example.com";
-  account.imapHost = account.smtpHost = Dovecot::kHost;
-  account.imapPort = dovecot.imapsPort();
-  account.smtpPort = 1;
-  account.username = "alice";
-  {
-    Store store(home.home() / "data" / "mail.sqlite");
-    store.saveAccount(account);
-  }
-  Keychain::setPassword("alice-password", "acct");
-  AppModel::Options options;
-  options.directory = home.home() / "data";
-  options.engineTiming.pause = [](Duration wanted) { return std::min<Duration>(wanted, 50ms); };
-  AppModel model(options);
+  testing::storeAccount(home.home() / "data", testing::aliceAccount(dovecot.imapsPort(), 1));
+  AppModel model(testing::serverModelOptions(home.home() / "data"));
   model.setInboxSplit(InboxSplit::all);
   dovecot.seed("alice", "INBOX", {Dovecot::sampleMessage(8802, "Lunch on Friday?")});
   ASSERT_TRUE(waitUntil([&] { return !model.accounts().empty(); }, 30s));
@@ -117,32 +99,12 @@ std::vector<std::pair<std::string, std::string>> partsOf(const std::string& byte
 }
 
 TEST(ComposerServers, ABoldMessageWithTwoAttachmentsArrivesWhole) {
-  testing::TestCA::shared().trust();
-  testing::KeyringSession::shared();
+  testing::useTestServers();
   Dovecot dovecot;
-  SmtpServer::Options smtpOptions;
-  smtpOptions.user = "alice";
-  smtpOptions.password = "alice-password";
-  SmtpServer smtp(smtpOptions);
+  SmtpServer smtp(testing::aliceSmtpOptions());
   testing::ScopedHome home;
-  Account account;
-  account.id = "acct";
-  account.name = "Alice";
-  account.address = "alice@example.com";
-  account.imapHost = account.smtpHost = Dovecot::kHost;
-  account.imapPort = dovecot.imapsPort();
-  account.smtpPort = smtp.port();
-  account.smtpSecurity = ConnectionSecurity::startTLS;
-  account.username = "alice";
-  {
-    Store store(home.home() / "data" / "mail.sqlite");
-    store.saveAccount(account);
-  }
-  Keychain::setPassword("alice-password", "acct");
-  AppModel::Options options;
-  options.directory = home.home() / "data";
-  options.engineTiming.pause = [](Duration wanted) { return std::min<Duration>(wanted, 50ms); };
-  AppModel model(options);
+  testing::storeAccount(home.home() / "data", testing::aliceAccount(dovecot.imapsPort(), smtp.port()));
+  AppModel model(testing::serverModelOptions(home.home() / "data"));
   ASSERT_TRUE(waitUntil([&] { return !model.accounts().empty(); }, 30s));
   model.setUndoSendDelay(0.5);
 
