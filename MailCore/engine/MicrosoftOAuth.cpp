@@ -96,17 +96,18 @@ bool isPlainHost(std::string_view host) {
   return true;
 }
 
-double lifetimeOf(const nlohmann::json& reply) {
+// In seconds that may have a fraction: the reply may give any decimal number.
+std::chrono::duration<double> lifetimeOf(const nlohmann::json& reply) {
   const auto found = reply.find("expires_in");
   if (found == reply.end()) return MicrosoftOAuth::kDefaultLifetime;
-  if (found->is_number()) return found->get<double>();
+  if (found->is_number()) return std::chrono::duration<double>(found->get<double>());
   if (found->is_string()) {
     const std::string& text = found->get_ref<const std::string&>();
     if (text.empty() || std::isspace(static_cast<unsigned char>(text.front()))) return MicrosoftOAuth::kDefaultLifetime;
     errno = 0;
     char* end = nullptr;
     const double value = std::strtod(text.c_str(), &end);
-    if (errno == 0 && end == text.c_str() + text.size() && std::isfinite(value)) return value;
+    if (errno == 0 && end == text.c_str() + text.size() && std::isfinite(value)) return std::chrono::duration<double>(value);
   }
   return MicrosoftOAuth::kDefaultLifetime;
 }
@@ -316,7 +317,7 @@ MicrosoftOAuth::Tokens MicrosoftOAuth::readTokenReply(std::string_view body,
     tokens.refreshToken = *fallbackRefreshToken;
   }
   Log::registerSecret(tokens.refreshToken);
-  tokens.expiresAt = now.adding(lifetimeOf(reply));
+  tokens.expiresAt = now.adding(lifetimeOf(reply).count());
 
   std::optional<nlohmann::json> claims;
   if (auto idToken = stringMember(reply, "id_token")) {

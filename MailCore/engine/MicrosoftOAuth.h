@@ -98,7 +98,7 @@ class MicrosoftOAuth {
   static constexpr const char* kScopes =
       "offline_access openid email profile "
       "https://outlook.office.com/IMAP.AccessAsUser.All https://outlook.office.com/SMTP.Send";
-  static constexpr double kDefaultLifetime = 3600;
+  static constexpr std::chrono::seconds kDefaultLifetime{3600};
   static constexpr const char* kConsumerTenant = "9188040d-6c67-4c5b-b112-36a304b66dad";
 
   using Fields = std::map<std::string, std::string>;

@@ -99,7 +99,7 @@ std::string MicrosoftTokens::accessToken(const std::string& accountID) {
   {
     std::lock_guard guard(lock_);
     if (auto cached = cache_.find(accountID);
-        cached != cache_.end() && cached->second.expiresAt > clock_().adding(kMinimumRemaining)) {
+        cached != cache_.end() && cached->second.expiresAt > clock_().adding(std::chrono::duration<double>(kMinimumRemaining).count())) {
       return cached->second.token;
     }
     if (auto running = refreshing_.find(accountID); running != refreshing_.end()) {

@@ -28,7 +28,7 @@ struct Account;
 // Any thread. Destruction waits for refreshes still talking to the endpoint.
 class MicrosoftTokens {
  public:
-  static constexpr double kMinimumRemaining = 300;  // seconds
+  static constexpr std::chrono::seconds kMinimumRemaining{300};
   static constexpr const char* kNoSignInMessage = "No sign-in is stored for this account.";
 
   // Where refresh tokens are kept: the keyring, or a stand-in in tests.
