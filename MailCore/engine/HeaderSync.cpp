@@ -102,6 +102,9 @@ void AccountSession::backfill(imap::ImapClient& client) {
     // waiting work is serviced, so the server and the store work at once.
     // Its UIDs all lie at or above the cursor, so the cursor below never
     // depends on it; the count does, and is read exactly near the limit.
+    // The fetched summaries become headers and are freed on the loop: done
+    // on the storing thread, that work slowed the next fetch to about half
+    // its speed (most likely contention in the allocator).
     std::future<int> storing;
     std::int64_t beingStored = 0;
     auto finishStoring = [&] {
@@ -122,12 +125,10 @@ void AccountSession::backfill(imap::ImapClient& client) {
       select(folder.path, client);
       std::uint32_t lower = cursor > kBackfillWindow + 1 ? cursor - kBackfillWindow : 1;
       backfillCursor_[folder.id] = lower;
-      auto summaries = client.fetchByUID(lower, cursor - 1, headerFetchItems());
+      auto headers = headersOf(client.fetchByUID(lower, cursor - 1, headerFetchItems()), folder.path, timing_.now());
       finishStoring();
-      beingStored = static_cast<std::int64_t>(summaries.size());
-      storing = std::async(std::launch::async, [this, summaries = std::move(summaries), accountID, folderID = folder.id,
-                                                path = folder.path] {
-        auto headers = headersOf(summaries, path, timing_.now());
+      beingStored = static_cast<std::int64_t>(headers.size());
+      storing = std::async(std::launch::async, [this, headers = std::move(headers), accountID, folderID = folder.id] {
         return headers.empty() ? 0 : store_->insertHeaders(headers, accountID, folderID);
       });
       serviceWaitingWork(client);
