@@ -17,6 +17,14 @@ Item {
     property bool isLatest: false
     // The view model; the screens hand in one of their own.
     property AnswerViewModel answer: ownAnswer
+    // The layout animates only when the items change ("spring") or the turn
+    // starts or stops working ("standard"): a summary that grows as it
+    // streams moves what lies below it at once. Under reduced motion parts
+    // only fade.
+    property string layoutMotion: ""
+    readonly property int layoutDuration: layoutMotion === "spring" ? Motion.springDuration : Motion.standardDuration
+    readonly property var layoutCurve: layoutMotion === "spring" ? Motion.springCurve : Motion.curve
+    property bool wasWorking: false
 
     signal ask(string question)
     signal linkActivated(string link)
@@ -37,6 +45,22 @@ Item {
     Connections {
         target: view.answer
         function onAskRequested(question) { view.ask(question) }
+        function onItemIDsChanged() { view.animateLayout("spring") }
+        function onElementsChanged() {
+            if (view.answer.isWorking === view.wasWorking) return
+            view.wasWorking = view.answer.isWorking
+            view.animateLayout("standard")
+        }
+    }
+
+    function animateLayout(motion) {
+        layoutMotion = motion
+        layoutMotionEnd.restart()
+    }
+    Timer {
+        id: layoutMotionEnd
+        interval: Math.max(Motion.springDuration, Motion.standardDuration)
+        onTriggered: view.layoutMotion = ""
     }
 
     Rectangle {
@@ -56,19 +80,58 @@ Item {
         }
     }
 
-    ColumnLayout {
+    Column {
         id: column
         x: badge.width + 12
         width: view.width - x
         spacing: 20
 
-        Pulse {
-            objectName: "workingLine"
+        // What moves makes way on the answer's own curve.
+        move: Transition {
+            enabled: view.layoutMotion !== "" && !Motion.reduced
+            NumberAnimation {
+                property: "y"
+                duration: view.layoutDuration
+                easing.type: Easing.BezierSpline
+                easing.bezierCurve: view.layoutCurve
+            }
+        }
+        // A part that appears fades in; the updates group also rises from
+        // its own height below.
+        add: Transition {
+            id: arrival
+            enabled: view.layoutMotion !== ""
+            NumberAnimation {
+                property: "opacity"
+                from: 0
+                to: 1
+                duration: view.layoutDuration
+                easing.type: Easing.BezierSpline
+                easing.bezierCurve: view.layoutCurve
+            }
+            NumberAnimation {
+                property: "y"
+                from: arrival.ViewTransition.destination.y
+                      + (arrival.ViewTransition.item === updatesGroup && !Motion.reduced ? updatesGroup.height : 0)
+                duration: view.layoutDuration
+                easing.type: Easing.BezierSpline
+                easing.bezierCurve: view.layoutCurve
+            }
+        }
+
+        // Holds the pulse: its opacity is the pulse's, not the fade's.
+        Item {
             visible: view.answer.showsWorkingLine
-            Text {
-                text: "Reading your mail\u2026"
-                font: Typography.system(14)
-                color: Theme.tertiaryText
+            width: workingLine.implicitWidth
+            height: workingLine.implicitHeight
+            Pulse {
+                id: workingLine
+                objectName: "workingLine"
+                Text {
+                    text: "Reading your mail\u2026"
+                    font: Typography.system(14)
+                    color: Theme.tertiaryText
+                }
             }
         }
 
@@ -76,7 +139,7 @@ Item {
             id: summary
             objectName: "answerSummary"
             visible: view.answer.showsSummary
-            Layout.fillWidth: true
+            width: column.width
             text: view.answer.summary
             textFormat: TextEdit.RichText
             readOnly: true
@@ -100,7 +163,7 @@ Item {
         RowLayout {
             objectName: "answerError"
             visible: view.answer.showsError
-            Layout.fillWidth: true
+            width: column.width
             spacing: 6
             Icon {
                 Layout.alignment: Qt.AlignTop
@@ -121,14 +184,15 @@ Item {
         StatChips {
             objectName: "statChips"
             visible: view.answer.showsChips
-            Layout.fillWidth: true
+            width: column.width
             chips: view.answer.chips
         }
 
         CardGroup {
             objectName: "needsYou"
             visible: view.answer.showsNeedsYou
-            Layout.fillWidth: true
+            width: column.width
+            layoutMotion: view.layoutMotion
             title: "Needs you"
             items: view.answer.needsYou
             answer: view.answer
@@ -137,7 +201,8 @@ Item {
         CardGroup {
             objectName: "worthReading"
             visible: view.answer.showsWorthReading
-            Layout.fillWidth: true
+            width: column.width
+            layoutMotion: view.layoutMotion
             title: "Worth a look"
             items: view.answer.worthReading
             answer: view.answer
@@ -145,15 +210,16 @@ Item {
 
         UpdatesGroup {
             objectName: "updatesGroup"
+            id: updatesGroup
             visible: view.answer.showsUpdates
-            Layout.fillWidth: true
+            width: column.width
             answer: view.answer
         }
 
         FollowUps {
             objectName: "followUps"
             visible: view.answer.showsFollowUps
-            Layout.fillWidth: true
+            width: column.width
             chips: view.answer.followUps
             onChosen: (id) => view.answer.chooseFollowUp(id)
         }

@@ -1,9 +1,11 @@
 // The answer view drawn offscreen: a hostile answer loads nothing and links
 // nothing but its citations; the working line's pulse under reduced motion;
 // cards keep their buttons out of reach while hidden and after archiving;
-// the updates group opens and archives what is left.
+// the updates group opens and archives what is left; parts arrive animated
+// with the items, and streamed text moves nothing on a curve.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -14,7 +16,10 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
+#include <set>
 
 #include "models/AnswerViewModel.h"
 #include "tests/support/qt/QtWait.h"
@@ -66,6 +71,25 @@ class AnswerViewTest : public ::testing::Test {
   void settle() {
     testing::processEventsFor(std::chrono::milliseconds(50));
     window_.grabWindow();
+  }
+  // The positions and opacities `item` goes through until its animations
+  // are over, frame by frame.
+  struct Track {
+    std::vector<double> y, opacity;
+  };
+  Track track(const std::function<QQuickItem*()>& item) {
+    Track seen;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 600) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      window_.grabWindow();
+      if (QQuickItem* now = item()) {
+        seen.y.push_back(now->y());
+        seen.opacity.push_back(now->opacity());
+      }
+    }
+    return seen;
   }
   QQuickItem* part(const char* name) { return view_->findChild<QQuickItem*>(QString::fromLatin1(name)); }
   bool shows(const char* name) {
@@ -156,7 +180,7 @@ TEST_F(AnswerViewTest, CardsAndTheUpdatesGroup) {
   answer_.archive(QStringLiteral("acct|a"));
   settle();
   EXPECT_FALSE(actions->isVisible());
-  EXPECT_EQ(card->opacity(), 0.5);
+  EXPECT_TRUE(testing::waitUntil([&] { return card->opacity() == 0.5; }));  // once it has faded in
   EXPECT_EQ(card->findChild<QObject*>(QStringLiteral("cardDate"))->property("text").toString(), "Archived");
 
   auto* group = part("updatesGroup");
@@ -171,6 +195,51 @@ TEST_F(AnswerViewTest, CardsAndTheUpdatesGroup) {
   settle();
   EXPECT_FALSE(archiveAll->isVisible());
   EXPECT_TRUE(rows->isVisible());  // still open, rows marked
+}
+
+TEST_F(AnswerViewTest, PartsArriveWithTheItemsAndStreamedTextMovesThemAtOnce) {
+  ASSERT_TRUE(view_);
+  const Date now = Date::now();
+  const std::vector<ThreadSummary> sources = {source("a", "Priya", now), source("b", "Figma", now)};
+  const UUID id = UUID::random();
+  auto stream = [&](std::string text) {
+    answer_.setTurn({.id = id, .role = AssistantTurn::Role::assistant, .text = std::move(text), .sources = sources,
+                     .isWorking = true});
+  };
+  auto group = [&] { return part("updatesGroup"); };
+  auto card = [&]() -> QQuickItem* {
+    for (auto* item : part("needsYou")->childItems())
+      if (item->property("itemID").toString() == QLatin1String("acct|a")) return item;
+    return nullptr;
+  };
+  stream("SUMMARY: Two things.");
+  track(group);
+
+  // The updates group arrives with its item, rising from below as it fades in.
+  stream("SUMMARY: Two things.\n2 | fyi |");
+  Track arrival = track(group);
+  ASSERT_FALSE(arrival.y.empty());
+  const double place = arrival.y.back();
+  EXPECT_GT(*std::max_element(arrival.y.begin(), arrival.y.end()), place + 10);
+  EXPECT_LT(*std::min_element(arrival.opacity.begin(), arrival.opacity.end()), 0.9);
+  EXPECT_EQ(arrival.opacity.back(), 1.0);
+
+  // A longer summary with the same items moves what is below it at once.
+  stream("SUMMARY: Two things.\n\nAnd a second paragraph.\n\nAnd a third.\n2 | fyi |");
+  Track pushed = track(group);
+  EXPECT_GT(pushed.y.back(), place);
+  EXPECT_EQ(std::set<double>(pushed.y.begin(), pushed.y.end()).size(), 1u);
+
+  // Under reduced motion nothing moves on a curve: a new card only fades in.
+  QMetaObject::invokeMethod(scene_.get(), "reduceMotion", Q_ARG(QVariant, true));
+  stream("SUMMARY: Two things.\n\nAnd a second paragraph.\n\nAnd a third.\n1 | reply | Numbers\n2 | fyi |");
+  Track cardArrival = track(card);
+  ASSERT_FALSE(cardArrival.y.empty());
+  EXPECT_EQ(std::set<double>(cardArrival.y.begin(), cardArrival.y.end()).size(), 1u);
+  EXPECT_LT(*std::min_element(cardArrival.opacity.begin(), cardArrival.opacity.end()), 0.9);
+  EXPECT_EQ(cardArrival.opacity.back(), 1.0);
+  EXPECT_EQ(card()->scale(), 1.0);
+  QMetaObject::invokeMethod(scene_.get(), "reduceMotion", Q_ARG(QVariant, false));
 }
 
 }  // namespace

@@ -2,7 +2,7 @@ import QtQuick
 import Quillmere
 
 // "Needs you" or "Worth a look": a heading with the count, then one card
-// per conversation of the group, in order. New cards grow in from below.
+// per conversation of the group, in order.
 Column {
     id: group
 
@@ -11,6 +11,10 @@ Column {
     property AnswerViewModel answer
     // The card drawn hovered without a pointer (the screenshots).
     property string forceHoverID
+    // The answer's layout animation now: "", "spring" or "standard".
+    property string layoutMotion
+    readonly property int layoutDuration: layoutMotion === "spring" ? Motion.springDuration : Motion.standardDuration
+    readonly property var layoutCurve: layoutMotion === "spring" ? Motion.springCurve : Motion.curve
 
     spacing: 8
 
@@ -55,10 +59,44 @@ Column {
         }
     }
 
-    // The cards' own opacity is bound to their archived state, so only
-    // their scale animates here.
+    // A new card grows from 0.98, rises from its own height below and fades
+    // in (under reduced motion it only fades); the cards below make way.
+    // The fade runs on `appear`: a card's opacity follows its archived mark.
     add: Transition {
-        enabled: !Motion.reduced
-        NumberAnimation { property: "scale"; from: 0.98; to: 1; duration: Motion.standardDuration }
+        id: arrival
+        enabled: group.layoutMotion !== ""
+        NumberAnimation {
+            property: "appear"
+            from: 0
+            to: 1
+            duration: group.layoutDuration
+            easing.type: Easing.BezierSpline
+            easing.bezierCurve: group.layoutCurve
+        }
+        NumberAnimation {
+            property: "scale"
+            from: Motion.reduced ? 1 : 0.98
+            to: 1
+            duration: group.layoutDuration
+            easing.type: Easing.BezierSpline
+            easing.bezierCurve: group.layoutCurve
+        }
+        NumberAnimation {
+            property: "y"
+            from: arrival.ViewTransition.destination.y
+                  + (Motion.reduced || !arrival.ViewTransition.item ? 0 : arrival.ViewTransition.item.height)
+            duration: group.layoutDuration
+            easing.type: Easing.BezierSpline
+            easing.bezierCurve: group.layoutCurve
+        }
+    }
+    move: Transition {
+        enabled: group.layoutMotion !== "" && !Motion.reduced
+        NumberAnimation {
+            property: "y"
+            duration: group.layoutDuration
+            easing.type: Easing.BezierSpline
+            easing.bezierCurve: group.layoutCurve
+        }
     }
 }

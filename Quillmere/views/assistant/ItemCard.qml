@@ -32,6 +32,8 @@ Item {
     property bool forceHover: false
     // View state: the code was copied from this card; it stays for the card's life.
     property bool copied: false
+    // How far the card has faded in as it arrives (its group animates it).
+    property real appear: 1
 
     readonly property bool hovering: hover.hovered || forceHover
     readonly property bool showsActions: hovering && !archived
@@ -42,7 +44,7 @@ Item {
     signal copy(string code)
 
     implicitHeight: content.implicitHeight + 22
-    opacity: archived ? 0.5 : 1
+    opacity: (archived ? 0.5 : 1) * appear
     Accessible.role: Accessible.Button
     Accessible.name: accessibleLabel
     Accessible.onPressAction: card.open()
