@@ -7,6 +7,7 @@
 //   bench_MessageWebView            all figures
 //   bench_MessageWebView cold|warm  one page figure (used by the above)
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QProcess>
@@ -51,23 +52,41 @@ QString newsletter(qsizetype bytes) {
   return html + QStringLiteral("</table>");
 }
 
-// One view in a fresh scene: creation to ready, in milliseconds.
-double timeOneView(QQmlEngine& engine, const QString& html) {
+// When, after the view was created, its page was handed over, its first
+// height arrived, its load finished and it became ready, in milliseconds
+// (-1 for what never happened).
+struct Phases {
+  double handed = -1, height = -1, loaded = -1, ready = -1;
+};
+
+// One view in a fresh scene, from creation to ready.
+Phases timeOneView(QQmlEngine& engine, const QString& html) {
   QQuickView window(&engine, nullptr);
   window.resize(720, 600);
   window.show();
   QElapsedTimer timer;
   timer.start();
+  auto now = [&] { return timer.nsecsElapsed() / 1e6; };
+  Phases phases;
   QQmlComponent component(&engine);
   component.setData("import Quillmere\nMessageWebView { width: 720; height: 600 }\n", QUrl());
   std::unique_ptr<QObject> object(component.beginCreate(engine.rootContext()));
   auto* host = qobject_cast<quillmere::MessageWebHost*>(object.get());
-  if (!host) return -1;
+  if (!host) return phases;
   host->setHtml(html);
   host->setParentItem(window.contentItem());
   component.completeCreate();
-  if (!quillmere::testing::waitUntil([&] { return host->isReady(); }, 30s)) return -1;
-  return timer.nsecsElapsed() / 1e6;
+  phases.handed = now();
+  QDeadlineTimer limit(30s);
+  while (!host->isReady() && !limit.hasExpired()) {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    if (phases.height < 0 && host->pageHeight() > 0) phases.height = now();
+    QQuickItem* view = host->engineView();
+    if (phases.loaded < 0 && view && view->property("loadProgress").toInt() == 100 && !view->property("loading").toBool())
+      phases.loaded = now();
+  }
+  if (host->isReady()) phases.ready = now();
+  return phases;
 }
 
 int runChild(const QString& mode, int argc, char** argv) {
@@ -82,26 +101,36 @@ int runChild(const QString& mode, int argc, char** argv) {
     quillmere::MessageWebHost::prewarm();
     quillmere::testing::processEventsFor(1500ms);  // as if the user opened a message a moment after launch
   }
-  const double first = timeOneView(engine, html);
-  const double steady = timeOneView(engine, html);
-  std::printf("%.2f %.2f\n", first, steady);
-  return first < 0 ? 1 : 0;
+  const Phases first = timeOneView(engine, html);
+  const Phases steady = timeOneView(engine, html);
+  std::printf("%.2f %.2f %.2f %.2f %.2f %.2f %.2f %.2f\n", first.ready, steady.ready, first.handed, first.height,
+              first.loaded, steady.handed, steady.height, steady.loaded);
+  return first.ready < 0 ? 1 : 0;
 }
 
-// Runs this program in `mode` `runs` times; the best first and steady figures.
-std::pair<double, double> bestOfChildren(const char* program, const QString& mode, int runs) {
+// Runs this program in `mode` `runs` times: the figures of the run with the
+// best first view, and the best steady figure of all runs.
+struct ChildFigures {
   double first = 1e9, steady = 1e9;
+  QStringList phases;  // of the best first view: handed, height, loaded
+};
+
+ChildFigures bestOfChildren(const char* program, const QString& mode, int runs) {
+  ChildFigures best;
   for (int run = 0; run < runs; ++run) {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QString::fromLocal8Bit(program), {mode});
     child.waitForFinished(120000);
-    const QStringList figures = QString::fromLatin1(child.readAllStandardOutput()).split(u' ');
-    if (figures.size() != 2) continue;
-    first = std::min(first, figures[0].toDouble());
-    steady = std::min(steady, figures[1].toDouble());
+    const QStringList figures = QString::fromLatin1(child.readAllStandardOutput()).trimmed().split(u' ');
+    if (figures.size() != 8 || figures[0].toDouble() < 0) continue;
+    if (figures[0].toDouble() < best.first) {
+      best.first = figures[0].toDouble();
+      best.phases = figures.mid(2, 3);
+    }
+    best.steady = std::min(best.steady, figures[1].toDouble());
   }
-  return {first, steady};
+  return best;
 }
 
 }  // namespace
@@ -129,6 +158,8 @@ int main(int argc, char** argv) {
   const auto warm = bestOfChildren(argv[0], QStringLiteral("warm"), kRuns);
   std::printf("200 KB newsletter, view creation to ready: cold %.1f ms (goal < 1500), after warm-up %.1f ms (goal < 300), "
               "next view %.1f ms\n",
-              cold.first, warm.first, std::min(cold.second, warm.second));
+              cold.first, warm.first, std::min(cold.steady, warm.steady));
+  std::printf("  page handed over, first height, load finished: cold %s ms; after warm-up %s ms\n",
+              qPrintable(cold.phases.join(QStringLiteral(", "))), qPrintable(warm.phases.join(QStringLiteral(", "))));
   return 0;
 }
