@@ -1,5 +1,7 @@
 #include "text/MailRule.h"
 
+#include <algorithm>
+
 #include "base/Unicode.h"
 #include "model/JSON.h"
 
@@ -12,41 +14,50 @@ std::string_view trimmedBlanks(std::string_view text) {
   return text;
 }
 
-bool isActive(const MailRule::Condition& condition) { return !trimmedBlanks(condition.value).empty(); }
+// A message's texts lower-cased on first use, each once.
+class LoweredMail {
+ public:
+  explicit LoweredMail(const MailRule::Mail& mail) : mail_(mail) {}
 
-std::vector<std::string> textsOf(MailRule::Field field, const MailRule::Mail& mail) {
-  std::vector<std::string> texts;
-  switch (field) {
-    case MailRule::Field::from:
-      texts = {mail.from.email, mail.from.name};
-      break;
-    case MailRule::Field::to:
-      for (const auto& recipient : mail.to) {
-        texts.push_back(recipient.email);
-        texts.push_back(recipient.name);
-      }
-      break;
-    case MailRule::Field::subject:
-      texts = {mail.subject};
-      break;
-    case MailRule::Field::text:
-      texts = {mail.subject, mail.snippet};
-      break;
-  }
-  for (auto& text : texts) text = Unicode::lowercased(text);
-  return texts;
-}
-
-bool holds(const MailRule::Condition& condition, const MailRule::Mail& mail) {
-  auto needle = Unicode::lowercased(trimmedBlanks(condition.value));
-  auto texts = textsOf(condition.field, mail);
-  auto any = [&](auto test) {
-    for (const auto& text : texts) {
-      if (test(text)) return true;
+  // The texts a field looks at, lower-cased.
+  const std::vector<std::string>& texts(MailRule::Field field) {
+    auto& slot = texts_[static_cast<size_t>(field)];
+    if (slot) return *slot;
+    std::vector<std::string> texts;
+    switch (field) {
+      case MailRule::Field::from:
+        texts = {Unicode::lowercased(mail_.from.email), Unicode::lowercased(mail_.from.name)};
+        break;
+      case MailRule::Field::to:
+        for (const auto& recipient : mail_.to) {
+          texts.push_back(Unicode::lowercased(recipient.email));
+          texts.push_back(Unicode::lowercased(recipient.name));
+        }
+        break;
+      case MailRule::Field::subject:
+        texts = {subject()};
+        break;
+      case MailRule::Field::text:
+        texts = {subject(), Unicode::lowercased(mail_.snippet)};
+        break;
     }
-    return false;
-  };
-  switch (condition.match) {
+    return slot.emplace(std::move(texts));
+  }
+
+ private:
+  const std::string& subject() {
+    if (!subject_) subject_ = Unicode::lowercased(mail_.subject);
+    return *subject_;
+  }
+
+  const MailRule::Mail& mail_;
+  std::optional<std::string> subject_;
+  std::array<std::optional<std::vector<std::string>>, EnumCases<MailRule::Field>::all.size()> texts_;
+};
+
+bool holds(MailRule::Match match, const std::string& needle, const std::vector<std::string>& texts) {
+  auto any = [&](auto test) { return std::any_of(texts.begin(), texts.end(), test); };
+  switch (match) {
     case MailRule::Match::contains:
       return any([&](const std::string& text) { return text.find(needle) != std::string::npos; });
     case MailRule::Match::doesNotContain:
@@ -74,18 +85,39 @@ MailRule MailRule::make(std::string name, std::vector<Condition> conditions, std
   return rule;
 }
 
-bool MailRule::matches(const Mail& mail) const {
-  if (!isEnabled || actions.empty()) return false;
-  if (accountID && *accountID != mail.accountID) return false;
-  bool anyActive = false;
-  for (const auto& condition : conditions) {
-    if (!isActive(condition)) continue;
-    anyActive = true;
-    bool result = holds(condition, mail);
-    if (matchesAll && !result) return false;
-    if (!matchesAll && result) return true;
+bool MailRule::matches(const Mail& mail) const { return !RuleMatcher({*this}).matching(mail).empty(); }
+
+RuleMatcher::RuleMatcher(const std::vector<MailRule>& rules) {
+  for (size_t i = 0; i < rules.size(); ++i) {
+    const auto& rule = rules[i];
+    if (!rule.isEnabled || rule.actions.empty()) continue;
+    Compiled compiled{i, rule.accountID, rule.matchesAll, {}};
+    for (const auto& condition : rule.conditions) {
+      auto value = trimmedBlanks(condition.value);
+      // A blank condition is ignored.
+      if (value.empty()) continue;
+      compiled.tests.push_back({condition.field, condition.match, Unicode::lowercased(value)});
+    }
+    // Without an active condition nothing matches.
+    if (!compiled.tests.empty()) rules_.push_back(std::move(compiled));
   }
-  return anyActive && matchesAll;
+}
+
+std::vector<size_t> RuleMatcher::matching(const MailRule::Mail& mail) const {
+  std::vector<size_t> positions;
+  LoweredMail lowered(mail);
+  for (const auto& rule : rules_) {
+    if (rule.accountID && *rule.accountID != mail.accountID) continue;
+    bool result = rule.matchesAll;
+    for (const auto& test : rule.tests) {
+      if (holds(test.match, test.needle, lowered.texts(test.field)) != rule.matchesAll) {
+        result = !rule.matchesAll;
+        break;
+      }
+    }
+    if (result) positions.push_back(rule.position);
+  }
+  return positions;
 }
 
 std::string MailRule::summary() const {

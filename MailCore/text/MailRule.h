@@ -70,6 +70,32 @@ struct MailRule {
   bool operator==(const MailRule&) const = default;
 };
 
+// Rules tested against many messages, with what matches() gives rule by
+// rule: each condition's value is trimmed and lower-cased once, and each
+// message's texts once for all the rules that look at them. Copies what it
+// needs of the rules; any thread.
+class RuleMatcher {
+ public:
+  explicit RuleMatcher(const std::vector<MailRule>& rules);
+
+  // The positions of the rules that apply to the message, in order.
+  std::vector<size_t> matching(const MailRule::Mail& mail) const;
+
+ private:
+  struct Test {
+    MailRule::Field field;
+    MailRule::Match match;
+    std::string needle;  // trimmed, lower-cased
+  };
+  struct Compiled {
+    size_t position;
+    std::optional<std::string> accountID;
+    bool matchesAll;
+    std::vector<Test> tests;  // the active conditions only
+  };
+  std::vector<Compiled> rules_;  // those that can match at all
+};
+
 template <>
 struct EnumCases<MailRule::Field> {
   static constexpr std::array all = {MailRule::Field::from, MailRule::Field::to, MailRule::Field::subject,

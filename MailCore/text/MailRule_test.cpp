@@ -81,6 +81,46 @@ TEST(MailRuleMatches, DisabledActionlessAndOtherAccounts) {
   EXPECT_FALSE(scoped.matches(message));
 }
 
+// One matcher over many rules reads each message's texts once for all of
+// them; every rule must still see what it sees alone, whichever rule looked
+// at a text first.
+TEST(RuleMatcher, GivesWhatEachRuleAloneGives) {
+  auto rule = [](std::vector<MailRule::Condition> conditions, bool matchesAll = true) {
+    auto made = MailRule::make("r", std::move(conditions), {Action::archive});
+    made.matchesAll = matchesAll;
+    return made;
+  };
+  auto disabled = rule({condition(Field::subject, Match::contains, "invoice")});
+  disabled.isEnabled = false;
+  auto scoped = rule({condition(Field::subject, Match::contains, "invoice")});
+  scoped.accountID = "other";
+  const std::vector<MailRule> rules = {
+      rule({condition(Field::subject, Match::contains, "INVOICE")}),
+      disabled,
+      rule({condition(Field::text, Match::contains, "refund")}),
+      rule({condition(Field::text, Match::isExactly, "invoice 7")}),
+      rule({condition(Field::from, Match::endsWith, "@EXAMPLE.com"), condition(Field::to, Match::doesNotContain, "bob")}),
+      rule({condition(Field::to, Match::contains, "bob"), condition(Field::subject, Match::contains, "zzz")}, false),
+      scoped,
+      rule({condition(Field::from, Match::contains, " \t")}),
+  };
+  const MailRule::Mail messages[] = {
+      mail(kAnna, {}, "Invoice 7", "Refund issued"),
+      mail(kAnna, {{"Bob", "bob@x.org"}}, "Receipt", "nothing"),
+      mail({"Carl", "carl@example.org"}, {{"Dora", "d@x.org"}}, "invoice 7"),
+      mail(kAnna, {}, "Invoice 8", "", "other"),
+  };
+  const RuleMatcher matcher(rules);
+  for (const auto& message : messages) {
+    std::vector<size_t> alone;
+    for (size_t i = 0; i < rules.size(); ++i) {
+      if (rules[i].matches(message)) alone.push_back(i);
+    }
+    EXPECT_EQ(matcher.matching(message), alone) << message.subject << " " << message.accountID;
+  }
+  EXPECT_EQ(matcher.matching(messages[0]), (std::vector<size_t>{0, 2, 3, 4}));
+}
+
 TEST(MailRuleSummary, Texts) {
   auto any = MailRule::make("r", {condition(Field::from, Match::contains, "news"), condition(Field::subject, Match::isExactly, "weekly digest")},
                             {Action::archive, Action::markRead});

@@ -718,9 +718,9 @@ class AppModel : public QObject {
   // Runs the rule (or every rule) over the newest 5000 messages of each
   // inbox; the number of messages at least one rule matched.
   int applyRulesToInbox(const std::optional<MailRule>& rule = std::nullopt);
-  // Every action of the rule on one message, in order; a failing action is
-  // skipped. `pin` needs the thread key.
-  void applyRuleActions(const MailRule& rule, std::int64_t rowID, const std::string& accountID,
+  // Every action of the rule, in order, on messages of one account; an
+  // action failing on a message is skipped for it. `pin` needs the thread key.
+  void applyRuleActions(const MailRule& rule, const std::vector<std::int64_t>& rowIDs, const std::string& accountID,
                         const std::optional<std::string>& threadKey);
 
   // ---- New-mail notifications (AppModelNotifications.cpp) ----

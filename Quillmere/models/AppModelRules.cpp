@@ -1,6 +1,9 @@
 // The inbox rules on new mail and on demand: each action a plain store
-// write on one message, one nudge per account afterwards, no toast.
+// write over the messages a rule matched, one nudge per account afterwards,
+// no toast.
 #include <algorithm>
+#include <map>
+#include <set>
 
 #include "models/AppModel.h"
 #include "models/Assign.h"
@@ -37,12 +40,11 @@ void AppModel::applyRulesToNewMail() {
   // The actions below change the database, and a snapshot could in time
   // replace the rules; work on the list as it is now.
   const auto rules = rules_;
+  const RuleMatcher matcher(rules);
   std::set<std::string> touched;
   for (const auto& mail : arrived) {
-    auto facts = mailOf(mail);
-    for (const auto& rule : rules) {
-      if (!rule.matches(facts)) continue;
-      applyRuleActions(rule, mail.rowID, mail.accountID, mail.threadKey);
+    for (auto position : matcher.matching(mailOf(mail))) {
+      applyRuleActions(rules[position], {mail.rowID}, mail.accountID, mail.threadKey);
       touched.insert(mail.accountID);
     }
   }
@@ -57,28 +59,33 @@ int AppModel::applyRulesToInbox(const std::optional<MailRule>& rule) {
   } catch (const std::exception&) {
     return 0;
   }
+  // Matching reads only the candidates as they were read, so the actions
+  // can follow rule by rule, each over all its messages of an account at
+  // once: every message still sees its rules' actions in order.
+  const RuleMatcher matcher(rules);
+  std::vector<std::map<std::string, std::vector<std::int64_t>>> rowsByRule(rules.size());
   int matched = 0;
-  std::set<std::string> touched;
   for (const auto& candidate : candidates) {
-    bool any = false;
-    for (const auto& each : rules) {
-      if (!each.matches(candidate.mail)) continue;
-      applyRuleActions(each, candidate.rowID, candidate.mail.accountID, std::nullopt);
-      any = true;
-    }
-    if (!any) continue;
+    auto positions = matcher.matching(candidate.mail);
+    if (positions.empty()) continue;
     ++matched;
-    touched.insert(candidate.mail.accountID);
+    for (auto position : positions) rowsByRule[position][candidate.mail.accountID].push_back(candidate.rowID);
+  }
+  std::set<std::string> touched;
+  for (size_t i = 0; i < rules.size(); ++i) {
+    for (const auto& [account, rows] : rowsByRule[i]) {
+      applyRuleActions(rules[i], rows, account, std::nullopt);
+      touched.insert(account);
+    }
   }
   for (const auto& account : touched) nudge(account);
   return matched;
 }
 
-void AppModel::applyRuleActions(const MailRule& rule, std::int64_t rowID, const std::string& accountID,
-                                const std::optional<std::string>& threadKey) {
-  const std::vector<std::int64_t> rows{rowID};
+void AppModel::applyRuleActions(const MailRule& rule, const std::vector<std::int64_t>& rowIDs,
+                                const std::string& accountID, const std::optional<std::string>& threadKey) {
   for (auto action : rule.actions) {
-    try {
+    auto run = [&](const std::vector<std::int64_t>& rows) {
       switch (action) {
         case MailRule::Action::archive: store_->move(rows, FolderRole::archive); break;
         case MailRule::Action::junk: store_->move(rows, FolderRole::junk); break;
@@ -103,8 +110,19 @@ void AppModel::applyRuleActions(const MailRule& rule, std::int64_t rowID, const 
           break;
         }
       }
+    };
+    try {
+      run(rowIDs);
     } catch (const std::exception&) {
-      // A failing action is skipped; the rule's next action still runs.
+      // A failing action is skipped, message by message: the others still
+      // take it, and the rule's next action still runs.
+      if (rowIDs.size() < 2) continue;
+      for (auto row : rowIDs) {
+        try {
+          run({row});
+        } catch (const std::exception&) {
+        }
+      }
     }
   }
 }

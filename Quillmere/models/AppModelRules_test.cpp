@@ -142,7 +142,7 @@ TEST_F(RulesTest, AFolderIsFoundByPathThenByNameInTheMessagesAccount) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.target);
     auto row = arrive({.subject = "Receipt"});
-    model->applyRuleActions(rule("Receipt", {MailRule::Action::moveToFolder, MailRule::Action::star}, c.target), row,
+    model->applyRuleActions(rule("Receipt", {MailRule::Action::moveToFolder, MailRule::Action::star}, c.target), {row},
                             "acct", std::nullopt);
     EXPECT_EQ(folderOf(row), c.expected ? c.expected : inbox);
     EXPECT_TRUE(isStarred(row));  // the other action runs either way
