@@ -3,7 +3,8 @@
 // - a new brief, from its arrival on the main thread until Today's next
 //   frame is drawn (goal under 30 ms);
 // - the triage key "e" until the next conversation's messages are on
-//   screen (goal under 50 ms at the 95th percentile).
+//   screen (goal under 50 ms at the 95th percentile), and the share of it
+//   until the model holds those messages.
 // The brief's own computation is timed by bench_AppModelBrief.
 // Prints milliseconds: median, 95th percentile and worst.
 //
@@ -13,6 +14,7 @@
 #include <QQuickWindow>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -60,11 +62,18 @@ int main(int argc, char** argv) {
   std::vector<double> briefFrames;
   std::optional<SteadyClock::time_point> arrived;
   auto onBrief = QObject::connect(&model, &quillmere::AppModel::briefChanged, [&] { arrived = SteadyClock::now(); });
-  const quillmere::ThreadSummary turned =
-      model.brief().needsYou.empty() ? model.threads().front() : model.brief().needsYou.front();
+  const std::string turned =
+      (model.brief().needsYou.empty() ? model.threads().front() : model.brief().needsYou.front()).id();
   for (int run = 0; run < kRuns; ++run) {
     arrived.reset();
-    model.toggleRead(turned);
+    // The listed copy: toggling acts on the read state it carries.
+    const auto listed = std::find_if(model.threads().begin(), model.threads().end(),
+                                     [&](const quillmere::ThreadSummary& thread) { return thread.id() == turned; });
+    if (listed == model.threads().end()) {
+      std::fprintf(stderr, "The conversation left the list.\n");
+      return 1;
+    }
+    model.toggleRead(*listed);
     if (!quillmere::testing::waitUntil([&] { return arrived.has_value(); }, 10s) || !awaitFrame(window)) {
       std::fprintf(stderr, "No new brief was drawn.\n");
       return 1;
@@ -76,8 +85,13 @@ int main(int argc, char** argv) {
 
   // Triage: "e" on the open conversation until the next one is on screen.
   std::vector<double> archiving;
+  std::vector<double> messagesIn;  // the share until the model holds the messages
   bool messagesArrived = false;
-  QObject::connect(&model, &quillmere::AppModel::messagesChanged, [&] { messagesArrived = !model.messages().empty(); });
+  SteadyClock::time_point messagesAt;
+  QObject::connect(&model, &quillmere::AppModel::messagesChanged, [&] {
+    messagesArrived = !model.messages().empty();
+    if (messagesArrived) messagesAt = SteadyClock::now();
+  });
   model.startTriage();
   quillmere::testing::waitUntil([&] { return !model.messages().empty(); }, 10s);
   awaitFrame(window);
@@ -95,10 +109,12 @@ int main(int argc, char** argv) {
       return 1;
     }
     archiving.push_back(millisecondsSince(start));
+    messagesIn.push_back(std::chrono::duration<double, std::milli>(messagesAt - start).count());
     quillmere::testing::processEventsFor(100ms);
   }
 
   printFigures("a new brief until Today's next frame", briefFrames, "< 30 ms");
   printFigures("triage \"e\" until the next conversation is on screen", archiving, "< 50 ms (p95)");
+  printFigures("  of which until its messages are in the model", messagesIn, "none");
   return 0;
 }

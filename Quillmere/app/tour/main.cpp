@@ -11,6 +11,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTcpServer>
+#include <QtMath>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include <cstdio>
@@ -1075,10 +1076,35 @@ void todayFilled(AppModel& model) {
   awaitSnapshot(model);
 }
 
-// The main window once the brief is in and the column has faded in.
+// Every conversation of the inbox read, as a user would do it: the whole
+// inbox listed (the People split leaves the updates out) and scrolled to
+// its end (the list loads a page at a time and marking covers what is
+// loaded), marked read, then the People split again.
+void todayCaughtUp(AppModel& model) {
+  model.setInboxSplit(quillmere::InboxSplit::all);
+  awaitSnapshot(model);
+  for (int page = 0; page < 20 && !model.isListComplete(); ++page) {
+    const size_t listed = model.threads().size();
+    model.loadMore();
+    for (QDeadlineTimer deadline(5000); !deadline.hasExpired() && model.threads().size() == listed && !model.isListComplete();)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  model.markAllRead();
+  model.dismissToast();
+  model.setInboxSplit(quillmere::InboxSplit::people);
+  awaitSnapshot(model);
+}
+
+// The main window once the brief is in and the column has faded in, made
+// tall enough for the whole screen down to the key hints.
 QQuickWindow* todayWindow(QuillmereApp& app) {
   for (QDeadlineTimer deadline(5000); !deadline.hasExpired() && !app.model().brief().isLoaded;)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  runFrames(app);
+  if (auto* view = app.mainWindow()->findChild<QQuickItem*>(QStringLiteral("todayView"))) {
+    const qreal missing = view->property("contentHeight").toReal() - view->height();
+    if (missing > 0) app.mainWindow()->resize(app.mainWindow()->width(), app.mainWindow()->height() + qCeil(missing));
+  }
   return runFrames(app);
 }
 
@@ -1481,6 +1507,7 @@ int main(int argc, char** argv) {
 
   // The Today screen and triage.
   screens.push_back({"today-filled", true, 0, todayFilled, todayWindow});
+  screens.push_back({"today-caught-up", true, 0, todayCaughtUp, todayWindow});
   screens.push_back({"triage-bar", true, 0, triageOpen, [](QuillmereApp& app) { return runFrames(app); }});
   screens.push_back({"triage-done", true, 0, triageFinished, [](QuillmereApp& app) { return runFrames(app); }});
   screens.push_back({"triage-nothing-open", true, 0, triageNothingOpen, [](QuillmereApp& app) { return runFrames(app); }});
