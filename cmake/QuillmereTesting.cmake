@@ -19,9 +19,15 @@ function(quillmere_add_tests)
     list(APPEND ARG_ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp"
          "ASAN_OPTIONS=fast_unwind_on_malloc=0")
   endif()
+  # The variables travel inside the PROPERTIES list, which GoogleTest's
+  # discovery unpacks three times on its way to set_tests_properties; a ";"
+  # escaped any less would end ENVIRONMENT's value there and turn the next
+  # variable into a property name (so only the first variable was ever set).
+  set(environment "QUILLMERE_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ${ARG_ENVIRONMENT})
+  string(REPLACE ";" "\\\\\\\\\\\\\\;" environment "${environment}")
   gtest_discover_tests(${ARG_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 600 LABELS "${ARG_LABELS}"
-               ENVIRONMENT "QUILLMERE_SOURCE_DIR=${PROJECT_SOURCE_DIR};${ARG_ENVIRONMENT}")
+               ENVIRONMENT "${environment}")
 endfunction()
