@@ -29,6 +29,9 @@ FocusScope {
         anchors.fill: parent
         anchors.margins: 1
         spacing: 0
+        // Rows that cannot shrink further (the bottom bar in a very narrow
+        // window) end at the card's edge instead of drawing past it.
+        clip: width < implicitWidth
 
         // 1. Header.
         DockedHeader {

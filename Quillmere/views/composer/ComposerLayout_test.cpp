@@ -116,6 +116,19 @@ TEST_F(ComposerLayoutTest, FullStyle) {
   // A narrow window keeps 40 points at each side.
   root_->setWidth(600);
   EXPECT_TRUE(waitUntil([&] { return std::abs(item("composerColumn")->width() - 520) < 0.5; }));
+  // Narrower than the bottom bar can shrink: the bar ends at the card's edge.
+  root_->setWidth(380);
+  ASSERT_TRUE(waitUntil([&] { return item("composerCard") && item("composerCard")->width() < 320; }));
+  settle();
+  QQuickItem* card = item("composerCard");
+  QQuickItem* bottomBar = item("composerBottomBar");
+  ASSERT_TRUE(bottomBar);
+  if (bottomBar->mapToItem(card, QPointF(bottomBar->width(), 0)).x() > card->width() + 0.5) {
+    bool clipped = false;
+    for (QQuickItem* up = bottomBar->parentItem(); up && up != card->parentItem(); up = up->parentItem())
+      clipped = clipped || up->clip();
+    EXPECT_TRUE(clipped) << "the bar would draw past the card";
+  }
   root_->setWidth(1200);
 
   // The rows: a 56-point caption, the error 84 points in.
