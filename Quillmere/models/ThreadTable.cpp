@@ -209,19 +209,25 @@ std::vector<TableRow> buildRows(const std::vector<ThreadSummary>& threads, const
   return rows;
 }
 
-std::optional<std::vector<size_t>> removedIndexes(const std::vector<TableRow>& longer, const std::vector<TableRow>& shorter) {
+std::optional<RowMatch> matchRows(const std::vector<TableRow>& longer, const std::vector<TableRow>& shorter) {
   if (shorter.size() >= longer.size()) return std::nullopt;
-  std::vector<size_t> left;
-  left.reserve(longer.size() - shorter.size());
+  RowMatch match;
+  match.left.reserve(longer.size() - shorter.size());
   size_t j = 0;
   for (size_t i = 0; i < longer.size(); ++i) {
-    if (j < shorter.size() && sameRowKey(longer[i], shorter[j]))
+    // Equal rows have equal keys: the keys alone are compared only for the
+    // few rows that differ.
+    if (j < shorter.size() && longer[i] == shorter[j]) {
       ++j;
-    else
-      left.push_back(i);
+    } else if (j < shorter.size() && sameRowKey(longer[i], shorter[j])) {
+      match.changed.emplace_back(i, j);
+      ++j;
+    } else {
+      match.left.push_back(i);
+    }
   }
   if (j != shorter.size()) return std::nullopt;
-  return left;
+  return match;
 }
 
 }  // namespace quillmere

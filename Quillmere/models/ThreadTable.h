@@ -196,10 +196,15 @@ class BundleMembership {
 std::vector<TableRow> buildRows(const std::vector<ThreadSummary>& threads, const RowBuildOptions& options,
                                 BundleMembership& bundleOf);
 
-// The positions of `longer` left over when `shorter` is matched against it
-// in order, each key of `shorter` taking the first equal key after the
-// previous match; absent when `shorter` is not shorter or not all of it
-// matched.
-std::optional<std::vector<size_t>> removedIndexes(const std::vector<TableRow>& longer, const std::vector<TableRow>& shorter);
+// `shorter` matched against `longer` in order, each key of `shorter` taking
+// the first equal key after the previous match: the positions of `longer`
+// left over, and the matched pairs (position in `longer`, in `shorter`)
+// whose rows differ. Rows are compared once, in the same pass.
+struct RowMatch {
+  std::vector<size_t> left;
+  std::vector<std::pair<size_t, size_t>> changed;
+};
+// Absent when `shorter` is not shorter or not all of it matched.
+std::optional<RowMatch> matchRows(const std::vector<TableRow>& longer, const std::vector<TableRow>& shorter);
 
 }  // namespace quillmere

@@ -103,46 +103,50 @@ void ThreadTableModel::replaceRows(std::vector<TableRow> next, ThreadTable::Thre
   const ThreadTable::ThreadList old = held_;
   isSyncing_ = true;
 
-  // Same layout: headers and conversations at the same places.
+  // Same layout: headers and conversations at the same places. Equal rows
+  // have equal keys, so keys are compared only where rows differ.
+  std::vector<size_t> changed;
   bool sameLayout = !forceReset_ && next.size() == rows_.size();
   for (size_t i = 0; sameLayout && i < next.size(); ++i) {
     const auto& a = rows_[i];
     const auto& b = next[i];
-    if (a.index() != b.index() || bundleIn(a) || !sameRowKey(a, b)) sameLayout = false;
+    if (a.index() != b.index() || bundleIn(a))
+      sameLayout = false;
+    else if (a == b)
+      continue;
+    else if (sameRowKey(a, b))
+      changed.push_back(i);
+    else
+      sameLayout = false;
   }
-  std::vector<size_t> changed;
+  if (!sameLayout) changed.clear();
   bool stored = false;
   if (sameLayout) {
-    for (size_t i = 0; i < next.size(); ++i)
-      if (!(rows_[i] == next[i])) changed.push_back(i);
+    // Only the changed rows are redrawn.
   } else if (rows_.empty() || forceReset_) {
     beginResetModel();
     rows_ = std::move(next);
     held_ = threads;
     stored = true;
     endResetModel();
-  } else if (auto removed = removedIndexes(rows_, next)) {
-    const auto spans = ranges(*removed);
+  } else if (auto removal = matchRows(rows_, next)) {
+    for (const auto& pair : removal->changed) changed.push_back(pair.second);
+    const auto spans = ranges(removal->left);
     for (auto span = spans.rbegin(); span != spans.rend(); ++span) {
       beginRemoveRows(QModelIndex(), static_cast<int>(span->first), static_cast<int>(span->second));
       rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(span->first),
                   rows_.begin() + static_cast<std::ptrdiff_t>(span->second + 1));
       endRemoveRows();
     }
-    for (size_t i = 0; i < next.size(); ++i)
-      if (!(rows_[i] == next[i])) changed.push_back(i);
-  } else if (auto inserted = removedIndexes(next, rows_)) {
-    std::vector<bool> isNew(next.size(), false);
-    for (size_t position : *inserted) isNew[position] = true;
-    for (const auto& span : ranges(*inserted)) {
+  } else if (auto insertion = matchRows(next, rows_)) {
+    for (const auto& pair : insertion->changed) changed.push_back(pair.first);
+    for (const auto& span : ranges(insertion->left)) {
       beginInsertRows(QModelIndex(), static_cast<int>(span.first), static_cast<int>(span.second));
       rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(span.first),
                    next.begin() + static_cast<std::ptrdiff_t>(span.first),
                    next.begin() + static_cast<std::ptrdiff_t>(span.second + 1));
       endInsertRows();
     }
-    for (size_t i = 0; i < next.size(); ++i)
-      if (!isNew[i] && !(rows_[i] == next[i])) changed.push_back(i);
   } else {
     beginResetModel();
     rows_ = std::move(next);

@@ -108,6 +108,23 @@ TEST_F(TableTest, TheSmallestUpdate) {
   EXPECT_EQ(changes[0][0].value<QModelIndex>().row(), 3);
   EXPECT_EQ(changes[0][1].value<QModelIndex>().row(), 3);
 
+  // Another new one while a kept row's subject changed: the insertion and
+  // that row alone, found in the same pass.
+  changes.clear();
+  list.insert(list.begin() + 1, conversation("m", "mo@x.com", -1));
+  list[1].date = kTableNow.adding(kDay / 16);
+  list[3].subject = "Changed";  // b
+  show(list);
+  ASSERT_EQ(inserts.count(), 2);
+  EXPECT_EQ(inserts[1][1].toInt(), 2);
+  ASSERT_EQ(changes.count(), 1);
+  EXPECT_EQ(changes[0][0].value<QModelIndex>().row(), 4);
+  EXPECT_EQ(role(4, ThreadTableModel::SubjectRole), "Changed");
+  list.erase(list.begin() + 1);
+  show(list);
+  ASSERT_EQ(removals.count(), 1);
+  removals.clear();
+
   // Archiving the two of yesterday removes them and their header.
   list.resize(3);
   show(list);

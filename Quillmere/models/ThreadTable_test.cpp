@@ -148,21 +148,49 @@ TEST(ThreadTableRows, KeysEqualityAndHeights) {
   EXPECT_FALSE(isSelectable(rows[3]));
 }
 
-TEST(ThreadTableRows, RemovedIndexes) {
+TEST(ThreadTableRows, MatchedRowsAndTheirChanges) {
   auto rows = [](std::initializer_list<const char*> titles) {
     std::vector<TableRow> out;
     for (const char* title : titles) out.emplace_back(ThreadTable::Header{title});
     return out;
   };
+  auto left = [](const std::optional<RowMatch>& match) { return match ? std::optional(match->left) : std::nullopt; };
   using Found = std::optional<std::vector<size_t>>;
-  EXPECT_EQ(removedIndexes(rows({"a", "b", "c", "d"}), rows({"a", "c"})), (Found{{1, 3}}));
-  EXPECT_EQ(removedIndexes(rows({"x", "a", "b"}), rows({"a", "b"})), (Found{{0}}));
+  EXPECT_EQ(left(matchRows(rows({"a", "b", "c", "d"}), rows({"a", "c"}))), (Found{{1, 3}}));
+  EXPECT_EQ(left(matchRows(rows({"x", "a", "b"}), rows({"a", "b"}))), (Found{{0}}));
   // Greedy: each key takes the first equal one after the last match.
-  EXPECT_EQ(removedIndexes(rows({"a", "b", "a", "b"}), rows({"a", "b"})), (Found{{2, 3}}));
-  EXPECT_EQ(removedIndexes(rows({"a", "b"}), rows({"b", "a"})), std::nullopt);
-  EXPECT_EQ(removedIndexes(rows({"a", "b"}), rows({"a", "b"})), std::nullopt);
-  EXPECT_EQ(removedIndexes(rows({"a"}), rows({"a", "b"})), std::nullopt);
-  EXPECT_EQ(removedIndexes(rows({"a", "b"}), rows({"c"})), std::nullopt);
+  EXPECT_EQ(left(matchRows(rows({"a", "b", "a", "b"}), rows({"a", "b"}))), (Found{{2, 3}}));
+  EXPECT_EQ(left(matchRows(rows({"a", "b"}), rows({"b", "a"}))), std::nullopt);
+  EXPECT_EQ(left(matchRows(rows({"a", "b"}), rows({"a", "b"}))), std::nullopt);
+  EXPECT_EQ(left(matchRows(rows({"a"}), rows({"a", "b"}))), std::nullopt);
+  EXPECT_EQ(left(matchRows(rows({"a", "b"}), rows({"c"}))), std::nullopt);
+
+  // Conversations are compared by value, whichever list they live in: a
+  // copy is unchanged, a change in any field (the first, a middle and the
+  // last one) is found at its pair of positions.
+  const std::vector<ThreadSummary> before = {conversation("a", "ann@x.com", 0), conversation("b", "bob@x.com", 0),
+                                             conversation("c", "cy@x.com", 0), conversation("d", "dee@x.com", 0)};
+  auto after = before;
+  after.insert(after.begin() + 1, conversation("new", "new@x.com", 0));
+  after[2].subject += "!";                // b
+  after[3].isStarred = !after[3].isStarred;  // c
+  after[4].recipientsJSON = "[]x";        // d
+  auto threadRows = [](const std::vector<ThreadSummary>& threads) {
+    std::vector<TableRow> out;
+    for (const auto& thread : threads) out.emplace_back(ThreadTable::Thread{&thread});
+    return out;
+  };
+  auto match = matchRows(threadRows(after), threadRows(before));
+  ASSERT_TRUE(match);
+  EXPECT_EQ(match->left, (std::vector<size_t>{1}));
+  EXPECT_EQ(match->changed, (std::vector<std::pair<size_t, size_t>>{{2, 1}, {3, 2}, {4, 3}}));
+  const auto copy = before;
+  after[2].subject = before[1].subject;
+  after[3].isStarred = before[2].isStarred;
+  after[4].recipientsJSON = before[3].recipientsJSON;
+  auto same = matchRows(threadRows(after), threadRows(copy));
+  ASSERT_TRUE(same);
+  EXPECT_TRUE(same->changed.empty());
 }
 
 TEST(ThreadTableRows, ActionNames) {
