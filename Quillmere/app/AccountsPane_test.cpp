@@ -11,16 +11,14 @@
 #include "models/SettingsPane.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
+#include "tests/support/qt/QuickItems.h"
 
 namespace quillmere {
 namespace {
 
 using testing::waitUntil;
 
-void itemsNamed(QQuickItem* item, const QString& name, QList<QQuickItem*>& found) {
-  if (item->objectName() == name) found.append(item);
-  for (QQuickItem* child : item->childItems()) itemsNamed(child, name, found);
-}
+using testing::itemsNamed;
 
 class AccountsPaneTest : public ::testing::Test {
  protected:

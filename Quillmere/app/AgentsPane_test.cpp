@@ -16,18 +16,14 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
+#include "tests/support/qt/QuickItems.h"
 
 namespace quillmere {
 namespace {
 
 using nlohmann::json;
 
-QQuickItem* itemNamed(QQuickItem* item, const QString& name) {
-  if (item->objectName() == name) return item;
-  for (QQuickItem* child : item->childItems())
-    if (auto* found = itemNamed(child, name)) return found;
-  return nullptr;
-}
+using testing::itemNamed;
 
 TEST(AgentsPane, SetUpInThePaneThenTheAgentGetsAnswers) {
   testing::ScopedHome home;

@@ -13,18 +13,14 @@
 #include "platform/Settings.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
+#include "tests/support/qt/QuickItems.h"
 
 namespace quillmere {
 namespace {
 
 using testing::waitUntil;
 
-// Items under `item` named `name`, depth first (what repeaters make is
-// found through the items, not the objects).
-void itemsNamed(QQuickItem* item, const QString& name, QList<QQuickItem*>& found) {
-  if (item->objectName() == name) found.append(item);
-  for (QQuickItem* child : item->childItems()) itemsNamed(child, name, found);
-}
+using testing::itemsNamed;
 
 class SettingsPanesTest : public ::testing::Test {
  protected:

@@ -17,6 +17,7 @@
 #include "models/GeneralSettingsModel.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
+#include "tests/support/qt/QuickItems.h"
 #include "views/design/Theme.h"
 #include "views/design/Typography.h"
 
@@ -26,12 +27,7 @@ namespace {
 using testing::ScopedHome;
 using testing::waitUntil;
 
-// Items under `item` named `name`, depth first (what repeaters make is
-// found through the items, not the objects).
-void itemsNamed(QQuickItem* item, const QString& name, QList<QQuickItem*>& found) {
-  if (item->objectName() == name) found.append(item);
-  for (QQuickItem* child : item->childItems()) itemsNamed(child, name, found);
-}
+using testing::itemsNamed;
 
 class FakeColorPanel : public ColorPanel {
  public:

@@ -23,6 +23,7 @@
 #include "tests/support/StoreRows.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
+#include "tests/support/qt/QuickItems.h"
 #include "views/composer/ComposerFields.h"
 #include "views/composer/ComposerHost.h"
 #include "views/design/DesignSystem.h"
@@ -41,13 +42,7 @@ double millisecondsSince(SteadyClock::time_point start) {
   return std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
 }
 
-QQuickItem* itemNamed(QQuickItem* parent, const QString& name) {
-  for (QQuickItem* child : parent->childItems()) {
-    if (child->objectName() == name) return child;
-    if (QQuickItem* found = itemNamed(child, name)) return found;
-  }
-  return nullptr;
-}
+using testing::itemNamed;
 
 }  // namespace
 
