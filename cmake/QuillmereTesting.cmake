@@ -1,10 +1,14 @@
 # quillmere_add_tests(NAME <target> SOURCES <files...> [LIBRARIES <libs...>] [LABELS <labels...>]
-#                     [MAIN <library>] [ENVIRONMENT <VAR=value...>])
+#                     [MAIN <library>] [ENVIRONMENT <VAR=value...>] [FULL_UNWIND <gtest filter>])
 # Builds one GoogleTest binary and registers each of its tests with CTest.
 # MAIN replaces GoogleTest's own main, for tests that need an application
-# object (see tests/support/qt).
+# object (see tests/support/qt). FULL_UNWIND names the tests whose leak
+# suppressions must match through frames of libraries built without frame
+# pointers (see tests/support/lsan.supp): in the sanitizer build only they
+# run with the full unwinder, which slows every allocation enough to push
+# tests with real time limits past them.
 function(quillmere_add_tests)
-  cmake_parse_arguments(ARG "" "NAME;MAIN" "SOURCES;LIBRARIES;LABELS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME;MAIN;FULL_UNWIND" "SOURCES;LIBRARIES;LABELS;ENVIRONMENT" ${ARGN})
   if(NOT ARG_SOURCES)
     return()
   endif()
@@ -13,21 +17,38 @@ function(quillmere_add_tests)
     set(ARG_MAIN GTest::gtest_main)
   endif()
   target_link_libraries(${ARG_NAME} PRIVATE quillmere_test_support ${ARG_LIBRARIES} GTest::gtest GTest::gmock ${ARG_MAIN})
+  set(environment "QUILLMERE_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ${ARG_ENVIRONMENT})
   if(QUILLMERE_SANITIZE)
-    # Leaks that belong to the libraries we call, each named in the file;
-    # the full unwinder lets those names match through GLib's frames.
-    list(APPEND ARG_ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp"
-         "ASAN_OPTIONS=fast_unwind_on_malloc=0")
+    # Leaks that belong to the libraries we call, each named in the file.
+    list(APPEND environment "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp")
   endif()
+  if(QUILLMERE_SANITIZE AND ARG_FULL_UNWIND)
+    _quillmere_discover_tests(${ARG_NAME} "-${ARG_FULL_UNWIND}" "${ARG_LABELS}" ${environment})
+    _quillmere_discover_tests(${ARG_NAME} "${ARG_FULL_UNWIND}" "${ARG_LABELS}" ${environment}
+                              "ASAN_OPTIONS=fast_unwind_on_malloc=0")
+  else()
+    _quillmere_discover_tests(${ARG_NAME} "" "${ARG_LABELS}" ${environment})
+  endif()
+endfunction()
+
+# Registers the tests of <target> that match <filter> (all for "") with the
+# environment given after the labels.
+function(_quillmere_discover_tests target filter labels)
+  set(environment ${ARGN})
   # The variables travel inside the PROPERTIES list, which GoogleTest's
   # discovery unpacks three times on its way to set_tests_properties; a ";"
   # escaped any less would end ENVIRONMENT's value there and turn the next
   # variable into a property name (so only the first variable was ever set).
-  set(environment "QUILLMERE_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ${ARG_ENVIRONMENT})
   string(REPLACE ";" "\\\\\\\\\\\\\\;" environment "${environment}")
-  gtest_discover_tests(${ARG_NAME}
+  set(selection)
+  if(filter)
+    # Each registration of the same binary keeps a list of its own.
+    string(MAKE_C_IDENTIFIER "${target}${filter}_TESTS" list)
+    set(selection TEST_FILTER "${filter}" TEST_LIST ${list})
+  endif()
+  gtest_discover_tests(${target} ${selection}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 600 LABELS "${ARG_LABELS}"
+    PROPERTIES TIMEOUT 600 LABELS "${labels}"
                ENVIRONMENT "${environment}")
 endfunction()
