@@ -1,8 +1,9 @@
 // The list reads on a generated store of 100,000 messages (two accounts, most
 // mail in the inboxes): inbox list, a folder list, counts, the waiting list
-// and three searches of all the mail (a search covers every folder, whatever
-// mailbox is shown), p50 and p95 over repeated runs; beside each, the same
-// statements run by the sqlite3 shell on the same file.
+// and searches of all the mail (a search covers every folder, whatever
+// mailbox is shown): a rare and a common word, each also by its first letter
+// as typed, and a sender. p50 and p95 over repeated runs; beside each, the
+// same statements run by the sqlite3 shell on the same file.
 //
 // Usage: bench_StoreLists [store-file [read]]   (an existing file is reused;
 // with a read's name or part of it, only the reads whose names contain it)
@@ -124,6 +125,11 @@ int main(int argc, char** argv) {
        [&] { return store.threads(search(testing::MailGenerator::commonWord()), now).size(); }},
       {"search all mail: rare word", "< 50 ms",
        [&] { return store.threads(search(testing::MailGenerator::rareWord()), now).size(); }},
+      // The first letters typed: a prefix that most of the mail holds.
+      {"search all mail: rare word's first letter", "< 50 ms",
+       [&] { return store.threads(search(std::string(testing::MailGenerator::rareWord()).substr(0, 1)), now).size(); }},
+      {"search all mail: common word's first letter", "< 100 ms",
+       [&] { return store.threads(search(std::string(testing::MailGenerator::commonWord()).substr(0, 1)), now).size(); }},
       {"search all mail: from: name", "< 50 ms", [&] { return store.threads(search("from:olivia"), now).size(); }},
   };
   std::printf("%-30s %6s %9s %9s   %-16s %9s %9s\n", "read", "rows", "p50 ms", "p95 ms", "goal", "shell p50", "shell p95");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <random>
+#include <set>
 
 #include "store/Store.h"
 #include "store/ThreadStatements.h"
@@ -146,6 +147,43 @@ TEST(FolderScan, PeopleListsPastTheLookupLimitGiveWhatThePlainQueryGives) {
       auto scanned = store.threads(query, now);
       ASSERT_EQ(ids(scanned), ids(StoreTestAccess::plainSummaries(store, query, now)))
           << rawValue(category) << (unreadOnly ? " unread" : "");
+    }
+  }
+}
+
+// Folders are read in chunks, each starting below the last row read: rows
+// of one date across several chunks are each read once, none skipped.
+TEST(FolderScan, RowsOfOneDateAcrossChunksAreListedOnce) {
+  Store store(std::nullopt);
+  testing::addTestAccount(store, "a", "me@a.org");
+  auto inbox = testing::addTestFolder(store, "a", "INBOX", FolderRole::inbox);
+  auto other = testing::addTestFolder(store, "a", "Other", FolderRole::other);
+  const int conversations = 150;
+  store.writer().write([&](sql::Connection& c) {
+    for (int i = 0; i < conversations; ++i) {
+      // Three dates for all the mail, both folders taking turns.
+      c.run("INSERT INTO message (accountId, folderId, uid, messageId, threadKey, subject, date) VALUES ('a', ?, ?, ?, ?, 'same', ?)",
+            i % 2 ? inbox : other, i + 1, "<" + std::to_string(i) + "@x>", "t" + std::to_string(i), kNow - (i % 3));
+      c.run("INSERT INTO message_fts (rowid, subject, sender, recipients, body) VALUES (?, 'same', '', '', '')", c.lastInsertRowID());
+    }
+  });
+  Date now = Date::fromUnix(kNow);
+  Calendar calendar("UTC", Calendar::kMonday, "en_US");
+  for (int limit : {1, 40, 100, conversations, conversations + 10}) {
+    ThreadQuery folder(Scope::folder(inbox), std::nullopt, false, SearchQuery(), std::nullopt, limit);
+    ThreadQuery search(Scope::role(FolderRole::inbox), std::nullopt, false, SearchQuery::parse("same", now, calendar),
+                       std::nullopt, limit);
+    // The inbox holds every other conversation; the search finds them all.
+    const std::pair<std::vector<ThreadSummary>, int> lists[] = {
+        {store.threads(folder, now), conversations / 2}, {StoreTestAccess::walkedSearch(store, search, now), conversations}};
+    for (const auto& [rows, held] : lists) {
+      std::set<std::string> keys;
+      for (size_t i = 0; i < rows.size(); ++i) {
+        keys.insert(rows[i].threadKey);
+        if (i > 0) EXPECT_LE(rows[i].date, rows[i - 1].date);  // newest first
+      }
+      EXPECT_EQ(rows.size(), static_cast<size_t>(std::min(limit, held))) << "limit " << limit;
+      EXPECT_EQ(keys.size(), rows.size()) << "a conversation twice, limit " << limit;
     }
   }
 }

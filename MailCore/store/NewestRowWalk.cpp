@@ -1,55 +1,87 @@
 #include "store/NewestRowWalk.h"
 
 #include <algorithm>
-#include <set>
+#include <unordered_set>
 
 #include "store/IdList.h"
 #include "store/ThreadStatements.h"
 
 namespace quillmere {
 
+namespace {
+
+constexpr std::int64_t kFirstChunk = 32;
+constexpr std::int64_t kLargestChunk = 4096;
+
+// Newest first; the row id settles equal dates.
+bool isNewer(const NewestRowWalk::Row& a, const NewestRowWalk::Row& b) {
+  return a.date != b.date ? a.date > b.date : a.id > b.id;
+}
+
+}  // namespace
+
 ConversationKeys NewestRowWalk::pick(sql::Connection& c, int limit) const {
   ConversationKeys picked;
   if (limit <= 0 || folderIDs.empty()) return picked;
-  const std::string windowSQL = "SELECT m.id, m.accountId, m.threadKey, m.date FROM message m INDEXED BY message_folder_date\n"
-                                "WHERE m.folderId = ? AND m.pendingFolderId IS NULL" + condition + "\nORDER BY m.date DESC LIMIT ?";
+  const std::string chunkSQL = "SELECT m.id, m.accountId, m.threadKey, m.date FROM message m INDEXED BY message_folder_date\n"
+                               "WHERE m.folderId = ? AND m.pendingFolderId IS NULL" + condition +
+                               " AND (m.date, m.id) < (?, ?)\nORDER BY m.date DESC, m.id DESC LIMIT ?";
   const std::string pendingSQL = "SELECT m.id, m.accountId, m.threadKey, m.date FROM message m WHERE m.pendingFolderId IN (" +
                                  joinIds(folderIDs) + ")" + condition;
   auto rowOf = [](const sql::Row& row) { return Row{row.int64(0), row.text(1), row.text(2), row.real(3)}; };
 
-  const size_t wanted = static_cast<size_t>(limit);
-  std::set<std::string> seen;
-  std::int64_t window = std::max<std::int64_t>(300, 3 * static_cast<std::int64_t>(limit));
-  while (true) {
+  // One source per folder, read in chunks that grow, each starting below
+  // the last row read; the rows moved into the folders locally are one
+  // more source, read whole.
+  struct Source {
+    std::int64_t folderID = 0;
     std::vector<Row> rows;
-    double floor = -std::numeric_limits<double>::infinity();
-    for (auto folderID : folderIDs) {
-      std::vector<sql::Value> args{folderID};
-      args.insert(args.end(), conditionArgs.begin(), conditionArgs.end());
-      args.emplace_back(window);
-      std::int64_t returned = 0;
-      double last = 0;
-      c.eachWith(windowSQL, args, [&](const sql::Row& row) {
-        rows.push_back(rowOf(row));
-        last = rows.back().date;
-        ++returned;
-      });
-      if (window != 0 && returned == window) floor = std::max(floor, last);
+    size_t next = 0;
+    std::int64_t chunk = kFirstChunk;
+    bool isDone = false;
+  };
+  std::vector<Source> sources(folderIDs.size() + 1);
+  for (size_t i = 0; i < folderIDs.size(); ++i) sources[i].folderID = folderIDs[i];
+  Source& pending = sources.back();
+  c.eachWith(pendingSQL, conditionArgs, [&](const sql::Row& row) { pending.rows.push_back(rowOf(row)); });
+  std::sort(pending.rows.begin(), pending.rows.end(), isNewer);
+  pending.isDone = true;
+
+  auto refill = [&](Source& source) {
+    std::vector<sql::Value> args{source.folderID};
+    args.insert(args.end(), conditionArgs.begin(), conditionArgs.end());
+    if (source.rows.empty()) {
+      args.emplace_back(std::numeric_limits<double>::infinity());
+      args.emplace_back(std::numeric_limits<std::int64_t>::max());
+    } else {
+      args.emplace_back(source.rows.back().date);
+      args.emplace_back(source.rows.back().id);
     }
-    c.eachWith(pendingSQL, conditionArgs, [&](const sql::Row& row) { rows.push_back(rowOf(row)); });
-    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.date != b.date ? a.date > b.date : a.id > b.id; });
-    for (const auto& row : rows) {
-      if (row.date < floor) continue;
-      if (acceptsRow && !acceptsRow(row)) continue;
-      std::string id = conversationID(row.accountID, row.threadKey);
-      if (!seen.insert(id).second) continue;
-      if (acceptsConversation && !acceptsConversation(row, id)) continue;
-      picked.emplace_back(row.accountID, row.threadKey);
-      if (picked.size() >= wanted) break;
+    args.emplace_back(source.chunk);
+    source.rows.clear();
+    source.next = 0;
+    c.eachWith(chunkSQL, args, [&](const sql::Row& row) { source.rows.push_back(rowOf(row)); });
+    if (static_cast<std::int64_t>(source.rows.size()) < source.chunk) source.isDone = true;
+    source.chunk = std::min(source.chunk * 2, kLargestChunk);
+  };
+
+  // The sources merged newest first, until the list is full.
+  const size_t wanted = std::min(static_cast<size_t>(limit), reachable);
+  std::unordered_set<std::string> seen;
+  while (picked.size() < wanted) {
+    Source* newest = nullptr;
+    for (auto& source : sources) {
+      if (source.next == source.rows.size() && !source.isDone) refill(source);
+      if (source.next == source.rows.size()) continue;
+      if (!newest || isNewer(source.rows[source.next], newest->rows[newest->next])) newest = &source;
     }
-    if (picked.size() >= wanted || picked.size() >= reachable) break;
-    if (floor == -std::numeric_limits<double>::infinity()) break;  // every row was read
-    window *= 4;
+    if (!newest) break;  // every row was read
+    const Row& row = newest->rows[newest->next++];
+    if (acceptsRow && !acceptsRow(row)) continue;
+    std::string id = conversationID(row.accountID, row.threadKey);
+    if (!seen.insert(id).second) continue;
+    if (acceptsConversation && !acceptsConversation(row, id)) continue;
+    picked.emplace_back(row.accountID, row.threadKey);
   }
   return picked;
 }

@@ -13,12 +13,12 @@ namespace quillmere {
 
 // Picks the conversations of a list by walking its folders' newest rows
 // (store-internal; runs inside the caller's read). Each folder is read
-// newest first through (folderId, date) in a window of max(300, 3 × limit)
-// rows, together with the rows moved into the folders locally; a pass takes
-// conversations in the order of their newest accepted row, but only rows
-// at or above the highest date below which a full window may have hidden
-// rows. While the list is short, the next pass reads a window four times
-// larger and adds the conversations below, after those already taken.
+// newest first through (folderId, date) in chunks that grow from a few
+// dozen rows, each below the last row read; the rows moved into the folders
+// locally are read once. The folders are merged newest first, conversations
+// taken in the order of their newest accepted row, and reading stops as
+// soon as the list is full: a list of the newest mail reads little more
+// than its own rows.
 struct NewestRowWalk {
   struct Row {
     std::int64_t id;

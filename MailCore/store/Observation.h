@@ -80,6 +80,9 @@ Stream<T> observeValue(std::shared_ptr<sql::Database> database,
         watch->dirty = false;
         watch->changedSinceStart.clear();
       }
+      // Cancelled before its turn came (a newer query replaced it at once):
+      // nothing is computed for nobody.
+      if (stop.stop_requested()) return;
       std::set<std::string> read, reused;
       std::optional<T> computed;
       try {

@@ -214,6 +214,21 @@ sql::Migrator mailDatabaseMigrator() {
         "CREATE INDEX IF NOT EXISTS message_list_sender ON message "
         "(accountId, fromEmail, date, seen, fromName, folderId, pendingFolderId) WHERE listUnsubscribe != '';");
   });
+  // A search typed letter by letter starts with one- and two-letter
+  // prefixes, which otherwise merge the lists of every word they begin
+  // ("m" is most of the mail). FTS5 takes its prefix lengths only when the
+  // table is made, so the table is made again around the same rows (the
+  // index grows by about a third).
+  migrator.registerMigration("v15-search-prefixes", [](sql::Connection& c) {
+    c.execute(
+        "CREATE TEMP TABLE message_fts_rows AS SELECT rowid AS id, subject, sender, recipients, body FROM message_fts;"
+        "DROP TABLE message_fts;"
+        "CREATE VIRTUAL TABLE message_fts USING fts5 (subject, sender, recipients, body, "
+        "tokenize = 'unicode61 remove_diacritics 2', prefix = '1 2');"
+        "INSERT INTO message_fts (rowid, subject, sender, recipients, body) "
+        "SELECT id, subject, sender, recipients, body FROM message_fts_rows;"
+        "DROP TABLE message_fts_rows;");
+  });
   return migrator;
 }
 

@@ -35,15 +35,22 @@ std::vector<ThreadSummary> Store::searchThreads(Connection& c, const ThreadQuery
   if (!match || query.unreadOnly || query.starredOnly || query.attachmentsOnly || query.limit <= 0) {
     return summaries(c, query, now, nullptr);
   }
-  std::vector<std::int64_t> matched;  // ascending
-  c.each("SELECT rowid FROM message_fts WHERE message_fts MATCH ?", [&](const Row& row) { matched.push_back(row.int64(0)); }, *match);
-  if (!std::is_sorted(matched.begin(), matched.end())) std::sort(matched.begin(), matched.end());
-  auto isMatched = [&](std::int64_t id) { return std::binary_search(matched.begin(), matched.end(), id); };
-  if (plan == SearchPlan::chosen) {
-    // The highest row id stands in for the number of messages.
-    auto highest = static_cast<size_t>(std::max<std::int64_t>(0, c.int64("SELECT MAX(id) FROM message").value_or(0)));
-    if (matched.size() < kWalkFromMatches || matched.size() * kWalkFromShare < highest) return summaries(c, query, now, nullptr);
-  }
+  // The matching row ids as one bit per id: a common word matches most of
+  // the mail, and the walk asks about every row it reads.
+  const auto highest = std::max<std::int64_t>(0, c.int64("SELECT MAX(id) FROM message").value_or(0));
+  std::vector<bool> matched(static_cast<size_t>(highest) + 1, false);
+  size_t matchCount = 0;
+  c.each("SELECT rowid FROM message_fts WHERE message_fts MATCH ?", [&](const Row& row) {
+    const std::int64_t id = row.int64(0);
+    if (id < 0 || id > highest) return;  // a text row without its message
+    matched[static_cast<size_t>(id)] = true;
+    ++matchCount;
+  }, *match);
+  auto isMatched = [&](std::int64_t id) { return id >= 0 && id <= highest && matched[static_cast<size_t>(id)]; };
+  // The highest row id stands in for the number of messages.
+  if (plan == SearchPlan::chosen &&
+      (matchCount < kWalkFromMatches || matchCount * kWalkFromShare < static_cast<size_t>(highest)))
+    return summaries(c, query, now, nullptr);
 
   NewestRowWalk walk;
   if (query.search.role) {

@@ -24,7 +24,8 @@ std::vector<std::string> Store::migrationIdentifiers() {
   return {"v1", "v3-drafts", "v4-spotlight", "v5-sender-index", "v2-automated",
           "v6-speed-indexes", "v7-followups-pins-rules", "v8-outbox-claim",
           "v9-draft-uid-validity", "v10-unread-covering", "v11-missing-body",
-          "v12-outbox-accepted", "v13-op-message-starred", "v14-message-list-sender"};
+          "v12-outbox-accepted", "v13-op-message-starred", "v14-message-list-sender",
+          "v15-search-prefixes"};
 }
 
 }  // namespace quillmere

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
 
 #include "store/Schema.h"
+#include "text/Calendar.h"
 #include "tests/support/FileModes.h"
 #include "tests/support/TempDir.h"
 
@@ -37,7 +39,7 @@ TEST(StoreTest, NewFileRunsEveryMigrationInRegistrationOrder) {
   }
   // Reopening runs nothing: a migration that would fail if run again is not run.
   Store again(path);
-  EXPECT_EQ(sql::Migrator::appliedIdentifiers(again.writer()).size(), 14u);
+  EXPECT_EQ(sql::Migrator::appliedIdentifiers(again.writer()).size(), 15u);
 }
 
 // Mail is private whatever the umask: a new store makes its folders 0700 and
@@ -99,7 +101,7 @@ TEST(StoreTest, FilePreparedUpToV7GetsTheLaterMigrations) {
   auto ran = mailDatabaseMigrator().migrate(*sql::Database::openFile(path));
   EXPECT_EQ(ran, (std::vector<std::string>{"v8-outbox-claim", "v9-draft-uid-validity", "v10-unread-covering",
                                            "v11-missing-body", "v12-outbox-accepted", "v13-op-message-starred",
-                                           "v14-message-list-sender"}));
+                                           "v14-message-list-sender", "v15-search-prefixes"}));
   Store store(path);
   auto row = store.writer().read([](Connection& c) {
     std::pair<bool, std::int64_t> result;
@@ -133,7 +135,7 @@ TEST(StoreTest, FilePreparedUpToV12GetsTheQueueAndStarredIndexes) {
     });
   }
   auto ran = mailDatabaseMigrator().migrate(*sql::Database::openFile(path));
-  EXPECT_EQ(ran, (std::vector<std::string>{"v13-op-message-starred", "v14-message-list-sender"}));
+  EXPECT_EQ(ran, (std::vector<std::string>{"v13-op-message-starred", "v14-message-list-sender", "v15-search-prefixes"}));
   Store store(path);
   auto kept = store.writer().read([](Connection& c) {
     return *c.int64("SELECT (SELECT count(*) FROM op WHERE messageRowId = 7) + (SELECT flagged FROM message WHERE id = 7)");
@@ -147,6 +149,71 @@ TEST(StoreTest, FilePreparedUpToV12GetsTheQueueAndStarredIndexes) {
                                "m.folderId) WHERE m.flagged = 1 AND f.role NOT IN ('trash', 'junk') "
                                "GROUP BY m.accountId, m.threadKey ORDER BY latest DESC LIMIT 3");
   EXPECT_NE(starredPlan.find("COVERING INDEX message_starred"), std::string::npos) << starredPlan;
+}
+
+// The search table is made again with prefix indexes: mail stored before
+// finds exactly what it found, deleting a message still takes its text
+// along, and new mail is searchable.
+TEST(StoreTest, FilePreparedUpToV14KeepsItsSearches) {
+  testing::TempDir dir;
+  auto path = dir / "mail.sqlite";
+  const std::vector<std::string> matches = {"\"z\" *", "\"ze\" *", "\"zeppelin\" *", "\"m\" *", "\"me\" *",
+                                            "\"meeting\" *", "sender : \"an\" *", "\"emile\" *", "\"e\" *",
+                                            "\"me\" * AND \"z\" *", "subject : \"q\" *"};
+  auto search = [&](Connection& c) {
+    std::vector<std::vector<std::int64_t>> found;
+    for (const auto& match : matches)
+      found.push_back(c.all<std::int64_t>("SELECT rowid FROM message_fts WHERE message_fts MATCH ? ORDER BY rowid",
+                                          [](const Row& r) { return r.int64(0); }, match));
+    return found;
+  };
+  std::vector<std::vector<std::int64_t>> before;
+  {
+    auto db = sql::Database::openFile(path);
+    mailDatabaseMigrator().migrate(*db, "v14-message-list-sender");
+    db->write([](Connection& c) {
+      c.run("INSERT INTO folder (id, accountId, path, role) VALUES (1, 'a', 'INBOX', 'inbox')");
+      const std::vector<std::array<const char*, 4>> texts = {
+          {"Zeppelin tour", "Ann <ann@x.com>", "me@x.com", "meet at the hangar"},
+          {"Meeting notes", "Émile <emile@x.com>", "me@x.com", "the zebra memo"},
+          {"Quarterly", "Bob <bob@x.com>", "Ann <ann@x.com>", "nothing else"},
+          {"", "", "", ""},
+      };
+      std::int64_t id = 0;
+      for (const auto& [subject, sender, recipients, body] : texts) {
+        ++id;
+        c.run("INSERT INTO message (id, accountId, folderId, uid, messageId, threadKey, subject, date) "
+              "VALUES (?, 'a', 1, ?, ?, ?, ?, ?)",
+              id, id, "m" + std::to_string(id), "t" + std::to_string(id), std::string(subject), 1000.0 * id);
+        c.run("INSERT INTO message_fts (rowid, subject, sender, recipients, body) VALUES (?, ?, ?, ?, ?)", id,
+              std::string(subject), std::string(sender), std::string(recipients), std::string(body));
+      }
+    });
+    before = db->read(search);
+  }
+  EXPECT_EQ(before[0], (std::vector<std::int64_t>{1, 2}));  // zeppelin, zebra
+  EXPECT_EQ(before[7], (std::vector<std::int64_t>{2}));     // Émile without its accent
+
+  auto ran = mailDatabaseMigrator().migrate(*sql::Database::openFile(path));
+  EXPECT_EQ(ran, (std::vector<std::string>{"v15-search-prefixes"}));
+  Store store(path);
+  EXPECT_EQ(store.writer().read(search), before);
+  auto definition = store.writer().read([](Connection& c) { return *c.text("SELECT sql FROM sqlite_master WHERE name = 'message_fts'"); });
+  EXPECT_NE(definition.find("prefix = '1 2'"), std::string::npos) << definition;
+  auto temporary = store.writer().read([](Connection& c) { return *c.int64("SELECT count(*) FROM sqlite_temp_master"); });
+  EXPECT_EQ(temporary, 0);
+
+  ThreadQuery query(ThreadQuery::Scope::role(FolderRole::inbox), std::nullopt, false,
+                    SearchQuery::parse("ze", Date::fromUnix(10'000), Calendar("UTC", Calendar::kMonday, "en_US")), std::nullopt, 50);
+  auto keys = [&] {
+    std::vector<std::string> out;
+    for (const auto& thread : store.threads(query, Date::fromUnix(10'000))) out.push_back(thread.threadKey);
+    return out;
+  };
+  EXPECT_EQ(keys(), (std::vector<std::string>{"t2", "t1"}));
+  store.writer().write([](Connection& c) { c.run("DELETE FROM message WHERE id = 1"); });
+  EXPECT_EQ(keys(), (std::vector<std::string>{"t2"}));
+  EXPECT_EQ(store.writer().read([](Connection& c) { return *c.int64("SELECT count(*) FROM message_fts WHERE rowid = 1"); }), 0);
 }
 
 TEST(StoreTest, AutomatedColumnIsBackFilledForOlderMessages) {

@@ -95,14 +95,13 @@ std::vector<TableRow> buildRows(const std::vector<ThreadSummary>& threads, const
     for (const auto& thread : threads) rows.emplace_back(Thread{&thread});
     return rows;
   }
-  rows.reserve(threads.size() + 16);
 
   static const std::set<std::string> kNone;
   const auto& pinned = options.pinnedIDs ? *options.pinnedIDs : kNone;
   const auto& expanded = options.expandedBundles ? *options.expandedBundles : kNone;
   // Pins are few: compared in place rather than by building every id.
+  std::vector<const ThreadSummary*> pinnedRows;
   std::vector<bool> isPinned(threads.size(), false);
-  bool hasPinned = false;
   if (!pinned.empty()) {
     for (size_t i = 0; i < threads.size(); ++i) {
       const ThreadSummary& thread = threads[i];
@@ -110,10 +109,8 @@ std::vector<TableRow> buildRows(const std::vector<ThreadSummary>& threads, const
         if (id.size() == thread.accountID.size() + 1 + thread.threadKey.size() && id[thread.accountID.size()] == '|' &&
             id.compare(0, thread.accountID.size(), thread.accountID) == 0 &&
             id.compare(thread.accountID.size() + 1, std::string::npos, thread.threadKey) == 0) {
-          if (!hasPinned) rows.emplace_back(Header{"Pinned"});
-          hasPinned = true;
           isPinned[i] = true;
-          rows.emplace_back(Thread{&thread});
+          pinnedRows.push_back(&thread);
           break;
         }
       }
@@ -137,6 +134,13 @@ std::vector<TableRow> buildRows(const std::vector<ThreadSummary>& threads, const
     if (runs.empty() || *runs.back().title != title) runs.push_back({&title, members.size(), members.size()});
     members.push_back(&threads[i]);
     runs.back().end = members.size();
+  }
+
+  // Every row at once: growing the rows would move all of them.
+  rows.reserve(threads.size() + runs.size() + 1);
+  if (!pinnedRows.empty()) {
+    rows.emplace_back(Header{"Pinned"});
+    for (const auto* thread : pinnedRows) rows.emplace_back(Thread{thread});
   }
 
   // Senders by address in lower case: the address itself when it has no

@@ -121,43 +121,51 @@ void ThreadTableModel::replaceRows(std::vector<TableRow> next, ThreadTable::Thre
   }
   if (!sameLayout) changed.clear();
   bool stored = false;
+  auto take = [&] {
+    rows_ = std::move(next);
+    held_ = threads;
+    stored = true;
+  };
   if (sameLayout) {
     // Only the changed rows are redrawn.
   } else if (rows_.empty() || forceReset_) {
     beginResetModel();
-    rows_ = std::move(next);
-    held_ = threads;
-    stored = true;
+    take();
     endResetModel();
   } else if (auto removal = matchRows(rows_, next)) {
     for (const auto& pair : removal->changed) changed.push_back(pair.second);
     const auto spans = ranges(removal->left);
     for (auto span = spans.rbegin(); span != spans.rend(); ++span) {
       beginRemoveRows(QModelIndex(), static_cast<int>(span->first), static_cast<int>(span->second));
-      rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(span->first),
-                  rows_.begin() + static_cast<std::ptrdiff_t>(span->second + 1));
+      // The last step leaves the new rows: taken whole rather than moving
+      // every row behind the span.
+      if (span + 1 == spans.rend())
+        take();
+      else
+        rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(span->first),
+                    rows_.begin() + static_cast<std::ptrdiff_t>(span->second + 1));
       endRemoveRows();
     }
   } else if (auto insertion = matchRows(next, rows_)) {
     for (const auto& pair : insertion->changed) changed.push_back(pair.first);
-    for (const auto& span : ranges(insertion->left)) {
+    const auto spans = ranges(insertion->left);
+    for (size_t k = 0; k < spans.size(); ++k) {
+      const auto& span = spans[k];
       beginInsertRows(QModelIndex(), static_cast<int>(span.first), static_cast<int>(span.second));
-      rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(span.first),
-                   next.begin() + static_cast<std::ptrdiff_t>(span.first),
-                   next.begin() + static_cast<std::ptrdiff_t>(span.second + 1));
+      if (k + 1 == spans.size())
+        take();
+      else
+        rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(span.first),
+                     next.begin() + static_cast<std::ptrdiff_t>(span.first),
+                     next.begin() + static_cast<std::ptrdiff_t>(span.second + 1));
       endInsertRows();
     }
   } else {
     beginResetModel();
-    rows_ = std::move(next);
-    held_ = threads;
-    stored = true;
+    take();
     endResetModel();
   }
-  if (!stored) {
-    rows_ = std::move(next);
-    held_ = threads;
-  }
+  if (!stored) take();
   forceReset_ = false;
   refreshHeaders();
   for (const auto& span : ranges(changed)) emitChanged(span.first, span.second);

@@ -133,6 +133,23 @@ TEST_F(TableTest, TheSmallestUpdate) {
   EXPECT_EQ(removals[0][2].toInt(), 6);
   EXPECT_EQ(rows(), (Rows{"h|Today", "t|acct|n", "t|acct|a", "t|acct|b"}));
 
+  // Two places at once: two insertions, then two removals, the table in
+  // step with the model after each.
+  const Rows three = rows();
+  auto spread = list;
+  spread.insert(spread.begin() + 1, conversation("p", "p@x.com", 0.15));
+  spread.push_back(conversation("q", "q@x.com", 0.19));
+  const int insertsBefore = inserts.count(), removalsBefore = removals.count();
+  show(spread);
+  ASSERT_EQ(inserts.count(), insertsBefore + 2);
+  EXPECT_EQ(inserts[insertsBefore][1].toInt(), 2);
+  EXPECT_EQ(inserts[insertsBefore + 1][1].toInt(), 5);
+  EXPECT_EQ(rows(), (Rows{"h|Today", "t|acct|n", "t|acct|p", "t|acct|a", "t|acct|b", "t|acct|q"}));
+  show(list);
+  ASSERT_EQ(removals.count(), removalsBefore + 2);
+  EXPECT_EQ(rows(), three);
+  EXPECT_EQ(resets.count(), 1);
+
   // A reorder is neither: the whole table reloads.
   std::swap(list[0], list[2]);
   show(list);

@@ -70,6 +70,14 @@ ListView {
 
     Controls.ScrollBar.vertical: Controls.ScrollBar { policy: Controls.ScrollBar.AsNeeded }
 
+    // The pointing hand over the whole list, the space below the last row too.
+    Item {
+        parent: list
+        anchors.fill: parent
+        z: -1
+        PointerCursor { isEnabled: true }
+    }
+
     // The section the top of the list is in, drawn over the rows.
     SectionHeaderRow {
         readonly property var floating: list.table.floatingHeader(list.contentY - list.originY)

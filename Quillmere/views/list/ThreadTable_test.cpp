@@ -130,6 +130,17 @@ TEST_F(ThreadTableViewTest, ClicksKeysAndTheSelectionShape) {
   EXPECT_EQ(selection_, "acct|t2");
 }
 
+// The pointing hand over rows and over the empty space below the last one.
+TEST_F(ThreadTableViewTest, PointingHandOverTheWholeList) {
+  show(2);
+  for (const QPoint& point : {QPoint(200, 30 + 38), QPoint(200, 500)}) {
+    window_.unsetCursor();
+    QTest::mouseMove(&window_, point);
+    EXPECT_TRUE(waitUntil([&] { return window_.cursor().shape() == Qt::PointingHandCursor; }))
+        << point.x() << "," << point.y();
+  }
+}
+
 TEST_F(ThreadTableViewTest, CellsNearTheEndAskForMore) {
   show(200);
   QCoreApplication::processEvents();
