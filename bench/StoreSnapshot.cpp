@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
   traceReaders(false);
   std::sort(ms.begin(), ms.end());
   auto at = [&](double q) { return ms.empty() ? 0.0 : ms[std::min(ms.size() - 1, static_cast<size_t>(q * static_cast<double>(ms.size())))]; };
-  std::printf("commit to delivered snapshot (%zu changes): p50 %.1f ms, p95 %.1f ms (goal: under 100 ms)\n", ms.size(), at(0.5), at(0.95));
+  std::printf("commit to delivered snapshot (%zu changes): p50 %.1f ms, p95 %.1f ms (goal: p50 under 25 ms, p95 under 50 ms)\n", ms.size(), at(0.5), at(0.95));
 
   std::vector<std::pair<double, std::string>> top;
   double total = 0;

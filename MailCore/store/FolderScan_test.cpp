@@ -7,28 +7,9 @@
 #include "store/Store.h"
 #include "store/ThreadStatements.h"
 #include "tests/support/StoreRows.h"
+#include "tests/support/StoreTestAccess.h"
 
 namespace quillmere {
-
-struct StoreTestAccess {
-  // The summary query as one statement, in its plain form.
-  static std::vector<ThreadSummary> plainSummaries(Store& store, const ThreadQuery& query, Date now) {
-    return store.writer().read([&](sql::Connection& c) { return Store::summariesAsWritten(c, query, now, nullptr); });
-  }
-  static std::vector<ThreadSummary> summaries(Store& store, const ThreadQuery& query, Date now) {
-    return store.writer().read([&](sql::Connection& c) { return Store::summaries(c, query, now, nullptr); });
-  }
-  // A search that walks the newest rows whatever the size of its match.
-  static std::vector<ThreadSummary> walkedSearch(Store& store, const ThreadQuery& query, Date now) {
-    return store.writer().read([&](sql::Connection& c) { return Store::searchThreads(c, query, now, Store::SearchPlan::walk); });
-  }
-  // The tables the list read.
-  static std::set<std::string> tablesRead(Store& store, const ThreadQuery& query, Date now) {
-    std::set<std::string> tables;
-    store.writer().trackedRead([&](sql::Connection& c) { return Store::threads(c, query, now); }, tables);
-    return tables;
-  }
-};
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "store/Observation.h"
+#include "store/PeopleCache.h"
 #include "store/SharedReads.h"
 #include "store/Store.h"
 #include "store/ThreadStatements.h"
@@ -22,13 +23,17 @@ constexpr int kLatestUnread = 24;
 
 }  // namespace
 
-std::vector<ThreadSummary> Store::latestUnread(Connection& c, Date now, int limit) {
+std::vector<ThreadSummary> Store::latestUnread(Connection& c, Date now, int limit, const ThreadKeys* picked) {
   ThreadKeys keys;
-  c.each("SELECT m.accountId, m.threadKey, MAX(m.date) AS latest\n"
-         "FROM message m INDEXED BY message_unread JOIN folder f ON f.id = COALESCE(m.pendingFolderId, m.folderId)\n"
-         "WHERE m.seen = 0 AND f.role = 'inbox' AND (m.snoozedUntil IS NULL OR m.snoozedUntil <= ?)\n"
-         "GROUP BY m.accountId, m.threadKey ORDER BY latest DESC LIMIT ?",
-         [&](const Row& row) { keys.emplace_back(row.text(0), row.text(1)); }, now.secondsSince1970, limit);
+  if (picked) {
+    keys = *picked;
+  } else {
+      c.each("SELECT m.accountId, m.threadKey, MAX(m.date) AS latest\n"
+           "FROM message m INDEXED BY message_unread JOIN folder f ON f.id = COALESCE(m.pendingFolderId, m.folderId)\n"
+           "WHERE m.seen = 0 AND f.role = 'inbox' AND (m.snoozedUntil IS NULL OR m.snoozedUntil <= ?)\n"
+           "GROUP BY m.accountId, m.threadKey ORDER BY latest DESC LIMIT ?",
+           [&](const Row& row) { keys.emplace_back(row.text(0), row.text(1)); }, now.secondsSince1970, limit);
+  }
   if (keys.empty()) return {};
   ThreadQuery inbox(ThreadQuery::Scope::role(FolderRole::inbox), std::nullopt, true, SearchQuery(), std::nullopt, limit);
   return summaries(c, inbox, now, &keys);
@@ -76,15 +81,23 @@ std::optional<Date> nextTimedChange(Connection& c, Date now) {
 }  // namespace
 
 Store::Snapshot Store::makeSnapshot(Connection& c, const ThreadQuery& query, Date now, SharedReads* reuse,
-                                    std::uint64_t commitCount, std::set<std::string>& reusedTables) {
+                                    PeopleCache* people, std::uint64_t commitCount, std::set<std::string>& reusedTables) {
   std::optional<Snapshot> shared;
   if (reuse) shared = reuse->find(query.accountID, now, commitCount, reusedTables);
   if (!shared) {
     // Read first, so that the tables read so far are exactly theirs.
     shared.emplace();
-    shared->latestUnread = latestUnread(c, now, kLatestUnread);
-    shared->latestUnreadPeople = peopleThreadIDs(c, shared->latestUnread);
-    shared->counts = counts(c, query.accountID, now);
+    // The counts read every unread inbox row already; they pick the latest.
+    NewestUnread newest{kLatestUnread, {}};
+    shared->counts = counts(c, query.accountID, now, people, commitCount, &newest);
+    shared->latestUnread = latestUnread(c, now, kLatestUnread, &newest.keys);
+    if (people) {
+      ThreadKeys latestKeys;
+      for (const auto& summary : shared->latestUnread) latestKeys.emplace_back(summary.accountID, summary.threadKey);
+      shared->latestUnreadPeople = people->peopleAmong(c, latestKeys, commitCount);
+    } else {
+      shared->latestUnreadPeople = peopleThreadIDs(c, shared->latestUnread);
+    }
     shared->accounts = accounts(c);
     shared->outboxCount = static_cast<int>(c.int64("SELECT COUNT(*) FROM outbox WHERE acceptedBytes IS NULL").value_or(0));
     if (shared->outboxCount > 0) {
@@ -104,11 +117,11 @@ Store::Snapshot Store::makeSnapshot(Connection& c, const ThreadQuery& query, Dat
 Stream<Store::Snapshot> Store::observe(const ThreadQuery& query) {
   // The stream keeps the database alive, and with it this pointer.
   const sql::Database* database = writer_.get();
-  return observeValue<Snapshot>(writer_, [query, clock = clock_, reuse = sharedReads_, database](
+  return observeValue<Snapshot>(writer_, [query, clock = clock_, reuse = sharedReads_, people = people_, database](
                                              Connection& c, std::set<std::string>& reusedTables) {
     // Counted before the read's first statement: the read sees at least these commits.
     const std::uint64_t commits = database->commitCount();
-    return makeSnapshot(c, query, clock(), reuse.get(), commits, reusedTables);
+    return makeSnapshot(c, query, clock(), reuse.get(), people.get(), commits, reusedTables);
   });
 }
 

@@ -1,6 +1,7 @@
 #include "store/Store.h"
 
 #include "platform/PrivateFiles.h"
+#include "store/PeopleCache.h"
 #include "store/Schema.h"
 #include "store/SharedReads.h"
 
@@ -14,6 +15,8 @@ Store::Store(const std::optional<std::filesystem::path>& url) : sharedReads_(std
     writer_ = sql::Database::openInMemory();
   }
   mailDatabaseMigrator().migrate(*writer_);
+  people_ = std::make_shared<PeopleCache>();
+  PeopleCache::attach(people_, *writer_);
 }
 
 Store::Store(ReadOnly, const std::filesystem::path& readOnlyURL) {

@@ -379,7 +379,17 @@ class Store {
   static std::set<std::string> peopleThreadIDs(sql::Connection& c);
   // Every account address and alias, lowercased.
   static std::set<std::string> ownAddresses(sql::Connection& c);
-  static MailboxCounts counts(sql::Connection& c, const std::optional<std::string>& accountID, Date now);
+  class PeopleCache;  // store/PeopleCache.h
+  // people, when given, answers the people rule from earlier reads where
+  // they still hold for a read that saw at least readCommits commits.
+  // The newest unread inbox conversations of every account, newest first
+  // (ties by account and conversation), picked from the rows counts reads.
+  struct NewestUnread {
+    int limit = 0;
+    ThreadKeys keys;
+  };
+  static MailboxCounts counts(sql::Connection& c, const std::optional<std::string>& accountID, Date now,
+                              PeopleCache* people = nullptr, std::uint64_t readCommits = 0, NewestUnread* newest = nullptr);
   static std::vector<MessageDetail> messages(sql::Connection& c, const std::string& accountID, const std::string& threadKey,
                                              bool includeDeleted);
   friend struct StoreTestAccess;  // tests compare the store-internal lists
@@ -408,8 +418,9 @@ class Store {
   // reuse, when given, keeps the reads that do not depend on the query for
   // the next snapshot and takes them from the last one while still true.
   static Snapshot makeSnapshot(sql::Connection& c, const ThreadQuery& query, Date now, SharedReads* reuse,
-                               std::uint64_t commitCount, std::set<std::string>& reusedTables);
-  static std::vector<ThreadSummary> latestUnread(sql::Connection& c, Date now, int limit);
+                               PeopleCache* people, std::uint64_t commitCount, std::set<std::string>& reusedTables);
+  // picked, when given, names the conversations the statement would pick.
+  static std::vector<ThreadSummary> latestUnread(sql::Connection& c, Date now, int limit, const ThreadKeys* picked = nullptr);
   static std::set<std::string> peopleThreadIDs(sql::Connection& c, const std::vector<ThreadSummary>& among);
   static std::set<std::string> peopleThreadIDs(sql::Connection& c, const ThreadKeys& among);
   static std::vector<ThreadSummary> pinnedThreads(sql::Connection& c, const ThreadQuery& query, Date now);
@@ -419,6 +430,9 @@ class Store {
   // every observation of this store. Null for a read-only store: other
   // processes write its file, and their commits are not counted here.
   std::shared_ptr<SharedReads> sharedReads_;
+  // The people rule of conversations, kept for every observation; null for
+  // a read-only store, for the same reason.
+  std::shared_ptr<PeopleCache> people_;
 
  public:
   // ---- end Reads and ingest ---------------------------------------------

@@ -1,0 +1,112 @@
+#include "store/PeopleCache.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "store/ThreadStatements.h"
+
+namespace quillmere {
+
+namespace {
+
+// The SQL function the triggers call: one conversation changed, or (no
+// arguments) all of them.
+constexpr const char* kChanged = "quillmere_people_changed";
+
+// Temporary triggers live with the writer connection only; the file's
+// schema does not change. Every column the people rule reads is listed.
+constexpr const char* kTriggers =
+    "CREATE TEMP TRIGGER people_message_insert AFTER INSERT ON main.message\n"
+    "BEGIN SELECT quillmere_people_changed(NEW.accountId, NEW.threadKey); END;\n"
+    "CREATE TEMP TRIGGER people_message_delete AFTER DELETE ON main.message\n"
+    "BEGIN SELECT quillmere_people_changed(OLD.accountId, OLD.threadKey); END;\n"
+    "CREATE TEMP TRIGGER people_message_update AFTER UPDATE OF accountId, threadKey, fromEmail, automated ON main.message\n"
+    "BEGIN SELECT quillmere_people_changed(OLD.accountId, OLD.threadKey), quillmere_people_changed(NEW.accountId, NEW.threadKey); END;\n"
+    "CREATE TEMP TRIGGER people_account_insert AFTER INSERT ON main.account BEGIN SELECT quillmere_people_changed(); END;\n"
+    "CREATE TEMP TRIGGER people_account_delete AFTER DELETE ON main.account BEGIN SELECT quillmere_people_changed(); END;\n"
+    "CREATE TEMP TRIGGER people_account_update AFTER UPDATE ON main.account BEGIN SELECT quillmere_people_changed(); END;\n";
+
+std::string textArgument(sqlite3_value* value) {
+  const auto* text = sqlite3_value_text(value);
+  return text ? std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_value_bytes(value))) : std::string();
+}
+
+}  // namespace
+
+void Store::PeopleCache::attach(const std::shared_ptr<PeopleCache>& cache, sql::Database& database) {
+  cache->database_ = &database;
+  database.write([&](sql::Connection& c) {
+    // The connection owns a reference to the cache until it closes.
+    auto* owned = new std::shared_ptr<PeopleCache>(cache);
+    auto call = [](sqlite3_context* context, int count, sqlite3_value** values) {
+      auto& self = **static_cast<std::shared_ptr<PeopleCache>*>(sqlite3_user_data(context));
+      if (count == 2) {
+        self.changed(textArgument(values[0]), textArgument(values[1]));
+      } else {
+        self.changedAll();
+      }
+    };
+    void (*release)(void*) = [](void* data) { delete static_cast<std::shared_ptr<PeopleCache>*>(data); };
+    for (int arguments : {0, 2}) {
+      // The first registration hands the reference over; the second shares it.
+      c.check(sqlite3_create_function_v2(c.handle(), kChanged, arguments, SQLITE_UTF8, owned, call, nullptr, nullptr,
+                                         arguments == 0 ? release : nullptr));
+    }
+    c.execute(kTriggers);
+  });
+}
+
+// Called inside the write, before its commit: the number is the one the
+// commit will have, and it is known before any read can see the commit.
+void Store::PeopleCache::changed(const std::string& accountID, const std::string& threadKey) {
+  const std::uint64_t number = database_->commitCount() + 1;
+  std::lock_guard guard(lock_);
+  if (entries_.size() >= kMaxEntries) {
+    entries_.clear();
+    lastChangeOfAll_ = number;
+    return;
+  }
+  entries_[conversationID(accountID, threadKey)].lastChange = number;
+}
+
+void Store::PeopleCache::changedAll() {
+  const std::uint64_t number = database_->commitCount() + 1;
+  std::lock_guard guard(lock_);
+  entries_.clear();
+  lastChangeOfAll_ = number;
+}
+
+std::set<std::string> Store::PeopleCache::peopleAmong(sql::Connection& c, const ThreadKeys& keys, std::uint64_t readCommits) {
+  std::set<std::string> people;
+  ThreadKeys unknown;
+  {
+    std::lock_guard guard(lock_);
+    for (const auto& [accountID, threadKey] : keys) {
+      std::string id = conversationID(accountID, threadKey);
+      auto found = entries_.find(id);
+      const bool holds = found != entries_.end() && found->second.known &&
+                         std::max(found->second.lastChange, lastChangeOfAll_) <= std::min(found->second.seenCommits, readCommits);
+      if (!holds) {
+        unknown.emplace_back(accountID, threadKey);
+      } else if (found->second.fromPeople) {
+        people.insert(std::move(id));
+      }
+    }
+  }
+  if (unknown.empty()) return people;
+  std::set<std::string> found = peopleThreadIDs(c, unknown);
+  std::lock_guard guard(lock_);
+  for (const auto& [accountID, threadKey] : unknown) {
+    std::string id = conversationID(accountID, threadKey);
+    if (entries_.size() >= kMaxEntries && !entries_.count(id)) break;  // kept answers are only a help
+    Entry& entry = entries_[id];
+    if (entry.known && entry.seenCommits > readCommits) continue;  // a newer read's answer
+    entry.known = true;
+    entry.fromPeople = found.count(id) > 0;
+    entry.seenCommits = readCommits;
+  }
+  people.merge(found);
+  return people;
+}
+
+}  // namespace quillmere
