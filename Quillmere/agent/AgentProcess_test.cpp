@@ -90,8 +90,9 @@ long peakMemory(pid_t pid) {
 }
 
 // Hostile lines are dropped without building them or holding them whole,
-// and the next request is answered. The server's peak memory stays far below
-// the 64 MB lines it was sent.
+// and the next request is answered. The server's peak memory grows far less
+// than the 64 MB lines it was sent; it is measured from the peak after a first
+// answer, which the sanitizer build alone puts at about 32 MB.
 TEST_F(AgentProcess, DeepAndOverLongLinesAreDroppedWithBoundedMemory) {
   auto nested = [](const std::string& open, const std::string& close) {
     std::string value;
@@ -103,6 +104,9 @@ TEST_F(AgentProcess, DeepAndOverLongLinesAreDroppedWithBoundedMemory) {
   auto ping = [](int id) { return "{\"jsonrpc\":\"2.0\",\"id\":" + std::to_string(id) + ",\"method\":\"ping\"}\n"; };
   auto answer = [](int id) { return "{\"id\":" + std::to_string(id) + ",\"jsonrpc\":\"2.0\",\"result\":{}}"; };
   ChildProcess child(executable(), {"--mcp"}, environment());
+  child.write(ping(0));
+  ASSERT_EQ(child.readLine(std::chrono::seconds(30)), answer(0));
+  long started = peakMemory(child.pid());
   child.write("{\"jsonrpc\":\"2.0\",\"id\":" + nested("[", "]") + ",\"method\":\"ping\"}\n"
               "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"tools/call\",\"params\":" + nested("{\"a\":", "}") + "}\n" +
               ping(2));
@@ -110,7 +114,7 @@ TEST_F(AgentProcess, DeepAndOverLongLinesAreDroppedWithBoundedMemory) {
   child.write("{\"jsonrpc\":\"2.0\",\"id\":3,\"method\":\"ping\",\"params\":{\"x\":\"" + std::string(64 << 20, 'a') +
               "\"}}\n" + ping(4) + std::string(64 << 20, ' '));
   EXPECT_EQ(child.readLine(std::chrono::seconds(30)), answer(4));
-  EXPECT_LT(peakMemory(child.pid()), 32 * 1024) << "KiB";
+  EXPECT_LT(peakMemory(child.pid()) - started, 16 * 1024) << "KiB";
   auto finished = child.finish();
   ASSERT_TRUE(finished);
   EXPECT_EQ(finished->exitStatus, 0);
