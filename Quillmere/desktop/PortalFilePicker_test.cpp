@@ -110,6 +110,10 @@ TEST_F(PortalFilePickerTest, AsksForSeveralModelFilesAndGivesTheLocalOnes) {
     filters.endStructure();
     rules << rule;
   }
+  // Each level left open would leak its reader.
+  filters.endArray();
+  filters.endStructure();
+  filters.endArray();
   EXPECT_EQ(name, "GGUF");
   EXPECT_EQ(rules, (QList<std::pair<uint, QString>>{{0u, "*.gguf"}, {0u, "*.GGUF"}}));
 }
