@@ -43,7 +43,8 @@ void followThemeWithControls() {
   following = true;
   Theme& theme = Theme::instance();
   auto apply = [&theme] { QGuiApplication::setPalette(controlsPalette(theme)); };
-  QObject::connect(&theme, &Theme::colorsChanged, qApp, apply);
+  // An appearance change signals the accent too, so this is every change.
+  QObject::connect(&theme, &Theme::accentChanged, qApp, apply);
   apply();
 }
 

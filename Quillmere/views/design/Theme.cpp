@@ -6,9 +6,9 @@
 namespace quillmere {
 
 Theme::Theme(AccentStore& accent, QObject* parent) : QObject(parent), accentStore_(accent) {
-  connect(&accentStore_, &AccentStore::choiceChanged, this, &Theme::colorsChanged);
+  connect(&accentStore_, &AccentStore::choiceChanged, this, &Theme::accentChanged);
   connect(&accentStore_, &AccentStore::systemAccentChanged, this, [this] {
-    if (accentStore_.choice().kind() == AccentChoice::Kind::system) Q_EMIT colorsChanged();
+    if (accentStore_.choice().kind() == AccentChoice::Kind::system) Q_EMIT accentChanged();
   });
 }
 
@@ -24,6 +24,7 @@ void Theme::setDark(bool dark) {
   dark_ = dark;
   Q_EMIT darkChanged();
   Q_EMIT colorsChanged();
+  Q_EMIT accentChanged();
 }
 
 QColor Theme::accent() const { return accentStore_.accent(dark_); }

@@ -14,8 +14,9 @@ class QJSEngine;
 namespace quillmere {
 
 // The colours every view draws with, resolved for the current appearance.
-// Views bind to the properties; a change of appearance or accent emits
-// colorsChanged, so bound items recolour in place. Main thread only.
+// Views bind to the properties; a change of appearance emits colorsChanged
+// and accentChanged, a change of accent only accentChanged, so an accent
+// change re-evaluates only the bindings that read the accent. Main thread only.
 class Theme : public QObject {
   Q_OBJECT
   QML_ELEMENT
@@ -47,12 +48,12 @@ class Theme : public QObject {
   // The accent and the colours derived from it (other names for these in
   // older designs: accentFillStrong and accentHighlight are accentFill,
   // accentWash is accentSoftFill).
-  Q_PROPERTY(QColor accent READ accent NOTIFY colorsChanged)
-  Q_PROPERTY(QColor accentText READ accentText NOTIFY colorsChanged)
-  Q_PROPERTY(QColor accentFill READ accentFill NOTIFY colorsChanged)
-  Q_PROPERTY(QColor accentSoftFill READ accentSoftFill NOTIFY colorsChanged)
+  Q_PROPERTY(QColor accent READ accent NOTIFY accentChanged)
+  Q_PROPERTY(QColor accentText READ accentText NOTIFY accentChanged)
+  Q_PROPERTY(QColor accentFill READ accentFill NOTIFY accentChanged)
+  Q_PROPERTY(QColor accentSoftFill READ accentSoftFill NOTIFY accentChanged)
   // The colour of each Tone, indexed by its value (neutral, accent, success, warning, danger).
-  Q_PROPERTY(QVariantList toneColors READ toneColors NOTIFY colorsChanged)
+  Q_PROPERTY(QVariantList toneColors READ toneColors NOTIFY accentChanged)
 
  public:
   // `accent` must outlive the theme.
@@ -103,7 +104,11 @@ class Theme : public QObject {
 
  Q_SIGNALS:
   void darkChanged();
+  // The fixed tokens changed (the appearance).
   void colorsChanged();
+  // The accent and the colours derived from it changed (the appearance or
+  // the accent).
+  void accentChanged();
 
  private:
   QColor resolve(ThemePalette::Token token) const { return ThemePalette::pair(token).resolve(dark_); }

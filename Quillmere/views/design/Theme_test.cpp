@@ -22,11 +22,13 @@ class ThemeTest : public ::testing::Test {
 };
 
 TEST_F(ThemeTest, SwitchingTheAppearanceChangesEveryTokenInPlace) {
-  int changes = 0;
+  int changes = 0, accentChanges = 0;
   QObject::connect(&theme_, &Theme::colorsChanged, [&] { ++changes; });
+  QObject::connect(&theme_, &Theme::accentChanged, [&] { ++accentChanges; });
   const QColor lightInk = theme_.ink(), lightText = theme_.secondaryText();
   theme_.setDark(true);
   EXPECT_EQ(changes, 1);
+  EXPECT_EQ(accentChanges, 1);
   EXPECT_EQ(theme_.ink(), QColor(245, 245, 247));
   EXPECT_NE(theme_.ink(), lightInk);
   EXPECT_NE(theme_.secondaryText(), lightText);
@@ -53,10 +55,13 @@ TEST_F(ThemeTest, SwitchingTheAppearanceChangesEveryTokenInPlace) {
 }
 
 TEST_F(ThemeTest, AccentColoursFollowTheChoiceAndTheAppearance) {
-  int changes = 0;
-  QObject::connect(&theme_, &Theme::colorsChanged, [&] { ++changes; });
+  int changes = 0, fixedChanges = 0;
+  QObject::connect(&theme_, &Theme::accentChanged, [&] { ++changes; });
+  // An accent change leaves the bindings of the fixed tokens alone.
+  QObject::connect(&theme_, &Theme::colorsChanged, [&] { ++fixedChanges; });
   accent_.setChoice(AccentChoice::named(Kind::blue));
   EXPECT_EQ(changes, 1);
+  EXPECT_EQ(fixedChanges, 0);
   EXPECT_EQ(theme_.accent(), QColor(0x0A, 0x6C, 0xF5));
   EXPECT_EQ(theme_.accentFill(), QColor::fromRgbF(0x0A / 255.f, 0x6C / 255.f, 0xF5 / 255.f, 0.12f));
   EXPECT_NEAR(theme_.accentSoftFill().alphaF(), 0.09, 1e-3);
