@@ -11,6 +11,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
 #include "platform/PrivateFiles.h"
+#include "platform/SettingsWriter.h"
 
 namespace quillmere {
 namespace {
@@ -63,13 +64,49 @@ FileContents readFile(const std::filesystem::path& file) {
   return contents;
 }
 
+// Replaces the file with the object that `change` makes of its contents,
+// holding the writers' locks.
+void replace(const std::filesystem::path& file, const std::function<void(nlohmann::json& object)>& change) {
+  std::lock_guard processLock(processWriteLock());
+  PrivateFiles::createFolder(file.parent_path());
+  auto lockPath = file;
+  lockPath += ".lock";
+  FileLock fileLock(lockPath);
+
+  auto contents = readFile(file);
+  if (contents.malformed) {
+    auto aside = file;
+    aside += ".malformed";
+    std::error_code ignored;
+    std::filesystem::rename(file, aside, ignored);
+  }
+  change(contents.object);
+  AtomicFile::write(file, contents.object.dump(2) + "\n", std::filesystem::perms(0600));
+}
+
+void assignKey(nlohmann::json& object, const std::string& key, nlohmann::json value) {
+  if (value.is_null()) {
+    object.erase(key);
+  } else {
+    object[key] = std::move(value);
+  }
+}
+
 }  // namespace
 
 Settings::Settings(std::filesystem::path file) : file_(std::move(file)) {}
 
 Settings Settings::standard() { return Settings(Paths::settingsFile()); }
 
-nlohmann::json Settings::all() const { return readFile(file_).object; }
+nlohmann::json Settings::all() const {
+  // What is pending is taken before the file is read: a write landing in
+  // between is then in the file or still in hand, never in neither.
+  SettingsWriter* writer = SettingsWriter::sharedIfMade();
+  const nlohmann::json pending = writer ? writer->pending(file_) : nlohmann::json::object();
+  nlohmann::json object = readFile(file_).object;
+  for (const auto& [key, value] : pending.items()) assignKey(object, key, value);
+  return object;
+}
 
 nlohmann::json Settings::value(std::string_view key) const {
   auto object = all();
@@ -111,27 +148,19 @@ void Settings::set(std::string_view key, nlohmann::json value) {
 }
 
 void Settings::update(std::string_view key, const std::function<nlohmann::json(nlohmann::json)>& change) {
-  std::lock_guard processLock(processWriteLock());
-  PrivateFiles::createFolder(file_.parent_path());
-  auto lockPath = file_;
-  lockPath += ".lock";
-  FileLock fileLock(lockPath);
+  // Values handed to the writer earlier go first, so an older one never
+  // lands over this one.
+  if (SettingsWriter* writer = SettingsWriter::sharedIfMade()) writer->flush(file_);
+  replace(file_, [&](nlohmann::json& object) {
+    const std::string name(key);
+    assignKey(object, name, change(object.contains(name) ? object[name] : nlohmann::json()));
+  });
+}
 
-  auto contents = readFile(file_);
-  if (contents.malformed) {
-    auto aside = file_;
-    aside += ".malformed";
-    std::error_code ignored;
-    std::filesystem::rename(file_, aside, ignored);
-  }
-  auto current = contents.object.contains(std::string(key)) ? contents.object[std::string(key)] : nlohmann::json();
-  auto next = change(std::move(current));
-  if (next.is_null()) {
-    contents.object.erase(std::string(key));
-  } else {
-    contents.object[std::string(key)] = std::move(next);
-  }
-  AtomicFile::write(file_, contents.object.dump(2) + "\n", std::filesystem::perms(0600));
+void writeSettingsChanges(const std::filesystem::path& file, const nlohmann::json& changes) {
+  replace(file, [&](nlohmann::json& object) {
+    for (const auto& [key, value] : changes.items()) assignKey(object, key, value);
+  });
 }
 
 }  // namespace quillmere

@@ -17,7 +17,7 @@ namespace quillmere {
 // file atomically and is serialised with other writers, in this process and in
 // others, so a read-modify-write through update() loses no entry. A malformed
 // file reads as empty and is kept aside (".malformed") before the next write.
-// Any thread.
+// Reads include values still on their way (SettingsWriter). Any thread.
 class Settings {
  public:
   explicit Settings(std::filesystem::path file);

@@ -29,6 +29,7 @@
 #include "models/Updater.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
+#include "platform/SettingsWriter.h"
 #include "views/design/DesignSystem.h"
 #include "views/design/Theme.h"
 #include "views/reader/MessageWebEngine.h"
@@ -264,7 +265,10 @@ int runApplication(int argc, char** argv, const LaunchOptions& options) {
         [&app] { app.showMainWindow(); });
     if (!searchProvider->registerOn(QDBusConnection::sessionBus())) log().info("The desktop's search can't reach Quillmere.");
   }
-  return QApplication::exec();
+  const int status = QApplication::exec();
+  // Settings still on their way to the file land while the log can say if they don't.
+  if (SettingsWriter* writer = SettingsWriter::sharedIfMade()) writer->flushAll();
+  return status;
 }
 
 }  // namespace quillmere

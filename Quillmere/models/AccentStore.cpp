@@ -4,6 +4,7 @@
 #include <QPalette>
 
 #include "platform/Log.h"
+#include "platform/SettingsWriter.h"
 
 namespace quillmere {
 
@@ -41,12 +42,12 @@ void AccentStore::setChoice(const AccentChoice& choice) {
 }
 
 void AccentStore::save() {
-  try {
-    settings_.set(kKey, choice_.storedValue().toStdString());
-  } catch (const std::exception& e) {
-    static const Log settingsLog(kApplicationID, "settings");
-    settingsLog.error("Couldn't save the accent colour: %s", e.what());
-  }
+  // The durable write (two syncs) is not the re-tint's to wait for.
+  SettingsWriter::shared().set(settings_.file(), kKey, choice_.storedValue().toStdString(),
+                               [](const std::string&, const std::string& message) {
+                                 static const Log settingsLog(kApplicationID, "settings");
+                                 settingsLog.error("Couldn't save the accent colour: %s", message.c_str());
+                               });
   Q_EMIT didChange();
 }
 

@@ -32,8 +32,9 @@ class AccentStore : public QObject {
   // Stores the choice and saves it, also when it equals the current one;
   // choiceChanged fires only for a different choice, didChange after every save.
   void setChoice(const AccentChoice& choice);
-  // Writes the stored form of the choice and emits didChange. A settings file
-  // that cannot be written keeps the choice for this run and is logged.
+  // Writes the stored form of the choice on the settings writer (read back
+  // at once in this process) and emits didChange. A settings file that
+  // cannot be written keeps the choice for this run and is logged.
   void save();
 
   // The desktop's highlight colour that `system` stands for.

@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "platform/SettingsWriter.h"
 #include "tests/support/TempDir.h"
 
 namespace quillmere {
@@ -96,6 +97,9 @@ TEST_F(AccentStoreTest, AnUnwritableFileKeepsTheChoiceForTheRun) {
   store.setChoice(AccentChoice::named(Kind::pink));
   EXPECT_EQ(store.choice(), AccentChoice::named(Kind::pink));
   EXPECT_EQ(saved, 1);
+  std::string error;
+  EXPECT_FALSE(SettingsWriter::shared().flush(unwritable.file(), &error));  // the failure is not taken for a save
+  EXPECT_FALSE(error.empty());
 }
 
 }  // namespace

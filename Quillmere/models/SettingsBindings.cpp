@@ -4,7 +4,7 @@
 
 #include "models/Preferences.h"
 #include "models/SettingsWatcher.h"
-#include "platform/Log.h"
+#include "platform/SettingsWriter.h"
 
 namespace quillmere {
 
@@ -18,11 +18,6 @@ std::vector<std::string_view> rawValues() {
 }
 
 QString qText(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
-
-const Log& log() {
-  static const Log log(kApplicationID, "settings");
-  return log;
-}
 
 }  // namespace
 
@@ -100,11 +95,8 @@ void SettingsBindings::setValue(BoundSetting setting, const QVariant& value) {
     stored = value.toString().toStdString();
     if (!info.choices.empty() && boundValue(info, stored) != value) return;
   }
-  try {
-    settings_.set(info.key, stored);
-  } catch (const std::exception& error) {
-    log().error("Couldn't store %s: %s", std::string(info.key).c_str(), error.what());
-  }
+  // Off this thread: a durable write takes a disk's sync; this process reads the value at once.
+  SettingsWriter::shared().set(settings_.file(), std::string(info.key), stored);
   reload();
 }
 
