@@ -1,56 +1,106 @@
 #include "models/AnswerItemsModel.h"
 
+#include <QTimer>
+
 #include <algorithm>
 
 namespace quillmere {
 
+int AnswerItemsModel::count() const {
+  return static_cast<int>(std::count_if(rows_.begin(), rows_.end(), [](const AnswerItemRow& row) { return !row.leaving; }));
+}
+
+void AnswerItemsModel::setLeaveDuration(int milliseconds) {
+  if (milliseconds == leaveDuration_) return;
+  leaveDuration_ = milliseconds;
+  Q_EMIT leaveDurationChanged();
+}
+
 void AnswerItemsModel::apply(std::vector<AnswerItemRow> rows) {
   const int before = count();
-  // Rows whose id is gone leave, from the back so indexes stay valid.
-  for (int i = count() - 1; i >= 0; --i) {
-    const QString& id = rows_[i].id;
-    if (std::none_of(rows.begin(), rows.end(), [&](const AnswerItemRow& row) { return row.id == id; })) {
+  auto inAnswer = [&](const QString& id) {
+    return std::any_of(rows.begin(), rows.end(), [&](const AnswerItemRow& row) { return row.id == id; });
+  };
+  // Rows whose id is gone leave, from the back so indexes stay valid; a
+  // leaving row that is back stays.
+  for (int i = static_cast<int>(rows_.size()) - 1; i >= 0; --i) {
+    AnswerItemRow& old = rows_[i];
+    if (inAnswer(old.id)) {
+      if (old.leaving) {
+        old.leaving = false;
+        departures_.erase(old.id);
+        Q_EMIT dataChanged(index(i), index(i));
+      }
+    } else if (leaveDuration_ <= 0) {
       beginRemoveRows({}, i, i);
       rows_.erase(rows_.begin() + i);
       endRemoveRows();
+    } else if (!old.leaving) {
+      leave(i);
     }
   }
   // Then each place takes its row: already there, moved up from further
-  // down, or inserted.
-  for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
-    auto& row = rows[i];
-    if (i < count() && rows_[i].id == row.id) {
-      if (!(rows_[i] == row)) {
-        rows_[i] = std::move(row);
-        Q_EMIT dataChanged(index(i), index(i));
+  // down, or inserted. Leaving rows keep their places among them.
+  int at = 0;
+  for (auto& row : rows) {
+    while (at < static_cast<int>(rows_.size()) && rows_[at].leaving) ++at;
+    if (at < static_cast<int>(rows_.size()) && rows_[at].id == row.id) {
+      if (!(rows_[at] == row)) {
+        rows_[at] = std::move(row);
+        Q_EMIT dataChanged(index(at), index(at));
       }
+      ++at;
       continue;
     }
-    auto found = std::find_if(rows_.begin() + i, rows_.end(), [&](const AnswerItemRow& old) { return old.id == row.id; });
+    auto found = std::find_if(rows_.begin() + at, rows_.end(), [&](const AnswerItemRow& old) { return old.id == row.id; });
     if (found != rows_.end()) {
       const int from = static_cast<int>(found - rows_.begin());
-      beginMoveRows({}, from, from, {}, i);
+      beginMoveRows({}, from, from, {}, at);
       AnswerItemRow moved = std::move(*found);
       rows_.erase(found);
-      rows_.insert(rows_.begin() + i, std::move(moved));
+      rows_.insert(rows_.begin() + at, std::move(moved));
       endMoveRows();
-      if (!(rows_[i] == row)) {
-        rows_[i] = std::move(row);
-        Q_EMIT dataChanged(index(i), index(i));
+      if (!(rows_[at] == row)) {
+        rows_[at] = std::move(row);
+        Q_EMIT dataChanged(index(at), index(at));
       }
-      continue;
+    } else {
+      beginInsertRows({}, at, at);
+      rows_.insert(rows_.begin() + at, std::move(row));
+      endInsertRows();
     }
-    beginInsertRows({}, i, i);
-    rows_.insert(rows_.begin() + i, std::move(row));
-    endInsertRows();
+    ++at;
   }
   if (count() != before) Q_EMIT countChanged();
 }
 
-int AnswerItemsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count(); }
+void AnswerItemsModel::leave(int i) {
+  AnswerItemRow& row = rows_[i];
+  row.leaving = true;
+  const quint64 departure = ++nextDeparture_;
+  departures_[row.id] = departure;
+  Q_EMIT dataChanged(index(i), index(i));
+  QTimer::singleShot(leaveDuration_, this, [this, id = row.id, departure] { drop(id, departure); });
+}
+
+void AnswerItemsModel::drop(const QString& id, quint64 departure) {
+  auto current = departures_.find(id);
+  if (current == departures_.end() || current->second != departure) return;  // came back meanwhile
+  departures_.erase(current);
+  auto found = std::find_if(rows_.begin(), rows_.end(), [&](const AnswerItemRow& row) { return row.id == id; });
+  if (found == rows_.end() || !found->leaving) return;
+  const int i = static_cast<int>(found - rows_.begin());
+  beginRemoveRows({}, i, i);
+  rows_.erase(found);
+  endRemoveRows();
+}
+
+int AnswerItemsModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
 
 QVariant AnswerItemsModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= count()) return {};
+  if (!index.isValid() || index.row() >= static_cast<int>(rows_.size())) return {};
   const AnswerItemRow& row = rows_[index.row()];
   switch (role) {
     case IdRole: return row.id;
@@ -68,6 +118,7 @@ QVariant AnswerItemsModel::data(const QModelIndex& index, int role) const {
     case ArchivedRole: return row.archived;
     case AccessibleLabelRole: return row.accessibleLabel;
     case RowTextRole: return row.rowText;
+    case LeavingRole: return row.leaving;
   }
   return {};
 }
@@ -80,7 +131,7 @@ QHash<int, QByteArray> AnswerItemsModel::roleNames() const {
           {TagColorRole, "tagColor"},   {TagSymbolRole, "tagSymbol"},
           {StripeOpacityRole, "stripeOpacity"}, {DateTextRole, "dateText"},
           {ArchivedRole, "archived"},   {AccessibleLabelRole, "accessibleLabel"},
-          {RowTextRole, "rowText"}};
+          {RowTextRole, "rowText"},     {LeavingRole, "leaving"}};
 }
 
 }  // namespace quillmere

@@ -2,7 +2,8 @@
 // nothing but its citations; the working line's pulse under reduced motion;
 // cards keep their buttons out of reach while hidden and after archiving;
 // the updates group opens and archives what is left; parts arrive animated
-// with the items, and streamed text moves nothing on a curve.
+// with the items, and streamed text moves nothing on a curve; a card gone
+// from the answer fades out in place.
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
@@ -240,6 +241,43 @@ TEST_F(AnswerViewTest, PartsArriveWithTheItemsAndStreamedTextMovesThemAtOnce) {
   EXPECT_EQ(cardArrival.opacity.back(), 1.0);
   EXPECT_EQ(card()->scale(), 1.0);
   QMetaObject::invokeMethod(scene_.get(), "reduceMotion", Q_ARG(QVariant, false));
+}
+
+TEST_F(AnswerViewTest, ACardGoneFromTheAnswerFadesOutInPlaceWhileTheNextTakesItsPlace) {
+  ASSERT_TRUE(view_);
+  const Date now = Date::now();
+  const std::vector<ThreadSummary> sources = {source("a", "Priya", now), source("b", "Figma", now)};
+  const UUID id = UUID::random();
+  auto stream = [&](std::string text) {
+    answer_.setTurn({.id = id, .role = AssistantTurn::Role::assistant, .text = std::move(text), .sources = sources,
+                     .isWorking = true});
+  };
+  auto card = [&](const char* itemID) -> QQuickItem* {
+    for (auto* item : part("needsYou")->childItems())
+      if (item->property("itemID").toString() == QLatin1String(itemID)) return item;
+    return nullptr;
+  };
+  stream("SUMMARY: Two things.\n1 | reply | Numbers\n2 | reply | Invoice");
+  track([&] { return card("acct|a"); });
+  const double placeOfA = card("acct|a")->y();
+  const double placeOfB = card("acct|b")->y();
+  ASSERT_GT(placeOfB, placeOfA);
+
+  // The parse drops a: it fades where it stands while b rises into its place.
+  stream("SUMMARY: Two things.\n2 | reply | Invoice");
+  Track risingB;
+  Track leaving = track([&]() -> QQuickItem* {
+    if (QQuickItem* b = card("acct|b")) risingB.y.push_back(b->y());
+    return card("acct|a");
+  });
+  ASSERT_GE(leaving.opacity.size(), 3u);
+  EXPECT_TRUE(std::any_of(leaving.opacity.begin(), leaving.opacity.end(), [](double o) { return o > 0.1 && o < 0.9; }));
+  EXPECT_TRUE(std::is_sorted(leaving.opacity.rbegin(), leaving.opacity.rend()));  // only ever fading
+  EXPECT_EQ(std::set<double>(leaving.y.begin(), leaving.y.end()), std::set<double>{placeOfA});
+  EXPECT_EQ(card("acct|a"), nullptr);  // gone once faded
+  ASSERT_FALSE(risingB.y.empty());
+  EXPECT_TRUE(std::any_of(risingB.y.begin(), risingB.y.end(), [&](double y) { return y > placeOfA && y < placeOfB; }));
+  EXPECT_EQ(risingB.y.back(), placeOfA);
 }
 
 }  // namespace

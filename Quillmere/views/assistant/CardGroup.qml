@@ -18,6 +18,13 @@ Column {
 
     spacing: 8
 
+    // A card gone from the answer fades out for this long before its row goes.
+    Binding {
+        target: group.items
+        property: "leaveDuration"
+        value: Motion.springDuration
+    }
+
     Row {
         spacing: 6
         SectionLabel {
@@ -49,6 +56,8 @@ Column {
             dateText: model.dateText
             archived: model.archived
             accessibleLabel: model.accessibleLabel
+            leaving: model.leaving
+            leaveDuration: group.items ? group.items.leaveDuration : 0
 
             width: group.width
             forceHover: itemID === group.forceHoverID

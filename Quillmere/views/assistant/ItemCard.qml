@@ -34,6 +34,19 @@ Item {
     property bool copied: false
     // How far the card has faded in as it arrives (its group animates it).
     property real appear: 1
+    // Gone from the answer: the card fades out where it stands while what
+    // follows takes its place (it takes no room), and takes no input. Back
+    // in the answer before it is gone, it fades back.
+    property bool leaving: false
+    property int leaveDuration: Motion.springDuration
+    property real presence: leaving ? 0 : 1
+    Behavior on presence {
+        NumberAnimation {
+            duration: card.leaveDuration
+            easing.type: Easing.BezierSpline
+            easing.bezierCurve: Motion.springCurve
+        }
+    }
 
     readonly property bool hovering: hover.hovered || forceHover
     readonly property bool showsActions: hovering && !archived
@@ -44,9 +57,12 @@ Item {
     signal copy(string code)
 
     implicitHeight: content.implicitHeight + 22
-    opacity: (archived ? 0.5 : 1) * appear
+    height: leaving ? 0 : implicitHeight
+    opacity: (archived ? 0.5 : 1) * appear * presence
+    enabled: !leaving
     Accessible.role: Accessible.Button
     Accessible.name: accessibleLabel
+    Accessible.ignored: leaving
     Accessible.onPressAction: card.open()
 
     AnswerColor { id: tag; role: card.tagColor }
@@ -56,212 +72,220 @@ Item {
         cursorShape: Qt.PointingHandCursor
     }
 
-    // Clicks anywhere outside the buttons open the conversation.
-    MouseArea {
-        anchors.fill: parent
-        onClicked: card.open()
-    }
-
-    Rectangle {
-        anchors.fill: parent
-        radius: 10
-        color: card.hovering ? Theme.subtleFill : Theme.textBackground
-    }
-
-    // The tag's stripe: rounded on the left with the card, square on the right.
+    // The card as drawn: its full height also while it leaves.
     Item {
-        width: 3
-        height: parent.height
-        clip: true
+        id: face
+        width: card.width
+        height: card.implicitHeight
+
+        // Clicks anywhere outside the buttons open the conversation.
+        MouseArea {
+            anchors.fill: parent
+            onClicked: card.open()
+        }
+
         Rectangle {
-            width: 20
-            height: parent.height
+            anchors.fill: parent
             radius: 10
-            color: Qt.rgba(tag.color.r, tag.color.g, tag.color.b, card.stripeOpacity)
-        }
-    }
-
-    RowLayout {
-        id: content
-        x: 15
-        y: 11
-        width: card.width - 27
-        spacing: 12
-
-        Avatar {
-            Layout.alignment: Qt.AlignTop
-            name: card.name
-            email: card.email
-            size: 32
+            color: card.hovering ? Theme.subtleFill : Theme.textBackground
         }
 
-        ColumnLayout {
-            Layout.fillWidth: true
-            Layout.alignment: Qt.AlignTop
-            spacing: 4
+        // The tag's stripe: rounded on the left with the card, square on the right.
+        Item {
+            width: 3
+            height: parent.height
+            clip: true
+            Rectangle {
+                width: 20
+                height: parent.height
+                radius: 10
+                color: Qt.rgba(tag.color.r, tag.color.g, tag.color.b, card.stripeOpacity)
+            }
+        }
 
-            RowLayout {
+        RowLayout {
+            id: content
+            x: 15
+            y: 11
+            width: card.width - 27
+            spacing: 12
+
+            Avatar {
+                Layout.alignment: Qt.AlignTop
+                name: card.name
+                email: card.email
+                size: 32
+            }
+
+            ColumnLayout {
                 Layout.fillWidth: true
-                spacing: 6
-                // At its natural width, giving way (elided) only when the row is full.
+                Layout.alignment: Qt.AlignTop
+                spacing: 4
+
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 6
+                    // At its natural width, giving way (elided) only when the row is full.
+                    Text {
+                        Layout.minimumWidth: 0
+                        text: card.name
+                        font: Typography.system(13, card.unread ? Font.DemiBold : Font.Medium)
+                        color: Theme.primaryText
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                    }
+                    Rectangle {
+                        implicitWidth: pillText.implicitWidth + 12
+                        implicitHeight: 17
+                        radius: height / 2
+                        color: Qt.rgba(tag.color.r, tag.color.g, tag.color.b, 0.12)
+                        Text {
+                            id: pillText
+                            anchors.centerIn: parent
+                            text: card.tagTitle
+                            font: Typography.system(10.5, Font.DemiBold)
+                            color: tag.color
+                        }
+                    }
+                    Item {
+                        Layout.fillWidth: true
+                        Layout.minimumWidth: 8
+                    }
+                    Row {
+                        spacing: 4
+                        Icon {
+                            visible: card.archived
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: "archivebox"
+                            size: 11
+                            color: Theme.tertiaryText
+                        }
+                        Text {
+                            objectName: "cardDate"
+                            text: card.dateText
+                            font: Typography.meta
+                            color: Theme.tertiaryText
+                        }
+                    }
+                }
+
                 Text {
-                    Layout.minimumWidth: 0
-                    text: card.name
-                    font: Typography.system(13, card.unread ? Font.DemiBold : Font.Medium)
+                    Layout.fillWidth: true
+                    text: card.subject
+                    font: Typography.system(13.5, Font.Medium)
                     color: Theme.primaryText
                     elide: Text.ElideRight
                     maximumLineCount: 1
                 }
-                Rectangle {
-                    implicitWidth: pillText.implicitWidth + 12
-                    implicitHeight: 17
-                    radius: height / 2
-                    color: Qt.rgba(tag.color.r, tag.color.g, tag.color.b, 0.12)
-                    Text {
-                        id: pillText
-                        anchors.centerIn: parent
-                        text: card.tagTitle
-                        font: Typography.system(10.5, Font.DemiBold)
+
+                RowLayout {
+                    visible: card.note.length > 0
+                    Layout.fillWidth: true
+                    spacing: 5
+                    Icon {
+                        Layout.alignment: Qt.AlignTop
+                        Layout.topMargin: 3
+                        name: card.tagSymbol
+                        size: 10.5
                         color: tag.color
                     }
-                }
-                Item {
-                    Layout.fillWidth: true
-                    Layout.minimumWidth: 8
-                }
-                Row {
-                    spacing: 4
-                    Icon {
-                        visible: card.archived
-                        anchors.verticalCenter: parent.verticalCenter
-                        name: "archivebox"
-                        size: 11
-                        color: Theme.tertiaryText
-                    }
                     Text {
-                        objectName: "cardDate"
-                        text: card.dateText
-                        font: Typography.meta
-                        color: Theme.tertiaryText
+                        Layout.fillWidth: true
+                        text: card.note
+                        font: Typography.system(12.5)
+                        color: Theme.secondaryText
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 2
+                        elide: Text.ElideRight
                     }
                 }
-            }
 
-            Text {
-                Layout.fillWidth: true
-                text: card.subject
-                font: Typography.system(13.5, Font.Medium)
-                color: Theme.primaryText
-                elide: Text.ElideRight
-                maximumLineCount: 1
-            }
+                Rectangle {
+                    objectName: "codeBox"
+                    visible: card.code.length > 0
+                    Layout.topMargin: 2
+                    implicitWidth: codeRow.implicitWidth + 14
+                    implicitHeight: 32
+                    radius: 8
+                    color: Theme.hoverFill
 
-            RowLayout {
-                visible: card.note.length > 0
-                Layout.fillWidth: true
-                spacing: 5
-                Icon {
-                    Layout.alignment: Qt.AlignTop
-                    Layout.topMargin: 3
-                    name: card.tagSymbol
-                    size: 10.5
-                    color: tag.color
-                }
-                Text {
-                    Layout.fillWidth: true
-                    text: card.note
-                    font: Typography.system(12.5)
-                    color: Theme.secondaryText
-                    wrapMode: Text.Wrap
-                    maximumLineCount: 2
-                    elide: Text.ElideRight
-                }
-            }
-
-            Rectangle {
-                objectName: "codeBox"
-                visible: card.code.length > 0
-                Layout.topMargin: 2
-                implicitWidth: codeRow.implicitWidth + 14
-                implicitHeight: 32
-                radius: 8
-                color: Theme.hoverFill
-
-                Row {
-                    id: codeRow
-                    x: 10
-                    anchors.verticalCenter: parent.verticalCenter
-                    spacing: 8
-                    TextEdit {
+                    Row {
+                        id: codeRow
+                        x: 10
                         anchors.verticalCenter: parent.verticalCenter
-                        text: card.code
-                        readOnly: true
-                        selectByMouse: true
-                        font: Typography.monospaced(14, Font.Medium)
-                        color: Theme.primaryText
-                        selectionColor: Theme.accentFill
-                        selectedTextColor: Theme.primaryText
-                    }
-                    SecondaryButtonStyle {
-                        objectName: "copyButton"
-                        anchors.verticalCenter: parent.verticalCenter
-                        size: ButtonSize.Small
-                        text: card.copied ? "Copied" : "Copy"
-                        onClicked: {
-                            card.copy(card.code)
-                            card.copied = true
+                        spacing: 8
+                        TextEdit {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: card.code
+                            readOnly: true
+                            selectByMouse: true
+                            font: Typography.monospaced(14, Font.Medium)
+                            color: Theme.primaryText
+                            selectionColor: Theme.accentFill
+                            selectedTextColor: Theme.primaryText
+                        }
+                        SecondaryButtonStyle {
+                            objectName: "copyButton"
+                            anchors.verticalCenter: parent.verticalCenter
+                            size: ButtonSize.Small
+                            text: card.copied ? "Copied" : "Copy"
+                            onClicked: {
+                                card.copy(card.code)
+                                card.copied = true
+                            }
                         }
                     }
                 }
             }
         }
-    }
 
-    Rectangle {
-        anchors.fill: parent
-        radius: 10
-        color: "transparent"
-        border.width: 1
-        border.color: Theme.separator
-    }
+        Rectangle {
+            anchors.fill: parent
+            radius: 10
+            color: "transparent"
+            border.width: 1
+            border.color: Theme.separator
+        }
 
-    // Reply and Archive: hit-tested only while shown, gone once archived.
-    Rectangle {
-        objectName: "cardActions"
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        anchors.margins: 8
-        width: actions.implicitWidth + 6
-        height: actions.implicitHeight + 6
-        radius: height / 2
-        color: Theme.textBackground
-        border.width: 1
-        border.color: Theme.separator
-        opacity: card.showsActions ? 1 : 0
-        visible: opacity > 0 && !card.archived
-        enabled: card.showsActions
-        Behavior on opacity { NumberAnimation { duration: Motion.quickDuration } }
+        // Reply and Archive: hit-tested only while shown, gone once archived.
+        Rectangle {
+            objectName: "cardActions"
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.margins: 8
+            width: actions.implicitWidth + 6
+            height: actions.implicitHeight + 6
+            radius: height / 2
+            color: Theme.textBackground
+            border.width: 1
+            border.color: Theme.separator
+            opacity: card.showsActions ? 1 : 0
+            visible: opacity > 0 && !card.archived
+            enabled: card.showsActions
+            Behavior on opacity { NumberAnimation { duration: Motion.quickDuration } }
 
-        Row {
-            id: actions
-            anchors.centerIn: parent
-            spacing: 2
-            IconButton {
-                objectName: "replyButton"
-                symbol: "arrowshape.turn.up.left"
-                label: "Reply"
-                size: 26
-                tint: Theme.secondaryText
-                onClicked: card.reply()
-            }
-            IconButton {
-                objectName: "archiveButton"
-                symbol: "archivebox"
-                label: "Archive"
-                size: 26
-                tint: Theme.secondaryText
-                onClicked: card.archive()
+            Row {
+                id: actions
+                anchors.centerIn: parent
+                spacing: 2
+                IconButton {
+                    objectName: "replyButton"
+                    symbol: "arrowshape.turn.up.left"
+                    label: "Reply"
+                    size: 26
+                    tint: Theme.secondaryText
+                    onClicked: card.reply()
+                }
+                IconButton {
+                    objectName: "archiveButton"
+                    symbol: "archivebox"
+                    label: "Archive"
+                    size: 26
+                    tint: Theme.secondaryText
+                    onClicked: card.archive()
+                }
             }
         }
     }
 }
+
