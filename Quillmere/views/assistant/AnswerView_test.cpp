@@ -93,12 +93,25 @@ class AnswerViewTest : public ::testing::Test {
     return seen;
   }
   QQuickItem* part(const char* name) { return view_->findChild<QQuickItem*>(QString::fromLatin1(name)); }
+  // A new version of one working turn over Priya's and Figma's conversations.
+  void stream(std::string text) {
+    answer_.setTurn({.id = streamedTurn_, .role = AssistantTurn::Role::assistant, .text = std::move(text),
+                     .sources = {source("a", "Priya", streamedAt_), source("b", "Figma", streamedAt_)},
+                     .isWorking = true});
+  }
+  QQuickItem* needsYouCard(const char* itemID) {
+    for (auto* item : part("needsYou")->childItems())
+      if (item->property("itemID").toString() == QLatin1String(itemID)) return item;
+    return nullptr;
+  }
   bool shows(const char* name) {
     auto* item = part(name);
     return item && item->isVisible();
   }
 
   AnswerViewModel answer_;
+  UUID streamedTurn_ = UUID::random();
+  Date streamedAt_ = Date::now();
   QQmlEngine engine_;
   QQuickWindow window_;
   std::unique_ptr<QObject> scene_;
@@ -200,19 +213,8 @@ TEST_F(AnswerViewTest, CardsAndTheUpdatesGroup) {
 
 TEST_F(AnswerViewTest, PartsArriveWithTheItemsAndStreamedTextMovesThemAtOnce) {
   ASSERT_TRUE(view_);
-  const Date now = Date::now();
-  const std::vector<ThreadSummary> sources = {source("a", "Priya", now), source("b", "Figma", now)};
-  const UUID id = UUID::random();
-  auto stream = [&](std::string text) {
-    answer_.setTurn({.id = id, .role = AssistantTurn::Role::assistant, .text = std::move(text), .sources = sources,
-                     .isWorking = true});
-  };
   auto group = [&] { return part("updatesGroup"); };
-  auto card = [&]() -> QQuickItem* {
-    for (auto* item : part("needsYou")->childItems())
-      if (item->property("itemID").toString() == QLatin1String("acct|a")) return item;
-    return nullptr;
-  };
+  auto card = [&] { return needsYouCard("acct|a"); };
   stream("SUMMARY: Two things.");
   track(group);
 
@@ -245,18 +247,7 @@ TEST_F(AnswerViewTest, PartsArriveWithTheItemsAndStreamedTextMovesThemAtOnce) {
 
 TEST_F(AnswerViewTest, ACardGoneFromTheAnswerFadesOutInPlaceWhileTheNextTakesItsPlace) {
   ASSERT_TRUE(view_);
-  const Date now = Date::now();
-  const std::vector<ThreadSummary> sources = {source("a", "Priya", now), source("b", "Figma", now)};
-  const UUID id = UUID::random();
-  auto stream = [&](std::string text) {
-    answer_.setTurn({.id = id, .role = AssistantTurn::Role::assistant, .text = std::move(text), .sources = sources,
-                     .isWorking = true});
-  };
-  auto card = [&](const char* itemID) -> QQuickItem* {
-    for (auto* item : part("needsYou")->childItems())
-      if (item->property("itemID").toString() == QLatin1String(itemID)) return item;
-    return nullptr;
-  };
+  auto card = [&](const char* itemID) { return needsYouCard(itemID); };
   stream("SUMMARY: Two things.\n1 | reply | Numbers\n2 | reply | Invoice");
   track([&] { return card("acct|a"); });
   const double placeOfA = card("acct|a")->y();
