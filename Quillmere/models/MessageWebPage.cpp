@@ -65,9 +65,12 @@ QString heightScript() {
   // while page scripts are off, so reports are coalesced with a microtask
   // (one post per turn of the event loop) and the 500 ms ready timer runs
   // in the view instead; resize observers, promises and events do run.
+  // Each report names its page: a view shows one message after another,
+  // and a late report of the last page must not count for the next.
   static const QString opening = QStringLiteral(
       "new QWebChannel(qt.webChannelTransport, function (channel) {\n"
-      "  var bridge = channel.objects.quillmereHeight;\n"
+      "  var page = location.href, host = channel.objects.quillmereHeight;\n"
+      "  var bridge = { postMessage: function (message) { host.postMessage(message, page); } };\n"
       "  var ready = false, queued = false;\n"
       "  function post() {\n"
       "    queued = false;\n"

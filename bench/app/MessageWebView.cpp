@@ -1,7 +1,10 @@
 // Times the message web view offscreen: a 200 KB newsletter from creating
 // the view to its page being ready, in a fresh process without warm-up
 // (cold), in one where the engine was warmed up first, and once more in the
-// same process (steady); and the cleaning of 1 MB of HTML. Each page figure
+// same process (steady, a new view); a second newsletter in the first view,
+// as a reader showing the next message does; and the cleaning of 1 MB of
+// HTML. A second after each page is ready passes before the next, as when
+// someone reads. Each page figure
 // comes from its own child process, best of runs. Prints milliseconds.
 //
 //   bench_MessageWebView            all figures
@@ -59,8 +62,16 @@ struct Phases {
   double handed = -1, height = -1, loaded = -1, ready = -1;
 };
 
-// One view in a fresh scene, from creation to ready.
-Phases timeOneView(QQmlEngine& engine, const QString& html) {
+// Waits until the host is ready; the time it took, or -1.
+double untilReady(quillmere::MessageWebHost& host, const QElapsedTimer& timer) {
+  QDeadlineTimer limit(30s);
+  while (!host.isReady() && !limit.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  return host.isReady() ? timer.nsecsElapsed() / 1e6 : -1;
+}
+
+// One view in a fresh scene, from creation to ready; then, when `nextHtml`
+// is given, the time from handing it to the same view to ready.
+Phases timeOneView(QQmlEngine& engine, const QString& html, const QString& nextHtml = {}, double* nextReady = nullptr) {
   QQuickView window(&engine, nullptr);
   window.resize(720, 600);
   window.show();
@@ -86,6 +97,13 @@ Phases timeOneView(QQmlEngine& engine, const QString& html) {
       phases.loaded = now();
   }
   if (host->isReady()) phases.ready = now();
+  if (nextReady) {
+    quillmere::testing::processEventsFor(1000ms);
+    timer.restart();
+    host->setReady(false);
+    host->setHtml(nextHtml);
+    *nextReady = untilReady(*host, timer);
+  }
   return phases;
 }
 
@@ -101,17 +119,19 @@ int runChild(const QString& mode, int argc, char** argv) {
     quillmere::MessageWebHost::prewarm();
     quillmere::testing::processEventsFor(1500ms);  // as if the user opened a message a moment after launch
   }
-  const Phases first = timeOneView(engine, html);
+  double samePage = -1;
+  const Phases first = timeOneView(engine, html, html + QStringLiteral("<p>next</p>"), &samePage);
+  quillmere::testing::processEventsFor(1000ms);
   const Phases steady = timeOneView(engine, html);
-  std::printf("%.2f %.2f %.2f %.2f %.2f %.2f %.2f %.2f\n", first.ready, steady.ready, first.handed, first.height,
-              first.loaded, steady.handed, steady.height, steady.loaded);
+  std::printf("%.2f %.2f %.2f %.2f %.2f %.2f %.2f %.2f %.2f\n", first.ready, steady.ready, first.handed, first.height,
+              first.loaded, steady.handed, steady.height, steady.loaded, samePage);
   return first.ready < 0 ? 1 : 0;
 }
 
 // Runs this program in `mode` `runs` times: the figures of the run with the
 // best first view, and the best steady figure of all runs.
 struct ChildFigures {
-  double first = 1e9, steady = 1e9;
+  double first = 1e9, steady = 1e9, samePage = 1e9;
   QStringList phases;  // of the best first view: handed, height, loaded
 };
 
@@ -123,12 +143,13 @@ ChildFigures bestOfChildren(const char* program, const QString& mode, int runs) 
     child.start(QString::fromLocal8Bit(program), {mode});
     child.waitForFinished(120000);
     const QStringList figures = QString::fromLatin1(child.readAllStandardOutput()).trimmed().split(u' ');
-    if (figures.size() != 8 || figures[0].toDouble() < 0) continue;
+    if (figures.size() != 9 || figures[0].toDouble() < 0) continue;
     if (figures[0].toDouble() < best.first) {
       best.first = figures[0].toDouble();
       best.phases = figures.mid(2, 3);
     }
-    best.steady = std::min(best.steady, figures[1].toDouble());
+    if (figures[1].toDouble() >= 0) best.steady = std::min(best.steady, figures[1].toDouble());
+    if (figures[8].toDouble() >= 0) best.samePage = std::min(best.samePage, figures[8].toDouble());
   }
   return best;
 }
@@ -157,8 +178,8 @@ int main(int argc, char** argv) {
   const auto cold = bestOfChildren(argv[0], QStringLiteral("cold"), kRuns);
   const auto warm = bestOfChildren(argv[0], QStringLiteral("warm"), kRuns);
   std::printf("200 KB newsletter, view creation to ready: cold %.1f ms (goal < 1500), after warm-up %.1f ms (goal < 300), "
-              "next view %.1f ms\n",
-              cold.first, warm.first, std::min(cold.steady, warm.steady));
+              "next view %.1f ms; the next message in the same view %.1f ms\n",
+              cold.first, warm.first, std::min(cold.steady, warm.steady), std::min(cold.samePage, warm.samePage));
   std::printf("  page handed over, first height, load finished: cold %s ms; after warm-up %s ms\n",
               qPrintable(cold.phases.join(QStringLiteral(", "))), qPrintable(warm.phases.join(QStringLiteral(", "))));
   return 0;

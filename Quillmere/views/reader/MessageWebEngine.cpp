@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QPointer>
+#include <QQmlEngine>
 #include <QWebEngineScript>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
@@ -55,7 +56,7 @@ QQuickWebEngineProfile* makeProfile(bool allowsRemoteContent) {
 
 void prepare() {
   QWebEngineUrlScheme scheme(kScheme);
-  scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+  scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
   // No flags: a local or secure scheme would stop the remote images that
   // the remote profile is there to let through.
   scheme.setFlags({});
@@ -63,7 +64,13 @@ void prepare() {
   QtWebEngineQuick::initialize();
 }
 
+QQmlEngine* viewEngine() {
+  static QPointer<QQmlEngine> engine = new QQmlEngine(QCoreApplication::instance());
+  return engine.data();
+}
+
 QQuickWebEngineProfile* profile(bool allowsRemoteContent) {
+  viewEngine();  // first: see its comment
   static QPointer<QQuickWebEngineProfile> blocked = makeProfile(false);
   static QPointer<QQuickWebEngineProfile> remote = makeProfile(true);
   return allowsRemoteContent ? remote.data() : blocked.data();
@@ -84,9 +91,9 @@ MessagePageScheme& MessagePageScheme::shared() {
 }
 
 QUrl MessagePageScheme::publish(const QString& page) {
-  const QString path = QStringLiteral("page/") + QString::number(next_++);
+  const QString path = u'/' + QString::number(next_++);
   pages_.insert(path, page.toUtf8());
-  return QUrl(QString::fromLatin1(MessageWebEngine::kScheme) + u':' + path);
+  return QUrl(QString::fromLatin1(MessageWebEngine::kScheme) + QStringLiteral("://message") + path);
 }
 
 void MessagePageScheme::withdraw(const QUrl& url) { pages_.remove(url.path()); }
@@ -102,14 +109,16 @@ void MessagePageScheme::requestStarted(QWebEngineUrlRequestJob* job) {
   job->reply("text/html;charset=utf-8", body);
 }
 
-bool MessageRequestInterceptor::allows(const QUrl& url, bool allowsRemoteContent) {
+bool MessageRequestInterceptor::allows(const QUrl& url, bool isPage, bool allowsRemoteContent) {
   const QString scheme = url.scheme().toLower();
-  if (scheme == QLatin1String(MessageWebEngine::kScheme) || scheme == u"data") return true;
+  if (scheme == QLatin1String(MessageWebEngine::kScheme)) return isPage;
+  if (scheme == u"data") return true;
   return allowsRemoteContent && (scheme == u"http" || scheme == u"https");
 }
 
 void MessageRequestInterceptor::interceptRequest(QWebEngineUrlRequestInfo& info) {
-  if (!allows(info.requestUrl(), allowsRemoteContent_)) info.block(true);
+  const bool isPage = info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame;
+  if (!allows(info.requestUrl(), isPage, allowsRemoteContent_)) info.block(true);
 }
 
 }  // namespace quillmere

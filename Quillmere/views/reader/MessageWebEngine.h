@@ -8,6 +8,7 @@
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineUrlSchemeHandler>
 
+class QQmlEngine;
 class QQuickWebEngineProfile;
 
 namespace quillmere {
@@ -18,7 +19,9 @@ namespace quillmere {
 // that also lets remote content (http and https) load. Main thread only.
 namespace MessageWebEngine {
 
-// The scheme of built message pages: "quillmere-message:page/<n>".
+// The scheme of built message pages: "quillmere-message://message/<n>".
+// Every page has the same host, so a view moving from one page to the next
+// stays on one site and keeps its renderer process.
 inline constexpr char kScheme[] = "quillmere-message";
 
 // Must run in main() before the application object exists: registers the
@@ -28,6 +31,11 @@ void prepare();
 // The shared profile for remote content allowed or not, created with its
 // scheme handler and request interceptor on first use.
 QQuickWebEngineProfile* profile(bool allowsRemoteContent);
+
+// The engine the message web views are made in, whichever engine shows
+// them: views made ahead of need belong to no window yet. Made before the
+// profiles, so that the application releases its views before them.
+QQmlEngine* viewEngine();
 
 // The script that reports the page height, with the web channel's client
 // library before it, for the application's script world of every view.
@@ -60,7 +68,9 @@ class MessagePageScheme : public QWebEngineUrlSchemeHandler {
 };
 
 // Refuses every request that is neither our scheme nor a data: URL; with
-// remote content allowed, http and https go through as well.
+// remote content allowed, http and https go through as well. Our scheme
+// serves only whole pages: a page can't load another one (all share an
+// origin) as a frame, image or style sheet.
 class MessageRequestInterceptor : public QWebEngineUrlRequestInterceptor {
   Q_OBJECT
 
@@ -68,8 +78,9 @@ class MessageRequestInterceptor : public QWebEngineUrlRequestInterceptor {
   explicit MessageRequestInterceptor(bool allowsRemoteContent, QObject* parent = nullptr)
       : QWebEngineUrlRequestInterceptor(parent), allowsRemoteContent_(allowsRemoteContent) {}
 
-  // Whether a request for this URL may go out.
-  static bool allows(const QUrl& url, bool allowsRemoteContent);
+  // Whether a request for this URL may go out; `isPage` when it loads the
+  // main frame.
+  static bool allows(const QUrl& url, bool isPage, bool allowsRemoteContent);
 
   void interceptRequest(QWebEngineUrlRequestInfo& info) override;
 

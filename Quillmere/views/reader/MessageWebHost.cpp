@@ -2,21 +2,20 @@
 
 #include <QDesktopServices>
 #include <QJSEngine>
-#include <QQmlComponent>
-#include <QQmlContext>
 #include <QQmlEngine>
-#include <QQmlWebChannel>
 #include <QTimer>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineNavigationRequest>
 #include <QWebEngineScript>
 #include <QWheelEvent>
-#include <QtWebEngineQuick/QQuickWebEngineProfile>
+
+#include <utility>
 
 #include "models/MessageWebPage.h"
 #include "models/MessageWebRules.h"
 #include "platform/Log.h"
 #include "views/reader/MessageWebEngine.h"
+#include "views/reader/MessageWebViews.h"
 
 namespace quillmere {
 namespace {
@@ -40,63 +39,6 @@ constexpr int kReadyAfterMs = 500;
 // page that neither finishes nor reports (a stuck or crashed renderer, a
 // pathological document) must not keep its message hidden for good.
 constexpr int kGiveUpMs = 3000;
-constexpr int kPrewarmLifetimeMs = 5000;
-
-// A WebEngineView in `profile`, set up before it completes so that it never
-// touches the default profile: page scripts and everything that could reach
-// out without a request off, transparent, with the height bridge in the
-// application's script world. Null when the engine's QML module is missing.
-QQuickItem* createEngineView(QQmlEngine* engine, QQuickWebEngineProfile* profile, QObject* bridge, QQuickItem* parent) {
-  QQmlComponent component(engine);
-  // The new-window request's type is private to the engine's module: the
-  // view passes on what a decision needs of it. A request left unanswered
-  // opens nothing.
-  component.setData(
-      "import QtWebEngine\n"
-      "WebEngineView {\n"
-      "  signal newWindowAsked(url url, bool userInitiated)\n"
-      "  onNewWindowRequested: (request) => newWindowAsked(request.requestedUrl, request.userInitiated)\n"
-      "}\n",
-      QUrl());
-  QObject* object = component.beginCreate(engine->rootContext());
-  auto* view = qobject_cast<QQuickItem*>(object);
-  if (!view) {
-    log().error("Quillmere: the web engine view could not be created: %s", qPrintable(component.errorString()));
-    delete object;
-    return nullptr;
-  }
-  view->setProperty("profile", QVariant::fromValue(profile));
-  view->setProperty("backgroundColor", QColor(Qt::transparent));
-  if (QObject* settings = view->property("settings").value<QObject*>()) {
-    settings->setProperty("javascriptEnabled", false);
-    settings->setProperty("javascriptCanOpenWindows", false);
-    settings->setProperty("javascriptCanAccessClipboard", false);
-    settings->setProperty("localContentCanAccessRemoteUrls", false);
-    settings->setProperty("localContentCanAccessFileUrls", false);
-    settings->setProperty("pluginsEnabled", false);
-    settings->setProperty("hyperlinkAuditingEnabled", false);
-    settings->setProperty("dnsPrefetchEnabled", false);
-    settings->setProperty("errorPageEnabled", false);
-    settings->setProperty("webGLEnabled", false);
-  }
-  if (bridge) {
-    // The view's own script collection is only reachable through its property.
-    QObject* scripts = view->property("userScripts").value<QObject*>();
-    if (!scripts || !QMetaObject::invokeMethod(scripts, "insert", Q_ARG(QWebEngineScript, MessageWebEngine::heightScript()))) {
-      log().error("Quillmere: the height script could not be installed; the message stays hidden");
-      delete view;
-      return nullptr;
-    }
-    auto* channel = new QQmlWebChannel(view);
-    channel->registerObject(QString::fromUtf16(MessageWebPage::kBridgeName), bridge);
-    view->setProperty("webChannel", QVariant::fromValue(channel));
-    view->setProperty("webChannelWorld", quint32(QWebEngineScript::ApplicationWorld));
-  }
-  view->setParentItem(parent);
-  view->setParent(parent);
-  component.completeCreate();
-  return view;
-}
 
 // Lies over the engine view and takes every wheel event before it: the page
 // never scrolls, and the wheel goes to the first item around the message
@@ -136,6 +78,7 @@ MessageWebHost::MessageWebHost(QQuickItem* parent) : QQuickItem(parent) {
 
 MessageWebHost::~MessageWebHost() {
   if (!shown_.isEmpty()) MessagePageScheme::shared().withdraw(shown_);
+  keepSpareLater();
 }
 
 void MessageWebHost::setHtml(const QString& html) {
@@ -175,6 +118,7 @@ void MessageWebHost::setPageHeight(qreal height) {
 void MessageWebHost::setReady(bool ready) {
   if (ready_ == ready) return;
   ready_ = ready;
+  if (ready) keepSpareLater();
   Q_EMIT isReadyChanged();
 }
 
@@ -205,44 +149,55 @@ void MessageWebHost::scheduleLoad() {
 void MessageWebHost::load() {
   const QString key = MessageWebPage::pageKey(html_, allowsRemoteContent_, onPaper_, dark_);
   if (key == loaded_) return;
-  // Every page gets a view of its own: a view keeps the profile it was made
-  // with, and its script world and channel start afresh with the page.
-  delete view_;
-  if (!makeView(allowsRemoteContent_)) return;  // nothing loads; tried again on the next change
+  // A view keeps the profile it was made with; within one, the next page
+  // starts afresh (content, script world, scroll), all but the zoom.
+  if (!view_ || viewAllowsRemoteContent_ != allowsRemoteContent_) {
+    delete view_;
+    if (!attachView(allowsRemoteContent_)) return;  // nothing loads; tried again on the next change
+  } else {
+    view_->setProperty("zoomFactor", 1.0);
+  }
   loaded_ = key;
   const QUrl previous = shown_;
   shown_ = MessagePageScheme::shared().publish(MessageWebPage::page(html_, onPaper_, dark_));
   expected_ = shown_;
+  readyTimerStarted_ = false;
   if (!previous.isEmpty()) MessagePageScheme::shared().withdraw(previous);
   view_->setProperty("url", shown_);
   Q_EMIT pageUrlChanged();
-  QTimer::singleShot(kGiveUpMs, view_, [this] { setReady(true); });
+  QTimer::singleShot(kGiveUpMs, this, [this, page = shown_] {
+    if (page == shown_) setReady(true);
+  });
 }
 
-bool MessageWebHost::makeView(bool allowsRemoteContent) {
-  QQmlEngine* engine = qmlEngine(this);
-  QQuickWebEngineProfile* profile = MessageWebEngine::profile(allowsRemoteContent);
-  if (!engine || !profile || MessageWebEngine::heightScript().sourceCode().isEmpty()) return false;
-  auto* bridge = new MessageHeightBridge(this);
-  QQuickItem* view = createEngineView(engine, profile, bridge, this);
-  if (!view) {
-    delete bridge;
-    return false;
-  }
-  bridge->setParent(view);
-  connect(bridge, &MessageHeightBridge::posted, this, &MessageWebHost::received);
-  connect(bridge, &MessageHeightBridge::measuredValue, this, &MessageWebHost::measured);
-  view->setSize(size());
+bool MessageWebHost::attachView(bool allowsRemoteContent) {
+  const MessageWebViews::View view = MessageWebViews::take(allowsRemoteContent);
+  if (!view.item) return false;
+  view.item->setParent(this);
+  view.item->setParentItem(this);
+  view.item->setSize(size());
+  connect(view.bridge, &MessageHeightBridge::posted, this, &MessageWebHost::received);
+  connect(view.bridge, &MessageHeightBridge::measuredValue, this, &MessageWebHost::measured);
   // Direct connections: the decision must be made before the signal returns.
-  connect(view, SIGNAL(navigationRequested(QWebEngineNavigationRequest*)), this,
+  connect(view.item, SIGNAL(navigationRequested(QWebEngineNavigationRequest*)), this,
           SLOT(navigationRequested(QWebEngineNavigationRequest*)), Qt::DirectConnection);
-  connect(view, SIGNAL(newWindowAsked(QUrl,bool)), this, SLOT(newWindowRequested(QUrl,bool)));
-  connect(view, SIGNAL(loadingChanged(QWebEngineLoadingInfo)), this, SLOT(loadingChanged(QWebEngineLoadingInfo)));
-  connect(view, SIGNAL(renderProcessTerminated(RenderProcessTerminationStatus,int)), this, SLOT(renderProcessTerminated()));
-  view_ = view;
-  bridge_ = bridge;
-  readyTimerStarted_ = false;
+  connect(view.item, SIGNAL(newWindowAsked(QUrl,bool)), this, SLOT(newWindowRequested(QUrl,bool)));
+  connect(view.item, SIGNAL(loadingChanged(QWebEngineLoadingInfo)), this, SLOT(loadingChanged(QWebEngineLoadingInfo)));
+  connect(view.item, SIGNAL(renderProcessTerminated(RenderProcessTerminationStatus,int)), this, SLOT(renderProcessTerminated()));
+  view_ = view.item;
+  bridge_ = view.bridge;
+  viewAllowsRemoteContent_ = allowsRemoteContent;
+  spareDue_ = true;
   return true;
+}
+
+// The view taken is replaced by a new spare once this page is ready, so
+// that starting the next one does not slow this one down.
+void MessageWebHost::keepSpareLater() {
+  if (!std::exchange(spareDue_, false)) return;
+  QQmlEngine* engine = MessageWebEngine::viewEngine();
+  if (!engine) return;  // the application is ending
+  QTimer::singleShot(0, engine, [remote = viewAllowsRemoteContent_] { MessageWebViews::keepSpare(remote); });
 }
 
 void MessageWebHost::navigationRequested(QWebEngineNavigationRequest* request) {
@@ -284,8 +239,8 @@ void MessageWebHost::renderProcessTerminated() {
   setReady(true);  // shown at its current height rather than never
 }
 
-void MessageWebHost::received(const QJsonValue& message) {
-  if (sender() && sender()->parent() != view_) return;  // a report of a view already replaced
+void MessageWebHost::received(const QJsonValue& message, const QString& page) {
+  if (sender() != bridge_ || QUrl(page) != shown_) return;  // of a page or view already replaced
   const auto report = MessageWebRules::parseReport(message);
   if (!report) return;
   // The page's script has started: from now on it is shown within 500 ms.
@@ -303,18 +258,21 @@ void MessageWebHost::apply(double height, bool ready) {
 }
 
 void MessageWebHost::measureAfter(int milliseconds) {
-  QTimer::singleShot(milliseconds, this, [this, view = QPointer<QQuickItem>(view_)] {
-    if (!view || view != view_ || ready_ || !bridge_) return;
-    QJSEngine* engine = qmlEngine(this);
+  QTimer::singleShot(milliseconds, this, [this, page = shown_] {
+    if (page != shown_ || ready_ || !view_ || !bridge_) return;
+    // The view's engine: the answer comes back through it.
+    QJSEngine* engine = qmlEngine(view_);
     if (!engine) return;
+    measuring_ = page;
     QJSEngine::setObjectOwnership(bridge_, QJSEngine::CppOwnership);
     const QJSValue callback = engine->newQObject(bridge_).property(QStringLiteral("measured"));
-    QMetaObject::invokeMethod(view, "runJavaScript", Q_ARG(QString, MessageWebPage::measureScript()),
+    QMetaObject::invokeMethod(view_, "runJavaScript", Q_ARG(QString, MessageWebPage::measureScript()),
                               Q_ARG(quint32, quint32(QWebEngineScript::ApplicationWorld)), Q_ARG(QJSValue, callback));
   });
 }
 
 void MessageWebHost::measured(const QJSValue& value) {
+  if (measuring_ != shown_) return;  // of the page before
   if (value.isNumber()) {
     apply(value.toNumber(), true);
   } else {
@@ -323,23 +281,8 @@ void MessageWebHost::measured(const QJSValue& value) {
 }
 
 void MessageWebHost::prewarm() {
-  QQuickWebEngineProfile* profile = MessageWebEngine::profile(false);
-  if (!profile) return;
-  // Its own engine: the application's may not exist yet, and the view needs
-  // only the web engine module.
-  auto* engine = new QQmlEngine(QCoreApplication::instance());
-  QQuickItem* view = createEngineView(engine, profile, nullptr, nullptr);
-  if (!view) {
-    delete engine;
-    return;
-  }
-  view->setParent(engine);
-  const QUrl url = MessagePageScheme::shared().publish(QStringLiteral("<html><body></body></html>"));
-  view->setProperty("url", url);
-  QTimer::singleShot(kPrewarmLifetimeMs, engine, [engine, url] {
-    MessagePageScheme::shared().withdraw(url);
-    engine->deleteLater();
-  });
+  MessageWebViews::keepSpare(false);
+  MessageWebViews::keepSpare(true);
 }
 
 }  // namespace quillmere

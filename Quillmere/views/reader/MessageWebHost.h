@@ -20,20 +20,21 @@ class MessageHeightBridge : public QObject {
 
  public:
   using QObject::QObject;
-  Q_INVOKABLE void postMessage(const QJsonValue& message) { Q_EMIT posted(message); }
+  // `page` is the URL of the page that reports.
+  Q_INVOKABLE void postMessage(const QJsonValue& message, const QString& page) { Q_EMIT posted(message, page); }
   // The answer of the fallback measurement (a number, or anything else when
   // it failed), called from C++ through the engine.
   Q_INVOKABLE void measured(const QJSValue& value) { Q_EMIT measuredValue(value); }
 
  Q_SIGNALS:
-  void posted(const QJsonValue& message);
+  void posted(const QJsonValue& message, const QString& page);
   void measuredValue(const QJSValue& value);
 };
 
 // The web engine side of the message web view (MessageWebView.qml): shows
 // `html` as a cleaned, styled page in a child WebEngineView and reports the
 // page's height and readiness. The page loads only when its key (HTML,
-// switches, scheme) changes. Page scripts never run; remote content loads
+// switches, scheme) changes, in the same view while the profile stays. Page scripts never run; remote content loads
 // only while `allowsRemoteContent` is set; every navigation but the page the
 // view itself asked for is cancelled; link clicks go to the link opener and
 // no window ever opens. Wheel events pass on to the items around it, so the
@@ -76,8 +77,9 @@ class MessageWebHost : public QQuickItem {
   using LinkOpener = std::function<void(const QUrl&)>;
   static void setLinkOpener(LinkOpener opener);
 
-  // Starts the web engine before the first message opens: a view in the
-  // blocking profile loads an empty page and is released after 5 seconds.
+  // Starts the web engine before the first message opens: a spare view in
+  // each profile starts its renderer on an empty page, for the first
+  // messages to take.
   static void prewarm();
 
   // The engine view (a WebEngineView), for tests; null until a page loads.
@@ -101,13 +103,14 @@ class MessageWebHost : public QQuickItem {
   void newWindowRequested(const QUrl& url, bool userInitiated);
   void loadingChanged(const QWebEngineLoadingInfo& info);
   void renderProcessTerminated();
-  void received(const QJsonValue& message);
+  void received(const QJsonValue& message, const QString& page);
   void measured(const QJSValue& value);
 
  private:
   void scheduleLoad();
   void load();
-  bool makeView(bool allowsRemoteContent);
+  bool attachView(bool allowsRemoteContent);
+  void keepSpareLater();
   void apply(double height, bool ready);
   // Unless the page is ready by then, measures it after the delay and marks
   // it ready (with its current height when measuring fails).
@@ -124,7 +127,10 @@ class MessageWebHost : public QQuickItem {
   QString loaded_;           // the key of the page last handed to the view; "" at first
   QPointer<QQuickItem> view_;
   QPointer<MessageHeightBridge> bridge_;  // the view's, its child
-  bool readyTimerStarted_ = false;        // by the first report of the view's page
+  bool viewAllowsRemoteContent_ = false;  // the view's profile
+  bool spareDue_ = false;                 // a spare is made once this page is ready
+  bool readyTimerStarted_ = false;        // by the first report of the page
+  QUrl measuring_;                        // the page last asked to measure itself
   QQuickItem* wheelPassthrough_ = nullptr;  // a child, over the view
   QUrl expected_;            // the page asked for and not yet seen start
   QUrl shown_;               // the page last published, withdrawn when replaced

@@ -16,6 +16,7 @@
 #include "tests/support/HttpsServer.h"
 #include "tests/support/qt/QtWait.h"
 #include "views/design/DesignSystem.h"
+#include "views/reader/MessageWebEngine.h"
 #include "views/reader/MessageWebHost.h"
 
 Q_IMPORT_QML_PLUGIN(QuillmerePlugin)
@@ -107,7 +108,9 @@ class MessageWebViewTest : public ::testing::Test {
   QVariant evaluate(const QString& script) {
     ScriptResult result;
     QJSEngine::setObjectOwnership(&result, QJSEngine::CppOwnership);
-    const QJSValue callback = engine_.newQObject(&result).property(QStringLiteral("take"));
+    // The view's engine, which need not be the window's.
+    QJSEngine* engine = qmlEngine(host_->engineView());
+    const QJSValue callback = engine->newQObject(&result).property(QStringLiteral("take"));
     QMetaObject::invokeMethod(host_->engineView(), "runJavaScript", Q_ARG(QString, script),
                               Q_ARG(quint32, quint32(QWebEngineScript::ApplicationWorld)), Q_ARG(QJSValue, callback));
     EXPECT_TRUE(waitUntil([&] { return result.done; }, 10s)) << script.toStdString();
@@ -226,6 +229,61 @@ TEST_F(MessageWebViewTest, SameValuesDoNotReload) {
   host_->setDark(true);
   ASSERT_TRUE(waitUntil([&] { return host_->pageUrl() != page; }, 5s));
   ASSERT_TRUE(waitUntil([&] { return evaluate(QStringLiteral("getComputedStyle(document.body).color")).toString() == QStringLiteral("rgb(244, 244, 245)"); }, 10s));
+}
+
+// A host given another message shows it in the same view while remote
+// content stays as it was, and in another view when it changes: nothing of
+// the message before stays, and what one allowed is not allowed the next.
+TEST_F(MessageWebViewTest, NextMessageInheritsNothingFromTheLast) {
+  // Spares for the first message and for the one after the switch.
+  MessageWebHost::prewarm();
+  testing::processEventsFor(1000ms);
+  const QString image = QStringLiteral("<img id=\"remote\" src=\"%1\" width=\"80\" height=\"60\">")
+                            .arg(QString::fromStdString(url("/image.png")));
+  show(image + QStringLiteral("<p id=\"first\">first</p><div style=\"height: 3000px\"></div>"), true);
+  ASSERT_TRUE(waitUntil([&] { return evaluate(QStringLiteral("document.getElementById('remote').naturalWidth")).toInt() == 80; }, 10s));
+  QQuickItem* view = host_->engineView();
+  view->setProperty("zoomFactor", 1.5);
+  EXPECT_GT(evaluate(QStringLiteral("window.scrollTo(0, 500); window.scrollY")).toInt(), 0);
+  evaluate(QStringLiteral("document.body.setAttribute('data-seen', '1')"));
+  ASSERT_TRUE(waitUntil([&] { return evaluate(QStringLiteral("window.devicePixelRatio")).toDouble() == 1.5; }, 5s));
+
+  show(QStringLiteral("<div id=\"second\" style=\"height: 437px\"></div>"), true);
+  EXPECT_EQ(host_->engineView(), view);
+  EXPECT_EQ(view->property("zoomFactor").toDouble(), 1.0);
+  EXPECT_TRUE(waitUntil([&] { return evaluate(QStringLiteral("window.devicePixelRatio")).toDouble() == 1.0; }, 5s));
+  EXPECT_EQ(evaluate(QStringLiteral("window.scrollY")).toInt(), 0);
+  EXPECT_FALSE(evaluate(QStringLiteral("!!document.getElementById('first') || document.body.hasAttribute('data-seen')")).toBool());
+  EXPECT_TRUE(evaluate(QStringLiteral("!!document.getElementById('second')")).toBool());
+  EXPECT_TRUE(waitUntil([&] { return host_->pageHeight() == 437; }, 5s)) << host_->pageHeight();
+
+  // The image the last message loaded is neither fetched nor shown from a cache.
+  const size_t requests = server_->requests().size();
+  show(image);
+  testing::processEventsFor(1000ms);
+  EXPECT_EQ(server_->requests().size(), requests);
+  EXPECT_EQ(evaluate(QStringLiteral("document.getElementById('remote').naturalWidth")).toInt(), 0);
+}
+
+TEST(MessageRequestInterceptor, OurSchemeServesOnlyWholePages) {
+  struct Case {
+    const char* url;
+    bool isPage, allowsRemote, allowed;
+  } cases[] = {
+      {"quillmere-message://message/3", true, false, true},
+      {"quillmere-message://message/3", false, false, false},  // a frame, image or style sheet
+      {"QUILLMERE-MESSAGE://message/3", false, true, false},
+      {"data:image/gif;base64,R0lGOD", false, false, true},
+      {"https://example.com/a.png", false, false, false},
+      {"https://example.com/a.png", false, true, true},
+      {"http://example.com/", true, true, true},
+      {"file:///etc/passwd", false, true, false},
+      {"ftp://example.com/a.png", false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    EXPECT_EQ(MessageRequestInterceptor::allows(QUrl(QString::fromLatin1(c.url)), c.isPage, c.allowsRemote), c.allowed);
+  }
 }
 
 TEST_F(MessageWebViewTest, BadInputRendersOrFallsBack) {
