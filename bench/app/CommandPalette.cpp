@@ -2,13 +2,16 @@
 // 100,000 messages in 20 accounts with 1,000 user folders:
 // - one keystroke: the list built from the model, filtered and the search
 //   entry parsed, with its rows for the view (goal under 2 ms);
-// - Ctrl+K until the palette's first frame is drawn (goal under 50 ms);
+// - Ctrl+K, pressed through the window system's key path as a user's key
+//   is (the View menu's shortcut), until the palette's first frame is drawn
+//   (goal under 50 ms);
 // - running the search entry until the new list is drawn (goal under 50 ms).
 // Prints milliseconds: median, 95th percentile and worst.
 //
 //   bench_CommandPalette [FOLDER]   (a folder with a prepared mail.sqlite is reused)
 #include <QApplication>
 #include <QQuickWindow>
+#include <QTest>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include <cstdio>
@@ -87,6 +90,9 @@ int main(int argc, char** argv) {
   std::printf("%zu accounts, %zu user folders, %zu conversations listed\n", model.accounts().size(),
               model.userFolders().size(), model.threads().size());
   model.setSelectedThreadID(model.threads().front().id());
+  // Window shortcuts reach the focused window only.
+  window->requestActivate();
+  quillmere::testing::waitUntil([&] { return window->isActive(); }, 5s);
 
   // Ctrl+K to the first frame, and the keystrokes while it is open.
   std::vector<double> opening;
@@ -95,8 +101,8 @@ int main(int argc, char** argv) {
                                           "arch", "zeppelin", "is:unread after:2024-01-01", "mark", "x"};
   for (int run = 0; run < 20; ++run) {
     const auto start = SteadyClock::now();
-    model.setIsPaletteOpen(true);
-    if (!awaitFrame(window) || !paletteIn(window)) {
+    QTest::keyClick(window, Qt::Key_K, Qt::ControlModifier);
+    if (!model.isPaletteOpen() || !awaitFrame(window) || !paletteIn(window)) {
       std::fprintf(stderr, "The palette drew no frame.\n");
       return 1;
     }
@@ -107,8 +113,12 @@ int main(int argc, char** argv) {
       palette->setQuery(QString::fromStdString(text));
       keystrokes.push_back(millisecondsSince(key));
     }
-    model.setIsPaletteOpen(false);
+    QTest::keyClick(window, Qt::Key_K, Qt::ControlModifier);
     quillmere::testing::processEventsFor(250ms);  // faded out and gone
+    if (model.isPaletteOpen()) {
+      std::fprintf(stderr, "Ctrl+K did not close the palette.\n");
+      return 1;
+    }
   }
 
   // The search entry run until the new list is drawn.

@@ -88,9 +88,12 @@ int main(int argc, char** argv) {
   std::vector<double> messagesIn;  // the share until the model holds the messages
   bool messagesArrived = false;
   SteadyClock::time_point messagesAt;
+  // The first arrival counts: marking the conversation read delivers its
+  // messages again, often while the frame is awaited.
   QObject::connect(&model, &quillmere::AppModel::messagesChanged, [&] {
-    messagesArrived = !model.messages().empty();
-    if (messagesArrived) messagesAt = SteadyClock::now();
+    if (messagesArrived || model.messages().empty()) return;
+    messagesArrived = true;
+    messagesAt = SteadyClock::now();
   });
   model.startTriage();
   quillmere::testing::waitUntil([&] { return !model.messages().empty(); }, 10s);
