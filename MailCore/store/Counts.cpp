@@ -1,8 +1,11 @@
 #include <algorithm>
 #include <map>
-#include <tuple>
 #include <set>
 #include <string>
+#include <string_view>
+#include <tuple>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "store/IdList.h"
@@ -21,46 +24,56 @@ using sql::Value;
 MailboxCounts Store::counts(Connection& c, const std::optional<std::string>& accountID, Date now, PeopleCache* people,
                             std::uint64_t readCommits, NewestUnread* newest) {
   MailboxCounts counts;
-  std::set<std::string> inbox, junk;
-  ThreadKeys inboxKeys;
-  std::map<std::string, std::set<std::string>> byAccount;
-  // Every account's unread inbox conversations with their newest unread date.
-  std::map<std::string, std::tuple<double, std::string, std::string>> newestByConversation;
+  // Every account's unread inbox conversations, with their newest unread
+  // row, and the unread junk conversations of the filter, by conversation id.
+  struct Unread {
+    std::string accountID;
+    std::string threadKey;
+    double newest = 0;
+  };
+  std::unordered_map<std::string, Unread> inboxUnread;
+  std::unordered_set<std::string> junk;
+  std::string id;
   c.each("SELECT m.accountId AS account, m.threadKey AS thread, f.role AS role, m.date AS date\n"
          "FROM message m INDEXED BY message_unread JOIN folder f ON f.id = COALESCE(m.pendingFolderId, m.folderId)\n"
          "WHERE m.seen = 0 AND (m.snoozedUntil IS NULL OR m.snoozedUntil <= ?) AND f.role IN ('inbox', 'junk')",
          [&](const Row& row) {
-           std::string account = row.text(0);
-           std::string id = conversationID(account, row.text(1));
-           bool passes = !accountID || *accountID == account;
-           if (row.text(2) == "inbox") {
-             if (passes && inbox.insert(id).second) inboxKeys.emplace_back(account, row.text(1));
-             if (newest) {
-               auto [at, added] = newestByConversation.try_emplace(id, row.real(3), account, row.text(1));
-               if (!added) std::get<0>(at->second) = std::max(std::get<0>(at->second), row.real(3));
+           std::string_view account = row.textView(0);
+           std::string_view thread = row.textView(1);
+           id.assign(account).append("|").append(thread);  // as conversationID spells it
+           if (row.textView(2) == "inbox") {
+             const double date = row.real(3);
+             auto found = inboxUnread.find(id);
+             if (found == inboxUnread.end()) {
+               inboxUnread.emplace(id, Unread{std::string(account), std::string(thread), date});
+             } else {
+               found->second.newest = std::max(found->second.newest, date);
              }
-             byAccount[account].insert(std::move(id));
-           } else if (passes) {
-             junk.insert(std::move(id));
+           } else if (!accountID || *accountID == account) {
+             junk.insert(id);
            }
          },
          now.secondsSince1970);
+  ThreadKeys inboxKeys;
+  for (const auto& [conversation, unread] : inboxUnread) {
+    ++counts.inboxUnreadByAccount[unread.accountID];
+    if (!accountID || *accountID == unread.accountID) inboxKeys.emplace_back(unread.accountID, unread.threadKey);
+  }
+  if (!inboxKeys.empty()) counts.unreadByRole[FolderRole::inbox] = static_cast<int>(inboxKeys.size());
+  if (!junk.empty()) counts.unreadByRole[FolderRole::junk] = static_cast<int>(junk.size());
   if (newest) {
-    std::vector<std::tuple<double, std::string, std::string>> candidates;
-    candidates.reserve(newestByConversation.size());
-    for (auto& [id, candidate] : newestByConversation) candidates.push_back(std::move(candidate));
+    std::vector<const Unread*> candidates;
+    candidates.reserve(inboxUnread.size());
+    for (const auto& [conversation, unread] : inboxUnread) candidates.push_back(&unread);
     const auto take = std::min(candidates.size(), static_cast<size_t>(std::max(newest->limit, 0)));
     std::partial_sort(candidates.begin(), candidates.begin() + static_cast<std::ptrdiff_t>(take), candidates.end(),
-                      [](const auto& a, const auto& b) {
-                        if (std::get<0>(a) != std::get<0>(b)) return std::get<0>(a) > std::get<0>(b);
-                        return std::tie(std::get<1>(a), std::get<2>(a)) < std::tie(std::get<1>(b), std::get<2>(b));
+                      [](const Unread* a, const Unread* b) {
+                        if (a->newest != b->newest) return a->newest > b->newest;
+                        return std::tie(a->accountID, a->threadKey) < std::tie(b->accountID, b->threadKey);
                       });
     newest->keys.clear();
-    for (size_t i = 0; i < take; ++i) newest->keys.emplace_back(std::move(std::get<1>(candidates[i])), std::move(std::get<2>(candidates[i])));
+    for (size_t i = 0; i < take; ++i) newest->keys.emplace_back(candidates[i]->accountID, candidates[i]->threadKey);
   }
-  if (!inbox.empty()) counts.unreadByRole[FolderRole::inbox] = static_cast<int>(inbox.size());
-  if (!junk.empty()) counts.unreadByRole[FolderRole::junk] = static_cast<int>(junk.size());
-  for (const auto& [account, ids] : byAccount) counts.inboxUnreadByAccount[account] = static_cast<int>(ids.size());
 
   // The people rule for the unread inbox conversations only: the same count
   // as looking each up in the people set of every conversation.
@@ -69,7 +82,7 @@ MailboxCounts Store::counts(Connection& c, const std::optional<std::string>& acc
     fromPeople = people ? people->peopleAmong(c, inboxKeys, readCommits).size() : peopleThreadIDs(c, inboxKeys).size();
   }
   counts.inboxUnreadByCategory[MailCategory::people] = static_cast<int>(fromPeople);
-  counts.inboxUnreadByCategory[MailCategory::updates] = static_cast<int>(inbox.size() - fromPeople);
+  counts.inboxUnreadByCategory[MailCategory::updates] = static_cast<int>(inboxKeys.size() - fromPeople);
 
   const auto drafts = folderIDsWhere(c, "role = 'drafts'", {}, accountID);
   if (!drafts.empty()) {

@@ -32,6 +32,12 @@ std::string Row::text(int column) const {
   return std::string(data ? data : "", static_cast<size_t>(sqlite3_column_bytes(statement_, column)));
 }
 
+std::string_view Row::textView(int column) const {
+  requireValue(column);
+  auto data = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+  return data ? std::string_view(data, static_cast<size_t>(sqlite3_column_bytes(statement_, column))) : std::string_view();
+}
+
 Blob Row::blob(int column) const {
   requireValue(column);
   auto data = static_cast<const std::uint8_t*>(sqlite3_column_blob(statement_, column));

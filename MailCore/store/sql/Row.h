@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "store/sql/DatabaseError.h"
 #include "store/sql/Value.h"
@@ -28,6 +29,8 @@ class Row {
   bool boolean(int column) const { return int64(column) != 0; }
   double real(int column) const;
   std::string text(int column) const;
+  // The text without a copy, valid until the row moves on.
+  std::string_view textView(int column) const;
   Blob blob(int column) const;
 
   std::optional<std::int64_t> optionalInt64(int column) const;
