@@ -34,10 +34,23 @@ T.SwipeDelegate {
     function openSwipe(edge) { swipe.open(edge === "leading" ? T.SwipeDelegate.Left : T.SwipeDelegate.Right) }
 
     onClicked: {
+        // A right click only opens the menu (the button reports it as a click too).
+        if (rightPress) { rightPress = false; return }
         if (swipe.position !== 0) { swipe.close(); return }
         ListView.view.forceActiveFocus()
         // -1: the modifiers held now (Ctrl adds, Shift extends).
         table.clickRow(index, -1)
+    }
+
+    // Whether the latest press on the cell was a right one.
+    property bool rightPress: false
+    PointHandler {
+        acceptedButtons: Qt.LeftButton
+        onActiveChanged: if (active) cell.rightPress = false
+    }
+    PointHandler {
+        acceptedButtons: Qt.RightButton
+        onActiveChanged: if (active) cell.rightPress = true
     }
 
     // The context menu of the row under the pointer, whatever is selected.

@@ -130,6 +130,20 @@ TEST_F(ThreadTableViewTest, ClicksKeysAndTheSelectionShape) {
   EXPECT_EQ(selection_, "acct|t2");
 }
 
+// A right click leaves the selection as it was (the menu acts on its own row).
+TEST_F(ThreadTableViewTest, ARightClickSelectsNothing) {
+  show(20);
+  QTest::mouseClick(&window_, Qt::LeftButton, Qt::NoModifier, QPoint(200, 30 + 38));
+  ASSERT_EQ(selection_, "acct|t0");
+  QTest::mouseClick(&window_, Qt::RightButton, Qt::NoModifier, QPoint(200, 30 + 76 + 38));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(selection_, "acct|t0");
+  // Once the menu is closed, the next left click selects again.
+  QTest::keyClick(&window_, Qt::Key_Escape);
+  QTest::mouseClick(&window_, Qt::LeftButton, Qt::NoModifier, QPoint(200, 30 + 76 + 38));
+  EXPECT_EQ(selection_, "acct|t1");
+}
+
 // The pointing hand over rows and over the empty space below the last one.
 TEST_F(ThreadTableViewTest, PointingHandOverTheWholeList) {
   show(2);
