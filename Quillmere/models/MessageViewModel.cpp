@@ -4,6 +4,7 @@
 #include "models/DateTexts.h"
 #include "models/MessageView.h"
 #include "models/MessageWebRules.h"
+#include "models/PlainTextBlocks.h"
 #include "text/Linkify.h"
 #include "text/Unsubscribe.h"
 
@@ -99,7 +100,6 @@ void MessageViewModel::setLinkColor(const QString& color) {
   if (linkColor_ == color) return;
   linkColor_ = color;
   Q_EMIT linkColorChanged();
-  updatePlainBody();
 }
 
 void MessageViewModel::updateScamWarning() {
@@ -114,21 +114,35 @@ void MessageViewModel::updateScamWarning() {
 }
 
 void MessageViewModel::updatePlainBody() {
-  QString body;
-  bool rich = false;
-  // Built only while shown expanded: a long body costs its linking once.
-  if (expanded_ && message_ && MessageView::body(*message_) == MessageView::Body::plain) {
-    const std::string& text = message_->text.empty() ? std::string(MessageView::kNoText) : message_->text;
-    if (Linkify::find(text).empty()) {
-      body = q(text);
-    } else {
-      body = q(MessageView::linkified(text, linkColor_.toStdString()));
-      rich = true;
+  // Built only while shown expanded: a long body costs its cutting once.
+  std::string text;
+  const bool shown = expanded_ && message_ && MessageView::body(*message_) == MessageView::Body::plain;
+  if (shown) text = message_->text.empty() ? std::string(MessageView::kNoText) : message_->text;
+  std::string from = shown ? text : std::string();
+  if (from == plainFrom_) return;
+  plainFrom_ = std::move(from);
+  QVariantList blocks;
+  if (shown) {
+    for (const auto& block : PlainTextBlocks::split(text)) {
+      // Link offsets in UTF-16 units, as the view's text counts them.
+      QVariantList links;
+      size_t counted = 0;
+      size_t units = 0;
+      for (const auto& link : block.links) {
+        units += Linkify::utf16Length(std::string_view(block.text).substr(counted, link.begin - counted));
+        const size_t length = Linkify::utf16Length(std::string_view(block.text).substr(link.begin, link.end - link.begin));
+        links.append(QVariantMap{{QStringLiteral("start"), qint64(units)},
+                                 {QStringLiteral("end"), qint64(units + length)},
+                                 {QStringLiteral("url"), q(link.url)}});
+        units += length;
+        counted = link.end;
+      }
+      blocks.append(QVariantMap{{QStringLiteral("text"), q(block.text)},
+                                {QStringLiteral("links"), links},
+                                {QStringLiteral("endsLine"), block.endsLine}});
     }
   }
-  if (body == plainBody_ && rich == plainBodyIsRich_) return;
-  plainBody_ = std::move(body);
-  plainBodyIsRich_ = rich;
+  plainBlocks_ = std::move(blocks);
   Q_EMIT plainBodyChanged();
 }
 

@@ -37,7 +37,7 @@ class MessageViewModel : public QObject {
   Q_PROPERTY(quillmere::AppModel* app READ app WRITE setApp NOTIFY appChanged)
   Q_PROPERTY(qint64 messageID READ messageID WRITE setMessageID NOTIFY messageIDChanged)
   Q_PROPERTY(bool isExpanded READ isExpanded WRITE setExpanded NOTIFY isExpandedChanged)
-  // The accent colour links of plain bodies take, "#RRGGBB".
+  // The colour links of plain bodies take.
   Q_PROPERTY(QString linkColor READ linkColor WRITE setLinkColor NOTIFY linkColorChanged)
   Q_PROPERTY(bool hasMessage READ hasMessage NOTIFY messageChanged)
 
@@ -56,9 +56,10 @@ class MessageViewModel : public QObject {
 
   // "loading", "html" or "plain".
   Q_PROPERTY(QString bodyKind READ bodyKind NOTIFY messageChanged)
-  // The plain body: rich text with links when it has any, else plain text.
-  Q_PROPERTY(QString plainBody READ plainBody NOTIFY plainBodyChanged)
-  Q_PROPERTY(bool plainBodyIsRich READ plainBodyIsRich NOTIFY plainBodyChanged)
+  // The plain body in blocks laid out one at a time (PlainTextBlocks),
+  // each a map of `text`, `links` (maps of `start`, `end` in UTF-16 units
+  // of the text, and `url`) and `endsLine` (a line break follows it).
+  Q_PROPERTY(QVariantList plainBlocks READ plainBlocks NOTIFY plainBodyChanged)
   Q_PROPERTY(bool onPaper READ onPaper NOTIFY messageChanged)
   Q_PROPERTY(bool remoteAllowed READ remoteAllowed NOTIFY remoteChanged)
   Q_PROPERTY(bool showsRemoteBanner READ showsRemoteBanner NOTIFY remoteChanged)
@@ -113,8 +114,7 @@ class MessageViewModel : public QObject {
   QString scamDetail() const;
   bool isDraft() const { return message_ && message_->folderRole == FolderRole::drafts; }
   QString bodyKind() const;
-  QString plainBody() const { return plainBody_; }
-  bool plainBodyIsRich() const { return plainBodyIsRich_; }
+  QVariantList plainBlocks() const { return plainBlocks_; }
   bool onPaper() const { return onPaper_; }
   bool remoteAllowed() const;
   bool showsRemoteBanner() const { return hasRemote_ && !remoteAllowed(); }
@@ -172,8 +172,8 @@ class MessageViewModel : public QObject {
   std::shared_ptr<TimerSource> timers_;
 
   std::optional<std::string> scamWarning_;
-  QString plainBody_;
-  bool plainBodyIsRich_ = false;
+  QVariantList plainBlocks_;
+  std::string plainFrom_;  // the text plainBlocks_ were made from
   bool onPaper_ = false;
   bool hasRemote_ = false;
   bool remoteAllowedHere_ = false;

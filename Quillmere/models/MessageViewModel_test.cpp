@@ -111,17 +111,48 @@ TEST_F(MessageViewModelTest, PlainBodiesLinkOnlyWebAndMailAddresses) {
   view.setMessage(message);
   view.setLinkColor("#FF0000");
   EXPECT_EQ(view.bodyKind(), "plain");
-  EXPECT_TRUE(view.plainBody().isEmpty()) << "built only when shown";
+  EXPECT_TRUE(view.plainBlocks().isEmpty()) << "built only when shown";
   view.setExpanded(true);
-  EXPECT_TRUE(view.plainBodyIsRich());
-  EXPECT_TRUE(view.plainBody().contains("href=\"https://x.io\" style=\"color: #FF0000"));
-  EXPECT_TRUE(view.plainBody().contains("href=\"mailto:a@b.io\""));
-  EXPECT_FALSE(view.plainBody().contains("href=\"javascript"));
+  ASSERT_EQ(view.plainBlocks().size(), 1);
+  QVariantMap block = view.plainBlocks().front().toMap();
+  EXPECT_EQ(block["text"].toString(), QString::fromStdString(message.text));
+  // Where the links are in the text, in UTF-16 units, and what they open.
+  QStringList links;
+  for (const auto& link : block["links"].toList()) {
+    const QVariantMap map = link.toMap();
+    links << QString("%1-%2 %3").arg(map["start"].toInt()).arg(map["end"].toInt()).arg(map["url"].toString());
+  }
+  EXPECT_EQ(links, (QStringList{"5-17 https://x.io", "27-33 mailto:a@b.io"}));
+  message.text = "Ça coûte 😀 https://x.io";
+  view.setMessage(message);
+  block = view.plainBlocks().front().toMap();
+  EXPECT_EQ(block["links"].toList().front().toMap()["start"].toInt(), 12) << "counted in UTF-16 units";
 
   message.text = "";
   view.setMessage(message);
-  EXPECT_FALSE(view.plainBodyIsRich());
-  EXPECT_EQ(view.plainBody(), "This message has no text.");
+  ASSERT_EQ(view.plainBlocks().size(), 1);
+  block = view.plainBlocks().front().toMap();
+  EXPECT_TRUE(block["links"].toList().isEmpty());
+  EXPECT_EQ(block["text"].toString(), "This message has no text.");
+
+  // A long body: the links of the whole text in the blocks that hold them;
+  // the blocks give back the text.
+  std::string longText;
+  for (int n = 0; n < 400; ++n) longText += "Line " + std::to_string(n) + " see https://x.io/" + std::to_string(n) + "\r\n";
+  message.text = longText;
+  view.setMessage(message);
+  ASSERT_GT(view.plainBlocks().size(), 4);
+  QString joined;
+  int linkCount = 0;
+  for (const auto& value : view.plainBlocks()) {
+    const QVariantMap map = value.toMap();
+    joined += map["text"].toString() + (map["endsLine"].toBool() ? "\n" : "");
+    linkCount += map["links"].toList().size();
+  }
+  EXPECT_EQ(joined, QString::fromStdString(longText).replace("\r\n", "\n"));
+  EXPECT_EQ(linkCount, 400);
+  view.setExpanded(false);
+  EXPECT_TRUE(view.plainBlocks().isEmpty()) << "let go when collapsed";
 
   std::vector<QUrl> opened;
   auto saved = MessageWebRules::linkOpener();

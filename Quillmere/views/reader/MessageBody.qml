@@ -25,25 +25,11 @@ Item {
         visible: body.message.bodyKind === "loading"
     }
 
-    TextEdit {
+    PlainBody {
         id: plain
-        objectName: "plainBody"
         width: body.width
         visible: body.message.bodyKind === "plain"
-        text: visible ? body.message.plainBody : ""
-        textFormat: body.message.plainBodyIsRich ? TextEdit.RichText : TextEdit.PlainText
-        readOnly: true
-        selectByMouse: true
-        wrapMode: TextEdit.Wrap
-        font: Typography.body
-        color: Theme.primaryText
-        selectionColor: Theme.accentFill
-        selectedTextColor: Theme.primaryText
-        onLinkActivated: (link) => body.message.openLink(link)
-        TextLineSpacing { document: plain.textDocument; spacing: 6 }
-        HoverHandler {
-            cursorShape: plain.hoveredLink ? Qt.PointingHandCursor : Qt.IBeamCursor
-        }
+        message: body.message
     }
 
     ColumnLayout {

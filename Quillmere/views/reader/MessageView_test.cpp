@@ -7,12 +7,16 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QTest>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "models/MessageViewModel.h"
+#include "models/MessageWebRules.h"
 #include "tests/support/qt/QtWait.h"
 #include "views/design/DesignSystem.h"
 #include "views/design/Theme.h"
@@ -133,6 +137,161 @@ TEST_F(MessageViewTest, AttachmentTilesLeaveInlinePartsOutAndLightUpUnderThePoin
   EXPECT_EQ(background->property("color").value<QColor>(), Theme::instance().textBackground());
   tile->setProperty("isHovered", true);
   EXPECT_EQ(background->property("color").value<QColor>(), Theme::instance().hoverFill());
+}
+
+// A long plain body in a list that scrolls: only the blocks near what is
+// on screen are laid out, and one selection runs across all of them.
+class PlainBodyTest : public ::testing::Test {
+ protected:
+  static constexpr const char* kFlickScene = R"(
+import QtQuick
+import Quillmere
+
+Flickable {
+    width: 700
+    height: 600
+    contentWidth: 700
+    contentHeight: view.height
+    MessageView { id: view; objectName: "view"; width: 700; isExpanded: true }
+}
+)";
+
+  PlainBodyTest() {
+    engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    installDesignSystem(engine_);
+    QQmlComponent component(&engine_);
+    component.setData(kFlickScene, QUrl(QStringLiteral("qrc:/test/Flick.qml")));
+    scene_.reset(component.create());
+    EXPECT_TRUE(scene_) << component.errorString().toStdString();
+    if (!scene_) return;
+    flick_ = qobject_cast<QQuickItem*>(scene_.get());
+    flick_->setParentItem(window_.contentItem());
+    model_ = flick_->findChild<QQuickItem*>(QStringLiteral("view"))->property("message").value<MessageViewModel*>();
+    window_.resize(700, 600);
+    window_.show();
+  }
+  void show(const std::string& text) {
+    MessageDetail message;
+    message.id = 9;
+    message.from = Address{"Ann", "ann@x.io"};
+    message.isBodyLoaded = true;
+    message.text = text;
+    model_->setMessage(message);
+    testing::processEventsFor(std::chrono::milliseconds(50));
+    body_ = flick_->findChild<QQuickItem*>(QStringLiteral("plainBody"));
+    layout_ = nullptr;
+    for (auto* child : body_ ? body_->findChildren<QObject*>() : QList<QObject*>())
+      if (child->inherits("quillmere::PlainBodyLayout")) layout_ = child;
+  }
+  // The laid-out blocks, by their number.
+  std::map<int, QQuickItem*> blocks() {
+    std::map<int, QQuickItem*> out;
+    std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+      if (item->inherits("QQuickTextEdit")) out[item->property("block").toInt()] = item;
+      for (auto* child : item->childItems()) walk(child);
+    };
+    walk(body_);
+    return out;
+  }
+  void key(Qt::Key key) {
+    QTest::keyClick(&window_, key, Qt::ControlModifier);
+    testing::processEventsFor(std::chrono::milliseconds(20));
+  }
+
+  QQmlEngine engine_;
+  QQuickWindow window_;
+  std::unique_ptr<QObject> scene_;
+  QQuickItem* flick_ = nullptr;
+  MessageViewModel* model_ = nullptr;
+  QQuickItem* body_ = nullptr;
+  QObject* layout_ = nullptr;
+};
+
+TEST_F(PlainBodyTest, LaysOutOnlyTheBlocksNearTheScreenAndCopiesAcrossThem) {
+  ASSERT_TRUE(model_);
+  std::string text;
+  for (int n = 0; text.size() < 400'000; ++n)
+    text += "Paragraph " + std::to_string(n) + ": the quarterly numbers are in and the call is on Thursday.\r\n";
+  QString expected = QString::fromStdString(text).replace("\r\n", "\n");
+  show(text);
+  ASSERT_TRUE(body_ && layout_);
+  const int total = model_->plainBlocks().size();
+  auto shown = blocks();
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.begin()->first, 0);
+  EXPECT_LT(shown.size(), 6u) << "of " << total;
+  EXPECT_GT(body_->height(), 100 * flick_->height()) << "the whole body's height, estimated";
+  for (auto [index, edit] : shown) {
+    int length = 0;
+    QMetaObject::invokeMethod(layout_, "blockLength", Q_RETURN_ARG(int, length), Q_ARG(int, index));
+    EXPECT_EQ(edit->property("length").toInt(), length) << "block " << index << " shows all its text";
+  }
+
+  // Scrolled far down: the blocks there, and none from the top.
+  flick_->setProperty("contentY", body_->height() / 2);
+  testing::processEventsFor(std::chrono::milliseconds(50));
+  shown = blocks();
+  ASSERT_FALSE(shown.empty());
+  EXPECT_GT(shown.begin()->first, total / 4);
+  EXPECT_LT(shown.size(), 6u);
+  const qreal top = flick_->property("contentY").toReal();
+  bool covered = false;
+  for (auto [index, edit] : shown) {
+    const qreal y = edit->mapToItem(flick_->property("contentItem").value<QQuickItem*>(), QPointF()).y();
+    covered |= y <= top && y + edit->height() >= top;
+  }
+  EXPECT_TRUE(covered) << "a block under the top of the screen";
+
+  // Select all and copy: every block's text once, unseen ones too.
+  flick_->setProperty("contentY", 0);
+  testing::processEventsFor(std::chrono::milliseconds(50));
+  QTest::mouseClick(&window_, Qt::LeftButton, {}, body_->mapToScene(QPointF(10, 10)).toPoint());
+  key(Qt::Key_A);
+  key(Qt::Key_C);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), expected);
+
+  // A drag from the first block into the next copies across the line break
+  // between them.
+  auto first = blocks();
+  ASSERT_GE(first.size(), 2u);
+  flick_->setProperty("contentY", body_->mapToItem(flick_->property("contentItem").value<QQuickItem*>(),
+                                                   QPointF(0, first.begin()->second->height())).y() - 300);
+  testing::processEventsFor(std::chrono::milliseconds(50));
+  first = blocks();
+  auto* start = first.at(0);
+  auto* second = first.at(1);
+  const QPoint from = start->mapToScene(QPointF(start->width() / 2, start->height() - 30)).toPoint();
+  const QPoint to = second->mapToScene(QPointF(second->width() / 2, 30)).toPoint();
+  QTest::mousePress(&window_, Qt::LeftButton, {}, from);
+  QTest::mouseMove(&window_, (from + to) / 2);
+  QTest::mouseMove(&window_, to);
+  QTest::mouseRelease(&window_, Qt::LeftButton, {}, to);
+  key(Qt::Key_C);
+  const QString copied = QGuiApplication::clipboard()->text();
+  const QString firstBlock = model_->plainBlocks().front().toMap()["text"].toString();
+  ASSERT_GT(copied.size(), 2);
+  EXPECT_TRUE(expected.contains(copied)) << copied.toStdString();
+  const qsizetype at = expected.indexOf(copied);
+  EXPECT_TRUE(at < firstBlock.size() && at + copied.size() > firstBlock.size() + 1) << "across the blocks";
+  EXPECT_FALSE(start->property("selectedText").toString().isEmpty()) << "drawn selected";
+  EXPECT_FALSE(second->property("selectedText").toString().isEmpty());
+}
+
+TEST_F(PlainBodyTest, AClickOnALinkOpensItAndADragOverItDoesNot) {
+  ASSERT_TRUE(model_);
+  show("https://x.io/a/very/long/address/to/click/on and some words after it");
+  ASSERT_TRUE(body_);
+  std::vector<QUrl> opened;
+  auto saved = MessageWebRules::linkOpener();
+  MessageWebRules::linkOpener() = [&](const QUrl& url) { opened.push_back(url); };
+  const QPoint link = body_->mapToScene(QPointF(30, 8)).toPoint();
+  QTest::mouseClick(&window_, Qt::LeftButton, {}, link);
+  testing::processEventsFor(std::chrono::milliseconds(20));
+  QTest::mousePress(&window_, Qt::LeftButton, {}, link);
+  QTest::mouseMove(&window_, link + QPoint(60, 0));
+  QTest::mouseRelease(&window_, Qt::LeftButton, {}, link + QPoint(60, 0));
+  MessageWebRules::linkOpener() = saved;
+  EXPECT_EQ(opened, (std::vector<QUrl>{QUrl("https://x.io/a/very/long/address/to/click/on")}));
 }
 
 TEST(FileIconProviderTest, DrawsTheThemesFileTypeIcons) {

@@ -129,6 +129,16 @@ void MessageSample::show(QObject* messageView, const QString& name) {
         "Hi all,\n\nThe revised floor plans are up at https://share.okafor.studio/plans/rev-7 and the old ones are "
         "archived on www.okafor.studio/archive.\n\nIf anything looks off, write to me or to studio@okafor.studio "
         "before Friday.\n\n— Sam";
+  } else if (name == u"plain-long") {
+    message = base(8, address("Jun Park", "jun@northwindlabs.com"), 20);
+    for (int week = 1; message.text.size() < 9000; ++week) {
+      message.text += "Week " + std::to_string(week) +
+                      ": the site survey is done and the foundation crew starts on Monday. The permit office "
+                      "wants the revised drawings, which are at https://share.northwindlabs.com/permits/w" +
+                      std::to_string(week) + " for anyone who missed them.\r\n\r\n";
+      message.text += "Open items: the lift quote, the window supplier's dates, and the parking plan for the "
+                      "delivery trucks. Questions to site@northwindlabs.com.\r\n\r\n";
+    }
   } else if (name == u"paper") {
     message = base(4, address("The Fold", "hello@thefold.news"), 300);
     message.html = kNewsletter;
