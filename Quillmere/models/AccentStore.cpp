@@ -25,7 +25,12 @@ AccentStore& AccentStore::shared() {
   static AccentStore* store = [] {
     auto* s = new AccentStore(settings);
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-      auto follow = [s] { s->setSystemAccent(QGuiApplication::palette().color(QPalette::Active, QPalette::Highlight)); };
+      // A highlight the application set is our own accent, not the desktop's.
+      auto follow = [s] {
+        const QPalette palette = QGuiApplication::palette();
+        if (!palette.isBrushSet(QPalette::Active, QPalette::Highlight))
+          s->setSystemAccent(palette.color(QPalette::Active, QPalette::Highlight));
+      };
       follow();
       QObject::connect(app, &QGuiApplication::paletteChanged, s, follow);
     }

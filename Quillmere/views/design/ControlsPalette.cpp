@@ -18,7 +18,9 @@ QPalette controlsPalette(const Theme& theme) {
     palette.setColor(group, QPalette::Button, theme.windowBackground());
     palette.setColor(group, QPalette::ButtonText, theme.primaryText());
     palette.setColor(group, QPalette::BrightText, theme.onInk());
-    palette.setColor(group, QPalette::Highlight, theme.accent());
+    // Following the desktop, the highlight stays unset, so the application
+    // palette keeps reporting the desktop's own colour as it changes.
+    if (!theme.followsSystemAccent()) palette.setColor(group, QPalette::Highlight, theme.accent());
     palette.setColor(group, QPalette::HighlightedText, theme.onInk());
     palette.setColor(group, QPalette::Light, theme.hoverFill());
     palette.setColor(group, QPalette::Midlight, theme.strongFill());
@@ -33,7 +35,7 @@ QPalette controlsPalette(const Theme& theme) {
     palette.setColor(QPalette::Disabled, role, theme.tertiaryText());
   for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button, QPalette::Mid, QPalette::Dark, QPalette::Light,
                     QPalette::Midlight, QPalette::Highlight, QPalette::HighlightedText, QPalette::PlaceholderText})
-    palette.setColor(QPalette::Disabled, role, palette.color(QPalette::Active, role));
+    if (palette.isBrushSet(QPalette::Active, role)) palette.setColor(QPalette::Disabled, role, palette.color(QPalette::Active, role));
   return palette;
 }
 

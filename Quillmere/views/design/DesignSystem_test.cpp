@@ -78,5 +78,25 @@ TEST(DesignSystem, TheControlsPaletteFollowsTheTheme) {
   }
 }
 
+// Following the desktop's accent reads the desktop's highlight, never the one
+// the controls palette set from the accent chosen before.
+TEST(DesignSystem, TheSystemAccentIsTheDesktopsHighlight) {
+  Theme& theme = Theme::instance();
+  QQmlEngine engine;
+  installDesignSystem(engine);
+  AccentStore& store = AccentStore::shared();
+  const AccentChoice before = store.choice();
+  const AccentChoice red = AccentChoice::named(AccentChoice::Kind::red);
+  store.setChoice(red);
+  EXPECT_EQ(QGuiApplication::palette().color(QPalette::Active, QPalette::Highlight), theme.accent());
+
+  store.setChoice(AccentChoice::named(AccentChoice::Kind::system));
+  const QPalette palette = QGuiApplication::palette();
+  EXPECT_FALSE(palette.isBrushSet(QPalette::Active, QPalette::Highlight));
+  EXPECT_NE(theme.accent(), red.color(theme.dark(), QColor()));
+  EXPECT_EQ(theme.accent(), palette.color(QPalette::Active, QPalette::Highlight));
+  store.setChoice(before);
+}
+
 }  // namespace
 }  // namespace quillmere

@@ -66,6 +66,8 @@ class Theme : public QObject {
 
   bool dark() const { return dark_; }
   void setDark(bool dark);
+  // Whether the accent is the desktop's own highlight colour.
+  bool followsSystemAccent() const { return accentStore_.choice().kind() == AccentChoice::Kind::system; }
 
   QColor windowBackground() const { return resolve(ThemePalette::Token::windowBackground); }
   QColor textBackground() const { return resolve(ThemePalette::Token::textBackground); }
