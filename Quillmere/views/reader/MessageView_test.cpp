@@ -10,6 +10,9 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QQuickTextDocument>
 
 #include <functional>
 #include <map>
@@ -292,6 +295,40 @@ TEST_F(PlainBodyTest, AClickOnALinkOpensItAndADragOverItDoesNot) {
   QTest::mouseRelease(&window_, Qt::LeftButton, {}, link + QPoint(60, 0));
   MessageWebRules::linkOpener() = saved;
   EXPECT_EQ(opened, (std::vector<QUrl>{QUrl("https://x.io/a/very/long/address/to/click/on")}));
+}
+
+// Every laid-out block of a long body shows its own links as links, not only
+// a body short enough for one block.
+TEST_F(PlainBodyTest, EveryBlockShowsItsLinks) {
+  ASSERT_TRUE(model_);
+  std::string text;
+  for (int week = 1; text.size() < 9000; ++week)
+    text += "Week " + std::to_string(week) + ": the drawings are at https://x.io/permits/w" + std::to_string(week) +
+            " for anyone who missed them.\r\n\r\n";
+  show(text);
+  ASSERT_TRUE(body_);
+  ASSERT_GT(model_->plainBlocks().size(), 2);
+  auto linksShown = [&] {
+    const auto shown = blocks();
+    ASSERT_FALSE(shown.empty());
+    for (auto [index, edit] : shown) {
+      const QVariantList links = model_->plainBlocks().at(index).toMap()["links"].toList();
+      ASSERT_FALSE(links.isEmpty()) << "block " << index;
+      QTextDocument* document = edit->property("textDocument").value<QQuickTextDocument*>()->textDocument();
+      for (const QVariant& value : links) {
+        const QVariantMap link = value.toMap();
+        QTextCursor cursor(document);
+        cursor.setPosition(link["start"].toInt() + 1);
+        EXPECT_EQ(cursor.charFormat().anchorHref(), link["url"].toString()) << "block " << index;
+      }
+    }
+  };
+  linksShown();
+  // Blocks that appear as the body scrolls.
+  flick_->setProperty("contentY", body_->height() - flick_->height());
+  testing::processEventsFor(std::chrono::milliseconds(50));
+  EXPECT_GT(blocks().begin()->first, 0);
+  linksShown();
 }
 
 TEST(FileIconProviderTest, DrawsTheThemesFileTypeIcons) {
