@@ -5,7 +5,6 @@
 #include "base/ASCII.h"
 #include "base/PercentCoding.h"
 #include "text/HTMLText.h"
-#include "text/Linkify.h"
 #include "text/ScamCheck.h"
 #include "text/Unsubscribe.h"
 
@@ -142,24 +141,6 @@ std::string unsubscribeMessage(const MessageDetail& message) {
     return "Quillmere tells " + name + " to stop, right now. No web page to visit.";
   const std::string whom = message.to.empty() ? "you" : message.to.front().email;
   return "Quillmere will ask " + name + " to remove " + whom + " from this list.";
-}
-
-std::string linkified(std::string_view text, std::string_view linkColor) {
-  const auto links = Linkify::find(text);
-  std::string out = "<div style=\"white-space: pre-wrap\">";
-  out.reserve(text.size() + text.size() / 8 + 64);
-  size_t copied = 0;
-  for (const auto& link : links) {
-    out += HTMLText::escape(text.substr(copied, link.begin - copied));
-    out += "<a href=\"" + HTMLText::escape(link.url) + "\" style=\"color: " + std::string(linkColor) +
-           "; text-decoration: none\">";
-    out += HTMLText::escape(text.substr(link.begin, link.end - link.begin));
-    out += "</a>";
-    copied = link.end;
-  }
-  out += HTMLText::escape(text.substr(copied));
-  out += "</div>";
-  return out;
 }
 
 }  // namespace quillmere::MessageView

@@ -61,8 +61,4 @@ std::string replacingInlineImages(std::string_view html, const std::map<std::str
 std::string unsubscribeTitle(const MessageDetail& message);
 std::string unsubscribeMessage(const MessageDetail& message);
 
-// A plain-text body as rich text: escaped, white space kept, its links
-// (Linkify) as anchors in `linkColor` ("#RRGGBB").
-std::string linkified(std::string_view text, std::string_view linkColor);
-
 }  // namespace quillmere::MessageView

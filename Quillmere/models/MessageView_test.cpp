@@ -135,15 +135,5 @@ TEST(MessageViewTest, UnsubscribeTexts) {
   EXPECT_EQ(MessageView::unsubscribeMessage(message), "Quillmere will ask Shop to remove you from this list.");
 }
 
-TEST(MessageViewTest, LinkifiedTextIsEscapedWithLiveLinks) {
-  EXPECT_EQ(MessageView::linkified("a <b> & https://x.io/?a=1&b=\"2\" end", "#112233"),
-            "<div style=\"white-space: pre-wrap\">a &lt;b&gt; &amp; "
-            "<a href=\"https://x.io/?a=1&amp;b=\" style=\"color: #112233; text-decoration: none\">https://x.io/?a=1&amp;b=</a>"
-            "&quot;2&quot; end</div>");
-  // Another scheme stays text.
-  EXPECT_EQ(MessageView::linkified("javascript:alert(1)", "#000000"),
-            "<div style=\"white-space: pre-wrap\">javascript:alert(1)</div>");
-}
-
 }  // namespace
 }  // namespace quillmere

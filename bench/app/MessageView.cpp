@@ -102,11 +102,10 @@ int main(int argc, char** argv) {
   const size_t units = quillmere::Linkify::utf16Length(text);
   size_t links = 0;
   const double find = median(21, [&] { links = quillmere::Linkify::find(text.substr(0, 190 * 1024)).size(); });
-  const double rich = median(21, [&] { quillmere::MessageView::linkified(text.substr(0, 190 * 1024), "#5B5BEF"); });
   const double whole = median(21, [&] { quillmere::Linkify::find(text); });
-  std::printf("linkify 190 KB of text (%zu links): %.2f ms (goal < 50); as rich text %.2f ms; "
+  std::printf("linkify 190 KB of text (%zu links): %.2f ms (goal < 50); "
               "200 KB (%zu UTF-16 units, over the limit) %.2f ms\n",
-              links, find, rich, units, whole);
+              links, find, units, whole);
 
   QQmlEngine engine;
   engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
