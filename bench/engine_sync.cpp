@@ -1,11 +1,13 @@
 // The engine against a local Dovecot with a 10,000- and a 100,000-message
-// inbox. For each: time (and our CPU time) from adding the account until the
-// newest 400 are listable and until the first idle status; the backfill of
-// one full pass (5 windows of 1000 UIDs) as headers per second beside a raw
-// UID FETCH of the same items on one connection; then, with every header the
-// backfill will take stored, a quick and a full pass over the unchanged
-// mailbox with the IMAP commands they send, counted by a relay.
-// The seeded mail is one message folder; conversations of five messages.
+// inbox of realistic mail (a few KB each, text and HTML alternatives in varied
+// charsets and transfer encodings, some attachments). For each: time (and
+// our CPU time) from adding the account until the newest 400 are listable
+// and until the first idle status; the backfill of one full pass (5 windows
+// of 1000 UIDs) as headers per second beside a raw UID FETCH of the same
+// items on one connection; the body prefetch of every stored message as
+// bodies per second beside raw fetches of the same messages; then, with every
+// header the backfill will take stored, a quick and a full pass over the
+// unchanged mailbox with the IMAP commands they send, counted by a relay.
 //
 //   bench_engine_sync            both sizes
 //   bench_engine_sync 100000     one size
@@ -19,6 +21,7 @@
 #include <atomic>
 #include <chrono>
 #include <algorithm>
+#include <cctype>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +33,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/Base64.h"
 #include "engine/AccountSession.h"
 #include "engine/IncomingHeaderBuilder.h"
 #include "engine/MailEngine.h"
@@ -52,17 +56,123 @@ constexpr int kSeedBatch = 10000;
 constexpr std::uint32_t kFirstWindow = AccountSession::kInboxFirstWindow;
 constexpr std::uint32_t kBackfillPass = AccountSession::kBackfillWindow * AccountSession::kBackfillWindowsPerPass;
 
-// Conversations of five: each message answers the one before it.
+// Realistic mail in conversations of five (each message answers the one
+// before it): a few KB of text as plain and HTML alternatives in varied
+// charsets and transfer encodings, some HTML only, one in six with an
+// attachment. The same n always gives the same bytes.
+class Words {
+ public:
+  explicit Words(int n) : state_(static_cast<std::uint32_t>(n) * 2654435761u + 12345u) {}
+  std::uint32_t next(std::uint32_t below) {
+    state_ = state_ * 1664525u + 1013904223u;
+    return (state_ >> 8) % below;
+  }
+  // Sentences of ASCII words with the given non-ASCII word now and then.
+  std::string paragraph(std::string_view special) {
+    static constexpr const char* kWords[] = {"the",     "report", "meeting", "schedule", "project", "review",
+                                             "budget",  "team",   "update",  "please",   "attached", "draft",
+                                             "quarter", "client", "numbers", "shipping", "release", "notes",
+                                             "thanks",  "friday", "office",  "question", "answer",  "invoice"};
+    std::string text;
+    int sentences = 3 + static_cast<int>(next(4));
+    for (int s = 0; s < sentences; ++s) {
+      int words = 8 + static_cast<int>(next(10));
+      for (int w = 0; w < words; ++w) {
+        std::string word = next(12) == 0 ? std::string(special) : kWords[next(std::size(kWords))];
+        if (w == 0) word[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(word[0])));
+        text += (w ? " " : "") + word;
+      }
+      text += s + 1 < sentences ? ". " : ".";
+    }
+    return text;
+  }
+
+ private:
+  std::uint32_t state_;
+};
+
+std::string quotedPrintable(std::string_view bytes) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  size_t column = 0;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    auto c = static_cast<unsigned char>(bytes[i]);
+    if (c == '\n') {
+      out += '\n';
+      column = 0;
+      continue;
+    }
+    std::string piece = c == '\r' || (c >= 32 && c < 127 && c != '=') ? std::string(1, static_cast<char>(c))
+                                                                       : std::string{'=', kHex[c >> 4], kHex[c & 15]};
+    if (c != '\r' && column + piece.size() > 75) {
+      out += "=\r\n";
+      column = 0;
+    }
+    out += piece;
+    if (c != '\r') column += piece.size();
+  }
+  return out;
+}
+
+std::string base64Lines(std::string_view bytes) {
+  std::string encoded = base64Encoded(bytes);
+  std::string out;
+  for (size_t i = 0; i < encoded.size(); i += 76) out += encoded.substr(i, 76) + "\r\n";
+  return out;
+}
+
+struct Charset {
+  const char* name;
+  const char* special;  // one word in that charset's bytes
+};
+constexpr Charset kUTF8{"utf-8", "caf\xC3\xA9 \xE2\x80\x94 \xE2\x9C\x93"};
+constexpr Charset kLatin1{"iso-8859-1", "r\xE9sum\xE9 na\xEFve"};
+constexpr Charset kWindows1252{"windows-1252", "\x93quoted\x94 \x80" "5"};
+
+std::string textPart(const std::string& text, const Charset& charset, bool base64, bool html) {
+  std::string head = std::string("Content-Type: text/") + (html ? "html" : "plain") + "; charset=" + charset.name +
+                     "\r\nContent-Transfer-Encoding: " + (base64 ? "base64" : "quoted-printable") + "\r\n\r\n";
+  return head + (base64 ? base64Lines(text) : quotedPrintable(text) + "\r\n");
+}
+
+std::string attachmentPart(Words& words, int n) {
+  bool pdf = n % 12 == 3;
+  std::string bytes(pdf ? 24000 + words.next(40000) : 6000 + words.next(14000), '\0');
+  for (auto& byte : bytes) byte = static_cast<char>(words.next(256));
+  return std::string("Content-Type: ") + (pdf ? "application/pdf; name=\"report.pdf\"" : "image/png; name=\"photo.png\"") +
+         "\r\nContent-Disposition: attachment; filename=\"" + (pdf ? "report.pdf" : "photo.png") +
+         "\"\r\nContent-Transfer-Encoding: base64\r\n\r\n" + base64Lines(bytes);
+}
+
 std::string message(int n) {
-  std::string body = "Line of text for message " + std::to_string(n) + ".\r\n";
+  Words words(n);
+  const Charset& charset = n % 3 == 0 ? kUTF8 : n % 3 == 1 ? kLatin1 : kWindows1252;
+  std::vector<std::string> paragraphs;
+  int count = 4 + static_cast<int>(words.next(8));
+  for (int p = 0; p < count; ++p) paragraphs.push_back(words.paragraph(charset.special));
+  std::string text = "Hello,\r\n\r\n";
+  std::string html = "<html><head><style>p{margin:0 0 1em}</style></head><body><div class=\"mail\"><p>Hello,</p>\r\n";
+  for (const auto& paragraph : paragraphs) {
+    text += paragraph + "\r\n\r\n";
+    html += "<p style=\"font-family:Arial,sans-serif;font-size:14px\">" + paragraph + "</p>\r\n";
+  }
+  text += "Regards,\r\nSender " + std::to_string(n % 97) + "\r\n";
+  html += "<p>Regards,<br><b>Sender " + std::to_string(n % 97) + "</b></p></div></body></html>\r\n";
+
   std::string inReplyTo =
       n % 5 == 1 ? std::string() : "In-Reply-To: <bench-" + std::to_string(n - 1) + "@example.com>\r\n";
-  return "From: \"Sender " + std::to_string(n % 97) + "\" <sender" + std::to_string(n % 97) +
-         "@example.com>\r\nTo: Alice <alice@example.com>\r\nSubject: Status report " + std::to_string((n + 4) / 5) +
-         "\r\nDate: Sun, 13 Dec 2026 09:00:00 +0000\r\nMessage-ID: <bench-" + std::to_string(n) + "@example.com>\r\n" +
-         inReplyTo + "MIME-Version: 1.0\r\n"
-         "Content-Type: multipart/alternative; boundary=\"b\"\r\n\r\n--b\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n" +
-         body + "--b\r\nContent-Type: text/html; charset=utf-8\r\n\r\n<p>" + body + "</p>\r\n--b--\r\n";
+  std::string head = "From: \"Sender " + std::to_string(n % 97) + "\" <sender" + std::to_string(n % 97) +
+                     "@example.com>\r\nTo: Alice <alice@example.com>\r\nSubject: Status report " +
+                     std::to_string((n + 4) / 5) + "\r\nDate: Sun, 13 Dec 2026 09:00:00 +0000\r\nMessage-ID: <bench-" +
+                     std::to_string(n) + "@example.com>\r\n" + inReplyTo + "MIME-Version: 1.0\r\n";
+  bool base64 = n % 4 == 2;
+  if (n % 10 == 7) return head + textPart(html, charset, base64, true);  // HTML only
+  std::string alternative = "Content-Type: multipart/alternative; boundary=\"alt\"\r\n\r\n--alt\r\n" +
+                            textPart(text, charset, base64, false) + "--alt\r\n" + textPart(html, charset, base64, true) +
+                            "--alt--\r\n";
+  if (n % 6 != 3) return head + alternative;
+  return head + "Content-Type: multipart/mixed; boundary=\"mix\"\r\n\r\n--mix\r\n" + alternative + "--mix\r\n" +
+         attachmentPart(words, n) + "--mix--\r\n";
 }
 
 using SteadyClock = std::chrono::steady_clock;
@@ -107,7 +217,7 @@ FolderRecord inboxOf(Store& store) {
 std::unique_ptr<Dovecot> serverWith(int messages) {
   const char* configured = std::getenv("QUILLMERE_BENCH_MAIL");
   fs::path homes = fs::path(configured ? configured : "/var/tmp/quillmere-bench-mail") /
-                   ("inbox-" + std::to_string(messages));
+                   ("realistic-inbox-" + std::to_string(messages));
   fs::path marker = homes / "seeded";
   bool seeded = fs::exists(marker);
   if (!seeded) fs::remove_all(homes);
@@ -139,7 +249,14 @@ std::unique_ptr<Dovecot> serverWith(int messages) {
   std::uint32_t top = static_cast<std::uint32_t>(messages);
   std::uint32_t bottom = top > kFirstWindow + 2 * kBackfillPass ? top - kFirstWindow - 2 * kBackfillPass + 1 : 1;
   warm->fetchByUID(bottom, top, headerFetchItems());
-  std::printf("server warm-up (index, headers of UIDs %u-%u): %.1f s\n", bottom, top, since(start));
+  // And every message's bytes, read once as the prefetch and the raw
+  // fetches beside it will read them.
+  for (std::uint32_t first = bottom; first <= top; first += 1000) {
+    std::vector<imap::PartRequest> whole;
+    for (std::uint32_t uid = first; uid <= std::min(top, first + 999); ++uid) whole.push_back({uid, ""});
+    warm->fetchParts(whole, std::chrono::seconds(600));
+  }
+  std::printf("server warm-up (index, headers and bodies of UIDs %u-%u): %.1f s\n", bottom, top, since(start));
   // What the server alone takes on a new connection to give the newest 400.
   start = SteadyClock::now();
   auto probe = rawClient(*server);
@@ -313,38 +430,61 @@ void printCommands(const char* what, const std::vector<std::string>& lines, doub
   std::printf("\n");
 }
 
-// The same parts the prefetch fetched, as raw pipelined UID FETCH
-// BODY.PEEK[part] on one warmed connection: in bursts of the prefetch's 20
-// messages and in one burst; the faster is the reference.
-void rawPartFetch(const Dovecot& server, const std::vector<imap::PartRequest>& requests, double prefetchSeconds) {
+// The same messages the prefetch fetched, on one warmed connection as raw
+// pipelined UID FETCH: of the parts the prefetch asked for and of the whole
+// messages (BODY.PEEK[]), each in bursts of the prefetch's 20 messages and
+// in one burst. The faster whole-message fetch is the goal's reference.
+void rawFetchBeside(const Dovecot& server, const std::vector<imap::PartRequest>& requests, double prefetchSeconds) {
   auto raw = rawClient(server);
   raw->select("INBOX");
   raw->fetchParts({requests.front()}, std::chrono::seconds(60));
-  constexpr size_t kBurst = 20;
-  auto timedFetch = [&](size_t burst) {
+  std::vector<imap::PartRequest> whole;
+  for (const auto& request : requests) {
+    if (whole.empty() || whole.back().uid != request.uid) whole.push_back({request.uid, ""});
+  }
+  constexpr size_t kBurstMessages = 20;
+  auto timedFetch = [&](const std::vector<imap::PartRequest>& all, size_t burst) {
     auto start = SteadyClock::now();
     double cpuStart = cpuSeconds();
     size_t bodies = 0;
-    for (size_t i = 0; i < requests.size(); i += burst) {
-      std::vector<imap::PartRequest> some(requests.begin() + static_cast<std::ptrdiff_t>(i),
-                                         requests.begin() + static_cast<std::ptrdiff_t>(std::min(requests.size(), i + burst)));
+    for (size_t i = 0; i < all.size();) {
+      // A burst ends after its 20th message, so its parts stay together.
+      size_t end = i;
+      for (size_t messages = 0; end < all.size() && messages < burst; ++messages) {
+        std::uint32_t uid = all[end].uid;
+        while (end < all.size() && all[end].uid == uid) ++end;
+      }
+      std::vector<imap::PartRequest> some(all.begin() + static_cast<std::ptrdiff_t>(i),
+                                         all.begin() + static_cast<std::ptrdiff_t>(end));
       bodies += raw->fetchParts(some, std::chrono::seconds(600)).size();
+      i = end;
     }
     return Timing{since(start), cpuSeconds() - cpuStart, bodies};
   };
-  std::vector<Timing> bursts, whole;
+  struct Runs {
+    const char* label;
+    const std::vector<imap::PartRequest>* requests;
+    size_t burst;
+    std::vector<Timing> runs;
+  };
+  std::vector<Runs> all = {{"raw part fetch in bursts of 20", &requests, kBurstMessages, {}},
+                           {"raw part fetch in one burst", &requests, requests.size(), {}},
+                           {"raw BODY.PEEK[] fetch in bursts of 20", &whole, kBurstMessages, {}},
+                           {"raw BODY.PEEK[] fetch in one burst", &whole, whole.size(), {}}};
   for (int run = 0; run < kRuns; ++run) {
-    bursts.push_back(timedFetch(kBurst));
-    whole.push_back(timedFetch(requests.size()));
+    for (auto& kind : all) kind.runs.push_back(timedFetch(*kind.requests, kind.burst));
   }
-  for (const auto& [label, runs] : {std::pair{"raw part fetch in bursts of 20", &bursts}, {"raw part fetch in one burst", &whole}}) {
-    Timing t = fastest(*runs);
-    std::printf("%s: %zu bodies in %.2f s = %.0f/s, %.2f s CPU (fastest of %d)\n", label, t.items, t.wall, t.rate(), t.cpu,
-                kRuns);
+  for (const auto& kind : all) {
+    Timing t = fastest(kind.runs);
+    std::printf("%s: %zu messages in %.2f s = %.0f/s, %.2f s CPU (fastest of %d)\n", kind.label, t.items, t.wall,
+                t.rate(), t.cpu, kRuns);
   }
-  double rawRate = std::max(fastest(bursts).rate(), fastest(whole).rate());
-  double prefetchRate = static_cast<double>(fastest(bursts).items) / prefetchSeconds;
-  std::printf("body prefetch at %.0f %% of the faster raw part fetch (goal >= 50 %%)\n", 100 * prefetchRate / rawRate);
+  double prefetchRate = static_cast<double>(whole.size()) / prefetchSeconds;
+  double partRate = std::max(fastest(all[0].runs).rate(), fastest(all[1].runs).rate());
+  double wholeRate = std::max(fastest(all[2].runs).rate(), fastest(all[3].runs).rate());
+  std::printf("body prefetch at %.0f %% of the faster raw BODY.PEEK[] fetch (goal >= 50 %%), %.0f %% of the faster "
+              "raw part fetch\n",
+              100 * prefetchRate / wholeRate, 100 * prefetchRate / partRate);
 }
 
 // Passes of a running session over the unchanged mailbox, through a relay
@@ -372,7 +512,7 @@ void unchangedPasses(const Dovecot& server) {
   std::printf("body prefetch: bodies of all %lld stored in %.2f s = %.0f/s, %.2f s CPU\n", static_cast<long long>(stored),
               took, static_cast<double>(stored) / took, cpuSeconds() - cpuStart);
   filled.session.stop();
-  rawPartFetch(server, requests, took);
+  rawFetchBeside(server, requests, took);
   auto extent = store->extent(inbox.id);
   std::printf("stored for the passes: %lld headers, UIDs %u-%u\n", static_cast<long long>(extent.count), extent.minUID,
               extent.maxUID);

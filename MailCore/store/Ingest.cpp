@@ -1,4 +1,6 @@
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/Sender.h"
@@ -48,11 +50,14 @@ std::vector<std::string> lookupIDs(const IncomingHeader& header, const std::stri
   return ids;
 }
 
-bool insertHeader(Connection& c, const IncomingHeader& header, const std::string& accountID, std::int64_t folderID) {
+// Inserts the message row and returns its row id; none when the folder
+// already holds that UID.
+std::optional<std::int64_t> insertHeader(Connection& c, const IncomingHeader& header, const std::string& accountID,
+                                         std::int64_t folderID) {
   bool stored = false;
   c.each("SELECT EXISTS (SELECT 1 FROM message WHERE folderId = ? AND uid = ?)",
          [&](const Row& row) { stored = row.boolean(0); }, folderID, header.uid);
-  if (stored) return false;
+  if (stored) return std::nullopt;
 
   std::string ownID = header.messageID.empty()
                           ? "local-" + std::to_string(folderID) + "-" + std::to_string(header.uid)
@@ -78,9 +83,7 @@ bool insertHeader(Connection& c, const IncomingHeader& header, const std::string
         header.subject, header.from.name, header.from.email, jsonColumn(header.to), jsonColumn(header.cc), header.replyTo,
         header.date.secondsSince1970, header.seen, header.flagged, header.answered, header.draft, hasAttachment,
         header.size, jsonColumn(header.attachments), header.bodyParts, header.listUnsubscribe, automated);
-  c.run("INSERT INTO message_fts (rowid, subject, sender, recipients, body) VALUES (?, ?, ?, ?, '')", c.lastInsertRowID(),
-        header.subject, header.from.name + " " + header.from.email, recipientsText(header));
-  return true;
+  return c.lastInsertRowID();
 }
 
 }  // namespace
@@ -88,11 +91,20 @@ bool insertHeader(Connection& c, const IncomingHeader& header, const std::string
 int Store::insertHeaders(const std::vector<IncomingHeader>& headers, const std::string& accountID, std::int64_t folderID) {
   if (headers.empty()) return 0;
   return writer().write([&](Connection& c) {
-    int inserted = 0;
+    // The text index rows go in after every message row: a message insert
+    // runs in a statement savepoint (a unique key, triggers), and each
+    // savepoint makes the text index write out what it holds, which cost a
+    // tiny index segment per message, later merged again.
+    std::vector<std::pair<std::int64_t, const IncomingHeader*>> inserted;
+    inserted.reserve(headers.size());
     for (const auto& header : headers) {
-      if (insertHeader(c, header, accountID, folderID)) ++inserted;
+      if (auto rowID = insertHeader(c, header, accountID, folderID)) inserted.emplace_back(*rowID, &header);
     }
-    return inserted;
+    for (const auto& [rowID, header] : inserted) {
+      c.run("INSERT INTO message_fts (rowid, subject, sender, recipients, body) VALUES (?, ?, ?, ?, '')", rowID,
+            header->subject, header->from.name + " " + header->from.email, recipientsText(*header));
+    }
+    return static_cast<int>(inserted.size());
   });
 }
 
