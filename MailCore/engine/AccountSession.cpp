@@ -287,6 +287,11 @@ void AccountSession::runOutgoing(imap::ImapClient& client) {
   outgoing_->uploadDrafts(*this, client);
 }
 
+bool AccountSession::hasWaitingWork() const {
+  std::lock_guard guard(lock_);
+  return changesWaiting_ || !jobs_.empty() || !urgentBodies_.empty();
+}
+
 void AccountSession::serviceWaitingWork(imap::ImapClient& client) {
   bool changes;
   {

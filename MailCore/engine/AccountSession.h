@@ -164,6 +164,7 @@ class AccountSession {
 
   // ---- The loop's steps ----------------------------------------------------
   void serviceWaitingWork(imap::ImapClient& client);
+  bool hasWaitingWork() const;  // what serviceWaitingWork would do
   void failJobs(std::exception_ptr error);
   // Header sync of one folder and the backfill of older headers.
   void syncFolder(const FolderRecord& folder, imap::ImapClient& client);

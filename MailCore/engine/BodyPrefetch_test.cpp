@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <map>
+
 #include "engine/AccountSession.h"
 #include "net/imap/Decoders.h"
 #include "store/Store.h"
@@ -84,6 +87,34 @@ TEST_F(BodyPrefetch, DecodesEveryKindAndLeavesNoMessageMissing) {
   auto nofrom = stored("nofrom");
   EXPECT_EQ(nofrom.from.email, "unknown");
   EXPECT_TRUE(nofrom.isBodyLoaded);
+}
+
+// Batches whose messages alternate between two folders: every message gets
+// its own body, though the next batch's fetch is sent before the last one's
+// answers are read and a change of folder must wait for them.
+TEST_F(BodyPrefetch, BatchesAcrossTwoFoldersEachGetTheirOwnBodies) {
+  std::map<std::string, std::vector<std::string>> seeded;
+  for (int n = 0; n < 50; ++n) {
+    std::string folder = n % 2 ? "Archive" : "INBOX";
+    std::string id = "mail-" + std::to_string(n);
+    char date[64];
+    std::snprintf(date, sizeof date, "Date: Sun, 13 Dec 2026 %02d:%02d:00 +0000\r\n", 10 + n / 60, n % 60);
+    seeded[folder].push_back(message(id, "From: A <a@example.com>\r\n" + std::string(date) +
+                                             "Content-Type: text/plain; charset=utf-8\r\n",
+                                     "Body of " + id + "\r\n"));
+  }
+  for (const auto& [folder, messages] : seeded) server_->seed("bob", folder, messages);
+  auto& client = session_->onLoop().connect();
+  for (const auto& folder : store_->folders("acct")) {
+    if (folder.role == FolderRole::inbox || folder.role == FolderRole::archive) session_->onLoop().syncFolder(folder, client);
+  }
+  ASSERT_GE(store_->messagesMissingBody("acct", 100).size(), 50u);
+  session_->onLoop().prefetchBodies(client);
+  EXPECT_TRUE(store_->messagesMissingBody("acct", 100).empty());
+  for (int n = 0; n < 50; ++n) {
+    std::string id = "mail-" + std::to_string(n);
+    EXPECT_EQ(stored(id).text, "Body of " + id + "\r\n") << id;
+  }
 }
 
 }  // namespace

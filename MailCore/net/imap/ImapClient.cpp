@@ -125,6 +125,7 @@ void ImapClient::refreshCapabilities() {
 }
 
 void ImapClient::connect() {
+  bursts_.clear();
   auto greeting = connection_->open();
   captureCapabilities(greeting);
   if (connection_->settings().security == TransportSecurity::startTLS) {
@@ -288,8 +289,12 @@ std::vector<MessageSummary> ImapClient::fetchFromUID(uint32_t first, const Fetch
 
 std::map<uint32_t, std::vector<FetchedPart>> ImapClient::fetchParts(const std::vector<PartRequest>& requests,
                                                                     Duration timeLimit) {
-  std::map<uint32_t, std::vector<FetchedPart>> result;
-  if (requests.empty()) return result;
+  if (requests.empty()) return {};
+  sendParts(requests, timeLimit);
+  return receiveParts();
+}
+
+void ImapClient::sendParts(const std::vector<PartRequest>& requests, Duration timeLimit) {
   // One command per message, every section of it in that command.
   std::vector<std::pair<uint32_t, std::vector<std::string>>> perMessage;
   std::map<uint32_t, size_t> index;
@@ -303,40 +308,70 @@ std::map<uint32_t, std::vector<FetchedPart>> ImapClient::fetchParts(const std::v
     if (inserted) perMessage.push_back({request.uid, {}});
     perMessage[found->second].second.push_back(request.section);
   }
-  auto deadline = std::chrono::steady_clock::now() + timeLimit;
-  connection_->setDeadline(deadline);
+  PartBurst burst;
+  burst.deadline = std::chrono::steady_clock::now() + timeLimit;
+  connection_->setDeadline(burst.deadline);
   struct Restore {
     ImapConnection& connection;
     ~Restore() { connection.setDeadline(std::nullopt); }
   } restore{*connection_};
+  try {
+    for (const auto& [uid, sections] : perMessage) {
+      std::string items;
+      for (const auto& section : sections) items += (items.empty() ? "BODY.PEEK[" : " BODY.PEEK[") + section + "]";
+      burst.waiting.insert(connection_->send("UID FETCH " + std::to_string(uid) + " (UID " + items + ")"));
+      burst.uids.insert(uid);
+    }
+  } catch (...) {
+    bursts_.clear();  // the connection is gone
+    throw;
+  }
+  bursts_.push_back(std::move(burst));
+}
 
-  std::set<std::string> waiting;
-  for (const auto& [uid, sections] : perMessage) {
-    std::string items;
-    for (const auto& section : sections) items += (items.empty() ? "BODY.PEEK[" : " BODY.PEEK[") + section + "]";
-    waiting.insert(connection_->send("UID FETCH " + std::to_string(uid) + " (UID " + items + ")"));
+std::map<uint32_t, std::vector<FetchedPart>> ImapClient::receiveParts() {
+  if (bursts_.empty()) return {};
+  connection_->setDeadline(bursts_.front().deadline);
+  struct Restore {
+    ImapConnection& connection;
+    ~Restore() { connection.setDeadline(std::nullopt); }
+  } restore{*connection_};
+  try {
+    while (!bursts_.front().waiting.empty()) readPartResponse();
+  } catch (...) {
+    bursts_.clear();  // the connection is gone
+    throw;
   }
-  std::optional<ImapError> refusal;
-  while (!waiting.empty()) {
-    Response response = connection_->read();
-    if (response.kind == Response::Kind::tagged) {
-      if (!waiting.erase(response.tag)) unexpectedTag();
-      if (response.status.status != ResponseStatus::ok && !refusal) {
-        refusal = connection_->refused(ImapError::Kind::fetchFailed, "FETCH", response.status);
-      }
-      continue;
+  PartBurst burst = std::move(bursts_.front());
+  bursts_.pop_front();
+  if (burst.refusal) throw *burst.refusal;
+  return std::move(burst.fetched);
+}
+
+void ImapClient::readPartResponse() {
+  Response response = connection_->read();
+  if (response.kind == Response::Kind::tagged) {
+    auto burst = std::find_if(bursts_.begin(), bursts_.end(), [&](const PartBurst& b) { return b.waiting.count(response.tag); });
+    if (burst == bursts_.end()) unexpectedTag();
+    burst->waiting.erase(response.tag);
+    if (response.status.status != ResponseStatus::ok && !burst->refusal) {
+      burst->refusal = connection_->refused(ImapError::Kind::fetchFailed, "FETCH", response.status);
     }
-    if (response.kind != Response::Kind::untagged) continue;
-    throwIfBye(response);
-    auto* data = std::get_if<FetchData>(&response.data);
-    if (!data || !data->uid || !index.count(*data->uid)) continue;
-    for (auto& section : data->sections) {
-      if (!section.data) continue;
-      result[*data->uid].push_back({std::move(section.section), std::move(*section.data)});
-    }
+    return;
   }
-  if (refusal) throw *refusal;
-  return result;
+  if (response.kind != Response::Kind::untagged) return;
+  throwIfBye(response);
+  auto* data = std::get_if<FetchData>(&response.data);
+  if (!data || !data->uid) return;
+  // A server answers in order, so the oldest burst still waiting for this
+  // UID is the one it answers.
+  auto burst = std::find_if(bursts_.begin(), bursts_.end(),
+                            [&](const PartBurst& b) { return !b.waiting.empty() && b.uids.count(*data->uid); });
+  if (burst == bursts_.end()) return;
+  for (auto& section : data->sections) {
+    if (!section.data) continue;
+    burst->fetched[*data->uid].push_back({std::move(section.section), std::move(*section.data)});
+  }
 }
 
 std::string ImapClient::fetchPart(uint32_t uid, const std::string& section) {

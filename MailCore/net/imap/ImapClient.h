@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -121,6 +123,14 @@ class ImapClient {
   // the connection. Per UID, the sections that came back.
   std::map<uint32_t, std::vector<FetchedPart>> fetchParts(const std::vector<PartRequest>& requests,
                                                           Duration timeLimit);
+  // The same in halves, so the server can work on the next burst while the
+  // caller handles the last: sendParts() puts one burst's commands on the
+  // wire, receiveParts() reads the answers of the oldest burst sent (its time
+  // limit counts from its sending). No other command may be sent while a
+  // burst is unreceived; a failure that closes the connection drops them all.
+  void sendParts(const std::vector<PartRequest>& requests, Duration timeLimit);
+  std::map<uint32_t, std::vector<FetchedPart>> receiveParts();
+  size_t burstsInFlight() const { return bursts_.size(); }
   // One section of one message; empty when the server sent nothing.
   std::string fetchPart(uint32_t uid, const std::string& section);
 
@@ -179,7 +189,20 @@ class ImapClient {
   [[noreturn]] void unexpectedTag();
   std::vector<std::pair<uint32_t, uint32_t>> copyPairs(const std::optional<ResponseCode>& code, size_t count) const;
 
+  // One burst of part fetches on the wire: its commands' tags not yet
+  // answered and what came back so far.
+  struct PartBurst {
+    std::set<std::string> waiting;
+    std::set<uint32_t> uids;
+    std::chrono::steady_clock::time_point deadline;
+    std::map<uint32_t, std::vector<FetchedPart>> fetched;
+    std::optional<ImapError> refusal;
+  };
+  // Reads one response of the bursts on the wire into the burst it answers.
+  void readPartResponse();
+
   std::unique_ptr<ImapConnection> connection_;
+  std::deque<PartBurst> bursts_;
   std::set<std::string> capabilities_;
   Credentials credentials_;
 };

@@ -121,6 +121,47 @@ TEST(ImapClientBadServer, AnUnreadableMessageHoldsNoOtherBack) {
   EXPECT_EQ(client->select("INBOX").messageCount, 3u);
 }
 
+// Bursts of part fetches on the wire at once: each gets its own answers,
+// even those the server sends before it has finished the burst before, and
+// a refused burst fails alone.
+TEST(ImapClientBadServer, BurstsOnTheWireKeepTheirOwnAnswers) {
+  std::string firstTag;
+  ScriptedServer server(kGreeting, [&](const std::string& line) -> std::string {
+    if (line.find(" LOGIN ") != std::string::npos) return "$TAG OK [CAPABILITY IMAP4rev1] in\r\n";
+    if (line.find(" SELECT ") != std::string::npos) return "* 3 EXISTS\r\n$TAG OK [READ-WRITE] done\r\n";
+    if (line.find("UID FETCH 1 ") != std::string::npos) {
+      firstTag = line.substr(0, line.find(' '));
+      return "* 1 FETCH (UID 1 BODY[1] \"one\")\r\n";  // finished only after the next burst's answer
+    }
+    if (line.find("UID FETCH 2 ") != std::string::npos) {
+      return "* 2 FETCH (UID 2 BODY[1] \"two\")\r\n" + firstTag + " OK done\r\n$TAG OK done\r\n";
+    }
+    if (line.find("UID FETCH 3 ") != std::string::npos) return "$TAG NO refused\r\n";
+    return "$TAG BAD unexpected\r\n";
+  });
+  auto client = clientFor(server);
+  client->connect();
+  client->login("ann", kPassword);
+  client->select("INBOX");
+  for (std::uint32_t uid : {1u, 2u, 3u}) client->sendParts({{uid, "1"}}, std::chrono::seconds(10));
+  EXPECT_EQ(client->burstsInFlight(), 3u);
+  auto first = client->receiveParts();
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(first[1].at(0).bytes, "one");
+  auto second = client->receiveParts();
+  ASSERT_EQ(second.size(), 1u);
+  EXPECT_EQ(second[2].at(0).bytes, "two");
+  try {
+    client->receiveParts();
+    ADD_FAILURE() << "the refused burst did not fail";
+  } catch (const ImapError& error) {
+    EXPECT_EQ(error.kind(), ImapError::Kind::fetchFailed);
+  }
+  EXPECT_EQ(client->burstsInFlight(), 0u);
+  EXPECT_TRUE(client->isConnected());
+  EXPECT_EQ(client->select("INBOX").messageCount, 3u);
+}
+
 // A message too large to hold is passed by, not held: it arrives without
 // what was over the limits and costs neither the others nor the connection.
 TEST(ImapClientBadServer, AMessageOverTheLimitsHoldsNoOtherBack) {
