@@ -20,6 +20,10 @@ using sql::Value;
 // which need every listed row of a conversation, go to the summary query.
 std::vector<ThreadSummary> Store::folderThreads(Connection& c, const ThreadQuery& query, Date now) {
   if (query.starredOnly || query.attachmentsOnly) return summaries(c, query, now, nullptr);
+  return walkedSummaries(c, query, now, pickFolderConversations(c, query, now));
+}
+
+ConversationKeys pickFolderConversations(Connection& c, const ThreadQuery& query, Date now) {
   const bool byFolder = query.scope.kind == ThreadQuery::Scope::Kind::folder;
   NewestRowWalk walk;
   walk.folderIDs = folderIDsWhere(c, byFolder ? "id = ?" : "role = ?",
@@ -49,7 +53,7 @@ std::vector<ThreadSummary> Store::folderThreads(Connection& c, const ThreadQuery
     if (unread && unread->count(id) == 0) return false;
     return !query.category || people.contains(row.accountID, row.threadKey, id) == wantPeople;
   };
-  return walkedSummaries(c, query, now, walk.pick(c, query.limit));
+  return walk.pick(c, query.limit);
 }
 
 }  // namespace quillmere

@@ -1,10 +1,12 @@
 // Random writes against live snapshots: after each write, every observed
 // query's newest snapshot must equal the snapshot computed from scratch.
 // Whatever a live snapshot keeps between computations (reads shared across
-// queries, the people rule of unread conversations, ...) is thereby checked
-// against every kind of change the store makes.
+// queries, the unread conversations of the counts, the summaries of listed
+// conversations, the people rule) is thereby checked against every kind of
+// change the store makes, and against time passing over snoozes' ends.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <random>
 #include <sstream>
 #include <string>
@@ -43,7 +45,7 @@ std::string difference(const Store::Snapshot& live, const Store::Snapshot& fresh
 class LiveSnapshotTest : public ::testing::TestWithParam<bool> {
  protected:
   LiveSnapshotTest() {
-    store->setClock([] { return Date::fromUnix(kNow); });
+    store->setClock([this] { return Date::fromUnix(now); });
     testing::addTestAccount(*store, "a", "me@a.org");
     testing::addTestAccount(*store, "b", "me@b.org", "alias@b.org");
     for (const char* account : {"a", "b"}) {
@@ -69,9 +71,10 @@ class LiveSnapshotTest : public ::testing::TestWithParam<bool> {
     // Half the mail in the inbox, the rest anywhere.
     std::int64_t folder = pick(2) ? owned[0] : owned[static_cast<size_t>(pick(static_cast<int>(owned.size())))];
     std::optional<double> snoozed;
-    if (pick(10) == 0) snoozed = kNow + (pick(2) ? 600 : -600);
+    if (pick(10) == 0) snoozed = now + (pick(2) ? 600 : -600);
     return testing::addTestMessage(*store, {.accountID = accountID, .folderID = folder, .threadKey = thread(accountID),
-                                            .fromEmail = sender(accountID), .date = kNow - 50'000 + ++clock * 13,
+                                            .subject = "s" + std::to_string(pick(5)), .fromEmail = sender(accountID),
+                                            .date = kNow - 50'000 + ++clock * 13,
                                             .seen = pick(3) == 0, .flagged = pick(6) == 0, .automated = pick(3) == 0,
                                             .snoozedUntil = snoozed});
   }
@@ -91,13 +94,24 @@ class LiveSnapshotTest : public ::testing::TestWithParam<bool> {
                                  [](const sql::Row& row) { return row.int64(0); }, accountID);
     });
   }
+  // Takes deliveries until the live snapshot equals the one computed from
+  // scratch now. Values may come one per commit or several commits at once.
+  void catchUp(Stream<Store::Snapshot>& stream, Store::Snapshot& live, const ThreadQuery& query, const std::string& what) {
+    auto fresh = StoreTestAccess::freshSnapshot(*store, query, Date::fromUnix(now));
+    while (live != fresh) {
+      auto next = stream.next(5s);
+      ASSERT_TRUE(next) << what << ": live snapshot differs in" << difference(live, fresh);
+      live = *next;
+    }
+  }
+
   void run(const std::string& sql, std::int64_t row) {
     store->writer().write([&](sql::Connection& c) { c.run(sql, row); });
   }
 
   // One write of a random kind; returns what it did.
   std::string randomWrite() {
-    switch (pick(17)) {
+    switch (pick(21)) {
       case 0: store->setSeen(pick(2), someRows(3)); return "seen";
       case 1: store->setSeen(pick(2), someRows(3)); return "seen";
       case 2: store->setFlagged(pick(2), someRows(2)); return "flagged";
@@ -108,7 +122,7 @@ class LiveSnapshotTest : public ::testing::TestWithParam<bool> {
       }
       case 4: {
         std::optional<Date> until;
-        if (pick(3)) until = Date::fromUnix(kNow + (pick(2) ? 900 : -900));
+        if (pick(3)) until = Date::fromUnix(now + (pick(2) ? 300 : -900));  // 300: ends at the next step of time
         store->snooze(someRows(2), until);
         return "snooze";
       }
@@ -170,6 +184,32 @@ class LiveSnapshotTest : public ::testing::TestWithParam<bool> {
         store->enqueueOutgoing(message, Date::fromUnix(kNow + 60));
         return "outbox";
       }
+      case 16: {
+        // A folder takes another role and gives it back later.
+        static const FolderRole kRoles[] = {FolderRole::other, FolderRole::inbox, FolderRole::junk};
+        store->writer().write([&](sql::Connection& c) {
+          c.run("UPDATE folder SET role = ? WHERE id = ?", std::string(rawValue(kRoles[pick(3)])), folders["a"][5]);
+        });
+        return "folder role";
+      }
+      case 17:
+      case 20: {
+        // Time passes (snoozes end on the way), and a new message makes the
+        // snapshots compute again.
+        now = now + 400;
+        addMessage();
+        return "time passes";
+      }
+      case 18: {
+        // Columns only a summary shows, of one of the newest rows (those the
+        // summaries show).
+        const char* sql = pick(2) ? "UPDATE message SET subject = subject || 'x' WHERE id = ?"
+                                  : "UPDATE message SET hasAttachment = 1 - hasAttachment WHERE id = ?";
+        store->writer().write([&](sql::Connection& c) {
+          c.run(sql, *c.int64("SELECT id FROM message ORDER BY date DESC LIMIT 1 OFFSET ?", pick(20)));
+        });
+        return "subject or attachment";
+      }
       default: store->setSeen(false, someRows(4)); return "unread";
     }
   }
@@ -179,6 +219,7 @@ class LiveSnapshotTest : public ::testing::TestWithParam<bool> {
   std::map<std::string, std::vector<std::int64_t>> folders;
   std::mt19937 random{20261214};
   int clock = 0;
+  std::atomic<double> now{kNow};
 };
 
 TEST_P(LiveSnapshotTest, AfterEveryWriteTheLiveSnapshotIsTheFreshOne) {
@@ -190,6 +231,10 @@ TEST_P(LiveSnapshotTest, AfterEveryWriteTheLiveSnapshotIsTheFreshOne) {
       updates,
       ThreadQuery(Scope::role(FolderRole::archive), "b", false, SearchQuery(), std::nullopt, 20),
       ThreadQuery(Scope::starred(), std::nullopt, false, SearchQuery(), std::nullopt, 300),
+      // The folder whose role changes, and junk: lists of other kinds, one
+      // short enough that conversations leave it and come back.
+      ThreadQuery(Scope::folder(folders["a"][5]), std::nullopt, false, SearchQuery(), std::nullopt, 300),
+      ThreadQuery(Scope::role(FolderRole::junk), std::nullopt, false, SearchQuery(), std::nullopt, 4),
   };
   std::vector<Stream<Store::Snapshot>> streams;
   std::vector<Store::Snapshot> live;
@@ -201,24 +246,40 @@ TEST_P(LiveSnapshotTest, AfterEveryWriteTheLiveSnapshotIsTheFreshOne) {
   }
   for (int write = 0; write < kWrites; ++write) {
     std::string what = randomWrite();
+    // Dates are distinct here, so no tie at the limit decides the pick.
+    ASSERT_EQ(StoreTestAccess::freshSnapshot(*store, queries[0], Date::fromUnix(now)).latestUnread,
+              StoreTestAccess::latestUnread(*store, Date::fromUnix(now), 24))
+        << "write " << write;
     for (size_t q = 0; q < queries.size(); ++q) {
-      auto fresh = StoreTestAccess::freshSnapshot(*store, queries[q], Date::fromUnix(kNow));
-      if (q == 0) {
-        // Dates are distinct here, so no tie at the limit decides the pick.
-        ASSERT_EQ(fresh.latestUnread, StoreTestAccess::latestUnread(*store, Date::fromUnix(kNow), 24)) << "write " << write;
-      }
-      // Values may come one per commit or several commits at once; the
-      // newest must end up equal to the fresh one.
-      while (live[q] != fresh) {
-        auto next = streams[q].next(5s);
-        ASSERT_TRUE(next) << "write " << write << " (" << what << "), query " << q << ": live snapshot differs in"
-                          << difference(live[q], fresh);
-        live[q] = *next;
-      }
+      std::ostringstream where;
+      where << "write " << write << " (" << what << "), query " << q;
+      ASSERT_NO_FATAL_FAILURE(catchUp(streams[q], live[q], queries[q], where.str()));
     }
   }
   // Deliveries always differ from the one before, so any later one is wrong.
   for (auto& stream : streams) EXPECT_FALSE(stream.next(300ms));
+}
+
+TEST_P(LiveSnapshotTest, OneCommitChangingThousandsOfConversationsDeliversTheFreshSnapshot) {
+  const auto inbox = ThreadQuery(Scope::role(FolderRole::inbox), std::nullopt, false, SearchQuery(), std::nullopt, 300);
+  // 2,500 more unread inbox conversations of one message each.
+  store->writer().write([&](sql::Connection& c) {
+    c.run("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2500)\n"
+          "INSERT INTO message (accountId, folderId, uid, messageId, threadKey, date, fromEmail)\n"
+          "SELECT 'a', ?, 100000 + i, '<bulk' || i || '@x.org>', 'bulk' || i, ? + i, 'ann@x.org' FROM n",
+          folders["a"][0], kNow - 10'000);
+  });
+  auto stream = store->observe(inbox);
+  auto live = stream.next(5s);
+  ASSERT_TRUE(live);
+  const auto rows = inboxRows("a");
+  ASSERT_GT(rows.size(), 2500u);
+  store->move(rows, FolderRole::archive);
+  ASSERT_NO_FATAL_FAILURE(catchUp(stream, *live, inbox, "archive all"));
+  store->move(rows, FolderRole::inbox);
+  ASSERT_NO_FATAL_FAILURE(catchUp(stream, *live, inbox, "back in the inbox"));
+  store->setSeen(true, {rows.back()});
+  ASSERT_NO_FATAL_FAILURE(catchUp(stream, *live, inbox, "one read afterwards"));
 }
 
 INSTANTIATE_TEST_SUITE_P(InMemoryAndOnDisk, LiveSnapshotTest, ::testing::Values(false, true),

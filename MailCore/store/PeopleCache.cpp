@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "store/ChangeTriggers.h"
 #include "store/ThreadStatements.h"
 
 namespace quillmere {
@@ -26,34 +27,18 @@ constexpr const char* kTriggers =
     "CREATE TEMP TRIGGER people_account_delete AFTER DELETE ON main.account BEGIN SELECT quillmere_people_changed(); END;\n"
     "CREATE TEMP TRIGGER people_account_update AFTER UPDATE ON main.account BEGIN SELECT quillmere_people_changed(); END;\n";
 
-std::string textArgument(sqlite3_value* value) {
-  const auto* text = sqlite3_value_text(value);
-  return text ? std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_value_bytes(value))) : std::string();
-}
-
 }  // namespace
 
 void Store::PeopleCache::attach(const std::shared_ptr<PeopleCache>& cache, sql::Database& database) {
   cache->database_ = &database;
-  database.write([&](sql::Connection& c) {
-    // The connection owns a reference to the cache until it closes.
-    auto* owned = new std::shared_ptr<PeopleCache>(cache);
-    auto call = [](sqlite3_context* context, int count, sqlite3_value** values) {
-      auto& self = **static_cast<std::shared_ptr<PeopleCache>*>(sqlite3_user_data(context));
-      if (count == 2) {
-        self.changed(textArgument(values[0]), textArgument(values[1]));
-      } else {
-        self.changedAll();
-      }
-    };
-    void (*release)(void*) = [](void* data) { delete static_cast<std::shared_ptr<PeopleCache>*>(data); };
-    for (int arguments : {0, 2}) {
-      // The first registration hands the reference over; the second shares it.
-      c.check(sqlite3_create_function_v2(c.handle(), kChanged, arguments, SQLITE_UTF8, owned, call, nullptr, nullptr,
-                                         arguments == 0 ? release : nullptr));
+  auto report = [](PeopleCache& self, int count, sqlite3_value** values) {
+    if (count == 2) {
+      self.changed(textArgument(values[0]), textArgument(values[1]));
+    } else {
+      self.changedAll();
     }
-    c.execute(kTriggers);
-  });
+  };
+  attachChangeTriggers<PeopleCache>(database, kChanged, {0, 2}, kTriggers, cache, +report);
 }
 
 // Called inside the write, before its commit: the number is the one the

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "store/Observation.h"
-#include "store/PeopleCache.h"
+#include "store/LiveCaches.h"
 #include "store/SharedReads.h"
 #include "store/Store.h"
 #include "store/ThreadStatements.h"
@@ -20,6 +20,11 @@ using sql::Value;
 namespace {
 
 constexpr int kLatestUnread = 24;
+
+// The latest unread conversations' list: unread inbox conversations.
+ThreadQuery latestUnreadQuery(int limit) {
+  return ThreadQuery(ThreadQuery::Scope::role(FolderRole::inbox), std::nullopt, true, SearchQuery(), std::nullopt, limit);
+}
 
 }  // namespace
 
@@ -35,8 +40,7 @@ std::vector<ThreadSummary> Store::latestUnread(Connection& c, Date now, int limi
            [&](const Row& row) { keys.emplace_back(row.text(0), row.text(1)); }, now.secondsSince1970, limit);
   }
   if (keys.empty()) return {};
-  ThreadQuery inbox(ThreadQuery::Scope::role(FolderRole::inbox), std::nullopt, true, SearchQuery(), std::nullopt, limit);
-  return summaries(c, inbox, now, &keys);
+  return summaries(c, latestUnreadQuery(limit), now, &keys);
 }
 
 std::set<std::string> Store::peopleThreadIDs(Connection& c, const ThreadKeys& among) {
@@ -81,21 +85,28 @@ std::optional<Date> nextTimedChange(Connection& c, Date now) {
 }  // namespace
 
 Store::Snapshot Store::makeSnapshot(Connection& c, const ThreadQuery& query, Date now, SharedReads* reuse,
-                                    PeopleCache* people, std::uint64_t commitCount, std::set<std::string>& reusedTables) {
+                                    LiveCaches* live, std::uint64_t commitCount, std::set<std::string>& reusedTables) {
   std::optional<Snapshot> shared;
   if (reuse) shared = reuse->find(query.accountID, now, commitCount, reusedTables);
+  // What is kept was read from these; a change to them must compute again.
+  if (live) reusedTables.insert(LiveCaches::tables().begin(), LiveCaches::tables().end());
   if (!shared) {
     // Read first, so that the tables read so far are exactly theirs.
     shared.emplace();
     // The counts read every unread inbox row already; they pick the latest.
     NewestUnread newest{kLatestUnread, {}};
-    shared->counts = counts(c, query.accountID, now, people, commitCount, &newest);
-    shared->latestUnread = latestUnread(c, now, kLatestUnread, &newest.keys);
-    if (people) {
-      ThreadKeys latestKeys;
-      for (const auto& summary : shared->latestUnread) latestKeys.emplace_back(summary.accountID, summary.threadKey);
-      shared->latestUnreadPeople = people->peopleAmong(c, latestKeys, commitCount);
+    if (live) {
+      std::set<std::string> newestFromPeople;
+      shared->counts = live->counts(c, query.accountID, now, commitCount, newest, newestFromPeople);
+      if (!newest.keys.empty()) {
+        shared->latestUnread = live->summaries(c, latestUnreadQuery(kLatestUnread), now, newest.keys, commitCount);
+      }
+      for (const auto& summary : shared->latestUnread) {
+        if (newestFromPeople.count(summary.id())) shared->latestUnreadPeople.insert(summary.id());
+      }
     } else {
+      shared->counts = counts(c, query.accountID, now, &newest);
+      shared->latestUnread = latestUnread(c, now, kLatestUnread, &newest.keys);
       shared->latestUnreadPeople = peopleThreadIDs(c, shared->latestUnread);
     }
     shared->accounts = accounts(c);
@@ -109,7 +120,7 @@ Store::Snapshot Store::makeSnapshot(Connection& c, const ThreadQuery& query, Dat
     if (reuse) reuse->keep(*shared, query.accountID, now, nextTimedChange(c, now), commitCount, c.tablesRead());
   }
   Snapshot snapshot = std::move(*shared);
-  snapshot.threads = threads(c, query, now);
+  snapshot.threads = live ? live->threads(c, query, now, commitCount) : threads(c, query, now);
   snapshot.pinned = pinnedThreads(c, query, now);
   return snapshot;
 }
@@ -117,11 +128,11 @@ Store::Snapshot Store::makeSnapshot(Connection& c, const ThreadQuery& query, Dat
 Stream<Store::Snapshot> Store::observe(const ThreadQuery& query) {
   // The stream keeps the database alive, and with it this pointer.
   const sql::Database* database = writer_.get();
-  return observeValue<Snapshot>(writer_, [query, clock = clock_, reuse = sharedReads_, people = people_, database](
+  return observeValue<Snapshot>(writer_, [query, clock = clock_, reuse = sharedReads_, live = live_, database](
                                              Connection& c, std::set<std::string>& reusedTables) {
     // Counted before the read's first statement: the read sees at least these commits.
     const std::uint64_t commits = database->commitCount();
-    return makeSnapshot(c, query, clock(), reuse.get(), people.get(), commits, reusedTables);
+    return makeSnapshot(c, query, clock(), reuse.get(), live.get(), commits, reusedTables);
   });
 }
 

@@ -1,7 +1,7 @@
 #include "store/Store.h"
 
 #include "platform/PrivateFiles.h"
-#include "store/PeopleCache.h"
+#include "store/LiveCaches.h"
 #include "store/Schema.h"
 #include "store/SharedReads.h"
 
@@ -15,8 +15,7 @@ Store::Store(const std::optional<std::filesystem::path>& url) : sharedReads_(std
     writer_ = sql::Database::openInMemory();
   }
   mailDatabaseMigrator().migrate(*writer_);
-  people_ = std::make_shared<PeopleCache>();
-  PeopleCache::attach(people_, *writer_);
+  live_ = LiveCaches::attach(*writer_);
 }
 
 Store::Store(ReadOnly, const std::filesystem::path& readOnlyURL) {

@@ -380,8 +380,6 @@ class Store {
   // Every account address and alias, lowercased.
   static std::set<std::string> ownAddresses(sql::Connection& c);
   class PeopleCache;  // store/PeopleCache.h
-  // people, when given, answers the people rule from earlier reads where
-  // they still hold for a read that saw at least readCommits commits.
   // The newest unread inbox conversations of every account, newest first
   // (ties by account and conversation), picked from the rows counts reads.
   struct NewestUnread {
@@ -389,7 +387,7 @@ class Store {
     ThreadKeys keys;
   };
   static MailboxCounts counts(sql::Connection& c, const std::optional<std::string>& accountID, Date now,
-                              PeopleCache* people = nullptr, std::uint64_t readCommits = 0, NewestUnread* newest = nullptr);
+                              NewestUnread* newest = nullptr);
   static std::vector<MessageDetail> messages(sql::Connection& c, const std::string& accountID, const std::string& threadKey,
                                              bool includeDeleted);
   friend struct StoreTestAccess;  // tests compare the store-internal lists
@@ -417,8 +415,11 @@ class Store {
   class SharedReads;  // store/SharedReads.h
   // reuse, when given, keeps the reads that do not depend on the query for
   // the next snapshot and takes them from the last one while still true.
+  class LiveCaches;  // store/LiveCaches.h
+  // live, when given, keeps what the snapshot read by conversation and reads
+  // again only the conversations commits changed since.
   static Snapshot makeSnapshot(sql::Connection& c, const ThreadQuery& query, Date now, SharedReads* reuse,
-                               PeopleCache* people, std::uint64_t commitCount, std::set<std::string>& reusedTables);
+                               LiveCaches* live, std::uint64_t commitCount, std::set<std::string>& reusedTables);
   // picked, when given, names the conversations the statement would pick.
   static std::vector<ThreadSummary> latestUnread(sql::Connection& c, Date now, int limit, const ThreadKeys* picked = nullptr);
   static std::set<std::string> peopleThreadIDs(sql::Connection& c, const std::vector<ThreadSummary>& among);
@@ -430,9 +431,9 @@ class Store {
   // every observation of this store. Null for a read-only store: other
   // processes write its file, and their commits are not counted here.
   std::shared_ptr<SharedReads> sharedReads_;
-  // The people rule of conversations, kept for every observation; null for
-  // a read-only store, for the same reason.
-  std::shared_ptr<PeopleCache> people_;
+  // What snapshots keep by conversation, for every observation; null for a
+  // read-only store, for the same reason.
+  std::shared_ptr<LiveCaches> live_;
 
  public:
   // ---- end Reads and ingest ---------------------------------------------

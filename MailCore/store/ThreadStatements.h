@@ -58,4 +58,9 @@ std::vector<std::int64_t> folderIDsWhere(sql::Connection& c, const std::string& 
                                          const std::optional<std::string>& accountID);
 std::string keyedClauseAsWritten(size_t count);
 
+// The conversations a role or folder list shows, newest first, from a walk of
+// the folders' newest rows with the list's filters; not for the starred or
+// attachment filters, which need every row of a conversation.
+ConversationKeys pickFolderConversations(sql::Connection& c, const ThreadQuery& query, Date now);
+
 }  // namespace quillmere
