@@ -6,6 +6,7 @@
 
 #include "models/DateTexts.h"
 #include "models/ThreadRowTexts.h"
+#include "models/ThreadTableDiff.h"
 
 namespace quillmere {
 
@@ -45,6 +46,23 @@ std::vector<std::pair<size_t, size_t>> ranges(const std::vector<size_t>& positio
       out.emplace_back(position, position);
   }
   return out;
+}
+
+// Header positions (ascending) after rows `first` to `last` left: theirs
+// go, those behind move up. A step costs the headers, not the rows.
+void removeHeaders(std::vector<size_t>& headers, size_t first, size_t last) {
+  const auto from = std::lower_bound(headers.begin(), headers.end(), first);
+  const auto to = std::upper_bound(from, headers.end(), last);
+  for (auto after = to; after != headers.end(); ++after) *after -= last - first + 1;
+  headers.erase(from, to);
+}
+
+// Header positions after `rows` `first` to `last` came.
+void insertHeaders(std::vector<size_t>& headers, const std::vector<TableRow>& rows, size_t first, size_t last) {
+  auto at = std::lower_bound(headers.begin(), headers.end(), first);
+  for (auto after = at; after != headers.end(); ++after) *after += last - first + 1;
+  for (size_t i = first; i <= last; ++i)
+    if (isHeader(rows[i])) at = headers.insert(at, i) + 1;
 }
 
 }  // namespace
@@ -121,10 +139,22 @@ void ThreadTableModel::replaceRows(std::vector<TableRow> next, ThreadTable::Thre
   }
   if (!sameLayout) changed.clear();
   bool stored = false;
+  // The view may read the floating header inside any step (a reset
+  // scrolls at once): the header positions follow each change of rows_.
   auto take = [&] {
     rows_ = std::move(next);
     held_ = threads;
     stored = true;
+    refreshHeaders();
+  };
+  auto erase = [&](size_t first, size_t last) {
+    rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(first), rows_.begin() + static_cast<std::ptrdiff_t>(last + 1));
+    removeHeaders(headerRows_, first, last);
+  };
+  auto insert = [&](size_t first, size_t last) {
+    rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(first), next.begin() + static_cast<std::ptrdiff_t>(first),
+                 next.begin() + static_cast<std::ptrdiff_t>(last + 1));
+    insertHeaders(headerRows_, rows_, first, last);
   };
   if (sameLayout) {
     // Only the changed rows are redrawn.
@@ -142,8 +172,7 @@ void ThreadTableModel::replaceRows(std::vector<TableRow> next, ThreadTable::Thre
       if (span + 1 == spans.rend())
         take();
       else
-        rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(span->first),
-                    rows_.begin() + static_cast<std::ptrdiff_t>(span->second + 1));
+        erase(span->first, span->second);
       endRemoveRows();
     }
   } else if (auto insertion = matchRows(next, rows_)) {
@@ -155,9 +184,32 @@ void ThreadTableModel::replaceRows(std::vector<TableRow> next, ThreadTable::Thre
       if (k + 1 == spans.size())
         take();
       else
-        rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(span.first),
-                     next.begin() + static_cast<std::ptrdiff_t>(span.first),
-                     next.begin() + static_cast<std::ptrdiff_t>(span.second + 1));
+        insert(span.first, span.second);
+      endInsertRows();
+    }
+  } else if (auto both = diffRows(rows_, next)) {
+    // Rows left and rows came (a full page that lost one brings the next in
+    // at its end): removed from the end first, then inserted in order, so
+    // the kept rows stand where `next` has them; the last step takes the
+    // new rows whole.
+    changed = std::move(both->changed);
+    const auto gone = ranges(both->removed);
+    const auto came = ranges(both->inserted);
+    for (auto span = gone.rbegin(); span != gone.rend(); ++span) {
+      beginRemoveRows(QModelIndex(), static_cast<int>(span->first), static_cast<int>(span->second));
+      if (came.empty() && span + 1 == gone.rend())
+        take();
+      else
+        erase(span->first, span->second);
+      endRemoveRows();
+    }
+    for (size_t k = 0; k < came.size(); ++k) {
+      const auto& span = came[k];
+      beginInsertRows(QModelIndex(), static_cast<int>(span.first), static_cast<int>(span.second));
+      if (k + 1 == came.size())
+        take();
+      else
+        insert(span.first, span.second);
       endInsertRows();
     }
   } else {
@@ -167,7 +219,6 @@ void ThreadTableModel::replaceRows(std::vector<TableRow> next, ThreadTable::Thre
   }
   if (!stored) take();
   forceReset_ = false;
-  refreshHeaders();
   for (const auto& span : ranges(changed)) emitChanged(span.first, span.second);
 
   // Rows that went away take their selection with them.
@@ -401,11 +452,13 @@ QVariantMap ThreadTableModel::floatingHeader(double y) const {
                                 [this](double top, size_t row) { return top < rowTop(static_cast<int>(row)); });
   if (after == headerRows_.begin()) return {{"visible", false}};
   const size_t row = *(after - 1);
+  const auto* header = row < rows_.size() ? std::get_if<ThreadTable::Header>(&rows_[row]) : nullptr;
+  if (!header) return {{"visible", false}};
   const double height = row == 0 ? kFirstHeaderHeight : kHeaderHeight;
   double offset = 0;
   if (after != headerRows_.end()) offset = std::min(0.0, rowTop(static_cast<int>(*after)) - y - height);
   return {{"visible", true},
-          {"title", qs(std::get<ThreadTable::Header>(rows_[row]).title)},
+          {"title", qs(header->title)},
           {"height", height},
           {"offset", offset}};
 }

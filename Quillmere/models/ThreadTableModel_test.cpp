@@ -150,6 +150,28 @@ TEST_F(TableTest, TheSmallestUpdate) {
   EXPECT_EQ(rows(), three);
   EXPECT_EQ(resets.count(), 1);
 
+  // Archiving one while the full page brings the next one in at its end, a
+  // kept row changed meanwhile: the removal, the insertion, that row; no reload.
+  removals.clear();
+  inserts.clear();
+  changes.clear();
+  auto refilled = std::vector<ThreadSummary>{list[0], list[2], kList[2]};
+  refilled[1].subject = "Later";
+  show(refilled);
+  EXPECT_EQ(rows(), (Rows{"h|Today", "t|acct|n", "t|acct|b", "h|Yesterday", "t|acct|c"}));
+  ASSERT_EQ(removals.count(), 1);
+  EXPECT_EQ(removals[0][1].toInt(), 2);
+  EXPECT_EQ(removals[0][2].toInt(), 2);
+  ASSERT_EQ(inserts.count(), 1);
+  EXPECT_EQ(inserts[0][1].toInt(), 3);
+  EXPECT_EQ(inserts[0][2].toInt(), 4);
+  ASSERT_EQ(changes.count(), 1);
+  EXPECT_EQ(changes[0][0].value<QModelIndex>().row(), 2);
+  EXPECT_EQ(role(2, ThreadTableModel::SubjectRole), "Later");
+  show(list);  // and back, the same way
+  EXPECT_EQ(rows(), three);
+  EXPECT_EQ(resets.count(), 1);
+
   // A reorder is neither: the whole table reloads.
   std::swap(list[0], list[2]);
   show(list);
@@ -355,6 +377,44 @@ TEST_F(TableTest, TheFloatingHeader) {
   sections = false;
   show(kList);
   EXPECT_FALSE(table.floatingHeader(100)["visible"].toBool());
+}
+
+// The view reads the floating header whenever it scrolls, also inside a
+// step of an update (a reset scrolls to the top at once): at the end of
+// every step each header must be found where its row is.
+TEST_F(TableTest, TheFloatingHeaderAtEveryStep) {
+  std::vector<std::string> faults;
+  auto read = [&](const char* step) {
+    double top = 0;
+    for (int row = 0; row < table.rowCount(); ++row) {
+      const QModelIndex index = table.index(row);
+      if (table.data(index, ThreadTableModel::KindRole) == "header") {
+        const QVariantMap floating = table.floatingHeader(top + 1);
+        const QString title = table.data(index, ThreadTableModel::TitleRole).toString();
+        if (!floating["visible"].toBool() || floating["title"].toString() != title)
+          faults.push_back(std::string(step) + ": row " + std::to_string(row) + " " + title.toStdString());
+      }
+      top += table.data(index, ThreadTableModel::HeightRole).toDouble();
+    }
+  };
+  QObject::connect(&table, &QAbstractItemModel::modelReset, [&] { read("reset"); });
+  QObject::connect(&table, &QAbstractItemModel::rowsRemoved, [&] { read("removal"); });
+  QObject::connect(&table, &QAbstractItemModel::rowsInserted, [&] { read("insertion"); });
+
+  const auto at = [](const char* key, double daysAgo) { return conversation(key, std::string(key) + "@x.com", daysAgo); };
+  const std::vector<std::vector<ThreadSummary>> steps = {
+      {at("a", 0.1), at("b", 0.2), at("c", 1.1), at("d", 1.2)},               // reset: hT a b hY c d
+      {at("b", 0.2), at("c", 1.1), at("d", 1.2), at("e", 2.2)},               // a left, hY moved up, hTue e came
+      {at("b", 0.2), at("d", 1.2)},                                           // c, and hTue e: two spans
+      {at("x", 0.05), at("b", 0.2), at("y", 1.5), at("d", 1.2), at("e", 2.2)},  // three insertions
+      {at("e", 2.2), at("b", 0.2)},                                           // reordered: reset
+  };
+  for (const auto& threads : steps) show(threads);
+  EXPECT_EQ(rows(), (Rows{"h|Tuesday", "t|acct|e", "h|Today", "t|acct|b"}));
+  EXPECT_EQ(resets.count(), 2);
+  EXPECT_EQ(removals.count(), 3);
+  EXPECT_EQ(inserts.count(), 4);
+  EXPECT_EQ(faults, std::vector<std::string>{});
 }
 
 // ---- The list pane over the application model ----
