@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string_view>
 
 #include <QFontInfo>
 #include <QQmlContext>
@@ -121,6 +122,13 @@ TEST_F(SettingsWindowTest, ANewAccentRetintsTheOpenWindowAtOnce) {
   const QColor teal = AccentChoice::named(AccentChoice::Kind::teal).color(Theme::instance().dark(), QColor());
   EXPECT_EQ(evaluate(window, "palette.highlight").value<QColor>(), teal);
   EXPECT_EQ(item(window, "accentName")->property("text").toString(), "Teal");
+  // The selection moves to the new swatch.
+  AccentStore::shared().setChoice(AccentChoice::named(AccentChoice::Kind::blue));
+  for (const char* name : {"accentSwatch-blue", "accentSwatch-teal"}) {
+    QQuickItem* swatch = testing::itemNamed(window->contentItem(), QString::fromLatin1(name));
+    ASSERT_NE(swatch, nullptr) << name;
+    EXPECT_EQ(swatch->property("isSelected").toBool(), name == std::string_view("accentSwatch-blue")) << name;
+  }
 }
 
 TEST_F(SettingsWindowTest, TheLoginErrorShowsUnderItsSwitch) {

@@ -15,8 +15,9 @@ void AccentPickerModel::setStore(AccentStore* store) {
   store_ = store;
   if (store_) {
     connect(store_, &AccentStore::choiceChanged, this, &AccentPickerModel::changed);
-    connect(store_, &AccentStore::systemAccentChanged, this, &AccentPickerModel::changed);
+    connect(store_, &AccentStore::systemAccentChanged, this, &AccentPickerModel::swatchesChanged);
   }
+  Q_EMIT swatchesChanged();
   Q_EMIT changed();
 }
 
@@ -32,11 +33,12 @@ QVariantList AccentPickerModel::swatches() const {
                             {QStringLiteral("name"), choice.name()},
                             {QStringLiteral("fill"), fill},
                             {QStringLiteral("ring"), fill},
-                            {QStringLiteral("isSelected"), choice == store_->choice()},
                             {QStringLiteral("isSystem"), choice.kind() == AccentChoice::Kind::system}});
   }
   return list;
 }
+
+QString AccentPickerModel::selected() const { return store_ ? store_->choice().storedValue() : QString(); }
 
 bool AccentPickerModel::isCustom() const { return store_ && store_->choice().kind() == AccentChoice::Kind::custom; }
 

@@ -22,8 +22,12 @@ class AccentPickerModel : public QObject {
   // One map per swatch, ember to graphite and then the system accent:
   // stored (the choice's stored form), name, fill (its light colour; for the
   // system swatch, the desktop's accent, drawn as a rainbow), ring (the
-  // selection ring's colour, opaque), isSelected, isSystem.
-  Q_PROPERTY(QVariantList swatches READ swatches NOTIFY changed)
+  // selection ring's colour, opaque), isSystem. A new choice leaves the list
+  // as it is, so the swatches drawn from it are not made again.
+  Q_PROPERTY(QVariantList swatches READ swatches NOTIFY swatchesChanged)
+  // The stored form of the current choice: the selected swatch is the one
+  // with this stored form (none while the choice is custom).
+  Q_PROPERTY(QString selected READ selected NOTIFY changed)
   Q_PROPERTY(bool isCustom READ isCustom NOTIFY changed)
   // The custom colour while it is the choice, else transparent.
   Q_PROPERTY(QColor customColor READ customColor NOTIFY changed)
@@ -41,6 +45,7 @@ class AccentPickerModel : public QObject {
   void setStore(AccentStore* store);
 
   QVariantList swatches() const;
+  QString selected() const;
   bool isCustom() const;
   QColor customColor() const;
   QString name() const;
@@ -53,6 +58,7 @@ class AccentPickerModel : public QObject {
 
  Q_SIGNALS:
   void changed();
+  void swatchesChanged();
 
  private:
   QPointer<AccentStore> store_;

@@ -14,6 +14,14 @@ namespace {
 
 using Kind = AccentChoice::Kind;
 
+// The names of the swatches the picker shows selected.
+QStringList selectedSwatches(const AccentPickerModel& picker) {
+  QStringList names;
+  for (const QVariant& swatch : picker.swatches())
+    if (swatch.toMap().value("stored").toString() == picker.selected()) names.append(swatch.toMap().value("name").toString());
+  return names;
+}
+
 // A colour panel the test points at colours in.
 class FakeColorPanel : public ColorPanel {
  public:
@@ -80,16 +88,15 @@ TEST_F(AccentPickerTest, SwatchesInOrderWithTheCurrentChoiceMarked) {
   for (const QVariant& swatch : swatches) names.append(swatch.toMap().value("name").toString());
   EXPECT_EQ(names, QStringList({"Ember", "Blue", "Purple", "Pink", "Red", "Orange", "Yellow", "Green", "Teal",
                                 "Graphite", "Same as my computer"}));
-  EXPECT_TRUE(swatches[0].toMap().value("isSelected").toBool());
+  EXPECT_EQ(selectedSwatches(picker), QStringList{"Ember"});
   EXPECT_EQ(picker.name(), "Ember");
   // Named swatches show their light colour in either appearance.
   EXPECT_EQ(swatches[1].toMap().value("fill").value<QColor>(), AccentChoice::named(Kind::blue).color(false, QColor()));
 
   picker.select("same-as-my-mac");
   EXPECT_EQ(settings.string(AccentStore::kKey), "same-as-my-mac");
-  EXPECT_TRUE(picker.swatches()[10].toMap().value("isSelected").toBool());
+  EXPECT_EQ(selectedSwatches(picker), QStringList{"Same as my computer"});
   EXPECT_TRUE(picker.swatches()[10].toMap().value("isSystem").toBool());
-  EXPECT_FALSE(picker.swatches()[0].toMap().value("isSelected").toBool());
   EXPECT_EQ(picker.swatches()[10].toMap().value("ring").value<QColor>(), store.systemAccent());
   EXPECT_EQ(picker.name(), "Same as my computer");
   EXPECT_FALSE(picker.isCustom());
@@ -106,7 +113,7 @@ TEST(AccentPickerBadInput, StoredValuesOfTheWrongKindShowEmberAndStayUntilAChoic
     AccentPickerModel picker;
     picker.setStore(&store);
     EXPECT_EQ(picker.name(), "Ember") << value.dump();
-    EXPECT_TRUE(picker.swatches()[0].toMap().value("isSelected").toBool());
+    EXPECT_EQ(selectedSwatches(picker), QStringList{"Ember"}) << value.dump();
     EXPECT_EQ(settings.value(AccentStore::kKey), value);
     picker.select("blue");
     EXPECT_EQ(settings.value(AccentStore::kKey), "blue");
@@ -123,6 +130,24 @@ TEST_F(AccentPickerTest, PressingTheSelectedSwatchSavesAgain) {
   EXPECT_EQ(settings.string(AccentStore::kKey), "teal");
 }
 
+// The swatches are drawn from the list: a new choice must leave it as it is
+// (only the selection moves), the desktop's accent changes the system swatch.
+TEST_F(AccentPickerTest, ANewChoiceKeepsTheSwatchesTheDesktopsAccentChangesThem) {
+  int lists = 0;
+  QObject::connect(&picker, &AccentPickerModel::swatchesChanged, [&] { ++lists; });
+  const QVariantList before = picker.swatches();
+  picker.select("teal");
+  store.setChoice(AccentChoice::custom(0x123456));
+  picker.select("same-as-my-mac");
+  EXPECT_EQ(lists, 0);
+  EXPECT_EQ(picker.swatches(), before);
+
+  store.setSystemAccent(QColor(0x11, 0x22, 0x33));
+  EXPECT_EQ(lists, 1);
+  EXPECT_EQ(picker.swatches()[10].toMap().value("fill").value<QColor>(), QColor(0x11, 0x22, 0x33));
+  EXPECT_EQ(selectedSwatches(picker), QStringList{"Same as my computer"});
+}
+
 TEST_F(AccentPickerTest, APanelColourBecomesTheCustomChoice) {
   button->openPanel();
   EXPECT_EQ(panel.fronts, 1);
@@ -132,7 +157,7 @@ TEST_F(AccentPickerTest, APanelColourBecomesTheCustomChoice) {
   EXPECT_TRUE(picker.isCustom());
   EXPECT_EQ(picker.customColor(), QColor(255, 0, 0));
   EXPECT_EQ(picker.name(), "Custom");
-  for (const QVariant& swatch : picker.swatches()) EXPECT_FALSE(swatch.toMap().value("isSelected").toBool());
+  EXPECT_EQ(selectedSwatches(picker), QStringList());
 
   // Opening again shows the custom colour in the panel.
   store.setChoice(AccentChoice::custom(0x3B8BFF));

@@ -1,6 +1,7 @@
 #include "views/design/ControlsPalette.h"
 
 #include <QGuiApplication>
+#include <QWindow>
 
 #include "views/design/Theme.h"
 
@@ -44,7 +45,13 @@ void followThemeWithControls() {
   if (following || !QGuiApplication::instance()) return;
   following = true;
   Theme& theme = Theme::instance();
-  auto apply = [&theme] { QGuiApplication::setPalette(controlsPalette(theme)); };
+  auto apply = [&theme] {
+    QGuiApplication::setPalette(controlsPalette(theme));
+    // Qt posts the change to each window; delivered now, the windows take
+    // the new colours in the same turn as the bindings that read the theme.
+    for (QWindow* window : QGuiApplication::topLevelWindows())
+      QCoreApplication::sendPostedEvents(window, QEvent::ApplicationPaletteChange);
+  };
   // An appearance change signals the accent too, so this is every change.
   QObject::connect(&theme, &Theme::accentChanged, qApp, apply);
   apply();

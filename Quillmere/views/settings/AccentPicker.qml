@@ -25,7 +25,7 @@ Column {
                 name: modelData.name
                 fill: modelData.fill
                 ringColor: modelData.ring
-                isSelected: modelData.isSelected
+                isSelected: picker.selected === modelData.stored
                 isSystem: modelData.isSystem
                 rainbow: picker.systemRainbow
                 onClicked: picker.select(modelData.stored)
