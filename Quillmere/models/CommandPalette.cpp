@@ -17,14 +17,16 @@ bool hasFollowUp(const PaletteState& state, const ThreadSummary& thread) {
   });
 }
 
+}  // namespace
+
 // The filters the search grammar read: "Search: " and its chips, first in
 // the list; or the free text, searched as typed, last.
-PaletteCommand searchEntry(const PaletteState& state, const std::string& text,
-                           const std::shared_ptr<PaletteTarget>& target, bool& first) {
+PaletteCommand CommandPalette::searchEntry(const PaletteState& state, const std::string& text,
+                                           const std::shared_ptr<PaletteTarget>& target, bool& first) {
   const SearchQuery query = SearchQuery::parse(text, state.now, state.calendar);
   const std::vector<std::string> summary = query.summary(state.calendar);
   first = query.terms.empty() ? !summary.empty() : summary.size() > 1;
-  PaletteCommand entry{CommandPalette::kSearchID, "", "magnifyingglass", PaletteCommand::kSearch, std::nullopt,
+  PaletteCommand entry{kSearchID, "", "magnifyingglass", PaletteCommand::kSearch, std::nullopt,
                        [target, text] { target->setSearchText(text); }};
   if (first) {
     entry.title = "Search: ";
@@ -34,8 +36,6 @@ PaletteCommand searchEntry(const PaletteState& state, const std::string& text,
   }
   return entry;
 }
-
-}  // namespace
 
 void CommandPalette::archiveThread(PaletteTarget& target, const ThreadSummary& thread) {
   target.move(thread, FolderRole::archive, "Archived", "archivebox.fill", Tone::success);
@@ -126,17 +126,31 @@ std::vector<PaletteCommand> CommandPalette::build(const PaletteState& state,
   return list;
 }
 
+std::vector<std::string> CommandPalette::foldedTitles(const std::vector<PaletteCommand>& commands,
+                                                      const std::string& locale) {
+  std::vector<std::string> folded;
+  folded.reserve(commands.size());
+  for (const auto& command : commands) folded.push_back(Unicode::lowercased(command.title, locale));
+  return folded;
+}
+
+std::vector<size_t> CommandPalette::matching(const std::vector<std::string>& foldedTitles, std::string_view text,
+                                             const std::string& locale) {
+  const std::string needle = Unicode::lowercased(text, locale);
+  std::vector<size_t> positions;
+  for (size_t i = 0; i < foldedTitles.size(); ++i)
+    if (foldedTitles[i].find(needle) != std::string::npos) positions.push_back(i);
+  return positions;
+}
+
 std::vector<PaletteCommand> CommandPalette::filter(std::vector<PaletteCommand> commands, const PaletteState& state,
                                                    std::string_view query,
                                                    const std::shared_ptr<PaletteTarget>& target) {
   const std::string text = Unicode::trimmingSpaces(query);
   if (text.empty()) return commands;
   const std::string& locale = state.calendar.localeID();
-  const std::string needle = Unicode::lowercased(text, locale);
   std::vector<PaletteCommand> kept;
-  for (auto& command : commands) {
-    if (Unicode::lowercased(command.title, locale).find(needle) != std::string::npos) kept.push_back(std::move(command));
-  }
+  for (size_t i : matching(foldedTitles(commands, locale), text, locale)) kept.push_back(std::move(commands[i]));
   bool first = false;
   PaletteCommand entry = searchEntry(state, text, target, first);
   if (first) {

@@ -31,6 +31,16 @@ struct CommandPalette {
   static std::vector<PaletteCommand> filter(std::vector<PaletteCommand> commands, const PaletteState& state,
                                             std::string_view query, const std::shared_ptr<PaletteTarget>& target);
 
+  // filter's steps, for a list kept while the text changes: the titles
+  // lower-cased in `locale` once, the positions of those holding `text`
+  // (trimmed, not blank), and the search entry for it with its place.
+  static std::vector<std::string> foldedTitles(const std::vector<PaletteCommand>& commands,
+                                               const std::string& locale);
+  static std::vector<size_t> matching(const std::vector<std::string>& foldedTitles, std::string_view text,
+                                      const std::string& locale);
+  static PaletteCommand searchEntry(const PaletteState& state, const std::string& text,
+                                    const std::shared_ptr<PaletteTarget>& target, bool& first);
+
   // The archive and delete commands of a conversation.
   static void archiveThread(PaletteTarget& target, const ThreadSummary& thread);
   static void trashThread(PaletteTarget& target, const ThreadSummary& thread);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/Unicode.h"
 #include "models/CommandPalette.h"
 
 namespace quillmere {
@@ -43,7 +44,7 @@ void CommandPaletteModel::setQuery(const QString& query) {
   if (query_ == query) return;
   query_ = query;
   Q_EMIT queryChanged();
-  rebuild();
+  refilter();
   setHighlighted(0);
 }
 
@@ -54,16 +55,16 @@ void CommandPaletteModel::setHighlighted(int position) {
 }
 
 void CommandPaletteModel::highlightNext() {
-  const int last = std::max(0, static_cast<int>(commands_.size()) - 1);
+  const int last = std::max(0, rows_.count() - 1);
   setHighlighted(std::min(highlighted_ + 1, last));
 }
 
 void CommandPaletteModel::highlightPrevious() { setHighlighted(std::max(highlighted_ - 1, 0)); }
 
 bool CommandPaletteModel::runHighlighted() {
-  if (highlighted_ < 0 || highlighted_ >= static_cast<int>(commands_.size()) || !target_) return false;
+  if (highlighted_ < 0 || highlighted_ >= rows_.count() || !target_) return false;
   // Closing may end this view model; the command and its target live on.
-  const auto run = commands_[static_cast<size_t>(highlighted_)].run;
+  const auto run = commands()[static_cast<size_t>(highlighted_)]->run;
   const auto target = target_;
   target->closePalette();
   if (run) run();
@@ -80,21 +81,35 @@ void CommandPaletteModel::close() {
 }
 
 void CommandPaletteModel::rebuild() {
+  std::vector<PaletteCommand> all;
   if (app_ && target_) {
-    commands_ = CommandPalette::commands(PaletteState::of(*app_), query_.toStdString(), target_);
-  } else {
-    commands_.clear();
+    state_ = PaletteState::of(*app_);
+    all = CommandPalette::build(state_, target_);
   }
-  QVariantList rows;
-  rows.reserve(static_cast<qsizetype>(commands_.size()));
-  for (const auto& command : commands_) {
-    rows.append(QVariantMap{{QStringLiteral("id"), QString::fromStdString(command.id)},
-                            {QStringLiteral("title"), QString::fromStdString(command.title)},
-                            {QStringLiteral("symbol"), QString::fromStdString(command.symbol)},
-                            {QStringLiteral("shortcut"), QString::fromStdString(command.shortcut.value_or(""))}});
+  foldedTitles_ = CommandPalette::foldedTitles(all, state_.calendar.localeID());
+  // The rows point into the old list until they are shown anew.
+  const std::vector<PaletteCommand> old = std::exchange(all_, std::move(all));
+  refilter();
+}
+
+void CommandPaletteModel::refilter() {
+  std::vector<const PaletteCommand*> rows;
+  std::unique_ptr<PaletteCommand> search;
+  const std::string text = Unicode::trimmingSpaces(query_.toStdString());
+  if (text.empty()) {
+    rows.reserve(all_.size());
+    for (const auto& command : all_) rows.push_back(&command);
+  } else if (app_ && target_) {
+    for (size_t i : CommandPalette::matching(foldedTitles_, text, state_.calendar.localeID()))
+      rows.push_back(&all_[i]);
+    // Dates in the text count from this moment.
+    state_.now = app_->now();
+    bool first = false;
+    search = std::make_unique<PaletteCommand>(CommandPalette::searchEntry(state_, text, target_, first));
+    rows.insert(first ? rows.begin() : rows.end(), search.get());
   }
-  rows_ = std::move(rows);
-  Q_EMIT rowsChanged();
+  rows_.show(std::move(rows));
+  std::swap(search_, search);
 }
 
 }  // namespace quillmere

@@ -7,26 +7,27 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QVariantList>
 
 #include "models/AppModel.h"
 #include "models/PaletteCommand.h"
+#include "models/PaletteRows.h"
 #include "models/PaletteTarget.h"
 
 namespace quillmere {
 
 // The command palette's view state over the application model: the typed
-// query, the highlighted position and the list of commands (CommandPalette),
-// rebuilt whenever the query or a model property it reads changes. Rows are
-// maps of id, title, symbol and shortcut ("" without one). A view makes one
-// each time the palette opens, so every opening starts empty with the first
-// row highlighted. Main thread only; the application model must outlive it.
+// query, the highlighted position and the list of commands (CommandPalette)
+// with its rows for the view (PaletteRows). The whole list is built again
+// only when a model property it reads changes; a keystroke filters the kept
+// one. A view makes one each time the palette opens, so every opening
+// starts empty with the first row highlighted. Main thread only; the
+// application model must outlive it.
 class CommandPaletteModel : public QObject {
   Q_OBJECT
   Q_PROPERTY(quillmere::AppModel* app READ app WRITE setApp NOTIFY appChanged)
   Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
   Q_PROPERTY(int highlighted READ highlighted WRITE setHighlighted NOTIFY highlightedChanged)
-  Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
+  Q_PROPERTY(quillmere::PaletteRows* rows READ rows CONSTANT)
 
  public:
   explicit CommandPaletteModel(QObject* parent = nullptr);
@@ -41,8 +42,8 @@ class CommandPaletteModel : public QObject {
   // May lie past the end of the list when the list got shorter.
   int highlighted() const { return highlighted_; }
   void setHighlighted(int position);
-  QVariantList rows() const { return rows_; }
-  const std::vector<PaletteCommand>& commands() const { return commands_; }
+  PaletteRows* rows() { return &rows_; }
+  const std::vector<const PaletteCommand*>& commands() const { return rows_.commands(); }
 
   // Down and Up: one row on, stopping at either end.
   Q_INVOKABLE void highlightNext();
@@ -59,20 +60,23 @@ class CommandPaletteModel : public QObject {
   void appChanged();
   void queryChanged();
   void highlightedChanged();
-  void rowsChanged();
   // The "Open settings" command: the shell opens the settings window.
   void settingsRequested();
 
  private:
   void rebuild();
+  void refilter();
 
   QPointer<AppModel> app_;
   std::shared_ptr<PaletteTarget> target_;
   bool ownsTarget_ = true;  // false: a caller's target, kept across setApp
   QString query_;
   int highlighted_ = 0;
-  std::vector<PaletteCommand> commands_;
-  QVariantList rows_;
+  PaletteState state_;
+  std::vector<PaletteCommand> all_;          // the list before any typed text
+  std::vector<std::string> foldedTitles_;    // all_'s titles as matching reads them
+  std::unique_ptr<PaletteCommand> search_;   // the search entry, while the text is not blank
+  PaletteRows rows_{this};  // points into all_ and search_
 };
 
 }  // namespace quillmere

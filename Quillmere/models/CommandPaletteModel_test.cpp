@@ -22,7 +22,7 @@ class CommandPaletteModelTest : public AppModelFixture {
   int indexOf(const CommandPaletteModel& palette, const std::string& id) {
     const auto& commands = palette.commands();
     for (size_t i = 0; i < commands.size(); ++i)
-      if (commands[i].id == id) return static_cast<int>(i);
+      if (commands[i]->id == id) return static_cast<int>(i);
     return -1;
   }
   void openConversation() {
@@ -54,10 +54,11 @@ TEST_F(CommandPaletteModelTest, TheHighlightStopsAtBothEndsAndTypingResetsIt) {
   EXPECT_EQ(palette.highlighted(), 0);
   // A list of one: Down stays on it.
   palette.setQuery(QStringLiteral("zzzq"));
-  ASSERT_EQ(palette.rows().size(), 1);
+  ASSERT_EQ(palette.rows()->count(), 1);
   palette.highlightNext();
   EXPECT_EQ(palette.highlighted(), 0);
-  EXPECT_EQ(palette.rows().front().toMap().value("title").toString(), QStringLiteral("Search mail for \u201Czzzq\u201D"));
+  EXPECT_EQ(palette.rows()->data(palette.rows()->index(0), PaletteRows::TitleRole).toString(),
+            QStringLiteral("Search mail for \u201Czzzq\u201D"));
 }
 
 TEST_F(CommandPaletteModelTest, RunningClosesFirstAndAStaleHighlightRunsNothing) {
@@ -131,10 +132,10 @@ TEST_F(CommandPaletteModelTest, CommandsReachTheApplicationModel) {
 TEST_F(CommandPaletteModelTest, TheListFollowsTheModel) {
   CommandPaletteModel palette(model.get(), std::make_shared<RecordingPaletteTarget>());
   int changes = 0;
-  QObject::connect(&palette, &CommandPaletteModel::rowsChanged, [&] { ++changes; });
+  QObject::connect(palette.rows(), &PaletteRows::dataChanged, [&] { ++changes; });
   model->setUnreadOnly(true);
   EXPECT_GE(changes, 1);
-  EXPECT_EQ(palette.commands()[static_cast<size_t>(indexOf(palette, "unreadOnly"))].title, "Show all mail");
+  EXPECT_EQ(palette.commands()[static_cast<size_t>(indexOf(palette, "unreadOnly"))]->title, "Show all mail");
   model->setAccountFilter(std::string("acct"));
   EXPECT_GE(indexOf(palette, "account.all"), 0);
 }

@@ -89,7 +89,15 @@ int main(int argc, char** argv) {
   awaitFrame(window);
   std::printf("%zu accounts, %zu user folders, %zu conversations listed\n", model.accounts().size(),
               model.userFolders().size(), model.threads().size());
+  // The open conversation's messages load and draw before the first
+  // opening, which would otherwise time the reader's rows too.
   model.setSelectedThreadID(model.threads().front().id());
+  if (!quillmere::testing::waitUntil([&] { return !model.messages().empty(); }, 10s)) {
+    std::fprintf(stderr, "The open conversation showed no messages.\n");
+    return 1;
+  }
+  awaitFrame(window);
+  quillmere::testing::processEventsFor(500ms);
   // Window shortcuts reach the focused window only.
   window->requestActivate();
   quillmere::testing::waitUntil([&] { return window->isActive(); }, 5s);
@@ -137,7 +145,7 @@ int main(int argc, char** argv) {
     const qint64 before = model.version();
     int entry = 0;
     for (size_t i = 0; i < palette->commands().size(); ++i)
-      if (palette->commands()[i].id == "search") entry = static_cast<int>(i);
+      if (palette->commands()[i]->id == "search") entry = static_cast<int>(i);
     const auto start = SteadyClock::now();
     palette->runRow(entry);
     if (!quillmere::testing::waitUntil([&] { return model.version() > before; }, 10s) || !awaitFrame(window)) {

@@ -9,6 +9,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QPointer>
 #include <QTest>
 
 #include <memory>
@@ -87,7 +88,7 @@ TEST_F(CommandPaletteViewTest, ArrowsStopAtTheEndsAndTypingGoesBackToTheTop) {
   ASSERT_TRUE(list);
   EXPECT_LE(list->height(), 360);
   ASSERT_TRUE(waitUntil([&] { return list->property("contentY").toDouble() > 0; }));
-  const QString lastName = QStringLiteral("paletteRow-") + QString::fromStdString(palette_->commands().back().id);
+  const QString lastName = QStringLiteral("paletteRow-") + QString::fromStdString(palette_->commands().back()->id);
   ASSERT_TRUE(waitUntil([&] { return item(lastName) != nullptr; }));
   QQuickItem* last = item(lastName);
   const QRectF shown = last->mapRectToItem(list, QRectF(0, 0, last->width(), last->height()));
@@ -128,7 +129,7 @@ TEST_F(CommandPaletteViewTest, AClickRunsItsOwnRowAndReturnTheHighlightedOne) {
 
   model_->setIsPaletteOpen(true);
   type("sent");
-  ASSERT_EQ(palette_->commands().front().title, "Go to Sent");
+  ASSERT_EQ(palette_->commands().front()->title, "Go to Sent");
   press(Qt::Key_Return);
   EXPECT_FALSE(model_->isPaletteOpen());
   EXPECT_EQ(model_->mailbox(), Mailbox::sent);
@@ -150,6 +151,26 @@ TEST_F(CommandPaletteViewTest, ReturnPastAShrunkenListDoesNothing) {
   press(Qt::Key_Return);
   EXPECT_FALSE(model_->isPaletteOpen());
   EXPECT_EQ(model_->mailbox(), Mailbox::sent);
+}
+
+// Typing and model changes keep the rows that stay on screen as they are,
+// with the text they show now.
+TEST_F(CommandPaletteViewTest, RowsThatStayKeepTheirItemsAndShowTheirNewTitle) {
+  type("sho");
+  QPointer<QQuickItem> unreadOnly = item(QStringLiteral("paletteRow-unreadOnly"));
+  ASSERT_TRUE(unreadOnly);
+  QPointer<QQuickItem> search = item(QStringLiteral("paletteRow-search"));
+  ASSERT_TRUE(search);
+  type("w");
+  model_->setUnreadOnly(true);
+  QTest::qWait(50);
+  EXPECT_EQ(item(QStringLiteral("paletteRow-unreadOnly")), unreadOnly.data());
+  EXPECT_EQ(item(QStringLiteral("paletteRow-search")), search.data());
+  ASSERT_TRUE(unreadOnly);
+  EXPECT_EQ(itemIn(unreadOnly, QStringLiteral("paletteRowTitle"))->property("text").toString(),
+            QStringLiteral("Show all mail"));
+  EXPECT_EQ(itemIn(search, QStringLiteral("paletteRowTitle"))->property("text").toString(),
+            QStringLiteral("Search mail for \u201Cshow\u201D"));
 }
 
 }  // namespace

@@ -8,15 +8,18 @@ Item {
     id: row
 
     required property int index
-    required property var modelData
+    required property string commandID
+    required property string title
+    required property string symbol
+    required property string shortcut
     property bool isHighlighted: false
     signal clicked()
 
-    objectName: "paletteRow-" + modelData.id
+    objectName: "paletteRow-" + commandID
     implicitHeight: 38
     height: implicitHeight
     Accessible.role: Accessible.Button
-    Accessible.name: modelData.title
+    Accessible.name: title
 
     Rectangle {
         anchors.fill: parent
@@ -31,7 +34,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         Icon {
             anchors.centerIn: parent
-            name: row.modelData.symbol
+            name: row.symbol
             size: 15
             color: Theme.secondaryText
         }
@@ -43,7 +46,7 @@ Item {
         anchors.right: key.visible ? key.left : parent.right
         anchors.rightMargin: key.visible ? 12 : 8
         anchors.verticalCenter: parent.verticalCenter
-        text: row.modelData.title
+        text: row.title
         textFormat: Text.PlainText
         elide: Text.ElideRight
         maximumLineCount: 1
@@ -56,8 +59,8 @@ Item {
         anchors.right: parent.right
         anchors.rightMargin: 8
         anchors.verticalCenter: parent.verticalCenter
-        visible: row.modelData.shortcut !== ""
-        keys: row.modelData.shortcut
+        visible: row.shortcut !== ""
+        keys: row.shortcut
     }
     MouseArea {
         anchors.fill: parent

@@ -137,4 +137,11 @@ struct CommandPaletteModelForeign {
   QML_NAMED_ELEMENT(CommandPaletteModel)
 };
 
+struct PaletteRowsForeign {
+  Q_GADGET
+  QML_FOREIGN(quillmere::PaletteRows)
+  QML_NAMED_ELEMENT(PaletteRows)
+  QML_UNCREATABLE("The rows belong to the palette model.")
+};
+
 }  // namespace quillmere
