@@ -80,7 +80,7 @@ T.SwipeDelegate {
     Accessible.role: kind === "thread" ? Accessible.Cell : kind === "bundle" ? Accessible.Button : Accessible.StaticText
     Accessible.name: model.accessibleName
     Accessible.description: model.accessibleValue || ""
-    Accessible.selected: kind === "thread" && model.isSelected
+    Accessible.selected: kind === "thread" && model.isSelected === true
 
     // Rows near the end ask for more each time their cell is made or reused.
     Component.onCompleted: table.cellShown(index)
@@ -92,7 +92,7 @@ T.SwipeDelegate {
     contentItem: Item {
         Rectangle {
             objectName: "selection"
-            visible: cell.kind === "thread" && cell.model.isSelected
+            visible: cell.kind === "thread" && cell.model.isSelected === true
             anchors.fill: parent
             anchors.leftMargin: 8
             anchors.rightMargin: 8

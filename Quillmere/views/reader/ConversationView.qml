@@ -32,12 +32,16 @@ Item {
         // after the rows, and a list view keeps its position instead.
         property bool followsTop: true
         onMovementStarted: followsTop = false
+        function keepTop() { if (followsTop) positionViewAtBeginning() }
         Controls.ScrollBar.vertical: Controls.ScrollBar { policy: Controls.ScrollBar.AsNeeded }
 
         header: Item {
             width: list.width
             implicitHeight: head.implicitHeight + 32
-            onHeightChanged: if (list.followsTop) list.positionViewAtBeginning()
+            // Later, not inside the height's own change: positioning lays the
+            // header out again, and a change of its height met while that height
+            // is still being set is dropped, leaving the header over the rows.
+            onHeightChanged: Qt.callLater(list.keepTop)
 
             ColumnLayout {
                 id: head
