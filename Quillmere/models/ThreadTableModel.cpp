@@ -156,6 +156,28 @@ void ThreadTableModel::replaceRows(std::vector<TableRow> next, ThreadTable::Thre
                  next.begin() + static_cast<std::ptrdiff_t>(last + 1));
     insertHeaders(headerRows_, rows_, first, last);
   };
+  // Each span is a step the view sees; the last step of the update takes
+  // the new rows whole rather than moving every row behind its span.
+  auto removeSpans = [&](const std::vector<std::pair<size_t, size_t>>& spans, bool isLast) {
+    for (auto span = spans.rbegin(); span != spans.rend(); ++span) {
+      beginRemoveRows(QModelIndex(), static_cast<int>(span->first), static_cast<int>(span->second));
+      if (isLast && span + 1 == spans.rend())
+        take();
+      else
+        erase(span->first, span->second);
+      endRemoveRows();
+    }
+  };
+  auto insertSpans = [&](const std::vector<std::pair<size_t, size_t>>& spans) {
+    for (size_t k = 0; k < spans.size(); ++k) {
+      beginInsertRows(QModelIndex(), static_cast<int>(spans[k].first), static_cast<int>(spans[k].second));
+      if (k + 1 == spans.size())
+        take();
+      else
+        insert(spans[k].first, spans[k].second);
+      endInsertRows();
+    }
+  };
   if (sameLayout) {
     // Only the changed rows are redrawn.
   } else if (rows_.empty() || forceReset_) {
@@ -164,54 +186,18 @@ void ThreadTableModel::replaceRows(std::vector<TableRow> next, ThreadTable::Thre
     endResetModel();
   } else if (auto removal = matchRows(rows_, next)) {
     for (const auto& pair : removal->changed) changed.push_back(pair.second);
-    const auto spans = ranges(removal->left);
-    for (auto span = spans.rbegin(); span != spans.rend(); ++span) {
-      beginRemoveRows(QModelIndex(), static_cast<int>(span->first), static_cast<int>(span->second));
-      // The last step leaves the new rows: taken whole rather than moving
-      // every row behind the span.
-      if (span + 1 == spans.rend())
-        take();
-      else
-        erase(span->first, span->second);
-      endRemoveRows();
-    }
+    removeSpans(ranges(removal->left), true);
   } else if (auto insertion = matchRows(next, rows_)) {
     for (const auto& pair : insertion->changed) changed.push_back(pair.first);
-    const auto spans = ranges(insertion->left);
-    for (size_t k = 0; k < spans.size(); ++k) {
-      const auto& span = spans[k];
-      beginInsertRows(QModelIndex(), static_cast<int>(span.first), static_cast<int>(span.second));
-      if (k + 1 == spans.size())
-        take();
-      else
-        insert(span.first, span.second);
-      endInsertRows();
-    }
+    insertSpans(ranges(insertion->left));
   } else if (auto both = diffRows(rows_, next)) {
     // Rows left and rows came (a full page that lost one brings the next in
     // at its end): removed from the end first, then inserted in order, so
-    // the kept rows stand where `next` has them; the last step takes the
-    // new rows whole.
+    // the kept rows stand where `next` has them.
     changed = std::move(both->changed);
-    const auto gone = ranges(both->removed);
     const auto came = ranges(both->inserted);
-    for (auto span = gone.rbegin(); span != gone.rend(); ++span) {
-      beginRemoveRows(QModelIndex(), static_cast<int>(span->first), static_cast<int>(span->second));
-      if (came.empty() && span + 1 == gone.rend())
-        take();
-      else
-        erase(span->first, span->second);
-      endRemoveRows();
-    }
-    for (size_t k = 0; k < came.size(); ++k) {
-      const auto& span = came[k];
-      beginInsertRows(QModelIndex(), static_cast<int>(span.first), static_cast<int>(span.second));
-      if (k + 1 == came.size())
-        take();
-      else
-        insert(span.first, span.second);
-      endInsertRows();
-    }
+    removeSpans(ranges(both->removed), came.empty());
+    insertSpans(came);
   } else {
     beginResetModel();
     take();
