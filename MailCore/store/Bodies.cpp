@@ -1,6 +1,7 @@
 #include <unicode/brkiter.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,16 +59,26 @@ void Store::saveBodies(const std::vector<FetchedBody>& bodies, const std::vector
     std::string plain = body.text.empty() ? HTMLText::plainText(body.html) : body.text;
     derived.push_back({HTMLText::snippet(plain, kSnippetLength), characterPrefix(plain, kFullTextCharacters)});
   }
+  // The text index rows go in last and in row id order: the index keeps
+  // what a write adds in memory only while row ids ascend and no other
+  // statement's savepoint comes between; otherwise each message cost an
+  // index segment of its own, written and merged again.
+  std::vector<size_t> byRowID(bodies.size());
+  for (size_t i = 0; i < byRowID.size(); ++i) byRowID[i] = i;
+  std::stable_sort(byRowID.begin(), byRowID.end(),
+                   [&](size_t a, size_t b) { return bodies[a].messageRowID < bodies[b].messageRowID; });
   writer().write([&](Connection& c) {
     for (size_t i = 0; i < bodies.size(); ++i) {
       const auto& body = bodies[i];
       c.run("INSERT OR REPLACE INTO body (messageId, text, html) VALUES (?, ?, ?)", body.messageRowID, body.text, body.html);
       c.run("UPDATE message SET bodyState = ?, snippet = ? WHERE id = ?", BodyState::stored, derived[i].snippet,
             body.messageRowID);
-      c.run("UPDATE message_fts SET body = ? WHERE rowid = ?", derived[i].fullText, body.messageRowID);
     }
     for (auto rowID : unavailable) {
       c.run("UPDATE message SET bodyState = ? WHERE id = ?", BodyState::unavailable, rowID);
+    }
+    for (size_t i : byRowID) {
+      c.run("UPDATE message_fts SET body = ? WHERE rowid = ?", derived[i].fullText, bodies[i].messageRowID);
     }
   });
 }

@@ -57,5 +57,46 @@ TEST_F(BodiesTest, BodyOfAnUnknownRowTouchesNoMessage) {
   EXPECT_EQ(ftsBody(), "");
 }
 
+// The store writes a call's text index rows in row order, apart from the
+// rest; each row must still get its own body, the last one given for a row
+// given twice.
+TEST_F(BodiesTest, ManyBodiesInOneCallEachIndexUnderTheirOwnRow) {
+  std::vector<std::int64_t> rows{row};
+  for (std::uint32_t uid = 2; uid <= 5; ++uid) {
+    rows.push_back(testing::addMessage(store, "a", inbox, testing::makeHeader(uid, "<" + std::to_string(uid) + "@x>")));
+  }
+  std::vector<FetchedBody> bodies = {{rows[4], "fifth walrus", ""},
+                                     {rows[1], "", "<p>second <i>heron</i></p>"},
+                                     {rows[3], "fourth stale", ""},
+                                     {rows[0], "first otter", ""},
+                                     {rows[3], "fourth badger", ""}};
+  store.saveBodies(bodies, {rows[2]});
+
+  struct Expected {
+    std::int64_t row;
+    const char* word;
+    const char* bodyState;
+  };
+  for (const Expected& expected : {Expected{rows[0], "otter", "1"}, Expected{rows[1], "heron", "1"},
+                                   Expected{rows[3], "badger", "1"}, Expected{rows[4], "walrus", "1"}}) {
+    SCOPED_TRACE(expected.word);
+    EXPECT_EQ(testing::messageColumn(store, expected.row, "bodyState"), expected.bodyState);
+    EXPECT_NE(testing::messageColumn(store, expected.row, "snippet").find(expected.word), std::string::npos);
+    auto found = store.writer().read([&](sql::Connection& c) {
+      return c.all<std::int64_t>("SELECT rowid FROM message_fts WHERE message_fts MATCH ?",
+                                 [](const sql::Row& r) { return r.int64(0); }, std::string("body:") + expected.word);
+    });
+    EXPECT_EQ(found, std::vector<std::int64_t>{expected.row});
+  }
+  EXPECT_EQ(testing::messageColumn(store, rows[2], "bodyState"), "2");
+  store.writer().write([](sql::Connection& c) {
+    auto matches = [&](const char* word) {
+      return *c.int64("SELECT count(*) FROM message_fts WHERE message_fts MATCH ?", std::string(word));
+    };
+    EXPECT_EQ(matches("stale"), 0);
+    c.run("INSERT INTO message_fts (message_fts) VALUES ('integrity-check')");
+  });
+}
+
 }  // namespace
 }  // namespace quillmere
