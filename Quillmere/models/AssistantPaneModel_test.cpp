@@ -4,6 +4,7 @@
 // go, and a question answered by the generated tiny model end to end.
 #include "models/AssistantPaneModel.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 
 #include <fstream>
@@ -230,6 +231,9 @@ TEST_F(AssistantPaneTinyModelTest, AQuestionStreamsIntoTheTranscriptAndTheHistor
   pane.send();
   EXPECT_TRUE(pane.isAnswering());
   ASSERT_TRUE(waitUntil([&] { return !pane.isAnswering(); }, std::chrono::seconds(60)));
+  // The scroll is decided on the loop's next turn: when the whole answer
+  // arrived within one turn, its decision is still queued.
+  QCoreApplication::sendPostedEvents(&pane, QEvent::MetaCall);
   EXPECT_EQ(model->assistant()->turns().back().text, "SUMMARY: Anna wrote.\n1 | reply | Dinner");
   EXPECT_EQ(pane.transcript()->rowCount(), 2);
   EXPECT_GE(streamed, 1);

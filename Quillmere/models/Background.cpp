@@ -4,6 +4,8 @@
 #include <mutex>
 #include <thread>
 
+#include <QCoreApplication>
+
 namespace quillmere::Background {
 
 namespace {
@@ -18,9 +20,19 @@ Count& count() {
   static Count* shared = new Count;
   return *shared;
 }
+
+// Work still under way when main() returns would run on while the exit
+// destroys the statics it reads (the store's table lists, for one), so the
+// application object's end waits for it first. Work that takes longer than
+// this (a server that does not answer) is left to the exit as before.
+constexpr std::chrono::seconds kWaitAtApplicationEnd{10};
+
+void waitAtApplicationEnd() { waitUntilIdle(kWaitAtApplicationEnd); }
 }  // namespace
 
 void detach(std::function<void()> work) {
+  static const bool waitsAtEnd = (qAddPostRoutine(waitAtApplicationEnd), true);
+  (void)waitsAtEnd;
   {
     std::lock_guard guard(count().lock);
     ++count().running;

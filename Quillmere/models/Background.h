@@ -17,7 +17,9 @@ namespace quillmere::Background {
 // threads of its own, detached so that the main thread never waits for one,
 // and counted here so that shutdown and tests can wait for the last one.
 
-// Runs work on a new detached thread, counted until it returns. Any thread.
+// Runs work on a new detached thread, counted until it returns. The end of
+// the application object waits for it (for up to ten seconds), so that it
+// never runs while the process destroys its statics. Any thread.
 void detach(std::function<void()> work);
 // Threads started by detach() that have not returned yet. Any thread.
 int running();
