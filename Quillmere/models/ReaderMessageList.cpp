@@ -84,25 +84,31 @@ void ReaderMessageList::setMessages(const std::vector<MessageDetail>& messages) 
 }
 
 // Rows leave and arrive without disturbing the others: removals first, then
-// insertions where the new list has rows the old one lacked. Both lists are
-// in the store's order (date, then row id); should the kept rows ever come
-// in another order, the whole list is replaced.
+// insertions where the new list has rows the old one lacked, each run of
+// neighbouring rows in one step (a conversation opens with one insertion).
+// Both lists are in the store's order (date, then row id); should the kept
+// rows ever come in another order, the whole list is replaced.
 void ReaderMessageList::setRows(const std::vector<MessageDetail>& messages) {
   const bool wasSingle = messages_.size() == 1;
   std::unordered_set<std::int64_t> incoming;
   for (const auto& message : messages) incoming.insert(message.id);
-  for (int row = count() - 1; row >= 0; --row) {
-    if (incoming.count(messages_[static_cast<size_t>(row)].id)) continue;
-    beginRemoveRows({}, row, row);
-    messages_.erase(messages_.begin() + row);
+  auto leaves = [&](int row) { return !incoming.count(messages_[static_cast<size_t>(row)].id); };
+  for (int last = count() - 1; last >= 0; --last) {
+    if (!leaves(last)) continue;
+    int first = last;
+    while (first > 0 && leaves(first - 1)) --first;
+    beginRemoveRows({}, first, last);
+    messages_.erase(messages_.begin() + first, messages_.begin() + last + 1);
     endRemoveRows();
+    last = first;
   }
   std::unordered_set<std::int64_t> kept;
   for (const auto& message : messages_) kept.insert(message.id);
   size_t cursor = 0;  // into messages_
-  for (size_t index = 0; index < messages.size(); ++index) {
+  for (size_t index = 0; index < messages.size();) {
     if (cursor < messages_.size() && messages_[cursor].id == messages[index].id) {
       ++cursor;
+      ++index;
       continue;
     }
     if (kept.count(messages[index].id)) {  // a kept row out of order
@@ -111,11 +117,15 @@ void ReaderMessageList::setRows(const std::vector<MessageDetail>& messages) {
       endResetModel();
       return;
     }
+    size_t end = index + 1;
+    while (end < messages.size() && !kept.count(messages[end].id)) ++end;
     const int row = static_cast<int>(cursor);
-    beginInsertRows({}, row, row);
-    messages_.insert(messages_.begin() + row, messages[index]);
+    beginInsertRows({}, row, row + static_cast<int>(end - index) - 1);
+    messages_.insert(messages_.begin() + row, messages.begin() + static_cast<std::ptrdiff_t>(index),
+                     messages.begin() + static_cast<std::ptrdiff_t>(end));
     endInsertRows();
-    ++cursor;
+    cursor += end - index;
+    index = end;
   }
   // Same rows now: update those whose fields changed.
   for (size_t row = 0; row < messages.size(); ++row) {

@@ -35,17 +35,19 @@ TEST(ReaderMessageList, AppliesEachListWithTheSmallestChange) {
   QSignalSpy inserts(&list, &QAbstractItemModel::rowsInserted);
   QSignalSpy removes(&list, &QAbstractItemModel::rowsRemoved);
 
+  // Insertions and removals, each of a run of neighbouring rows.
   struct Step {
     std::vector<std::int64_t> ids;
     int inserted;
     int removed;
   };
   const std::vector<Step> steps = {
-      {{1, 2, 3}, 3, 0},
+      {{1, 2, 3}, 1, 0},        // a conversation opens in one step
       {{1, 2, 3, 4}, 1, 0},     // a reply arrives
       {{1, 3, 4}, 0, 1},        // one leaves (moved elsewhere)
       {{0, 1, 3, 4, 5}, 2, 0},  // older and newer ones arrive
-      {{}, 0, 5},               // everything leaves
+      {{0, 4}, 0, 2},           // two runs leave
+      {{}, 0, 1},               // everything leaves
   };
   for (const auto& step : steps) {
     inserts.clear();

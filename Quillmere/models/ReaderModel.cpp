@@ -91,13 +91,16 @@ void ReaderModel::openThreadChanged() {
 }
 
 void ReaderModel::messagesChanged() {
+  // The expansion first: new rows arrive in their form, and their views are
+  // not made collapsed only to be expanded at once.
+  auto ids = rowIDs(app_->messages());
+  if (ids != messageIDs_) {
+    messageIDs_ = std::move(ids);
+    applyDefaultExpansion();
+  }
   messages_.setMessages(app_->messages());
   refreshHeader();
   refreshCode();
-  auto ids = rowIDs(app_->messages());
-  if (ids == messageIDs_) return;
-  messageIDs_ = std::move(ids);
-  applyDefaultExpansion();
 }
 
 void ReaderModel::refresh() {

@@ -122,9 +122,21 @@ TEST_F(ReaderModelTest, TheEmptyStateCountsUnreadWhereItIs) {
 }
 
 TEST_F(ReaderModelTest, DefaultExpansionOncePerConversation) {
+  // Rows are inserted already expanded or not, so their views are made once.
+  std::set<std::int64_t> insertedExpanded;
+  QObject watcher;
+  QObject::connect(reader.messages(), &QAbstractItemModel::rowsInserted, &watcher,
+                   [&](const QModelIndex&, int first, int last) {
+                     for (int row = first; row <= last; ++row) {
+                       const QModelIndex index = reader.messages()->index(row);
+                       if (index.data(ReaderMessageList::IsExpandedRole).toBool())
+                         insertedExpanded.insert(index.data(ReaderMessageList::RowIDRole).toLongLong());
+                     }
+                   });
   ASSERT_TRUE(open("acct|a"));
   EXPECT_EQ(reader.expandedThread(), "acct|a");
   EXPECT_EQ(shownExpanded(), (std::set<std::int64_t>{rows[1], rows[2], rows[4]}));
+  EXPECT_EQ(insertedExpanded, shownExpanded());
 
   // Toggling twice returns a message to where it was.
   reader.toggle(rows[0]);

@@ -28,29 +28,32 @@ Flickable {
                 onClicked: strip.message.openAttachment(modelData.id, "quickLook")
                 TapHandler {
                     acceptedButtons: Qt.RightButton
-                    onTapped: {
-                        menu.attachmentID = parent.attachment.id
-                        menu.popup()
-                    }
+                    onTapped: menu.createObject(strip, { attachmentID: parent.attachment.id }).popup()
                 }
             }
         }
     }
 
-    Controls.Menu {
+    // Made on a right click and gone once closed, not with every strip.
+    Component {
         id: menu
-        property string attachmentID
-        Controls.MenuItem {
-            text: "Preview"
-            onTriggered: strip.message.openAttachment(menu.attachmentID, "quickLook")
-        }
-        Controls.MenuItem {
-            text: "Open"
-            onTriggered: strip.message.openAttachment(menu.attachmentID, "open")
-        }
-        Controls.MenuItem {
-            text: "Save to Downloads"
-            onTriggered: strip.message.openAttachment(menu.attachmentID, "save")
+
+        Controls.Menu {
+            id: attachmentMenu
+            property string attachmentID
+            onClosed: destroy()
+            Controls.MenuItem {
+                text: "Preview"
+                onTriggered: strip.message.openAttachment(attachmentMenu.attachmentID, "quickLook")
+            }
+            Controls.MenuItem {
+                text: "Open"
+                onTriggered: strip.message.openAttachment(attachmentMenu.attachmentID, "open")
+            }
+            Controls.MenuItem {
+                text: "Save to Downloads"
+                onTriggered: strip.message.openAttachment(attachmentMenu.attachmentID, "save")
+            }
         }
     }
 }

@@ -4,7 +4,7 @@ import Quillmere
 
 // The body of an expanded message: the loading placeholder, the HTML page
 // (with the remote-images offer, on a white card when on paper), or the
-// plain text with live links.
+// plain text with live links. Only the one of these shown exists.
 Item {
     id: body
 
@@ -12,74 +12,79 @@ Item {
     // The body is on screen (the message is expanded).
     property bool active: true
     // Nothing is still loading: text, or a page that has laid out.
-    readonly property bool settled: message.bodyKind === "plain" || (message.bodyKind === "html" && webBlock.ready)
+    readonly property bool settled: message.bodyKind === "plain"
+                                    || (message.bodyKind === "html" && rich.item !== null && rich.item.ready)
 
     objectName: "messageBody"
     implicitHeight: message.bodyKind === "loading" ? loading.implicitHeight
                   : message.bodyKind === "plain" ? plain.implicitHeight
                   : rich.implicitHeight
 
-    TextSkeleton {
+    Loader {
         id: loading
         width: body.width
-        visible: body.message.bodyKind === "loading"
+        active: body.message.bodyKind === "loading"
+        sourceComponent: TextSkeleton {}
     }
 
-    PlainBody {
+    Loader {
         id: plain
         width: body.width
-        visible: body.message.bodyKind === "plain"
-        message: body.message
+        active: body.message.bodyKind === "plain"
+        sourceComponent: PlainBody { message: body.message }
     }
 
-    ColumnLayout {
+    Loader {
         id: rich
         width: body.width
-        visible: body.message.bodyKind === "html"
-        spacing: 12
+        active: body.message.bodyKind === "html"
+        sourceComponent: ColumnLayout {
+            readonly property bool ready: webBlock.ready
+            spacing: 12
 
-        RemoteImagesBanner {
-            Layout.fillWidth: true
-            visible: body.message.showsRemoteBanner
-            onLoad: body.message.loadImages()
-        }
-
-        // The page, invisible and 160 points tall until it has laid out;
-        // the placeholder above it meanwhile.
-        Item {
-            id: webBlock
-            objectName: "webBlock"
-            readonly property bool ready: web.item ? web.item.isReady : false
-            Layout.fillWidth: true
-            implicitHeight: ready ? web.height : 160
-
-            Rectangle {
-                width: parent.width
-                height: web.height
-                radius: 8
-                visible: web.active
-                color: body.message.onPaper ? "white" : "transparent"
+            RemoteImagesBanner {
+                Layout.fillWidth: true
+                visible: body.message.showsRemoteBanner
+                onLoad: body.message.loadImages()
             }
-            Loader {
-                id: web
-                active: body.message.inlineResolved && body.message.bodyKind === "html" && body.active
-                width: parent.width
-                height: item && item.isReady ? Math.max(item.pageHeight, 1) : 160
-                opacity: webBlock.ready ? 1 : 0
-                Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.OutQuad } }
-                sourceComponent: MessageWebView {
-                    html: body.message.webHTML
-                    allowsRemoteContent: body.message.remoteAllowed
-                    onPaper: body.message.onPaper
+
+            // The page, invisible and 160 points tall until it has laid out;
+            // the placeholder above it meanwhile.
+            Item {
+                id: webBlock
+                objectName: "webBlock"
+                readonly property bool ready: web.item ? web.item.isReady : false
+                Layout.fillWidth: true
+                implicitHeight: ready ? web.height : 160
+
+                Rectangle {
+                    width: parent.width
+                    height: web.height
+                    radius: 8
+                    visible: web.active
+                    color: body.message.onPaper ? "white" : "transparent"
                 }
-            }
-            TextSkeleton {
-                objectName: "webPlaceholder"
-                y: 4
-                width: parent.width
-                opacity: webBlock.ready ? 0 : 1
-                visible: opacity > 0
-                Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.OutQuad } }
+                Loader {
+                    id: web
+                    active: body.message.inlineResolved && body.active
+                    width: parent.width
+                    height: item && item.isReady ? Math.max(item.pageHeight, 1) : 160
+                    opacity: webBlock.ready ? 1 : 0
+                    Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.OutQuad } }
+                    sourceComponent: MessageWebView {
+                        html: body.message.webHTML
+                        allowsRemoteContent: body.message.remoteAllowed
+                        onPaper: body.message.onPaper
+                    }
+                }
+                TextSkeleton {
+                    objectName: "webPlaceholder"
+                    y: 4
+                    width: parent.width
+                    opacity: webBlock.ready ? 0 : 1
+                    visible: opacity > 0
+                    Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.OutQuad } }
+                }
             }
         }
     }

@@ -106,7 +106,14 @@ Item {
         }
     }
 
-    UnsubscribeConfirmation {
-        message: header.message
+    // Made only while it asks: every expanded message has a header. (Inside
+    // the dialog `header` names the dialog's own header.)
+    Loader {
+        active: header.message.confirmsUnsubscribe
+        sourceComponent: Item {
+            id: slot
+            readonly property MessageViewModel message: header.message
+            UnsubscribeConfirmation { message: slot.message }
+        }
     }
 }

@@ -7,6 +7,9 @@ import Quillmere
 // decides which and flips it through `toggle`; the view model decides every
 // text and state inside.
 //
+// Only the form on screen exists, and of the expanded one only the parts the
+// message has: a conversation makes all its rows at once when it opens.
+//
 //   MessageView { model: app; messageID: id; isExpanded: ...; indent: 48; onToggle: ... }
 Item {
     id: view
@@ -19,7 +22,7 @@ Item {
     property real indent: 48
     readonly property alias message: vm
     // Collapsed, or expanded with its body shown in full.
-    readonly property bool settled: !isExpanded || body.settled
+    readonly property bool settled: !isExpanded || (expanded.item !== null && expanded.item.settled)
 
     signal toggle()
 
@@ -33,94 +36,113 @@ Item {
         linkColor: Theme.accent
     }
 
-    // Collapsed: the whole row expands the message.
-    PlainPointerButtonStyle {
+    Loader {
         id: collapsed
-        objectName: "messageCollapsed"
-        visible: !view.isExpanded
         width: view.width
-        topPadding: 12
-        bottomPadding: 12
-        Accessible.name: vm.collapsedAccessibleName
-        Accessible.description: "Expands the message"
-        onClicked: view.toggle()
+        active: !view.isExpanded
+        sourceComponent: collapsedRow
+    }
+    Loader {
+        id: expanded
+        width: view.width
+        active: view.isExpanded
+        sourceComponent: expandedColumn
+    }
 
-        contentItem: RowLayout {
-            spacing: 12
-            Avatar {
-                name: vm.showsSenderEmail ? vm.senderName : ""
-                email: vm.senderEmail
-                size: 26
-            }
-            Text {
-                Layout.maximumWidth: implicitWidth
-                text: vm.senderName
-                textFormat: Text.PlainText
-                font: Typography.system(13.5, Font.Medium)
-                color: Theme.primaryText
-                elide: Text.ElideRight
-                maximumLineCount: 1
-            }
-            Text {
-                Layout.fillWidth: true
-                Layout.rightMargin: 8
-                text: vm.snippet
-                textFormat: Text.PlainText
-                font: Typography.system(13)
-                color: Theme.tertiaryText
-                elide: Text.ElideRight
-                maximumLineCount: 1
-            }
-            Text {
-                text: vm.rowDate
-                font: Typography.meta
-                color: Theme.tertiaryText
+    // Collapsed: the whole row expands the message.
+    Component {
+        id: collapsedRow
+
+        PlainPointerButtonStyle {
+            objectName: "messageCollapsed"
+            topPadding: 12
+            bottomPadding: 12
+            Accessible.name: vm.collapsedAccessibleName
+            Accessible.description: "Expands the message"
+            onClicked: view.toggle()
+
+            contentItem: RowLayout {
+                spacing: 12
+                Avatar {
+                    name: vm.showsSenderEmail ? vm.senderName : ""
+                    email: vm.senderEmail
+                    size: 26
+                }
+                Text {
+                    Layout.maximumWidth: implicitWidth
+                    text: vm.senderName
+                    textFormat: Text.PlainText
+                    font: Typography.system(13.5, Font.Medium)
+                    color: Theme.primaryText
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
+                Text {
+                    Layout.fillWidth: true
+                    Layout.rightMargin: 8
+                    text: vm.snippet
+                    textFormat: Text.PlainText
+                    font: Typography.system(13)
+                    color: Theme.tertiaryText
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
+                Text {
+                    text: vm.rowDate
+                    font: Typography.meta
+                    color: Theme.tertiaryText
+                }
             }
         }
     }
 
-    ColumnLayout {
-        id: expanded
-        objectName: "messageExpanded"
-        visible: view.isExpanded
-        width: view.width
-        spacing: 16
-
-        Item { Layout.preferredHeight: 4 }  // with the spacing: 20 above the header
-
-        MessageHeader {
-            Layout.fillWidth: true
-            message: vm
-            onToggle: view.toggle()
-        }
+    Component {
+        id: expandedColumn
 
         ColumnLayout {
-            Layout.fillWidth: true
-            Layout.leftMargin: view.indent
+            objectName: "messageExpanded"
+            readonly property bool settled: body.settled
             spacing: 16
 
-            LookAlikeBanner {
-                Layout.fillWidth: true
-                visible: vm.hasScamWarning
-                detail: vm.scamDetail
-            }
-            DraftStrip {
-                visible: vm.isDraft
-                onEdit: vm.editDraft()
-            }
-            MessageBody {
-                id: body
-                Layout.fillWidth: true
-                message: vm
-                active: view.isExpanded
-            }
-            AttachmentStrip {
-                Layout.fillWidth: true
-                visible: vm.attachments.length > 0
-                message: vm
-            }
-        }
+            Item { Layout.preferredHeight: 4 }  // with the spacing: 20 above the header
 
-        Item { Layout.preferredHeight: 4 }
+            MessageHeader {
+                Layout.fillWidth: true
+                message: vm
+                onToggle: view.toggle()
+            }
+
+            ColumnLayout {
+                Layout.fillWidth: true
+                Layout.leftMargin: view.indent
+                spacing: 16
+
+                Loader {
+                    Layout.fillWidth: true
+                    active: vm.hasScamWarning
+                    visible: active
+                    sourceComponent: LookAlikeBanner { detail: vm.scamDetail }
+                }
+                Loader {
+                    active: vm.isDraft
+                    visible: active
+                    sourceComponent: DraftStrip { onEdit: vm.editDraft() }
+                }
+                MessageBody {
+                    id: body
+                    Layout.fillWidth: true
+                    message: vm
+                    active: view.isExpanded
+                }
+                Loader {
+                    Layout.fillWidth: true
+                    active: vm.attachments.length > 0
+                    visible: active
+                    sourceComponent: AttachmentStrip { message: vm }
+                }
+            }
+
+            Item { Layout.preferredHeight: 4 }
+        }
     }
 }

@@ -1,8 +1,9 @@
 // The message view and the attachment tile as drawn: which parts show for
-// a message, clicks that flip expansion, the tile's hover fill, and the
-// bulk panel's cards.
+// a message, clicks that flip expansion, the tile's hover fill, the
+// confirmation and menu made on demand, and the bulk panel's cards.
 #include <gtest/gtest.h>
 
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -140,6 +141,45 @@ TEST_F(MessageViewTest, AttachmentTilesLeaveInlinePartsOutAndLightUpUnderThePoin
   EXPECT_EQ(background->property("color").value<QColor>(), Theme::instance().textBackground());
   tile->setProperty("isHovered", true);
   EXPECT_EQ(background->property("color").value<QColor>(), Theme::instance().hoverFill());
+}
+
+// The unsubscribe confirmation and the attachment menu exist only while on
+// screen, and closing either leaves nothing behind.
+TEST_F(MessageViewTest, TheConfirmationAndTheAttachmentMenuAreMadeWhenAskedForAndGoneWhenClosed) {
+  ASSERT_TRUE(model_);
+  MessageDetail message = sample();
+  message.listUnsubscribe = "<mailto:leave@list.example>";
+  model_->setMessage(message);
+  scene_->setProperty("expanded", true);
+  settle();
+  auto popup = [&](const char* name) { return QPointer<QObject>(view_->findChild<QObject*>(QString::fromLatin1(name))); };
+  EXPECT_FALSE(popup("messageUnsubscribeDialog"));
+  click(part("unsubscribeButton"));
+  QPointer<QObject> dialog = popup("messageUnsubscribeDialog");
+  ASSERT_TRUE(dialog);
+  EXPECT_TRUE(testing::waitUntil([&] { return dialog->property("opened").toBool(); }));
+  QMetaObject::invokeMethod(dialog, "close");
+  EXPECT_TRUE(testing::waitUntil([&] { return !dialog; }));
+  EXPECT_FALSE(model_->confirmsUnsubscribe());
+
+  QQuickItem* tile = nullptr;
+  std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+    if (!tile && item->objectName() == u"attachmentTile" && item->isVisible()) tile = item;
+    for (auto* child : item->childItems()) walk(child);
+  };
+  walk(view_);
+  ASSERT_TRUE(tile);
+  const QPointF centre = tile->mapToScene(QPointF(tile->width() / 2, tile->height() / 2));
+  QTest::mouseClick(&window_, Qt::RightButton, {}, centre.toPoint());
+  settle();
+  QPointer<QObject> menu;
+  for (auto* object : view_->findChildren<QObject*>())
+    if (object->inherits("QQuickMenu")) menu = object;
+  ASSERT_TRUE(menu);
+  EXPECT_TRUE(menu->property("opened").toBool());
+  EXPECT_EQ(menu->property("count").toInt(), 3);
+  QMetaObject::invokeMethod(menu, "close");
+  EXPECT_TRUE(testing::waitUntil([&] { return !menu; }));
 }
 
 // A long plain body in a list that scrolls: only the blocks near what is
