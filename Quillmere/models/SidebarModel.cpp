@@ -1,5 +1,7 @@
 #include "models/SidebarModel.h"
 
+#include <utility>
+
 #include <QLocale>
 
 #include "models/SidebarSettings.h"
@@ -130,7 +132,21 @@ void SidebarModel::refresh() {
   }
   next.accountRows = accountRowsNow();
   if (next == state_) return;
-  state_ = std::move(next);
+  const State last = std::exchange(state_, std::move(next));
+  const State& now = state_;
+  if (now.pickerTitle != last.pickerTitle || now.accountChoices != last.accountChoices) Q_EMIT pickerChanged();
+  if (now.assistantSelected != last.assistantSelected) Q_EMIT assistantSelectedChanged();
+  if (now.subscriptionsSelected != last.subscriptionsSelected) Q_EMIT subscriptionsSelectedChanged();
+  if (now.mainMailboxes != last.mainMailboxes || now.moreMailboxes != last.moreMailboxes) Q_EMIT mailboxesChanged();
+  if (now.moreExpanded != last.moreExpanded) Q_EMIT moreExpandedChanged();
+  if (now.moreOpen != last.moreOpen) Q_EMIT moreOpenChanged();
+  if (now.accountsExpanded != last.accountsExpanded) Q_EMIT accountsExpandedChanged();
+  if (now.hasAccounts != last.hasAccounts) Q_EMIT hasAccountsChanged();
+  if (now.accountRows != last.accountRows) Q_EMIT accountRowsChanged();
+  if (now.isDemo != last.isDemo) Q_EMIT isDemoChanged();
+  if (now.footerTitle != last.footerTitle || now.footerName != last.footerName || now.footerEmail != last.footerEmail)
+    Q_EMIT footerChanged();
+  if (now.status != last.status) Q_EMIT statusChanged();
   Q_EMIT changed();
 }
 

@@ -23,27 +23,30 @@ namespace quillmere {
 //   account: id, name, address, provider (raw value), colorIndex, showsDot,
 //            isSelected, count, countText, warning ("" for none), tooltip,
 //            accessibleValue
-// Each list property notifies only when its rows changed. Main thread only;
+// Each property (the picker's and the footer's as a group) notifies only
+// when its value changed: the views bound to the others are not re-read,
+// so a search, which moves only the mailbox selection, leaves the account
+// rows and the folder list alone. Main thread only;
 // the application model must outlive it (a model set later is followed).
 class SidebarModel : public QObject {
   Q_OBJECT
   Q_PROPERTY(quillmere::AppModel* app READ app WRITE setApp NOTIFY appChanged)
-  Q_PROPERTY(QString pickerTitle READ pickerTitle NOTIFY changed)
-  Q_PROPERTY(QVariantList accountChoices READ accountChoices NOTIFY changed)
-  Q_PROPERTY(bool assistantSelected READ assistantSelected NOTIFY changed)
-  Q_PROPERTY(bool subscriptionsSelected READ subscriptionsSelected NOTIFY changed)
-  Q_PROPERTY(QVariantList mainMailboxes READ mainMailboxes NOTIFY changed)
-  Q_PROPERTY(QVariantList moreMailboxes READ moreMailboxes NOTIFY changed)
-  Q_PROPERTY(bool moreExpanded READ moreExpanded NOTIFY changed)
-  Q_PROPERTY(bool moreOpen READ moreOpen NOTIFY changed)
-  Q_PROPERTY(bool accountsExpanded READ accountsExpanded NOTIFY changed)
-  Q_PROPERTY(bool hasAccounts READ hasAccounts NOTIFY changed)
-  Q_PROPERTY(QVariantList accountRows READ accountRows NOTIFY changed)
-  Q_PROPERTY(bool isDemo READ isDemo NOTIFY changed)
-  Q_PROPERTY(QString footerTitle READ footerTitle NOTIFY changed)
-  Q_PROPERTY(QString footerName READ footerName NOTIFY changed)
-  Q_PROPERTY(QString footerEmail READ footerEmail NOTIFY changed)
-  Q_PROPERTY(QVariantMap status READ status NOTIFY changed)
+  Q_PROPERTY(QString pickerTitle READ pickerTitle NOTIFY pickerChanged)
+  Q_PROPERTY(QVariantList accountChoices READ accountChoices NOTIFY pickerChanged)
+  Q_PROPERTY(bool assistantSelected READ assistantSelected NOTIFY assistantSelectedChanged)
+  Q_PROPERTY(bool subscriptionsSelected READ subscriptionsSelected NOTIFY subscriptionsSelectedChanged)
+  Q_PROPERTY(QVariantList mainMailboxes READ mainMailboxes NOTIFY mailboxesChanged)
+  Q_PROPERTY(QVariantList moreMailboxes READ moreMailboxes NOTIFY mailboxesChanged)
+  Q_PROPERTY(bool moreExpanded READ moreExpanded NOTIFY moreExpandedChanged)
+  Q_PROPERTY(bool moreOpen READ moreOpen NOTIFY moreOpenChanged)
+  Q_PROPERTY(bool accountsExpanded READ accountsExpanded NOTIFY accountsExpandedChanged)
+  Q_PROPERTY(bool hasAccounts READ hasAccounts NOTIFY hasAccountsChanged)
+  Q_PROPERTY(QVariantList accountRows READ accountRows NOTIFY accountRowsChanged)
+  Q_PROPERTY(bool isDemo READ isDemo NOTIFY isDemoChanged)
+  Q_PROPERTY(QString footerTitle READ footerTitle NOTIFY footerChanged)
+  Q_PROPERTY(QString footerName READ footerName NOTIFY footerChanged)
+  Q_PROPERTY(QString footerEmail READ footerEmail NOTIFY footerChanged)
+  Q_PROPERTY(QVariantMap status READ status NOTIFY statusChanged)
 
  public:
   explicit SidebarModel(QObject* parent = nullptr);
@@ -98,8 +101,20 @@ class SidebarModel : public QObject {
 
  Q_SIGNALS:
   void appChanged();
-  // One or more of the derived values changed.
+  // One or more of the derived values changed, after their own signals.
   void changed();
+  void pickerChanged();
+  void assistantSelectedChanged();
+  void subscriptionsSelectedChanged();
+  void mailboxesChanged();
+  void moreExpandedChanged();
+  void moreOpenChanged();
+  void accountsExpandedChanged();
+  void hasAccountsChanged();
+  void accountRowsChanged();
+  void isDemoChanged();
+  void footerChanged();
+  void statusChanged();
   // The settings window is wanted (the sidebar's menus and gear button);
   // the window that hosts the sidebar opens it.
   void settingsRequested();

@@ -210,5 +210,50 @@ TEST_F(SidebarTest, ChangesNotifyOnlyWhenWhatIsShownChanged) {
   EXPECT_EQ(changes, 1);
 }
 
+// Each property notifies alone: the views bound to the account rows (and,
+// through hasAccounts, to the folder list) are not re-read when only the
+// mailbox selection moved, as it does for every search.
+TEST_F(SidebarTest, EachChangeSignalsOnlyTheValuesItChanged) {
+  addAccount("acct", "Work", Provider::fastmail);
+  addAccount("home", "Home", Provider::gmail);
+  SidebarModel sidebar(model.get());
+  QStringList fired;
+  const std::pair<const char*, void (SidebarModel::*)()> signals[] = {
+      {"picker", &SidebarModel::pickerChanged},
+      {"assistant", &SidebarModel::assistantSelectedChanged},
+      {"subscriptions", &SidebarModel::subscriptionsSelectedChanged},
+      {"mailboxes", &SidebarModel::mailboxesChanged},
+      {"moreExpanded", &SidebarModel::moreExpandedChanged},
+      {"moreOpen", &SidebarModel::moreOpenChanged},
+      {"accountsExpanded", &SidebarModel::accountsExpandedChanged},
+      {"hasAccounts", &SidebarModel::hasAccountsChanged},
+      {"accountRows", &SidebarModel::accountRowsChanged},
+      {"isDemo", &SidebarModel::isDemoChanged},
+      {"footer", &SidebarModel::footerChanged},
+      {"status", &SidebarModel::statusChanged},
+  };
+  for (const auto& [name, signal] : signals)
+    QObject::connect(&sidebar, signal, [&fired, name = QString(name)] { fired << name; });
+  struct Case {
+    const char* name;
+    std::function<void()> act;
+    QStringList fired;
+  } cases[] = {
+      {"a search", [&] { model->setSearchText("invoice"); }, {"mailboxes"}},
+      {"another search", [&] { model->setSearchText("from:ann"); }, {}},
+      {"search cleared", [&] { model->setSearchText(""); }, {"mailboxes"}},
+      {"a mailbox under More", [&] { model->setMailbox(Mailbox::trash); }, {"mailboxes", "moreOpen"}},
+      {"an account filter", [&] { sidebar.chooseAccount("home"); }, {"picker", "accountRows"}},
+      {"the assistant", [&] { model->setShowsAssistant(true); }, {"assistant", "mailboxes", "moreOpen"}},
+      {"the accounts folded", [&] { sidebar.toggleAccountsExpanded(); }, {"accountsExpanded"}},
+      {"More expanded", [&] { sidebar.toggleMoreExpanded(); }, {"moreExpanded", "moreOpen"}},
+  };
+  for (const auto& c : cases) {
+    fired.clear();
+    c.act();
+    EXPECT_EQ(fired, c.fired) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace quillmere
