@@ -6,6 +6,12 @@
 
 namespace quillmere {
 
+namespace {
+
+bool queryIsEmpty(const AppModel& app) { return SearchQuery::parse(app.searchText(), app.now(), app.calendar()).isEmpty(); }
+
+}  // namespace
+
 ThreadListModel::ThreadListModel(QObject* parent) : ThreadListModel(nullptr, parent) {}
 
 ThreadListModel::ThreadListModel(AppModel* app, QObject* parent)
@@ -25,6 +31,13 @@ void ThreadListModel::setApp(AppModel* app) {
                         &AppModel::statusLineChanged, &AppModel::hasFiltersChanged, &AppModel::unreadOnlyChanged})
       connect(app_, signal, this, &ThreadListModel::scheduleRedraw);
     connect(app_, &AppModel::searchFocusRequestChanged, this, &ThreadListModel::syncSearchFocus);
+    // A reload always delivers a first snapshot, also one equal to the
+    // list before, and none of a text replaced since.
+    connect(app_, &AppModel::snapshotApplied, this, [this] {
+      listedQueryIsEmpty_ = queryIsEmpty(*app_);
+      scheduleRedraw();
+    });
+    listedQueryIsEmpty_ = queryIsEmpty(*app_);
     redraw();
     syncSearchFocus();
   }
@@ -58,15 +71,9 @@ void ThreadListModel::redraw() {
 
 // ---- The table's value ----
 
-namespace {
-
-bool queryIsEmpty(const AppModel& app) { return SearchQuery::parse(app.searchText(), app.now(), app.calendar()).isEmpty(); }
-
-}  // namespace
-
 bool ThreadListModel::showsRecipients() const {
   const Mailbox box = app_->mailbox();
-  return queryIsEmpty(*app_) && (box == Mailbox::sent || box == Mailbox::drafts || box == Mailbox::waiting);
+  return listedQueryIsEmpty_ && (box == Mailbox::sent || box == Mailbox::drafts || box == Mailbox::waiting);
 }
 
 bool ThreadListModel::showsInboxAction() const {
@@ -74,11 +81,11 @@ bool ThreadListModel::showsInboxAction() const {
   return box == Mailbox::archive || box == Mailbox::trash || box == Mailbox::junk || box == Mailbox::snoozed;
 }
 
-bool ThreadListModel::showsSections() const { return queryIsEmpty(*app_); }
+bool ThreadListModel::showsSections() const { return listedQueryIsEmpty_; }
 
 bool ThreadListModel::bundlesSenders() const {
   return app_->mailbox() == Mailbox::inbox && !app_->folder() && app_->inboxSplit() == InboxSplit::updates &&
-         queryIsEmpty(*app_);
+         listedQueryIsEmpty_;
 }
 
 std::unordered_map<std::string, AccountBadge> ThreadListModel::accountBadges() const {

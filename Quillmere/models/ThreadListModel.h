@@ -150,6 +150,11 @@ class ThreadListModel : public QObject {
   // The model's list as last handed over, shared with the table's rows.
   qint64 listVersion_ = -1;
   ThreadTable::ThreadList list_;
+  // Whether the listed conversations were found without a query. Sections,
+  // bundles and recipients lay out that list, so they change when the list
+  // of a new search text arrives, not with the text: the table reloads
+  // once per search instead of once for the text and again for its list.
+  bool listedQueryIsEmpty_ = true;
 };
 
 }  // namespace quillmere

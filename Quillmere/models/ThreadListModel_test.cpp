@@ -96,6 +96,10 @@ TEST_F(ListPaneModelTest, TheTablesInputsAcrossMailboxQuerySplitAndFolder) {
     model->setInboxSplit(k.split);
     if (k.folder) model->showFolder(work);
     model->setSearchText(k.search);
+    // The query's part of the layout comes with the list it finds.
+    QSignalSpy applied(model.get(), &AppModel::snapshotApplied);
+    model->reload(false);
+    ASSERT_TRUE(waitUntil([&] { return applied.count() > 0; }));
     const ThreadTable value = pane->value();
     EXPECT_EQ(value.showsRecipients, k.recipients);
     EXPECT_EQ(value.showsInboxAction, k.inboxAction);
@@ -103,6 +107,8 @@ TEST_F(ListPaneModelTest, TheTablesInputsAcrossMailboxQuerySplitAndFolder) {
     EXPECT_EQ(value.bundlesSenders, k.bundles);
     model->setSearchText("");
   }
+  model->setMailbox(Mailbox::inbox);
+  ASSERT_TRUE(reloadAndWait(4));
   // Only the exact "compact" makes rows compact.
   for (auto [stored, compact] : {std::pair{"Compact", false}, {"compact", true}, {"comfortable", false}}) {
     setSetting("listDensity", stored);
@@ -115,6 +121,32 @@ TEST_F(ListPaneModelTest, TheTablesInputsAcrossMailboxQuerySplitAndFolder) {
   orphan.accountID = "gone";
   EXPECT_FALSE(value.usesLabels(orphan));
   EXPECT_EQ(value.moveTargets(thread("a")), model->moveTargets("acct"));
+}
+
+// Sections, bundles and recipients lay out the list on screen: a new search
+// text keeps them until the list it finds arrives (the table reloads once
+// per search, not for the text and again for its list), also when that list
+// holds the same conversations as before.
+TEST_F(ListPaneModelTest, TheQuerysLayoutComesWithItsList) {
+  auto hasHeaders = [&] {
+    QCoreApplication::processEvents();  // the coalesced redraw
+    const auto& rows = pane->table()->rows();
+    return std::any_of(rows.begin(), rows.end(), [](const TableRow& row) { return isHeader(row); });
+  };
+  ASSERT_TRUE(hasHeaders());
+  const auto version = model->version();
+  QSignalSpy applied(model.get(), &AppModel::snapshotApplied);
+  model->setSearchText("in:inbox");
+  EXPECT_TRUE(pane->value().showsSections);
+  ASSERT_TRUE(waitUntil([&] { return applied.count() == 1; }));
+  EXPECT_EQ(model->version(), version);  // the same four conversations
+  EXPECT_FALSE(pane->value().showsSections);
+  EXPECT_FALSE(hasHeaders());
+
+  model->setSearchText("");
+  EXPECT_FALSE(pane->value().showsSections);
+  ASSERT_TRUE(waitUntil([&] { return applied.count() == 2; }));
+  EXPECT_TRUE(hasHeaders());
 }
 
 TEST_F(ListPaneModelTest, ThePanesTextsFollowTheModel) {
