@@ -5,7 +5,8 @@
 // - Ctrl+K, pressed through the window system's key path as a user's key
 //   is (the View menu's shortcut), until the palette's first frame is drawn
 //   (goal under 50 ms);
-// - running the search entry until the new list is drawn (goal under 50 ms).
+// - running the search entry until the first frame that shows the new list
+//   is swapped (goal under 50 ms).
 // Prints milliseconds: median, 95th percentile and worst.
 //
 //   bench_CommandPalette [FOLDER]   (a folder with a prepared mail.sqlite is reused)
@@ -15,6 +16,7 @@
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,7 @@
 #include "bench/BenchTiming.h"
 #include "models/AppModel.h"
 #include "models/CommandPaletteModel.h"
+#include "models/ThreadTableModel.h"
 #include "tests/support/MailGenerator.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
@@ -143,16 +146,39 @@ int main(int argc, char** argv) {
     auto* palette = paletteIn(window);
     palette->setQuery(QString::fromStdString(searches[static_cast<size_t>(run) % searches.size()]));
     const qint64 before = model.version();
+    auto* table = window->findChild<quillmere::ThreadTableModel*>();
+    if (!table) {
+      std::fprintf(stderr, "The window has no conversation table.\n");
+      return 1;
+    }
     int entry = 0;
     for (size_t i = 0; i < palette->commands().size(); ++i)
       if (palette->commands()[i]->id == "search") entry = static_cast<int>(i);
+    // The first frame swapped after the table took the new list. The event
+    // loop that delivers the list often draws it too, so a frame asked for
+    // afterwards would count one frame more than the user waits.
+    bool listSynced = false;
+    std::optional<double> drawn;
+    const auto synced = QObject::connect(window, &QQuickWindow::beforeSynchronizing, window, [&] {
+      if (table->parentValue().version > before) listSynced = true;
+    }, Qt::DirectConnection);
     const auto start = SteadyClock::now();
+    const auto swapped = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+      if (listSynced && !drawn) drawn = millisecondsSince(start);
+    }, Qt::DirectConnection);
     palette->runRow(entry);
-    if (!quillmere::testing::waitUntil([&] { return model.version() > before; }, 10s) || !awaitFrame(window)) {
+    const bool ok = quillmere::testing::waitUntil([&] { return model.version() > before; }, 10s) &&
+                    quillmere::testing::waitUntil([&] {
+                      if (!listSynced) window->update();
+                      return drawn.has_value();
+                    }, 5s);
+    QObject::disconnect(synced);
+    QObject::disconnect(swapped);
+    if (!ok) {
       std::fprintf(stderr, "The search drew no new list.\n");
       return 1;
     }
-    searching.push_back(millisecondsSince(start));
+    searching.push_back(*drawn);
   }
 
   printFigures("one keystroke (build, filter, parse, rows)", keystrokes, "< 2 ms");
