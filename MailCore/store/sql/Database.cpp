@@ -40,6 +40,8 @@ std::shared_ptr<Database> Database::openFile(const std::filesystem::path& path) 
   // Reading the schema proves the file is a database before anything else runs.
   database->writer_->execute("SELECT count(*) FROM sqlite_master");
   database->writer_->execute("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = OFF;");
+  database->checkpointer_ = std::make_unique<Checkpointer>(path.string());
+  database->checkpointer_->watch(database->writer_->handle());
   return database;
 }
 

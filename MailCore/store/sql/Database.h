@@ -14,6 +14,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "store/sql/Checkpointer.h"
 #include "store/sql/Connection.h"
 
 namespace quillmere::sql {
@@ -21,6 +22,7 @@ namespace quillmere::sql {
 // The SQLite access layer beneath Store. Three modes:
 // - file: one writer connection and a pool of reader connections in WAL
 //   mode, so reads run alongside each other and alongside the one write;
+//   the log is checkpointed on a thread of its own (Checkpointer);
 // - readOnly: an existing file opened read-only; nothing is created and
 //   every write fails with SQLITE_READONLY;
 // - memory: a private in-memory database on one connection; every read and
@@ -100,6 +102,7 @@ class Database {
 
   std::mutex writerLock_;
   std::unique_ptr<Connection> writer_;
+  std::unique_ptr<Checkpointer> checkpointer_;  // file databases; stops before the writer closes
   std::atomic<std::uint64_t> commits_{0};
 
   std::mutex readersLock_;

@@ -86,6 +86,31 @@ TEST(DatabaseTest, ReaderCompletesWhileAWriteIsOpen) {
   EXPECT_EQ(db->read([](Connection& c) { return *c.int64("SELECT count(*) FROM item"); }), 2);
 }
 
+// Commits leave the log's copying into the file to a thread of their own;
+// the log must still reach the file while nothing is written, and closing
+// must still fold it in and remove it.
+TEST(DatabaseTest, LogReachesTheFileWithoutACommitWaitingForIt) {
+  testing::TempDir dir;
+  const auto file = dir / "db.sqlite";
+  const std::string payload(100 * 1024, 'p');
+  constexpr int kCommits = 60;  // about 1500 pages of log
+  {
+    auto db = Database::openFile(file);
+    createItems(*db);
+    for (int i = 0; i < kCommits; ++i) {
+      db->write([&](Connection& c) { c.run("INSERT INTO item (name) VALUES (?)", payload); });
+    }
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::filesystem::file_size(file) < 4'000'000 && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_GE(std::filesystem::file_size(file), 4'000'000u);  // most of the rows, copied in
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "db.sqlite-wal"));
+  auto reopened = Database::openReadOnly(file);
+  EXPECT_EQ(reopened->read([](Connection& c) { return *c.int64("SELECT count(*) FROM item"); }), kCommits);
+}
+
 TEST(DatabaseTest, InMemoryDatabasesShareNothing) {
   auto a = Database::openInMemory();
   auto b = Database::openInMemory();
