@@ -101,7 +101,12 @@ void AccountSession::prefetchBodies(imap::ImapClient& client) {
     auto fetched = client.receiveParts();
     std::vector<FetchedBody> bodies;
     takeBodies(sent, fetched, bodies, sent.unavailable);
-    writer.save(std::move(bodies), std::move(sent.unavailable));
+    // The text work is done here: the store's rows alone keep the writer
+    // thread busy, and the prefetch goes no faster than that thread.
+    std::vector<PreparedBody> prepared;
+    prepared.reserve(bodies.size());
+    for (auto& body : bodies) prepared.push_back(Store::prepareBody(std::move(body)));
+    writer.save(std::move(prepared), std::move(sent.unavailable));
   };
   auto receiveAll = [&] {
     while (!onWire.empty()) receiveOldest();

@@ -15,12 +15,12 @@ BodyWriter::~BodyWriter() {
   thread_.join();
 }
 
-void BodyWriter::save(std::vector<FetchedBody> bodies, std::vector<std::int64_t> unavailable) {
+void BodyWriter::save(std::vector<PreparedBody> bodies, std::vector<std::int64_t> unavailable) {
   std::unique_lock guard(lock_);
   changed_.wait(guard, [&] { return failure_ || pending_.size() < kMostQueued; });
   rethrowFailure();
   for (auto& body : bodies) {
-    pending_.insert(body.messageRowID);
+    pending_.insert(body.body.messageRowID);
     bodies_.push_back(std::move(body));
   }
   for (auto rowID : unavailable) {
@@ -57,14 +57,14 @@ void BodyWriter::run() {
     guard.unlock();
     std::exception_ptr failure;
     try {
-      store_.saveBodies(bodies, unavailable);
+      store_.savePreparedBodies(bodies, unavailable);
     } catch (...) {
       failure = std::current_exception();
     }
     guard.lock();
     // Rows leave the pending set only once committed, so a reader that sees
     // them gone finds them stored.
-    for (const auto& body : bodies) pending_.erase(body.messageRowID);
+    for (const auto& body : bodies) pending_.erase(body.body.messageRowID);
     for (auto rowID : unavailable) pending_.erase(rowID);
     if (failure) failure_ = failure;
     changed_.notify_all();

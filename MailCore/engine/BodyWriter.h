@@ -14,10 +14,10 @@ namespace quillmere {
 
 class Store;
 
-// Saves fetched bodies on a thread of its own, so the prefetch fetches the
-// next batch meanwhile. Batches queued while a write runs go into the next
-// write together: one commit for several batches. The queue is bounded, so
-// save() waits when the writes fall behind.
+// Saves fetched bodies (their text work done by the caller) on a thread of
+// its own, so the prefetch fetches the next batch meanwhile. Batches queued
+// while a write runs go into the next write together: one commit for several
+// batches. The queue is bounded, so save() waits when the writes fall behind.
 //
 // The first failed write is rethrown by the next save() or finish();
 // nothing queued after it is written. One thread calls save(), pending()
@@ -29,7 +29,7 @@ class BodyWriter {
   BodyWriter(const BodyWriter&) = delete;
   BodyWriter& operator=(const BodyWriter&) = delete;
 
-  void save(std::vector<FetchedBody> bodies, std::vector<std::int64_t> unavailable);
+  void save(std::vector<PreparedBody> bodies, std::vector<std::int64_t> unavailable);
   // Rows queued or being written: not yet committed.
   std::set<std::int64_t> pending() const;
   // Waits until everything queued is written.
@@ -44,7 +44,7 @@ class BodyWriter {
   Store& store_;
   mutable std::mutex lock_;
   std::condition_variable changed_;
-  std::vector<FetchedBody> bodies_;
+  std::vector<PreparedBody> bodies_;
   std::vector<std::int64_t> unavailable_;
   std::set<std::int64_t> pending_;  // queued and being written
   bool stopping_ = false;

@@ -46,39 +46,43 @@ void Store::saveBody(std::int64_t messageRowID, const std::string& text, const s
 }
 
 void Store::saveBodies(const std::vector<FetchedBody>& bodies, const std::vector<std::int64_t>& unavailable) {
+  std::vector<PreparedBody> prepared;
+  prepared.reserve(bodies.size());
+  for (const auto& body : bodies) prepared.push_back(prepareBody(body));
+  savePreparedBodies(prepared, unavailable);
+}
+
+PreparedBody Store::prepareBody(FetchedBody body) {
+  std::string plain = body.text.empty() ? HTMLText::plainText(body.html) : body.text;
+  std::string snippet = HTMLText::snippet(plain, kSnippetLength);
+  std::string fullText = characterPrefix(plain, kFullTextCharacters);
+  return {std::move(body), std::move(snippet), std::move(fullText)};
+}
+
+void Store::savePreparedBodies(const std::vector<PreparedBody>& bodies, const std::vector<std::int64_t>& unavailable) {
   if (bodies.empty() && unavailable.empty()) return;
-  // The text work is done before the write, so the writer is held only for
-  // the rows.
-  struct Derived {
-    std::string snippet;
-    std::string fullText;
-  };
-  std::vector<Derived> derived;
-  derived.reserve(bodies.size());
-  for (const auto& body : bodies) {
-    std::string plain = body.text.empty() ? HTMLText::plainText(body.html) : body.text;
-    derived.push_back({HTMLText::snippet(plain, kSnippetLength), characterPrefix(plain, kFullTextCharacters)});
-  }
   // The text index rows go in last and in row id order: the index keeps
   // what a write adds in memory only while row ids ascend and no other
   // statement's savepoint comes between; otherwise each message cost an
   // index segment of its own, written and merged again.
-  std::vector<size_t> byRowID(bodies.size());
-  for (size_t i = 0; i < byRowID.size(); ++i) byRowID[i] = i;
-  std::stable_sort(byRowID.begin(), byRowID.end(),
-                   [&](size_t a, size_t b) { return bodies[a].messageRowID < bodies[b].messageRowID; });
+  std::vector<const PreparedBody*> byRowID;
+  byRowID.reserve(bodies.size());
+  for (const auto& prepared : bodies) byRowID.push_back(&prepared);
+  std::stable_sort(byRowID.begin(), byRowID.end(), [](const PreparedBody* a, const PreparedBody* b) {
+    return a->body.messageRowID < b->body.messageRowID;
+  });
   writer().write([&](Connection& c) {
-    for (size_t i = 0; i < bodies.size(); ++i) {
-      const auto& body = bodies[i];
+    for (const auto& prepared : bodies) {
+      const auto& body = prepared.body;
       c.run("INSERT OR REPLACE INTO body (messageId, text, html) VALUES (?, ?, ?)", body.messageRowID, body.text, body.html);
-      c.run("UPDATE message SET bodyState = ?, snippet = ? WHERE id = ?", BodyState::stored, derived[i].snippet,
+      c.run("UPDATE message SET bodyState = ?, snippet = ? WHERE id = ?", BodyState::stored, prepared.snippet,
             body.messageRowID);
     }
     for (auto rowID : unavailable) {
       c.run("UPDATE message SET bodyState = ? WHERE id = ?", BodyState::unavailable, rowID);
     }
-    for (size_t i : byRowID) {
-      c.run("UPDATE message_fts SET body = ? WHERE rowid = ?", derived[i].fullText, bodies[i].messageRowID);
+    for (const auto* prepared : byRowID) {
+      c.run("UPDATE message_fts SET body = ? WHERE rowid = ?", prepared->fullText, prepared->body.messageRowID);
     }
   });
 }

@@ -13,4 +13,13 @@ struct FetchedBody {
   std::string html;
 };
 
+// A fetched body with the snippet and the full text its save derives from it
+// (Store::prepareBody), made before the write so the writer holds the
+// database for the rows alone.
+struct PreparedBody {
+  FetchedBody body;
+  std::string snippet;
+  std::string fullText;
+};
+
 }  // namespace quillmere

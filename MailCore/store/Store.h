@@ -333,6 +333,11 @@ class Store {
   // saveBody for each of `bodies` and markBodyUnavailable for each of
   // `unavailable`, in one write: a prefetch batch costs one commit.
   void saveBodies(const std::vector<FetchedBody>& bodies, const std::vector<std::int64_t>& unavailable = {});
+  // The text work of saving a body, on any thread: its plain text's snippet
+  // and full text.
+  static PreparedBody prepareBody(FetchedBody body);
+  // saveBodies of bodies prepared beforehand.
+  void savePreparedBodies(const std::vector<PreparedBody>& bodies, const std::vector<std::int64_t>& unavailable = {});
   // Deletes the rows with their queued changes, bodies and full-text rows.
   void deleteMessages(const std::vector<std::int64_t>& ids);
   // Applies the server's flags to the folder's stored messages in the range
