@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -51,13 +53,10 @@ std::vector<std::string> lookupIDs(const IncomingHeader& header, const std::stri
 }
 
 // Inserts the message row and returns its row id; none when the folder
-// already holds that UID.
+// already holds that UID (one of `storedUIDs`, which gains the new one).
 std::optional<std::int64_t> insertHeader(Connection& c, const IncomingHeader& header, const std::string& accountID,
-                                         std::int64_t folderID) {
-  bool stored = false;
-  c.each("SELECT EXISTS (SELECT 1 FROM message WHERE folderId = ? AND uid = ?)",
-         [&](const Row& row) { stored = row.boolean(0); }, folderID, header.uid);
-  if (stored) return std::nullopt;
+                                         std::int64_t folderID, std::unordered_set<std::uint32_t>& storedUIDs) {
+  if (!storedUIDs.insert(header.uid).second) return std::nullopt;
 
   std::string ownID = header.messageID.empty()
                           ? "local-" + std::to_string(folderID) + "-" + std::to_string(header.uid)
@@ -91,6 +90,14 @@ std::optional<std::int64_t> insertHeader(Connection& c, const IncomingHeader& he
 int Store::insertHeaders(const std::vector<IncomingHeader>& headers, const std::string& accountID, std::int64_t folderID) {
   if (headers.empty()) return 0;
   return writer().write([&](Connection& c) {
+    // The folder's UIDs in the batch's range, read at once rather than
+    // asked for message by message.
+    auto [lowest, highest] = std::minmax_element(headers.begin(), headers.end(),
+                                                 [](const IncomingHeader& a, const IncomingHeader& b) { return a.uid < b.uid; });
+    std::unordered_set<std::uint32_t> storedUIDs;
+    c.each("SELECT uid FROM message WHERE folderId = ? AND uid BETWEEN ? AND ?",
+           [&](const Row& row) { storedUIDs.insert(static_cast<std::uint32_t>(row.int64(0))); }, folderID, lowest->uid,
+           highest->uid);
     // The text index rows go in after every message row: a message insert
     // runs in a statement savepoint (a unique key, triggers), and each
     // savepoint makes the text index write out what it holds, which cost a
@@ -98,7 +105,7 @@ int Store::insertHeaders(const std::vector<IncomingHeader>& headers, const std::
     std::vector<std::pair<std::int64_t, const IncomingHeader*>> inserted;
     inserted.reserve(headers.size());
     for (const auto& header : headers) {
-      if (auto rowID = insertHeader(c, header, accountID, folderID)) inserted.emplace_back(*rowID, &header);
+      if (auto rowID = insertHeader(c, header, accountID, folderID, storedUIDs)) inserted.emplace_back(*rowID, &header);
     }
     for (const auto& [rowID, header] : inserted) {
       c.run("INSERT INTO message_fts (rowid, subject, sender, recipients, body) VALUES (?, ?, ?, ?, '')", rowID,
