@@ -1,9 +1,5 @@
 #include "store/sql/Checkpointer.h"
 
-#include <optional>
-
-#include "store/sql/Connection.h"
-
 namespace quillmere::sql {
 
 Checkpointer::Checkpointer(std::string path) : path_(std::move(path)), thread_([this] { run(); }) {}
@@ -38,7 +34,12 @@ void Checkpointer::request() {
 }
 
 void Checkpointer::run() {
-  std::optional<Connection> connection;
+  // Opened without creating: should the file be gone, no empty one appears.
+  sqlite3* connection = nullptr;
+  struct Closer {
+    sqlite3*& connection;
+    ~Closer() { sqlite3_close_v2(connection); }
+  } closer{connection};
   for (;;) {
     {
       std::unique_lock guard(lock_);
@@ -46,15 +47,20 @@ void Checkpointer::run() {
       if (stopping_) return;
       wanted_ = false;
     }
+    if (!connection) {
+      // A connection finds the file in WAL mode only once it has read it.
+      if (sqlite3_open_v2(path_.c_str(), &connection, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK ||
+          sqlite3_exec(connection, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        // Tried again at the next request; the writer's own checkpoints
+        // keep the log bounded meanwhile.
+        sqlite3_close_v2(connection);
+        connection = nullptr;
+        continue;
+      }
+    }
     // A passive checkpoint copies what no reader still needs and never
     // waits; the writer goes on appending meanwhile.
-    try {
-      if (!connection) connection.emplace(path_, Connection::Access::readWrite);
-      sqlite3_wal_checkpoint_v2(connection->handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-    } catch (const DatabaseError&) {
-      // Not opened this time; the next request tries again, and the writer's
-      // own checkpoints keep the log bounded meanwhile.
-    }
+    sqlite3_wal_checkpoint_v2(connection, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
   }
 }
 

@@ -111,6 +111,22 @@ TEST(DatabaseTest, LogReachesTheFileWithoutACommitWaitingForIt) {
   EXPECT_EQ(reopened->read([](Connection& c) { return *c.int64("SELECT count(*) FROM item"); }), kCommits);
 }
 
+// The checkpoints' own connection opens the file by its path; a file gone
+// meanwhile must not come back empty.
+TEST(DatabaseTest, CheckpointsNeverCreateARemovedFile) {
+  testing::TempDir dir;
+  const auto file = dir / "db.sqlite";
+  auto db = Database::openFile(file);
+  createItems(*db);
+  for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file.string() + suffix);
+  const std::string payload(100 * 1024, 'p');
+  for (int i = 0; i < 60; ++i) {
+    db->write([&](Connection& c) { c.run("INSERT INTO item (name) VALUES (?)", payload); });
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(std::filesystem::exists(file));
+}
+
 TEST(DatabaseTest, InMemoryDatabasesShareNothing) {
   auto a = Database::openInMemory();
   auto b = Database::openInMemory();
