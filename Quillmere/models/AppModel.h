@@ -843,6 +843,13 @@ class AppModel : public QObject {
   void setOpenThread(const std::optional<ThreadSummary>& thread);
   void setMessages(std::vector<MessageDetail> messages);
   void setMarkedReadThread(const std::optional<std::string>& id);
+  // Whether the open conversation takes in its messages in the trash and
+  // junk: where the user looks at those, or searches.
+  bool messagesIncludeDeleted() const;
+  // While triaging, follows the messages of the conversation that acting on
+  // the open one opens next (the one after it, or before it at the end of
+  // the list), so that it opens with them at once; else follows none.
+  void prepareNextThread();
   // Outside demo mode, what looks at every applied snapshot: the rules on
   // new mail, the follow-up check, notifications and search indexing, in
   // that order.
@@ -957,6 +964,11 @@ class AppModel : public QObject {
   std::optional<ThreadSummary> focusedThread_;
   std::optional<std::string> markedReadThread_;
   StreamBridge<std::vector<MessageDetail>> messagesTask_;
+  // The conversation read ahead while triaging, and its messages once read.
+  std::optional<std::string> nextThreadID_;
+  bool nextIncludesDeleted_ = false;
+  std::optional<std::vector<MessageDetail>> nextMessages_;
+  StreamBridge<std::vector<MessageDetail>> nextMessagesTask_;
   // Delayed mark-reads still waiting; each removes itself when it runs.
   std::map<int, std::unique_ptr<TimerSource::Handle>> pendingMarkReads_;
   int nextMarkReadID_ = 0;

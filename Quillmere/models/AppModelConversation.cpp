@@ -43,6 +43,7 @@ void AppModel::openSelectedThread() {
     setOpenThread(std::nullopt);
     setMessages({});
     setMarkedReadThread(std::nullopt);
+    prepareNextThread();
     return;
   }
   // The messages go first: whoever watches the open conversation never
@@ -50,14 +51,48 @@ void AppModel::openSelectedThread() {
   setMessages({});
   setOpenThread(row);
 
-  // Messages in the trash or junk belong to the conversation only where the
-  // user is looking at those, or searching.
-  bool includeDeleted = mailbox_ == Mailbox::trash || mailbox_ == Mailbox::junk ||
-                        !SearchQuery::parse(searchText_, now(), calendar()).isEmpty();
+  const bool includeDeleted = messagesIncludeDeleted();
+  std::optional<std::vector<MessageDetail>> readAhead;
+  if (nextThreadID_ == row->id() && nextIncludesDeleted_ == includeDeleted) readAhead = std::move(nextMessages_);
   messagesTask_.follow(this, store_->observeMessages(row->accountID, row->threadKey, includeDeleted),
                        [this, id = *selectedThreadID_](std::vector<MessageDetail> messages) {
                          showMessages(messages, id);
                        });
+  // Kept current by its own observation until now; this one takes over.
+  if (readAhead) showMessages(*readAhead, row->id());
+  prepareNextThread();
+}
+
+bool AppModel::messagesIncludeDeleted() const {
+  return mailbox_ == Mailbox::trash || mailbox_ == Mailbox::junk ||
+         !SearchQuery::parse(searchText_, now(), calendar()).isEmpty();
+}
+
+void AppModel::prepareNextThread() {
+  std::optional<ThreadSummary> next;
+  if (isTriaging_ && selectedThreadID_) {
+    auto found = std::find_if(threads_.begin(), threads_.end(),
+                              [&](const ThreadSummary& thread) { return thread.id() == *selectedThreadID_; });
+    if (found != threads_.end()) {
+      if (found + 1 != threads_.end()) {
+        next = *(found + 1);
+      } else if (found != threads_.begin()) {
+        next = *(found - 1);
+      }
+    }
+  }
+  const bool includeDeleted = messagesIncludeDeleted();
+  if (next && nextThreadID_ == next->id() && nextIncludesDeleted_ == includeDeleted) return;
+  nextMessagesTask_.cancel();
+  nextMessages_.reset();
+  nextThreadID_.reset();
+  if (!next) return;
+  nextThreadID_ = next->id();
+  nextIncludesDeleted_ = includeDeleted;
+  nextMessagesTask_.follow(this, store_->observeMessages(next->accountID, next->threadKey, includeDeleted),
+                           [this, id = next->id()](std::vector<MessageDetail> messages) {
+                             if (nextThreadID_ == id) nextMessages_ = std::move(messages);
+                           });
 }
 
 void AppModel::showMessages(const std::vector<MessageDetail>& messages, const std::string& threadID) {

@@ -1,5 +1,5 @@
-// Opening a conversation: its messages, the trash rule and the three
-// mark-read modes.
+// Opening a conversation: its messages, the trash rule, the three
+// mark-read modes and the conversation read ahead while triaging.
 #include <gtest/gtest.h>
 
 #include "models/AppModelFixture.h"
@@ -126,6 +126,24 @@ TEST_F(ConversationTest, AFocusedThreadOpensOnlyTheConversationItNames) {
   ASSERT_TRUE(open("acct|c", 1));
   EXPECT_EQ(model->openThread()->threadKey, "c");
   EXPECT_EQ(model->messages()[0].id, outside);
+}
+
+TEST_F(ConversationTest, WhileTriagingTheNextConversationOpensWithItsCurrentMessagesAtOnce) {
+  setSetting("markReadMode", "manually");
+  const std::string first = model->threads()[0].id();
+  const std::string next = model->threads()[1].id();
+  model->setSelectedThreadID(first);
+  model->startTriage();
+  ASSERT_TRUE(waitUntil([&] { return !model->messages().empty(); }));
+  // A message arriving in the next conversation meanwhile is in it too.
+  const auto arrived = message(inbox, next.substr(next.find('|') + 1), {.date = kNow - 1});
+  testing::processEventsFor(200ms);
+
+  model->move(*model->openThread(), FolderRole::archive, "Archived", "archivebox.fill", Tone::success);
+  ASSERT_EQ(model->openThread()->id(), next);
+  // In the same turn, without waiting for a read: "a" had two, "b" one.
+  ASSERT_EQ(model->messages().size(), next == "acct|a" ? 3u : 2u);
+  EXPECT_EQ(model->messages().back().id, arrived);
 }
 
 }  // namespace

@@ -190,6 +190,7 @@ void AppModel::apply(const Store::Snapshot& snapshot) {
     ++version_;
     Q_EMIT threadsChanged();
     Q_EMIT versionChanged();
+    prepareNextThread();
   }
   if (assign(isListComplete_, static_cast<int>(snapshot.threads.size()) < listLimit_)) Q_EMIT isListCompleteChanged();
   if (assign(counts_, snapshot.counts)) Q_EMIT countsChanged();
@@ -309,7 +310,9 @@ void AppModel::setShowsAssistant(bool shows) {
 }
 
 void AppModel::setIsTriaging(bool triaging) {
-  if (assign(isTriaging_, triaging)) Q_EMIT isTriagingChanged();
+  if (!assign(isTriaging_, triaging)) return;
+  Q_EMIT isTriagingChanged();
+  prepareNextThread();
 }
 
 void AppModel::setIsSidebarVisible(bool visible) {
