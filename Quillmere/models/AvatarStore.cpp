@@ -26,6 +26,7 @@ AvatarStore::AvatarStore(Options options, QObject* parent) : QObject(parent), op
   std::error_code ignored;
   std::filesystem::create_directories(options_.folder, ignored);
   workers_.setMaxThreadCount(kWorkerThreads);
+  connect(this, &AvatarStore::revisionChanged, this, [this] { fileMisses_.clear(); });
 }
 
 AvatarStore::~AvatarStore() { workers_.waitForDone(); }
@@ -85,12 +86,14 @@ QImage AvatarStore::image(const Address& address) {
     QMutexLocker locker(&memoryLock_);
     if (auto found = memory_.find(*key); found != memory_.end()) return found->second;
   }
+  if (fileMisses_.count(*key)) return {};
   QImage stored(qPath(pictureFile(*key)), "PNG");
   if (!stored.isNull()) {
     QMutexLocker locker(&memoryLock_);
     memory_.emplace(*key, stored);
     return stored;
   }
+  fileMisses_.insert(*key);
   lookUp(*key, QString::fromStdString(address.email).toLower().toStdString());
   return {};
 }

@@ -80,7 +80,10 @@ class AvatarStore : public QObject {
 
   // Lets every key without a picture be looked up once more (after the
   // address book became reachable, or pictures were cleared).
-  void forgetAttempts() { attempted_.clear(); }
+  void forgetAttempts() {
+    attempted_.clear();
+    fileMisses_.clear();
+  }
 
   const std::filesystem::path& folder() const { return options_.folder; }
   // Waits until no look-up runs; true when none does. For tests and
@@ -105,6 +108,10 @@ class AvatarStore : public QObject {
   Options options_;
   int revision_ = 0;
   std::set<std::string, std::less<>> attempted_;
+  // Keys without a file when last tried: not tried again until a picture
+  // arrives (a new revision) or the attempts are forgotten, so that every
+  // row of a sender does not ask the disk.
+  std::set<std::string, std::less<>> fileMisses_;
   QThreadPool workers_;
 
   // Written on the main thread only; read there and by picture().

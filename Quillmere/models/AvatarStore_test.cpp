@@ -9,9 +9,11 @@
 #include <map>
 #include <mutex>
 
+#include <QFile>
 #include <QFileInfo>
 
 #include "desktop/ContactsSource.h"
+#include "models/AvatarImage.h"
 #include "models/AvatarStore.h"
 #include "models/AvatarTesting.h"
 #include "platform/DNS.h"
@@ -222,6 +224,30 @@ TEST_F(AvatarStoreTest, ForgettingAttemptsLooksUpOnlyKeysWithoutAPicture) {
   settle(*store);
   EXPECT_EQ(contacts.asked.size(), 3u);
   EXPECT_EQ(store->revision(), 0);
+}
+
+TEST_F(AvatarStoreTest, AMissingFileIsReadAgainOnlyOnceAPictureArrives) {
+  settingOn = false;  // the address book alone, which has nothing for Bob
+  auto store = makeStore();
+  const Address bob{"", "bob@example.org"};
+  EXPECT_TRUE(store->image(bob).isNull());
+  settle(*store);
+
+  // A file that appears by other means is not looked for at every ask...
+  const auto png = AvatarImage::normalise(encodedImage(200, 200));
+  ASSERT_TRUE(png);
+  QFile written(QString::fromStdString(file("person-bob@example.org.png").string()));
+  ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+  written.write(png->data(), qint64(png->size()));
+  written.close();
+  EXPECT_TRUE(store->image(bob).isNull());
+
+  // ...but once any picture arrives, which every avatar follows.
+  contacts.photos["ann@example.org"] = encodedImage(200, 200);
+  store->image({"", "ann@example.org"});
+  settle(*store);
+  ASSERT_EQ(store->revision(), 1);
+  EXPECT_FALSE(store->image(bob).isNull());
 }
 
 }  // namespace
