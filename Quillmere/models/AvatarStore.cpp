@@ -1,5 +1,6 @@
 #include "models/AvatarStore.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
@@ -16,6 +17,7 @@ namespace quillmere {
 namespace {
 
 constexpr int kWorkerThreads = 4;
+constexpr int kLookUpsAtApplicationEndMs = 10'000;
 constexpr std::string_view kBrandPrefix = "brand:";
 
 QString qPath(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
@@ -32,13 +34,25 @@ AvatarStore::AvatarStore(Options options, QObject* parent) : QObject(parent), op
 AvatarStore::~AvatarStore() { workers_.waitForDone(); }
 
 AvatarStore& AvatarStore::shared() {
-  static auto* store = new AvatarStore(Options{
-      .folder = Paths::caches() / "Avatars-v2",
-      .sources = {},
-      .contacts = &EvolutionContacts::shared(),
-      .lookUpSenderPictures = Preferences::lookUpSenderPictures,
-      .now = {},
-  });
+  static auto* store = [] {
+    auto* made = new AvatarStore(Options{
+        .folder = Paths::caches() / "Avatars-v2",
+        .sources = {},
+        .contacts = &EvolutionContacts::shared(),
+        .lookUpSenderPictures = Preferences::lookUpSenderPictures,
+        .now = {},
+    });
+    // This store is never destroyed, so nothing else stops its look-ups: one
+    // still running after main() would hash and fetch while the exit tears
+    // down OpenSSL. The application object's end drops the queued ones and
+    // waits for the running ones (each ends within its time limits).
+    qAddPostRoutine([] {
+      AvatarStore& store = shared();
+      store.workers_.clear();
+      store.workers_.waitForDone(kLookUpsAtApplicationEndMs);
+    });
+    return made;
+  }();
   return *store;
 }
 
