@@ -31,14 +31,16 @@ bool isStorable(const imap::MessageSummary& summary, const std::string& path) {
   return storable;
 }
 
-std::vector<IncomingHeader> headersOf(const std::vector<imap::MessageSummary>& summaries, const std::string& path,
+// The headers made ready for the store here, so its write holds the
+// database for the rows alone.
+std::vector<PreparedHeader> headersOf(const std::vector<imap::MessageSummary>& summaries, const std::string& path,
                                       Date now, std::uint32_t aboveUID = 0) {
-  std::vector<IncomingHeader> headers;
+  std::vector<PreparedHeader> headers;
   headers.reserve(summaries.size());
   for (const auto& summary : summaries) {
     if (!summary.uid || *summary.uid <= aboveUID) continue;
     if (!isStorable(summary, path)) continue;
-    if (auto header = makeIncomingHeader(summary, now)) headers.push_back(std::move(*header));
+    if (auto header = makeIncomingHeader(summary, now)) headers.push_back(Store::prepareHeader(std::move(*header)));
   }
   return headers;
 }
@@ -71,7 +73,7 @@ void AccountSession::syncHeaders(const FolderRecord& folder, imap::ImapClient& c
     std::uint32_t window = folder.role == FolderRole::inbox ? kInboxFirstWindow : kFirstWindow;
     std::uint32_t lower = selected.messageCount > window ? selected.messageCount - window + 1 : 1;
     auto summaries = client.fetchBySequence(lower, selected.messageCount, headerFetchItems());
-    store_->insertHeaders(headersOf(summaries, folder.path, timing_.now()), accountID, folder.id);
+    store_->insertPreparedHeaders(headersOf(summaries, folder.path, timing_.now()), accountID, folder.id);
     return;
   }
   bool noNewMail = selected.uidNext != 0 && extent.maxUID + 1 >= selected.uidNext;
@@ -80,7 +82,7 @@ void AccountSession::syncHeaders(const FolderRecord& folder, imap::ImapClient& c
     // older, so only UIDs above the stored ones count.
     auto summaries = client.fetchFromUID(extent.maxUID + 1, headerFetchItems());
     auto headers = headersOf(summaries, folder.path, timing_.now(), extent.maxUID);
-    if (!headers.empty()) store_->insertHeaders(headers, accountID, folder.id);
+    if (!headers.empty()) store_->insertPreparedHeaders(headers, accountID, folder.id);
   }
   auto flags = client.fetchByUID(extent.minUID, extent.maxUID, imap::FetchItems::flagsOnly());
   std::vector<ServerFlags> server;
@@ -129,7 +131,7 @@ void AccountSession::backfill(imap::ImapClient& client) {
       finishStoring();
       beingStored = static_cast<std::int64_t>(headers.size());
       storing = std::async(std::launch::async, [this, headers = std::move(headers), accountID, folderID = folder.id] {
-        return headers.empty() ? 0 : store_->insertHeaders(headers, accountID, folderID);
+        return headers.empty() ? 0 : store_->insertPreparedHeaders(headers, accountID, folderID);
       });
       serviceWaitingWork(client);
       if (isCancelled()) break;

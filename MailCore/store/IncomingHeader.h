@@ -39,4 +39,20 @@ struct IncomingHeader {
   bool operator==(const IncomingHeader&) const = default;
 };
 
+// An incoming header with the column texts its insert derives from it
+// (Store::prepareHeader), made before the write so the writer holds the
+// database for the rows alone.
+struct PreparedHeader {
+  IncomingHeader header;
+  std::string refs;
+  std::string toJSON;
+  std::string ccJSON;
+  std::string attachmentsJSON;
+  // The text index's sender and recipients columns.
+  std::string sender;
+  std::string recipients;
+  bool hasAttachment = false;
+  bool automated = false;
+};
+
 }  // namespace quillmere

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -41,8 +42,8 @@ std::string recipientsText(const IncomingHeader& header) {
 // Ids are looked up in this order: References first to last, then
 // In-Reply-To, then the message's own id. Empty ids are left out: one
 // would join every message that carries an empty id into one conversation.
-std::vector<std::string> lookupIDs(const IncomingHeader& header, const std::string& ownID) {
-  std::vector<std::string> ids;
+std::vector<std::string_view> lookupIDs(const IncomingHeader& header, std::string_view ownID) {
+  std::vector<std::string_view> ids;
   ids.reserve(header.references.size() + 2);
   for (const auto& reference : header.references) {
     if (!reference.empty()) ids.push_back(reference);
@@ -54,8 +55,9 @@ std::vector<std::string> lookupIDs(const IncomingHeader& header, const std::stri
 
 // Inserts the message row and returns its row id; none when the folder
 // already holds that UID (one of `storedUIDs`, which gains the new one).
-std::optional<std::int64_t> insertHeader(Connection& c, const IncomingHeader& header, const std::string& accountID,
+std::optional<std::int64_t> insertHeader(Connection& c, const PreparedHeader& prepared, const std::string& accountID,
                                          std::int64_t folderID, std::unordered_set<std::uint32_t>& storedUIDs) {
+  const IncomingHeader& header = prepared.header;
   if (!storedUIDs.insert(header.uid).second) return std::nullopt;
 
   std::string ownID = header.messageID.empty()
@@ -72,44 +74,68 @@ std::optional<std::int64_t> insertHeader(Connection& c, const IncomingHeader& he
     c.run("INSERT OR IGNORE INTO ref (accountId, refId, threadKey) VALUES (?, ?, ?)", accountID, id, *threadKey);
   }
 
-  bool hasAttachment = false;
-  for (const auto& attachment : header.attachments) hasAttachment = hasAttachment || !attachment.isInline;
-  bool automated = Sender::isAutomated(header.from.email, header.listUnsubscribe);
+  static const std::string noInReplyTo;
   c.run("INSERT INTO message (accountId, folderId, uid, messageId, inReplyTo, refs, threadKey, subject, fromName, fromEmail, "
         "toJSON, ccJSON, replyTo, date, seen, flagged, answered, draft, hasAttachment, size, attachmentsJSON, bodyParts, "
         "listUnsubscribe, automated) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-        accountID, folderID, header.uid, ownID, header.inReplyTo.value_or(""), joined(header.references, " "), *threadKey,
-        header.subject, header.from.name, header.from.email, jsonColumn(header.to), jsonColumn(header.cc), header.replyTo,
-        header.date.secondsSince1970, header.seen, header.flagged, header.answered, header.draft, hasAttachment,
-        header.size, jsonColumn(header.attachments), header.bodyParts, header.listUnsubscribe, automated);
+        accountID, folderID, header.uid, ownID, header.inReplyTo ? *header.inReplyTo : noInReplyTo, prepared.refs,
+        *threadKey, header.subject, header.from.name, header.from.email, prepared.toJSON, prepared.ccJSON,
+        header.replyTo, header.date.secondsSince1970, header.seen, header.flagged, header.answered, header.draft,
+        prepared.hasAttachment, header.size, prepared.attachmentsJSON, header.bodyParts, header.listUnsubscribe,
+        prepared.automated);
   return c.lastInsertRowID();
 }
 
 }  // namespace
 
+PreparedHeader Store::prepareHeader(IncomingHeader header) {
+  PreparedHeader prepared;
+  prepared.refs = joined(header.references, " ");
+  prepared.toJSON = jsonColumn(header.to);
+  prepared.ccJSON = jsonColumn(header.cc);
+  prepared.attachmentsJSON = jsonColumn(header.attachments);
+  prepared.sender = header.from.name + " " + header.from.email;
+  prepared.recipients = recipientsText(header);
+  for (const auto& attachment : header.attachments) {
+    prepared.hasAttachment = prepared.hasAttachment || !attachment.isInline;
+  }
+  prepared.automated = Sender::isAutomated(header.from.email, header.listUnsubscribe);
+  prepared.header = std::move(header);
+  return prepared;
+}
+
 int Store::insertHeaders(const std::vector<IncomingHeader>& headers, const std::string& accountID, std::int64_t folderID) {
+  std::vector<PreparedHeader> prepared;
+  prepared.reserve(headers.size());
+  for (const auto& header : headers) prepared.push_back(prepareHeader(header));
+  return insertPreparedHeaders(prepared, accountID, folderID);
+}
+
+int Store::insertPreparedHeaders(const std::vector<PreparedHeader>& headers, const std::string& accountID,
+                                 std::int64_t folderID) {
   if (headers.empty()) return 0;
   return writer().write([&](Connection& c) {
     // The folder's UIDs in the batch's range, read at once rather than
     // asked for message by message.
-    auto [lowest, highest] = std::minmax_element(headers.begin(), headers.end(),
-                                                 [](const IncomingHeader& a, const IncomingHeader& b) { return a.uid < b.uid; });
+    auto [lowest, highest] = std::minmax_element(
+        headers.begin(), headers.end(),
+        [](const PreparedHeader& a, const PreparedHeader& b) { return a.header.uid < b.header.uid; });
     std::unordered_set<std::uint32_t> storedUIDs;
     c.each("SELECT uid FROM message WHERE folderId = ? AND uid BETWEEN ? AND ?",
-           [&](const Row& row) { storedUIDs.insert(static_cast<std::uint32_t>(row.int64(0))); }, folderID, lowest->uid,
-           highest->uid);
+           [&](const Row& row) { storedUIDs.insert(static_cast<std::uint32_t>(row.int64(0))); }, folderID,
+           lowest->header.uid, highest->header.uid);
     // The text index rows go in after every message row: a message insert
     // runs in a statement savepoint (a unique key, triggers), and each
     // savepoint makes the text index write out what it holds, which cost a
     // tiny index segment per message, later merged again.
-    std::vector<std::pair<std::int64_t, const IncomingHeader*>> inserted;
+    std::vector<std::pair<std::int64_t, const PreparedHeader*>> inserted;
     inserted.reserve(headers.size());
     for (const auto& header : headers) {
       if (auto rowID = insertHeader(c, header, accountID, folderID, storedUIDs)) inserted.emplace_back(*rowID, &header);
     }
     for (const auto& [rowID, header] : inserted) {
       c.run("INSERT INTO message_fts (rowid, subject, sender, recipients, body) VALUES (?, ?, ?, ?, '')", rowID,
-            header->subject, header->from.name + " " + header->from.email, recipientsText(*header));
+            header->header.subject, header->sender, header->recipients);
     }
     return static_cast<int>(inserted.size());
   });

@@ -314,6 +314,12 @@ class Store {
   // account already knows, and indexed for search. Returns how many rows were
   // added. One write for the whole list: a failing statement stores nothing.
   int insertHeaders(const std::vector<IncomingHeader>& headers, const std::string& accountID, std::int64_t folderID);
+  // The text work of inserting a header, on any thread: its JSON columns and
+  // its text index columns.
+  static PreparedHeader prepareHeader(IncomingHeader header);
+  // insertHeaders of headers prepared beforehand.
+  int insertPreparedHeaders(const std::vector<PreparedHeader>& headers, const std::string& accountID,
+                            std::int64_t folderID);
 
   // ---- Bodies, locations and reconcile -----------------------------------
   using ServerFlags = quillmere::ServerFlags;
