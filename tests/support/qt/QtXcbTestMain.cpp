@@ -2,7 +2,9 @@
 // key scheme, its shortcut map): a private Xvfb server on a display number
 // it picks itself, a private session bus (else GLib would start one tied to
 // the display, which ends the process when the display goes), and a
-// QGuiApplication on the xcb platform. Listing the tests starts no server.
+// QApplication on the xcb platform: the application's own kind, which Qt's
+// test helpers take qApp for once the widgets are linked. Listing the tests
+// starts no server.
 #include <gtest/gtest.h>
 
 #include <poll.h>
@@ -10,7 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QGuiApplication>
+#include <QApplication>
 
 #include <cstdio>
 #include <cstdlib>
@@ -63,7 +65,7 @@ int main(int argc, char** argv) {
   setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
   int result = 1;
   {
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     result = RUN_ALL_TESTS();
   }
   kill(server, SIGTERM);
