@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -9,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QObject>
@@ -452,6 +454,8 @@ class AppModel : public QObject {
   std::vector<FolderRecord> labelTargets(const std::string& accountID) const;
   // Re-reads every account's user folders (empty when the read fails).
   void reloadUserFolders();
+  // False while the store has committed nothing since the folders were read.
+  bool userFoldersMayHaveChanged() const;
   // The sentence for a failed folder or label operation.
   static std::string folderErrorMessage(const std::exception_ptr& error);
   // The "folderColors" key: account id, "|" and the server path as stored.
@@ -946,6 +950,8 @@ class AppModel : public QObject {
   std::vector<OutboxItem> failedSends_;
   std::vector<OutboxItem> scheduled_;
   std::vector<FolderRecord> userFolders_;
+  // The store the folders were last read from and its commit count then.
+  std::optional<std::pair<const Store*, std::uint64_t>> foldersRead_;
   std::vector<ThreadSummary> latestUnread_;
   std::set<std::string> latestUnreadPeople_;
   std::set<std::string> pinnedIDs_;

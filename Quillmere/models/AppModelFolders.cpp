@@ -119,13 +119,22 @@ std::vector<FolderRecord> AppModel::labelTargets(const std::string& accountID) c
 std::vector<FolderRecord> AppModel::moveTargets(const std::string& accountID) const { return labelTargets(accountID); }
 
 void AppModel::reloadUserFolders() {
+  // Counted before the read: a write landing meanwhile is read next time.
+  const std::uint64_t commits = store_->writer().commitCount();
   std::vector<FolderRecord> folders;
   try {
     folders = store_->userFolders();
+    foldersRead_ = {store_.get(), commits};
   } catch (const std::exception&) {
     // An unreadable list shows as no folders.
+    foldersRead_.reset();
   }
   if (assign(userFolders_, std::move(folders))) Q_EMIT userFoldersChanged();
+}
+
+bool AppModel::userFoldersMayHaveChanged() const {
+  return !foldersRead_ || foldersRead_->first != store_.get() ||
+         foldersRead_->second != store_->writer().commitCount();
 }
 
 // ---- Engine operations ----

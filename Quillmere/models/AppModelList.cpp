@@ -204,7 +204,9 @@ void AppModel::apply(const Store::Snapshot& snapshot) {
 
   reloadOutbox(snapshot.outboxCount > 0);
 
-  reloadUserFolders();
+  // A list of its own (a search, another mailbox) writes nothing: the
+  // thousand folders of a large store are read again only after a write.
+  if (userFoldersMayHaveChanged()) reloadUserFolders();
 
   updateDockBadge();
 
