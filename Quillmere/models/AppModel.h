@@ -5,6 +5,7 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -150,6 +151,8 @@ class AppModel : public QObject {
   Q_ENUM(Phase)
 
   static constexpr int kListPage = 300;  // rows of the list per page
+  // Rows of another list read first, more than a tall window shows.
+  static constexpr int kFirstScreen = 60;
   static constexpr double kDefaultUndoSendDelay = 8;
   static constexpr int kDemoMessageCount = 600;
   static constexpr int kAccountColors = 7;
@@ -273,7 +276,11 @@ class AppModel : public QObject {
   ThreadQuery threadQuery() const;
   // Cancels the list observation and follows the current query instead;
   // without `keepingLimit` the limit goes back to one page and the multiple
-  // selection empties. Also arranges the next snooze wake.
+  // selection empties. Another list than the one followed (a search,
+  // another mailbox or filter) is read first only as far as kFirstScreen
+  // rows, then, on the next turn of the event loop, to the limit: its
+  // first screen shows a whole read sooner. Also arranges the next snooze
+  // wake.
   void reload(bool keepingLimit);
   // Pages on by 300 rows, unless the list is complete or shorter than the limit.
   Q_INVOKABLE void loadMore();
@@ -826,6 +833,9 @@ class AppModel : public QObject {
   void dockBadgeLabelChanged();
 
  private:
+  // Follows `query`; with `thenToLimit`, a first screen that came full is
+  // followed by the read to the list's limit on the next turn.
+  void follow(const ThreadQuery& query, bool thenToLimit);
   void readSettings();
   // Opens mail.sqlite in directory_ as persistentStore and loads the
   // assistant history beside it; false (logged) when it cannot be opened.
@@ -959,6 +969,12 @@ class AppModel : public QObject {
   int listLimit_ = kListPage;
   std::string dockBadgeLabel_;
   StreamBridge<Store::Snapshot> observation_;
+  // The query followed, and the limit of the read delivering snapshots
+  // (below the list's limit while a first screen is shown).
+  std::optional<ThreadQuery> followed_;
+  int readLimit_ = std::numeric_limits<int>::max();
+  // Counts follows: a queued read to the limit is for the follow it came from only.
+  std::uint64_t follows_ = 0;
   int reloadHolds_ = 0;  // while above 0, reloads are left to the holder
   std::unique_ptr<TimerSource::Handle> snoozeTask_;
 

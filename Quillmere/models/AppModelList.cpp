@@ -144,10 +144,38 @@ void AppModel::reload(bool keepingLimit) {
     setListLimit(kListPage);
     setSelectedIDs({});
   }
+  ThreadQuery query = threadQuery();
+  auto sameList = [](ThreadQuery a, const ThreadQuery& b) {
+    a.limit = b.limit;
+    return a == b;
+  };
+  // The same list read again (a snooze ending, paging) keeps all its rows.
+  const bool another = !followed_ || !sameList(*followed_, query);
+  followed_ = query;
+  if (another && query.limit > kFirstScreen) {
+    query.limit = kFirstScreen;
+    follow(query, true);
+  } else {
+    follow(query, false);
+  }
+  scheduleSnoozeWake();
+}
+
+void AppModel::follow(const ThreadQuery& query, bool thenToLimit) {
+  const std::uint64_t follow = ++follows_;
   // The stream holds the store it observes; a failed read ends it, and the
   // list keeps its last state until the next reload.
-  observation_.follow(this, store_->observe(threadQuery()), [this](Store::Snapshot snapshot) { apply(snapshot); });
-  scheduleSnoozeWake();
+  observation_.follow(this, store_->observe(query), [this, follow, limit = query.limit, thenToLimit](Store::Snapshot snapshot) {
+    readLimit_ = limit;
+    const bool full = static_cast<int>(snapshot.threads.size()) >= limit;
+    apply(snapshot);
+    if (!thenToLimit || !full) return;
+    // On the next turn, after the first screen is in the table, unless
+    // another follow came first.
+    QMetaObject::invokeMethod(this, [this, follow] {
+      if (follow == follows_ && followed_) this->follow(*followed_, false);
+    }, Qt::QueuedConnection);
+  });
 }
 
 void AppModel::loadMore() {
@@ -192,7 +220,8 @@ void AppModel::apply(const Store::Snapshot& snapshot) {
     Q_EMIT versionChanged();
     prepareNextThread();
   }
-  if (assign(isListComplete_, static_cast<int>(snapshot.threads.size()) < listLimit_)) Q_EMIT isListCompleteChanged();
+  if (assign(isListComplete_, static_cast<int>(snapshot.threads.size()) < std::min(listLimit_, readLimit_)))
+    Q_EMIT isListCompleteChanged();
   if (assign(counts_, snapshot.counts)) Q_EMIT countsChanged();
   setAccounts(snapshot.accounts);
 

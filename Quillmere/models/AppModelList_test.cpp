@@ -234,6 +234,29 @@ TEST_F(ListTest, KeystrokesOfASearch) {
   EXPECT_EQ(model->threads()[0].threadKey, "b");
 }
 
+// Another list is read first as far as one screen holds, then to the limit
+// on the next turn; the same list read again keeps all its rows throughout.
+TEST_F(ListTest, AnotherListShowsItsFirstScreenFirst) {
+  const size_t total = AppModel::kFirstScreen + 10;
+  for (size_t i = 0; i < total; ++i)
+    message(inbox, "t" + std::to_string(i), {.subject = "report", .date = kNow - 60 - static_cast<double>(i)});
+  ASSERT_TRUE(reloadAndWait(total));
+  using Shown = std::vector<std::pair<size_t, bool>>;  // rows, complete
+  Shown shown;
+  QObject::connect(model.get(), &AppModel::snapshotApplied,
+                   [&] { shown.emplace_back(model->threads().size(), model->isListComplete()); });
+  model->setSearchText("report");
+  ASSERT_TRUE(waitUntil([&] { return shown.size() == 2; }));
+  EXPECT_EQ(shown, (Shown{{AppModel::kFirstScreen, false}, {total, true}}));
+  EXPECT_EQ(model->threads()[0].threadKey, "t0");
+
+  shown.clear();
+  model->reload(false);  // as a snooze ending reloads
+  ASSERT_TRUE(waitUntil([&] { return !shown.empty(); }));
+  testing::processEventsFor(100ms);
+  EXPECT_EQ(shown, (Shown{{total, true}}));
+}
+
 TEST_F(ListTest, AFailedSnapshotReadKeepsTheLastList) {
   message(inbox, "a");
   ASSERT_TRUE(reloadAndWait(1));
