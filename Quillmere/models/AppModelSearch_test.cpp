@@ -5,6 +5,8 @@
 
 #include <QProcess>
 
+#include <chrono>
+
 #include "desktop/SearchIndex.h"
 #include "desktop/SearchProvider.h"
 #include "models/AppModelFixture.h"
@@ -43,7 +45,9 @@ class SearchTest : public AppModelFixture {
     return store().writer().read(
         [](sql::Connection& c) { return c.int64("SELECT COUNT(*) FROM message WHERE indexed = 1").value_or(0); });
   }
-  bool runEnds(size_t count) { return waitUntil([&] { return runs.size() == count; }); }
+  // A run works at background priority, so on a busy machine (or in the
+  // sanitizer build) it may take several times its usual second.
+  bool runEnds(size_t count) { return waitUntil([&] { return runs.size() == count; }, std::chrono::seconds(60)); }
 
   std::vector<int> runs;
 };
