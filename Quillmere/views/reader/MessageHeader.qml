@@ -91,16 +91,20 @@ Item {
                     elide: Text.ElideRight
                     maximumLineCount: 1
                 }
-                GhostButtonStyle {
-                    objectName: "unsubscribeButton"
-                    visible: header.message.canUnsubscribe
-                    size: ButtonSize.Small
-                    color: Theme.secondaryText
-                    text: "Unsubscribe"
-                    Controls.ToolTip.visible: hovered
-                    Controls.ToolTip.text: "Stop getting mail from this list"
-                    Accessible.description: "Stop getting mail from this list"
-                    onClicked: header.message.confirmsUnsubscribe = true
+                // Only mail from a list has it.
+                Loader {
+                    active: header.message.canUnsubscribe
+                    visible: active
+                    sourceComponent: GhostButtonStyle {
+                        objectName: "unsubscribeButton"
+                        size: ButtonSize.Small
+                        color: Theme.secondaryText
+                        text: "Unsubscribe"
+                        Controls.ToolTip.visible: hovered
+                        Controls.ToolTip.text: "Stop getting mail from this list"
+                        Accessible.description: "Stop getting mail from this list"
+                        onClicked: header.message.confirmsUnsubscribe = true
+                    }
                 }
             }
         }
