@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string_view>
 
-#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QQmlContext>
 #include <QQmlExpression>
 #include <QQuickItem>
@@ -99,7 +99,10 @@ TEST_F(SettingsWindowTest, OpensOnGeneralWithItsNinePanesBuiltTogether) {
   const QFont font = keys[0]->property("font").value<QFont>();
   EXPECT_EQ(font, Typography::instance().monospaced(12, QFont::Medium));
   EXPECT_EQ(font.weight(), QFont::Medium);
-  EXPECT_TRUE(QFontInfo(font).fixedPitch());
+  // Measured, not read from the font's own flag: some monospaced fonts
+  // (Noto Sans Mono among them) leave their fixed-pitch flag unset.
+  const QFontMetricsF metrics(font);
+  EXPECT_EQ(metrics.horizontalAdvance(QLatin1Char('i')), metrics.horizontalAdvance(QLatin1Char('W')));
 }
 
 TEST_F(SettingsWindowTest, ClosedAndOpenedAgainItStartsOnGeneral) {
