@@ -1,10 +1,32 @@
 #include "store/sql/Connection.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace quillmere::sql {
+namespace {
+
+// Settings SQLite takes only before its first use in the process; should
+// something else have started SQLite already, they are left as they are.
+void configureSQLiteOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    // The memory statistics take one process-wide mutex on every allocation,
+    // which the writer and the readers then queue on.
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    // A statement that may fail halfway (a unique key, a trigger) keeps the
+    // pages it changes in a statement journal. Past 64 KB that journal goes
+    // to a temporary file and every later statement of the transaction then
+    // writes its pages there with a system call each; a batch of inserted
+    // headers spent a third of its time so.
+    sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, 16 * 1024 * 1024);
+  });
+}
+
+}  // namespace
 
 Connection::Connection(const std::string& path, Access access) {
+  configureSQLiteOnce();
   int flags = SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
   flags |= access == Access::readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
   int code = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
