@@ -2,6 +2,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -53,10 +54,17 @@ std::vector<std::string_view> lookupIDs(const IncomingHeader& header, std::strin
   return ids;
 }
 
+// The conversation keys a batch has read from or written to the ref table,
+// so a reply whose parent came earlier in the batch costs no look-up, and an
+// id already in the table no insert that would be ignored. Holds only what
+// the table holds, for the batch's one transaction.
+using KnownKeys = std::unordered_map<std::string, std::string>;
+
 // Inserts the message row and returns its row id; none when the folder
 // already holds that UID (one of `storedUIDs`, which gains the new one).
 std::optional<std::int64_t> insertHeader(Connection& c, const PreparedHeader& prepared, const std::string& accountID,
-                                         std::int64_t folderID, std::unordered_set<std::uint32_t>& storedUIDs) {
+                                         std::int64_t folderID, std::unordered_set<std::uint32_t>& storedUIDs,
+                                         KnownKeys& known) {
   const IncomingHeader& header = prepared.header;
   if (!storedUIDs.insert(header.uid).second) return std::nullopt;
 
@@ -66,12 +74,24 @@ std::optional<std::int64_t> insertHeader(Connection& c, const PreparedHeader& pr
   auto ids = lookupIDs(header, ownID);
   std::optional<std::string> threadKey;
   for (const auto& id : ids) {
+    std::string key(id);
+    if (auto found = known.find(key); found != known.end()) {
+      threadKey = found->second;
+      break;
+    }
     threadKey = c.text("SELECT threadKey FROM ref WHERE accountId = ? AND refId = ?", accountID, id);
-    if (threadKey) break;
+    if (threadKey) {
+      known.emplace(std::move(key), *threadKey);
+      break;
+    }
   }
   if (!threadKey) threadKey = ownID;
   for (const auto& id : ids) {
+    std::string key(id);
+    if (known.count(key)) continue;
     c.run("INSERT OR IGNORE INTO ref (accountId, refId, threadKey) VALUES (?, ?, ?)", accountID, id, *threadKey);
+    // An ignored insert leaves the id's older key, not known here.
+    if (c.changes() > 0) known.emplace(std::move(key), *threadKey);
   }
 
   static const std::string noInReplyTo;
@@ -130,8 +150,11 @@ int Store::insertPreparedHeaders(const std::vector<PreparedHeader>& headers, con
     // tiny index segment per message, later merged again.
     std::vector<std::pair<std::int64_t, const PreparedHeader*>> inserted;
     inserted.reserve(headers.size());
+    KnownKeys known;
     for (const auto& header : headers) {
-      if (auto rowID = insertHeader(c, header, accountID, folderID, storedUIDs)) inserted.emplace_back(*rowID, &header);
+      if (auto rowID = insertHeader(c, header, accountID, folderID, storedUIDs, known)) {
+        inserted.emplace_back(*rowID, &header);
+      }
     }
     for (const auto& [rowID, header] : inserted) {
       c.run("INSERT INTO message_fts (rowid, subject, sender, recipients, body) VALUES (?, ?, ?, ?, '')", rowID,

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "store/Store.h"
 #include "tests/support/StoreRows.h"
 #include "tests/support/StoreSeed.h"
@@ -132,6 +134,45 @@ TEST_F(IngestTest, ColumnsAndFullTextRow) {
     return columns;
   });
   EXPECT_EQ(fts, (std::vector<std::string>{"Sale", "Shop news@shop.example", "Ann ann@x.org  bob@x.org Cy cy@x.org", ""}));
+}
+
+// One batch keeps what earlier rows of the same batch put in the ref table;
+// it must thread exactly as the same messages stored one at a time.
+TEST_F(IngestTest, ABatchThreadsAsMessagesStoredOneByOne) {
+  std::vector<IncomingHeader> before = {makeHeader(1, "<a@x>"), makeHeader(2, "<p@x>")};
+  std::vector<IncomingHeader> batch = {
+      reply(10, "<m@x>", "<a@x>", {"<a@x>", "<p@x>"}),  // joins A; P keeps its own key
+      reply(11, "<n@x>", "<p@x>"),                      // so this one joins P, not A
+      makeHeader(12, "<q@x>"),
+      reply(13, "<r@x>", "<q@x>"),
+      reply(14, "<s@x>", "<r@x>", {"<q@x>", "<r@x>"}),
+      reply(15, "<child@x>", "<parent@x>"),  // before its parent, in the same batch
+      makeHeader(16, "<parent@x>"),
+      reply(17, "<dup@x>", "<late@x>", {"<late@x>", "<late@x>"}),
+      makeHeader(18, ""),
+      reply(19, "<t@x>", "local-" + std::to_string(inbox) + "-18"),
+  };
+  auto threading = [&](Store& s) {
+    return s.writer().read([](sql::Connection& c) {
+      auto keys = c.all<std::string>("SELECT uid || ' ' || threadKey FROM message ORDER BY uid",
+                                     [](const sql::Row& r) { return r.text(0); });
+      auto refs = c.all<std::string>("SELECT refId || ' ' || threadKey FROM ref ORDER BY refId",
+                                     [](const sql::Row& r) { return r.text(0); });
+      keys.insert(keys.end(), refs.begin(), refs.end());
+      return keys;
+    });
+  };
+  Store oneByOne{std::nullopt};
+  ASSERT_EQ(testing::addTestFolder(oneByOne, "a", "INBOX", FolderRole::inbox), inbox);
+  for (const auto& header : before) {
+    addMessage(store, "a", inbox, header);
+    addMessage(oneByOne, "a", inbox, header);
+  }
+  EXPECT_EQ(store.insertHeaders(batch, "a", inbox), static_cast<int>(batch.size()));
+  for (const auto& header : batch) addMessage(oneByOne, "a", inbox, header);
+  auto batched = threading(store);
+  EXPECT_EQ(batched, threading(oneByOne));
+  EXPECT_NE(std::find(batched.begin(), batched.end(), "11 <p@x>"), batched.end());
 }
 
 TEST_F(IngestTest, HostileHeadersDoNotSpoilTheBatch) {
