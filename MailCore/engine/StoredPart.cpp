@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "model/Error.h"
+#include "model/PlainJSON.h"
 
 namespace quillmere {
 
@@ -28,7 +29,31 @@ std::vector<StoredPart> StoredPart::decodeList(const std::vector<std::uint8_t>& 
   return parts;
 }
 
+namespace {
+
+// The library's text for plain ASCII parts, without building a JSON tree.
+std::optional<std::string> plainList(const std::vector<StoredPart>& parts) {
+  std::string text = "[";
+  for (const auto& part : parts) {
+    if (text.size() > 1) text += ',';
+    text += "{\"contentType\":";
+    if (!appendPlainJSONString(text, part.contentType)) return std::nullopt;
+    if (part.encoding) {
+      text += ",\"encoding\":";
+      if (!appendPlainJSONString(text, *part.encoding)) return std::nullopt;
+    }
+    text += ",\"section\":";
+    if (!appendPlainJSONString(text, part.section)) return std::nullopt;
+    text += '}';
+  }
+  text += ']';
+  return text;
+}
+
+}  // namespace
+
 std::vector<std::uint8_t> StoredPart::encodeList(const std::vector<StoredPart>& parts) {
+  if (auto plain = plainList(parts)) return {plain->begin(), plain->end()};
   auto array = nlohmann::json::array();
   for (const auto& part : parts) {
     nlohmann::json object{{"section", part.section}, {"contentType", part.contentType}};

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "model/Error.h"
 
 namespace quillmere {
@@ -19,6 +21,29 @@ TEST(StoredPartTest, ReadsTheStoredList) {
                                             {"3", "image/png", std::nullopt}}));
   EXPECT_EQ(StoredPart::decodeList(StoredPart::encodeList(parts)), parts);
   EXPECT_TRUE(StoredPart::decodeList(bytes("[]")).empty());
+}
+
+// Plain lists skip the JSON library; the stored bytes must not change.
+TEST(StoredPartTest, WritesTheLibrarysText) {
+  const std::vector<std::vector<StoredPart>> lists = {
+      {},
+      {{"1", "text/plain; charset=\"utf-8\"", "quoted-printable"}, {"2", "text/html", std::nullopt}},
+      {{"1.2", "text/plain; name=\"a\\b\"", "base64"}},
+      {{"1", "text/plain;\r\n charset=us-ascii", "7bit"}},
+      {{"1", "text/plain; name=\"r\xC3\xA9sum\xC3\xA9\"", std::nullopt}},
+      {{"1", "text/html; charset=\"\xFF\"", "8bit"}},
+  };
+  for (const auto& parts : lists) {
+    auto library = nlohmann::json::array();
+    for (const auto& part : parts) {
+      nlohmann::json object{{"section", part.section}, {"contentType", part.contentType}};
+      if (part.encoding) object["encoding"] = *part.encoding;
+      library.push_back(std::move(object));
+    }
+    std::string expected = library.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    auto encoded = StoredPart::encodeList(parts);
+    EXPECT_EQ(std::string(encoded.begin(), encoded.end()), expected);
+  }
 }
 
 TEST(StoredPartTest, OneBadEntryMakesTheListUnreadable) {

@@ -9,6 +9,7 @@
 
 #include "base/Sender.h"
 #include "model/JSON.h"
+#include "model/PlainJSON.h"
 #include "store/Store.h"
 #include "store/TextLists.h"
 
@@ -27,6 +28,12 @@ std::string jsonColumn(const std::vector<T>& values) {
   } catch (const std::exception&) {
     return "[]";
   }
+}
+
+// An address column's JSON, the usual plain ASCII kind without the library.
+std::string addressColumn(const std::vector<Address>& addresses) {
+  if (auto plain = plainAddressListJSON(addresses)) return std::move(*plain);
+  return jsonColumn(addresses);
 }
 
 std::string recipientsText(const IncomingHeader& header) {
@@ -111,8 +118,8 @@ std::optional<std::int64_t> insertHeader(Connection& c, const PreparedHeader& pr
 PreparedHeader Store::prepareHeader(IncomingHeader header) {
   PreparedHeader prepared;
   prepared.refs = joined(header.references, " ");
-  prepared.toJSON = jsonColumn(header.to);
-  prepared.ccJSON = jsonColumn(header.cc);
+  prepared.toJSON = addressColumn(header.to);
+  prepared.ccJSON = addressColumn(header.cc);
   prepared.attachmentsJSON = jsonColumn(header.attachments);
   prepared.sender = header.from.name + " " + header.from.email;
   prepared.recipients = recipientsText(header);
