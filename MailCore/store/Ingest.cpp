@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -67,11 +68,19 @@ std::vector<std::string_view> lookupIDs(const IncomingHeader& header, std::strin
 // the table holds, for the batch's one transaction.
 using KnownKeys = std::unordered_map<std::string, std::string>;
 
-// Inserts the message row and returns its row id; none when the folder
-// already holds that UID (one of `storedUIDs`, which gains the new one).
-std::optional<std::int64_t> insertHeader(Connection& c, const PreparedHeader& prepared, const std::string& accountID,
-                                         std::int64_t folderID, std::unordered_set<std::uint32_t>& storedUIDs,
-                                         KnownKeys& known) {
+// A message row ready to insert: its own id and conversation key.
+struct NewRow {
+  const PreparedHeader* prepared;
+  std::string messageID;
+  std::string threadKey;
+};
+
+// The message's own id and conversation key, with its ids added to the ref
+// table; none when the folder already holds that UID (one of `storedUIDs`,
+// which gains the new one).
+std::optional<NewRow> threadedRow(Connection& c, const PreparedHeader& prepared, const std::string& accountID,
+                                  std::int64_t folderID, std::unordered_set<std::uint32_t>& storedUIDs,
+                                  KnownKeys& known) {
   const IncomingHeader& header = prepared.header;
   if (!storedUIDs.insert(header.uid).second) return std::nullopt;
 
@@ -100,17 +109,89 @@ std::optional<std::int64_t> insertHeader(Connection& c, const PreparedHeader& pr
     // An ignored insert leaves the id's older key, not known here.
     if (c.changes() > 0) known.emplace(std::move(key), *threadKey);
   }
+  return NewRow{&prepared, std::move(ownID), std::move(*threadKey)};
+}
 
+// Rows go in several to one statement: each statement journals every page
+// it changes (a unique key and triggers make it one that may fail halfway),
+// so rows that share pages journal them once, not once per row. Statements
+// take 32, 16, 8, 4, 2 or 1 rows, so a handful of texts are prepared.
+constexpr size_t kMostRowsPerInsert = 32;
+
+// The texts of one insert for each count of rows a statement takes.
+class MultiRowStatement {
+ public:
+  MultiRowStatement(const char* head, const char* row, const char* tail) {
+    for (size_t count = 1; count <= kMostRowsPerInsert; count *= 2) {
+      texts_[count] = head;
+      for (size_t i = 0; i < count; ++i) texts_[count] += (i ? ", " : "") + std::string(row);
+      texts_[count] += tail;
+    }
+  }
+  const std::string& forRows(size_t count) const { return texts_[count]; }
+
+ private:
+  std::array<std::string, kMostRowsPerInsert + 1> texts_;
+};
+
+// The largest power of two of at most `remaining` rows and the most.
+size_t nextChunk(size_t remaining) {
+  size_t rows = kMostRowsPerInsert;
+  while (rows > remaining) rows /= 2;
+  return rows;
+}
+
+// Inserts the rows' message rows; their row ids, in the rows' order.
+std::vector<std::int64_t> insertMessageRows(Connection& c, const std::vector<NewRow>& rows, const std::string& accountID,
+                                            std::int64_t folderID) {
+  constexpr int kColumns = 24;
+  static const MultiRowStatement kInsert(
+      "INSERT INTO message (accountId, folderId, uid, messageId, inReplyTo, refs, threadKey, subject, fromName, "
+      "fromEmail, toJSON, ccJSON, replyTo, date, seen, flagged, answered, draft, hasAttachment, size, "
+      "attachmentsJSON, bodyParts, listUnsubscribe, automated) VALUES ",
+      "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)", " RETURNING uid, id");
   static const std::string noInReplyTo;
-  c.run("INSERT INTO message (accountId, folderId, uid, messageId, inReplyTo, refs, threadKey, subject, fromName, fromEmail, "
-        "toJSON, ccJSON, replyTo, date, seen, flagged, answered, draft, hasAttachment, size, attachmentsJSON, bodyParts, "
-        "listUnsubscribe, automated) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-        accountID, folderID, header.uid, ownID, header.inReplyTo ? *header.inReplyTo : noInReplyTo, prepared.refs,
-        *threadKey, header.subject, header.from.name, header.from.email, prepared.toJSON, prepared.ccJSON,
-        header.replyTo, header.date.secondsSince1970, header.seen, header.flagged, header.answered, header.draft,
-        prepared.hasAttachment, header.size, prepared.attachmentsJSON, header.bodyParts, header.listUnsubscribe,
-        prepared.automated);
-  return c.lastInsertRowID();
+  std::unordered_map<std::uint32_t, std::int64_t> rowIDs;
+  for (size_t first = 0; first < rows.size();) {
+    size_t count = nextChunk(rows.size() - first);
+    const auto& sql = kInsert.forRows(count);
+    c.eachBoundBy(
+        sql,
+        [&](sqlite3_stmt* statement) {
+          for (size_t i = 0; i < count; ++i) {
+            const NewRow& row = rows[first + i];
+            const PreparedHeader& prepared = *row.prepared;
+            const IncomingHeader& header = prepared.header;
+            int at = static_cast<int>(i) * kColumns + 1;
+            auto put = [&](const auto& value) { c.check(sql::bind(statement, at++, value)); };
+            put(accountID), put(folderID), put(header.uid), put(row.messageID);
+            put(header.inReplyTo ? *header.inReplyTo : noInReplyTo), put(prepared.refs), put(row.threadKey);
+            put(header.subject), put(header.from.name), put(header.from.email), put(prepared.toJSON);
+            put(prepared.ccJSON), put(header.replyTo), put(header.date.secondsSince1970), put(header.seen);
+            put(header.flagged), put(header.answered), put(header.draft), put(prepared.hasAttachment);
+            put(header.size), put(prepared.attachmentsJSON), put(header.bodyParts), put(header.listUnsubscribe);
+            put(prepared.automated);
+          }
+        },
+        [&](const Row& row) { rowIDs.emplace(static_cast<std::uint32_t>(row.int64(0)), row.int64(1)); });
+    first += count;
+  }
+  // The rows come back in no promised order; a batch's UIDs are distinct.
+  std::vector<std::int64_t> ids;
+  ids.reserve(rows.size());
+  for (const auto& row : rows) ids.push_back(rowIDs.at(row.prepared->header.uid));
+  return ids;
+}
+
+// The rows' text index rows, under the given row ids, one statement each:
+// a statement of several rows runs in a savepoint, which makes the text
+// index write out what it holds.
+void insertTextRows(Connection& c, const std::vector<NewRow>& rows, const std::vector<std::int64_t>& rowIDs) {
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const PreparedHeader& prepared = *rows[i].prepared;
+    c.run("INSERT INTO message_fts (rowid, subject, sender, recipients, body) VALUES (?, ?, ?, ?, '')", rowIDs[i],
+          prepared.header.subject, prepared.sender, prepared.recipients);
+  }
 }
 
 }  // namespace
@@ -151,23 +232,19 @@ int Store::insertPreparedHeaders(const std::vector<PreparedHeader>& headers, con
     c.each("SELECT uid FROM message WHERE folderId = ? AND uid BETWEEN ? AND ?",
            [&](const Row& row) { storedUIDs.insert(static_cast<std::uint32_t>(row.int64(0))); }, folderID,
            lowest->header.uid, highest->header.uid);
+    std::vector<NewRow> rows;
+    rows.reserve(headers.size());
+    KnownKeys known;
+    for (const auto& header : headers) {
+      if (auto row = threadedRow(c, header, accountID, folderID, storedUIDs, known)) rows.push_back(std::move(*row));
+    }
     // The text index rows go in after every message row: a message insert
     // runs in a statement savepoint (a unique key, triggers), and each
     // savepoint makes the text index write out what it holds, which cost a
-    // tiny index segment per message, later merged again.
-    std::vector<std::pair<std::int64_t, const PreparedHeader*>> inserted;
-    inserted.reserve(headers.size());
-    KnownKeys known;
-    for (const auto& header : headers) {
-      if (auto rowID = insertHeader(c, header, accountID, folderID, storedUIDs, known)) {
-        inserted.emplace_back(*rowID, &header);
-      }
-    }
-    for (const auto& [rowID, header] : inserted) {
-      c.run("INSERT INTO message_fts (rowid, subject, sender, recipients, body) VALUES (?, ?, ?, ?, '')", rowID,
-            header->header.subject, header->sender, header->recipients);
-    }
-    return static_cast<int>(inserted.size());
+    // tiny index segment per statement, later merged again.
+    auto rowIDs = insertMessageRows(c, rows, accountID, folderID);
+    insertTextRows(c, rows, rowIDs);
+    return static_cast<int>(rows.size());
   });
 }
 

@@ -175,6 +175,27 @@ TEST_F(IngestTest, ABatchThreadsAsMessagesStoredOneByOne) {
   EXPECT_NE(std::find(batched.begin(), batched.end(), "11 <p@x>"), batched.end());
 }
 
+// Rows go in several per statement; every one must keep its own columns and
+// text index row, whatever the batch's length or gaps.
+TEST_F(IngestTest, ALongBatchStoresEachRowWithItsOwnTextRow) {
+  addMessage(store, "a", inbox, makeHeader(40, "<stored@x>"));
+  std::vector<IncomingHeader> batch;
+  for (std::uint32_t uid = 100; uid > 30; --uid) {  // newest first, as a window may come
+    batch.push_back(makeHeader(uid, "<m" + std::to_string(uid) + "@x>", "anna@example.org", 1'700'000'000 + uid,
+                               "Subject " + std::to_string(uid)));
+  }
+  batch.push_back(makeHeader(77, "<again@x>"));
+  EXPECT_EQ(store.insertHeaders(batch, "a", inbox), 69);
+  auto mismatches = store.writer().read([](sql::Connection& c) {
+    return *c.int64(
+        "SELECT COUNT(*) FROM message m LEFT JOIN message_fts f ON f.rowid = m.id "
+        "WHERE f.subject IS NOT m.subject OR m.subject != 'Subject ' || m.uid "
+        "OR m.messageId != '<m' || m.uid || '@x>' OR m.date != 1700000000 + m.uid");
+  });
+  EXPECT_EQ(mismatches, 1);  // only the row stored before, with its own subject
+  EXPECT_EQ(count("SELECT COUNT(*) FROM message_fts"), 70);
+}
+
 TEST_F(IngestTest, HostileHeadersDoNotSpoilTheBatch) {
   std::vector<std::string> many;
   for (int i = 0; i < 1000; ++i) many.push_back("<ref" + std::to_string(i) + "@x>");

@@ -56,6 +56,15 @@ class Connection {
   }
   void eachWith(std::string_view sql, const std::vector<Value>& args, const std::function<void(const Row&)>& onRow);
 
+  // Calls onRow for every row, the arguments bound by bindArguments(statement)
+  // (through bind() and check()), for argument lists too long to copy.
+  template <class B, class F>
+  void eachBoundBy(std::string_view sql, B&& bindArguments, F&& onRow) {
+    Lease lease = acquire(sql);
+    bindArguments(lease.statement());
+    stepAll(lease, onRow);
+  }
+
   // Decodes every row with decode(row).
   template <class T, class F, class... Args>
   std::vector<T> all(std::string_view sql, F&& decode, const Args&... args) {
