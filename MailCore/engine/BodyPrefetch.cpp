@@ -1,8 +1,8 @@
 // Bodies: the recorded text and HTML parts of up to 20 messages per batch,
 // one select and one pipelined fetch per folder. The prefetch keeps the
 // server, the loop and the store busy at once: the next batch's fetch is on
-// the wire while the answers of the last are decoded, and a thread of its
-// own stores them.
+// the wire while the answers of the last are read, and the writer's threads
+// decode and store them.
 #include <algorithm>
 #include <chrono>
 #include <deque>
@@ -99,14 +99,19 @@ void AccountSession::prefetchBodies(imap::ImapClient& client) {
     BodyRequest sent = std::move(onWire.front());
     onWire.pop_front();
     auto fetched = client.receiveParts();
-    std::vector<FetchedBody> bodies;
-    takeBodies(sent, fetched, bodies, sent.unavailable);
-    // The text work is done here: the store's rows alone keep the writer
-    // thread busy, and the prefetch goes no faster than that thread.
-    std::vector<PreparedBody> prepared;
-    prepared.reserve(bodies.size());
-    for (auto& body : bodies) prepared.push_back(Store::prepareBody(std::move(body)));
-    writer.save(std::move(prepared), std::move(sent.unavailable));
+    std::vector<std::int64_t> rows = sent.unavailable;
+    for (const auto& location : sent.locations) rows.push_back(location.rowID);
+    // Decoding and the text work run on the writer's preparing thread: the
+    // loop only reads answers, and the next burst's are read meanwhile.
+    writer.save(std::move(rows), [sent = std::move(sent), fetched = std::move(fetched)]() mutable {
+      BodyWriter::Batch batch;
+      std::vector<FetchedBody> bodies;
+      takeBodies(sent, fetched, bodies, sent.unavailable);
+      batch.bodies.reserve(bodies.size());
+      for (auto& body : bodies) batch.bodies.push_back(Store::prepareBody(std::move(body)));
+      batch.unavailable = std::move(sent.unavailable);
+      return batch;
+    });
   };
   auto receiveAll = [&] {
     while (!onWire.empty()) receiveOldest();
