@@ -100,14 +100,16 @@ void AccountSession::backfill(imap::ImapClient& client) {
   for (const auto& folder : folders()) {
     if (!isSyncedRole(folder.role) && !extra.count(folder.path)) continue;
     if (!serverPaths_.count(folder.path)) continue;
-    // A window's headers are stored while the next window is fetched and
-    // waiting work is serviced, so the server and the store work at once.
-    // Its UIDs all lie at or above the cursor, so the cursor below never
-    // depends on it; the count does, and is read exactly near the limit.
-    // The fetched summaries become headers and are freed on the loop: done
-    // on the storing thread, that work slowed the next fetch to about half
-    // its speed (most likely contention in the allocator).
-    std::future<int> storing;
+    // A window's headers are made and stored while the next window is
+    // fetched and waiting work is serviced, so the server, the parsing of
+    // its answer and the store work at once. Its UIDs all lie at or above
+    // the cursor, so the cursor below never depends on it; the count does,
+    // and is read exactly near the limit. The fetched summaries come back
+    // to be freed on the loop, which allocated them: freed on the storing
+    // thread they slowed the next fetch to about half its speed (most likely
+    // contention in the allocator).
+    using Summaries = std::vector<imap::MessageSummary>;
+    std::future<Summaries> storing;
     std::int64_t beingStored = 0;
     auto finishStoring = [&] {
       if (storing.valid()) storing.get();
@@ -127,11 +129,15 @@ void AccountSession::backfill(imap::ImapClient& client) {
       select(folder.path, client);
       std::uint32_t lower = cursor > kBackfillWindow + 1 ? cursor - kBackfillWindow : 1;
       backfillCursor_[folder.id] = lower;
-      auto headers = headersOf(client.fetchByUID(lower, cursor - 1, headerFetchItems()), folder.path, timing_.now());
+      auto summaries = client.fetchByUID(lower, cursor - 1, headerFetchItems());
       finishStoring();
-      beingStored = static_cast<std::int64_t>(headers.size());
-      storing = std::async(std::launch::async, [this, headers = std::move(headers), accountID, folderID = folder.id] {
-        return headers.empty() ? 0 : store_->insertPreparedHeaders(headers, accountID, folderID);
+      // At most one header per summary: a bound, exact enough for the limit.
+      beingStored = static_cast<std::int64_t>(summaries.size());
+      storing = std::async(std::launch::async, [this, summaries = std::move(summaries), accountID, folder,
+                                                now = timing_.now()]() mutable {
+        auto headers = headersOf(summaries, folder.path, now);
+        if (!headers.empty()) store_->insertPreparedHeaders(headers, accountID, folder.id);
+        return std::move(summaries);
       });
       serviceWaitingWork(client);
       if (isCancelled()) break;
