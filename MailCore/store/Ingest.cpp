@@ -201,7 +201,8 @@ PreparedHeader Store::prepareHeader(IncomingHeader header) {
   prepared.refs = joined(header.references, " ");
   prepared.toJSON = addressColumn(header.to);
   prepared.ccJSON = addressColumn(header.cc);
-  prepared.attachmentsJSON = jsonColumn(header.attachments);
+  // Most mail has no attachment; its empty list needs no JSON tree.
+  prepared.attachmentsJSON = header.attachments.empty() ? "[]" : jsonColumn(header.attachments);
   prepared.sender = header.from.name + " " + header.from.email;
   prepared.recipients = recipientsText(header);
   for (const auto& attachment : header.attachments) {

@@ -190,7 +190,8 @@ TEST_F(IngestTest, ALongBatchStoresEachRowWithItsOwnTextRow) {
     return *c.int64(
         "SELECT COUNT(*) FROM message m LEFT JOIN message_fts f ON f.rowid = m.id "
         "WHERE f.subject IS NOT m.subject OR m.subject != 'Subject ' || m.uid "
-        "OR m.messageId != '<m' || m.uid || '@x>' OR m.date != 1700000000 + m.uid");
+        "OR m.messageId != '<m' || m.uid || '@x>' OR m.date != 1700000000 + m.uid OR m.ccJSON != '[]' "
+        "OR m.attachmentsJSON != '[]'");
   });
   EXPECT_EQ(mismatches, 1);  // only the row stored before, with its own subject
   EXPECT_EQ(count("SELECT COUNT(*) FROM message_fts"), 70);
