@@ -29,8 +29,14 @@ constexpr uint16_t kWindows1252High[32] = {
 std::optional<std::string> singleByteToUTF8(std::string_view bytes, bool windows, bool undefinedAsLatin1) {
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 4);
-  for (char c : bytes) {
-    auto u = static_cast<unsigned char>(c);
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    // ASCII, most of any text, is the same in UTF-8: copied a run at a time.
+    size_t run = i;
+    while (run < bytes.size() && static_cast<unsigned char>(bytes[run]) < 0x80) ++run;
+    out.append(bytes.data() + i, run - i);
+    i = run;
+    if (i == bytes.size()) break;
+    auto u = static_cast<unsigned char>(bytes[i]);
     uint32_t code = u;
     if (windows && u >= 0x80 && u < 0xA0) {
       code = kWindows1252High[u - 0x80];

@@ -20,6 +20,7 @@ TEST(Charset, ConvertsNamedCharsetsToUTF8) {
       {"caf\xc3\xa9", "us-ascii", nullopt},     // 8-bit in ASCII
       {"caf\xe9", "ISO-8859-1", "café"},
       {"\x80 \x9f", "latin1", "\xc2\x80 \xc2\x9f"},
+      {"\xe9t\xe9 in Paris", "iso-8859-1", "été in Paris"},
       {"\x80\x93", "Windows-1252", "€“"},
       {"a\x81", "cp1252", nullopt},             // undefined in Windows-1252
       {"\x1b$B$3$s$K$A$O\x1b(B", "ISO-2022-JP", "こんにちは"},

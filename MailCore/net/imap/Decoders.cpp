@@ -1,5 +1,7 @@
 #include "net/imap/Decoders.h"
 
+#include <algorithm>
+
 #include "base/ASCII.h"
 #include "base/Base64.h"
 #include "base/Hex.h"
@@ -11,11 +13,12 @@ std::string decodeQuotedPrintable(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
+    // Most of a part is plain text between escapes: copied a run at a time.
+    size_t escape = std::min(text.find('=', i), text.size());
+    out.append(text.data() + i, escape - i);
+    i = escape;
+    if (i == text.size()) break;
     char c = text[i];
-    if (c != '=') {
-      out.push_back(c);
-      continue;
-    }
     // Soft line break: "=" then optional trailing white space and a line end.
     size_t j = i + 1;
     while (j < text.size() && (text[j] == ' ' || text[j] == '\t')) ++j;

@@ -27,6 +27,8 @@ TEST(Decoders, QuotedPrintable) {
   EXPECT_EQ(decodeQuotedPrintable("Caf=C3=A9 =\r\nnext=3D"), "Café next=");
   EXPECT_EQ(decodeQuotedPrintable("soft=  \nbreak"), "softbreak");
   EXPECT_EQ(decodeQuotedPrintable("bad =ZZ and end="), "bad =ZZ and end");
+  EXPECT_EQ(decodeQuotedPrintable("=41 starts, ==42 doubled, =4"), "A starts, =B doubled, =4");
+  EXPECT_EQ(decodeQuotedPrintable("no escapes at all"), "no escapes at all");
   EXPECT_EQ(decodeTransferEncoding("a=41", "Quoted-Printable"), "aA");
   EXPECT_EQ(decodeTransferEncoding("a=41", "8bit"), "a=41");
   EXPECT_EQ(decodeTransferEncoding("a=41", std::nullopt), "a=41");
