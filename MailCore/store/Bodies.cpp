@@ -3,10 +3,13 @@
 
 #include <algorithm>
 #include <memory>
+#include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "store/BodyState.h"
+#include "store/MultiRowStatement.h"
 #include "store/Store.h"
 #include "text/HTMLText.h"
 
@@ -39,6 +42,19 @@ std::string characterPrefix(const std::string& text, size_t count) {
   return prefix;
 }
 
+// The last body given for each row, in the order given: a row given twice
+// keeps its later body, as one statement per body would.
+std::vector<const PreparedBody*> lastOfEachRow(const std::vector<PreparedBody>& bodies) {
+  std::unordered_map<std::int64_t, size_t> last;
+  for (size_t i = 0; i < bodies.size(); ++i) last[bodies[i].body.messageRowID] = i;
+  std::vector<const PreparedBody*> rows;
+  rows.reserve(last.size());
+  for (size_t i = 0; i < bodies.size(); ++i) {
+    if (last[bodies[i].body.messageRowID] == i) rows.push_back(&bodies[i]);
+  }
+  return rows;
+}
+
 }  // namespace
 
 void Store::saveBody(std::int64_t messageRowID, const std::string& text, const std::string& html) {
@@ -61,22 +77,45 @@ PreparedBody Store::prepareBody(FetchedBody body) {
 
 void Store::savePreparedBodies(const std::vector<PreparedBody>& bodies, const std::vector<std::int64_t>& unavailable) {
   if (bodies.empty() && unavailable.empty()) return;
+  auto rows = lastOfEachRow(bodies);
   // The text index rows go in last and in row id order: the index keeps
   // what a write adds in memory only while row ids ascend and no other
   // statement's savepoint comes between; otherwise each message cost an
   // index segment of its own, written and merged again.
-  std::vector<const PreparedBody*> byRowID;
-  byRowID.reserve(bodies.size());
-  for (const auto& prepared : bodies) byRowID.push_back(&prepared);
+  auto byRowID = rows;
   std::stable_sort(byRowID.begin(), byRowID.end(), [](const PreparedBody* a, const PreparedBody* b) {
     return a->body.messageRowID < b->body.messageRowID;
   });
+  static const MultiRowStatement kBodies("INSERT OR REPLACE INTO body (messageId, text, html) VALUES ", "(?, ?, ?)", "");
+  static const MultiRowStatement kStates("UPDATE message SET bodyState = ?, snippet = stored.column2 FROM (VALUES ",
+                                         "(?, ?)", ") AS stored WHERE message.id = stored.column1");
   writer().write([&](Connection& c) {
-    for (const auto& prepared : bodies) {
-      const auto& body = prepared.body;
-      c.run("INSERT OR REPLACE INTO body (messageId, text, html) VALUES (?, ?, ?)", body.messageRowID, body.text, body.html);
-      c.run("UPDATE message SET bodyState = ?, snippet = ? WHERE id = ?", BodyState::stored, prepared.snippet,
-            body.messageRowID);
+    for (size_t first = 0; first < rows.size();) {
+      size_t count = MultiRowStatement::nextChunk(rows.size() - first);
+      auto chunk = std::span(rows).subspan(first, count);
+      c.eachBoundBy(
+          kBodies.forRows(count),
+          [&](sqlite3_stmt* statement) {
+            int at = 1;
+            for (const auto* prepared : chunk) {
+              c.check(sql::bind(statement, at++, prepared->body.messageRowID));
+              c.check(sql::bind(statement, at++, prepared->body.text));
+              c.check(sql::bind(statement, at++, prepared->body.html));
+            }
+          },
+          [](const Row&) {});
+      c.eachBoundBy(
+          kStates.forRows(count),
+          [&](sqlite3_stmt* statement) {
+            int at = 1;
+            c.check(sql::bind(statement, at++, BodyState::stored));
+            for (const auto* prepared : chunk) {
+              c.check(sql::bind(statement, at++, prepared->body.messageRowID));
+              c.check(sql::bind(statement, at++, prepared->snippet));
+            }
+          },
+          [](const Row&) {});
+      first += count;
     }
     for (auto rowID : unavailable) {
       c.run("UPDATE message SET bodyState = ? WHERE id = ?", BodyState::unavailable, rowID);

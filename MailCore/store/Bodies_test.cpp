@@ -98,5 +98,27 @@ TEST_F(BodiesTest, ManyBodiesInOneCallEachIndexUnderTheirOwnRow) {
   });
 }
 
+// More bodies than one statement takes: each row gets its own body and
+// snippet, wherever the statements split the call.
+TEST_F(BodiesTest, BodiesBeyondOneStatementEachGetTheirOwn) {
+  std::vector<std::int64_t> rows{row};
+  for (std::uint32_t uid = 2; uid <= 45; ++uid) {
+    rows.push_back(testing::addMessage(store, "a", inbox, testing::makeHeader(uid, "<" + std::to_string(uid) + "@x>")));
+  }
+  std::vector<FetchedBody> bodies;
+  for (size_t i = 0; i < rows.size(); ++i) bodies.push_back({rows[i], "text number " + std::to_string(i), ""});
+  store.saveBodies(bodies);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(i);
+    std::string expected = "text number " + std::to_string(i);
+    EXPECT_EQ(store.writer().read([&](sql::Connection& c) {
+      return *c.text("SELECT text FROM body WHERE messageId = ?", rows[i]);
+    }), expected);
+    EXPECT_EQ(testing::messageColumn(store, rows[i], "snippet"), expected);
+    EXPECT_EQ(testing::messageColumn(store, rows[i], "bodyState"), "1");
+  }
+  EXPECT_TRUE(store.messagesMissingBody("a", 100).empty());
+}
+
 }  // namespace
 }  // namespace quillmere

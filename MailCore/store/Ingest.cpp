@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +10,7 @@
 #include "base/Sender.h"
 #include "model/JSON.h"
 #include "model/PlainJSON.h"
+#include "store/MultiRowStatement.h"
 #include "store/Store.h"
 #include "store/TextLists.h"
 
@@ -112,35 +112,6 @@ std::optional<NewRow> threadedRow(Connection& c, const PreparedHeader& prepared,
   return NewRow{&prepared, std::move(ownID), std::move(*threadKey)};
 }
 
-// Rows go in several to one statement: each statement journals every page
-// it changes (a unique key and triggers make it one that may fail halfway),
-// so rows that share pages journal them once, not once per row. Statements
-// take 32, 16, 8, 4, 2 or 1 rows, so a handful of texts are prepared.
-constexpr size_t kMostRowsPerInsert = 32;
-
-// The texts of one insert for each count of rows a statement takes.
-class MultiRowStatement {
- public:
-  MultiRowStatement(const char* head, const char* row, const char* tail) {
-    for (size_t count = 1; count <= kMostRowsPerInsert; count *= 2) {
-      texts_[count] = head;
-      for (size_t i = 0; i < count; ++i) texts_[count] += (i ? ", " : "") + std::string(row);
-      texts_[count] += tail;
-    }
-  }
-  const std::string& forRows(size_t count) const { return texts_[count]; }
-
- private:
-  std::array<std::string, kMostRowsPerInsert + 1> texts_;
-};
-
-// The largest power of two of at most `remaining` rows and the most.
-size_t nextChunk(size_t remaining) {
-  size_t rows = kMostRowsPerInsert;
-  while (rows > remaining) rows /= 2;
-  return rows;
-}
-
 // Inserts the rows' message rows; their row ids, in the rows' order.
 std::vector<std::int64_t> insertMessageRows(Connection& c, const std::vector<NewRow>& rows, const std::string& accountID,
                                             std::int64_t folderID) {
@@ -153,7 +124,7 @@ std::vector<std::int64_t> insertMessageRows(Connection& c, const std::vector<New
   static const std::string noInReplyTo;
   std::unordered_map<std::uint32_t, std::int64_t> rowIDs;
   for (size_t first = 0; first < rows.size();) {
-    size_t count = nextChunk(rows.size() - first);
+    size_t count = MultiRowStatement::nextChunk(rows.size() - first);
     const auto& sql = kInsert.forRows(count);
     c.eachBoundBy(
         sql,
