@@ -1,6 +1,7 @@
 // Header sync: new mail above the highest stored UID, flag refresh with
 // reconcile, UIDVALIDITY changes, and the backfill of older headers.
 #include <future>
+#include <memory>
 
 #include "engine/AccountSession.h"
 #include "engine/IncomingHeaderBuilder.h"
@@ -100,18 +101,27 @@ void AccountSession::backfill(imap::ImapClient& client) {
   for (const auto& folder : folders()) {
     if (!isSyncedRole(folder.role) && !extra.count(folder.path)) continue;
     if (!serverPaths_.count(folder.path)) continue;
-    // A window's headers are made and stored while the next window is
-    // fetched and waiting work is serviced, so the server, the parsing of
-    // its answer and the store work at once. Its UIDs all lie at or above
-    // the cursor, so the cursor below never depends on it; the count does,
-    // and is read exactly near the limit. The fetched summaries come back
-    // to be freed on the loop, which allocated them: freed on the storing
-    // thread they slowed the next fetch to about half its speed (most likely
-    // contention in the allocator).
+    // A window's headers are made on one thread and stored on another while
+    // the next window is fetched and waiting work is serviced, so the
+    // server, the parsing of its answer, the making of headers and the store
+    // work at once. Its UIDs all lie at or above the cursor, so the cursor
+    // below never depends on it; the count does, and is read exactly near the
+    // limit. The fetched summaries are freed on the loop, which allocated
+    // them: freed on another thread they slowed the next fetch to about half
+    // its speed (most likely contention in the allocator).
     using Summaries = std::vector<imap::MessageSummary>;
-    std::future<Summaries> storing;
+    // The window being made and stored: its summaries (declared before the
+    // futures, which wait on destruction), the end of their reading, the store.
+    std::unique_ptr<Summaries> stored;
+    std::future<void> read;
+    std::future<void> storing;
     std::int64_t beingStored = 0;
+    auto freeSummaries = [&] {
+      if (read.valid()) read.get();
+      stored.reset();
+    };
     auto finishStoring = [&] {
+      freeSummaries();
       if (storing.valid()) storing.get();
       beingStored = 0;
     };
@@ -129,19 +139,35 @@ void AccountSession::backfill(imap::ImapClient& client) {
       select(folder.path, client);
       std::uint32_t lower = cursor > kBackfillWindow + 1 ? cursor - kBackfillWindow : 1;
       backfillCursor_[folder.id] = lower;
-      auto summaries = client.fetchByUID(lower, cursor - 1, headerFetchItems());
+      auto fetched = std::make_unique<Summaries>(client.fetchByUID(lower, cursor - 1, headerFetchItems()));
+      std::promise<void> readDone;
+      auto nowRead = readDone.get_future();
+      auto building = std::async(std::launch::async, [summaries = fetched.get(), readDone = std::move(readDone),
+                                                      path = folder.path, now = timing_.now()]() mutable {
+        try {
+          auto headers = headersOf(*summaries, path, now);
+          readDone.set_value();
+          return headers;
+        } catch (...) {
+          readDone.set_value();
+          throw;
+        }
+      });
       finishStoring();
       // At most one header per summary: a bound, exact enough for the limit.
-      beingStored = static_cast<std::int64_t>(summaries.size());
-      storing = std::async(std::launch::async, [this, summaries = std::move(summaries), accountID, folder,
-                                                now = timing_.now()]() mutable {
-        auto headers = headersOf(summaries, folder.path, now);
-        if (!headers.empty()) store_->insertPreparedHeaders(headers, accountID, folder.id);
-        return std::move(summaries);
+      beingStored = static_cast<std::int64_t>(fetched->size());
+      stored = std::move(fetched);
+      read = std::move(nowRead);
+      storing = std::async(std::launch::async, [this, building = std::move(building), accountID,
+                                                folderID = folder.id]() mutable {
+        auto headers = building.get();
+        if (!headers.empty()) store_->insertPreparedHeaders(headers, accountID, folderID);
       });
       serviceWaitingWork(client);
       if (isCancelled()) break;
     }
+    // The last summaries are freed while their headers are still stored.
+    freeSummaries();
     finishStoring();
     if (isCancelled()) return;
   }
