@@ -6,7 +6,8 @@
 //   is (the View menu's shortcut), until the palette's first frame is drawn
 //   (goal under 50 ms);
 // - running the search entry until the first frame that shows the new list
-//   is swapped (goal under 50 ms).
+//   is swapped (goal under 50 ms), ten runs of each of five searches, with
+//   each search's figures and the time its list reached the model.
 // Prints milliseconds: median, 95th percentile and worst.
 //
 //   bench_CommandPalette [FOLDER]   (a folder with a prepared mail.sqlite is reused)
@@ -132,19 +133,22 @@ int main(int argc, char** argv) {
     }
   }
 
-  // The search entry run until the new list is drawn.
+  // The search entry run until the new list is drawn, each kind of search
+  // ten times in turn; the time the model took the list is kept apart.
   std::vector<double> searching;
   const std::vector<std::string> searches = {quillmere::testing::MailGenerator::commonWord(),
                                              quillmere::testing::MailGenerator::rareWord(), "budget", "report",
                                              "from:olivia"};
-  for (int run = 0; run < 20; ++run) {
+  std::vector<std::vector<double>> drawnPerSearch(searches.size()), deliveredPerSearch(searches.size());
+  for (int run = 0; run < 10 * static_cast<int>(searches.size()); ++run) {
+    const size_t kind = static_cast<size_t>(run) % searches.size();
     model.setSearchText("");
     quillmere::testing::waitUntil([&] { return model.searchText().empty(); }, 5s);
     quillmere::testing::processEventsFor(200ms);
     model.setIsPaletteOpen(true);
     awaitFrame(window);
     auto* palette = paletteIn(window);
-    palette->setQuery(QString::fromStdString(searches[static_cast<size_t>(run) % searches.size()]));
+    palette->setQuery(QString::fromStdString(searches[kind]));
     const qint64 before = model.version();
     auto* table = window->findChild<quillmere::ThreadTableModel*>();
     if (!table) {
@@ -162,7 +166,11 @@ int main(int argc, char** argv) {
     const auto synced = QObject::connect(window, &QQuickWindow::beforeSynchronizing, window, [&] {
       if (table->parentValue().version > before) listSynced = true;
     }, Qt::DirectConnection);
+    std::optional<double> delivered;
     const auto start = SteadyClock::now();
+    const auto taken = QObject::connect(&model, &quillmere::AppModel::versionChanged, window, [&] {
+      if (!delivered) delivered = millisecondsSince(start);
+    }, Qt::DirectConnection);
     const auto swapped = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
       if (listSynced && !drawn) drawn = millisecondsSince(start);
     }, Qt::DirectConnection);
@@ -174,15 +182,23 @@ int main(int argc, char** argv) {
                     }, 5s);
     QObject::disconnect(synced);
     QObject::disconnect(swapped);
-    if (!ok) {
+    QObject::disconnect(taken);
+    if (!ok || !delivered) {
       std::fprintf(stderr, "The search drew no new list.\n");
       return 1;
     }
     searching.push_back(*drawn);
+    drawnPerSearch[kind].push_back(*drawn);
+    deliveredPerSearch[kind].push_back(*delivered);
   }
 
   printFigures("one keystroke (build, filter, parse, rows)", keystrokes, "< 2 ms");
   printFigures("Ctrl+K to the first frame", opening, "< 50 ms");
   printFigures("search entry to the new list on screen", searching, "< 50 ms");
+  for (size_t kind = 0; kind < searches.size(); ++kind) {
+    std::printf("  \"%s\"\n", searches[kind].c_str());
+    printFigures("    list taken by the model", deliveredPerSearch[kind], "-");
+    printFigures("    list on screen", drawnPerSearch[kind], "-");
+  }
   return 0;
 }
