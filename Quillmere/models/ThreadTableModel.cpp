@@ -178,12 +178,29 @@ void ThreadTableModel::replaceRows(std::vector<TableRow> next, ThreadTable::Thre
       endInsertRows();
     }
   };
+  // Every row goes and every row comes: the view's cells are reused for the
+  // new rows, where a reset would make them all again.
+  bool replaced = false;
+  auto replaceAll = [&] {
+    if (rows_.empty() || next.empty()) {
+      beginResetModel();
+      take();
+      endResetModel();
+      return;
+    }
+    replaced = true;
+    beginRemoveRows(QModelIndex(), 0, static_cast<int>(rows_.size()) - 1);
+    rows_.clear();
+    headerRows_.clear();
+    endRemoveRows();
+    beginInsertRows(QModelIndex(), 0, static_cast<int>(next.size()) - 1);
+    take();
+    endInsertRows();
+  };
   if (sameLayout) {
     // Only the changed rows are redrawn.
   } else if (rows_.empty() || forceReset_) {
-    beginResetModel();
-    take();
-    endResetModel();
+    replaceAll();
   } else if (auto removal = matchRows(rows_, next)) {
     for (const auto& pair : removal->changed) changed.push_back(pair.second);
     removeSpans(ranges(removal->left), true);
@@ -199,9 +216,7 @@ void ThreadTableModel::replaceRows(std::vector<TableRow> next, ThreadTable::Thre
     removeSpans(ranges(both->removed), came.empty());
     insertSpans(came);
   } else {
-    beginResetModel();
-    take();
-    endResetModel();
+    replaceAll();
   }
   if (!stored) take();
   forceReset_ = false;
@@ -213,6 +228,7 @@ void ThreadTableModel::replaceRows(std::vector<TableRow> next, ThreadTable::Thre
     if (auto* thread = threadOf(row); thread && contains(tableSelection_, *thread)) kept.insert(thread->id());
   if (kept != tableSelection_) setTableSelection(std::move(kept));
   isSyncing_ = false;
+  if (replaced) Q_EMIT rowsReplaced();
 }
 
 void ThreadTableModel::refreshHeaders() {

@@ -20,10 +20,12 @@ namespace quillmere {
 // The conversation table's rows for a list view, and the table's behaviour
 // behind it: each new ThreadTable value is applied with the smallest change
 // of rows (changed rows only when the layout stayed; an in-order removal or
-// insertion; else a reset), the table's own selection (one or several
-// rows, held here) is kept in step with the value's selection bindings,
-// bundles open and close, rows near the end ask for more, keys are mapped,
-// and the opaque header floating at the top is worked out.
+// insertion; else every row removed and the new ones inserted, so that the
+// view keeps its cells, and a reset only for an empty table), the table's
+// own selection (one or several rows, held here) is kept in step with the
+// value's selection bindings, bundles open and close, rows near the end ask
+// for more, keys are mapped, and the opaque header floating at the top is
+// worked out.
 //
 // The selection runs both ways without a loop: a change the user makes is
 // written to the bindings; a change this model makes to follow the bindings
@@ -143,6 +145,9 @@ class ThreadTableModel : public QAbstractListModel {
   void isCompactChanged();
   // Rows `first` to `last` should be scrolled into view.
   void revealRequested(int first, int last);
+  // Every row was removed and a new list inserted in their place: the view
+  // shows it from the top at once, without the rows' transitions.
+  void rowsReplaced();
 
  private:
   void replaceRows(std::vector<TableRow> rows, ThreadTable::ThreadList threads);

@@ -70,6 +70,9 @@ class TableTest : public ::testing::Test {
   QSignalSpy removals{&table, &QAbstractItemModel::rowsRemoved};
   QSignalSpy changes{&table, &QAbstractItemModel::dataChanged};
   QSignalSpy reveals{&table, &ThreadTableModel::revealRequested};
+  QSignalSpy replacements{&table, &ThreadTableModel::rowsReplaced};
+  // Whole reloads: a reset, or every row removed and the new rows inserted.
+  int reloads() const { return resets.count() + replacements.count(); }
 
   std::int64_t version = 0;
   bool sections = true, bundles = false, compact = false;
@@ -175,7 +178,7 @@ TEST_F(TableTest, TheSmallestUpdate) {
   // A reorder is neither: the whole table reloads.
   std::swap(list[0], list[2]);
   show(list);
-  EXPECT_EQ(resets.count(), 2);
+  EXPECT_EQ(reloads(), 2);
 
   // The same version: the rows stay, whatever the list says.
   table.update([&] {
@@ -187,12 +190,56 @@ TEST_F(TableTest, TheSmallestUpdate) {
 
   // Density, sections or bundling reload everything, also for the same list.
   for (bool* flag : {&compact, &sections, &bundles}) {
-    const int before = resets.count();
+    const int before = reloads();
     *flag = !*flag;
     show(list);
-    EXPECT_GT(resets.count(), before);
+    EXPECT_GT(reloads(), before);
   }
   EXPECT_EQ(table.data(table.index(0), ThreadTableModel::HeightRole).toDouble(), 56);
+}
+
+// A whole reload keeps the view's cells: every row is removed, then the
+// new rows inserted, and rowsReplaced follows once the table is settled.
+// Only a table that was empty resets.
+TEST_F(TableTest, AWholeReloadReplacesEveryRow) {
+  const std::vector<ThreadSummary> reversed(kList.rbegin(), kList.rend());
+  struct Case {
+    const char* name;
+    std::vector<ThreadSummary> before, after;
+    bool sectionsBefore, sectionsAfter;
+    int resets, replacements;
+    std::vector<std::pair<int, int>> removed, inserted;
+  };
+  const std::vector<Case> cases = {
+      {"a reorder", kList, reversed, false, false, 0, 1, {{0, 3}}, {{0, 3}}},
+      {"a new layout of the same list", kList, kList, true, false, 0, 1, {{0, 5}}, {{0, 3}}},
+      {"from an empty table", {}, kList, true, true, 1, 0, {}, {}},
+      {"to an empty list", kList, {}, true, true, 0, 0, {{0, 5}}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sections = c.sectionsBefore;
+    show({});
+    show(c.before);
+    resets.clear();
+    removals.clear();
+    inserts.clear();
+    replacements.clear();
+    int rowsWhenReplaced = -1;
+    const auto connection = QObject::connect(&table, &ThreadTableModel::rowsReplaced,
+                                             [&] { rowsWhenReplaced = table.rowCount(); });
+    sections = c.sectionsAfter;
+    show(c.after);
+    QObject::disconnect(connection);
+    EXPECT_EQ(resets.count(), c.resets);
+    EXPECT_EQ(replacements.count(), c.replacements);
+    std::vector<std::pair<int, int>> removed, inserted;
+    for (const auto& signal : removals) removed.emplace_back(signal[1].toInt(), signal[2].toInt());
+    for (const auto& signal : inserts) inserted.emplace_back(signal[1].toInt(), signal[2].toInt());
+    EXPECT_EQ(removed, c.removed);
+    EXPECT_EQ(inserted, c.inserted);
+    if (c.replacements) EXPECT_EQ(rowsWhenReplaced, static_cast<int>(c.inserted.front().second + 1));
+  }
 }
 
 TEST_F(TableTest, BundlesReloadAsAWhole) {
@@ -203,7 +250,9 @@ TEST_F(TableTest, BundlesReloadAsAWhole) {
   EXPECT_EQ(rows(), (Rows{"h|Today", "b|Today|ann@x.com[a,b] ann@x.com", "h|Yesterday", "t|acct|c", "t|acct|d"}));
   list[3].isUnread = true;
   show(list);
-  EXPECT_EQ(resets.count(), 2);  // the walk stops at the bundle; equal keys are no insertion or removal
+  EXPECT_EQ(reloads(), 2);  // the walk stops at the bundle; equal keys are no insertion or removal
+  inserts.clear();
+  removals.clear();
 
   // A click toggles the bundle; the bundle row is never selected.
   table.clickRow(1);
@@ -411,9 +460,9 @@ TEST_F(TableTest, TheFloatingHeaderAtEveryStep) {
   };
   for (const auto& threads : steps) show(threads);
   EXPECT_EQ(rows(), (Rows{"h|Tuesday", "t|acct|e", "h|Today", "t|acct|b"}));
-  EXPECT_EQ(resets.count(), 2);
-  EXPECT_EQ(removals.count(), 3);
-  EXPECT_EQ(inserts.count(), 4);
+  EXPECT_EQ(reloads(), 2);
+  EXPECT_EQ(removals.count(), 4);  // the reorder's replacement is one removal and one insertion
+  EXPECT_EQ(inserts.count(), 5);
   EXPECT_EQ(faults, std::vector<std::string>{});
 }
 

@@ -50,19 +50,29 @@ ListView {
             list.positionViewAtIndex(last, ListView.Contain)
             list.positionViewAtIndex(first, ListView.Contain)
         }
+        function onRowsReplaced() {
+            list.replacing = true
+            list.forceLayout()
+            list.positionViewAtBeginning()
+            list.replacing = false
+        }
     }
 
+    // A new list takes the cells of the old one in place, as a reset shows it.
+    property bool replacing: false
     readonly property int slideDuration: Motion.standardDuration
     add: Transition {
+        enabled: !list.replacing
         NumberAnimation { property: "opacity"; from: 0; to: 1; duration: list.slideDuration }
         NumberAnimation { property: "slide"; from: Motion.reduced ? 0 : -12; to: 0; duration: list.slideDuration; easing.type: Easing.BezierSpline; easing.bezierCurve: Motion.curve }
     }
     remove: Transition {
+        enabled: !list.replacing
         NumberAnimation { property: "opacity"; to: 0; duration: list.slideDuration }
         NumberAnimation { property: "slide"; to: Motion.reduced ? 0 : -12; duration: list.slideDuration; easing.type: Easing.BezierSpline; easing.bezierCurve: Motion.curve }
     }
     displaced: Transition {
-        enabled: !Motion.reduced
+        enabled: !Motion.reduced && !list.replacing
         NumberAnimation { property: "y"; duration: list.slideDuration; easing.type: Easing.BezierSpline; easing.bezierCurve: Motion.curve }
         // A displaced row that was mid-fade ends visible.
         NumberAnimation { property: "opacity"; to: 1; duration: list.slideDuration }

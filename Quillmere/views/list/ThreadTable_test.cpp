@@ -12,6 +12,7 @@
 #include <QtQml/QQmlExtensionPlugin>
 
 #include <memory>
+#include <set>
 
 #include "models/AccentStore.h"
 #include "models/ThreadTableModel.h"
@@ -44,12 +45,13 @@ class ThreadTableViewTest : public ::testing::Test {
     window_.show();
   }
 
-  void show(int count) {
+  void show(int count, const std::string& prefix = "t", bool sections = true) {
     std::vector<ThreadSummary> threads;
-    for (int i = 0; i < count; ++i) threads.push_back(conversation("t" + std::to_string(i), "x@x.com", 0.0001 * i));
+    for (int i = 0; i < count; ++i) threads.push_back(conversation(prefix + std::to_string(i), "x@x.com", 0.0001 * i));
     ThreadTable value;
     value.threads = std::make_shared<const std::vector<ThreadSummary>>(std::move(threads));
     value.version = ++version_;
+    value.showsSections = sections;
     value.selection = {[this] { return selection_; }, [this](std::optional<std::string> id) { selection_ = id; }};
     value.multiSelection = {[] { return std::set<std::string>(); }, [](std::set<std::string>) {}};
     value.onKey = [this](const std::string& key) {
@@ -153,6 +155,31 @@ TEST_F(ThreadTableViewTest, PointingHandOverTheWholeList) {
     EXPECT_TRUE(waitUntil([&] { return window_.cursor().shape() == Qt::PointingHandCursor; }))
         << point.x() << "," << point.y();
   }
+}
+
+// A list that replaces every row (here a search's list without sections
+// after a scrolled mailbox) shows from the top at once in the cells the
+// old rows had: none made anew, none fading in, and those near the end
+// still ask for more.
+TEST_F(ThreadTableViewTest, AnotherListTakesTheOldCellsFromTheTop) {
+  show(200);
+  scrollTo(100);
+  std::set<QQuickItem*> made;
+  auto* content = list_->property("contentItem").value<QQuickItem*>();
+  for (QQuickItem* child : content->childItems())
+    if (child->property("index").isValid()) made.insert(child);
+  nearEnd_ = 0;
+  show(30, "s", false);
+  EXPECT_DOUBLE_EQ(list_->property("contentY").toDouble(), list_->property("originY").toDouble());
+  auto live = cells();
+  ASSERT_TRUE(live.count(0));
+  EXPECT_EQ(live.at(0)->property("kind").toString(), QStringLiteral("thread"));
+  EXPECT_EQ(live.at(0)->y(), list_->property("originY").toDouble());
+  for (const auto& [row, cell] : live) {
+    EXPECT_TRUE(made.count(cell)) << "row " << row << " has a new cell";
+    EXPECT_EQ(cell->opacity(), 1) << "row " << row;
+  }
+  EXPECT_TRUE(waitUntil([&] { return nearEnd_ > 0; }));
 }
 
 TEST_F(ThreadTableViewTest, CellsNearTheEndAskForMore) {
