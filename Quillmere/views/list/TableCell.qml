@@ -27,8 +27,13 @@ T.SwipeDelegate {
     swipe.enabled: kind === "thread"
     swipe.left: SwipeActionsRow { swipeCell: cell; edge: "leading" }
     swipe.right: SwipeActionsRow { swipeCell: cell; edge: "trailing" }
-    // A cell reused for another row starts closed.
-    ListView.onPooled: swipe.close()
+    // A cell reused for another row starts closed and in place, also when
+    // it left in the middle of a row's transition.
+    ListView.onPooled: {
+        swipe.close()
+        slide = 0
+        opacity = 1
+    }
 
     // Uncovers the actions of the edge ("leading" or "trailing").
     function openSwipe(edge) { swipe.open(edge === "leading" ? T.SwipeDelegate.Left : T.SwipeDelegate.Right) }

@@ -45,9 +45,10 @@ class ThreadTableViewTest : public ::testing::Test {
     window_.show();
   }
 
-  void show(int count, const std::string& prefix = "t", bool sections = true) {
+  // Rows `from` to `count` - 1, newest first; a negative `from` adds newer ones.
+  void show(int count, const std::string& prefix = "t", bool sections = true, int from = 0) {
     std::vector<ThreadSummary> threads;
-    for (int i = 0; i < count; ++i) threads.push_back(conversation(prefix + std::to_string(i), "x@x.com", 0.0001 * i));
+    for (int i = from; i < count; ++i) threads.push_back(conversation(prefix + std::to_string(i), "x@x.com", 0.0001 * i));
     ThreadTable value;
     value.threads = std::make_shared<const std::vector<ThreadSummary>>(std::move(threads));
     value.version = ++version_;
@@ -154,6 +155,18 @@ TEST_F(ThreadTableViewTest, PointingHandOverTheWholeList) {
     QTest::mouseMove(&window_, point);
     EXPECT_TRUE(waitUntil([&] { return window_.cursor().shape() == Qt::PointingHandCursor; }))
         << point.x() << "," << point.y();
+  }
+}
+
+// A cell reused while its row was still sliding in shows its next row
+// whole, not half faded where the transition stopped.
+TEST_F(ThreadTableViewTest, ACellReusedMidArrivalShowsItsNextRowWhole) {
+  show(200);
+  show(200, "t", true, -2);  // two arrive at the top, sliding in
+  scrollTo(100);
+  for (const auto& [row, cell] : cells()) {
+    EXPECT_EQ(cell->opacity(), 1) << "row " << row;
+    EXPECT_EQ(cell->property("slide").toDouble(), 0) << "row " << row;
   }
 }
 
