@@ -40,8 +40,15 @@ ConversationKeys NewestRowWalk::pick(sql::Connection& c, int limit) const {
     std::int64_t chunk = kFirstChunk;
     bool isDone = false;
   };
-  std::vector<Source> sources(folderIDs.size() + 1);
-  for (size_t i = 0; i < folderIDs.size(); ++i) sources[i].folderID = folderIDs[i];
+  // Folders without a row cost a statement each to find empty, and every
+  // step of the merge looks at every source: with a thousand folders, most
+  // of them empty, one statement names the folders that hold rows.
+  std::vector<std::int64_t> filled;
+  c.each("SELECT f.id FROM folder f WHERE f.id IN (" + joinIds(folderIDs) +
+             ")\nAND EXISTS (SELECT 1 FROM message m INDEXED BY message_folder_date WHERE m.folderId = f.id)",
+         [&](const sql::Row& row) { filled.push_back(row.int64(0)); });
+  std::vector<Source> sources(filled.size() + 1);
+  for (size_t i = 0; i < filled.size(); ++i) sources[i].folderID = filled[i];
   Source& pending = sources.back();
   c.eachWith(pendingSQL, conditionArgs, [&](const sql::Row& row) { pending.rows.push_back(rowOf(row)); });
   std::sort(pending.rows.begin(), pending.rows.end(), isNewer);
