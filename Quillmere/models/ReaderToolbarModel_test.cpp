@@ -157,6 +157,8 @@ TEST_F(ReaderToolbarTest, FolderMenuOfALabelAccountAndTheShownFolder) {
 }
 
 TEST_F(ReaderToolbarTest, MoreMenuFollowsTheConversation) {
+  // Opening would mark it read, and the list may show that before the menu is read.
+  setSetting("markReadMode", "manually");
   ASSERT_TRUE(open());
   // Unread, not starred, no reminder, no date in the mail.
   EXPECT_EQ(titles(toolbar.moreEntries()), (std::vector<std::string>{"Star", "Mark as Read", "Pin to Top", "-",
