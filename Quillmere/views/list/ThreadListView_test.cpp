@@ -52,6 +52,13 @@ class ThreadListViewTest : public ::testing::Test {
     return nullptr;
   }
   QQuickItem* item(const char* name) { return itemIn(window_.contentItem(), QString::fromLatin1(name), true); }
+  // The cell of the n-th conversation row (from 0): which rows are section
+  // headers depends on the time of day the demo's dates fall in.
+  QQuickItem* threadCell(int n) {
+    for (int row = 0; QQuickItem* found = cell(row); ++row)
+      if (found->property("kind").toString() == QStringLiteral("thread") && n-- == 0) return found;
+    return nullptr;
+  }
   QQuickItem* cell(int row) {
     QQuickItem* list = itemIn(pane_.get(), QStringLiteral("threadTable"));
     auto* content = list ? list->property("contentItem").value<QQuickItem*>() : nullptr;
@@ -123,7 +130,7 @@ TEST_F(ThreadListViewTest, RightClickOpensTheRowsMenuOnly) {
   click(cell(0), Qt::RightButton);  // a header
   QCoreApplication::processEvents();
   EXPECT_FALSE(item("rowContextMenu"));
-  click(cell(2), Qt::RightButton);
+  click(threadCell(1), Qt::RightButton);
   EXPECT_TRUE(waitUntil([&] {
     for (QObject* menu : pane_->findChildren<QObject*>(QStringLiteral("rowContextMenu")))
       if (menu->property("opened").toBool()) return true;
@@ -132,7 +139,7 @@ TEST_F(ThreadListViewTest, RightClickOpensTheRowsMenuOnly) {
 }
 
 TEST_F(ThreadListViewTest, ASwipeActionReachesTheModel) {
-  QQuickItem* row = cell(2);
+  QQuickItem* row = threadCell(1);
   ASSERT_TRUE(row);
   const QString id = QString::fromStdString(model_->threads()[1].id());
   QMetaObject::invokeMethod(row, "openSwipe", Q_ARG(QVariant, QStringLiteral("trailing")));
