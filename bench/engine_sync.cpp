@@ -21,7 +21,6 @@
 #include <atomic>
 #include <chrono>
 #include <algorithm>
-#include <cctype>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -33,7 +32,7 @@
 #include <thread>
 #include <vector>
 
-#include "base/Base64.h"
+#include "bench/RealisticMail.h"
 #include "engine/AccountSession.h"
 #include "engine/IncomingHeaderBuilder.h"
 #include "engine/MailEngine.h"
@@ -55,125 +54,6 @@ namespace {
 constexpr int kSeedBatch = 10000;
 constexpr std::uint32_t kFirstWindow = AccountSession::kInboxFirstWindow;
 constexpr std::uint32_t kBackfillPass = AccountSession::kBackfillWindow * AccountSession::kBackfillWindowsPerPass;
-
-// Realistic mail in conversations of five (each message answers the one
-// before it): a few KB of text as plain and HTML alternatives in varied
-// charsets and transfer encodings, some HTML only, one in six with an
-// attachment. The same n always gives the same bytes.
-class Words {
- public:
-  explicit Words(int n) : state_(static_cast<std::uint32_t>(n) * 2654435761u + 12345u) {}
-  std::uint32_t next(std::uint32_t below) {
-    state_ = state_ * 1664525u + 1013904223u;
-    return (state_ >> 8) % below;
-  }
-  // Sentences of ASCII words with the given non-ASCII word now and then.
-  std::string paragraph(std::string_view special) {
-    static constexpr const char* kWords[] = {"the",     "report", "meeting", "schedule", "project", "review",
-                                             "budget",  "team",   "update",  "please",   "attached", "draft",
-                                             "quarter", "client", "numbers", "shipping", "release", "notes",
-                                             "thanks",  "friday", "office",  "question", "answer",  "invoice"};
-    std::string text;
-    int sentences = 3 + static_cast<int>(next(4));
-    for (int s = 0; s < sentences; ++s) {
-      int words = 8 + static_cast<int>(next(10));
-      for (int w = 0; w < words; ++w) {
-        std::string word = next(12) == 0 ? std::string(special) : kWords[next(std::size(kWords))];
-        if (w == 0) word[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(word[0])));
-        text += (w ? " " : "") + word;
-      }
-      text += s + 1 < sentences ? ". " : ".";
-    }
-    return text;
-  }
-
- private:
-  std::uint32_t state_;
-};
-
-std::string quotedPrintable(std::string_view bytes) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  size_t column = 0;
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    auto c = static_cast<unsigned char>(bytes[i]);
-    if (c == '\n') {
-      out += '\n';
-      column = 0;
-      continue;
-    }
-    std::string piece = c == '\r' || (c >= 32 && c < 127 && c != '=') ? std::string(1, static_cast<char>(c))
-                                                                       : std::string{'=', kHex[c >> 4], kHex[c & 15]};
-    if (c != '\r' && column + piece.size() > 75) {
-      out += "=\r\n";
-      column = 0;
-    }
-    out += piece;
-    if (c != '\r') column += piece.size();
-  }
-  return out;
-}
-
-std::string base64Lines(std::string_view bytes) {
-  std::string encoded = base64Encoded(bytes);
-  std::string out;
-  for (size_t i = 0; i < encoded.size(); i += 76) out += encoded.substr(i, 76) + "\r\n";
-  return out;
-}
-
-struct Charset {
-  const char* name;
-  const char* special;  // one word in that charset's bytes
-};
-constexpr Charset kUTF8{"utf-8", "caf\xC3\xA9 \xE2\x80\x94 \xE2\x9C\x93"};
-constexpr Charset kLatin1{"iso-8859-1", "r\xE9sum\xE9 na\xEFve"};
-constexpr Charset kWindows1252{"windows-1252", "\x93quoted\x94 \x80" "5"};
-
-std::string textPart(const std::string& text, const Charset& charset, bool base64, bool html) {
-  std::string head = std::string("Content-Type: text/") + (html ? "html" : "plain") + "; charset=" + charset.name +
-                     "\r\nContent-Transfer-Encoding: " + (base64 ? "base64" : "quoted-printable") + "\r\n\r\n";
-  return head + (base64 ? base64Lines(text) : quotedPrintable(text) + "\r\n");
-}
-
-std::string attachmentPart(Words& words, int n) {
-  bool pdf = n % 12 == 3;
-  std::string bytes(pdf ? 24000 + words.next(40000) : 6000 + words.next(14000), '\0');
-  for (auto& byte : bytes) byte = static_cast<char>(words.next(256));
-  return std::string("Content-Type: ") + (pdf ? "application/pdf; name=\"report.pdf\"" : "image/png; name=\"photo.png\"") +
-         "\r\nContent-Disposition: attachment; filename=\"" + (pdf ? "report.pdf" : "photo.png") +
-         "\"\r\nContent-Transfer-Encoding: base64\r\n\r\n" + base64Lines(bytes);
-}
-
-std::string message(int n) {
-  Words words(n);
-  const Charset& charset = n % 3 == 0 ? kUTF8 : n % 3 == 1 ? kLatin1 : kWindows1252;
-  std::vector<std::string> paragraphs;
-  int count = 4 + static_cast<int>(words.next(8));
-  for (int p = 0; p < count; ++p) paragraphs.push_back(words.paragraph(charset.special));
-  std::string text = "Hello,\r\n\r\n";
-  std::string html = "<html><head><style>p{margin:0 0 1em}</style></head><body><div class=\"mail\"><p>Hello,</p>\r\n";
-  for (const auto& paragraph : paragraphs) {
-    text += paragraph + "\r\n\r\n";
-    html += "<p style=\"font-family:Arial,sans-serif;font-size:14px\">" + paragraph + "</p>\r\n";
-  }
-  text += "Regards,\r\nSender " + std::to_string(n % 97) + "\r\n";
-  html += "<p>Regards,<br><b>Sender " + std::to_string(n % 97) + "</b></p></div></body></html>\r\n";
-
-  std::string inReplyTo =
-      n % 5 == 1 ? std::string() : "In-Reply-To: <bench-" + std::to_string(n - 1) + "@example.com>\r\n";
-  std::string head = "From: \"Sender " + std::to_string(n % 97) + "\" <sender" + std::to_string(n % 97) +
-                     "@example.com>\r\nTo: Alice <alice@example.com>\r\nSubject: Status report " +
-                     std::to_string((n + 4) / 5) + "\r\nDate: Sun, 13 Dec 2026 09:00:00 +0000\r\nMessage-ID: <bench-" +
-                     std::to_string(n) + "@example.com>\r\n" + inReplyTo + "MIME-Version: 1.0\r\n";
-  bool base64 = n % 4 == 2;
-  if (n % 10 == 7) return head + textPart(html, charset, base64, true);  // HTML only
-  std::string alternative = "Content-Type: multipart/alternative; boundary=\"alt\"\r\n\r\n--alt\r\n" +
-                            textPart(text, charset, base64, false) + "--alt\r\n" + textPart(html, charset, base64, true) +
-                            "--alt--\r\n";
-  if (n % 6 != 3) return head + alternative;
-  return head + "Content-Type: multipart/mixed; boundary=\"mix\"\r\n\r\n--mix\r\n" + alternative + "--mix\r\n" +
-         attachmentPart(words, n) + "--mix--\r\n";
-}
 
 using SteadyClock = std::chrono::steady_clock;
 
@@ -233,7 +113,7 @@ std::unique_ptr<Dovecot> serverWith(int messages) {
     auto start = SteadyClock::now();
     for (int first = 1; first <= messages; first += kSeedBatch) {
       std::vector<std::string> batch;
-      for (int n = first; n < first + kSeedBatch && n <= messages; ++n) batch.push_back(message(n));
+      for (int n = first; n < first + kSeedBatch && n <= messages; ++n) batch.push_back(bench::RealisticMail(n).raw());
       server->seed("alice", "INBOX", batch, "S");
     }
     std::ofstream(marker) << messages << "\n";

@@ -1,0 +1,195 @@
+// The body writer alone, the floor under the body prefetch: the headers of
+// realistic messages stored, then their bodies saved as the prefetch saves
+// them, with no server and no decoding in the timed part. The bodies are
+// decoded and made ready (Store::prepareBody) ahead; the timed part queues
+// them to a BodyWriter in the prefetch's batches of 20, newest first, and
+// the writer writes what is queued in one commit, as it does for the
+// prefetch. Prints bodies per second and the time per 10,000 bodies with
+// its parts (body and message rows, full-text update, commit), fastest of 3.
+//
+// Usage: bench_StoreBodies [messages] [raw-rate]
+//   raw-rate: bench_engine_sync's raw BODY.PEEK[] fetch rate (messages/s) to
+//   set the floor beside; by default the one measured on a quiet machine.
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "bench/RealisticMail.h"
+#include "engine/BodyWriter.h"
+#include "engine/StoredPart.h"
+#include "net/imap/Decoders.h"
+#include "store/Store.h"
+#include "tests/support/TempDir.h"
+
+using namespace quillmere;
+using SteadyClock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kRuns = 3;
+constexpr size_t kPrefetchBatch = 20;   // messages per fetch burst of the prefetch
+constexpr size_t kHeaderBatch = 1000;   // the backfill's window
+constexpr double kQuietRawRate = 28773;  // bench_engine_sync, 10,000 messages, quiet main
+const std::string kAccount = "bench";
+
+double seconds(SteadyClock::time_point start) {
+  return std::chrono::duration<double>(SteadyClock::now() - start).count();
+}
+
+IncomingHeader headerOf(int n) {
+  bench::RealisticMail mail(n);
+  IncomingHeader header;
+  header.uid = static_cast<std::uint32_t>(n);
+  header.messageID = mail.messageID;
+  header.inReplyTo = mail.inReplyTo;
+  if (mail.inReplyTo) header.references = {*mail.inReplyTo};
+  header.subject = mail.subject;
+  header.from = {"Sender " + std::to_string(mail.sender), "sender" + std::to_string(mail.sender) + "@example.com"};
+  header.to = {{"Alice", "alice@example.com"}};
+  header.date = Date::fromUnix(1'797'152'400);  // 13 Dec 2026 09:00 UTC, as the raw Date header
+  header.seen = true;
+  std::vector<StoredPart> parts;
+  if (mail.htmlOnly) {
+    parts.push_back({"1", "text/html", mail.base64 ? "base64" : "quoted-printable"});
+  } else {
+    std::string prefix = mail.attachment.empty() ? "" : "1.";
+    parts.push_back({prefix + "2", "text/html", mail.base64 ? "base64" : "quoted-printable"});
+    parts.push_back({prefix + "1", "text/plain", mail.base64 ? "base64" : "quoted-printable"});
+  }
+  header.bodyParts = StoredPart::encodeList(parts);
+  header.size = static_cast<std::int64_t>(mail.raw().size());
+  if (!mail.attachment.empty()) {
+    AttachmentInfo attachment;
+    attachment.section = "2";
+    attachment.filename = n % 12 == 3 ? "report.pdf" : "photo.png";
+    attachment.mimeType = n % 12 == 3 ? "application/pdf" : "image/png";
+    attachment.size = static_cast<std::int64_t>(mail.attachment.size());
+    attachment.encoding = "base64";
+    header.attachments.push_back(attachment);
+  }
+  return header;
+}
+
+// The body as the prefetch decodes it: each part read in its charset.
+FetchedBody bodyOf(int n, std::int64_t rowID) {
+  bench::RealisticMail mail(n);
+  FetchedBody body{rowID, {}, {}};
+  if (!mail.htmlOnly) body.text = imap::decodePartText(mail.text, mail.textContentType(), std::nullopt).value_or("");
+  body.html = imap::decodePartText(mail.html, mail.htmlContentType(), std::nullopt).value_or("");
+  return body;
+}
+
+// Statement time of the writer connection by kind, from SQLite's profile.
+// The full-text table runs statements of its own on its shadow tables
+// inside ours; they are counted apart, as parts of the time of ours.
+struct Profile {
+  double rows = 0;      // body and message rows
+  double fullText = 0;  // the full-text update
+  double commit = 0;
+  double other = 0;     // BEGIN and the like
+  int commits = 0;
+  double contentRows = 0;  // within: the full-text table's own copy of the columns, and its sizes
+  double indexData = 0;    // within: index segments written and merged
+};
+
+int profileStatement(unsigned, void* context, void* statement, void* nanoseconds) {
+  auto* profile = static_cast<Profile*>(context);
+  std::string_view text = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+  double spent = static_cast<double>(*static_cast<sqlite3_int64*>(nanoseconds)) / 1e9;
+  if (text.find("'message_fts_content'") != std::string_view::npos ||
+      text.find("'message_fts_docsize'") != std::string_view::npos) {
+    profile->contentRows += spent;
+  } else if (text.find("'message_fts_") != std::string_view::npos) {
+    profile->indexData += spent;
+  } else if (text.find("'main'.") != std::string_view::npos) {
+    // the table's other bookkeeping, within our statements
+  } else if (text.starts_with("UPDATE message_fts")) {
+    profile->fullText += spent;
+  } else if (text.starts_with("INSERT OR REPLACE INTO body") || text.starts_with("UPDATE message")) {
+    profile->rows += spent;
+  } else if (text.starts_with("COMMIT")) {
+    profile->commit += spent;
+    ++profile->commits;
+  } else {
+    profile->other += spent;
+  }
+  return 0;
+}
+
+struct Run {
+  double wall = 0;
+  size_t bodies = 0;
+  Profile profile;
+};
+
+Run saveBodies(int messages) {
+  testing::TempDir dir("quillmere-bench");
+  Store store(dir / "mail.sqlite");
+  auto folder = store.saveFolders(kAccount, {{"INBOX", FolderRole::inbox}}).front().id;
+  std::vector<IncomingHeader> headers;
+  for (int n = 1; n <= messages; ++n) {
+    headers.push_back(headerOf(n));
+    if (headers.size() == kHeaderBatch || n == messages) {
+      store.insertHeaders(headers, kAccount, folder);
+      headers.clear();
+    }
+  }
+  // The prefetch's order, newest first, made ready ahead.
+  std::vector<std::vector<PreparedBody>> batches;
+  for (const auto& location : store.messagesMissingBody(kAccount, messages)) {
+    if (batches.empty() || batches.back().size() == kPrefetchBatch) batches.emplace_back();
+    batches.back().push_back(Store::prepareBody(bodyOf(static_cast<int>(location.uid), location.rowID)));
+  }
+
+  Run run;
+  store.writer().write([&](sql::Connection& c) { sqlite3_trace_v2(c.handle(), SQLITE_TRACE_PROFILE, profileStatement, &run.profile); });
+  run.profile = {};
+  auto start = SteadyClock::now();
+  {
+    BodyWriter writer(store);
+    for (auto& batch : batches) {
+      run.bodies += batch.size();
+      writer.save(std::move(batch), {});
+    }
+    writer.finish();
+  }
+  run.wall = seconds(start);
+  store.writer().write([](sql::Connection& c) { sqlite3_trace_v2(c.handle(), 0, nullptr, nullptr); });
+  if (!store.messagesMissingBody(kAccount, 1).empty()) {
+    std::fprintf(stderr, "bodies left unsaved\n");
+    std::exit(1);
+  }
+  return run;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int messages = argc > 1 ? std::atoi(argv[1]) : 10000;
+  double rawRate = argc > 2 ? std::atof(argv[2]) : kQuietRawRate;
+  std::vector<Run> runs;
+  for (int i = 0; i < kRuns; ++i) runs.push_back(saveBodies(messages));
+  const Run& best = *std::min_element(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.wall < b.wall; });
+
+  const auto& p = best.profile;
+  double per10k = 10000.0 / static_cast<double>(best.bodies);
+  double statements = p.rows + p.fullText + p.commit + p.other;
+  double rate = static_cast<double>(best.bodies) / best.wall;
+  std::printf("body writer: %zu bodies in %.3f s = %.0f/s, %.1f bodies per commit (fastest of %d)\n", best.bodies,
+              best.wall, rate, static_cast<double>(best.bodies) / std::max(1, p.commits), kRuns);
+  std::printf("per 10,000 bodies: %.3f s = rows %.3f + full-text update %.3f + commit %.3f + other statements %.3f"
+              " + between statements %.3f\n",
+              best.wall * per10k, p.rows * per10k, p.fullText * per10k, p.commit * per10k, p.other * per10k,
+              (best.wall - statements) * per10k);
+  std::printf("  within the full-text update and commit: the table's copy of the columns and sizes %.3f, index "
+              "segments %.3f\n",
+              p.contentRows * per10k, p.indexData * per10k);
+  std::printf("floor of the prefetch: %.0f %% of a raw BODY.PEEK[] fetch at %.0f/s; 50 %% needs at most %.3f s per "
+              "10,000 for the whole prefetch\n",
+              100 * rate / rawRate, rawRate, 2 * 10000 / rawRate);
+}
