@@ -5,7 +5,10 @@
 // them to a BodyWriter in the prefetch's batches of 20, newest first, and
 // the writer writes what is queued in one commit, as it does for the
 // prefetch. Prints bodies per second and the time per 10,000 bodies with
-// its parts (body and message rows, full-text update, commit), fastest of 3.
+// its parts (body and message rows, full-text update, commit), fastest of 3,
+// beside the same statements and commits on a bare SQLite connection (no
+// writer threads, no statement cache, SQLite's own checkpoints): what the
+// stored form itself costs.
 //
 // Usage: bench_StoreBodies [messages] [raw-rate]
 //   raw-rate: bench_engine_sync's raw BODY.PEEK[] fetch rate (messages/s) to
@@ -15,7 +18,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cmath>
 #include <cstdlib>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +29,8 @@
 #include "engine/BodyWriter.h"
 #include "engine/StoredPart.h"
 #include "net/imap/Decoders.h"
+#include "store/BodyState.h"
+#include "store/MultiRowStatement.h"
 #include "store/Store.h"
 #include "tests/support/TempDir.h"
 
@@ -127,9 +135,17 @@ struct Run {
   Profile profile;
 };
 
-Run saveBodies(int messages) {
-  testing::TempDir dir("quillmere-bench");
-  Store store(dir / "mail.sqlite");
+// A new store holding the headers, and the bodies made ready in the
+// prefetch's order (newest first) and batches.
+struct Filled {
+  testing::TempDir dir{"quillmere-bench"};
+  std::filesystem::path path = dir / "mail.sqlite";
+  std::vector<std::vector<PreparedBody>> batches;
+};
+
+std::unique_ptr<Filled> filled(int messages) {
+  auto made = std::make_unique<Filled>();
+  Store store(made->path);
   auto folder = store.saveFolders(kAccount, {{"INBOX", FolderRole::inbox}}).front().id;
   std::vector<IncomingHeader> headers;
   for (int n = 1; n <= messages; ++n) {
@@ -139,13 +155,17 @@ Run saveBodies(int messages) {
       headers.clear();
     }
   }
-  // The prefetch's order, newest first, made ready ahead.
-  std::vector<std::vector<PreparedBody>> batches;
   for (const auto& location : store.messagesMissingBody(kAccount, messages)) {
-    if (batches.empty() || batches.back().size() == kPrefetchBatch) batches.emplace_back();
-    batches.back().push_back(Store::prepareBody(bodyOf(static_cast<int>(location.uid), location.rowID)));
+    if (made->batches.empty() || made->batches.back().size() == kPrefetchBatch) made->batches.emplace_back();
+    made->batches.back().push_back(Store::prepareBody(bodyOf(static_cast<int>(location.uid), location.rowID)));
   }
+  return made;
+}
 
+Run saveBodies(int messages) {
+  auto bodies = filled(messages);
+  Store store(bodies->path);
+  auto& batches = bodies->batches;
   Run run;
   store.writer().write([&](sql::Connection& c) { sqlite3_trace_v2(c.handle(), SQLITE_TRACE_PROFILE, profileStatement, &run.profile); });
   run.profile = {};
@@ -165,6 +185,95 @@ Run saveBodies(int messages) {
     std::exit(1);
   }
   return run;
+}
+
+void check(sqlite3* db, int code) {
+  if (code != SQLITE_OK && code != SQLITE_DONE && code != SQLITE_ROW) {
+    std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
+    std::exit(1);
+  }
+}
+
+// The writer's statements, one prepared statement per text.
+class BareStatements {
+ public:
+  explicit BareStatements(sqlite3* db) : db_(db) {}
+  ~BareStatements() {
+    for (auto& [text, statement] : statements_) sqlite3_finalize(statement);
+  }
+  sqlite3_stmt* operator()(const std::string& text) {
+    auto& statement = statements_[text];
+    if (!statement) check(db_, sqlite3_prepare_v3(db_, text.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr));
+    return statement;
+  }
+  void step(sqlite3_stmt* statement) {
+    check(db_, sqlite3_step(statement));
+    sqlite3_reset(statement);
+  }
+
+ private:
+  sqlite3* db_;
+  std::map<std::string, sqlite3_stmt*> statements_;
+};
+
+void bindText(sqlite3_stmt* s, int i, const std::string& text) {
+  sqlite3_bind_text64(s, i, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+}
+
+// The same rows in commits of `perCommit` bodies through the same statements
+// as Store::savePreparedBodies, on one bare connection: with SQLite's
+// defaults (its checkpoints run on the writer), or with the store's page
+// cache and no checkpoint at all (the statements and commits alone).
+double bareSave(int messages, size_t perCommit, bool defaults) {
+  auto bodies = filled(messages);
+  std::vector<const PreparedBody*> all;
+  for (const auto& batch : bodies->batches) {
+    for (const auto& body : batch) all.push_back(&body);
+  }
+  sqlite3* db = nullptr;
+  sqlite3_open(bodies->path.c_str(), &db);
+  sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;", nullptr, nullptr, nullptr);
+  if (!defaults) sqlite3_exec(db, "PRAGMA cache_size = -32768; PRAGMA wal_autocheckpoint = 0;", nullptr, nullptr, nullptr);
+  static const MultiRowStatement kBodies("INSERT OR REPLACE INTO body (messageId, text, html) VALUES ", "(?, ?, ?)", "");
+  static const MultiRowStatement kStates("UPDATE message SET bodyState = ?, snippet = stored.column2 FROM (VALUES ",
+                                         "(?, ?)", ") AS stored WHERE message.id = stored.column1");
+  auto start = SteadyClock::now();
+  {
+    BareStatements statements(db);
+    for (size_t first = 0; first < all.size(); first += perCommit) {
+      std::vector<const PreparedBody*> rows(all.begin() + static_cast<std::ptrdiff_t>(first),
+                                            all.begin() + static_cast<std::ptrdiff_t>(std::min(all.size(), first + perCommit)));
+      check(db, sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr));
+      for (size_t at = 0; at < rows.size();) {
+        size_t count = MultiRowStatement::nextChunk(rows.size() - at);
+        sqlite3_stmt* insert = statements(kBodies.forRows(count));
+        sqlite3_stmt* update = statements(kStates.forRows(count));
+        int i = 1, j = 1;
+        sqlite3_bind_int(update, j++, BodyState::stored);
+        for (size_t k = at; k < at + count; ++k) {
+          sqlite3_bind_int64(insert, i++, rows[k]->body.messageRowID);
+          bindText(insert, i++, rows[k]->body.text);
+          bindText(insert, i++, rows[k]->body.html);
+          sqlite3_bind_int64(update, j++, rows[k]->body.messageRowID);
+          bindText(update, j++, rows[k]->snippet);
+        }
+        statements.step(insert);
+        statements.step(update);
+        at += count;
+      }
+      std::sort(rows.begin(), rows.end(), [](auto* a, auto* b) { return a->body.messageRowID < b->body.messageRowID; });
+      sqlite3_stmt* fullText = statements("UPDATE message_fts SET body = ? WHERE rowid = ?");
+      for (const auto* row : rows) {
+        bindText(fullText, 1, row->fullText);
+        sqlite3_bind_int64(fullText, 2, row->body.messageRowID);
+        statements.step(fullText);
+      }
+      check(db, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr));
+    }
+  }
+  double took = seconds(start);
+  sqlite3_close(db);
+  return took * 10000.0 / static_cast<double>(all.size());
 }
 
 }  // namespace
@@ -189,6 +298,14 @@ int main(int argc, char** argv) {
   std::printf("  within the full-text update and commit: the table's copy of the columns and sizes %.3f, index "
               "segments %.3f\n",
               p.contentRows * per10k, p.indexData * per10k);
+  size_t perCommit = static_cast<size_t>(std::lround(static_cast<double>(best.bodies) / std::max(1, p.commits)));
+  for (bool defaults : {true, false}) {
+    std::vector<double> bare;
+    for (int i = 0; i < kRuns; ++i) bare.push_back(bareSave(messages, perCommit, defaults));
+    std::printf("bare SQLite, the same statements in commits of %zu, %s: %.3f s per 10,000 bodies (fastest of %d)\n",
+                perCommit, defaults ? "its default cache and checkpoints" : "the store's cache, no checkpoint",
+                *std::min_element(bare.begin(), bare.end()), kRuns);
+  }
   std::printf("floor of the prefetch: %.0f %% of a raw BODY.PEEK[] fetch at %.0f/s; 50 %% needs at most %.3f s per "
               "10,000 for the whole prefetch\n",
               100 * rate / rawRate, rawRate, 2 * 10000 / rawRate);
