@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 
 #include "base/ASCII.h"
 #include "base/WholeNumber.h"
@@ -234,7 +235,9 @@ SelectedMailbox ImapClient::open(const std::string& verb, const std::string& pat
 SelectedMailbox ImapClient::select(const std::string& path) { return open("SELECT", path); }
 SelectedMailbox ImapClient::examine(const std::string& path) { return open("EXAMINE", path); }
 
-std::vector<MessageSummary> ImapClient::fetch(const std::string& verb, const std::string& set, const FetchItems& items) {
+namespace {
+
+std::string fetchItemList(const FetchItems& items) {
   std::string list = "(UID";
   if (items.flags) list += " FLAGS";
   if (items.envelope) list += " ENVELOPE";
@@ -243,36 +246,84 @@ std::vector<MessageSummary> ImapClient::fetch(const std::string& verb, const std
   if (items.bodyStructure) list += " BODYSTRUCTURE";
   if (items.fullHeader) list += " BODY.PEEK[HEADER]";
   list += ")";
+  return list;
+}
+
+// Whether a summary holds everything asked for, so no later line of the
+// server's can add to it. A message read only in part stays open.
+bool holdsAll(const MessageSummary& summary, const FetchItems& items) {
+  return summary.uid && summary.unreadable.empty() && (!items.flags || summary.flags) &&
+         (!items.envelope || summary.envelope) && (!items.internalDate || summary.internalDate) &&
+         (!items.size || summary.size) && (!items.bodyStructure || summary.bodyStructure) &&
+         (!items.fullHeader || !summary.headers.fields().empty());
+}
+
+void mergeInto(MessageSummary& summary, MessageSummary more) {
+  if (more.uid) summary.uid = more.uid;
+  if (more.flags) summary.flags = std::move(more.flags);
+  if (more.internalDate) summary.internalDate = more.internalDate;
+  if (more.size) summary.size = more.size;
+  if (more.envelope) summary.envelope = std::move(more.envelope);
+  if (more.bodyStructure) {
+    summary.bodyStructure = std::move(more.bodyStructure);
+    summary.parts = std::move(more.parts);
+  }
+  if (!more.headers.fields().empty()) summary.headers = std::move(more.headers);
+  if (!more.unreadable.empty()) {
+    summary.unreadable += summary.unreadable.empty() ? "" : "; ";
+    summary.unreadable += more.unreadable;
+  }
+}
+
+}  // namespace
+
+std::vector<MessageSummary> ImapClient::fetch(const std::string& verb, const std::string& set, const FetchItems& items) {
   std::vector<MessageSummary> summaries;
-  std::map<uint32_t, size_t> bySequence;  // a server may split one message over several FETCH lines
-  auto status = connection_->run(Command(verb).atom(set).atom(list), [&](const Response& response) {
-    if (auto* data = std::get_if<FetchData>(&response.data)) {
-      auto found = bySequence.find(data->sequenceNumber);
-      if (found == bySequence.end()) {
-        bySequence.emplace(data->sequenceNumber, summaries.size());
-        summaries.push_back(MessageSummary::from(std::move(*data)));
-        return;
-      }
-      MessageSummary more = MessageSummary::from(std::move(*data));
-      MessageSummary& summary = summaries[found->second];
-      if (more.uid) summary.uid = more.uid;
-      if (more.flags) summary.flags = std::move(more.flags);
-      if (more.internalDate) summary.internalDate = more.internalDate;
-      if (more.size) summary.size = more.size;
-      if (more.envelope) summary.envelope = std::move(more.envelope);
-      if (more.bodyStructure) {
-        summary.bodyStructure = std::move(more.bodyStructure);
-        summary.parts = std::move(more.parts);
-      }
-      if (!more.headers.fields().empty()) summary.headers = std::move(more.headers);
-      if (!more.unreadable.empty()) {
-        summary.unreadable += summary.unreadable.empty() ? "" : "; ";
-        summary.unreadable += more.unreadable;
-      }
+  fetchInGroups(verb, set, items, std::numeric_limits<size_t>::max(),
+                [&](std::vector<MessageSummary> group) { summaries = std::move(group); });
+  return summaries;
+}
+
+void ImapClient::fetchInGroups(const std::string& verb, const std::string& set, const FetchItems& items,
+                               size_t groupSize, const SummaryGroup& take) {
+  // The summaries not handed out yet; a server may split one message over
+  // several FETCH lines, so each sequence number maps to its summary here,
+  // or to none once it went out.
+  std::vector<MessageSummary> open;
+  std::map<uint32_t, std::optional<size_t>> bySequence;
+  auto handOutFinished = [&] {
+    size_t finished = 0;
+    while (finished < open.size() && holdsAll(open[finished], items)) ++finished;
+    if (finished < groupSize) return;
+    std::vector<MessageSummary> group(std::make_move_iterator(open.begin()),
+                                      std::make_move_iterator(open.begin() + static_cast<std::ptrdiff_t>(finished)));
+    open.erase(open.begin(), open.begin() + static_cast<std::ptrdiff_t>(finished));
+    for (auto& [sequence, at] : bySequence) {
+      if (!at) continue;
+      if (*at < finished) at.reset();
+      else *at -= finished;
     }
+    take(std::move(group));
+  };
+  auto status = connection_->run(Command(verb).atom(set).atom(fetchItemList(items)), [&](const Response& response) {
+    auto* data = std::get_if<FetchData>(&response.data);
+    if (!data) return;
+    auto [found, isNew] = bySequence.try_emplace(data->sequenceNumber, std::nullopt);
+    if (!isNew && found->second) {
+      mergeInto(open[*found->second], MessageSummary::from(std::move(*data)));
+    } else {
+      found->second = open.size();
+      open.push_back(MessageSummary::from(std::move(*data)));
+    }
+    if (open.size() >= groupSize) handOutFinished();
   });
   expectOK(status, ImapError::Kind::fetchFailed, "FETCH");
-  return summaries;
+  take(std::move(open));
+}
+
+void ImapClient::fetchByUID(uint32_t first, uint32_t last, const FetchItems& items, size_t groupSize,
+                            const SummaryGroup& take) {
+  fetchInGroups("UID FETCH", std::to_string(first) + ":" + std::to_string(last), items, groupSize, take);
 }
 
 std::vector<MessageSummary> ImapClient::fetchBySequence(uint32_t first, uint32_t last, const FetchItems& items) {

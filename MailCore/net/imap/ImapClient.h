@@ -117,6 +117,16 @@ class ImapClient {
   std::vector<MessageSummary> fetchBySequence(uint32_t first, uint32_t last, const FetchItems& items);
   std::vector<MessageSummary> fetchByUID(uint32_t first, uint32_t last, const FetchItems& items);
   std::vector<MessageSummary> fetchFromUID(uint32_t first, const FetchItems& items);  // first:*
+  // fetchByUID, handing the summaries to `take` in groups of at least
+  // `groupSize` while the answer is still arriving, so the caller can work on
+  // them meanwhile; the last group, possibly smaller, when the command ends.
+  // A summary goes out in the server's order once it holds every item asked
+  // for; one still lacking an item holds those after it back until the end,
+  // when it is merged as fetchByUID merges. Should the server send more of a
+  // message already handed out, that part comes in the last group as a
+  // summary of its own.
+  using SummaryGroup = std::function<void(std::vector<MessageSummary>)>;
+  void fetchByUID(uint32_t first, uint32_t last, const FetchItems& items, size_t groupSize, const SummaryGroup& take);
 
   // All requests in one pipelined burst (one UID FETCH per message, sent
   // together), finished within `timeLimit` or TimeoutError, which closes
@@ -177,6 +187,8 @@ class ImapClient {
 
  private:
   std::vector<MessageSummary> fetch(const std::string& verb, const std::string& set, const FetchItems& items);
+  void fetchInGroups(const std::string& verb, const std::string& set, const FetchItems& items, size_t groupSize,
+                     const SummaryGroup& take);
   SelectedMailbox open(const std::string& verb, const std::string& path);
   void signedIn(const StatusResponse& status);
   void expectOK(const StatusResponse& status, ImapError::Kind kind, std::string_view what);

@@ -121,6 +121,47 @@ TEST(ImapClientBadServer, AnUnreadableMessageHoldsNoOtherBack) {
   EXPECT_EQ(client->select("INBOX").messageCount, 3u);
 }
 
+// A message split over several FETCH lines is handed out only once it holds
+// all that was asked; a part of one already handed out comes in the last
+// group on its own. Read whole, the same answer merges every part.
+TEST(ImapClientBadServer, SplitAnswersInGroups) {
+  ScriptedServer server(kGreeting, mailbox("* 1 FETCH (UID 1 FLAGS ())\r\n"
+                                           "* 2 FETCH (UID 2)\r\n"
+                                           "* 3 FETCH (UID 3 FLAGS (\\Seen))\r\n"
+                                           "* 2 FETCH (FLAGS (\\Flagged))\r\n"
+                                           "* 4 FETCH (UID 4 FLAGS ())\r\n"
+                                           "* 1 FETCH (FLAGS (\\Seen))\r\n"
+                                           "* 5 FETCH (UID 5 FLAGS ())\r\n"
+                                           "$TAG OK done\r\n"));
+  auto client = clientFor(server);
+  client->connect();
+  client->login("ann", kPassword);
+  client->select("INBOX");
+
+  std::vector<std::vector<MessageSummary>> groups;
+  client->fetchByUID(1, 5, FetchItems::flagsOnly(), 2,
+                     [&](std::vector<MessageSummary> group) { groups.push_back(std::move(group)); });
+  ASSERT_EQ(groups.size(), 2u);
+  ASSERT_EQ(groups[0].size(), 3u);
+  EXPECT_EQ(groups[0][0].uid, 1u);
+  EXPECT_FALSE(groups[0][0].hasFlag("\\Seen"));
+  EXPECT_EQ(groups[0][1].uid, 2u);
+  EXPECT_TRUE(groups[0][1].hasFlag("\\Flagged"));
+  EXPECT_EQ(groups[0][2].uid, 3u);
+  ASSERT_EQ(groups[1].size(), 3u);
+  EXPECT_EQ(groups[1][0].uid, 4u);
+  EXPECT_EQ(groups[1][1].sequenceNumber, 1u);
+  EXPECT_FALSE(groups[1][1].uid);
+  EXPECT_TRUE(groups[1][1].hasFlag("\\Seen"));
+  EXPECT_EQ(groups[1][2].uid, 5u);
+
+  auto whole = client->fetchByUID(1, 5, FetchItems::flagsOnly());
+  ASSERT_EQ(whole.size(), 5u);
+  EXPECT_TRUE(whole[0].hasFlag("\\Seen"));
+  EXPECT_TRUE(whole[1].hasFlag("\\Flagged"));
+  EXPECT_TRUE(client->isConnected());
+}
+
 // Bursts of part fetches on the wire at once: each gets its own answers,
 // even those the server sends before it has finished the burst before, and
 // a refused burst fails alone.

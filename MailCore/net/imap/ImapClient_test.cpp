@@ -135,6 +135,18 @@ TEST_F(ImapClientDovecot, FetchesTwelveHundredMessagesByRange) {
   for (size_t i = 0; i < all.size(); ++i) ASSERT_EQ(all[i].uid, i + 1);
   EXPECT_FALSE(all[0].envelope);
 
+  // In groups while the answer arrives: the same summaries, in order.
+  std::vector<size_t> groupSizes;
+  std::vector<std::uint32_t> groupedUIDs;
+  client->fetchByUID(1, 1200, FetchItems::headers(), 500, [&](std::vector<MessageSummary> group) {
+    groupSizes.push_back(group.size());
+    for (const auto& summary : group) groupedUIDs.push_back(summary.uid.value_or(0));
+  });
+  ASSERT_EQ(groupedUIDs.size(), 1200u);
+  for (size_t i = 0; i < groupedUIDs.size(); ++i) ASSERT_EQ(groupedUIDs[i], i + 1);
+  ASSERT_GE(groupSizes.size(), 3u);
+  for (size_t i = 0; i + 1 < groupSizes.size(); ++i) EXPECT_GE(groupSizes[i], 500u);
+
   auto above = client->fetchFromUID(1195, FetchItems::flagsOnly());
   EXPECT_EQ(above.size(), 6u);
   // n:* with n past the end still names the last message.
