@@ -1,9 +1,8 @@
 // Header sync: new mail above the highest stored UID, flag refresh with
 // reconcile, UIDVALIDITY changes, and the backfill of older headers.
-#include <future>
-#include <memory>
 
 #include "engine/AccountSession.h"
+#include "engine/HeaderPipeline.h"
 #include "engine/IncomingHeaderBuilder.h"
 #include "platform/Log.h"
 #include "store/Store.h"
@@ -101,74 +100,39 @@ void AccountSession::backfill(imap::ImapClient& client) {
   for (const auto& folder : folders()) {
     if (!isSyncedRole(folder.role) && !extra.count(folder.path)) continue;
     if (!serverPaths_.count(folder.path)) continue;
-    // A window's headers are made on one thread and stored on another while
-    // the next window is fetched and waiting work is serviced, so the
-    // server, the parsing of its answer, the making of headers and the store
-    // work at once. Its UIDs all lie at or above the cursor, so the cursor
-    // below never depends on it; the count does, and is read exactly near the
-    // limit. The fetched summaries are freed on the loop, which allocated
-    // them: freed on another thread they slowed the next fetch to about half
-    // its speed (most likely contention in the allocator).
-    using Summaries = std::vector<imap::MessageSummary>;
-    // The window being made and stored: its summaries (declared before the
-    // futures, which wait on destruction), the end of their reading, the store.
-    std::unique_ptr<Summaries> stored;
-    std::future<void> read;
-    std::future<void> storing;
-    std::int64_t beingStored = 0;
-    auto freeSummaries = [&] {
-      if (read.valid()) read.get();
-      stored.reset();
-    };
-    auto finishStoring = [&] {
-      freeSummaries();
-      if (storing.valid()) storing.get();
-      beingStored = 0;
-    };
+    // A window's headers are made and stored group by group while the rest
+    // of its answer is still read, so the server, the parsing of its answer,
+    // the making of headers and the store work at once, and little is left
+    // to do once the last answer is in. The groups' UIDs all lie at or above
+    // the cursor, so the cursor below never depends on them; the count does,
+    // and is read exactly near the limit.
+    HeaderPipeline pipeline([path = folder.path, now = timing_.now()](
+                                const std::vector<imap::MessageSummary>& summaries) { return headersOf(summaries, path, now); },
+                            [this, accountID, folderID = folder.id](const std::vector<PreparedHeader>& headers) {
+                              store_->insertPreparedHeaders(headers, accountID, folderID);
+                            });
     for (int window = 0; window < kBackfillWindowsPerPass; ++window) {
       auto extent = store_->extent(folder.id);
-      if (extent.count + beingStored > kLargestBackfilledCount) {
-        finishStoring();
+      auto unfinished = static_cast<std::int64_t>(pipeline.unfinished());
+      if (extent.count + unfinished > kLargestBackfilledCount) {
+        pipeline.finish();
+        unfinished = 0;
         extent = store_->extent(folder.id);
       }
       std::uint32_t cursor = extent.minUID;
       if (auto known = backfillCursor_.find(folder.id); known != backfillCursor_.end()) {
         cursor = std::min(known->second, extent.minUID);
       }
-      if (extent.count < 1 || extent.count + beingStored > kLargestBackfilledCount || cursor <= 1) break;
+      if (extent.count < 1 || extent.count + unfinished > kLargestBackfilledCount || cursor <= 1) break;
       select(folder.path, client);
       std::uint32_t lower = cursor > kBackfillWindow + 1 ? cursor - kBackfillWindow : 1;
       backfillCursor_[folder.id] = lower;
-      auto fetched = std::make_unique<Summaries>(client.fetchByUID(lower, cursor - 1, headerFetchItems()));
-      std::promise<void> readDone;
-      auto nowRead = readDone.get_future();
-      auto building = std::async(std::launch::async, [summaries = fetched.get(), readDone = std::move(readDone),
-                                                      path = folder.path, now = timing_.now()]() mutable {
-        try {
-          auto headers = headersOf(*summaries, path, now);
-          readDone.set_value();
-          return headers;
-        } catch (...) {
-          readDone.set_value();
-          throw;
-        }
-      });
-      finishStoring();
-      // At most one header per summary: a bound, exact enough for the limit.
-      beingStored = static_cast<std::int64_t>(fetched->size());
-      stored = std::move(fetched);
-      read = std::move(nowRead);
-      storing = std::async(std::launch::async, [this, building = std::move(building), accountID,
-                                                folderID = folder.id]() mutable {
-        auto headers = building.get();
-        if (!headers.empty()) store_->insertPreparedHeaders(headers, accountID, folderID);
-      });
+      client.fetchByUID(lower, cursor - 1, headerFetchItems(), kBackfillGroup,
+                        [&](std::vector<imap::MessageSummary> group) { pipeline.add(std::move(group)); });
       serviceWaitingWork(client);
       if (isCancelled()) break;
     }
-    // The last summaries are freed while their headers are still stored.
-    freeSummaries();
-    finishStoring();
+    pipeline.finish();
     if (isCancelled()) return;
   }
 }

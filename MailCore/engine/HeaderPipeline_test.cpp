@@ -1,0 +1,101 @@
+#include "engine/HeaderPipeline.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+namespace quillmere {
+namespace {
+
+std::vector<imap::MessageSummary> summariesOf(std::initializer_list<std::uint32_t> uids) {
+  std::vector<imap::MessageSummary> summaries;
+  for (auto uid : uids) {
+    imap::MessageSummary summary;
+    summary.uid = uid;
+    summaries.push_back(summary);
+  }
+  return summaries;
+}
+
+// Makes one header per summary; the first group takes its time, a UID of
+// 13 fails its group.
+std::vector<PreparedHeader> slowFirstMake(const std::vector<imap::MessageSummary>& summaries) {
+  if (summaries.front().uid == 1u) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::vector<PreparedHeader> headers;
+  for (const auto& summary : summaries) {
+    if (summary.uid == 13u) throw std::runtime_error("unreadable group");
+    PreparedHeader header;
+    header.header.uid = *summary.uid;
+    headers.push_back(header);
+  }
+  return headers;
+}
+
+struct SavedUIDs {
+  std::mutex lock;
+  std::vector<std::uint32_t> uids;
+  HeaderPipeline::Save save() {
+    return [this](const std::vector<PreparedHeader>& headers) {
+      std::lock_guard guard(lock);
+      for (const auto& prepared : headers) uids.push_back(prepared.header.uid);
+    };
+  }
+};
+
+TEST(HeaderPipelineTest, StoresGroupsInTheOrderGivenHoweverLongEachTakesToMake) {
+  SavedUIDs saved;
+  HeaderPipeline pipeline(slowFirstMake, saved.save());
+  pipeline.add(summariesOf({1, 2}));
+  pipeline.add(summariesOf({3}));
+  pipeline.add(summariesOf({4, 5, 6}));
+  EXPECT_EQ(pipeline.unfinished(), 6u);
+  pipeline.finish();
+  EXPECT_EQ(pipeline.unfinished(), 0u);
+  EXPECT_EQ(saved.uids, (std::vector<std::uint32_t>{1, 2, 3, 4, 5, 6}));
+
+  pipeline.add(summariesOf({7}));
+  pipeline.finish();
+  EXPECT_EQ(saved.uids.back(), 7u);
+}
+
+TEST(HeaderPipelineTest, AFailedGroupStopsTheGroupsAfterIt) {
+  SavedUIDs saved;
+  HeaderPipeline pipeline(slowFirstMake, saved.save());
+  pipeline.add(summariesOf({1, 2}));
+  pipeline.add(summariesOf({12, 13}));
+  pipeline.add(summariesOf({20}));
+  EXPECT_THROW(pipeline.finish(), std::runtime_error);
+  EXPECT_EQ(saved.uids, (std::vector<std::uint32_t>{1, 2}));
+}
+
+TEST(HeaderPipelineTest, AFailedStoreStopsTheGroupsAfterIt) {
+  std::vector<std::uint32_t> saved;
+  HeaderPipeline pipeline(slowFirstMake, [&](const std::vector<PreparedHeader>& headers) {
+    if (headers.front().header.uid == 3u) throw std::runtime_error("disk full");
+    saved.push_back(headers.front().header.uid);
+  });
+  pipeline.add(summariesOf({1}));
+  pipeline.add(summariesOf({3}));
+  pipeline.add(summariesOf({4}));
+  EXPECT_THROW(pipeline.finish(), std::runtime_error);
+  EXPECT_EQ(saved, (std::vector<std::uint32_t>{1}));
+}
+
+// Left without finish(), as when a fetch fails halfway: the pipeline waits
+// for its threads before the summaries they read go.
+TEST(HeaderPipelineTest, DestroyedUnfinishedWaitsForItsGroups) {
+  SavedUIDs saved;
+  {
+    HeaderPipeline pipeline(slowFirstMake, saved.save());
+    pipeline.add(summariesOf({1, 2}));
+    pipeline.add(summariesOf({13}));
+    pipeline.add(summariesOf({3}));
+  }
+  EXPECT_EQ(saved.uids, (std::vector<std::uint32_t>{1, 2}));
+}
+
+}  // namespace
+}  // namespace quillmere
