@@ -5,6 +5,29 @@
 
 namespace quillmere {
 
+namespace {
+
+bool isReady(const std::future<std::vector<PreparedHeader>>& made) {
+  return made.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+}  // namespace
+
+HeaderPipeline::HeaderPipeline(Make make, Save save)
+    : make_(std::move(make)), save_(std::move(save)), store_([this] { storeInOrder(); }) {}
+
+HeaderPipeline::~HeaderPipeline() {
+  {
+    std::lock_guard guard(lock_);
+    closing_ = true;
+  }
+  changed_.notify_all();
+  store_.join();
+  // The headers still being made are waited for as their futures go, before
+  // the summaries they read.
+  made_.clear();
+}
+
 void HeaderPipeline::add(std::vector<imap::MessageSummary> summaries) {
   freeRead(false);
   unfinished_ += summaries.size();
@@ -13,7 +36,7 @@ void HeaderPipeline::add(std::vector<imap::MessageSummary> summaries) {
   group.summaries = std::move(summaries);
   std::promise<void> readDone;
   group.read = readDone.get_future();
-  auto building = std::async(std::launch::async, [this, read = &group.summaries, readDone = std::move(readDone)]() mutable {
+  auto making = std::async(std::launch::async, [this, read = &group.summaries, readDone = std::move(readDone)]() mutable {
     try {
       auto headers = make_(*read);
       readDone.set_value();
@@ -23,21 +46,19 @@ void HeaderPipeline::add(std::vector<imap::MessageSummary> summaries) {
       throw;
     }
   });
-  storing_ = std::async(std::launch::async, [this, before = std::move(storing_), building = std::move(building)]() mutable {
-    // The group before goes in first, and its failure stops this one.
-    if (before.valid()) before.get();
-    auto headers = building.get();
-    if (!headers.empty()) save_(headers);
-  });
+  {
+    std::lock_guard guard(lock_);
+    made_.push_back(std::move(making));
+  }
+  changed_.notify_all();
 }
 
 void HeaderPipeline::finish() {
   freeRead(true);
-  if (storing_.valid()) {
-    auto last = std::move(storing_);
-    last.get();
-  }
+  std::unique_lock guard(lock_);
+  changed_.wait(guard, [this] { return made_.empty() && !storing_; });
   unfinished_ = 0;
+  if (auto failure = std::exchange(failure_, nullptr)) std::rethrow_exception(failure);
 }
 
 void HeaderPipeline::freeRead(bool waiting) {
@@ -46,6 +67,55 @@ void HeaderPipeline::freeRead(bool waiting) {
     if (!waiting && read.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
     read.wait();
     groups_.pop_front();
+  }
+}
+
+void HeaderPipeline::storeInOrder() {
+  std::unique_lock guard(lock_);
+  for (;;) {
+    changed_.wait(guard, [this] { return closing_ || !made_.empty(); });
+    if (made_.empty()) return;
+    // The oldest group, and every one after it already made.
+    std::vector<std::future<std::vector<PreparedHeader>>> taken;
+    taken.push_back(std::move(made_.front()));
+    made_.pop_front();
+    storing_ = true;
+    guard.unlock();
+    taken.front().wait();
+    guard.lock();
+    while (!made_.empty() && isReady(made_.front())) {
+      taken.push_back(std::move(made_.front()));
+      made_.pop_front();
+    }
+    bool failed = failure_ != nullptr;
+    guard.unlock();
+    if (!failed) {
+      // The groups before one that could not be made still go in.
+      std::exception_ptr failure;
+      std::vector<PreparedHeader> headers;
+      for (auto& made : taken) {
+        try {
+          auto some = made.get();
+          headers.insert(headers.end(), std::make_move_iterator(some.begin()), std::make_move_iterator(some.end()));
+        } catch (...) {
+          failure = std::current_exception();
+          break;
+        }
+      }
+      try {
+        if (!headers.empty()) save_(headers);
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      if (failure) {
+        std::lock_guard failing(lock_);
+        failure_ = failure;
+      }
+    }
+    taken.clear();
+    guard.lock();
+    storing_ = false;
+    changed_.notify_all();
   }
 }
 

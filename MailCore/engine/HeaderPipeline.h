@@ -1,9 +1,13 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <future>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "net/imap/MessageSummary.h"
@@ -11,24 +15,27 @@
 
 namespace quillmere {
 
-// Headers made from fetched summaries on one thread and stored on another,
-// group after group in the order given, while the caller goes on reading the
-// server. The summaries are freed on the caller's thread, which allocated
-// them: freed on another thread they slowed the next fetch to about half its
-// speed (contention in the allocator).
+// Headers made from fetched summaries on threads of their own and stored on
+// another, in the order given, while the caller goes on reading the server.
+// Groups whose headers are ready when the store comes free go in together,
+// one write for all, so a store that fell behind catches up. The summaries
+// are freed on the caller's thread, which allocated them: freed on another
+// thread they slowed the next fetch to about half its speed (contention in
+// the allocator).
 class HeaderPipeline {
  public:
   using Make = std::function<std::vector<PreparedHeader>(const std::vector<imap::MessageSummary>&)>;
   using Save = std::function<void(const std::vector<PreparedHeader>&)>;
 
-  HeaderPipeline(Make make, Save save) : make_(std::move(make)), save_(std::move(save)) {}
+  HeaderPipeline(Make make, Save save);
   // Waits for every group; a failure not yet collected by finish() is dropped.
-  ~HeaderPipeline() = default;
+  ~HeaderPipeline();
   HeaderPipeline(const HeaderPipeline&) = delete;
   HeaderPipeline& operator=(const HeaderPipeline&) = delete;
 
   void add(std::vector<imap::MessageSummary> summaries);
-  // Waits until every group added is stored; rethrows the first failure.
+  // Waits until every group added is stored; rethrows the first failure,
+  // after which nothing more is stored.
   void finish();
   // Summaries added since the last finish(): a bound on the headers still
   // on their way to the store.
@@ -40,15 +47,22 @@ class HeaderPipeline {
     std::future<void> read;  // ready once its headers are made
   };
   void freeRead(bool waiting);
+  void storeInOrder();
 
   Make make_;
   Save save_;
-  // Declared before the store so it outlives every task reading it.
+  // Declared before the headers being made, so it outlives every thread
+  // reading it.
   std::deque<Group> groups_;
-  // The last group's store; each store waits for the one before it, so
-  // waiting for this one waits for all.
-  std::future<void> storing_;
   std::size_t unfinished_ = 0;
+
+  std::mutex lock_;
+  std::condition_variable changed_;
+  std::deque<std::future<std::vector<PreparedHeader>>> made_;  // in order, not yet taken by the store
+  bool storing_ = false;  // the store holds groups it took
+  bool closing_ = false;
+  std::exception_ptr failure_;
+  std::thread store_;
 };
 
 }  // namespace quillmere

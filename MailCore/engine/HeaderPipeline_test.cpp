@@ -71,17 +71,24 @@ TEST(HeaderPipelineTest, AFailedGroupStopsTheGroupsAfterIt) {
   EXPECT_EQ(saved.uids, (std::vector<std::uint32_t>{1, 2}));
 }
 
+// A write holds the groups ready together; the first that fails stops every
+// group after it.
 TEST(HeaderPipelineTest, AFailedStoreStopsTheGroupsAfterIt) {
   std::vector<std::uint32_t> saved;
   HeaderPipeline pipeline(slowFirstMake, [&](const std::vector<PreparedHeader>& headers) {
-    if (headers.front().header.uid == 3u) throw std::runtime_error("disk full");
-    saved.push_back(headers.front().header.uid);
+    for (const auto& prepared : headers) {
+      if (prepared.header.uid == 3u) throw std::runtime_error("disk full");
+    }
+    for (const auto& prepared : headers) saved.push_back(prepared.header.uid);
   });
-  pipeline.add(summariesOf({1}));
+  pipeline.add(summariesOf({2}));
   pipeline.add(summariesOf({3}));
   pipeline.add(summariesOf({4}));
   EXPECT_THROW(pipeline.finish(), std::runtime_error);
-  EXPECT_EQ(saved, (std::vector<std::uint32_t>{1}));
+  EXPECT_TRUE(saved.empty() || saved == std::vector<std::uint32_t>{2});
+  pipeline.add(summariesOf({5}));
+  pipeline.finish();
+  EXPECT_EQ(saved.back(), 5u);
 }
 
 // Left without finish(), as when a fetch fails halfway: the pipeline waits
