@@ -142,7 +142,7 @@ class AccountSession {
   static constexpr std::int64_t kLargestBackfilledCount = 49999;
   // A window's summaries go to the store in groups of about this many while
   // the rest of the window is still read.
-  static constexpr std::size_t kBackfillGroup = 500;
+  static constexpr std::size_t kBackfillGroup = 250;
 
   // True once stop() was asked; steps that loop over batches check it.
   bool isCancelled() const { return loopStop_.stop_requested(); }
