@@ -793,9 +793,16 @@ QQuickItem* tableCell(QuillmereApp& app, int row) {
   return nullptr;
 }
 
-// The second conversation's row swiped open at the edge.
+// The second conversation's row swiped open at the edge. Which rows are
+// section headers depends on the time of day the demo's dates fall in.
 QQuickWindow* swiped(QuillmereApp& app, const char* edge) {
-  if (QQuickItem* cell = tableCell(app, 2))
+  tableCell(app, 1);
+  int row = -1;
+  if (auto* table = threadTable(app)) {
+    for (size_t i = 0, threads = 0; i < table->rows().size() && row < 0; ++i)
+      if (quillmere::threadOf(table->rows()[i]) && threads++ == 1) row = static_cast<int>(i);
+  }
+  if (QQuickItem* cell = row < 0 ? nullptr : tableCell(app, row))
     QMetaObject::invokeMethod(cell, "openSwipe", Q_ARG(QVariant, QString::fromLatin1(edge)));
   return runFrames(app);
 }
