@@ -238,7 +238,7 @@ MicrosoftOAuth::Tokens MicrosoftOAuth::finish(const Request& request, std::strin
   if (auto error = firstItem(items, "error")) {
     if (*error == "access_denied") throw Failure::cancelled();
     const auto description = firstItem(items, "error_description");
-    throw Failure::refused(description ? firstLine(*description) : *error);
+    throw Failure::refused(Log::excerpt(description ? firstLine(*description) : *error));
   }
   const auto state = firstItem(items, "state");
   const auto code = firstItem(items, "code");
@@ -301,7 +301,7 @@ MicrosoftOAuth::Tokens MicrosoftOAuth::readTokenReply(std::string_view body,
 
   if (auto error = stringMember(reply, "error")) {
     const auto description = stringMember(reply, "error_description");
-    std::string message = description ? firstLine(*description) : *error;
+    std::string message = Log::excerpt(description ? firstLine(*description) : *error);
     if (*error == "invalid_grant" || *error == "interaction_required") throw Failure::expired(std::move(message));
     throw Failure::refused(std::move(message));
   }

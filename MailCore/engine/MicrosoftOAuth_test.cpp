@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "base/Base64.h"
+#include "platform/Log.h"
 #include "platform/Settings.h"
 #include "tests/support/HttpsServer.h"
 #include "tests/support/TempDir.h"
@@ -214,6 +215,31 @@ TEST(MicrosoftOAuthTest, TokenRepliesGiveTokensOrTheirFailure) {
     }
   }
   EXPECT_EQ(MicrosoftOAuth::readTokenReply(R"({"access_token":"A"})", std::nullopt, kNow).refreshToken, "");
+}
+
+// A token service that quotes the refresh token or the authorization code
+// back in its refusal, wherever it falls against the length a failure keeps:
+// none of it reaches the failure.
+TEST(MicrosoftOAuthTest, ASecretQuotedInARefusalStaysOutOfTheFailure) {
+  const std::string refreshToken = "M.R3_BAY.-CeRefreshToken!42";
+  Log::registerSecret(refreshToken);
+  for (const char* error : {"invalid_grant", "invalid_request"}) {
+    for (size_t offset = 0; offset <= Log::kExcerptLimit + 2; offset += offset + 40 < Log::kExcerptLimit ? 40 : 1) {
+      SCOPED_TRACE(std::string(error) + " at " + std::to_string(offset));
+      const nlohmann::json reply = {{"error", error},
+                                    {"error_description", std::string(offset, '.') + refreshToken + " is unknown"}};
+      const auto failure = failureOf([&] { MicrosoftOAuth::readTokenReply(reply.dump(), refreshToken, kNow); });
+      for (size_t at = 0; at + 4 <= refreshToken.size(); ++at) {
+        ASSERT_EQ(failure.message().find(refreshToken.substr(at, 4)), std::string::npos) << failure.message();
+      }
+    }
+  }
+  const auto finished = failureOf([&] {
+    MicrosoftOAuth::finish(MicrosoftOAuth::Request{}, "?error=server_error&error_description=code+" + refreshToken,
+                           MicrosoftOAuth::Configuration{});
+  });
+  EXPECT_EQ(finished.message().find(refreshToken), std::string::npos) << finished.message();
+  Log::forgetSecret(refreshToken);
 }
 
 TEST(MicrosoftOAuthTest, FailureDescriptionsAddTheirLeadIn) {

@@ -88,6 +88,15 @@ std::string Log::redact(std::string line) {
   return line;
 }
 
+std::string Log::excerpt(std::string text, size_t limit) {
+  text = redact(std::move(text));
+  if (text.size() <= limit) return text;
+  size_t cut = limit;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xc0) == 0x80) --cut;  // not inside a character
+  text.resize(cut);
+  return text + "\u2026";
+}
+
 void Log::setMinimumLevel(Level level) { minimumLevel() = static_cast<int>(level); }
 void Log::disable() { minimumLevel() = kOff; }
 

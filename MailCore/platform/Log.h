@@ -34,6 +34,14 @@ class Log {
   static void forgetSecret(std::string_view secret);
   static std::string redact(std::string line);
 
+  // A server's text as it may appear in an error: redacted first, so that a
+  // secret crossing the cut is still found whole, then cut to at most
+  // `limit` bytes at a character boundary and marked with "…".
+  static std::string excerpt(std::string text, size_t limit = kExcerptLimit);
+
+  // Bytes of a server's text kept in an error.
+  static constexpr size_t kExcerptLimit = 300;
+
   // Lines below this level are dropped; from QUILLMERE_LOG ("debug", "info",
   // "error", "off"), default info.
   static void setMinimumLevel(Level level);

@@ -88,7 +88,7 @@ std::string ImapConnection::redacted(std::string text) const {
       at += 10;
     }
   }
-  return Log::redact(std::move(text));
+  return Log::excerpt(std::move(text));
 }
 
 ImapError ImapConnection::refused(ImapError::Kind kind, std::string_view what, const StatusResponse& status) const {

@@ -91,6 +91,8 @@ class ImapConnection {
   // form a command can carry it: as a literal and as a quoted string. Base64
   // forms of SASL exchanges are added by the caller that encodes them.
   void addSecret(std::string secret);
+  // An error's text holding the server's: these secrets and every
+  // registered one redacted before it is cut as Log::excerpt cuts.
   std::string redacted(std::string text) const;
   // An error for a refused command, with the server's text redacted.
   ImapError refused(ImapError::Kind kind, std::string_view what, const StatusResponse& status) const;

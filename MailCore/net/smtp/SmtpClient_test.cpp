@@ -1,9 +1,13 @@
 #include "net/smtp/SmtpClient.h"
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <thread>
 
+#include "base/Base64.h"
 #include "net/smtp/MessageBuilder.h"
 #include "platform/Log.h"
 #include "platform/TLSTrust.h"
@@ -158,6 +162,85 @@ TEST_F(SmtpClientTest, ARefusedSignInIsTypedAndNeverQuotesTheSecret) {
   } catch (const SmtpAuthenticationError& error) {
     EXPECT_EQ(error.code(), 535);
     EXPECT_EQ(std::string(error.what()).find(staleToken), std::string::npos);
+  }
+}
+
+// One SMTP connection on loopback that sends a greeting and then answers
+// every line the client sends with the next of `replies`.
+class ScriptedSmtpServer {
+ public:
+  explicit ScriptedSmtpServer(std::vector<std::string> replies) : listener_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    port_ = testing::bindLoopback(listener_);
+    if (::listen(listener_, 1) != 0) throw std::runtime_error("cannot listen on loopback");
+    thread_ = std::thread([this, replies = std::move(replies)] {
+      int connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (connection < 0) return;
+      auto say = [&](const std::string& reply) { (void)!::send(connection, reply.data(), reply.size(), MSG_NOSIGNAL); };
+      say("220 scripted ESMTP\r\n");
+      size_t next = 0;
+      char byte;
+      while (::recv(connection, &byte, 1, 0) == 1) {
+        if (byte == '\n' && next < replies.size()) say(replies[next++] + "\r\n");
+      }
+      ::close(connection);
+    });
+  }
+  ~ScriptedSmtpServer() {
+    ::shutdown(listener_, SHUT_RDWR);
+    thread_.join();
+    ::close(listener_);
+  }
+  int port() const { return port_; }
+
+ private:
+  int listener_;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+// A server that quotes a secret back in its refusal, wherever the secret
+// falls against the length an error keeps: no part of it reaches the error.
+TEST(SmtpClientRedaction, ASecretQuotedAtAnyOffsetStaysOutOfTheErrorWhereverItIsCut) {
+  const std::string user = "someone@example.test";
+  const std::string password = "correct-horse-92";
+  const std::string token = "ya29.a0AfH6SMBq-token";
+  struct Form {
+    const char* name;
+    std::string text;
+    bool oauth;
+  };
+  const std::vector<Form> forms = {
+      {"password", password, false},
+      {"PLAIN response", base64Encoded(std::string(1, '\0') + user + '\0' + password), false},
+      {"token", token, true},
+      {"XOAUTH2 response", base64Encoded("user=" + user + "\x01" "auth=Bearer " + token + "\x01\x01"), true},
+  };
+  for (const auto& form : forms) {
+    for (size_t offset = Log::kExcerptLimit - form.text.size() - 2; offset <= Log::kExcerptLimit + 2; ++offset) {
+      SCOPED_TRACE(std::string(form.name) + " at " + std::to_string(offset));
+      const std::string refusal = "535 " + std::string(offset, '.') + form.text + " was not accepted";
+      ScriptedSmtpServer server({"250-scripted\r\n250 AUTH PLAIN XOAUTH2", form.oauth ? "334 e30=" : refusal, refusal,
+                                 "221 bye"});
+      SmtpClient client(clientOptions(server.port(), ConnectionSecurity::plain, "127.0.0.1"));
+      client.connect();
+      try {
+        if (form.oauth) {
+          client.loginXOAuth2(user, token);
+        } else {
+          client.login(user, password);
+        }
+        ADD_FAILURE() << "signed in";
+        continue;
+      } catch (const SmtpAuthenticationError& error) {
+        EXPECT_EQ(error.code(), 535);
+        for (const std::string& shown : {std::string(error.what()), error.serverText()}) {
+          for (size_t at = 0; at + 4 <= form.text.size(); ++at) {
+            ASSERT_EQ(shown.find(form.text.substr(at, 4)), std::string::npos) << shown;
+          }
+        }
+      }
+      client.disconnect();
+    }
   }
 }
 

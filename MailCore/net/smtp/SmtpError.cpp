@@ -30,16 +30,12 @@ std::string withServerText(std::string sentence, int code, const std::string& te
 }  // namespace
 
 std::string SmtpError::cleaned(const std::string& text) {
-  std::string result;
-  for (unsigned char c : text) {
-    if (result.size() >= 300) {
-      result += "…";
-      break;
-    }
-    result += (c < 0x20 || c == 0x7f) ? ' ' : static_cast<char>(c);
+  std::string result = Log::excerpt(text);
+  for (char& c : result) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
   }
   while (!result.empty() && result.back() == ' ') result.pop_back();
-  return Log::redact(result);
+  return result;
 }
 
 SmtpError::SmtpError(Stage stage, int code, const std::string& serverText, const std::string& subject)

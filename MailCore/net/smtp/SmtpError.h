@@ -37,7 +37,7 @@ class SmtpError : public Error {
   bool isPermanent() const { return !isTemporary(); }
 
   // The server's text as it may appear in an error: one line, printable,
-  // at most 300 characters, with every registered secret redacted.
+  // cut as Log::excerpt cuts, so every registered secret is redacted first.
   static std::string cleaned(const std::string& text);
 
  protected:
