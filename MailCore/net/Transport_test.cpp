@@ -7,12 +7,18 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <thread>
 
 #include "net/HostLookup.h"
+#include "platform/Http.h"
 #include "platform/TLSTrust.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/HttpsServer.h"
 #include "tests/support/Loopback.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/TestCA.h"
 
 namespace quillmere {
@@ -185,6 +191,73 @@ TEST_F(TransportTest, VerifiesHostNamesAndIPAddresses) {
       }
     }
     ca.trust();
+  }
+}
+
+// Certificates that name their host only as the subject's common name, or
+// whose key or signature is weak, are refused by the mail transport and the
+// HTTP client alike, even where the machine's OpenSSL configuration is looser
+// than ours: the cases run in a child of this test under a configuration at
+// security level 0, which would accept the weak ones.
+TEST_F(TransportTest, RefusesCommonNameOnlyWeakKeyAndSHA1CertificatesUnderALooseConfiguration) {
+  if (!std::getenv("QUILLMERE_LOOSE_OPENSSL")) {
+    testing::TempDir dir("quillmere-openssl");
+    std::ofstream(dir / "loose.cnf") << "openssl_conf = init\n[init]\nssl_conf = ssl\n[ssl]\nsystem_default = loose\n"
+                                        "[loose]\nCipherString = DEFAULT:@SECLEVEL=0\n";
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    auto finished = testing::runProgram(
+        std::filesystem::read_symlink("/proc/self/exe").string(),
+        {std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name()},
+        {{"OPENSSL_CONF", (dir / "loose.cnf").string()}, {"QUILLMERE_LOOSE_OPENSSL", "1"}, {"TMPDIR", dir.path().string()}}, "");
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(finished->exitStatus, 0) << finished->output << finished->errors;
+    EXPECT_NE(finished->output.find("[  PASSED  ] 1 test"), std::string::npos) << finished->output;
+    return;
+  }
+  SSL_CTX* system = SSL_CTX_new(TLS_client_method());
+  ASSERT_EQ(SSL_CTX_get_security_level(system), 0) << "the loose configuration is not in effect";
+  SSL_CTX_free(system);
+
+  struct Case {
+    const char* name;
+    TestCA::ServerCertificate certificate;
+    bool accepted;
+  };
+  const std::vector<Case> cases = {
+      {"alternative names", ca.localhost(), true},
+      {"common name only", ca.issue("cn-only", {"localhost"}, TestCA::KeyType::p256, TestCA::Flaw::noAlternativeNames),
+       false},
+      {"RSA 1024", ca.issue("rsa-1024", {"localhost"}, TestCA::KeyType::rsa1024), false},
+      {"SHA-1", ca.issue("sha-1", {"localhost"}, TestCA::KeyType::p256, TestCA::Flaw::sha1Signature), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedServer server([&](ScriptedServer::Peer& peer) {
+      if (peer.acceptTLS(c.certificate)) peer.write("ok\r\n");
+    });
+    Transport transport(options(server.port(), ConnectionSecurity::tls, "localhost"));
+    try {
+      transport.connect();
+      EXPECT_TRUE(c.accepted) << "the mail transport took the certificate";
+      EXPECT_EQ(transport.readLine(), "ok");
+    } catch (const TLSError& error) {
+      EXPECT_FALSE(c.accepted) << error.what();
+      EXPECT_TRUE(error.certificateRejected()) << error.what();
+      EXPECT_EQ(std::string(error.what()).rfind("The certificate of localhost could not be verified: ", 0), 0)
+          << error.what();
+    }
+
+    testing::HttpsServer https(c.certificate.certificateFile, c.certificate.keyFile);
+    Http::Request request;
+    request.url = https.url("/", "localhost");
+    try {
+      EXPECT_EQ(Http::send(request).status, 200);
+      EXPECT_TRUE(c.accepted) << "the HTTP client took the certificate";
+    } catch (const HttpError& error) {
+      EXPECT_FALSE(c.accepted) << error.what();
+      EXPECT_EQ(error.kind(), HttpError::Kind::tls) << error.what();
+    }
+    EXPECT_EQ(https.requests().size(), c.accepted ? 1u : 0u);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <openssl/err.h>
 #include <openssl/ssl.h>
+#include <openssl/x509v3.h>
 
 #include <mutex>
 
@@ -11,6 +12,19 @@ namespace quillmere::TLSTrust {
 namespace {
 std::mutex mutex;
 std::optional<std::filesystem::path> extraFile;
+
+// OpenSSL's and curl's host checks fall back to the subject's common name
+// when a certificate names no host in its subject alternative names; such a
+// certificate is refused here, before either looks at the name, as a
+// certificate for another host.
+int requireAlternativeNames(int preverified, X509_STORE_CTX* store) {
+  if (!preverified || X509_STORE_CTX_get_error_depth(store) != 0) return preverified;
+  X509* leaf = X509_STORE_CTX_get_current_cert(store);
+  if (leaf && X509_get_ext_by_NID(leaf, NID_subject_alt_name, -1) >= 0) return 1;
+  X509_STORE_CTX_set_error(store, X509_V_ERR_HOSTNAME_MISMATCH);
+  return 0;
+}
+
 }  // namespace
 
 void setAdditionalCAFile(const std::filesystem::path& path) {
@@ -31,6 +45,9 @@ void configure(SSL_CTX* context) {
   if (SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION) != 1) {
     throw Error("cannot require TLS 1.2 or later");
   }
+  // Whatever the machine's OpenSSL configuration allows: no SHA-1
+  // signatures, no RSA or DH keys under 2048 bits.
+  SSL_CTX_set_security_level(context, 2);
   // A machine without a readable system store still verifies; it just
   // trusts nothing but the additional bundle.
   SSL_CTX_set_default_verify_paths(context);
@@ -40,7 +57,7 @@ void configure(SSL_CTX* context) {
       throw Error("cannot read the trusted certificate file " + file->string());
     }
   }
-  SSL_CTX_set_verify(context, SSL_VERIFY_PEER, nullptr);
+  SSL_CTX_set_verify(context, SSL_VERIFY_PEER, requireAlternativeNames);
 }
 
 }  // namespace quillmere::TLSTrust

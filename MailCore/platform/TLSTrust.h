@@ -8,7 +8,10 @@ typedef struct ssl_ctx_st SSL_CTX;
 namespace quillmere {
 
 // What every TLS client connection of the process requires: TLS 1.2 or
-// later, and a peer certificate from a trusted authority. Trusted are always
+// later, OpenSSL's security level 2 (whatever the system's configuration
+// says), and a peer certificate from a trusted authority that names its
+// hosts as subject alternative names (a common name alone is never taken
+// for a host name). Trusted are always
 // the system's store; a process may add one more PEM bundle (the tests add
 // their own test CA this way). There is deliberately no way to turn
 // verification off or to allow older protocol versions. Any thread.
@@ -19,8 +22,9 @@ namespace TLSTrust {
 void setAdditionalCAFile(const std::filesystem::path& path);
 std::optional<std::filesystem::path> additionalCAFile();
 
-// Sets TLS 1.2 as the lowest version `context` negotiates, loads the system
-// store and the additional bundle (if any) and requires peer verification.
+// Sets TLS 1.2 as the lowest version `context` negotiates and security
+// level 2, loads the system store and the additional bundle (if any) and
+// requires peer verification, refusing a leaf without alternative names.
 // Used for the mail transport and for HTTPS alike. Throws quillmere::Error
 // when the additional bundle cannot be read, rather than silently trusting
 // less.

@@ -29,7 +29,9 @@ using KeyPtr = std::unique_ptr<EVP_PKEY, KeyFree>;
 using CertPtr = std::unique_ptr<X509, CertFree>;
 
 KeyPtr newKey(TestCA::KeyType type = TestCA::KeyType::p256) {
-  KeyPtr key(type == TestCA::KeyType::rsa2048 ? EVP_RSA_gen(2048) : EVP_EC_gen("P-256"));
+  KeyPtr key(type == TestCA::KeyType::rsa2048   ? EVP_RSA_gen(2048)
+             : type == TestCA::KeyType::rsa1024 ? EVP_RSA_gen(1024)
+                                                : EVP_EC_gen("P-256"));
   check(key != nullptr, "key generation");
   return key;
 }
@@ -112,7 +114,7 @@ TestCA& TestCA::shared() {
 }
 
 TestCA::ServerCertificate TestCA::issue(const std::string& fileStem, const std::vector<std::string>& names,
-                                        KeyType keyType) {
+                                        KeyType keyType, Flaw flaw) {
   check(!names.empty(), "a certificate without names");
   KeyPtr key = newKey(keyType);
   CertPtr cert = newCertificate(names.front(), key.get(), serial_++);
@@ -127,9 +129,10 @@ TestCA::ServerCertificate TestCA::issue(const std::string& fileStem, const std::
   addExtension(cert.get(), &context, NID_basic_constraints, "critical,CA:FALSE");
   addExtension(cert.get(), &context, NID_key_usage, "critical,digitalSignature,keyEncipherment");
   addExtension(cert.get(), &context, NID_ext_key_usage, "serverAuth");
-  addExtension(cert.get(), &context, NID_subject_alt_name, alternativeNames);
+  if (flaw != Flaw::noAlternativeNames) addExtension(cert.get(), &context, NID_subject_alt_name, alternativeNames);
   addExtension(cert.get(), &context, NID_authority_key_identifier, "keyid:always");
-  check(X509_sign(cert.get(), keys_->caKey.get(), EVP_sha256()) > 0, "signing a certificate");
+  const EVP_MD* digest = flaw == Flaw::sha1Signature ? EVP_sha1() : EVP_sha256();
+  check(X509_sign(cert.get(), keys_->caKey.get(), digest) > 0, "signing a certificate");
 
   ServerCertificate result{dir_ / (fileStem + ".crt.pem"), dir_ / (fileStem + ".key.pem")};
   writePEM(result.certificateFile, cert.get());

@@ -46,12 +46,21 @@ class TestCA {
   enum class KeyType {
     p256,
     rsa2048,  // for RSA key exchange, which only an RSA key can do
+    rsa1024,  // too short for OpenSSL's security level 2
+  };
+
+  // What a certificate may have wrong besides its names.
+  enum class Flaw {
+    none,
+    noAlternativeNames,  // the first name only as the subject's common name
+    sha1Signature,       // signed with SHA-1, too weak for security level 2
   };
 
   // Issues a further certificate; names that parse as IP addresses become IP
-  // subject alternative names, the rest DNS names.
+  // subject alternative names, the rest DNS names. The first name is also
+  // the subject's common name.
   ServerCertificate issue(const std::string& fileStem, const std::vector<std::string>& names,
-                          KeyType keyType = KeyType::p256);
+                          KeyType keyType = KeyType::p256, Flaw flaw = Flaw::none);
 
   // Makes TLSTrust trust this CA (in addition to the system store).
   void trust() const;
