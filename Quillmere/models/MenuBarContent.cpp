@@ -128,12 +128,9 @@ QVariantList MenuBarContent::tabsValue() const {
 }
 
 QVariantMap MenuBarContent::rowValue(const ThreadSummary& thread) const {
-  const Date now = model_->now();
-  const Calendar calendar = model_->calendar();
-  // Today and yesterday show only the time.
-  const Date yesterday = calendar.startOfDay(calendar.startOfDay(now).adding(-1));
-  const std::string date =
-      thread.date >= yesterday ? formatTime(thread.date, calendar) : formatRowDate(thread.date, now, calendar);
+  // Today and yesterday show only the time; any other day, a later one from
+  // a sender with a wrong clock too, its date.
+  const std::string date = formatListDate(thread.date, model_->now(), model_->calendar());
   int accountColor = -1;
   if (model_->accounts().size() > 1)
     if (auto account = model_->account(thread.accountID)) accountColor = account->colorIndex;

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "models/AppModelFixture.h"
 #include "models/DateTexts.h"
 
@@ -129,16 +132,36 @@ TEST_F(MenuBarContentTest, ExactlySixRowsNeedNoMore) {
 }
 
 TEST_F(MenuBarContentTest, RowsShowTimesForTodayAndYesterdayElseTheRowDate) {
-  message(inbox, "yesterday", {.date = kNow - 86'400});
-  message(inbox, "older", {.date = kNow - 3 * 86'400});
-  ASSERT_TRUE(snapshotShows(2));
+  // kNow is 21:26 in London; a sender's wrong clock can date mail ahead.
+  struct Case {
+    const char* key;
+    double date;
+    bool timeOnly;
+  };
+  const Case cases[] = {
+      {"in three days", kNow + 3 * 86'400, false},
+      {"tomorrow", kNow + 86'400, false},
+      {"later today", kNow + 3600, true},
+      {"earlier today", kNow - 3600, true},
+      {"yesterday", kNow - 86'400, true},
+      {"three days ago", kNow - 3 * 86'400, false},
+  };
+  for (const auto& c : cases) message(inbox, c.key, {.subject = c.key, .date = c.date});
+  ASSERT_TRUE(snapshotShows(std::size(cases)));
+  content->selectTab("all");
   auto rows = content->rowsValue();
-  ASSERT_EQ(rows.size(), 2);
+  ASSERT_EQ(rows.size(), 6);
   const auto calendar = model->calendar();
-  EXPECT_EQ(rows[0].toMap()["date"].toString().toStdString(),
-            formatTime(Date::fromUnix(kNow - 86'400), calendar));
-  EXPECT_EQ(rows[1].toMap()["date"].toString().toStdString(),
-            formatRowDate(Date::fromUnix(kNow - 3 * 86'400), Date::fromUnix(kNow), calendar));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    auto row = std::find_if(rows.begin(), rows.end(), [&](const QVariant& r) { return r.toMap()["subject"] == c.key; });
+    ASSERT_NE(row, rows.end());
+    const Date date = Date::fromUnix(c.date);
+    EXPECT_EQ(row->toMap()["date"].toString().toStdString(),
+              c.timeOnly ? formatTime(date, calendar) : formatRowDate(date, Date::fromUnix(kNow), calendar));
+  }
+  EXPECT_NE(formatTime(Date::fromUnix(kNow + 3 * 86'400), calendar),
+            formatRowDate(Date::fromUnix(kNow + 3 * 86'400), Date::fromUnix(kNow), calendar));
   // One account: no account dot.
   EXPECT_EQ(rows[0].toMap()["accountColor"], -1);
 }

@@ -1,5 +1,6 @@
 #include "models/ThreadListModel.h"
 
+#include "models/DateTexts.h"
 #include "models/Preferences.h"
 #include "models/SearchHints.h"
 #include "text/SearchQuery.h"
@@ -15,7 +16,11 @@ bool queryIsEmpty(const AppModel& app) { return SearchQuery::parse(app.searchTex
 ThreadListModel::ThreadListModel(QObject* parent) : ThreadListModel(nullptr, parent) {}
 
 ThreadListModel::ThreadListModel(AppModel* app, QObject* parent)
-    : QObject(parent), table_(new ThreadTableModel(this)) {
+    : QObject(parent),
+      // The rows' dates and sections are the application model's: its clock
+      // and calendar, which tests fix.
+      table_(new ThreadTableModel([this] { return app_ ? app_->now() : Date::now(); },
+                                  [this] { return app_ ? app_->calendar() : userCalendar(); }, this)) {
   setApp(app);
 }
 

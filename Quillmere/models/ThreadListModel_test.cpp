@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 
 #include "models/AppModelFixture.h"
+#include "models/DateTexts.h"
 
 namespace quillmere {
 namespace {
@@ -147,6 +148,20 @@ TEST_F(ListPaneModelTest, TheQuerysLayoutComesWithItsList) {
   EXPECT_FALSE(pane->value().showsSections);
   ASSERT_TRUE(waitUntil([&] { return applied.count() == 2; }));
   EXPECT_TRUE(hasHeaders());
+}
+
+// The rows' dates and section titles come from the model's clock and
+// calendar (a day in May, in London), not from the machine's.
+TEST_F(ListPaneModelTest, DatesAndSectionsFollowTheModelsClockAndCalendar) {
+  QCoreApplication::processEvents();  // the coalesced redraw
+  ThreadTableModel& table = *pane->table();
+  ASSERT_GT(table.rowCount(), 1);
+  EXPECT_EQ(table.data(table.index(0), ThreadTableModel::TitleRole).toString(), "Today");
+  const int row = rowOf("a");
+  ASSERT_GE(row, 0);
+  const Date date = Date::fromUnix(kNow - 60);
+  EXPECT_EQ(table.data(table.index(row), ThreadTableModel::DateRole).toString().toStdString(),
+            formatTime(date, model->calendar()));
 }
 
 TEST_F(ListPaneModelTest, ThePanesTextsFollowTheModel) {
