@@ -48,6 +48,16 @@ std::int64_t Store::saveDraft(std::optional<std::int64_t> id, const OutgoingMess
 void Store::deleteDraft(std::int64_t id) {
   writer().write([&](sql::Connection& c) {
     if (c.int64("SELECT serverUID FROM draft WHERE id = ?", id)) {
+      // The synced copy of the upload leaves the lists, counts and search
+      // with the draft, not once the uploader has removed the server's copy
+      // and the folder has been synced again. A copy in a Drafts folder made
+      // anew (another UIDVALIDITY) is not ours.
+      c.run("DELETE FROM message WHERE id IN (SELECT m.id FROM draft d\n"
+            "JOIN folder f ON f.accountId = d.accountId AND f.role = 'drafts'\n"
+            "JOIN message m ON m.folderId = f.id AND m.uid = d.serverUID\n"
+            "WHERE d.id = ? AND (d.serverUIDValidity IS NULL OR f.uidValidity = 0 OR "
+            "f.uidValidity = d.serverUIDValidity))",
+            id);
       c.run("UPDATE draft SET deleted = 1, revision = revision + 1 WHERE id = ?", id);
     } else {
       c.run("DELETE FROM draft WHERE id = ?", id);

@@ -72,6 +72,47 @@ TEST_F(DraftsTest, DeletingAnUploadedDraftLeavesItForTheUploader) {
   EXPECT_EQ(rows(), 1);
 }
 
+// The synced copy of an uploaded draft goes with the draft; rows that only
+// share its UID stay.
+TEST_F(DraftsTest, DeletingAnUploadedDraftDeletesItsSyncedCopy) {
+  auto drafts = addTestFolder(store, "acct", "Drafts", FolderRole::drafts);
+  auto inbox = addTestFolder(store, "acct", "INBOX", FolderRole::inbox);
+  auto otherDrafts = addTestFolder(store, "other", "Drafts", FolderRole::drafts);
+  auto copy = addTestMessage(store, {.folderID = drafts, .uid = 12});
+  auto movedCopy = addTestMessage(store, {.folderID = drafts, .uid = 14, .pendingFolderID = inbox});
+  auto neighbour = addTestMessage(store, {.folderID = drafts, .uid = 13});
+  auto sameUIDInInbox = addTestMessage(store, {.folderID = inbox, .uid = 12});
+  auto otherAccount = addTestMessage(store, {.accountID = "other", .folderID = otherDrafts, .uid = 12});
+  auto exists = [&](std::int64_t row) {
+    return store.writer().read(
+        [row](sql::Connection& c) { return c.int64("SELECT 1 FROM message WHERE id = ?", row).has_value(); });
+  };
+
+  auto uploaded = store.saveDraft(std::nullopt, draftText("uploaded"));
+  store.markDraftUploaded(uploaded, 12, 1);
+  auto moved = store.saveDraft(std::nullopt, draftText("moved out of Drafts here, still there on the server"));
+  store.markDraftUploaded(moved, 14, 1);
+  auto local = store.saveDraft(std::nullopt, draftText("never uploaded"));
+  store.deleteDraft(local);
+  EXPECT_TRUE(exists(copy));
+
+  store.deleteDraft(uploaded);
+  store.deleteDraft(moved);
+  EXPECT_FALSE(exists(copy));
+  EXPECT_FALSE(exists(movedCopy));
+  EXPECT_TRUE(exists(neighbour));
+  EXPECT_TRUE(exists(sameUIDInInbox));
+  EXPECT_TRUE(exists(otherAccount));
+  EXPECT_EQ(store.dirtyDrafts("acct").size(), 2u);  // the uploader still removes the server's copies
+
+  // A Drafts folder made anew holds another message under that UID.
+  store.writer().write([&](sql::Connection& c) { c.run("UPDATE folder SET uidValidity = 900 WHERE id = ?", drafts); });
+  auto renewed = store.saveDraft(std::nullopt, draftText("uploaded to the old folder"));
+  store.markDraftUploaded(renewed, 13, 1, 800);
+  store.deleteDraft(renewed);
+  EXPECT_TRUE(exists(neighbour));
+}
+
 TEST_F(DraftsTest, LocalDraftForAServerCopyInTheDraftsFolder) {
   auto drafts = addTestFolder(store, "acct", "Drafts", FolderRole::drafts);
   auto inbox = addTestFolder(store, "acct", "INBOX", FolderRole::inbox);

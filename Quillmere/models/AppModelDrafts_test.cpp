@@ -225,6 +225,31 @@ TEST_F(AppModelDrafts, DiscardingDeletesTheLocalDraftAndTrashesTheServerOne) {
   EXPECT_FALSE(model->toast());
 }
 
+// The issue seen: the Drafts count, the conversation and search kept an
+// uploaded draft's synced copy for minutes after the discard.
+TEST_F(AppModelDrafts, DiscardingAnUploadedDraftTakesItsCopyOutOfTheListAtOnce) {
+  ComposerDraft draft;
+  draft.accountID = "acct";
+  draft.subject = "Plans";
+  draft.body = "Words";
+  draft.draftID = model->saveDraft(draft);
+  ASSERT_TRUE(draft.draftID);
+  // Uploaded, and the copy synced back into Drafts.
+  message(drafts, "plans", {.uid = 40, .subject = "Plans"});
+  store().markDraftUploaded(*draft.draftID, 40, 1);
+  model->setMailbox(Mailbox::drafts);
+  ASSERT_TRUE(waitUntil([&] { return model->threads().size() == 1 && model->countFor("drafts") == 1; }));
+  model->setSearchText("Plans");
+  ASSERT_TRUE(waitUntil([&] { return model->threads().size() == 1; }));
+
+  model->openComposer(draft);
+  model->discardDraft(draft);
+  EXPECT_TRUE(store().threads(model->threadQuery(), Date::fromUnix(kNow)).empty());
+  EXPECT_TRUE(waitUntil([&] { return model->threads().empty(); }));
+  model->setSearchText("");
+  EXPECT_TRUE(waitUntil([&] { return model->threads().empty() && model->countFor("drafts") == 0; }));
+}
+
 TEST(AppModelDraftsDemo, SavingInDemoModeStoresNothing) {
   testing::ScopedHome home;
   AppModel::Options options;
