@@ -8,6 +8,7 @@
 #include "models/Assign.h"
 #include "models/Background.h"
 #include "models/DateTexts.h"
+#include "models/ListCount.h"
 
 namespace quillmere {
 
@@ -48,7 +49,8 @@ void AppModel::startTriage() {
   setShowsAssistant(false);
   setShowsSubscriptions(false);
   setShowsThreadAssistant(false);
-  if (assign(triageStartCount_, static_cast<int>(threads_.size()))) Q_EMIT triageStartCountChanged();
+  // All of the list, also beyond the rows read up to its limit.
+  if (assign(triageStartCount_, conversationsInList(*this))) Q_EMIT triageStartCountChanged();
 
   auto start = threads_.end();
   if (selectedThreadID_)
@@ -63,7 +65,7 @@ void AppModel::startTriage() {
 
 double AppModel::triageProgress() const {
   if (triageStartCount_ < 1) return 0;
-  double gone = triageStartCount_ - static_cast<double>(threads_.size());
+  double gone = triageStartCount_ - static_cast<double>(conversationsInList(*this));
   return std::clamp(gone / triageStartCount_, 0.0, 1.0);
 }
 

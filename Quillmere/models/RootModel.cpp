@@ -1,5 +1,6 @@
 #include "models/RootModel.h"
 
+#include "models/ListCount.h"
 #include "platform/Settings.h"
 
 namespace quillmere {
@@ -43,7 +44,7 @@ void RootModel::refreshLayout() {
   if (app_ && app_->phase() == AppModel::Phase::main) {
     if (app_->isTriaging()) {
       layout = Layout::triage;
-      const auto left = app_->threads().size();
+      const int left = conversationsInList(*app_);  // all of the list, not only its rows
       subtitle = left == 0 ? QStringLiteral("All done") : QString::number(left) + QStringLiteral(" left");
     } else if (app_->showsAssistant()) {
       layout = Layout::twoColumns;

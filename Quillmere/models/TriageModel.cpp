@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "models/ListCount.h"
+
 namespace quillmere {
 
 TriageModel::TriageModel(QObject* parent) : QObject(parent) {}
@@ -12,9 +14,14 @@ void TriageModel::setApp(AppModel* app) {
   app_ = app;
   if (app_) {
     for (auto signal : {&AppModel::threadsChanged, &AppModel::triageStartCountChanged})
-      connect(app_, signal, this, &TriageModel::changed);
+      connect(app_, signal, this, &TriageModel::refresh);
   }
   Q_EMIT appChanged();
+  refresh();
+}
+
+void TriageModel::refresh() {
+  left_ = app_ ? conversationsInList(*app_) : 0;
   Q_EMIT changed();
 }
 

@@ -35,8 +35,8 @@ class TriageModel : public QObject {
   AppModel* app() const { return app_; }
   void setApp(AppModel* app);
 
-  // The conversations still in the list.
-  int left() const { return app_ ? static_cast<int>(app_->threads().size()) : 0; }
+  // The conversations still in the list, all of them, not only its rows.
+  int left() const { return left_; }
   // The progress fill of the track: the handled share of its width, never
   // narrower than a dot.
   static double fillWidth(double progress);
@@ -58,7 +58,11 @@ class TriageModel : public QObject {
   void changed();
 
  private:
+  // Counts the list into left_ and tells the views.
+  void refresh();
+
   QPointer<AppModel> app_;
+  int left_ = 0;  // counted again whenever the list changes
 };
 
 }  // namespace quillmere

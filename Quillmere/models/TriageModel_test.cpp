@@ -41,6 +41,25 @@ class TriageTest : public AppModelFixture {
   std::unique_ptr<AppModelTriageTarget> target;
 };
 
+// The list's rows stop at its limit (300): triage counts the whole list,
+// and the count goes down as conversations leave it.
+TEST_F(TriageTest, ALongListCountsEveryConversationLeft) {
+  constexpr int kLong = AppModel::kListPage + 10;
+  std::vector<IncomingHeader> headers;
+  for (int i = 0; i < kLong; ++i)
+    headers.push_back(testing::makeHeader(static_cast<std::uint32_t>(i + 1), "<long" + std::to_string(i) + "@test>",
+                                          "anna@example.org", kNow - 60 - i));
+  store().insertHeaders(headers, "acct", inbox);
+  ASSERT_TRUE(reloadAndWait(AppModel::kListPage));
+
+  model->startTriage();
+  EXPECT_EQ(model->triageStartCount(), kLong);
+  EXPECT_EQ(triage.accessibleName(), QStringLiteral("Triage, %1 left").arg(kLong));
+  ASSERT_TRUE(press("e"));
+  EXPECT_TRUE(waitUntil([&] { return triage.left() == kLong - 1; }));
+  EXPECT_DOUBLE_EQ(model->triageProgress(), 1.0 / kLong);
+}
+
 TEST_F(TriageTest, FillAndDoneTextsFollowTheStartCountAndWhatIsLeft) {
   EXPECT_DOUBLE_EQ(triage.fillWidth(), 6);  // no run yet: start count 0
   EXPECT_EQ(triage.doneDetail(), "You went through 0 conversations. Enjoy the quiet.");
