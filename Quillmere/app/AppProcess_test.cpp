@@ -1,10 +1,13 @@
 // The built executable in its windowed mode, offscreen: it keeps running,
-// a second launch hands over and exits 0, and a demo runs beside it.
+// a second launch hands over and exits 0, and a demo runs beside it and
+// leaves the user's files as they were.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <map>
 #include <string>
 #include <thread>
@@ -58,6 +61,46 @@ TEST_F(AppProcess, ASecondLaunchHandsOverToTheRunningOneAndExits) {
   std::this_thread::sleep_for(std::chrono::seconds(2));
   EXPECT_TRUE(running(demo.pid()));
   EXPECT_TRUE(running(first.pid()));
+}
+
+// Every file under the folder with its contents.
+std::map<std::string, std::string> filesUnder(const std::filesystem::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    const auto name = entry.path().lexically_relative(folder).string();
+    if (entry.is_directory()) {
+      files[name + "/"] = "";
+    } else {
+      std::ifstream in(entry.path(), std::ios::binary);
+      std::ostringstream bytes;
+      bytes << in.rdbuf();
+      files[name] = bytes.str();
+    }
+  }
+  return files;
+}
+
+TEST_F(AppProcess, ADemoLeavesTheUsersFilesAsTheyWere) {
+  std::filesystem::create_directories(home_ / ".config/Quillmere");
+  std::ofstream(home_ / ".config/Quillmere/settings.json") << R"({"appearance": "light"})";
+  const auto before = filesUnder(home_.path());
+
+  auto environment = this->environment();
+  environment["QUILLMERE_REPORT_FIRST_FRAME"] = "1";
+  // The demo's own folders go here, and the session's runtime files (the
+  // desktop's settings daemon keeps some there), which are no user's files.
+  TempDir temporary("quillmere-app-tmp");
+  environment["TMPDIR"] = temporary.path().string();
+  std::filesystem::create_directories(temporary / "run");
+  ::chmod((temporary / "run").c_str(), 0700);
+  environment["XDG_RUNTIME_DIR"] = (temporary / "run").string();
+  {
+    ChildProcess demo(QUILLMERE_EXECUTABLE, {"--demo"}, environment);
+    ASSERT_EQ(demo.readLine(std::chrono::seconds(30)), "first frame");
+    // Settings go out on a thread of their own, soon after they are set.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+  }
+  EXPECT_EQ(filesUnder(home_.path()), before);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <utility>
 #include <cstdio>
+#include <optional>
 
 #include <QApplication>
 #include <QMessageBox>
@@ -14,6 +15,7 @@
 #include <QTimer>
 #include <QtQml/QQmlExtensionPlugin>
 
+#include "app/DemoHome.h"
 #include "app/SingleInstance.h"
 #include "app/TrayIcon.h"
 #include "desktop/EvolutionCalendar.h"
@@ -217,6 +219,17 @@ void QuillmereApp::handleMessage(const QByteArray& message) {
 }
 
 int runApplication(int argc, char** argv, const LaunchOptions& options) {
+  // A demo reads and writes none of the user's files: its own homes, made
+  // before Qt or anything else looks them up, gone when it quits.
+  std::optional<DemoHome> demoHome;
+  if (options.demo) {
+    try {
+      demoHome.emplace();
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "Quillmere couldn't start the demo: %s\n", error.what());
+      return 1;
+    }
+  }
   // Chromium's sandbox refuses to run as root; the message view has no
   // page scripts, so running it unsandboxed there is the lesser evil.
   if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) {

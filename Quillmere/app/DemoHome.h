@@ -1,0 +1,32 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace quillmere {
+
+// The folders a demo runs in instead of the user's: a fresh private folder
+// under the temporary directory stands in for the XDG config, data, cache
+// and state homes, so the demo's settings, database, caches and whatever
+// the libraries keep there (Qt's, the web engine's) neither read nor
+// change the user's. Made before anything reads those variables (before
+// the application object); the previous values come back and the folder
+// goes when the object does. Main thread; one at a time.
+class DemoHome {
+ public:
+  // Throws std::filesystem::filesystem_error when the folder can't be made.
+  DemoHome();
+  ~DemoHome();
+  DemoHome(const DemoHome&) = delete;
+  DemoHome& operator=(const DemoHome&) = delete;
+
+  const std::filesystem::path& folder() const { return folder_; }
+
+ private:
+  std::filesystem::path folder_;
+  std::map<std::string, std::optional<std::string>> previous_;
+};
+
+}  // namespace quillmere

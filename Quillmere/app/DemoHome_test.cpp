@@ -1,0 +1,47 @@
+// The demo's stand-in homes: every folder Quillmere and the libraries keep
+// files in points into one private folder for as long as the demo runs.
+#include "app/DemoHome.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+#include "platform/Paths.h"
+#include "tests/support/TempDir.h"
+
+namespace quillmere {
+namespace {
+
+bool isInside(const std::filesystem::path& path, const std::filesystem::path& folder) {
+  const auto relative = path.lexically_relative(folder);
+  return !relative.empty() && *relative.begin() != "..";
+}
+
+TEST(DemoHome, EveryHomeIsAPrivateFolderOfItsOwnUntilItEnds) {
+  testing::ScopedHome home;
+  ::setenv("XDG_STATE_HOME", (home.home() / "state").c_str(), 1);
+  std::filesystem::path folder;
+  {
+    DemoHome demo;
+    folder = demo.folder();
+    struct stat info{};
+    ASSERT_EQ(::stat(folder.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EXPECT_FALSE(isInside(folder, home.home()));
+    for (const auto& path : {Paths::settingsFile(), Paths::applicationSupport(), Paths::mailDatabase(),
+                             Paths::caches(), Paths::configHome() / "autostart",
+                             std::filesystem::path(std::getenv("XDG_STATE_HOME"))}) {
+      SCOPED_TRACE(path);
+      EXPECT_TRUE(isInside(path, folder));
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder));
+  EXPECT_EQ(Paths::settingsFile(), home.home() / ".config/Quillmere/settings.json");
+  EXPECT_EQ(std::getenv("XDG_CONFIG_HOME"), nullptr);
+  EXPECT_EQ(std::filesystem::path(std::getenv("XDG_STATE_HOME")), home.home() / "state");
+  ::unsetenv("XDG_STATE_HOME");
+}
+
+}  // namespace
+}  // namespace quillmere
