@@ -1,8 +1,10 @@
 #include "store/DemoData.h"
 
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <map>
+#include <optional>
 #include <utility>
 
 #include "model/Error.h"
@@ -110,9 +112,23 @@ void DemoData::seed(Store& store, int count, Date now) {
   auto uidCounter = static_cast<std::uint32_t>(static_cast<std::uint64_t>(count) * 2 + 10);
   std::map<std::pair<size_t, std::int64_t>, std::vector<IncomingHeader>> headers;  // (account, folder)
   std::vector<DemoBody> bodies;
+  // Where each generated header went, so that the mail of one sender to one
+  // account can be made one conversation once all of it is known.
+  struct Placed {
+    std::pair<size_t, std::int64_t> list;
+    size_t index = 0;
+  };
+  auto place = [&](size_t accountIndex, std::int64_t folderID, IncomingHeader header) {
+    auto& list = headers[{accountIndex, folderID}];
+    list.push_back(std::move(header));
+    return Placed{{accountIndex, folderID}, list.size() - 1};
+  };
+  // Per (account, template), newest first: each message and its reply.
+  std::map<std::pair<size_t, size_t>, std::vector<std::pair<Placed, std::optional<Placed>>>> occurrences;
 
   for (int j = 0; j < count; ++j) {
-    const auto& mailTemplate = templates[j < 12 ? j : random.below(12)];
+    const size_t templateIndex = j < 12 ? static_cast<size_t>(j) : random.below(12);
+    const auto& mailTemplate = templates[templateIndex];
     size_t accountIndex = j < 4 ? static_cast<size_t>(j % 4) : random.below(accounts.size());
     const auto& account = accounts[accountIndex];
     auto role = roleFor(j, random.below(100));
@@ -134,7 +150,8 @@ void DemoData::seed(Store& store, int count, Date now) {
     header.from = fromUser ? account.fromAddress() : mailTemplate.sender();
     header.to = {fromUser ? mailTemplate.sender() : account.fromAddress()};
     header.draft = role == FolderRole::drafts;
-    headers[{accountIndex, folderID}].push_back(header);
+    const Placed message = place(accountIndex, folderID, header);
+    std::optional<Placed> answer;
     bodies.push_back({folderID, header.uid, mailTemplate.body});
 
     if (mailTemplate.replyable && role == FolderRole::inbox && random.below(2) == 0) {
@@ -147,13 +164,31 @@ void DemoData::seed(Store& store, int count, Date now) {
       reply.subject = "Re: " + std::string(mailTemplate.subject);
       reply.from = account.fromAddress();
       reply.to = {mailTemplate.sender()};
-      reply.date = base.adding(kReplyDelay);
+      // Answered a while later, but never after now: replies to the newest
+      // mail come halfway between it and now.
+      reply.date = base.adding(std::min(kReplyDelay, now.secondsSince(base) / 2));
       reply.seen = true;
-      headers[{accountIndex, sentID}].push_back(reply);
+      answer = place(accountIndex, sentID, reply);
       bodies.push_back({sentID, reply.uid, DemoTemplates::kReplyText});
     }
+    occurrences[{accountIndex, templateIndex}].emplace_back(message, answer);
 
     base = base.adding(-(j <= 13 ? random.inRange(900, 5400) : random.inRange(1800, 36000)));
+  }
+
+  // The same mail to the same account again belongs to the conversation it
+  // started, as a sender's follow-ups do, instead of listing as a copy of
+  // it. Every later message (and reply) names the oldest first, so each
+  // joins it whichever folder is stored first.
+  auto at = [&](const Placed& placed) -> IncomingHeader& { return headers[placed.list][placed.index]; };
+  for (const auto& [key, group] : occurrences) {
+    const std::string root = at(group.back().first).messageID;
+    for (size_t i = 0; i + 1 < group.size(); ++i) {
+      IncomingHeader& message = at(group[i].first);
+      message.inReplyTo = root;
+      message.references = {root};
+      if (group[i].second) at(*group[i].second).references = {root, message.messageID};
+    }
   }
 
   for (const auto& [key, list] : headers) store.insertHeaders(list, accounts[key.first].id, key.second);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -46,6 +47,8 @@ std::string role(Store& store, const DemoRow& row) {
     if (folder.path == row.folderPath) return std::string(rawValue(folder.role));
   return "?";
 }
+
+bool isReply(const DemoRow& row) { return row.messageID.find("-reply@") != std::string::npos; }
 
 int messageNumber(const DemoRow& row) {  // j of "<demo-j@...>" or "<demo-j-reply@...>"
   return std::stoi(row.messageID.substr(6));
@@ -110,7 +113,7 @@ TEST(DemoData, TheFixedShapeOfTheMailbox) {
   DemoData::seed(store, 600, kNow);
   auto rows = demoRows(store);
   std::map<int, DemoRow> messages, replies;
-  for (const auto& row : rows) (row.inReplyTo.empty() ? messages : replies).emplace(messageNumber(row), row);
+  for (const auto& row : rows) (isReply(row) ? replies : messages).emplace(messageNumber(row), row);
   ASSERT_EQ(messages.size(), 600u);
   EXPECT_FALSE(replies.empty());
 
@@ -146,9 +149,11 @@ TEST(DemoData, TheFixedShapeOfTheMailbox) {
     EXPECT_EQ(role(store, reply), "sent");
     EXPECT_EQ(role(store, message), "inbox");
     EXPECT_EQ(reply.uid, message.uid - 1);
-    EXPECT_DOUBLE_EQ(reply.date, message.date + 1500);
+    // 1500 seconds later, or halfway to now when that would be later than now.
+    EXPECT_DOUBLE_EQ(reply.date, message.date + std::min(1500.0, (kNow.secondsSince1970 - message.date) / 2));
+    EXPECT_LT(reply.date, kNow.secondsSince1970);
     EXPECT_EQ(reply.inReplyTo, message.messageID);
-    EXPECT_EQ(reply.refs, message.messageID);
+    EXPECT_TRUE(reply.refs.ends_with(message.messageID)) << reply.refs;
     EXPECT_EQ(reply.subject, "Re: " + message.subject);
     EXPECT_EQ(reply.seen, 1);
     EXPECT_TRUE(reply.body.starts_with("Thanks, this is helpful."));
@@ -161,6 +166,16 @@ TEST(DemoData, TheFixedShapeOfTheMailbox) {
         "WHERE r.inReplyTo != '' AND m.threadKey != r.threadKey");
   });
   EXPECT_EQ(unthreaded, 0);
+
+  // A sender's mail to one account is one conversation, not a list of
+  // copies of it: no account lists two conversations from the same sender
+  // with the same subject.
+  auto copies = store.writer().read([](sql::Connection& c) {
+    return *c.int64(
+        "SELECT COUNT(*) FROM (SELECT 1 FROM message WHERE messageId NOT LIKE '%-reply@%' "
+        "GROUP BY accountId, fromEmail, subject HAVING COUNT(DISTINCT threadKey) > 1)");
+  });
+  EXPECT_EQ(copies, 0);
 }
 
 TEST(DemoData, SamplesCarryWhatTheTextRulesLookFor) {
