@@ -1,7 +1,9 @@
 #include "engine/MailEngine.h"
 
 #include <chrono>
+#include <stop_token>
 #include <thread>
+#include <utility>
 
 #include "engine/ConnectFailure.h"
 #include "engine/MicrosoftTokens.h"
@@ -14,12 +16,27 @@
 namespace quillmere {
 
 struct MailEngine::Shared {
+  // State below is protected by lock.
   std::mutex lock;
   std::map<std::string, std::shared_ptr<AccountSession>> sessions;
   StatusMap statuses;
   std::map<std::string, std::string> currentSessionTokens;
   std::map<std::string, std::shared_future<void>> lifecycle;
   std::map<std::string, Stream<StatusMap>::Producer> listeners;
+  // Raised for an account by every start, replacement and removal, so a
+  // start still reading the keyring knows when it has been overtaken.
+  std::map<std::string, std::uint64_t> starts;
+  bool closing = false;  // the engine is going: nothing starts any more
+
+  // Ends keyring lookups still waiting when the engine goes.
+  std::stop_source stopping;
+
+  // A session for the account, not started, reporting here; and its token.
+  static std::pair<std::shared_ptr<AccountSession>, std::string> newSession(
+      const std::shared_ptr<Shared>& self, const Account& account, const std::string& secret,
+      const std::shared_ptr<Store>& store, const OutgoingFactory& outgoing, const SessionTiming& timing);
+  // The missing-password (or Microsoft sign-in) status of the account.
+  void reportMissingSecret(const Account& account);
 
   void publish() {
     StatusMap copy;
@@ -73,11 +90,13 @@ MailEngine::MailEngine(std::shared_ptr<Store> store, OutgoingFactory outgoing, S
 
 MailEngine::~MailEngine() {
   sendTimer_.reset();  // no wake-up runs while the sessions stop
+  shared_->stopping.request_stop();
   std::map<std::string, std::shared_ptr<AccountSession>> sessions;
   std::map<std::string, std::shared_future<void>> lifecycle;
   std::map<std::string, Stream<StatusMap>::Producer> listeners;
   {
     std::lock_guard guard(shared_->lock);
+    shared_->closing = true;
     sessions.swap(shared_->sessions);
     lifecycle.swap(shared_->lifecycle);
     listeners.swap(shared_->listeners);
@@ -95,7 +114,61 @@ void MailEngine::start() {
     accounts = store_->accounts();
   } catch (...) {
   }
-  for (const auto& account : accounts) startSession(account, std::nullopt);
+  // The keyring can keep a caller waiting (an unlock prompt, a Secret
+  // Service that never answers): each account reads its secret on its own
+  // lifecycle task, so start() returns at once.
+  for (const auto& account : accounts) {
+    std::lock_guard guard(shared_->lock);
+    const std::uint64_t start = ++shared_->starts[account.id];
+    std::optional<std::shared_future<void>> previous;
+    if (auto last = shared_->lifecycle.find(account.id); last != shared_->lifecycle.end()) previous = last->second;
+    shared_->lifecycle[account.id] = task([this, account, start, previous, stop = shared_->stopping.get_token()] {
+      if (previous) previous->wait();
+      auto secret = Keychain::password(account.id, stop);
+      if (!secret) {
+        {
+          std::lock_guard guard(shared_->lock);
+          if (shared_->closing || shared_->starts[account.id] != start) return;
+        }
+        shared_->reportMissingSecret(account);
+        return;
+      }
+      auto [created, token] = Shared::newSession(shared_, account, *secret, store_, outgoing_, timing_);
+      std::shared_ptr<AccountSession> replaced;
+      {
+        std::lock_guard guard(shared_->lock);
+        if (shared_->closing || shared_->starts[account.id] != start) return;  // dropped before it started
+        if (auto old = shared_->sessions.find(account.id); old != shared_->sessions.end()) replaced = old->second;
+        shared_->sessions[account.id] = created;
+        shared_->currentSessionTokens[account.id] = token;
+      }
+      if (replaced) replaced->stop();
+      created->start();  // does nothing once the session was stopped
+    });
+  }
+}
+
+void MailEngine::Shared::reportMissingSecret(const Account& account) {
+  Log::sync().error("no password in keyring for account");
+  setStatus(SyncStatus::authFailed(account.authKind == AuthKind::microsoftOAuth
+                                       ? "This account needs you to sign in to Microsoft again."
+                                       : "The password for this account is missing from your keyring."),
+            account.id, std::nullopt);
+}
+
+std::pair<std::shared_ptr<AccountSession>, std::string> MailEngine::Shared::newSession(
+    const std::shared_ptr<Shared>& self, const Account& account, const std::string& secret,
+    const std::shared_ptr<Store>& store, const OutgoingFactory& outgoing, const SessionTiming& timing) {
+  Log::sync().info("starting session for %s account", std::string(rawValue(account.provider)).c_str());
+  std::string token = UUID::random().uuidString();
+  std::weak_ptr<Shared> weak = self;
+  auto report = [weak, accountID = account.id, token](const SyncStatus& status) {
+    Log::sync().info("status: %s", textualForm(status).c_str());
+    if (auto shared = weak.lock()) shared->setStatus(status, accountID, token);
+  };
+  auto created = std::make_shared<AccountSession>(account, secret, store, report,
+                                                  outgoing ? outgoing() : std::make_shared<SessionOutgoing>(), timing);
+  return {std::move(created), std::move(token)};
 }
 
 void MailEngine::add(const Account& account, const std::string& password) {
@@ -127,23 +200,12 @@ void MailEngine::startSession(const Account& account, const std::optional<std::s
   std::optional<std::string> secret = password;
   if (!secret) secret = Keychain::password(account.id);
   if (!secret) {
-    Log::sync().error("no password in keyring for account");
-    shared_->setStatus(SyncStatus::authFailed(account.authKind == AuthKind::microsoftOAuth
-                                                  ? "This account needs you to sign in to Microsoft again."
-                                                  : "The password for this account is missing from your keyring."),
-                       account.id, std::nullopt);
+    shared_->reportMissingSecret(account);
     return;
   }
-  Log::sync().info("starting session for %s account", std::string(rawValue(account.provider)).c_str());
-  std::string token = UUID::random().uuidString();
-  std::weak_ptr<Shared> weak = shared_;
-  auto report = [weak, accountID = account.id, token](const SyncStatus& status) {
-    Log::sync().info("status: %s", textualForm(status).c_str());
-    if (auto shared = weak.lock()) shared->setStatus(status, accountID, token);
-  };
-  auto created = std::make_shared<AccountSession>(account, *secret, store_, report,
-                                                  outgoing_ ? outgoing_() : std::make_shared<SessionOutgoing>(), timing_);
+  auto [created, token] = Shared::newSession(shared_, account, *secret, store_, outgoing_, timing_);
   std::lock_guard guard(shared_->lock);
+  ++shared_->starts[account.id];  // a start still reading the keyring gives way
   std::shared_ptr<AccountSession> replaced;
   if (auto old = shared_->sessions.find(account.id); old != shared_->sessions.end()) replaced = old->second;
   shared_->sessions[account.id] = created;
@@ -168,6 +230,7 @@ void MailEngine::remove(const std::string& accountID) {
   std::shared_future<void> stopping;
   {
     std::lock_guard guard(shared_->lock);
+    ++shared_->starts[accountID];
     shared_->statuses.erase(accountID);
     shared_->currentSessionTokens.erase(accountID);
     std::shared_ptr<AccountSession> removed;

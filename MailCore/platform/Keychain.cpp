@@ -53,11 +53,17 @@ void setPassword(std::string_view secret, std::string_view accountID) {
   throw KeychainError(status, message);
 }
 
-std::optional<std::string> password(std::string_view accountID) {
+std::optional<std::string> password(std::string_view accountID, std::stop_token stop) {
   const std::string account(accountID);
   GError* error = nullptr;
-  SecretValue* value = secret_password_lookup_binary_sync(schema(), nullptr, &error, "service", kApplicationID,
-                                                          "account", account.c_str(), nullptr);
+  GCancellable* cancellable = g_cancellable_new();
+  SecretValue* value = nullptr;
+  {
+    std::stop_callback cancel(stop, [cancellable] { g_cancellable_cancel(cancellable); });
+    value = secret_password_lookup_binary_sync(schema(), cancellable, &error, "service", kApplicationID, "account",
+                                               account.c_str(), nullptr);
+  }
+  g_object_unref(cancellable);
   g_clear_error(&error);
   if (!value) return std::nullopt;
   gsize length = 0;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -38,8 +39,9 @@ namespace Keychain {
 void setPassword(std::string_view secret, std::string_view accountID);
 
 // The stored secret, with bytes that are not UTF-8 replaced by U+FFFD; no
-// value when there is none or the keyring cannot be read.
-std::optional<std::string> password(std::string_view accountID);
+// value when there is none or the keyring cannot be read. A stop requested
+// on `stop` ends a lookup still waiting for the keyring, with no value.
+std::optional<std::string> password(std::string_view accountID, std::stop_token stop = {});
 
 // Removes the account's item if there is one; failures are ignored.
 void deletePassword(std::string_view accountID);

@@ -39,9 +39,13 @@ void ThreadListModel::setApp(AppModel* app) {
     // A reload always delivers a first snapshot, also one equal to the
     // list before, and none of a text replaced since.
     connect(app_, &AppModel::snapshotApplied, this, [this] {
+      listArrived_ = true;
       listedQueryIsEmpty_ = queryIsEmpty(*app_);
       scheduleRedraw();
     });
+    // The accounts come with the first list: a model that knows them has
+    // had one, before this pane was made.
+    listArrived_ = !app_->accounts().empty();
     listedQueryIsEmpty_ = queryIsEmpty(*app_);
     redraw();
     syncSearchFocus();
@@ -63,7 +67,8 @@ void ThreadListModel::scheduleRedraw() {
 void ThreadListModel::redraw() {
   if (!app_) return;
   table_->update(value());
-  const bool empty = app_->threads().empty();
+  // Before the first list arrives nothing is known: no empty state.
+  const bool empty = listArrived_ && app_->threads().empty();
   if (empty != isEmpty_) {
     isEmpty_ = empty;
     Q_EMIT isEmptyChanged();

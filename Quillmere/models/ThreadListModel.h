@@ -144,7 +144,10 @@ class ThreadListModel : public QObject {
   QPointer<AppModel> app_;
   ThreadTableModel* table_;  // owned as a child
   bool redrawPending_ = false;
-  bool isEmpty_ = true;
+  bool isEmpty_ = false;
+  // A list has arrived since the model started: only then is an empty one
+  // worth an empty state.
+  bool listArrived_ = false;
   bool isShown_ = false;
   Texts texts_;
   // The model's list as last handed over, shared with the table's rows.

@@ -14,7 +14,22 @@
 namespace quillmere {
 namespace {
 
+using testing::AppModelFixture;
 using testing::waitUntil;
+
+// At start the model's list is empty only because none has arrived yet:
+// the pane claims no empty state ("All caught up") until one has.
+TEST_F(AppModelFixture, NoEmptyStateBeforeTheFirstListArrives) {
+  ThreadListModel pane(model.get());
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(pane.isEmpty());
+  EXPECT_EQ(pane.table()->rowCount(), 0);
+  model->reload(false);
+  EXPECT_TRUE(waitUntil([&] {
+    QCoreApplication::processEvents();
+    return pane.isEmpty();
+  }));
+}
 
 class ListPaneModelTest : public testing::AppModelFixture {
  protected:
