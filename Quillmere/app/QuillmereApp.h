@@ -62,6 +62,8 @@ class QuillmereApp : public QObject {
   void scheduleWarmUp(bool windowShown);
   void reportFirstFrame();
   QQuickWindow* createWindow(const char* component, QVariantMap properties = {});
+  // Moves a window about to be shown inside the free area of the screen.
+  void placeInsideScreen(QWindow* window) const;
 
   std::function<void()> warmUp_;
   bool warmUpDue_ = false;

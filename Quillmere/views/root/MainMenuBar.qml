@@ -23,7 +23,9 @@ MenuBar {
             readonly property var command: bar.items[modelData]
             sequence: command ? command.shortcut : ""
             enabled: command ? command.enabled : false
-            context: Qt.WindowShortcut
+            // Quitting works from every window (settings, the tray panel,
+            // previews); the rest act on the main window's content.
+            context: modelData === "quit" ? Qt.ApplicationShortcut : Qt.WindowShortcut
             onActivated: bar.commands.trigger(modelData)
         }
     }
