@@ -1,6 +1,9 @@
 // MailEngine::verify: tries an account's settings for real, step by step,
 // on short-lived connections of its own.
+#include <optional>
+
 #include "engine/ConnectFailure.h"
+#include "engine/ImplicitTLSWatch.h"
 #include "engine/MailEngine.h"
 #include "engine/ServerSettings.h"
 #include "engine/TimeLimit.h"
@@ -13,12 +16,26 @@ namespace {
 
 constexpr std::chrono::seconds kListLimit{30};
 
+// Connects within the reach limit; a port reached in the clear that turns
+// out to speak TLS from the first byte ends the wait for its greeting early,
+// as a time-out.
+void reach(const ServerAddress& server, const std::function<void()>& connect, const std::function<void()>& cancel) {
+  std::optional<ImplicitTLSWatch> watch;
+  if (server.security != ConnectionSecurity::tls) watch.emplace(server, cancel);
+  try {
+    withTimeout(kConnectLimit, connect, cancel);
+  } catch (...) {
+    if (watch && watch->found()) throw TimeoutError();
+    throw;
+  }
+}
+
 void verifyIMAP(const Account& account, const std::string& password, const std::function<void(ConnectStage)>& stage) {
   imap::ImapClient client(imapSettings(account));
   auto cancel = [&client] { client.cancel(); };
   stage(ConnectStage::reaching);
   try {
-    withTimeout(kConnectLimit, [&] { client.connect(); }, cancel);
+    reach(account.imapServer(), [&] { client.connect(); }, cancel);
   } catch (...) {
     throw ConnectFailure::unreachable(account.imapHost);
   }
@@ -56,7 +73,7 @@ void verifySMTP(const Account& account, const std::string& password, const std::
   SmtpClient client(smtpOptions(account));
   auto cancel = [&client] { client.cancel(); };
   try {
-    withTimeout(kConnectLimit, [&] { client.connect(); }, cancel);
+    reach(account.smtpServer(), [&] { client.connect(); }, cancel);
     withTimeout(kSignInLimit, [&] { signIn(client, account, password); }, cancel);
   } catch (const std::exception& error) {
     try {

@@ -110,6 +110,15 @@ TEST_F(ConnectionTest, FailuresNameTheirStepAndSentence) {
       {"dropped at LOGIN", on(*dropping), "alice-password", signingIn, "127.0.0.1 could not be reached."},
       {"BYE at LOGIN", on(*saysBye), "alice-password", signingIn, "127.0.0.1 could not be reached."},
       {"BYE refusing LOGIN", on(*refusesByBye), "alice-password", signingIn, "The server rejected the password."},
+      // Ports that speak TLS from the first byte never greet in the clear.
+      {"TLS port tried with STARTTLS", [](Account& a) { a.imapPort = imap_->imapsPort(); }, "alice-password",
+       reaching, "localhost could not be reached."},
+      {"TLS port tried in the clear", [](Account& a) {
+         a.imapPort = imap_->imapsPort();
+         a.imapSecurity = ConnectionSecurity::plain;
+       }, "alice-password", reaching, "localhost could not be reached."},
+      {"TLS SMTP port tried with STARTTLS", [](Account& a) { a.smtpSecurity = ConnectionSecurity::startTLS; },
+       "alice-password", sending, "The server took too long to answer."},
   };
   for (const auto& c : cases) {
     Account changed = account();
@@ -121,6 +130,9 @@ TEST_F(ConnectionTest, FailuresNameTheirStepAndSentence) {
     if (c.lastStage == sending) {
       EXPECT_EQ(outcome.failure->kind(), ConnectFailure::Kind::sendingFailed) << c.what;
       EXPECT_FALSE(userMessage(*outcome.failure).empty());
+      if (!c.message.empty()) {
+        EXPECT_EQ(userMessage(*outcome.failure), c.message) << c.what;
+      }
     } else {
       EXPECT_EQ(userMessage(*outcome.failure), c.message) << c.what;
     }
