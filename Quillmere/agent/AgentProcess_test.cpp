@@ -2,6 +2,8 @@
 // sparse environment agents start it with.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <fstream>
 
 #include <nlohmann/json.hpp>
@@ -169,6 +171,72 @@ TEST_F(AgentProcess, SharingAndDatabaseAreCheckedOnEveryCall) {
   ASSERT_TRUE(finished);
   EXPECT_EQ(finished->exitStatus, 0);
   EXPECT_EQ(finished->output, "");
+}
+
+// The id comes back as the very text the request carried, whatever its size
+// or form; a line with anything after its object, a NUL as much as text, is
+// no message.
+TEST_F(AgentProcess, IdsComeBackAsSentAndTrailingBytesDropTheLine) {
+  struct Case {
+    std::string line;
+    std::string answer;  // empty: no answer
+  };
+  auto pong = [](const std::string& id) { return "{\"id\":" + id + ",\"jsonrpc\":\"2.0\",\"result\":{}}\n"; };
+  std::vector<Case> cases = {
+      {"{\"id\":123456789012345678901234567890,\"method\":\"ping\"}", pong("123456789012345678901234567890")},
+      {"{\"id\":1e400,\"method\":\"ping\"}", pong("1e400")},
+      {"{\"id\":-1E-400,\"method\":\"ping\"}", pong("-1E-400")},
+      {"{\"id\":0.10000000000000000001,\"method\":\"ping\"}", pong("0.10000000000000000001")},
+      {"{\"method\":\"ping\", \"id\" : 18446744073709551616 }", pong("18446744073709551616")},
+      {"{\"id\":1,\"\\u0069d\":2.50,\"method\":\"ping\"}", pong("2.50")},
+      {"{\"id\":[1e400],\"method\":\"ping\"}", ""},
+      {"{\"id\":01,\"method\":\"ping\"}", ""},
+      {"{\"id\":-,\"method\":\"ping\"}", ""},
+      {"{\"id\":99,\"method\":\"nope\"}",
+       "{\"error\":{\"code\":-32601,\"message\":\"Unknown method nope\"},\"id\":99,\"jsonrpc\":\"2.0\"}\n"},
+      {"{\"id\":7,\"method\":\"ping\"}  \t", pong("7")},
+      {"{\"id\":8,\"method\":\"ping\"}" + std::string(1, '\0'), ""},
+      {"{\"id\":9,\"method\":\"ping\"}" + std::string(1, '\0') + "tail", ""},
+      {"{\"id\":10,\"method\":\"ping\"} tail", ""},
+      {"{\"id\":11,\"method\":\"ping\"}{}", ""},
+  };
+  for (const auto& c : cases) {
+    auto finished = run(c.line + "\n");
+    ASSERT_TRUE(finished) << c.line;
+    EXPECT_EQ(finished->exitStatus, 0) << c.line;
+    EXPECT_EQ(finished->output, c.answer) << c.line;
+  }
+}
+
+// A database another process holds exclusively gets an answer soon, saying
+// it is busy, rather than one about a missing database after long waits.
+TEST_F(AgentProcess, DatabaseHeldByAnotherWriterAnswersBusy) {
+  { Store created(databasePath()); }
+  setSharing(true);
+  sqlite3* writer = nullptr;
+  ASSERT_EQ(sqlite3_open(databasePath().c_str(), &writer), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(writer, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; CREATE TABLE held(x);", nullptr,
+                         nullptr, nullptr),
+            SQLITE_OK)
+      << sqlite3_errmsg(writer);
+
+  ChildProcess child(executable(), {"--mcp"}, environment());
+  for (int id : {1, 2}) {
+    child.write(call(id, "list_unread"));
+    // The reads give up on the lock in about a second; the old ten-second
+    // waits end well past this limit.
+    auto answer = child.readLine(std::chrono::seconds(8));
+    ASSERT_TRUE(answer) << id;
+    EXPECT_EQ(textOf(*answer), "Quillmere's mail database is busy right now. Try again in a moment.");
+  }
+
+  sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(writer);
+  child.write(call(3, "list_unread"));
+  auto answer = child.readLine();
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(textOf(*answer), "Nothing unread.");
+  ASSERT_TRUE(child.finish());
 }
 
 }  // namespace

@@ -40,12 +40,17 @@ MCPServer::Environment MCPServer::standardEnvironment() {
 MCPServer::MCPServer(int outputFD, Environment environment)
     : outputFD_(outputFD), environment_(std::move(environment)) {}
 
-void MCPServer::handle(const nlohmann::json& message) {
+void MCPServer::handle(const nlohmann::json& message, const std::optional<std::string>& idText) {
   if (!message.is_object()) return;
   auto idMember = message.find("id");
   // Notifications (no "id", even a "tools/call") get no answer and run nothing.
   if (idMember == message.end()) return;
-  const nlohmann::json& id = *idMember;
+  std::string id;
+  try {
+    id = idText ? *idText : idMember->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  } catch (...) {
+    return;  // an id that cannot be written back gets no answer
+  }
   auto methodMember = message.find("method");
   std::string method = methodMember != message.end() && methodMember->is_string() ? methodMember->get<std::string>() : "";
   auto paramsMember = message.find("params");
@@ -66,24 +71,29 @@ void MCPServer::handle(const nlohmann::json& message) {
     send(id, {{"content", nlohmann::json::array({{{"type", "text"}, {"text", result.text}}})},
               {"isError", result.isError}});
   } else {
-    write({{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", -32601}, {"message", "Unknown method " + method}}}});
+    sendError(id, {{"code", -32601}, {"message", "Unknown method " + method}});
   }
 }
 
-void MCPServer::send(const nlohmann::json& id, nlohmann::json result) {
-  write({{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}});
-}
+void MCPServer::send(const std::string& id, const nlohmann::json& result) { write(id, "result", result); }
 
-void MCPServer::write(const nlohmann::json& response) {
-  std::string line;
+void MCPServer::sendError(const std::string& id, const nlohmann::json& error) { write(id, "error", error); }
+
+void MCPServer::write(const std::string& id, const char* member, const nlohmann::json& value) {
+  std::string text;
   try {
     // Stored mail may hold invalid UTF-8: it goes out as U+FFFD rather than
     // leaving the client waiting for an answer that never comes.
-    line = response.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   } catch (...) {
     return;
   }
-  line += '\n';
+  // Put together by hand so that the id goes back as the very text it came
+  // as; members in the library's (sorted) order, as before.
+  std::string memberText = "\"" + std::string(member) + "\":" + text;
+  std::string line = std::string_view(member) < "id"
+                         ? "{" + memberText + ",\"id\":" + id + ",\"jsonrpc\":\"2.0\"}\n"
+                         : "{\"id\":" + id + ",\"jsonrpc\":\"2.0\"," + memberText + "}\n";
   const char* data = line.data();
   size_t left = line.size();
   while (left > 0) {
@@ -103,12 +113,20 @@ void MCPServer::write(const nlohmann::json& response) {
   }
 }
 
+bool MCPServer::isBusy(const sql::DatabaseError& error) {
+  int primary = error.code() & 0xff;
+  return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
 std::shared_ptr<Store> MCPServer::openStore() {
   if (store_) return store_;
+  storeBusy_ = false;
   try {
     store_ = std::make_shared<Store>(Store::ReadOnly{}, environment_.databasePath);
+  } catch (const sql::DatabaseError& error) {
+    // Not there yet, not readable or locked: the next tool call tries again.
+    storeBusy_ = isBusy(error);
   } catch (...) {
-    // Not there yet, or not readable: the next tool call tries again.
   }
   return store_;
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -46,7 +48,9 @@ class MCPServer {
   MCPServer(int outputFD, Environment environment);
 
   // Answers one message: writes zero or one response line. Never throws.
-  void handle(const nlohmann::json& message);
+  // `idText`, when given, is the exact JSON text of the message's id as it
+  // arrived, echoed in place of the parsed id (see MCPLine).
+  void handle(const nlohmann::json& message, const std::optional<std::string>& idText = std::nullopt);
 
   // Whether a tool call has opened the database yet.
   bool hasOpenStore() const { return store_ != nullptr; }
@@ -59,14 +63,25 @@ class MCPServer {
       "\u201CAllow AI agents to read my mail\u201D.";
   static constexpr const char* kNoDatabaseText =
       "Quillmere's mail database couldn't be opened. Open Quillmere once and try again.";
+  // Another process holds the database's lock for longer than kBusyWait.
+  static constexpr const char* kBusyDatabaseText =
+      "Quillmere's mail database is busy right now. Try again in a moment.";
+  // How long a read of the agent mode waits for a lock (runAgentServer sets
+  // it): an agent gets an answer it can act on well before it gives up.
+  static constexpr std::chrono::milliseconds kBusyWait{1000};
 
  private:
-  // Writes one success response. A response that cannot be written is dropped.
-  void send(const nlohmann::json& id, nlohmann::json result);
-  void write(const nlohmann::json& response);
+  // Writes one success response or the error response for `id`, the JSON
+  // text of the request's id. A response that cannot be written is dropped.
+  void send(const std::string& id, const nlohmann::json& result);
+  void sendError(const std::string& id, const nlohmann::json& error);
+  void write(const std::string& id, const char* member, const nlohmann::json& value);
 
-  // The open store, opening it first when needed; null when it cannot be opened.
+  // The open store, opening it first when needed; null when it cannot be
+  // opened, with storeBusy_ telling whether a lock was what stood in the way.
   std::shared_ptr<Store> openStore();
+  // Whether `error` is another connection's lock outlasting kBusyWait.
+  static bool isBusy(const sql::DatabaseError& error);
 
   // The tool list, built once per process.
   static const nlohmann::json& tools();
@@ -87,6 +102,7 @@ class MCPServer {
   int outputFD_;
   Environment environment_;
   std::shared_ptr<Store> store_;
+  bool storeBusy_ = false;
   std::unique_ptr<DateFormatter> listDates_;
   std::tuple<std::string, int, std::string> listDatesCalendar_;
 };

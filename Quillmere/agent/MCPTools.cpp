@@ -70,9 +70,12 @@ MCPServer::ToolResult MCPServer::callTool(const std::string& name, const nlohman
   }
   if (!sharing) return {kSharingOffText, true};
   auto store = openStore();
-  if (!store) return {kNoDatabaseText, true};
+  if (!store) return {storeBusy_ ? kBusyDatabaseText : kNoDatabaseText, true};
   try {
     return runTool(name, arguments, *store);
+  } catch (const sql::DatabaseError& error) {
+    if (isBusy(error)) return {kBusyDatabaseText, true};
+    return {"Couldn't read mail: " + error.localizedDescription().value_or(error.what()), true};
   } catch (const Error& error) {
     return {"Couldn't read mail: " + error.localizedDescription().value_or(error.what()), true};
   } catch (const std::exception& error) {

@@ -1,10 +1,15 @@
 #include "store/sql/Connection.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
+
+#include "store/sql/BusyTimeout.h"
 
 namespace quillmere::sql {
 namespace {
+
+std::atomic<std::chrono::milliseconds::rep> busyMilliseconds{10000};
 
 // Settings SQLite takes only before its first use in the process; should
 // something else have started SQLite already, they are left as they are.
@@ -25,6 +30,10 @@ void configureSQLiteOnce() {
 
 }  // namespace
 
+void setBusyTimeout(std::chrono::milliseconds timeout) { busyMilliseconds = timeout.count(); }
+
+std::chrono::milliseconds busyTimeout() { return std::chrono::milliseconds(busyMilliseconds.load()); }
+
 Connection::Connection(const std::string& path, Access access) {
   configureSQLiteOnce();
   int flags = SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
@@ -37,7 +46,7 @@ Connection::Connection(const std::string& path, Access access) {
     throw DatabaseError(code, message + " (" + path + ")");
   }
   sqlite3_extended_result_codes(db_, 1);
-  sqlite3_busy_timeout(db_, 10000);
+  sqlite3_busy_timeout(db_, static_cast<int>(busyTimeout().count()));
   // A commit by another connection empties this connection's page cache, so
   // one read after a change fetches every page it touches; the default 2 MB
   // cannot hold even one list computation over a large mailbox. Pages are
