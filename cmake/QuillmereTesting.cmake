@@ -52,3 +52,16 @@ function(_quillmere_discover_tests target filter labels)
     PROPERTIES TIMEOUT 600 LABELS "${labels}"
                ENVIRONMENT "${environment}")
 endfunction()
+
+# quillmere_add_fuzz_target(<source> <libraries...>): one libFuzzer program
+# named after <source>, built into fuzz/ of the build folder, where
+# scripts/fuzz.sh runs it. The libraries must carry the coverage hooks
+# (-fsanitize=fuzzer-no-link) for the fuzzer to steer by them.
+function(quillmere_add_fuzz_target source)
+  get_filename_component(name ${source} NAME_WE)
+  add_executable(${name} ${source})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_libraries(${name} PRIVATE ${ARGN})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+endfunction()
