@@ -11,8 +11,10 @@
 #include "net/imap/ImapClient.h"
 #include "net/imap/ImapError.h"
 #include "net/imap/MessageSummary.h"
+#include "net/smtp/MessageBuilder.h"
 #include "net/smtp/SmtpClient.h"
 #include "platform/Log.h"
+#include "store/StopRecovery.h"
 #include "store/Store.h"
 
 namespace quillmere::OutboxSender {
@@ -56,20 +58,26 @@ Sent sendOverSMTP(OutgoingContext& context, const OutgoingMessage& message,
 
 namespace {
 
+// Whether the folder holds a message with that Message-ID; false when the
+// server refuses the search.
+bool folderHoldsMessageID(OutgoingContext& context, const FolderRecord& folder, const std::string& messageID) {
+  imap::ImapClient& client = *context.server;
+  context.select(folder.path, client);
+  try {
+    return !client.searchHeader("Message-ID", messageID).empty();
+  } catch (const imap::ImapError& error) {
+    if (error.kind() != imap::ImapError::Kind::commandFailed) throw;
+    return false;
+  }
+}
+
 // Whether the folder already holds a message with the Message-ID of `bytes`.
 // Asked only of copies a stop may have left behind; a server that cannot
 // say gets the copy again (two copies lose less than none).
 bool folderHolds(OutgoingContext& context, const FolderRecord& folder, const std::string& bytes) {
   auto ids = imap::MessageID::parseList(imap::HeaderFields::parse(bytes).value("Message-ID").value_or(""));
   if (ids.empty()) return false;
-  imap::ImapClient& client = *context.server;
-  context.select(folder.path, client);
-  try {
-    return !client.searchHeader("Message-ID", ids.front().bracketed()).empty();
-  } catch (const imap::ImapError& error) {
-    if (error.kind() != imap::ImapError::Kind::commandFailed) throw;
-    return false;
-  }
+  return folderHoldsMessageID(context, folder, ids.front().bracketed());
 }
 
 }  // namespace
@@ -101,7 +109,7 @@ bool canCopyToSent(const OutgoingContext& context) {
 // before that leaves it for the next step to complete, which looks for the
 // copy before making it (the stop may have come after the copy).
 void finishAccepted(OutgoingContext& context, std::int64_t id, const OutgoingMessage& message,
-                    const std::string& bytes, bool copyMayBeThere) {
+                    const std::optional<std::string>& bytes, bool copyMayBeThere) {
   Store& store = *context.store;
   if (message.repliedMessageRowID) {
     try {
@@ -109,7 +117,7 @@ void finishAccepted(OutgoingContext& context, std::int64_t id, const OutgoingMes
     } catch (...) {
     }
   }
-  copyToSent(context, bytes, copyMayBeThere);
+  if (bytes) copyToSent(context, *bytes, copyMayBeThere);
   try {
     store.completeOutgoing(id);
   } catch (const std::exception& error) {
@@ -120,6 +128,32 @@ void finishAccepted(OutgoingContext& context, std::int64_t id, const OutgoingMes
     }
   }
   context.requestFullSync();
+}
+
+// Items whose sender stopped before the server answered: a copy in the
+// Sent folder (Gmail files one itself, other servers may be set up to)
+// shows the message went out, and the item is finished as sent. Without one
+// nobody can tell, so the item fails saying so instead of going out twice.
+// A server that cannot be asked now leaves them for the next step.
+void settleInterrupted(OutgoingContext& context) {
+  if (!context.server || !context.server->isConnected()) return;
+  Store& store = *context.store;
+  auto interrupted = StopRecovery::interruptedOutgoing(store, context.account.id);
+  if (interrupted.empty()) return;
+  std::optional<FolderRecord> sent;
+  for (const auto& folder : store.folders(context.account.id)) {
+    if (folder.role == FolderRole::sent && context.serverHasPath(folder.path)) {
+      sent = folder;
+      break;
+    }
+  }
+  for (const auto& item : interrupted) {
+    if (sent && folderHoldsMessageID(context, *sent, item.messageID)) {
+      finishAccepted(context, item.id, item.message, std::nullopt, true);
+    } else {
+      store.setOutgoingError(item.id, kInterruptedText);
+    }
+  }
 }
 
 }  // namespace
@@ -134,6 +168,8 @@ bool isTransient(const std::exception& error) {
 
 void sendOutbox(OutgoingContext& context) {
   Store& store = *context.store;
+  // Before the stale release, which would fail them without looking.
+  settleInterrupted(context);
   store.releaseStaleClaims(kStaleClaimAge, context.now());
   auto items = store.outbox();
   Date now = context.now();
@@ -152,7 +188,13 @@ void sendOutbox(OutgoingContext& context) {
   }
   for (const auto& item : due) {
     if (context.isCancelled()) throw CancelledError();
-    auto message = store.claimOutgoing(item.id, context.now());
+    // The Message-ID is fixed with the first claim, so a stop before the
+    // server's answer leaves it to look for in the Sent folder.
+    const auto& own = item.message.messageID;
+    std::string messageID = own && MessageBuilder::isValidMessageID(*own)
+                                ? *own
+                                : MessageBuilder::newMessageID(context.account.address);
+    auto message = StopRecovery::claimOutgoing(store, item.id, context.now(), messageID);
     if (!message) continue;
     Sent sent;
     bool delivered = false;

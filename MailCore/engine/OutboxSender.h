@@ -20,6 +20,11 @@ namespace OutboxSender {
 // Seconds a claim may stay without an outcome before it counts as stale.
 constexpr double kStaleClaimAge = 600;
 
+// The error of an item whose sender stopped before the server answered and
+// whose Message-ID the Sent folder does not hold.
+constexpr const char* kInterruptedText =
+    "Quillmere stopped while sending this, so it may have been sent. Check with the recipients before trying again.";
+
 // What went out: the message value and the bytes the server accepted.
 struct Sent {
   Email email;
@@ -50,7 +55,10 @@ bool isTransient(const std::exception& error);
 
 // One outbox step for the account: first the items a server accepted before
 // a stop get their Sent copy and \Answered (when the connection allows the
-// copy), then the due items are sent. Failed sends are recorded in the
+// copy); then the items whose send a stop cut off before the server
+// answered are finished as sent when the Sent folder holds their
+// Message-ID, else failed with kInterruptedText; then the due items are
+// sent, each claimed with the Message-ID it goes out with. Failed sends are recorded in the
 // outbox, not thrown. Throws a store error from reading, claiming or recording a
 // failure, and CancelledError when context.isCancelled() turns true
 // before the next claim.

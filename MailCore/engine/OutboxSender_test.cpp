@@ -1,6 +1,12 @@
 #include "engine/OutboxSender.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include "base/Base64.h"
 #include "engine/PushChanges.h"
@@ -10,6 +16,7 @@
 #include "tests/support/Loopback.h"
 #include "tests/support/SessionStandIn.h"
 #include "tests/support/SmtpServer.h"
+#include "tests/support/TempDir.h"
 
 namespace quillmere {
 namespace {
@@ -21,7 +28,8 @@ using testing::TestCA;
 
 Dovecot::Options users() {
   Dovecot::Options options;
-  options.users = {{"sender", "sender-password"}, {"nosent", "nosent-password"}, {"robin", "robin-password"}, {"marian", "marian-password"}};
+  options.users = {{"sender", "sender-password"}, {"nosent", "nosent-password"}, {"robin", "robin-password"},
+                   {"marian", "marian-password"}, {"friar", "friar-password"}, {"tuck", "tuck-password"}};
   return options;
 }
 
@@ -38,8 +46,9 @@ class OutboxTest : public ::testing::Test {
   }
 
   // A stand-in session whose account sends through the test SMTP server.
-  std::unique_ptr<SessionStandIn> session(const std::string& user, int smtpPort = 0) {
-    auto stand = std::make_unique<SessionStandIn>(*dovecot_, user);
+  std::unique_ptr<SessionStandIn> session(const std::string& user, int smtpPort = 0,
+                                          const std::optional<std::filesystem::path>& storePath = std::nullopt) {
+    auto stand = std::make_unique<SessionStandIn>(*dovecot_, user, storePath);
     stand->account.address = "robin@quill.example";
     stand->account.displayName = "Robin Hood";
     stand->account.aliases = {"merry@men.example"};
@@ -185,6 +194,74 @@ TEST_F(OutboxTest, AStopAfterTheServerAcceptedFinishesWithOneDeliveryAndOneCopy)
     EXPECT_TRUE(stand->store->outbox().empty());
     pushPendingChanges(restarted, stand->client());
     EXPECT_TRUE(stand->serverFlags("INBOX")[1].count("\\Answered"));
+  }
+}
+
+// The program killed after the server kept the message and before its 250
+// arrived (the server holds the reply): after a restart the message is never
+// sent again. When the Sent folder holds its Message-ID (a server that files
+// sent mail itself, as Gmail does) it counts as sent; otherwise it fails at
+// once, saying it may have gone, instead of sitting claimed for ten minutes.
+TEST_F(OutboxTest, AKillBeforeTheServersReplyNeverSendsTwiceAndSaysWhatIsKnown) {
+  struct Case {
+    const char* user;
+    bool serverFilesACopy;
+  };
+  for (const Case c : {Case{"friar", false}, Case{"tuck", true}}) {
+    SCOPED_TRACE(c.user);
+    testing::TempDir dir;
+    const auto storePath = dir / "mail.sqlite";
+    const std::string subject = std::string("Held for ") + c.user;
+    size_t before = smtp_->received().size();
+
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      try {
+        auto stand = session(c.user, 0, storePath);
+        Date now = Date::now();
+        auto context = contextOf(*stand, now);
+        OutgoingMessage message;
+        message.accountID = stand->account.id;
+        message.to = {{"", "hold-reply@castle.example"}};
+        message.subject = subject;
+        stand->store->enqueueOutgoing(message, now);
+        OutboxSender::sendOutbox(context);  // waits for the 250 until killed
+      } catch (...) {
+      }
+      ::_exit(3);
+    }
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (smtp_->received().size() == before && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended before the server kept the message";
+    ASSERT_EQ(smtp_->received().size(), before + 1);
+    if (c.serverFilesACopy) {
+      dovecot_->seed(c.user, "Sent", {smtp_->received().back().data}, "S");
+    }
+
+    auto restarted = session(c.user, 0, storePath);
+    Date now = Date::now();
+    auto context = contextOf(*restarted, now);
+    OutboxSender::sendOutbox(context);
+    OutboxSender::sendOutbox(context);
+
+    EXPECT_EQ(smtp_->received().size(), before + 1);
+    EXPECT_EQ(restarted->serverFlags("Sent").size(), c.serverFilesACopy ? 1u : 0u);
+    EXPECT_TRUE(restarted->store->acceptedOutgoing(restarted->account.id).empty());
+    auto items = restarted->store->outbox();
+    if (c.serverFilesACopy) {
+      EXPECT_TRUE(items.empty());
+    } else {
+      ASSERT_EQ(items.size(), 1u);
+      EXPECT_EQ(items[0].message.subject, subject);
+      EXPECT_FALSE(items[0].isSending);
+      EXPECT_EQ(items[0].error, OutboxSender::kInterruptedText);
+    }
   }
 }
 

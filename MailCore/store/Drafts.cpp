@@ -1,4 +1,5 @@
 #include "store/Payload.h"
+#include "store/StopRecovery.h"
 #include "store/Store.h"
 
 namespace quillmere {
@@ -19,30 +20,50 @@ std::optional<LocalDraft> draftFromRow(const sql::Row& row) {
   return LocalDraft{row.int64(0), row.text(1), std::move(*message), row.int64(3), serverUID, row.boolean(5), validity};
 }
 
+// saveDraft inside the caller's write.
+std::int64_t saveDraftIn(sql::Connection& c, std::optional<std::int64_t> id, const OutgoingMessage& message,
+                         const sql::Blob& payload, double now) {
+  if (id && c.int64("SELECT EXISTS (SELECT 1 FROM draft WHERE id = ? AND deleted = 0)", *id) == 1) {
+    // A copy uploaded for another account lives in that account's Drafts
+    // folder: a deleted row of the old account removes it there, and the
+    // draft starts without a copy, so no UID of the old folder is ever
+    // used in the new account's.
+    c.run("INSERT INTO draft (accountId, payload, updatedAt, revision, uploadedRevision, serverUID, deleted, "
+          "serverUIDValidity) SELECT accountId, payload, ?, 1, 0, serverUID, 1, serverUIDValidity FROM draft "
+          "WHERE id = ? AND accountId <> ? AND serverUID IS NOT NULL",
+          now, *id, message.accountID);
+    c.run("UPDATE draft SET serverUID = NULL, serverUIDValidity = NULL WHERE id = ? AND accountId <> ?", *id,
+          message.accountID);
+    c.run("UPDATE draft SET payload = ?, accountId = ?, updatedAt = ?, revision = revision + 1 WHERE id = ?",
+          payload, message.accountID, now, *id);
+    return *id;
+  }
+  c.run("INSERT INTO draft (accountId, payload, updatedAt) VALUES (?, ?, ?)", message.accountID, payload, now);
+  return c.lastInsertRowID();
+}
+
 }  // namespace
 
 std::int64_t Store::saveDraft(std::optional<std::int64_t> id, const OutgoingMessage& message) {
   auto payload = encodePayload(message);
   double now = clock_().secondsSince1970;
-  return writer().write([&](sql::Connection& c) {
-    if (id && c.int64("SELECT EXISTS (SELECT 1 FROM draft WHERE id = ? AND deleted = 0)", *id) == 1) {
-      // A copy uploaded for another account lives in that account's Drafts
-      // folder: a deleted row of the old account removes it there, and the
-      // draft starts without a copy, so no UID of the old folder is ever
-      // used in the new account's.
-      c.run("INSERT INTO draft (accountId, payload, updatedAt, revision, uploadedRevision, serverUID, deleted, "
-            "serverUIDValidity) SELECT accountId, payload, ?, 1, 0, serverUID, 1, serverUIDValidity FROM draft "
-            "WHERE id = ? AND accountId <> ? AND serverUID IS NOT NULL",
-            now, *id, message.accountID);
-      c.run("UPDATE draft SET serverUID = NULL, serverUIDValidity = NULL WHERE id = ? AND accountId <> ?", *id,
-            message.accountID);
-      c.run("UPDATE draft SET payload = ?, accountId = ?, updatedAt = ?, revision = revision + 1 WHERE id = ?",
-            payload, message.accountID, now, *id);
-      return *id;
-    }
-    c.run("INSERT INTO draft (accountId, payload, updatedAt) VALUES (?, ?, ?)", message.accountID, payload, now);
-    return c.lastInsertRowID();
+  return writer().write([&](sql::Connection& c) { return saveDraftIn(c, id, message, payload, now); });
+}
+
+std::optional<std::int64_t> StopRecovery::takeBackOutgoing(Store& store, std::int64_t id,
+                                                           std::optional<std::int64_t> draftID,
+                                                           const OutgoingMessage& draft, Date now) {
+  auto payload = encodePayload(draft);
+  return store.writer().write([&](sql::Connection& c) -> std::optional<std::int64_t> {
+    c.run("DELETE FROM outbox WHERE id = ? AND claimedAt IS NULL", id);
+    if (c.changes() != 1) return std::nullopt;
+    return saveDraftIn(c, draftID, draft, payload, now.secondsSince1970);
   });
+}
+
+bool StopRecovery::hasDraft(Store& store, std::int64_t id) {
+  return store.writer().read(
+      [&](sql::Connection& c) { return c.int64("SELECT EXISTS (SELECT 1 FROM draft WHERE id = ?)", id) == 1; });
 }
 
 void Store::deleteDraft(std::int64_t id) {

@@ -1,4 +1,5 @@
 #include "store/Payload.h"
+#include "store/StopRecovery.h"
 #include "store/Store.h"
 
 namespace quillmere {
@@ -62,17 +63,28 @@ int Store::releaseStaleClaims(double olderThan, Date now) {
 }
 
 std::optional<OutgoingMessage> Store::claimOutgoing(std::int64_t id, Date now) {
-  return writer().write([&](sql::Connection& c) -> std::optional<OutgoingMessage> {
+  return StopRecovery::claimOutgoing(*this, id, now, "");
+}
+
+std::optional<OutgoingMessage> StopRecovery::claimOutgoing(Store& store, std::int64_t id, Date now,
+                                                           const std::string& messageID) {
+  return store.writer().write([&](sql::Connection& c) -> std::optional<OutgoingMessage> {
+    std::optional<std::string> sendingID;
+    if (!messageID.empty()) sendingID = messageID;
     c.run(
-        "UPDATE outbox SET claimedAt = ?, attempts = attempts + 1\n"
+        "UPDATE outbox SET claimedAt = ?, attempts = attempts + 1, sendingMessageId = COALESCE(sendingMessageId, ?)\n"
         "WHERE id = ? AND claimedAt IS NULL AND error = '' AND sendAt <= ?",
-        now.secondsSince1970, id, now.secondsSince1970);
+        now.secondsSince1970, sendingID, id, now.secondsSince1970);
     if (c.changes() != 1) return std::nullopt;
     // An unreadable payload keeps its claim: the stale-claim release later
     // turns it into a failed item the user can see.
     std::optional<OutgoingMessage> message;
-    c.each("SELECT payload FROM outbox WHERE id = ?",
-           [&](const sql::Row& row) { message = decodePayload<OutgoingMessage>(row, 0); }, id);
+    c.each("SELECT payload, sendingMessageId FROM outbox WHERE id = ?",
+           [&](const sql::Row& row) {
+             message = decodePayload<OutgoingMessage>(row, 0);
+             if (message && !row.isNull(1)) message->messageID = row.text(1);
+           },
+           id);
     return message;
   });
 }
@@ -95,6 +107,24 @@ std::vector<AcceptedOutgoing> Store::acceptedOutgoing(const std::string& account
              items.push_back(AcceptedOutgoing{row.int64(0), std::move(*message), std::string(bytes.begin(), bytes.end())});
            },
            accountID);
+    return items;
+  });
+}
+
+std::vector<StopRecovery::InterruptedOutgoing> StopRecovery::interruptedOutgoing(Store& store,
+                                                                                 const std::string& accountID) {
+  return store.writer().read([&](sql::Connection& c) {
+    std::vector<InterruptedOutgoing> items;
+    c.each(
+        "SELECT id, payload, sendingMessageId FROM outbox\n"
+        "WHERE accountId = ? AND claimedAt IS NOT NULL AND acceptedBytes IS NULL AND sendingMessageId IS NOT NULL "
+        "ORDER BY id",
+        [&](const sql::Row& row) {
+          auto message = decodePayload<OutgoingMessage>(row, 1);
+          if (!message) message.emplace();  // the look-up needs only the Message-ID
+          items.push_back(InterruptedOutgoing{row.int64(0), std::move(*message), row.text(2)});
+        },
+        accountID);
     return items;
   });
 }

@@ -229,6 +229,12 @@ sql::Migrator mailDatabaseMigrator() {
         "SELECT id, subject, sender, recipients, body FROM message_fts_rows;"
         "DROP TABLE message_fts_rows;");
   });
+  // The Message-ID a sender gave the message it claimed, written with the
+  // claim, so a stop before the server's answer leaves something to look for
+  // in the Sent folder.
+  migrator.registerMigration("v16-outbox-sending-id", [](sql::Connection& c) {
+    c.execute("ALTER TABLE outbox ADD COLUMN sendingMessageId TEXT;");
+  });
   return migrator;
 }
 

@@ -34,12 +34,12 @@ TEST(StoreTest, NewFileRunsEveryMigrationInRegistrationOrder) {
     EXPECT_EQ(messageColumns.back(), "automated");
     EXPECT_EQ(columns(store, "account").back(), "aliases");
     EXPECT_EQ(columns(store, "outbox"), (std::vector<std::string>{"id", "accountId", "payload", "sendAt", "error", "claimedAt", "attempts",
-                                                                     "acceptedBytes"}));
+                                                                     "acceptedBytes", "sendingMessageId"}));
     EXPECT_EQ(columns(store, "draft").back(), "serverUIDValidity");
   }
   // Reopening runs nothing: a migration that would fail if run again is not run.
   Store again(path);
-  EXPECT_EQ(sql::Migrator::appliedIdentifiers(again.writer()).size(), 15u);
+  EXPECT_EQ(sql::Migrator::appliedIdentifiers(again.writer()).size(), 16u);
 }
 
 // Mail is private whatever the umask: a new store makes its folders 0700 and
@@ -101,7 +101,7 @@ TEST(StoreTest, FilePreparedUpToV7GetsTheLaterMigrations) {
   auto ran = mailDatabaseMigrator().migrate(*sql::Database::openFile(path));
   EXPECT_EQ(ran, (std::vector<std::string>{"v8-outbox-claim", "v9-draft-uid-validity", "v10-unread-covering",
                                            "v11-missing-body", "v12-outbox-accepted", "v13-op-message-starred",
-                                           "v14-message-list-sender", "v15-search-prefixes"}));
+                                           "v14-message-list-sender", "v15-search-prefixes", "v16-outbox-sending-id"}));
   Store store(path);
   auto row = store.writer().read([](Connection& c) {
     std::pair<bool, std::int64_t> result;
@@ -135,7 +135,8 @@ TEST(StoreTest, FilePreparedUpToV12GetsTheQueueAndStarredIndexes) {
     });
   }
   auto ran = mailDatabaseMigrator().migrate(*sql::Database::openFile(path));
-  EXPECT_EQ(ran, (std::vector<std::string>{"v13-op-message-starred", "v14-message-list-sender", "v15-search-prefixes"}));
+  EXPECT_EQ(ran, (std::vector<std::string>{"v13-op-message-starred", "v14-message-list-sender", "v15-search-prefixes",
+                                           "v16-outbox-sending-id"}));
   Store store(path);
   auto kept = store.writer().read([](Connection& c) {
     return *c.int64("SELECT (SELECT count(*) FROM op WHERE messageRowId = 7) + (SELECT flagged FROM message WHERE id = 7)");
@@ -195,7 +196,7 @@ TEST(StoreTest, FilePreparedUpToV14KeepsItsSearches) {
   EXPECT_EQ(before[7], (std::vector<std::int64_t>{2}));     // Émile without its accent
 
   auto ran = mailDatabaseMigrator().migrate(*sql::Database::openFile(path));
-  EXPECT_EQ(ran, (std::vector<std::string>{"v15-search-prefixes"}));
+  EXPECT_EQ(ran, (std::vector<std::string>{"v15-search-prefixes", "v16-outbox-sending-id"}));
   Store store(path);
   EXPECT_EQ(store.writer().read(search), before);
   auto definition = store.writer().read([](Connection& c) { return *c.text("SELECT sql FROM sqlite_master WHERE name = 'message_fts'"); });

@@ -26,7 +26,9 @@ FolderRole roleOf(const imap::Mailbox& mailbox) {
 
 }  // namespace
 
-SessionStandIn::SessionStandIn(const Dovecot& server, const std::string& user) : server_(server), user_(user) {
+SessionStandIn::SessionStandIn(const Dovecot& server, const std::string& user,
+                               const std::optional<std::filesystem::path>& storePath)
+    : store(std::make_shared<Store>(storePath)), server_(server), user_(user) {
   account = makeAccount("acct-" + user, user + "@example.test");
   account.username = user;
   store->saveAccount(account);

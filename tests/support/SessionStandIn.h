@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -16,16 +17,19 @@
 
 namespace quillmere::testing {
 
-// Stands in for an account session in tests of the outgoing steps: an
-// in-memory Store with the account, a signed-in IMAP client for one Dovecot
-// user that talks through an ImapTap (so commands can be counted), and the
-// session's bookkeeping of the selected folder and the server's paths.
+// Stands in for an account session in tests of the outgoing steps: a Store
+// with the account (in memory, or the file at `storePath`, so a second
+// stand-in can take over after the first one's process was killed), a
+// signed-in IMAP client for one Dovecot user that talks through an ImapTap
+// (so commands can be counted), and the session's bookkeeping of the
+// selected folder and the server's paths.
 class SessionStandIn {
  public:
-  SessionStandIn(const Dovecot& server, const std::string& user);
+  SessionStandIn(const Dovecot& server, const std::string& user,
+                 const std::optional<std::filesystem::path>& storePath = std::nullopt);
 
   Account account;
-  std::shared_ptr<Store> store = std::make_shared<Store>(std::nullopt);
+  std::shared_ptr<Store> store;
   std::optional<std::string> selectedPath;
   std::set<std::string> serverPaths;
   bool fullSyncWanted = false;

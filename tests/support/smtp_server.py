@@ -12,6 +12,10 @@ Scripted refusals, for the client's error paths:
   recipient local part starting "busy"    -> 451 4.3.0
   sender local part starting "reject"     -> 553 5.7.1
   data containing "X-Test-Reject: yes"    -> 554 5.6.0
+
+And one silence: a message with a recipient whose local part starts "hold"
+is kept like any other, but its 250 never comes (the client is left waiting,
+as when a program stops between the server's acceptance and its reply).
 """
 import argparse
 import asyncio
@@ -100,6 +104,8 @@ class Recorder:
         with open(stem + ".json.part", "w") as f:
             json.dump(envelope_json, f)
         os.rename(stem + ".json.part", stem + ".json")
+        if any(address.split("@")[0].startswith("hold") for address in envelope.rcpt_tos):
+            await asyncio.sleep(24 * 3600)
         return "250 2.0.0 Ok: queued as %d" % self.count
 
 
