@@ -4,6 +4,7 @@
 #include "engine/RoleFolder.h"
 #include "net/imap/ImapClient.h"
 #include "net/smtp/MessageBuilder.h"
+#include "store/StopRecovery.h"
 #include "store/Store.h"
 
 namespace quillmere::DraftUpload {
@@ -61,6 +62,15 @@ void uploadDrafts(OutgoingContext& context, imap::ImapClient& client) {
       if (appended.uidValidity != 0) validity = appended.uidValidity;
     }
     store.markDraftUploaded(draft.id, uid, draft.revision, validity);
+    if (uid && !StopRecovery::hasDraft(store, draft.id)) {
+      // Deleted during the upload (sent, or discarded) before the store
+      // knew of this copy: nothing would ever remove it.
+      try {
+        deleteServerCopy(context, client, *uid, validity, folder);
+      } catch (...) {
+        // Left behind on the server, as a stray copy.
+      }
+    }
     context.requestFullSync();
   }
 }

@@ -20,7 +20,7 @@ class DraftUploadTest : public ::testing::Test {
     TestCA::shared().trust();
     Dovecot::Options options;
     options.users.clear();
-    for (const char* name : {"fresh", "changed", "deleted", "idle", "first", "second", "recreated"}) {
+    for (const char* name : {"fresh", "changed", "deleted", "idle", "first", "second", "recreated", "sentmeanwhile"}) {
       options.users.push_back({name, std::string(name) + "-password"});
     }
     server_ = new Dovecot(options);
@@ -37,6 +37,29 @@ OutgoingMessage draft(const std::string& accountID, const std::string& subject) 
   message.subject = subject;
   message.text = "Draft text of " + subject;
   return message;
+}
+
+// Sent (or discarded) while its first copy was being appended: the draft
+// had no copy yet, so its row went at once, and the copy just appended must
+// go too, or it would stay in Drafts for good.
+TEST_F(DraftUploadTest, ADraftDeletedDuringItsFirstUploadLeavesNoCopy) {
+  SessionStandIn session(*server_, "sentmeanwhile");
+  auto id = session.store->saveDraft(std::nullopt, draft(session.account.id, "sent meanwhile"));
+  auto context = session.context();
+  auto record = context.setSelectedPath;
+  bool deleted = false;
+  // The append has returned and the copy's UID is not yet recorded.
+  context.setSelectedPath = [&](std::optional<std::string> path) {
+    if (!deleted) session.store->deleteDraft(id);
+    deleted = true;
+    record(std::move(path));
+  };
+
+  DraftUpload::uploadDrafts(context, session.client());
+
+  EXPECT_TRUE(deleted);
+  EXPECT_TRUE(session.serverFlags("Drafts").empty());
+  EXPECT_TRUE(session.store->dirtyDrafts(session.account.id).empty());
 }
 
 TEST_F(DraftUploadTest, ANewDraftIsAppendedOnceWithItsLatestSave) {

@@ -5,6 +5,7 @@
 #include "engine/HeaderPipeline.h"
 #include "engine/IncomingHeaderBuilder.h"
 #include "platform/Log.h"
+#include "store/StopRecovery.h"
 #include "store/Store.h"
 
 namespace quillmere {
@@ -91,7 +92,21 @@ void AccountSession::syncHeaders(const FolderRecord& folder, imap::ImapClient& c
     if (!summary.uid) continue;
     server.push_back({*summary.uid, summary.hasFlag("\\Seen"), summary.hasFlag("\\Flagged"), summary.hasFlag("\\Answered")});
   }
-  store_->reconcile(folder.id, UIDRange{extent.minUID, extent.maxUID}, server);
+  UIDRange range{extent.minUID, extent.maxUID};
+  store_->reconcile(folder.id, range, server);
+  // Messages inside the stored range with no row (a move confirmed only in
+  // part before the program stopped leaves such gaps): the new-mail fetch
+  // above the highest stored UID would never bring them back. Fetched run
+  // by run of consecutive UIDs.
+  auto untracked = StopRecovery::untrackedUIDs(*store_, folder.id, range, server);
+  for (size_t first = 0; first < untracked.size();) {
+    size_t last = first;
+    while (last + 1 < untracked.size() && untracked[last + 1] == untracked[last] + 1) ++last;
+    auto summaries = client.fetchByUID(untracked[first], untracked[last], headerFetchItems());
+    auto headers = headersOf(summaries, folder.path, timing_.now());
+    if (!headers.empty()) store_->insertPreparedHeaders(headers, accountID, folder.id);
+    first = last + 1;
+  }
 }
 
 void AccountSession::backfill(imap::ImapClient& client) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -88,6 +89,27 @@ void pushFlags(OutgoingContext& context, imap::ImapClient& client, const std::ve
   Log::sync().info("flag changes sent: %ld", static_cast<long>(remaining.size()));
 }
 
+// The UIDs of `uids` that the move reported no new place for and that the
+// selected source still holds (not marked \Deleted). A move that finds
+// nothing to move also reports nothing: the message may have left before
+// (a move whose confirmation a stop cut off), or nothing moved at all. Only
+// a message gone from the source may lose its row; the header sync finds
+// it in its new folder.
+std::set<std::uint32_t> stillInSource(imap::ImapClient& client, const std::vector<std::uint32_t>& uids,
+                                      const std::map<std::uint32_t, std::uint32_t>& moved) {
+  std::set<std::uint32_t> unreported;
+  for (auto uid : uids) {
+    if (!moved.count(uid)) unreported.insert(uid);
+  }
+  std::set<std::uint32_t> kept;
+  if (unreported.empty()) return kept;
+  for (const auto& summary :
+       client.fetchByUID(*unreported.begin(), *unreported.rbegin(), imap::FetchItems::flagsOnly())) {
+    if (summary.uid && unreported.count(*summary.uid) && !summary.hasFlag("\\Deleted")) kept.insert(*summary.uid);
+  }
+  return kept;
+}
+
 void pushMoves(OutgoingContext& context, imap::ImapClient& client, const std::vector<PendingOp>& batch,
                const Locations& locations) {
   Store& store = *context.store;
@@ -116,14 +138,23 @@ void pushMoves(OutgoingContext& context, imap::ImapClient& client, const std::ve
         std::vector<std::uint32_t> uids;
         for (size_t i = start; i < end; ++i) uids.push_back(entries[i].second);
         auto pairs = client.move(imap::UIDSet(uids), target->path);
+        if (context.afterMoveStep) context.afterMoveStep(0);
         // Select again so the next command sees the folder as the move left it.
         context.setSelectedPath(std::nullopt);
         context.select(key.path, client);
         std::map<std::uint32_t, std::uint32_t> moved(pairs.begin(), pairs.end());
+        auto kept = stillInSource(client, uids, moved);
+        size_t confirmed = 0;
         for (size_t i = start; i < end; ++i) {
+          const PendingOp& op = *entries[i].first;
           std::optional<std::uint32_t> newUID;
           if (auto found = moved.find(entries[i].second); found != moved.end()) newUID = found->second;
-          store.completeMove(entries[i].first->id, entries[i].first->messageRowID, key.target, newUID);
+          if (!newUID && kept.count(entries[i].second)) {
+            store.failOp(op.id);  // nothing was moved: the row stays with its move queued
+          } else {
+            store.completeMove(op.id, op.messageRowID, key.target, newUID);
+          }
+          if (context.afterMoveStep) context.afterMoveStep(++confirmed);
         }
       }
       context.requestFullSync();

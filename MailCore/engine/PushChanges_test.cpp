@@ -1,11 +1,17 @@
 #include "engine/PushChanges.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include "engine/AccountSession.h"
 #include "net/imap/ImapError.h"
 #include "tests/support/Dovecot.h"
+#include "tests/support/ScriptedImapServer.h"
 #include "tests/support/SessionStandIn.h"
 #include "tests/support/StoreSeed.h"
+#include "tests/support/TempDir.h"
 
 namespace quillmere {
 namespace {
@@ -23,7 +29,8 @@ std::vector<std::string> messages(int count, int first = 1) {
 Dovecot::Options withUsers(std::vector<std::string> removed = {}) {
   Dovecot::Options options;
   options.users.clear();
-  for (const char* name : {"flags", "collapse", "twoflags", "moves", "refused", "deletes", "gone", "order"}) {
+  for (const char* name : {"flags", "collapse", "twoflags", "moves", "refused", "deletes", "gone", "order", "undo0",
+                           "undo1", "undo3"}) {
     options.users.push_back({name, std::string(name) + "-password"});
   }
   options.removedCapabilities = std::move(removed);
@@ -158,6 +165,136 @@ TEST_F(PushChangesTest, MovesGoPerSourceAndTargetAndRowsTakeTheNewUIDs) {
     }
     EXPECT_EQ(session.selectedPath, "INBOX");
   }
+}
+
+// The UIDs of the folder's rows that the server holds the message of (no
+// move pending), ascending.
+std::vector<std::uint32_t> storedUIDs(Store& store, std::int64_t folderID) {
+  return store.writer().read([&](sql::Connection& c) {
+    std::vector<std::uint32_t> uids;
+    c.each("SELECT uid FROM message WHERE folderId = ? AND pendingFolderId IS NULL ORDER BY uid",
+           [&](const sql::Row& row) { uids.push_back(static_cast<std::uint32_t>(row.int64(0))); }, folderID);
+    return uids;
+  });
+}
+
+std::vector<std::uint32_t> keysOf(const std::map<std::uint32_t, std::set<std::string>>& flags) {
+  std::vector<std::uint32_t> uids;
+  for (const auto& [uid, set] : flags) uids.push_back(uid);
+  return uids;
+}
+
+// Archive the newest six of twelve, Undo, and the program killed while the
+// move back runs: right after the server's MOVE, or after the store
+// confirmed one or three of the six (the list's order, newest first, gives
+// the first confirmed the highest new UID). After a restart (a push, then
+// the header sync) every message is in the inbox exactly once, locally as
+// on the server.
+TEST_F(PushChangesTest, AKillWhileAnUndoneArchiveMovesBackLosesNothing) {
+  struct Case {
+    const char* user;
+    size_t killAfterConfirmed;
+  };
+  for (const Case c : {Case{"undo0", 0}, Case{"undo1", 1}, Case{"undo3", 3}}) {
+    SCOPED_TRACE(c.user);
+    server_->seed(c.user, "INBOX", messages(12));
+    testing::TempDir dir;
+    const auto storePath = dir / "mail.sqlite";
+
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      try {
+        SessionStandIn session(*server_, c.user, storePath);
+        auto rows = session.ingest("INBOX");
+        std::vector<std::int64_t> newestFirst;
+        for (std::uint32_t uid = 12; uid > 6; --uid) newestFirst.push_back(rows.at(uid));
+        auto context = session.context();
+        auto undo = session.store->move(newestFirst, FolderRole::archive);
+        pushPendingChanges(context, session.client());
+        for (const auto& entry : undo) session.store->move(entry.rowID, entry.previousFolderID);
+        context.afterMoveStep = [&](size_t confirmed) {
+          if (confirmed == c.killAfterConfirmed) ::raise(SIGKILL);
+        };
+        pushPendingChanges(context, session.client());
+      } catch (...) {
+      }
+      ::_exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the push ended before the kill";
+
+    SessionStandIn restarted(*server_, c.user, storePath);
+    auto context = restarted.context();
+    pushPendingChanges(context, restarted.client());
+    Account account = restarted.account;
+    account.imapHost = Dovecot::kHost;
+    account.imapPort = server_->imapsPort();
+    auto session = std::make_shared<AccountSession>(account, std::string(c.user) + "-password", restarted.store,
+                                                    [](const SyncStatus&) {});
+    auto& client = session->onLoop().connect();
+    for (const auto& folder : restarted.store->folders(account.id)) {
+      if (folder.path == "INBOX" || folder.path == "Archive") session->onLoop().syncFolder(folder, client);
+    }
+
+    auto inbox = keysOf(restarted.serverFlags("INBOX"));
+    EXPECT_EQ(inbox.size(), 12u);
+    EXPECT_TRUE(restarted.serverFlags("Archive").empty());
+    EXPECT_EQ(storedUIDs(*restarted.store, restarted.folderID("INBOX")), inbox);
+    EXPECT_TRUE(storedUIDs(*restarted.store, restarted.folderID("Archive")).empty());
+    EXPECT_TRUE(restarted.store->pendingOps(account.id).empty());
+  }
+}
+
+// A move the server answers without saying where anything went, while one
+// of the two messages is still in the source (nothing moved it): the one
+// gone from the source loses its row (the header sync finds it where it
+// went), the other keeps its row and its queued move, with an attempt
+// counted.
+TEST(PushChangesScripted, AMoveThatMovedNothingKeepsTheRowOfAMessageStillThere) {
+  testing::ScriptedImapServer server("* OK [CAPABILITY IMAP4rev1 MOVE UIDPLUS] ready\r\n", [](const std::string& line) {
+    std::string command = line.substr(line.find(' ') + 1);
+    auto starts = [&](const char* word) { return command.rfind(word, 0) == 0; };
+    if (starts("SELECT")) return std::string("* 2 EXISTS\r\n* OK [UIDVALIDITY 7] ok\r\n$TAG OK [READ-WRITE] done\r\n");
+    if (starts("UID MOVE")) return std::string("$TAG OK No messages found\r\n");
+    if (starts("UID FETCH")) return std::string("* 1 FETCH (UID 5 FLAGS (\\Seen))\r\n$TAG OK done\r\n");
+    return std::string("$TAG OK [CAPABILITY IMAP4rev1 MOVE UIDPLUS] done\r\n");
+  });
+  imap::ConnectionSettings settings;
+  settings.host = "127.0.0.1";
+  settings.port = server.port();
+  settings.security = TransportSecurity::plain;
+  imap::ImapClient client(settings);
+  client.connect();
+  client.login("bob", "bob-password");
+
+  Store store(std::nullopt);
+  store.saveAccount(testing::makeAccount("acct", "bob@example.test"));
+  auto folders = store.saveFolders("acct", {{"INBOX", FolderRole::inbox}, {"Archive", FolderRole::archive}});
+  auto still = testing::addMessage(store, "acct", folders[0].id, testing::makeHeader(5, "<five@example.test>"));
+  auto gone = testing::addMessage(store, "acct", folders[0].id, testing::makeHeader(6, "<six@example.test>"));
+  store.move(std::vector<std::int64_t>{still, gone}, folders[1].id);
+  OutgoingContext context;
+  context.account = testing::makeAccount("acct", "bob@example.test");
+  context.store = &store;
+  context.select = [](const std::string& path, imap::ImapClient& on) { on.select(path); };
+  context.ensureFolder = [](const FolderRecord&, imap::ImapClient&) {};
+  context.serverHasPath = [](const std::string&) { return true; };
+  context.setSelectedPath = [](std::optional<std::string>) {};
+  context.requestFullSync = [] {};
+
+  pushPendingChanges(context, client);
+
+  auto locations = store.locations({still, gone});
+  ASSERT_EQ(locations.count(still), 1u);
+  EXPECT_EQ(locations.at(still).folderPath, "INBOX");
+  EXPECT_EQ(locations.at(still).uid, 5u);
+  EXPECT_EQ(locations.count(gone), 0u);
+  auto queued = store.pendingOps("acct");
+  ASSERT_EQ(queued.size(), 1u);
+  EXPECT_EQ(queued[0].messageRowID, still);
+  EXPECT_EQ(store.writer().read([](sql::Connection& c) { return c.int64("SELECT attempts FROM op"); }), 1);
 }
 
 TEST_F(PushChangesTest, ARefusedMoveCountsAnAttemptAndTheRestStillRuns) {

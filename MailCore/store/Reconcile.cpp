@@ -3,6 +3,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "store/StopRecovery.h"
 #include "store/Store.h"
 
 namespace quillmere {
@@ -47,6 +48,27 @@ void Store::reconcile(std::int64_t folderID, UIDRange range, const std::vector<S
       c.run("DELETE FROM message WHERE id = ?", row.id);
     }
   });
+}
+
+std::vector<std::uint32_t> StopRecovery::untrackedUIDs(Store& store, std::int64_t folderID, UIDRange range,
+                                                       const std::vector<ServerFlags>& server) {
+  std::unordered_set<std::uint32_t> stored;
+  store.writer().read([&](Connection& c) {
+    c.each("SELECT uid FROM message WHERE folderId = ? AND uid BETWEEN ? AND ?",
+           [&](const Row& row) { stored.insert(static_cast<std::uint32_t>(row.int64(0))); }, folderID, range.lower,
+           range.upper);
+    // The copy of a deleted draft lost its row on purpose and goes with the
+    // next upload step.
+    c.each("SELECT d.serverUID FROM draft d JOIN folder f ON f.accountId = d.accountId AND f.role = 'drafts'\n"
+           "WHERE f.id = ? AND d.deleted = 1 AND d.serverUID IS NOT NULL",
+           [&](const Row& row) { stored.insert(static_cast<std::uint32_t>(row.int64(0))); }, folderID);
+    return 0;
+  });
+  std::set<std::uint32_t> untracked;
+  for (const auto& flags : server) {
+    if (flags.uid >= range.lower && flags.uid <= range.upper && !stored.count(flags.uid)) untracked.insert(flags.uid);
+  }
+  return std::vector<std::uint32_t>(untracked.begin(), untracked.end());
 }
 
 }  // namespace quillmere

@@ -53,7 +53,7 @@ bool hasDraft(Store& store, std::int64_t id);
 
 // The UIDs of `server` inside `range` that no row of the folder holds,
 // ascending: messages the store lost track of, for the header sync to
-// fetch again.
+// fetch again. The copies of deleted drafts are not among them.
 std::vector<std::uint32_t> untrackedUIDs(Store& store, std::int64_t folderID, UIDRange range,
                                          const std::vector<ServerFlags>& server);
 
