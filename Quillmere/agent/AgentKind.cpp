@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -56,6 +57,51 @@ std::string_view trimmed(std::string_view text) {
   if (start == std::string_view::npos) return {};
   size_t end = text.find_last_not_of(" \t");
   return text.substr(start, end - start + 1);
+}
+
+// A TOML basic string's value, from just after its opening quote, with its
+// escapes undone; absent when it has no closing quote or an escape TOML
+// does not know.
+std::optional<std::string> basicStringValue(std::string_view text) {
+  std::string value;
+  for (size_t at = 0; at < text.size(); ++at) {
+    char c = text[at];
+    if (c == '"') return value;
+    if (c != '\\') {
+      value += c;
+      continue;
+    }
+    if (++at == text.size()) return std::nullopt;
+    switch (text[at]) {
+      case 'b': value += '\b'; break;
+      case 't': value += '\t'; break;
+      case 'n': value += '\n'; break;
+      case 'f': value += '\f'; break;
+      case 'r': value += '\r'; break;
+      case '"': value += '"'; break;
+      case '\\': value += '\\'; break;
+      case 'u':
+      case 'U': {
+        const size_t digits = text[at] == 'u' ? 4 : 8;
+        if (text.size() - at - 1 < digits) return std::nullopt;
+        char32_t scalar = 0;
+        for (char digit : text.substr(at + 1, digits)) {
+          int nibble = digit >= '0' && digit <= '9'   ? digit - '0'
+                       : digit >= 'a' && digit <= 'f' ? digit - 'a' + 10
+                       : digit >= 'A' && digit <= 'F' ? digit - 'A' + 10
+                                                      : -1;
+          if (nibble < 0) return std::nullopt;
+          scalar = scalar << 4 | static_cast<char32_t>(nibble);
+        }
+        if (scalar > 0x10FFFF || (scalar >= 0xD800 && scalar <= 0xDFFF)) return std::nullopt;
+        Unicode::appendUTF8(value, scalar);
+        at += digits;
+        break;
+      }
+      default: return std::nullopt;
+    }
+  }
+  return std::nullopt;
 }
 
 // Walks a JSON text for one entry without building it: the pane reads every
@@ -146,6 +192,28 @@ class EntryReader : public nlohmann::json_sax<nlohmann::json> {
   std::vector<Level> stack_;
 };
 
+// The program as this process was started (its first argument), as an
+// absolute path: a bare name is looked up in PATH as the shell did.
+std::optional<std::filesystem::path> startedAs() {
+  std::ifstream arguments("/proc/self/cmdline", std::ios::binary);
+  std::string first;
+  if (!std::getline(arguments, first, '\0') || first.empty()) return std::nullopt;
+  std::error_code error;
+  if (first.find('/') != std::string::npos) {
+    auto path = std::filesystem::absolute(first, error);
+    if (error) return std::nullopt;
+    return path;
+  }
+  const char* search = std::getenv("PATH");
+  std::stringstream folders(search ? search : "");
+  for (std::string folder; std::getline(folders, folder, ':');) {
+    if (folder.empty() || folder[0] != '/') continue;
+    auto candidate = std::filesystem::path(folder) / first;
+    if (agent::isExecutableFile(candidate)) return candidate;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 AgentEnvironment AgentEnvironment::standard() {
@@ -159,8 +227,8 @@ AgentEnvironment AgentEnvironment::standard() {
   if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_shell && entry->pw_shell[0] == '/' &&
                                                     ::access(entry->pw_shell, X_OK) == 0)
     shell = entry->pw_shell;
-  return {Paths::home(), Paths::configHome(), std::move(applications), Settings::standard(), agent::executablePath(),
-          std::move(shell)};
+  return {Paths::home(),           Paths::configHome(), std::move(applications),  Settings::standard(),
+          agent::executablePath(), std::move(shell),    agent::serverVariables()};
 }
 
 namespace agent {
@@ -235,9 +303,11 @@ AgentRegistration readCodexRegistration(std::string_view text, std::string_view 
     size_t first = line.find('"');
     size_t last = line.rfind('"');
     if (first == std::string_view::npos || first == last) break;
-    std::string_view value = line.substr(first + 1, last - first - 1);
-    if (value == executable) break;
-    return {AgentRegistration::State::otherCopy, std::string(value)};
+    // The path as Codex reads it; a string TOML would refuse stays as written.
+    auto value = basicStringValue(line.substr(first + 1));
+    if (!value) value = std::string(line.substr(first + 1, last - first - 1));
+    if (*value == executable) break;
+    return {AgentRegistration::State::otherCopy, std::move(*value)};
   }
   return {AgentRegistration::State::thisCopy, {}};
 }
@@ -258,11 +328,26 @@ AgentRegistration registration(AgentKind kind, const AgentEnvironment& environme
   return readJSONRegistration(file.bytes, serversMember(kind), environment.executablePath);
 }
 
+bool isExecutableFile(const std::filesystem::path& path) {
+  std::error_code error;
+  return path.is_absolute() && std::filesystem::is_regular_file(path, error) && ::access(path.c_str(), X_OK) == 0;
+}
+
 std::string executablePath() {
   std::error_code error;
-  auto path = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (!error && !path.empty()) return path.string();
-  return QUILLMERE_INSTALLED_EXECUTABLE;
+  auto link = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error || link.empty()) return QUILLMERE_INSTALLED_EXECUTABLE;
+  // Once an upgrade has replaced or removed the running program's file, the
+  // link reads "<path> (deleted)". The path is ours again only when a program
+  // is there and it is the one this process was started as.
+  constexpr std::string_view kDeleted = " (deleted)";
+  const std::string text = link.string();
+  if (!text.ends_with(kDeleted) || std::filesystem::equivalent(link, "/proc/self/exe", error)) return text;
+  const std::filesystem::path stripped = text.substr(0, text.size() - kDeleted.size());
+  auto started = startedAs();
+  if (started && isExecutableFile(stripped) && std::filesystem::equivalent(*started, stripped, error))
+    return stripped.string();
+  return text;  // names no program: set-up refuses it
 }
 
 std::string shellQuoted(std::string_view path) {
@@ -292,24 +377,55 @@ std::string escaped(std::string_view path) {
   return result;
 }
 
-std::optional<std::string> commandLine(AgentKind kind, std::string_view executable) {
+ServerVariables serverVariables() {
+  ServerVariables variables;
+  for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+    if (const char* value = std::getenv(name); value && value[0] == '/') variables.emplace_back(name, value);
+  }
+  return variables;
+}
+
+std::optional<std::string> commandLine(AgentKind kind, std::string_view executable, const ServerVariables& variables) {
   const std::string quoted = shellQuoted(executable);
+  // Each variable after an option word of its own, always followed by another
+  // option or "--": some of these tools let the option take several values,
+  // up to the next word that starts with a dash.
+  auto options = [&](std::string_view option) {
+    std::string words;
+    for (const auto& [name, value] : variables)
+      words += " " + std::string(option) + " " + shellQuoted(name + "=" + value);
+    return words;
+  };
   switch (kind) {
-    case AgentKind::claudeCode: return "claude mcp add --scope user quillmere -- " + quoted + " --mcp";
-    case AgentKind::codex: return "codex mcp add quillmere -- " + quoted + " --mcp";
-    case AgentKind::gemini: return "gemini mcp add --scope user quillmere " + quoted + " --mcp";
+    case AgentKind::claudeCode:
+      return "claude mcp add" + options("-e") + " --scope user quillmere -- " + quoted + " --mcp";
+    case AgentKind::codex: return "codex mcp add quillmere" + options("--env") + " -- " + quoted + " --mcp";
+    case AgentKind::gemini: return "gemini mcp add" + options("-e") + " --scope user quillmere " + quoted + " --mcp";
     default: return std::nullopt;
   }
 }
 
-std::string configurationSnippet(AgentKind kind, std::string_view executable) {
+std::string configurationSnippet(AgentKind kind, std::string_view executable, const ServerVariables& variables) {
   const std::string path = escaped(executable);
-  if (kind == AgentKind::codex)
-    return "[mcp_servers.quillmere]\ncommand = \"" + path + "\"\nargs = [\"--mcp\"]";
+  if (kind == AgentKind::codex) {
+    std::string table = "[mcp_servers.quillmere]\ncommand = \"" + path + "\"\nargs = [\"--mcp\"]";
+    if (variables.empty()) return table;
+    table += "\nenv = { ";
+    for (size_t i = 0; i < variables.size(); ++i)
+      table += (i ? ", " : "") + variables[i].first + " = \"" + escaped(variables[i].second) + "\"";
+    return table + " }";
+  }
   std::string snippet = "{\n  \"" + std::string(serversMember(kind)) + "\": {\n    \"quillmere\": {\n";
   if (kind == AgentKind::vscode) snippet += "      \"type\": \"stdio\",\n";
-  snippet += "      \"command\": \"" + path + "\",\n      \"args\": [\"--mcp\"]\n    }\n  }\n}";
-  return snippet;
+  snippet += "      \"command\": \"" + path + "\",\n      \"args\": [\"--mcp\"]";
+  if (!variables.empty()) {
+    snippet += ",\n      \"env\": {";
+    for (size_t i = 0; i < variables.size(); ++i)
+      snippet += std::string(i ? "," : "") + "\n        \"" + escaped(variables[i].first) + "\": \"" +
+                 escaped(variables[i].second) + "\"";
+    snippet += "\n      }";
+  }
+  return snippet + "\n    }\n  }\n}";
 }
 
 }  // namespace agent

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/Settings.h"
@@ -14,6 +15,9 @@ namespace quillmere {
 // The outside agents the application registers its "--mcp" server with, in
 // the order the settings pane lists them.
 enum class AgentKind { claudeCode, codex, claudeDesktop, cursor, vscode, windsurf, gemini };
+
+// Environment variables a registration hands to the server, in order.
+using ServerVariables = std::vector<std::pair<std::string, std::string>>;
 
 // Where the agents keep their files and which copy of the application
 // registers itself: the user's own folders, or a test's temporary ones.
@@ -25,9 +29,13 @@ struct AgentEnvironment {
   Settings settings;           // the application's own, for "agentSetUp.claudeCode"
   std::string executablePath;  // what every registration runs
   std::string loginShell;      // runs Claude Code's tool
+  // What the server needs to find this application's settings and database
+  // (agents start it with little of the user's environment).
+  ServerVariables serverVariables;
 
   // HOME and the XDG variables (falling back as Paths does), this
-  // executable, and the login shell of the password database.
+  // executable, the login shell of the password database, and the moved
+  // folders of agent::serverVariables().
   static AgentEnvironment standard();
 };
 
@@ -78,8 +86,13 @@ AgentRegistration readJSONRegistration(std::string_view text, std::string_view s
                                        std::string_view executablePath);
 AgentRegistration readCodexRegistration(std::string_view text, std::string_view executablePath);
 
-// /proc/self/exe, else the path the build installs to.
+// /proc/self/exe, else the path the build installs to. When the running
+// program's file has been replaced (an upgrade), the path it was started as,
+// if a program is there; otherwise the link's text, which names no program.
 std::string executablePath();
+// An absolute path to a regular file this user may run: the only command a
+// registration may hold.
+bool isExecutableFile(const std::filesystem::path& path);
 // The path as one shell word: single-quoted when it holds anything but
 // letters, digits, "_", ".", "/" and "-".
 std::string shellQuoted(std::string_view path);
@@ -87,11 +100,20 @@ std::string shellQuoted(std::string_view path);
 // then double quotes escaped.
 std::string escaped(std::string_view path);
 
-// The agent's own "mcp add" command, for Claude Code, Codex CLI and Gemini CLI.
-std::optional<std::string> commandLine(AgentKind kind, std::string_view executablePath);
+// XDG_CONFIG_HOME and XDG_DATA_HOME as this process has them, when they
+// hold the absolute paths Paths follows; a server started without them
+// would read other settings and another database.
+ServerVariables serverVariables();
+
+// The agent's own "mcp add" command, for Claude Code, Codex CLI and Gemini
+// CLI, passing the variables to the server.
+std::optional<std::string> commandLine(AgentKind kind, std::string_view executablePath,
+                                       const ServerVariables& variables = {});
 inline constexpr std::string_view kClaudeRemoveCommand = "claude mcp remove --scope user quillmere";
-// The entry as the user would paste it into the agent's settings file.
-std::string configurationSnippet(AgentKind kind, std::string_view executablePath);
+// The entry as the user would paste it into the agent's settings file; the
+// variables, when there are any, go in its environment ("env").
+std::string configurationSnippet(AgentKind kind, std::string_view executablePath,
+                                 const ServerVariables& variables = {});
 
 }  // namespace agent
 }  // namespace quillmere

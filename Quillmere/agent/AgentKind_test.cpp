@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include <nlohmann/json.hpp>
+
 #include "agent/AgentTesting.h"
 
 namespace quillmere {
@@ -145,7 +149,15 @@ TEST(AgentKind, CodexReader) {
       {"an indented next header does not end the table",
        "[mcp_servers.quillmere]\nargs = []\n  [mcp_servers.github]\ncommand = \"gh\"\n", otherCopy("gh")},
       {"indented command line, blank lines", "[mcp_servers.quillmere]\n\n\t  command=\"/x\"  \n", otherCopy("/x")},
-      {"escapes stay as written", "[mcp_servers.quillmere]\ncommand = \"/a \\\"b\\\"/q\"\n", otherCopy("/a \\\"b\\\"/q")},
+      {"escapes are undone", "[mcp_servers.quillmere]\ncommand = \"/a \\\"b\\\"/c\\\\d/\\u00e9\\U0001F600\"\n",
+       otherCopy("/a \"b\"/c\\d/\u00E9\U0001F600")},
+      {"escaped path of this copy", "[mcp_servers.quillmere]\ncommand = \"/opt/quillmere/bin/\\u0071uillmere\"\n", thisCopy()},
+      {"a comment after the string", "[mcp_servers.quillmere]\ncommand = \"/x\" # was \"/y\"\n", otherCopy("/x")},
+      {"an escape TOML does not know stays as written", "[mcp_servers.quillmere]\ncommand = \"/a\\qb\"\n",
+       otherCopy("/a\\qb")},
+      {"a surrogate escape stays as written", "[mcp_servers.quillmere]\ncommand = \"/\\uD800\"\n", otherCopy("/\\uD800")},
+      {"an escaped quote before the closing one", "[mcp_servers.quillmere]\ncommand = \"/a\\\" \"\n", otherCopy("/a\" ")},
+      {"only an escaped closing quote", "[mcp_servers.quillmere]\ncommand = \"/a\\\"\n", otherCopy("/a\\")},
       {"CRLF lines", "[mcp_servers.quillmere]\r\ncommand = \"/opt/quillmere/bin/quillmere\"\r\n", thisCopy()},
       {"the first occurrence counts",
        "# [mcp_servers.quillmere]\n[mcp_servers.quillmere]\ncommand = \"/opt/quillmere/bin/quillmere\"\n", thisCopy()},
@@ -222,6 +234,63 @@ TEST(AgentKind, QuotingCommandLinesAndSnippets) {
   }
   for (AgentKind kind : {AgentKind::claudeDesktop, AgentKind::cursor, AgentKind::vscode, AgentKind::windsurf})
     EXPECT_FALSE(agent::commandLine(kind, kPath));
+}
+
+TEST(AgentKind, MovedFoldersGoIntoCommandLinesAndSnippets) {
+  const ServerVariables variables = {{"XDG_CONFIG_HOME", "/home/me/my config"}, {"XDG_DATA_HOME", "/d\"a\\ta"}};
+  EXPECT_EQ(agent::commandLine(AgentKind::claudeCode, kPath, variables),
+            "claude mcp add -e 'XDG_CONFIG_HOME=/home/me/my config' -e 'XDG_DATA_HOME=/d\"a\\ta' --scope user quillmere "
+            "-- /opt/quillmere/bin/quillmere --mcp");
+  EXPECT_EQ(agent::commandLine(AgentKind::codex, kPath, variables),
+            "codex mcp add quillmere --env 'XDG_CONFIG_HOME=/home/me/my config' --env 'XDG_DATA_HOME=/d\"a\\ta' "
+            "-- /opt/quillmere/bin/quillmere --mcp");
+  EXPECT_EQ(agent::commandLine(AgentKind::gemini, kPath, variables),
+            "gemini mcp add -e 'XDG_CONFIG_HOME=/home/me/my config' -e 'XDG_DATA_HOME=/d\"a\\ta' --scope user quillmere "
+            "/opt/quillmere/bin/quillmere --mcp");
+  EXPECT_EQ(agent::configurationSnippet(AgentKind::codex, kPath, variables),
+            "[mcp_servers.quillmere]\ncommand = \"/opt/quillmere/bin/quillmere\"\nargs = [\"--mcp\"]\n"
+            "env = { XDG_CONFIG_HOME = \"/home/me/my config\", XDG_DATA_HOME = \"/d\\\"a\\\\ta\" }");
+  EXPECT_EQ(agent::configurationSnippet(AgentKind::vscode, kPath, variables),
+            "{\n  \"servers\": {\n    \"quillmere\": {\n      \"type\": \"stdio\",\n"
+            "      \"command\": \"/opt/quillmere/bin/quillmere\",\n      \"args\": [\"--mcp\"],\n"
+            "      \"env\": {\n        \"XDG_CONFIG_HOME\": \"/home/me/my config\",\n"
+            "        \"XDG_DATA_HOME\": \"/d\\\"a\\\\ta\"\n      }\n    }\n  }\n}");
+  for (AgentKind kind : {AgentKind::claudeCode, AgentKind::claudeDesktop, AgentKind::cursor, AgentKind::windsurf,
+                         AgentKind::gemini}) {
+    auto entry = nlohmann::json::parse(agent::configurationSnippet(kind, kPath, variables))["mcpServers"]["quillmere"];
+    EXPECT_EQ(entry["env"], nlohmann::json({{"XDG_CONFIG_HOME", "/home/me/my config"}, {"XDG_DATA_HOME", "/d\"a\\ta"}}));
+  }
+}
+
+TEST(AgentKind, ServerVariablesAreTheFoldersPathsFollows) {
+  struct Case {
+    const char* config;  // nullptr: unset
+    const char* data;
+    ServerVariables expected;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, {}},
+      {"/moved/config", nullptr, {{"XDG_CONFIG_HOME", "/moved/config"}}},
+      {nullptr, "/moved/data", {{"XDG_DATA_HOME", "/moved/data"}}},
+      {"/c", "/d", {{"XDG_CONFIG_HOME", "/c"}, {"XDG_DATA_HOME", "/d"}}},
+      {"relative/config", "", {}},  // Paths ignores both
+  };
+  auto set = [](const char* name, const char* value) {
+    if (value) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  };
+  auto saved = [](const char* name) { return std::getenv(name) ? std::optional<std::string>(std::getenv(name)) : std::nullopt; };
+  const auto config = saved("XDG_CONFIG_HOME"), data = saved("XDG_DATA_HOME");
+  for (const auto& c : cases) {
+    set("XDG_CONFIG_HOME", c.config);
+    set("XDG_DATA_HOME", c.data);
+    EXPECT_EQ(agent::serverVariables(), c.expected) << (c.config ? c.config : "-") << " " << (c.data ? c.data : "-");
+  }
+  set("XDG_CONFIG_HOME", config ? config->c_str() : nullptr);
+  set("XDG_DATA_HOME", data ? data->c_str() : nullptr);
 }
 
 TEST(AgentKind, ExecutablePathIsThisProgram) {

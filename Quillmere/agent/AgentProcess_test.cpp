@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "agent/AgentSetup.h"
+#include "agent/AgentTesting.h"
 #include "platform/Settings.h"
 #include "store/Store.h"
 #include "tests/support/ChildProcess.h"
@@ -237,6 +239,57 @@ TEST_F(AgentProcess, DatabaseHeldByAnotherWriterAnswersBusy) {
   ASSERT_TRUE(answer);
   EXPECT_EQ(textOf(*answer), "Nothing unread.");
   ASSERT_TRUE(child.finish());
+}
+
+// The application runs with its folders moved. Each agent starts the server
+// as its file says, with only the variables Codex passes on plus the file's
+// own environment, and the server finds the application's settings (sharing
+// on) and database; without that environment it would read ~/.config.
+TEST_F(AgentProcess, RegistrationsCarryMovedFoldersToTheServer) {
+  const auto config = home_ / "moved \"config\"";
+  const auto data = home_ / "moved\\data";
+  Settings(config / "Quillmere/settings.json").set("mcpEnabled", true);
+  { Store created(data / "Quillmere/mail.sqlite"); }
+  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  setenv("XDG_DATA_HOME", data.c_str(), 1);
+  testing::AgentHome agents(executable());
+  agents.environment().serverVariables = agent::serverVariables();
+  unsetenv("XDG_CONFIG_HOME");
+  unsetenv("XDG_DATA_HOME");
+
+  const std::map<std::string, std::string> allowed = {
+      {"HOME", home_.path().string()}, {"LOGNAME", "agent"}, {"PATH", "/usr/bin:/bin"}, {"SHELL", "/bin/sh"},
+      {"USER", "agent"},  {"LANG", "C.UTF-8"}, {"LC_ALL", "C.UTF-8"}, {"TERM", "dumb"}, {"TMPDIR", "/tmp"},
+      {"TZ", "UTC"}};
+  auto reply = [&](const json& entry, bool withItsEnvironment) {
+    auto environment = allowed;
+    if (withItsEnvironment && entry.contains("env"))
+      for (const auto& [name, value] : entry["env"].items()) environment[name] = value.get<std::string>();
+    auto finished = testing::runProgram(entry["command"].get<std::string>(),
+                                        entry["args"].get<std::vector<std::string>>(), environment,
+                                        call(1, "no_such_tool"));
+    return finished && finished->exitStatus == 0 ? textOf(finished->output) : std::string("no answer");
+  };
+  for (AgentKind kind : agent::allKinds()) {
+    agent::writeSettingsFile(kind, agents.environment());
+    const auto file = agents.file(kind);
+    json settings;
+    if (kind == AgentKind::codex) {  // read by a TOML parser, as Codex reads it
+      auto read = testing::runProgram(
+          "/usr/bin/python3",
+          {"-c", "import json, sys, tomllib; print(json.dumps(tomllib.load(open(sys.argv[1], 'rb'))))", file.string()},
+          {{"PATH", "/usr/bin:/bin"}}, "");
+      ASSERT_TRUE(read && read->exitStatus == 0) << (read ? read->errors : "python3 did not end");
+      settings = json::parse(read->output)["mcp_servers"];
+    } else {
+      settings = json::parse(testing::fileText(file))[std::string(agent::serversMember(kind))];
+    }
+    const json entry = settings["quillmere"];
+    EXPECT_EQ(entry["env"], json({{"XDG_CONFIG_HOME", config.string()}, {"XDG_DATA_HOME", data.string()}}))
+        << agent::rawValue(kind);
+    EXPECT_EQ(reply(entry, true), "Unknown tool no_such_tool.") << agent::rawValue(kind);
+    EXPECT_NE(reply(entry, false), "Unknown tool no_such_tool.") << agent::rawValue(kind);
+  }
 }
 
 }  // namespace

@@ -20,6 +20,10 @@ using OrderedJSON = nlohmann::ordered_json;
 // copying the library's values recurse, and no agent's settings nest so far.
 constexpr int kDeepestNesting = 256;
 
+constexpr std::string_view kNoProgramText =
+    "Quillmere can't find its own program file (it may have been updated or moved), so nothing was set up. Quit "
+    "and reopen Quillmere, then try again.";
+
 std::string unreadableText(AgentKind kind) {
   return std::string(displayName(kind)) +
          "'s settings file has comments or isn't plain JSON, so Quillmere left it alone. Copy the setup below into "
@@ -49,6 +53,11 @@ OrderedJSON entry(AgentKind kind, const AgentEnvironment& environment) {
   if (kind == AgentKind::vscode) server["type"] = "stdio";
   server["command"] = environment.executablePath;
   server["args"] = OrderedJSON::array({"--mcp"});
+  if (!environment.serverVariables.empty()) {
+    OrderedJSON variables = OrderedJSON::object();
+    for (const auto& [name, value] : environment.serverVariables) variables[name] = value;
+    server["env"] = std::move(variables);
+  }
   return server;
 }
 
@@ -112,7 +121,7 @@ void writeCodexTable(const AgentEnvironment& environment) {
     if (text.back() != '\n') text += '\n';
     text += '\n';
   }
-  text += configurationSnippet(AgentKind::codex, environment.executablePath) + "\n";
+  text += configurationSnippet(AgentKind::codex, environment.executablePath, environment.serverVariables) + "\n";
   AtomicFile::write(file, text);
 }
 
@@ -162,13 +171,19 @@ std::string removingServerTables(std::string_view toml) {
 }
 
 void install(AgentKind kind, const AgentEnvironment& environment, const Executor& executor, Completion done) {
+  // An agent would start whatever the command names, or fail to start it
+  // without a word to the user: only a program that is there is registered.
+  if (!isExecutableFile(environment.executablePath)) {
+    executor([done = std::move(done)] { done(std::string(kNoProgramText)); });
+    return;
+  }
   if (kind != AgentKind::claudeCode) {
     executor([kind, environment, done = std::move(done)] {
       finish([&] { writeSettingsFile(kind, environment); }, done);
     });
     return;
   }
-  auto add = *commandLine(kind, environment.executablePath);
+  auto add = *commandLine(kind, environment.executablePath, environment.serverVariables);
   runInShell(environment.loginShell, std::string(kClaudeRemoveCommand),
              [environment, executor, add, done = std::move(done)](bool) mutable {
                runInShell(environment.loginShell, add,

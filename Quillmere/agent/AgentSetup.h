@@ -50,6 +50,8 @@ using Completion = std::function<void(std::optional<std::string> failure)>;
 // Set-up and removal. They return at once; file work runs on `executor`,
 // Claude Code's tool in the login shell without occupying a thread, and
 // `done` runs exactly once, on the executor's or the shell watcher's thread.
+// Set-up fails, touching nothing, when the executable path is not an
+// existing executable file (the program was moved or removed while running).
 void install(AgentKind kind, const AgentEnvironment& environment, const Executor& executor, Completion done);
 void uninstall(AgentKind kind, const AgentEnvironment& environment, const Executor& executor, Completion done);
 

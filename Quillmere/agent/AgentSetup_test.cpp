@@ -316,7 +316,7 @@ std::optional<std::string> await(const std::function<void(agent::Completion)>& s
 }
 
 TEST(AgentSetup, InstallAndUninstallOfFileAgents) {
-  AgentHome home(kPath);
+  AgentHome home{AgentHome::WithProgram{}};
   EXPECT_EQ(await([&](auto done) { agent::install(AgentKind::vscode, home.environment(), threadExecutor(), done); }),
             std::nullopt);
   EXPECT_EQ(agent::registration(AgentKind::vscode, home.environment()).state, AgentRegistration::State::thisCopy);
@@ -327,6 +327,40 @@ TEST(AgentSetup, InstallAndUninstallOfFileAgents) {
   writeFile(home.file(AgentKind::cursor), "// hand-written\n{}");
   EXPECT_EQ(await([&](auto done) { agent::install(AgentKind::cursor, home.environment(), threadExecutor(), done); }),
             "Cursor" + kUnreadableTail);
+}
+
+TEST(AgentSetup, SetUpRefusesACommandThatIsNoProgram) {
+  struct Case {
+    const char* what;
+    std::string relativePath;  // below a temporary folder; "" for a relative path
+    std::string content;       // empty: nothing there
+    std::filesystem::perms mode;
+  };
+  const Case cases[] = {
+      {"missing", "opt/quillmere", "", std::filesystem::perms(0755)},
+      {"deleted while running", "opt/quillmere (deleted)", "", std::filesystem::perms(0755)},
+      {"not executable", "opt/quillmere", "#!/bin/sh\n", std::filesystem::perms(0644)},
+      {"a folder", "opt/quillmere/", "", std::filesystem::perms(0755)},
+      {"relative", "", "", std::filesystem::perms(0755)},
+  };
+  for (const auto& c : cases) {
+    testing::TempDir folder("quillmere-program");
+    AgentHome home(c.relativePath.empty() ? std::string("quillmere") : (folder / c.relativePath).string());
+    if (!c.content.empty()) {
+      writeFile(home.program(), c.content);
+      std::filesystem::permissions(home.program(), c.mode);
+    } else if (c.relativePath.ends_with("/")) {
+      std::filesystem::create_directories(home.program());
+    }
+    home.environment().loginShell = "/bin/false";  // Claude Code would fall back to its file
+    for (AgentKind kind : {AgentKind::claudeCode, AgentKind::codex, AgentKind::cursor}) {
+      auto failure = await([&](auto done) { agent::install(kind, home.environment(), threadExecutor(), done); });
+      ASSERT_TRUE(failure) << c.what;
+      EXPECT_TRUE(failure->starts_with("Quillmere can't find its own program file")) << c.what << ": " << *failure;
+      EXPECT_FALSE(std::filesystem::exists(home.file(kind))) << c.what << ": " << agent::rawValue(kind);
+      EXPECT_EQ(agent::registration(kind, home.environment()).state, AgentRegistration::State::none) << c.what;
+    }
+  }
 }
 
 // Claude Code's tool, stood in for by a script that the login shell finds
@@ -358,7 +392,7 @@ class ClaudeTool : public ::testing::Test {
   }
 
   std::optional<std::string> savedHome_ = getenv("HOME") ? std::optional<std::string>(getenv("HOME")) : std::nullopt;
-  AgentHome home_{"/home/me/My \"Apps\"/it's/quillmere"};
+  AgentHome home_{AgentHome::WithProgram{"My \"Apps\"/it's/quillmere"}};
 };
 
 TEST_F(ClaudeTool, SetUpThroughTheToolStoresThePath) {
@@ -367,8 +401,8 @@ TEST_F(ClaudeTool, SetUpThroughTheToolStoresThePath) {
   EXPECT_EQ(install(), std::nullopt);
   EXPECT_EQ(calls(),
             "mcp\nremove\n--scope\nuser\nquillmere\n--\n"
-            "mcp\nadd\n--scope\nuser\nquillmere\n--\n/home/me/My \"Apps\"/it's/quillmere\n--mcp\n--\n");
-  EXPECT_EQ(environment().settings.string("agentSetUp.claudeCode"), "/home/me/My \"Apps\"/it's/quillmere");
+            "mcp\nadd\n--scope\nuser\nquillmere\n--\n" + home_.program() + "\n--mcp\n--\n");
+  EXPECT_EQ(environment().settings.string("agentSetUp.claudeCode"), home_.program());
   EXPECT_EQ(fileText(home_.file(AgentKind::claudeCode)), "{\"numStartups\":3}");
   EXPECT_EQ(agent::registration(AgentKind::claudeCode, environment()).state, AgentRegistration::State::thisCopy);
 
@@ -390,7 +424,7 @@ TEST_F(ClaudeTool, FailingOrMissingToolFallsBackToTheFile) {
     EXPECT_FALSE(environment().settings.string("agentSetUp.claudeCode")) << missing;
     auto written = nlohmann::json::parse(fileText(home_.file(AgentKind::claudeCode)));
     EXPECT_EQ(written["numStartups"], 3);
-    EXPECT_EQ(written["mcpServers"]["quillmere"]["command"], "/home/me/My \"Apps\"/it's/quillmere");
+    EXPECT_EQ(written["mcpServers"]["quillmere"]["command"], home_.program());
     EXPECT_EQ(agent::registration(AgentKind::claudeCode, environment()).state, AgentRegistration::State::thisCopy);
 
     EXPECT_EQ(uninstall(), std::nullopt);

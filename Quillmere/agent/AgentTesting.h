@@ -23,16 +23,23 @@ inline void writeFile(const std::filesystem::path& path, const std::string& text
   std::ofstream(path, std::ios::binary) << text;
 }
 
-// Agents under a temporary home, registering `executable`.
+// Agents under a temporary home, registering `executable`. Files can be
+// written for any path; set-up wants a program there (WithProgram).
 class AgentHome {
  public:
   explicit AgentHome(std::string executable = "/opt/quillmere/bin/quillmere")
-      : environment_{dir_.path(),
-                     dir_ / ".config",
-                     {dir_ / ".local/share/applications", dir_ / "usr/share/applications"},
-                     Settings(dir_ / ".config/Quillmere/settings.json"),
-                     std::move(executable),
-                     "/bin/sh"} {}
+      : environment_(environmentIn(dir_, std::move(executable))) {}
+
+  // Registers a small executable script made at this path below the home.
+  struct WithProgram {
+    std::string relativePath = "bin/quillmere";
+  };
+  explicit AgentHome(const WithProgram& program)
+      : environment_(environmentIn(dir_, (dir_ / program.relativePath).string())) {
+    writeFile(environment_.executablePath, "#!/bin/sh\nexit 0\n");
+    std::filesystem::permissions(environment_.executablePath, std::filesystem::perms(0755));
+  }
+  const std::string& program() const { return environment_.executablePath; }
 
   AgentEnvironment& environment() { return environment_; }
   const std::filesystem::path& path() const { return dir_.path(); }
@@ -41,6 +48,15 @@ class AgentHome {
   std::filesystem::path backup(AgentKind kind) const { return agent::backupFileURL(kind, environment_); }
 
  private:
+  static AgentEnvironment environmentIn(const TempDir& dir, std::string executable) {
+    return {dir.path(),
+            dir / ".config",
+            {dir / ".local/share/applications", dir / "usr/share/applications"},
+            Settings(dir / ".config/Quillmere/settings.json"),
+            std::move(executable),
+            "/bin/sh"};
+  }
+
   TempDir dir_{"quillmere-agents"};
   AgentEnvironment environment_;
 };

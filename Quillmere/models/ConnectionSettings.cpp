@@ -174,11 +174,14 @@ void ConnectionSettings::act(const QString& raw) {
 void ConnectionSettings::copyCommandLine(const QString& raw) {
   auto kind = kindOf(raw);
   if (!kind) return;
-  if (auto line = agent::commandLine(*kind, environment_.executablePath)) desktop().copyToClipboard(*line);
+  if (auto line = agent::commandLine(*kind, environment_.executablePath, environment_.serverVariables))
+    desktop().copyToClipboard(*line);
 }
 
 void ConnectionSettings::copyConfiguration(const QString& raw) {
-  if (auto kind = kindOf(raw)) desktop().copyToClipboard(agent::configurationSnippet(*kind, environment_.executablePath));
+  if (auto kind = kindOf(raw))
+    desktop().copyToClipboard(
+        agent::configurationSnippet(*kind, environment_.executablePath, environment_.serverVariables));
 }
 
 void ConnectionSettings::showSettingsFile(const QString& raw) {
@@ -189,7 +192,8 @@ void ConnectionSettings::showSettingsFile(const QString& raw) {
 }
 
 void ConnectionSettings::copyAnotherAgent() {
-  desktop().copyToClipboard(agent::configurationSnippet(AgentKind::claudeDesktop, environment_.executablePath));
+  desktop().copyToClipboard(
+      agent::configurationSnippet(AgentKind::claudeDesktop, environment_.executablePath, environment_.serverVariables));
 }
 
 }  // namespace quillmere

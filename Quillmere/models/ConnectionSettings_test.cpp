@@ -4,8 +4,12 @@
 
 #include <QSignalSpy>
 
+#include <cstdlib>
+#include <iostream>
+
 #include "agent/AgentTesting.h"
 #include "models/Background.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/qt/FakeDesktop.h"
 #include "tests/support/qt/QtWait.h"
 
@@ -15,8 +19,6 @@ namespace {
 using testing::AgentHome;
 using testing::fileText;
 using testing::writeFile;
-
-constexpr const char* kPath = "/opt/quillmere/bin/quillmere";
 
 class ConnectionSettingsTest : public ::testing::Test {
  protected:
@@ -49,7 +51,7 @@ class ConnectionSettingsTest : public ::testing::Test {
     ASSERT_TRUE(testing::waitUntil([&] { return pane->refresh() > before; }));
   }
 
-  AgentHome home{kPath};
+  AgentHome home{AgentHome::WithProgram{}};
   std::shared_ptr<testing::FakeDesktop> desktop = std::make_shared<testing::FakeDesktop>();
   std::unique_ptr<SettingsBindings> bindings;
   std::unique_ptr<ConnectionSettings> pane;
@@ -76,7 +78,7 @@ TEST_F(ConnectionSettingsTest, InstalledFirstWithKindLinesAndRegistrations) {
             QStringList({"Editor", "Editor \u00B7 Copilot agent mode", "Terminal"}));
 
   // Changes made outside show on the next read.
-  writeFile(home.file(AgentKind::gemini), R"({"mcpServers":{"quillmere":{"command":"/opt/quillmere/bin/quillmere"}}})");
+  writeFile(home.file(AgentKind::gemini), R"({"mcpServers":{"quillmere":{"command":")" + home.program() + "\"}}}");
   writeFile(home.file(AgentKind::cursor), R"({"mcpServers":{"quillmere":{"command":"/Applications/Old/quillmere"}}})");
   auto gemini = row("gemini");
   EXPECT_EQ(gemini["status"], "Connected");
@@ -163,13 +165,32 @@ TEST_F(ConnectionSettingsTest, MenusAndClipboard) {
   pane->copyConfiguration("codex");
   pane->copyAnotherAgent();
   ASSERT_EQ(desktop->copied.size(), 4u);
-  EXPECT_EQ(desktop->copied[0], "gemini mcp add --scope user quillmere /opt/quillmere/bin/quillmere --mcp");
-  EXPECT_EQ(desktop->copied[1], agent::configurationSnippet(AgentKind::vscode, kPath));
+  const std::string program = home.program();
+  EXPECT_EQ(desktop->copied[0], "gemini mcp add --scope user quillmere " + program + " --mcp");
+  EXPECT_EQ(desktop->copied[1], agent::configurationSnippet(AgentKind::vscode, program));
   EXPECT_NE(desktop->copied[1].find("\"servers\""), std::string::npos);
-  EXPECT_EQ(desktop->copied[2], agent::configurationSnippet(AgentKind::codex, kPath));
+  EXPECT_EQ(desktop->copied[2], agent::configurationSnippet(AgentKind::codex, program));
   EXPECT_EQ(desktop->copied[3],
-            "{\n  \"mcpServers\": {\n    \"quillmere\": {\n      \"command\": \"/opt/quillmere/bin/quillmere\",\n"
+            "{\n  \"mcpServers\": {\n    \"quillmere\": {\n      \"command\": \"" + program + "\",\n"
             "      \"args\": [\"--mcp\"]\n    }\n  }\n}");
+}
+
+// Each agent's file holds the path in its own escaping; read back, it is
+// this copy again.
+TEST(ConnectionSettingsPaths, SetUpShowsConnectedWhateverThePathHolds) {
+  for (const char* path : {"bin/My \"Apps\"/quillmere", "bin/back\\slash/quillmere", "bin/it's \\\"both\\\"/quillmere"}) {
+    AgentHome home{AgentHome::WithProgram{path}};
+    SettingsBindings bindings(home.environment().settings);
+    ConnectionSettings pane(home.environment(), std::make_shared<testing::FakeDesktop>());
+    pane.setBindings(&bindings);
+    for (AgentKind kind : agent::allKinds()) {
+      int before = pane.refresh();
+      pane.perform(kind, true);
+      ASSERT_TRUE(testing::waitUntil([&] { return pane.refresh() > before; }));
+      EXPECT_EQ(pane.statusLine(kind), "Connected") << path << ": " << agent::rawValue(kind);
+    }
+    Background::waitUntilIdle(std::chrono::seconds(10));
+  }
 }
 
 TEST_F(ConnectionSettingsTest, SharingSwitchWritesTheSetting) {
@@ -179,6 +200,90 @@ TEST_F(ConnectionSettingsTest, SharingSwitchWritesTheSetting) {
   EXPECT_EQ(spy.count(), 1);
   pane->setEnabled(false);
   EXPECT_EQ(home.environment().settings.boolean("mcpEnabled"), false);
+}
+
+// A package upgrade while the program runs: a copy of this test program is
+// started from a folder of its own, its file is replaced (or removed), and
+// then Set Up is pressed in the copy's own pane. The copy is this test again
+// in a fresh process; it prints the row's status line.
+TEST(ConnectionSettingsUpgrade, SetUpAfterTheRunningProgramsFileWasReplaced) {
+  constexpr const char* kCopyVariable = "QUILLMERE_TEST_RUNNING_COPY";
+  if (std::getenv(kCopyVariable)) {  // the copy
+    std::cout << "started" << std::endl;
+    std::string go;
+    std::getline(std::cin, go);  // the file is replaced meanwhile
+    auto environment = AgentEnvironment::standard();
+    SettingsBindings bindings(environment.settings);
+    ConnectionSettings pane(environment, std::make_shared<testing::FakeDesktop>());
+    pane.setBindings(&bindings);
+    pane.act("codex");
+    ASSERT_TRUE(testing::waitUntil([&] { return pane.refresh() == 1; }));
+    std::cout << "status: " << pane.statusLine(AgentKind::codex).toStdString() << std::endl;
+    return;
+  }
+
+  auto replaceWith = [](const std::string& text, std::filesystem::perms mode) {
+    return [text, mode](const std::filesystem::path& program) {
+      // As a package manager does: a new file renamed over the old one.
+      auto fresh = program.string() + ".new";
+      writeFile(fresh, text);
+      std::filesystem::permissions(fresh, mode);
+      std::filesystem::rename(fresh, program);
+    };
+  };
+  struct Case {
+    const char* what;
+    bool throughLink;  // started as a symbolic link to the program
+    std::function<void(const std::filesystem::path&)> replace;
+    bool connected;
+  };
+  const Case cases[] = {
+      {"replaced by the new version", false, replaceWith("#!/bin/sh\n", std::filesystem::perms(0755)), true},
+      {"replaced, started through a link", true, replaceWith("#!/bin/sh\n", std::filesystem::perms(0755)), true},
+      {"removed", false, [](const std::filesystem::path& program) { std::filesystem::remove(program); }, false},
+      {"replaced by a file that does not run", false, replaceWith("text\n", std::filesystem::perms(0644)), false},
+  };
+  const auto self = std::filesystem::read_symlink("/proc/self/exe");
+  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
+  for (const auto& c : cases) {
+    testing::TempDir dir("quillmere-upgrade");
+    const auto program = dir / "opt/quillmere";
+    std::filesystem::create_directories(program.parent_path());
+    std::error_code linked;
+    std::filesystem::create_hard_link(self, program, linked);
+    if (linked) std::filesystem::copy_file(self, program);
+    std::string started = program.string();
+    if (c.throughLink) {
+      started = (dir / "quillmere").string();
+      std::filesystem::create_symlink(program, started);
+    }
+    std::map<std::string, std::string> environment = {
+        {"HOME", (dir / "home").string()}, {"PATH", "/usr/bin:/bin"}, {kCopyVariable, "1"}};
+    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+      if (const char* value = std::getenv(name)) environment[name] = value;
+
+    testing::ChildProcess copy(started, {filter}, environment);
+    std::optional<std::string> line;
+    while ((line = copy.readLine(std::chrono::seconds(60))) && *line != "started") {
+    }
+    ASSERT_TRUE(line) << c.what;
+    c.replace(program);
+    copy.write("go\n");
+    auto finished = copy.finish(std::chrono::seconds(60));
+    ASSERT_TRUE(finished) << c.what;
+    EXPECT_EQ(finished->exitStatus, 0) << c.what << "\n" << finished->output << finished->errors;
+
+    const auto file = dir / "home/.codex/config.toml";
+    if (c.connected) {
+      EXPECT_NE(finished->output.find("status: Connected\n"), std::string::npos) << c.what << "\n" << finished->output;
+      EXPECT_EQ(fileText(file), agent::configurationSnippet(AgentKind::codex, program.string()) + "\n") << c.what;
+    } else {
+      EXPECT_NE(finished->output.find("status: Quillmere can't find its own program file"), std::string::npos)
+          << c.what << "\n" << finished->output;
+      EXPECT_FALSE(std::filesystem::exists(file)) << c.what;
+    }
+  }
 }
 
 }  // namespace
