@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "platform/DNSMessage.h"
@@ -40,6 +41,13 @@ class DNSTest : public ::testing::Test {
 
   DNSServer server;
 };
+
+// Answers every query with what `reply` makes. The server's thread may still
+// take a late query (a retry sent just before a lookup's deadline) after the
+// caller has moved on and let its own values go, so the handler keeps a copy.
+void answerWith(DNSServer& server, std::function<std::string(const DNSQuery&)> reply) {
+  server.setHandler([reply = std::move(reply)](const DNSQuery& query) { return std::optional(reply(query)); });
+}
 
 TEST_F(DNSTest, TxtJoinsTheStringsOfEachRecordInArrivalOrder) {
   answer(TXT, {DNSServer::record(TXT, DNSServer::txtData({"ab", "cd"})),
@@ -96,9 +104,9 @@ struct BrokenCase {
   Strings expected;
 };
 
-TEST_F(DNSTest, MalformedAnswersGiveWhatCanBeReadAndNeverHang) {
+std::vector<BrokenCase> brokenCases() {
   using S = DNSServer;
-  const BrokenCase cases[] = {
+  return {
       {"TXT length past the record", TXT,
        [](const DNSQuery& q) { return S::replyStart(q, 0, 1) + S::record(TXT, "\x02hi\x0a" "abc"); }, {"hiabc"}},
       {"record length past the message", TXT,
@@ -136,10 +144,13 @@ TEST_F(DNSTest, MalformedAnswersGiveWhatCanBeReadAndNeverHang) {
       {"MX reserved label type", MX,
        [](const DNSQuery& q) { return S::replyStart(q, 0, 1) + S::record(MX, S::u16(1) + S::labels("mx") + "\x41" "abc"); },
        {"mx"}},
-      {"reply shorter than a header", TXT, [](const DNSQuery& q) { return std::string("\x12\x34\x81"); }, {}},
+      {"reply shorter than a header", TXT, [](const DNSQuery&) { return std::string("\x12\x34\x81"); }, {}},
   };
-  for (const auto& c : cases) {
-    server.setHandler([&c](const DNSQuery& query) { return std::optional(c.reply(query)); });
+}
+
+TEST_F(DNSTest, MalformedAnswersGiveWhatCanBeReadAndNeverHang) {
+  for (const auto& c : brokenCases()) {
+    answerWith(server, c.reply);
     // A reply that c-ares cannot take is waited out; the others answer at once.
     const Duration limit = c.expected.empty() ? Duration(500ms) : Duration(20s);
     auto started = Clock::now();
@@ -147,6 +158,32 @@ TEST_F(DNSTest, MalformedAnswersGiveWhatCanBeReadAndNeverHang) {
     EXPECT_EQ(got, c.expected) << c.what;
     EXPECT_LT(Clock::now() - started, limit + 3s) << c.what;
   }
+}
+
+// Looks up every case on the server with a table of its own, gone once it
+// returns.
+void lookUpEveryCase(DNSServer& server, int round) {
+  const auto cases = brokenCases();
+  for (const auto& c : cases) {
+    answerWith(server, c.reply);
+    const Duration limit = c.expected.empty() ? Duration(100ms) : Duration(20s);
+    Strings got = c.type == TXT ? DNS::txt("broken.example", limit) : DNS::mx("broken.example", limit);
+    ASSERT_EQ(got, c.expected) << c.what << " in round " << round;
+  }
+}
+
+// A thousand malformed lookups in rounds, each with a fresh server. After a
+// round the server still gets queries (a retry sent late; here one more
+// lookup, while its frames take the place of the round's table) and answers
+// them with the last reply it was given.
+TEST(DNSRounds, AThousandMalformedLookupsAndTheServerOutlivesTheirTables) {
+  for (int round = 0; round < 100; ++round) {
+    DNSServer server;
+    DNS::setServers({server.address()});
+    lookUpEveryCase(server, round);
+    EXPECT_TRUE(DNS::txt("after.example", 50ms).empty()) << "round " << round;
+  }
+  DNS::setServers({});
 }
 
 TEST_F(DNSTest, RunsManyLookupsAtOnce) {
