@@ -8,7 +8,8 @@ if [ "${QUILLMERE_SANITIZE:-0}" = 1 ]; then
   export QUILLMERE_CMAKE_ARGS="${QUILLMERE_CMAKE_ARGS:-} -DQUILLMERE_SANITIZE=ON"
 fi
 ./scripts/setup.sh
+scripts="$PWD/scripts"
 cd "${QUILLMERE_BUILD_DIR:-build}"
-# A test that fails is run once more before the run counts as failed, so a
-# timing hiccup on a loaded machine does not fail CI; a real fault fails twice.
-ctest --output-on-failure -j "$(nproc)" --label-exclude slow --repeat until-pass:2 "$@"
+# Only a test that failed an assertion runs once more (a timing hiccup on a
+# loaded machine); a crash, an exception or a sanitizer report fails at once.
+python3 "$scripts/ctest-once.py" --output-on-failure -j "$(nproc)" --label-exclude slow "$@"
