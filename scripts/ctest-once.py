@@ -21,8 +21,13 @@ JUNIT = Path("Testing/Temporary/quillmere-results.xml")
 # Whole outputs of failed tests, so that a report at the end is never cut off.
 OUTPUT_LIMIT = ["--test-output-size-failed", str(4 << 20), "--test-output-truncation", "middle"]
 
+# CTest's options that choose tests: the second run chooses by number alone
+# (with a name or label filter as well, CTest finds none of them).
+SELECTION = {"-R", "--tests-regex", "-E", "--exclude-regex", "-L", "--label-regex", "-LE", "--label-exclude",
+             "-I", "--tests-information", "-U", "--union"}
 SUMMARY = re.compile(r"^\d+% tests passed, (\d+) tests? failed out of (\d+)$")
 FAILED_ENTRY = re.compile(r"^\s*(\d+) - (.*) \((.*)\)$")
+PASSED_LINE = re.compile(r"Test\s+#\d+: (.*?) \.+\s+Passed")
 # "file:line: Failure", as GoogleTest reports a failed assertion.
 ASSERTION = re.compile(r"^.+:\d+: Failure$", re.MULTILINE)
 CRASH_MARKS = re.compile(
@@ -82,6 +87,18 @@ def why_not_retried(status, output):
     return None
 
 
+def without_selection(arguments):
+    kept, skip = [], False
+    for argument in arguments:
+        if skip:
+            skip = False
+        elif argument in SELECTION:
+            skip = argument not in ("-U", "--union")
+        elif not any(argument.startswith(option + "=") for option in SELECTION):
+            kept.append(argument)
+    return kept
+
+
 def print_summary(failed_count, total, failed):
     percent = round(100 * (total - failed_count) / total) if total else 100
     if failed_count and percent > 99:
@@ -113,15 +130,14 @@ def main(arguments):
 
     numbers = ",".join(number for number, _, _ in failed)
     print("\nRunning once more after a failed assertion: " + ", ".join(name for _, name, _ in failed), flush=True)
-    again_status, again_lines = run_ctest([*arguments, *OUTPUT_LIMIT, "-I", "0,0,0," + numbers])
-    _, still_failed = summary_of(again_lines)
-    if again_status != 0 and not still_failed:
-        return again_status
+    again_status, again_lines = run_ctest([*without_selection(arguments), *OUTPUT_LIMIT, "-I", "0,0,0," + numbers])
+    # Only a test seen passing the second time counts as passed.
+    passed = {match.group(1) for line in again_lines if (match := PASSED_LINE.search(line))}
+    still_failed = [entry for entry in failed if entry[1] not in passed]
     print("\nRetried after a failed assertion: " + ", ".join(
-        f"{name} ({'failed again' if any(name == other for _, other, _ in still_failed) else 'passed'})"
-        for _, name, _ in failed))
+        f"{name} ({'passed' if name in passed else 'failed again'})" for _, name, _ in failed))
     print_summary(len(still_failed), counts[1], still_failed)
-    return again_status
+    return 0 if not still_failed else (again_status or 8)
 
 
 if __name__ == "__main__":
