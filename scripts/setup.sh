@@ -22,6 +22,8 @@ packages=(
   libhunspell-dev hunspell-en-us
   # the views' symbols (copied from its SVGs at build time) and fonts with tabular digits
   breeze-icon-theme fonts-dejavu-core fonts-dejavu-extra
+  # the interface face with the four weights the design names, and colour emoji
+  fonts-lato fonts-noto-color-emoji
   # file types of attachments by their names' extensions
   shared-mime-info
   # offscreen and virtual-display runs of the application

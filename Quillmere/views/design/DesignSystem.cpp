@@ -12,11 +12,13 @@
 #include "views/design/Motion.h"
 #include "views/design/Theme.h"
 #include "views/design/TintedImageProvider.h"
+#include "views/design/Typography.h"
 #include "views/reader/FileIconProvider.h"
 
 namespace quillmere {
 
 void installDesignSystem(QQmlEngine& engine) {
+  Typography::useInterfaceFont();
   followThemeWithControls();
   if (!engine.networkAccessManagerFactory()) engine.setNetworkAccessManagerFactory(&ClosedNetworkFactory::shared());
   if (!engine.imageProvider(TintedImageProvider::kName))

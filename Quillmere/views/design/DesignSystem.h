@@ -17,7 +17,8 @@ T* sharedWithQml(T& object) {
   return &object;
 }
 
-// Readies a QML engine for the views: the image providers of the design
+// Readies a QML engine for the views: the interface face as the
+// application's font (see Typography::interfaceFont), the image providers of the design
 // (tinted symbols and illustrations, the application icon, sender pictures),
 // a network that fetches nothing (see ClosedNetwork.h), and the controls'
 // palette following the theme (see ControlsPalette.h). Call once per

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontInfo>
 #include <QMetaProperty>
 
 #include "models/AccentChoice.h"
@@ -112,6 +113,31 @@ TEST(TypographyTest, MetaDigitsAreTabularAndSizesAreLogicalPixels) {
   EXPECT_EQ(type.headline().weight(), QFont::DemiBold);
   EXPECT_EQ(type.label().weight(), QFont::Medium);
   EXPECT_EQ(type.lead(), type.body());
+}
+
+// Each weight the design names is drawn in a face of that weight, not the
+// nearest one (a family without semibold draws it bold).
+TEST(TypographyTest, EveryTokenIsDrawnInItsOwnWeight) {
+  Typography& type = Typography::instance();
+  ASSERT_TRUE(Typography::hasDesignWeights(QFontInfo(Typography::interfaceFont()).family()))
+      << QFontInfo(Typography::interfaceFont()).family().toStdString();
+  struct Case {
+    const char* token;
+    QFont font;
+    int weight;
+  } cases[] = {
+      {"body", type.body(), QFont::Normal},          {"label", type.label(), QFont::Medium},
+      {"headline", type.headline(), QFont::DemiBold}, {"title", type.title(), QFont::DemiBold},
+      {"sectionLabel", type.sectionLabel(), QFont::DemiBold},
+      {"button", type.system(13, QFont::Bold), QFont::Bold},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.token);
+    const QFontInfo drawn(c.font);
+    EXPECT_EQ(drawn.weight(), c.weight) << drawn.family().toStdString() << " " << drawn.styleName().toStdString();
+  }
+  EXPECT_EQ(QFontInfo(type.meta()).family(), QFontInfo(type.body()).family());
+  EXPECT_FALSE(Typography::hasDesignWeights(QStringLiteral("DejaVu Sans")));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "views/design/DesignSystem.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 
@@ -19,10 +20,46 @@ QFont sized(QFont font, qreal size, int weight) {
   return font;
 }
 
+constexpr const char* kEmojiFamily = "Noto Color Emoji";
+
 }  // namespace
 
+bool Typography::hasDesignWeights(const QString& family) {
+  QList<int> weights;
+  for (const QString& style : QFontDatabase::styles(family))
+    if (!QFontDatabase::italic(family, style)) weights.append(QFontDatabase::weight(family, style));
+  for (int weight : {QFont::Normal, QFont::Medium, QFont::DemiBold, QFont::Bold})
+    if (!weights.contains(weight)) return false;
+  return true;
+}
+
+QFont Typography::interfaceFont() {
+  // Chosen once, from the desktop's font as the application started.
+  static const QFont chosen = [] {
+    QFont font = QGuiApplication::font();
+    QString family = QFontInfo(font).family();
+    if (!hasDesignWeights(family)) {
+      // A desktop font without the weights (and a bare X server's, whatever
+      // fontconfig picks) would draw semibold as bold and medium as regular.
+      // Lato comes first for its tabular digits, which Inter lacks by default.
+      for (const QString& packaged : {QStringLiteral("Lato"), QStringLiteral("Inter")})
+        if (hasDesignWeights(packaged)) {
+          family = packaged;
+          break;
+        }
+    }
+    QStringList families{family};
+    if (QFontDatabase::hasFamily(QLatin1String(kEmojiFamily))) families.append(QLatin1String(kEmojiFamily));
+    font.setFamilies(families);
+    return font;
+  }();
+  return chosen;
+}
+
+void Typography::useInterfaceFont() { QGuiApplication::setFont(interfaceFont()); }
+
 Typography::Typography() {
-  const QFont base = QGuiApplication::font();
+  const QFont base = interfaceFont();
   display_ = sized(base, 34, QFont::Normal);
   display_.setFamilies({QStringLiteral("serif")});
   display_.setStyleHint(QFont::Serif);
@@ -36,10 +73,12 @@ Typography::Typography() {
   sectionLabel_ = sized(base, 11.5, QFont::DemiBold);
   meta_ = sized(base, 11.5, QFont::Normal);
   if (!hasTabularDigits(meta_)) {
-    // DejaVu Sans, which the setup installs, has tabular figures.
-    for (const QString& family : {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans Mono")}) {
+    // Lato and DejaVu Sans, which the setup installs, have tabular figures.
+    for (const QString& family : {QStringLiteral("Lato"), QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans Mono")}) {
       QFont candidate = meta_;
-      candidate.setFamilies({family});
+      QStringList families = meta_.families();
+      families.replace(0, family);
+      candidate.setFamilies(families);
       if (hasTabularDigits(candidate)) {
         meta_ = candidate;
         break;
@@ -56,10 +95,10 @@ Typography& Typography::instance() {
 
 Typography* Typography::create(QQmlEngine*, QJSEngine*) { return sharedWithQml(instance()); }
 
-QFont Typography::system(qreal size, int weight) const { return sized(QGuiApplication::font(), size, weight); }
+QFont Typography::system(qreal size, int weight) const { return sized(interfaceFont(), size, weight); }
 
 QFont Typography::serif(qreal size, int weight) const {
-  QFont font = sized(QGuiApplication::font(), size, weight);
+  QFont font = sized(interfaceFont(), size, weight);
   font.setFamilies({QStringLiteral("serif")});
   font.setStyleHint(QFont::Serif);
   return font;

@@ -10,9 +10,9 @@ class QJSEngine;
 namespace quillmere {
 
 // The font vocabulary. Sizes are the design's points, drawn as logical
-// pixels. `meta` keeps every digit the same width: it uses the desktop's font
-// when its digits already are, else a font whose digits are. Needs a
-// QGuiApplication; main thread only.
+// pixels, in the interface face (see interfaceFont()). `meta` keeps every
+// digit the same width: it uses that face when its digits already are, else a
+// face whose digits are. Needs a QGuiApplication; main thread only.
 class Typography : public QObject {
   Q_OBJECT
   QML_ELEMENT
@@ -49,7 +49,7 @@ class Typography : public QObject {
   QFont sectionLabel() const { return sectionLabel_; }
   QFont keyCap() const { return keyCap_; }
 
-  // The desktop's font at `size` logical pixels and `weight`.
+  // The interface face at `size` logical pixels and `weight`.
   Q_INVOKABLE QFont system(qreal size, int weight = QFont::Normal) const;
   // The desktop's serif family (fontconfig's "serif") at `size` and `weight`.
   Q_INVOKABLE QFont serif(qreal size, int weight = QFont::Normal) const;
@@ -58,6 +58,16 @@ class Typography : public QObject {
 
   // Whether the font's ten digits all have the same advance.
   static bool hasTabularDigits(const QFont& font);
+  // Whether `family` is installed with upright regular, medium, semibold and
+  // bold faces, the four weights the design draws with.
+  static bool hasDesignWeights(const QString& family);
+  // The face every text is drawn in: the desktop's interface font when it has
+  // the design's weights, else the first packaged face that has them (the
+  // setup installs Lato), with the colour emoji face behind it for emoji.
+  static QFont interfaceFont();
+  // Makes interfaceFont() the application's font, so controls that set no font
+  // of their own draw in it too. Call before any window shows.
+  static void useInterfaceFont();
 
  private:
   QFont display_, title_, title2_, body_, callout_, headline_, label_, small_, meta_, sectionLabel_, keyCap_;
