@@ -89,6 +89,40 @@ QString heightScript() {
   return opening + measureScript() + closing;
 }
 
+QString blockedImageScript() {
+  // A transparent pixel as the image, the picture outline as its background:
+  // the outline keeps its size whatever the box. The image's error comes
+  // before this world could see the element, so the listener catches it on
+  // the way down; the flag keeps a placeholder from being replaced again.
+  return QStringLiteral(
+      "(function () {\n"
+      "  var pixel = 'data:image/gif;base64,R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7';\n"
+      "  var glyph = 'url(\"data:image/svg+xml,' + encodeURIComponent(\n"
+      "    '<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\" viewBox=\"0 0 16 16\" fill=\"none\" '\n"
+      "    + 'stroke=\"gray\" stroke-opacity=\"0.7\" stroke-linejoin=\"round\"><rect x=\"1.5\" y=\"2.5\" width=\"13\" '\n"
+      "    + 'height=\"11\" rx=\"2\"/><circle cx=\"5.5\" cy=\"6.5\" r=\"1.25\"/><path d=\"m2 12 4-4 3 3 2-2 3.5 3.5\"/></svg>') + '\")';\n"
+      "  function quiet(image) {\n"
+      "    if (image.dataset.quillmerePlaceholder) return;\n"
+      "    image.dataset.quillmerePlaceholder = '1';\n"
+      "    var width = parseInt(image.getAttribute('width'), 10), height = parseInt(image.getAttribute('height'), 10);\n"
+      "    if (!(width > 0 && height > 0)) { width = 32; height = 24; }\n"
+      "    image.removeAttribute('srcset');\n"
+      "    image.alt = '';\n"
+      "    var style = image.style;\n"
+      "    style.width = width + 'px';\n"
+      "    style.height = 'auto';\n"
+      "    style.aspectRatio = width + ' / ' + height;\n"
+      "    style.background = 'rgba(128, 128, 128, 0.12) ' + glyph + ' center / 16px 16px no-repeat';\n"
+      "    style.borderRadius = '4px';\n"
+      "    image.src = pixel;\n"
+      "  }\n"
+      "  document.addEventListener('error', function (event) {\n"
+      "    var target = event.target;\n"
+      "    if (target && target.tagName === 'IMG') quiet(target);\n"
+      "  }, true);\n"
+      "})();\n");
+}
+
 QString pageKey(const QString& html, bool allowsRemoteContent, bool onPaper, bool dark) {
   auto word = [](bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); };
   return QString::number(quint64(qHash(html, 0))) + u'|' + word(allowsRemoteContent) + u'|' + word(onPaper) + u'|' +

@@ -58,6 +58,13 @@ QString measureScript();
 // ready after 500 ms itself: timers do not run in that world.)
 QString heightScript();
 
+// The script that puts our quiet placeholder (a faint box with a small
+// picture outline, the box the image's own width and height attributes give,
+// else a small one) in place of each image that fails to load, instead of the
+// engine's broken-image icon and alt text. Run at document creation in the
+// application's script world of views that block remote content.
+QString blockedImageScript();
+
 // The name the height reports arrive under.
 inline constexpr char16_t kBridgeName[] = u"quillmereHeight";
 

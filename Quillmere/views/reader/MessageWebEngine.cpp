@@ -83,6 +83,19 @@ const QWebEngineScript& heightScript() {
   return script;
 }
 
+const QWebEngineScript& blockedImageScript() {
+  static const QWebEngineScript script = [] {
+    QWebEngineScript made;
+    made.setName(QStringLiteral("quillmere-blocked-images"));
+    made.setWorldId(QWebEngineScript::ApplicationWorld);
+    made.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    made.setRunsOnSubFrames(false);
+    made.setSourceCode(MessageWebPage::blockedImageScript());
+    return made;
+  }();
+  return script;
+}
+
 }  // namespace MessageWebEngine
 
 MessagePageScheme& MessagePageScheme::shared() {

@@ -42,6 +42,10 @@ QQmlEngine* viewEngine();
 // Empty (no source) when the library is missing: then no page may load.
 const QWebEngineScript& heightScript();
 
+// The script that draws our placeholder for images that fail to load, for
+// the application's script world of views that block remote content.
+const QWebEngineScript& blockedImageScript();
+
 }  // namespace MessageWebEngine
 
 // Serves built pages under our scheme. A page is published before the view

@@ -262,7 +262,35 @@ TEST_F(MessageWebViewTest, NextMessageInheritsNothingFromTheLast) {
   show(image);
   testing::processEventsFor(1000ms);
   EXPECT_EQ(server_->requests().size(), requests);
-  EXPECT_EQ(evaluate(QStringLiteral("document.getElementById('remote').naturalWidth")).toInt(), 0);
+  // Not the picture: at most the placeholder's transparent pixel.
+  EXPECT_LE(evaluate(QStringLiteral("document.getElementById('remote').naturalWidth")).toInt(), 1);
+}
+
+// A blocked image keeps the box its attributes give (or a small one) and
+// shows our placeholder instead of the engine's broken-image icon and alt text.
+TEST_F(MessageWebViewTest, BlockedImagesShowOurPlaceholderInTheirBox) {
+  const QString remote = QString::fromStdString(url("/image.png"));
+  show(QStringLiteral("<img id=\"sized\" src=\"%1\" width=\"80\" height=\"60\" alt=\"Our logo\">"
+                      "<img id=\"bare\" src=\"%1?2\" alt=\"Spring sale\"><p>text</p>")
+           .arg(remote));
+  struct Case {
+    const char* id;
+    int width, height;
+  } cases[] = {{"sized", 80, 60}, {"bare", 32, 24}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    const QString element = QStringLiteral("document.getElementById('%1')").arg(QLatin1String(c.id));
+    ASSERT_TRUE(waitUntil([&] { return evaluate(element + QStringLiteral(".src.startsWith('data:')")).toBool(); }, 10s));
+    EXPECT_EQ(evaluate(element + QStringLiteral(".alt")).toString(), QString());
+    const QVariantList box = evaluate(QStringLiteral("(function(){ var r = %1.getBoundingClientRect(); return [r.width, r.height]; })()")
+                                          .arg(element))
+                                 .toList();
+    ASSERT_EQ(box.size(), 2);
+    EXPECT_NEAR(box[0].toDouble(), c.width, 0.5);
+    EXPECT_NEAR(box[1].toDouble(), c.height, 0.5);
+    EXPECT_TRUE(evaluate(QStringLiteral("getComputedStyle(%1).backgroundImage").arg(element)).toString().contains("svg"));
+  }
+  EXPECT_TRUE(server_->requests().empty());
 }
 
 TEST(MessageRequestInterceptor, OurSchemeServesOnlyWholePages) {

@@ -28,8 +28,10 @@ const Log& log() {
 // A WebEngineView in `profile`, set up before it completes so that it never
 // touches the default profile: page scripts and everything that could reach
 // out without a request off, transparent, with the height bridge in the
-// application's script world. Null when the engine's QML module is missing.
-QQuickItem* createEngineView(QQmlEngine* engine, QQuickWebEngineProfile* profile, QObject* bridge) {
+// application's script world (with the placeholder script for blocked
+// images when remote content is off). Null when the engine's QML module is missing.
+QQuickItem* createEngineView(QQmlEngine* engine, QQuickWebEngineProfile* profile, QObject* bridge,
+                             bool allowsRemoteContent) {
   QQmlComponent component(engine);
   // The new-window request's type is private to the engine's module: the
   // view passes on what a decision needs of it. A request left unanswered
@@ -72,6 +74,11 @@ QQuickItem* createEngineView(QQmlEngine* engine, QQuickWebEngineProfile* profile
     delete view;
     return nullptr;
   }
+  // Without it a blocked image shows the engine's broken-image icon: worth a
+  // log line, not a hidden message.
+  if (!allowsRemoteContent &&
+      !QMetaObject::invokeMethod(scripts, "insert", Q_ARG(QWebEngineScript, MessageWebEngine::blockedImageScript())))
+    log().error("Quillmere: the blocked-image script could not be installed");
   auto* channel = new QQmlWebChannel(view);
   channel->registerObject(QString::fromUtf16(MessageWebPage::kBridgeName), bridge);
   view->setProperty("webChannel", QVariant::fromValue(channel));
@@ -85,7 +92,7 @@ View make(bool allowsRemoteContent) {
   QQuickWebEngineProfile* profile = MessageWebEngine::profile(allowsRemoteContent);
   if (!engine || !profile || MessageWebEngine::heightScript().sourceCode().isEmpty()) return {};
   auto* bridge = new MessageHeightBridge;
-  QQuickItem* item = createEngineView(engine, profile, bridge);
+  QQuickItem* item = createEngineView(engine, profile, bridge, allowsRemoteContent);
   if (!item) {
     delete bridge;
     return {};
