@@ -62,7 +62,7 @@ Item {
                              : Controls.Popup.CloseOnEscape | Controls.Popup.CloseOnPressOutsideParent
                 onClosed: if (header.pane.assistant) header.pane.assistant.showsHistory = false
                 onOpened: if (panelLoader.item) panelLoader.item.focusSearch()
-                background: Card { radius: 10 }
+                background: PopupSurface { radius: 10 }
                 contentItem: Loader {
                     id: panelLoader
                     // A fresh panel, with an empty search, at every opening.

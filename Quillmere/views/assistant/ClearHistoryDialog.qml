@@ -16,11 +16,8 @@ Controls.Dialog {
     modal: true
     padding: 20
     Controls.Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, Theme.dark ? 0.35 : 0.18) }
-    background: Rectangle {
+    background: PopupSurface {
         radius: 12
-        color: Theme.textBackground
-        border.width: 1
-        border.color: Theme.separator
     }
     contentItem: ColumnLayout {
         spacing: 8

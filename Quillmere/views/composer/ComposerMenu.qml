@@ -5,11 +5,10 @@ import Quillmere
 // A small menu of the composer's bottom bar, as wide as its longest item
 // (at least 200), so no title is cut short. It never takes the focus, so
 // the editor keeps its selection and caret while it is open.
-Controls.Menu {
+PopupMenu {
     id: menu
 
     focus: false
-    padding: 5
     width: {
         let widest = 200
         for (let i = 0; i < count; ++i) {
@@ -17,12 +16,5 @@ Controls.Menu {
             if (item) widest = Math.max(widest, item.implicitWidth + leftPadding + rightPadding)
         }
         return widest
-    }
-    background: Rectangle {
-        implicitWidth: 200
-        color: Theme.textBackground
-        border.width: 1
-        border.color: Theme.separator
-        radius: 8
     }
 }

@@ -7,7 +7,9 @@ import Quillmere
 Controls.MenuItem {
     id: item
 
-    implicitWidth: Math.max(200, label.implicitWidth + 40)
+    implicitWidth: Math.max(200, label.implicitWidth + 18 + leftPadding + rightPadding)
+    leftPadding: 12
+    rightPadding: 12
     implicitHeight: 26
     focusPolicy: Qt.NoFocus
 
@@ -32,8 +34,7 @@ Controls.MenuItem {
             color: item.enabled ? Theme.primaryText : Theme.tertiaryText
         }
     }
-    background: Rectangle {
-        color: item.highlighted && item.enabled ? Theme.accentFill : "transparent"
-        radius: 5
+    background: MenuHighlight {
+        active: item.highlighted && item.enabled
     }
 }

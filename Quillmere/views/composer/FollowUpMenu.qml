@@ -51,7 +51,7 @@ PlainPointerButtonStyle {
             onObjectAdded: (index, item) => { if (menu) menu.insertItem(index + 1, item) }
             onObjectRemoved: (index, item) => { if (menu) menu.removeItem(item) }
         }
-        Controls.MenuSeparator {
+        PopupMenuSeparator {
             visible: control.isSet
             height: visible ? implicitHeight : 0
         }

@@ -30,18 +30,10 @@ PlainPointerButtonStyle {
 
     onClicked: items.popup(control, 0, control.height)
 
-    Controls.Menu {
+    PopupMenu {
         id: items
         objectName: "formattingMenuItems"
         focus: false
-        padding: 5
-        background: Rectangle {
-            implicitWidth: 200
-            color: Theme.textBackground
-            border.width: 1
-            border.color: Theme.separator
-            radius: 8
-        }
 
         FormattingMenuItem {
             objectName: "menuBold"
@@ -58,7 +50,7 @@ PlainPointerButtonStyle {
             text: "Underline"; hint: "Ctrl+U"
             onTriggered: if (control.editor) control.editor.toggleUnderline()
         }
-        Controls.MenuSeparator {}
+        PopupMenuSeparator {}
         FormattingMenuItem {
             objectName: "menuLink"
             text: "Add Link…"

@@ -10,6 +10,8 @@ Controls.MenuItem {
     property string hint
 
     implicitWidth: 200
+    leftPadding: 12
+    rightPadding: 12
     implicitHeight: 26
     focusPolicy: Qt.NoFocus
 
@@ -30,8 +32,7 @@ Controls.MenuItem {
             color: Theme.tertiaryText
         }
     }
-    background: Rectangle {
-        color: item.highlighted ? Theme.accentFill : "transparent"
-        radius: 5
+    background: MenuHighlight {
+        active: item.highlighted
     }
 }

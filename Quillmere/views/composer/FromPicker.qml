@@ -43,7 +43,7 @@ PlainPointerButtonStyle {
         }
     }
 
-    Controls.Menu {
+    PopupMenu {
         id: menu
         objectName: "fromMenu"
         font: Typography.body
@@ -53,7 +53,7 @@ PlainPointerButtonStyle {
 
         Instantiator {
             model: picker.composer.fromItems
-            delegate: Controls.MenuItem {
+            delegate: PopupMenuItem {
                 id: entry
                 required property var modelData
                 text: modelData.title

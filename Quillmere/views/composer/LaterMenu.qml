@@ -53,7 +53,7 @@ GhostButtonStyle {
             onObjectAdded: (index, item) => { if (menu) menu.insertItem(index, item) }
             onObjectRemoved: (index, item) => { if (menu) menu.removeItem(item) }
         }
-        Controls.MenuSeparator {}
+        PopupMenuSeparator {}
         ComposerMenuItem {
             objectName: "chooseSendTime"
             text: "Choose Date and Time\u2026"
@@ -74,10 +74,7 @@ GhostButtonStyle {
         visible: control.composer.showsSchedulePicker
         closePolicy: Controls.Popup.CloseOnEscape | Controls.Popup.CloseOnPressOutsideParent
         onClosed: control.composer.showsSchedulePicker = false
-        background: Rectangle {
-            color: Theme.textBackground
-            border.width: 1
-            border.color: Theme.separator
+        background: PopupSurface {
             radius: 10
         }
         contentItem: SchedulePanel {

@@ -30,22 +30,14 @@ PlainPointerButtonStyle {
 
     onClicked: items.visible ? items.close() : items.popup(control, 0, control.height)
 
-    Controls.Menu {
+    PopupMenu {
         id: items
         objectName: "aiChangeOptions"
         focus: false
-        padding: 5
-        background: Rectangle {
-            implicitWidth: 230
-            color: Theme.textBackground
-            border.width: 1
-            border.color: Theme.separator
-            radius: 8
-        }
 
         Instantiator {
             model: control.writer.changeOptions
-            delegate: Controls.MenuItem {
+            delegate: PopupMenuItem {
                 id: item
                 required property var modelData
                 text: modelData.title

@@ -52,7 +52,7 @@ PlainPointerButtonStyle {
             onObjectAdded: (index, item) => { if (menu) menu.insertItem(index + 1, item) }
             onObjectRemoved: (index, item) => { if (menu) menu.removeItem(item) }
         }
-        Controls.MenuSeparator {}
+        PopupMenuSeparator {}
         ComposerMenuItem {
             objectName: "editSnippets"
             text: "Edit Snippets\u2026"

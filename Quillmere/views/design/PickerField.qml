@@ -72,11 +72,8 @@ T.ComboBox {
             currentIndex: picker.highlightedIndex
             boundsBehavior: Flickable.StopAtBounds
         }
-        background: Rectangle {
+        background: PopupSurface {
             radius: 8
-            color: Theme.textBackground
-            border.width: 1
-            border.color: Theme.border
         }
     }
 }

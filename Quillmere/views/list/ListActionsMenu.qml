@@ -23,7 +23,7 @@ ListMenu {
         text: "Archive Everything I've Read"
         onTriggered: menu.model.archiveRead()
     }
-    Controls.MenuSeparator {}
+    PopupMenuSeparator {}
     ListMenuItem {
         text: "Triage This List"
         enabled: !menu.list.isEmpty

@@ -4,12 +4,10 @@ import Quillmere
 
 // A menu of the list pane, as wide as its longest item; the items it makes
 // itself (a submenu's title) are drawn like the others.
-Controls.Menu {
+PopupMenu {
     id: menu
 
     font: Typography.callout
-    topPadding: 4
-    bottomPadding: 4
     width: {
         let widest = 260
         for (let i = 0; i < count; ++i) {

@@ -37,12 +37,8 @@ Controls.MenuItem {
         size: 10
         color: Theme.secondaryText
     }
-    background: Rectangle {
-        x: 4
-        width: item.width - 8
-        height: item.height
-        radius: 5
-        color: item.highlighted && item.enabled ? Theme.hoverFill : "transparent"
+    background: MenuHighlight {
+        active: item.highlighted && item.enabled
     }
     contentItem: RowLayout {
         spacing: 8

@@ -46,7 +46,7 @@ ListMenu {
 
     Component {
         id: separator
-        Controls.MenuSeparator {}
+        PopupMenuSeparator {}
     }
     Component {
         id: action

@@ -243,12 +243,12 @@ Rectangle {
                 }
                 onClicked: settingsMenu.popup(settingsButton, 0, settingsButton.height)
 
-                Menu {
+                PopupMenu {
                     id: settingsMenu
-                    MenuItem { text: "Settings\u2026"; onTriggered: panel.content.openSettings() }
-                    MenuItem { text: "Check for New Mail"; onTriggered: panel.content.checkForNewMail() }
-                    MenuSeparator {}
-                    MenuItem { text: "Quit Quillmere"; onTriggered: panel.content.quit() }
+                    PopupMenuItem { text: "Settings\u2026"; onTriggered: panel.content.openSettings() }
+                    PopupMenuItem { text: "Check for New Mail"; onTriggered: panel.content.checkForNewMail() }
+                    PopupMenuSeparator {}
+                    PopupMenuItem { text: "Quit Quillmere"; onTriggered: panel.content.quit() }
                 }
             }
         }

@@ -49,19 +49,11 @@ Item {
         y: 96
         anchors.horizontalCenter: parent.horizontalCenter
 
-        Shadow {
+        PopupSurface {
             anchors.fill: parent
             radius: 12
             blur: 30
-            strength: 0.22
             offsetY: 14
-        }
-        Rectangle {
-            anchors.fill: parent
-            radius: 12
-            color: Theme.textBackground
-            border.width: 1
-            border.color: Theme.separator
         }
         // Clicks between the rows stay in the panel.
         MouseArea { anchors.fill: parent }

@@ -38,19 +38,19 @@ Flickable {
     Component {
         id: menu
 
-        Controls.Menu {
+        PopupMenu {
             id: attachmentMenu
             property string attachmentID
             onClosed: destroy()
-            Controls.MenuItem {
+            PopupMenuItem {
                 text: "Preview"
                 onTriggered: strip.message.openAttachment(attachmentMenu.attachmentID, "quickLook")
             }
-            Controls.MenuItem {
+            PopupMenuItem {
                 text: "Open"
                 onTriggered: strip.message.openAttachment(attachmentMenu.attachmentID, "open")
             }
-            Controls.MenuItem {
+            PopupMenuItem {
                 text: "Save to Downloads"
                 onTriggered: strip.message.openAttachment(attachmentMenu.attachmentID, "save")
             }

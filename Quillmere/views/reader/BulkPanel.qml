@@ -118,11 +118,11 @@ Item {
                 symbol: "folder"
                 text: "Move To"
                 onClicked: folderMenu.popup(moveTo, 0, moveTo.height + 4)
-                Controls.Menu {
+                PopupMenu {
                     id: folderMenu
                     Instantiator {
                         model: bulk.folders
-                        delegate: Controls.MenuItem {
+                        delegate: PopupMenuItem {
                             required property var modelData
                             text: modelData.title
                             onTriggered: bulk.moveTo(modelData.index)

@@ -6,7 +6,7 @@ import Quillmere
 // A menu of the reader's toolbar built from the toolbar model's entries:
 // items, section titles, dividers and submenus, in order. Made afresh each
 // time it opens: its entries are set once.
-Controls.Menu {
+PopupMenu {
     id: menu
 
     property var entries: []

@@ -16,7 +16,12 @@ Controls.MenuItem {
     text: entry.title
     enabled: kind === "item"
     height: kind === "separator" ? 9 : implicitHeight
+    leftPadding: 12
+    rightPadding: 12
 
+    background: MenuHighlight {
+        active: item.highlighted && item.enabled
+    }
     contentItem: Item {
         implicitHeight: item.kind === "separator" ? 1 : row.implicitHeight
         Hairline {

@@ -4,7 +4,7 @@ import QtQuick.Controls as Controls
 import Quillmere
 
 // A submenu of a toolbar menu: its entries, each run by the toolbar model.
-Controls.Menu {
+PopupMenu {
     id: menu
 
     required property var entry

@@ -5,7 +5,7 @@ import Quillmere
 
 // One menu item drawn from a command ({id, title, shortcut, enabled}); an
 // absent command hides the item. Its key is the menu bar's (MainMenuBar).
-MenuItem {
+PopupMenuItem {
     id: item
 
     required property var commands

@@ -34,9 +34,9 @@ MenuBar {
         title: "Quillmere"
         CommandMenuItem { command: bar.items.about; commands: bar.commands }
         CommandMenuItem { command: bar.items.checkForUpdates; commands: bar.commands }
-        MenuSeparator {}
+        PopupMenuSeparator {}
         CommandMenuItem { command: bar.items.settings; commands: bar.commands }
-        MenuSeparator {}
+        PopupMenuSeparator {}
         CommandMenuItem { command: bar.items.quit; commands: bar.commands }
     }
     CommandMenu {
@@ -58,7 +58,7 @@ MenuBar {
         CommandMenuItem { command: bar.items.reply; commands: bar.commands }
         CommandMenuItem { command: bar.items.replyAll; commands: bar.commands }
         CommandMenuItem { command: bar.items.forward; commands: bar.commands }
-        MenuSeparator {}
+        PopupMenuSeparator {}
         CommandMenuItem { command: bar.items.archive; commands: bar.commands }
         CommandMenuItem { command: bar.items["delete"]; commands: bar.commands }
         CommandMenu {
@@ -68,13 +68,13 @@ MenuBar {
             CommandMenuItem { command: bar.items["snooze.tomorrow"]; commands: bar.commands }
             CommandMenuItem { command: bar.items["snooze.nextWeek"]; commands: bar.commands }
         }
-        MenuSeparator {}
+        PopupMenuSeparator {}
         CommandMenuItem { command: bar.items.summarize; commands: bar.commands }
         CommandMenuItem { command: bar.items.threadAssistant; commands: bar.commands }
-        MenuSeparator {}
+        PopupMenuSeparator {}
         CommandMenuItem { command: bar.items.star; commands: bar.commands }
         CommandMenuItem { command: bar.items.markRead; commands: bar.commands }
-        MenuSeparator {}
+        PopupMenuSeparator {}
         CommandMenuItem { command: bar.items.undo; commands: bar.commands }
         CommandMenuItem { command: bar.items.checkMail; commands: bar.commands }
     }

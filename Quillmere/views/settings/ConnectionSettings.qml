@@ -90,7 +90,7 @@ SettingsForm {
                     // Opens under the button, towards the pane's inside.
                     onClicked: agentMenu.popup(menuButton, menuButton.width - agentMenu.width, menuButton.height)
 
-                    Menu {
+                    PopupMenu {
                         id: agentMenu
                         objectName: "agentMenu"
                         width: 300
@@ -105,7 +105,7 @@ SettingsForm {
                             text: "Copy Configuration"
                             onTriggered: connections.copyConfiguration(agentRow.modelData.kind)
                         }
-                        MenuSeparator {}
+                        PopupMenuSeparator {}
                         SettingsMenuItem {
                             objectName: "showFileItem"
                             text: "Show Settings File in File Manager"

@@ -16,11 +16,8 @@ Controls.Dialog {
     visible: confirmation.editor.confirmsRemoval
     onClosed: confirmation.editor.confirmsRemoval = false
     padding: 20
-    background: Rectangle {
+    background: PopupSurface {
         radius: 12
-        color: Theme.textBackground
-        border.width: 1
-        border.color: Theme.separator
     }
     contentItem: ColumnLayout {
         spacing: 8

@@ -25,7 +25,7 @@ Popup {
     closePolicy: Popup.NoAutoClose
 
     Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, Theme.dark ? 0.35 : 0.18) }
-    background: Card { radius: 12 }
+    background: PopupSurface { radius: 12 }
 
     contentItem: ColumnLayout {
         spacing: 0

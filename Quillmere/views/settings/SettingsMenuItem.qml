@@ -4,7 +4,7 @@ import Quillmere
 
 // An item of a settings menu, its title in the theme's text colours (a
 // disabled item in the tertiary one), so it reads in light and dark.
-MenuItem {
+PopupMenuItem {
     id: entry
 
     contentItem: Text {

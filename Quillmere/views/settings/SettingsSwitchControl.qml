@@ -26,7 +26,8 @@ T.Switch {
         width: control.width
         height: control.height
         radius: height / 2
-        color: control.checked ? control.palette.highlight : Theme.strongFill
+        // Off is a clear grey track, not a faint one that reads as disabled.
+        color: control.checked ? control.palette.highlight : Theme.border
         border.width: control.checked ? 0 : 0.5
         border.color: Theme.hairline
         Behavior on color { ColorAnimation { duration: Motion.hoverDuration } }
@@ -39,7 +40,7 @@ T.Switch {
             radius: width / 2
             color: "white"
             border.width: 0.5
-            border.color: Qt.rgba(0, 0, 0, 0.12)
+            border.color: Qt.rgba(0, 0, 0, 0.2)
             Behavior on x { NumberAnimation { duration: Motion.hoverDuration; easing.type: Easing.OutQuad } }
         }
     }

@@ -39,13 +39,13 @@ PlainPointerButtonStyle {
         }
     }
 
-    Controls.Menu {
+    PopupMenu {
         id: menu
         objectName: "accountPickerMenu"
 
         Instantiator {
             model: picker.sidebar.accountChoices
-            delegate: Controls.MenuItem {
+            delegate: PopupMenuItem {
                 required property var modelData
                 text: modelData.title
                 onTriggered: picker.sidebar.chooseAccount(modelData.id)
@@ -53,12 +53,12 @@ PlainPointerButtonStyle {
             onObjectAdded: (index, item) => menu.insertItem(index, item)
             onObjectRemoved: (index, item) => menu.removeItem(item)
         }
-        Controls.MenuSeparator {}
-        Controls.MenuItem {
+        PopupMenuSeparator {}
+        PopupMenuItem {
             text: "Add Account\u2026"
             onTriggered: picker.sidebar.addAccount()
         }
-        Controls.MenuItem {
+        PopupMenuItem {
             text: "Settings\u2026"
             onTriggered: picker.sidebar.settingsRequested()
         }

@@ -4,32 +4,32 @@ import QtQuick.Controls as Controls
 import Quillmere
 
 // The menu of one folder row: a folder inside it, rename, colour, delete.
-Controls.Menu {
+PopupMenu {
     id: menu
 
     required property FoldersSectionModel folders
     // A folder row of the folders section model.
     property var folder: ({})
 
-    Controls.MenuItem {
+    PopupMenuItem {
         text: menu.folder.newInsideTitle
         onTriggered: menu.folders.newFolderInside(menu.folder.id)
     }
-    Controls.MenuItem {
+    PopupMenuItem {
         text: "Rename\u2026"
         onTriggered: menu.folders.rename(menu.folder.id)
     }
-    Controls.Menu {
+    PopupMenu {
         id: colours
         title: "Colour"
-        Controls.MenuItem {
+        PopupMenuItem {
             text: "None"
             onTriggered: menu.folders.setColor(menu.folder.id, "")
         }
-        Controls.MenuSeparator {}
+        PopupMenuSeparator {}
         Instantiator {
             model: menu.folders.colorChoices
-            delegate: Controls.MenuItem {
+            delegate: PopupMenuItem {
                 required property var modelData
                 text: modelData.title
                 onTriggered: menu.folders.setColor(menu.folder.id, modelData.name)
@@ -38,8 +38,8 @@ Controls.Menu {
             onObjectRemoved: (index, item) => colours.removeItem(item)
         }
     }
-    Controls.MenuSeparator {}
-    Controls.MenuItem {
+    PopupMenuSeparator {}
+    PopupMenuItem {
         text: menu.folder.deleteTitle
         onTriggered: menu.folders.requestDelete(menu.folder.id)
     }

@@ -79,13 +79,13 @@ RowLayout {
         acceptedButtons: Qt.RightButton
         onTapped: footerMenu.popup()
     }
-    Controls.Menu {
+    PopupMenu {
         id: footerMenu
-        Controls.MenuItem {
+        PopupMenuItem {
             text: "Check for New Mail"
             onTriggered: footer.sidebar.checkForNewMail()
         }
-        Controls.MenuItem {
+        PopupMenuItem {
             text: "Settings\u2026"
             onTriggered: footer.sidebar.settingsRequested()
         }

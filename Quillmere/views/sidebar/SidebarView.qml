@@ -58,14 +58,14 @@ Rectangle {
             }
         }
         onClicked: mailboxRow.commands.selectMailbox(row.mailbox)
-        contextMenu: Controls.Menu {
-            Controls.MenuItem {
+        contextMenu: PopupMenu {
+            PopupMenuItem {
                 text: "Mark All as Read"
                 visible: mailboxRow.row.mailbox === "inbox"
                 height: visible ? implicitHeight : 0
                 onTriggered: mailboxRow.commands.markInboxRead()
             }
-            Controls.MenuItem {
+            PopupMenuItem {
                 text: "Check for New Mail"
                 onTriggered: mailboxRow.commands.checkForNewMail()
             }
@@ -250,8 +250,8 @@ Rectangle {
                             }
                         }
                         onClicked: sidebarModel.toggleAccount(modelData.id)
-                        contextMenu: Controls.Menu {
-                            Controls.MenuItem {
+                        contextMenu: PopupMenu {
+                            PopupMenuItem {
                                 text: "Account Settings\u2026"
                                 onTriggered: sidebarModel.settingsRequested()
                             }

@@ -17,11 +17,8 @@ Controls.Dialog {
     visible: subscriptions.isConfirming
     onClosed: subscriptions.cancelUnsubscribe()
     padding: 20
-    background: Rectangle {
+    background: PopupSurface {
         radius: 12
-        color: Theme.textBackground
-        border.width: 1
-        border.color: Theme.separator
     }
     contentItem: ColumnLayout {
         spacing: 8

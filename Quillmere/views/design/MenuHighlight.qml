@@ -1,0 +1,18 @@
+import QtQuick
+import Quillmere
+
+// The background of a menu item: a rounded accent wash inset from the menu's
+// sides while the item is highlighted and enabled. Every menu item uses it.
+Item {
+    id: highlight
+
+    property bool active: false
+
+    Rectangle {
+        anchors.fill: parent
+        anchors.leftMargin: 4
+        anchors.rightMargin: 4
+        radius: 5
+        color: highlight.active ? Theme.accentFill : "transparent"
+    }
+}
