@@ -54,7 +54,7 @@ std::vector<LocalModelSpec> catalog(const Source& source) {
        "gemma-3-1b-it-Q4_K_M.gguf", "gemma-3-1b-it-GGUF", 806058272},
       {"qwen-3.5-2b", "Qwen 3.5 2B", "Balanced. Better at following instructions and other languages.",
        "Qwen3.5-2B-Q4_K_M.gguf", "Qwen3.5-2B-GGUF", 1280835840},
-      {"gemma-4-e2b", "Gemma 4 E2B", "Best writing. Needs 16 GB of memory; slower on Intel computers.",
+      {"gemma-4-e2b", "Gemma 4 E2B", "Best writing. Needs 16 GB of memory.",
        "gemma-4-E2B-it-Q4_K_M.gguf", "gemma-4-E2B-it-GGUF", 3106738272},
   };
   std::vector<LocalModelSpec> models;

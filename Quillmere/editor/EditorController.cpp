@@ -107,6 +107,13 @@ void EditorController::makeHighlighter() {
   if (!document_) return;
   SpellChecker* spelling = spellChecking_ ? &SpellChecker::shared() : nullptr;
   highlighter_ = new EditorHighlighter(document_, dark_ ? *darkLink_ : *lightLink_, spelling);
+  highlighter_->setKnownWords(knownWords_);
+}
+
+void EditorController::setKnownWords(const QStringList& words) {
+  if (knownWords_ == words) return;
+  knownWords_ = words;
+  if (highlighter_) highlighter_->setKnownWords(words);
 }
 
 void EditorController::setLinkColors(QColor light, QColor dark) {

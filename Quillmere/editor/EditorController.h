@@ -76,6 +76,9 @@ class EditorController : public QObject {
   void setDark(bool dark);
   bool spellChecking() const { return spellChecking_; }
   void setSpellChecking(bool on);
+  // Texts whose words the spelling marks leave alone (the recipients'
+  // names); kept for the next document too.
+  void setKnownWords(const QStringList& words);
   // The link colours of the light and the dark appearance.
   void setLinkColors(QColor light, QColor dark);
 
@@ -163,6 +166,7 @@ class EditorController : public QObject {
   bool rich_ = true;
   bool dark_ = false;
   bool spellChecking_ = true;
+  QStringList knownWords_;
   std::optional<QColor> lightLink_, darkLink_;
   // Our own edits skip the handling of outside changes; counted, as they nest.
   int ownEdits_ = 0;

@@ -1,5 +1,6 @@
 #include "editor/EditorHighlighter.h"
 
+#include <QRegularExpression>
 #include <QTextBlock>
 
 #include "editor/SpellChecker.h"
@@ -11,6 +12,16 @@ EditorHighlighter::EditorHighlighter(QTextDocument* document, QColor linkColor, 
 
 void EditorHighlighter::setSpellingColor(QColor color) {
   spellingColor_ = color;
+  rehighlight();
+}
+
+void EditorHighlighter::setKnownWords(const QStringList& texts) {
+  static const QRegularExpression between(QStringLiteral("[^\\p{L}\\p{M}\\p{N}'\u2019]+"));
+  QSet<QString> folded;
+  for (const QString& text : texts)
+    for (const QString& word : text.split(between, Qt::SkipEmptyParts)) folded.insert(word.toCaseFolded());
+  if (folded == knownWords_) return;
+  knownWords_ = std::move(folded);
   rehighlight();
 }
 
@@ -58,15 +69,16 @@ void EditorHighlighter::markMisspellings(const QString& text) {
     }
     if (digits || end - start < 2 || format(start).isAnchor() || format(start).fontUnderline()) continue;
     const QStringView word = QStringView(text).sliced(start, end - start);
+    if (!knownWords_.isEmpty() && knownWords_.contains(word.toString().toCaseFolded())) continue;
     const bool correct = word.contains(u'\u2019') ? spelling_->isCorrect(word.toString().replace(u'\u2019', u'\''))
                                                   : spelling_->isCorrect(word);
     if (correct) continue;
-    // Qt Quick draws underlines in the text's colour only, so a misspelt
-    // word gets a faint wash of the spelling colour instead.
+    // Qt Quick draws only a plain underline, in the text's colour, so the
+    // word takes the spelling colour to get a red underline: a wash behind
+    // it would read as a highlight.
     QTextCharFormat mark = format(start);
-    QColor wash = spellingColor_;
-    wash.setAlphaF(0.22);
-    mark.setBackground(wash);
+    mark.setForeground(spellingColor_);
+    mark.setFontUnderline(true);
     setFormat(start, end - start, mark);
   }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QSet>
 #include <QSyntaxHighlighter>
 
 namespace quillmere::editor {
@@ -8,7 +9,7 @@ namespace quillmere::editor {
 class SpellChecker;
 
 // What the editor shows over the text but never stores in it: links in the
-// link colour and underlined, misspelt words with a spelling underline.
+// link colour and underlined, misspelt words underlined in the spelling colour.
 // Both live in the layout's extra formats, so the export and the underline
 // command see only the user's own formats. One highlighter per document (a
 // second one would wipe this one's formats). Main thread only.
@@ -21,6 +22,9 @@ class EditorHighlighter : public QSyntaxHighlighter {
 
   QColor linkColor() const { return linkColor_; }
   void setSpellingColor(QColor color);
+  // Words never marked whatever the dictionary says: every word of these
+  // texts (the recipients' names, "Priya Shah"), compared without case.
+  void setKnownWords(const QStringList& texts);
 
  protected:
   void highlightBlock(const QString& text) override;
@@ -30,6 +34,7 @@ class EditorHighlighter : public QSyntaxHighlighter {
 
   QColor linkColor_;
   QColor spellingColor_{0xE0, 0x3E, 0x3E};
+  QSet<QString> knownWords_;  // case-folded
   SpellChecker* spelling_;
 };
 

@@ -58,6 +58,16 @@ QVariantList AISettingsModel::engineOptions() {
           QVariantMap{{"title", QStringLiteral("Downloaded model")}}};
 }
 
+QString AISettingsModel::engineFooter() const {
+  if (system_.exists())
+    return QStringLiteral(
+        "Automatic uses Built-in AI when this computer has it, and a downloaded model otherwise. Either way, nothing "
+        "you read or write leaves your computer.");
+  return QStringLiteral(
+      "Automatic uses a downloaded model, as this computer has no built-in AI. Nothing you read or write leaves "
+      "your computer.");
+}
+
 int AISettingsModel::engineIndex() const {
   return static_cast<int>(std::find(std::begin(kEngines), std::end(kEngines), manager_.engine()) -
                           std::begin(kEngines));

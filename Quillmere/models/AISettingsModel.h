@@ -26,6 +26,7 @@ class AISettingsModel : public QObject {
   Q_PROPERTY(bool statusReady READ statusReady NOTIFY statusChanged)
   Q_PROPERTY(QString statusText READ statusText NOTIFY statusChanged)
   Q_PROPERTY(QVariantList engineOptions READ engineOptions CONSTANT)
+  Q_PROPERTY(QString engineFooter READ engineFooter CONSTANT)
   Q_PROPERTY(int engineIndex READ engineIndex WRITE setEngineIndex NOTIFY engineIndexChanged)
   // Maps of "id", "name", "size", "summary", "state" ("downloading",
   // "installed" or "notInstalled"), "inUse", "showsUse", "fraction" and
@@ -46,6 +47,8 @@ class AISettingsModel : public QObject {
   QString statusText() const;
   // Automatic, Built-in AI, Downloaded model.
   static QVariantList engineOptions();
+  // What Automatic does, naming built-in AI only on a computer that has it.
+  QString engineFooter() const;
   int engineIndex() const;
   void setEngineIndex(int index);
   QVariantList rows() const;

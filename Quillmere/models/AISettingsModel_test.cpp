@@ -27,6 +27,8 @@ namespace {
 class StandInSystemModel : public SystemModel {
  public:
   std::string reason;
+  bool present = true;
+  bool exists() const override { return present; }
   std::string unavailableReason() const override { return reason; }
   Stream<std::string> respond(std::string, std::string) override { return Stream<std::string>::make().first; }
 };
@@ -174,6 +176,15 @@ TEST_F(AISettingsTest, TheStatusDescribesTheSystemsModelWhateverTheEngine) {
   EXPECT_TRUE(pane_->statusReady());
   EXPECT_EQ(pane_->statusText(), "Built-in AI is ready on this computer.");
   EXPECT_EQ(AISettingsModel::engineOptions().size(), 3);
+}
+
+TEST_F(AISettingsTest, TheEngineFooterNamesBuiltInAIOnlyWhereTheComputerHasIt) {
+  makePane();
+  EXPECT_TRUE(pane_->engineFooter().contains("Built-in AI when this computer has it"));
+  system_.present = false;
+  EXPECT_FALSE(pane_->engineFooter().contains("Built-in AI"));
+  EXPECT_TRUE(pane_->engineFooter().contains("downloaded model"));
+  EXPECT_FALSE(SystemModel::platform().exists());
 }
 
 }  // namespace

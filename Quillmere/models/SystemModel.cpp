@@ -7,6 +7,7 @@ namespace {
 
 class NoSystemModel final : public SystemModel {
  public:
+  bool exists() const override { return false; }
   std::string unavailableReason() const override { return "This computer has no built-in AI."; }
   Stream<std::string> respond(std::string, std::string) override {
     auto [stream, producer] = Stream<std::string>::make();

@@ -13,6 +13,8 @@ class SystemModel {
  public:
   virtual ~SystemModel() = default;
 
+  // Whether this computer has such a model at all, ready or not.
+  virtual bool exists() const { return true; }
   // Why the model cannot be used right now; empty when it can.
   virtual std::string unavailableReason() const = 0;
   // Streams the response to the prompt under the instructions, every element

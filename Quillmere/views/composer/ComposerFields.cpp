@@ -15,6 +15,19 @@ std::vector<std::string> splitRecipients(std::string_view text) {
   return entries;
 }
 
+std::vector<std::string> recipientNames(std::string_view to, std::string_view cc, std::string_view bcc) {
+  std::vector<std::string> names;
+  auto add = [&names](std::string name) {
+    if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
+  };
+  for (std::string_view field : {to, cc, bcc})
+    for (const Address& address : Address::parseList(field)) {
+      add(address.name);
+      add(address.email.substr(0, address.email.find('@')));
+    }
+  return names;
+}
+
 std::optional<std::string> recipientProblem(std::string_view to, std::string_view cc, std::string_view bcc) {
   std::vector<std::string> entries;
   std::string all;

@@ -78,6 +78,11 @@ RecipientAvatars recipientAvatars(const std::vector<Address>& recipients);
 // "Write your message…" without one.
 std::string bodyPlaceholder(std::string_view to);
 
+// The names the body's spelling marks leave alone: each recipient's
+// display name and the part of the address before "@", of To, Cc and Bcc
+// in that order, each once.
+std::vector<std::string> recipientNames(std::string_view to, std::string_view cc, std::string_view bcc);
+
 // What a change must touch for automatic saving to start again: To, Cc,
 // Bcc, subject, body, the number of attachments and the account, joined
 // by "|".

@@ -118,6 +118,20 @@ TEST(ComposerFields, ManyRecipients) {
   EXPECT_EQ(bodyPlaceholder(to), "Write to Person\u2026");
 }
 
+TEST(ComposerFields, RecipientNamesForSpelling) {
+  struct Case {
+    std::string to, cc, bcc;
+    std::vector<std::string> names;
+  };
+  const std::vector<Case> cases = {
+      {"", "", "", {}},
+      {"Priya Shah <priya@northwindlabs.com>", "", "", {"Priya Shah", "priya"}},
+      {"bob@y.org", "Jane Doe <jane.doe@x.org>", "bob@y.org; Zoë <zoe@z.org>", {"bob", "Jane Doe", "jane.doe", "Zoë", "zoe"}},
+      {"not an address", "", "", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(recipientNames(c.to, c.cc, c.bcc), c.names) << c.to;
+}
+
 TEST(ComposerFields, BodyPlaceholder) {
   struct Case {
     std::string to;

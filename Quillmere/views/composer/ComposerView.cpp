@@ -38,6 +38,10 @@ ComposerView::ComposerView(AppModel* app, ComposerDraft draft, Style style, std:
   // The editor keeps the text until its view attaches a document.
   editor_->setBody(body_);
   connect(editor_, &editor::EditorController::bodyChanged, this, [this] { setBody(editor_->body()); });
+  // The recipients' names are no misspellings.
+  for (auto changed : {&ComposerView::toChanged, &ComposerView::ccChanged, &ComposerView::bccChanged})
+    connect(this, changed, this, &ComposerView::updateKnownNames);
+  updateKnownNames();
   connect(app, &AppModel::accountsChanged, this, &ComposerView::onAccountsChanged);
   connect(app, &AppModel::snippetsChanged, this, &ComposerView::snippetsChanged);
   // Text typed just before quitting is saved rather than lost with the wait.
@@ -81,6 +85,12 @@ void ComposerView::setStyle(Style style) {
 }
 
 // ---- Draft fields ----
+
+void ComposerView::updateKnownNames() {
+  QStringList names;
+  for (const std::string& name : ComposerFields::recipientNames(draft_.to, draft_.cc, draft_.bcc)) names.append(q(name));
+  editor_->setKnownWords(names);
+}
 
 void ComposerView::setTo(const QString& text) {
   std::string value = text.toStdString();

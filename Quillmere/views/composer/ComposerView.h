@@ -293,6 +293,8 @@ class ComposerView : public QObject {
   void restartAutosave();
   void autosave();
   void updateDerivedBody();
+  // Hands the recipients' names to the editor's spelling marks.
+  void updateKnownNames();
   void onAccountsChanged();
 
   QPointer<AppModel> app_;

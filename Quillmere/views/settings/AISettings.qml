@@ -23,7 +23,7 @@ SettingsForm {
 
     SettingsSection {
         header: "Engine"
-        footer: "Automatic uses Built-in AI when this computer has it, and a downloaded model otherwise. Either way, nothing you read or write leaves your computer."
+        footer: ai.engineFooter
 
         SettingsTextRow {
             objectName: "aiStatus"

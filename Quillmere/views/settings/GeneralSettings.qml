@@ -109,33 +109,18 @@ SettingsForm {
     SettingsSection {
         header: "Quillmere"
 
-        SettingsSwitch {
-            objectName: "autoUpdateSwitch"
-            label: "Install updates automatically"
-            checked: general.autoUpdate
-            onToggled: on => general.autoUpdate = on
-        }
+        // Updates come from the system's package manager, so the pane has no
+        // update switch or check of its own.
         SettingsRow {
             label: "Version"
-            Row {
-                spacing: 12
-                TextEdit {
-                    objectName: "versionText"
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: general.versionText
-                    readOnly: true
-                    selectByMouse: true
-                    font: Typography.system(13)
-                    color: Theme.tertiaryText
-                    selectionColor: pane.palette.highlight
-                }
-                SecondaryButtonStyle {
-                    objectName: "checkNowButton"
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: "Check Now"
-                    size: ButtonSize.Small
-                    onClicked: general.checkNow()
-                }
+            TextEdit {
+                objectName: "versionText"
+                text: general.versionText
+                readOnly: true
+                selectByMouse: true
+                font: Typography.system(13)
+                color: Theme.tertiaryText
+                selectionColor: pane.palette.highlight
             }
         }
         SettingsRow {
