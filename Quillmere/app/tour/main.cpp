@@ -14,6 +14,7 @@
 #include <QtMath>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -49,6 +50,8 @@
 #include "platform/Settings.h"
 #include "local-model/LocalModelError.h"
 #include "views/composer/ComposerHost.h"
+#include "views/design/ClippedText.h"
+#include "views/design/SettledCapture.h"
 #include "views/design/Theme.h"
 
 namespace {
@@ -74,15 +77,45 @@ void awaitSnapshot(AppModel& model) {
   QObject::disconnect(connection);
 }
 
+// Text cut on purpose: the screen (empty for every one), the file the text
+// is declared in, the start of its text, and why it may be cut.
+struct DeliberateCut {
+  const char* screen;
+  const char* file;
+  const char* text;
+  const char* why;
+};
+// None today: every cut the check has found was a fault, and was fixed.
+constexpr std::array<DeliberateCut, 0> kDeliberateCuts{};
+
+bool isDeliberate(const QString& screen, const quillmere::ClippedText& clipped) {
+  for (const DeliberateCut& cut : kDeliberateCuts) {
+    if (*cut.screen && screen != QLatin1String(cut.screen)) continue;
+    if (clipped.file == QLatin1String(cut.file) && clipped.text.startsWith(QString::fromUtf8(cut.text))) return true;
+  }
+  return false;
+}
+
+// Reports every text of the window cut where no one meant it to be.
+bool checkClipping(QQuickWindow* window, const QString& screen) {
+  bool ok = true;
+  for (const auto& clipped : quillmere::findClippedText(window)) {
+    if (isDeliberate(screen, clipped)) continue;
+    std::fprintf(stderr, "app-%s: cut text: %s\n", qPrintable(screen), qPrintable(quillmere::describe(clipped)));
+    ok = false;
+  }
+  return ok;
+}
+
 // `crop` > 0 keeps only that many points from the left edge (the sidebar).
+// The window is drawn once it has settled, and its text is checked for cuts.
 bool save(QQuickWindow* window, const QDir& out, const QString& screen, int crop) {
   bool ok = true;
   for (bool dark : {false, true}) {
     quillmere::Theme::instance().setDark(dark);
-    settle();
-    window->grabWindow();  // a first frame lays out and loads images
-    settle();
-    QImage image = window->grabWindow();
+    QImage image = quillmere::captureSettled(window);
+    // The layout is the same in both appearances.
+    if (!dark && !checkClipping(window, screen)) ok = false;
     if (crop > 0) image = image.copy(0, 0, qRound(crop * window->devicePixelRatio()), image.height());
     const QString file = out.filePath(QStringLiteral("app-") + screen + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png")));
     if (!image.save(file)) {
@@ -752,6 +785,23 @@ void newMessageWithFiles(AppModel& model) {
   }
   if (auto* view = quillmere::ComposerHost::of(&model)->composer()) view->attachPaths(paths);
   dir.removeRecursively();
+}
+
+// A window of the application resized to `width` points, its height kept.
+std::function<QQuickWindow*(QuillmereApp&)> atWidth(int width, QQuickWindow* (*window)(QuillmereApp&)) {
+  return [width, window](QuillmereApp& app) {
+    QQuickWindow* shown = window(app);
+    if (shown) shown->resize(width, shown->height());
+    settle(40);
+    return shown;
+  };
+}
+
+QQuickWindow* mainWindowOf(QuillmereApp& app) { return app.mainWindow(); }
+
+QQuickWindow* generalSettings(QuillmereApp& app) {
+  app.showSettings();
+  return app.settingsWindow();
 }
 
 QQuickWindow* narrowWindow(QuillmereApp& app) {
@@ -1518,6 +1568,25 @@ int main(int argc, char** argv) {
   screens.push_back({"triage-bar", true, 0, triageOpen, [](QuillmereApp& app) { return runFrames(app); }});
   screens.push_back({"triage-done", true, 0, triageFinished, [](QuillmereApp& app) { return runFrames(app); }});
   screens.push_back({"triage-nothing-open", true, 0, triageNothingOpen, [](QuillmereApp& app) { return runFrames(app); }});
+
+  // Widths: the main window from its minimum (980) to wide, with a
+  // conversation open and with the composer, full and docked; the settings
+  // window from its minimum (700).
+  for (int width : {980, 1120, 1680}) {
+    const std::string at = "-width-" + std::to_string(width);
+    screens.push_back({"main" + at, true, 0, openLongConversation, atWidth(width, mainWindowOf)});
+    screens.push_back({"composer" + at, true, 0, newMessageWriting, atWidth(width, mainWindowOf)});
+    screens.push_back({"composer-docked" + at, true, 0, dockedReply, atWidth(width, mainWindowOf)});
+  }
+  for (int width : {700, 820, 1000})
+    screens.push_back({"settings-width-" + std::to_string(width), true, 0, {}, atWidth(width, generalSettings)});
+  // A bundle row in the whole window, and the sidebar's "Not sent" card.
+  screens.push_back({"main-bundles", true, 0, updatesWithBundleOpen, listWindow});
+  screens.push_back({"sidebar-not-sent", true, 0, [](AppModel& model) {
+                       keepAccounts(model, 1);
+                       addOutbox(model);
+                       awaitSnapshot(model);
+                     }});
 
   for (Mailbox box : quillmere::EnumCases<Mailbox>::all) {
     std::string name = "sidebar-mailbox-" + std::string(rawValue(box));

@@ -60,7 +60,12 @@ Item {
     Timer {
         id: layoutMotionEnd
         interval: Math.max(Motion.springDuration, Motion.standardDuration)
-        onTriggered: view.layoutMotion = ""
+        onTriggered: {
+            view.layoutMotion = ""
+            // A fade stopped by a later change (or by the motion ending)
+            // would leave its part see-through for good.
+            for (let i = 0; i < column.children.length; ++i) column.children[i].opacity = 1
+        }
     }
 
     Rectangle {
@@ -94,6 +99,12 @@ Item {
                 duration: view.layoutDuration
                 easing.type: Easing.BezierSpline
                 easing.bezierCurve: view.layoutCurve
+            }
+            // A part whose fade-in this move cut short ends opaque.
+            NumberAnimation {
+                property: "opacity"
+                to: 1
+                duration: view.layoutDuration
             }
         }
         // A part that appears fades in; the updates group also rises from

@@ -52,23 +52,43 @@ Item {
                     elide: Text.ElideRight
                     maximumLineCount: 1
                 }
-                TextEdit {
-                    id: address
+                // Selectable while it fits; squeezed, it is cut in the middle
+                // instead, which a text area cannot do.
+                Item {
+                    id: addressBox
+                    readonly property bool fits: address.implicitWidth <= width + 0.5
                     objectName: "senderAddress"
                     Layout.alignment: Qt.AlignBaseline
                     Layout.fillWidth: true
                     Layout.maximumWidth: implicitWidth
+                    implicitWidth: address.implicitWidth
+                    implicitHeight: address.implicitHeight
+                    baselineOffset: address.baselineOffset
                     visible: header.message.showsSenderEmail
-                    text: header.message.senderEmail
-                    textFormat: TextEdit.PlainText
-                    readOnly: true
-                    selectByMouse: true
-                    font: Typography.system(12.5)
-                    color: Theme.tertiaryText
-                    selectionColor: Theme.accentFill
-                    selectedTextColor: Theme.primaryText
-                    wrapMode: TextEdit.NoWrap
-                    clip: true
+                    TextEdit {
+                        id: address
+                        width: parent.width
+                        opacity: addressBox.fits ? 1 : 0
+                        text: header.message.senderEmail
+                        textFormat: TextEdit.PlainText
+                        readOnly: true
+                        selectByMouse: addressBox.fits
+                        font: Typography.system(12.5)
+                        color: Theme.tertiaryText
+                        selectionColor: Theme.accentFill
+                        selectedTextColor: Theme.primaryText
+                        wrapMode: TextEdit.NoWrap
+                        clip: true
+                    }
+                    Text {
+                        anchors.fill: parent
+                        visible: !addressBox.fits
+                        text: address.text
+                        textFormat: Text.PlainText
+                        elide: Text.ElideMiddle
+                        font: address.font
+                        color: Theme.tertiaryText
+                    }
                 }
                 Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
                 Text {

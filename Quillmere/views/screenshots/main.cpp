@@ -34,6 +34,7 @@
 #include "MessageSamples.h"
 #include "SetupSamples.h"
 #include "views/design/DesignSystem.h"
+#include "views/design/SettledCapture.h"
 #include "views/design/Theme.h"
 #include "views/reader/MessageWebEngine.h"
 #include "views/signin/MicrosoftSignInWeb.h"
@@ -110,8 +111,6 @@ void settle(QQuickView& view) {
     // The engine's frame follows the page's report.
     for (QDeadlineTimer frame(400); !frame.hasExpired();) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   }
-  view.grabWindow();  // a first frame lays out and loads images
-  QCoreApplication::processEvents();
 }
 
 bool render(const QString& screen, const QDir& out) {
@@ -139,7 +138,7 @@ bool render(const QString& screen, const QDir& out) {
     view.setColor(theme.windowBackground());
     settle(view);
     const QString file = out.filePath(screen + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png")));
-    if (!view.grabWindow().save(file)) {
+    if (!quillmere::captureSettled(&view).save(file)) {
       std::fprintf(stderr, "Couldn't write %s\n", qPrintable(file));
       ok = false;
     } else {

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+class QQuickWindow;
+
+namespace quillmere {
+
+// A text a person would see cut off. Found by findClippedText.
+struct ClippedText {
+  QString file;     // the QML file the text item is declared in, "ComposerCard.qml"
+  QString path;     // the object names from the window down to the item, "composer/attachmentError"
+  QString text;     // the item's text, at most 80 characters
+  QString problem;  // what is wrong, with the figures: "wider than its box: 212 > 75"
+};
+
+// Walks every visible text item of `window` (labels and read-only text
+// areas; fields scroll their text and are left out) and reports each one
+// that
+//   - is wider than its box without an ellipsis,
+//   - had lines cut (a line limit) without an ellipsis,
+//   - clips its own lines at the bottom, or
+//   - is drawn past an edge of the window.
+// Text hidden by its item or an ancestor (invisible, transparent, or
+// scrolled out of a clipping ancestor) is not looked at. Differences under
+// a point are rounding. Main thread; the window must be laid out (shown and
+// drawn once).
+std::vector<ClippedText> findClippedText(QQuickWindow* window);
+
+// One line: "file path \"text\": problem".
+QString describe(const ClippedText& clipped);
+
+}  // namespace quillmere

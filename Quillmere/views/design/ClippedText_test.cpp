@@ -1,0 +1,79 @@
+#include "views/design/ClippedText.h"
+
+#include <gtest/gtest.h>
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <memory>
+
+namespace quillmere {
+namespace {
+
+// Each case draws one text item named "t" in a 300 by 200 window; `problem`
+// is the start of what the walk reports for it, empty for nothing.
+TEST(ClippedTextTest, ReportsCutTextAndOnlyThat) {
+  const QString longText = QStringLiteral("Attachments are limited to 25 MB in total");
+  struct Case {
+    const char* name;
+    QString qml;
+    QString problem;
+  } cases[] = {
+      {"fits", "Text { objectName: 't'; text: 'Archive' }", ""},
+      {"squeezed without an ellipsis", "Text { objectName: 't'; width: 75; text: '%1' }", "wider than its box"},
+      {"squeezed with an ellipsis", "Text { objectName: 't'; width: 75; elide: Text.ElideRight; text: '%1' }", ""},
+      {"squeezed and clipped", "Text { objectName: 't'; width: 75; clip: true; text: '%1' }", "wider than its box"},
+      {"wrapped", "Text { objectName: 't'; width: 75; wrapMode: Text.Wrap; text: '%1' }", ""},
+      {"line limit without an ellipsis",
+       "Text { objectName: 't'; width: 75; wrapMode: Text.Wrap; maximumLineCount: 2; text: '%1' }",
+       "lines cut without an ellipsis"},
+      {"line limit with an ellipsis",
+       "Text { objectName: 't'; width: 75; wrapMode: Text.Wrap; maximumLineCount: 2; elide: Text.ElideRight; "
+       "text: '%1' }",
+       ""},
+      {"lines clipped at the bottom",
+       "Text { objectName: 't'; width: 75; height: 20; clip: true; wrapMode: Text.Wrap; text: '%1' }",
+       "lines clipped at the bottom"},
+      {"past the right edge", "Text { objectName: 't'; x: 250; text: '%1' }", "drawn"},
+      {"past the top edge", "Text { objectName: 't'; y: -12; text: 'Archive' }", "drawn"},
+      {"right-aligned into its box", "Text { objectName: 't'; x: 200; width: 100; horizontalAlignment: Text.AlignRight; "
+       "text: 'Archive' }",
+       ""},
+      {"hidden", "Text { objectName: 't'; visible: false; width: 75; text: '%1' }", ""},
+      {"transparent parent", "Item { opacity: 0; Text { objectName: 't'; width: 75; text: '%1' } }", ""},
+      {"scrolled out of a clipping list",
+       "Item { width: 300; height: 100; clip: true; Text { objectName: 't'; y: 150; x: 250; text: '%1' } }", ""},
+      {"cut by a clipping parent at the window's edge is no overflow",
+       "Item { x: 200; width: 100; height: 100; clip: true; Text { objectName: 't'; x: 50; text: 'Archive all' } }", ""},
+      {"read-only area squeezed", "TextEdit { objectName: 't'; width: 75; readOnly: true; text: '%1' }",
+       "wider than its box"},
+      {"field scrolls its text", "TextInput { objectName: 't'; width: 75; text: '%1' }", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData(("import QtQuick\nWindow { width: 300; height: 200; visible: true\n" + c.qml.arg(longText) + "\n}")
+                          .toUtf8(),
+                      QUrl(QStringLiteral("qrc:/test/Case.qml")));
+    std::unique_ptr<QObject> root(component.create());
+    ASSERT_TRUE(root) << component.errorString().toStdString();
+    auto* window = qobject_cast<QQuickWindow*>(root.get());
+    ASSERT_TRUE(window);
+    window->grabWindow();
+    const auto found = findClippedText(window);
+    if (c.problem.isEmpty()) {
+      EXPECT_TRUE(found.empty()) << (found.empty() ? "" : describe(found.front()).toStdString());
+      continue;
+    }
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_TRUE(found.front().problem.startsWith(c.problem)) << describe(found.front()).toStdString();
+    EXPECT_EQ(found.front().path, QStringLiteral("t"));
+    EXPECT_EQ(found.front().file, QStringLiteral("Case.qml"));
+  }
+}
+
+}  // namespace
+}  // namespace quillmere
