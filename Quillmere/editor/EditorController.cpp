@@ -106,8 +106,7 @@ void EditorController::makeHighlighter() {
   highlighter_ = nullptr;
   if (!document_) return;
   SpellChecker* spelling = spellChecking_ ? &SpellChecker::shared() : nullptr;
-  highlighter_ = new EditorHighlighter(document_, dark_ ? *darkLink_ : *lightLink_, spelling);
-  highlighter_->setKnownWords(knownWords_);
+  highlighter_ = new EditorHighlighter(document_, dark_ ? *darkLink_ : *lightLink_, spelling, knownWords_);
 }
 
 void EditorController::setKnownWords(const QStringList& words) {

@@ -7,19 +7,28 @@
 
 namespace quillmere::editor {
 
-EditorHighlighter::EditorHighlighter(QTextDocument* document, QColor linkColor, SpellChecker* spelling)
-    : QSyntaxHighlighter(document), linkColor_(linkColor), spelling_(spelling) {}
+// The known words go in before the first (delayed) highlighting: highlighting
+// an empty document again at once would report a change of its contents
+// before its text is set.
+EditorHighlighter::EditorHighlighter(QTextDocument* document, QColor linkColor, SpellChecker* spelling,
+                                     const QStringList& knownWords)
+    : QSyntaxHighlighter(document), linkColor_(linkColor), spelling_(spelling), knownWords_(foldedWords(knownWords)) {}
 
 void EditorHighlighter::setSpellingColor(QColor color) {
   spellingColor_ = color;
   rehighlight();
 }
 
-void EditorHighlighter::setKnownWords(const QStringList& texts) {
+QSet<QString> EditorHighlighter::foldedWords(const QStringList& texts) {
   static const QRegularExpression between(QStringLiteral("[^\\p{L}\\p{M}\\p{N}'\u2019]+"));
   QSet<QString> folded;
   for (const QString& text : texts)
     for (const QString& word : text.split(between, Qt::SkipEmptyParts)) folded.insert(word.toCaseFolded());
+  return folded;
+}
+
+void EditorHighlighter::setKnownWords(const QStringList& texts) {
+  QSet<QString> folded = foldedWords(texts);
   if (folded == knownWords_) return;
   knownWords_ = std::move(folded);
   rehighlight();

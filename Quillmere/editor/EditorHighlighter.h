@@ -18,12 +18,15 @@ class EditorHighlighter : public QSyntaxHighlighter {
 
  public:
   // `spelling` may be null (no spelling marks); it must outlive the highlighter.
-  EditorHighlighter(QTextDocument* document, QColor linkColor, SpellChecker* spelling);
+  // `knownWords` as for setKnownWords, in place for the first highlighting.
+  EditorHighlighter(QTextDocument* document, QColor linkColor, SpellChecker* spelling,
+                    const QStringList& knownWords = {});
 
   QColor linkColor() const { return linkColor_; }
   void setSpellingColor(QColor color);
   // Words never marked whatever the dictionary says: every word of these
   // texts (the recipients' names, "Priya Shah"), compared without case.
+  // A change highlights the document again.
   void setKnownWords(const QStringList& texts);
 
  protected:
@@ -31,11 +34,12 @@ class EditorHighlighter : public QSyntaxHighlighter {
 
  private:
   void markMisspellings(const QString& text);
+  static QSet<QString> foldedWords(const QStringList& texts);
 
   QColor linkColor_;
   QColor spellingColor_{0xE0, 0x3E, 0x3E};
-  QSet<QString> knownWords_;  // case-folded
   SpellChecker* spelling_;
+  QSet<QString> knownWords_;  // case-folded
 };
 
 }  // namespace quillmere::editor

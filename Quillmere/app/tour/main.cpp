@@ -140,22 +140,32 @@ void keepAccounts(AppModel& model, size_t count) {
   for (size_t i = count; i < accounts.size(); ++i) model.store()->deleteAccount(accounts[i].id);
 }
 
-void addOutbox(AppModel& model) {
+quillmere::OutgoingMessage outgoingToPriya() {
   quillmere::OutgoingMessage message;
   message.accountID = "demo-work";
   message.to = {quillmere::Address{"Priya Shah", "priya@northwindlabs.com"}};
-  message.subject = "Quarterly numbers for Thursday";
   message.text = "Here they are.";
+  return message;
+}
+
+// A message the server refused for good: the "Not sent" card.
+void addFailedSend(AppModel& model) {
+  quillmere::OutgoingMessage message = outgoingToPriya();
+  message.subject = "Re: Lease renewal";
+  auto failed = model.store()->enqueueOutgoing(message, model.now());
+  model.store()->failOutgoing(failed, "The server refused the message: 552 Message size exceeds the limit of 25 MB for this account.",
+                              std::nullopt);
+}
+
+void addOutbox(AppModel& model) {
+  quillmere::OutgoingMessage message = outgoingToPriya();
+  message.subject = "Quarterly numbers for Thursday";
   message.scheduledFor = model.now().adding(26 * 3600.0);
   model.store()->enqueueOutgoing(message, *message.scheduledFor);
   message.subject = "";
   message.scheduledFor = model.now().adding(3 * 86400.0);
   model.store()->enqueueOutgoing(message, *message.scheduledFor);
-  message.scheduledFor.reset();
-  message.subject = "Re: Lease renewal";
-  auto failed = model.store()->enqueueOutgoing(message, model.now());
-  model.store()->failOutgoing(failed, "The server refused the message: 552 Message size exceeds the limit of 25 MB for this account.",
-                              std::nullopt);
+  addFailedSend(model);
 }
 
 FolderRecord userFolder(AppModel& model, const std::string& name) {
@@ -1583,8 +1593,7 @@ int main(int argc, char** argv) {
   // A bundle row in the whole window, and the sidebar's "Not sent" card.
   screens.push_back({"main-bundles", true, 0, updatesWithBundleOpen, listWindow});
   screens.push_back({"sidebar-not-sent", true, 0, [](AppModel& model) {
-                       keepAccounts(model, 1);
-                       addOutbox(model);
+                       addFailedSend(model);
                        awaitSnapshot(model);
                      }});
 

@@ -55,7 +55,8 @@ TEST(ClippedTextTest, ReportsCutTextAndOnlyThat) {
     SCOPED_TRACE(c.name);
     QQmlEngine engine;
     QQmlComponent component(&engine);
-    component.setData(("import QtQuick\nWindow { width: 300; height: 200; visible: true\n" + c.qml.arg(longText) + "\n}")
+    const QString item = c.qml.contains(QStringLiteral("%1")) ? c.qml.arg(longText) : c.qml;
+    component.setData(("import QtQuick\nWindow { width: 300; height: 200; visible: true\n" + item + "\n}")
                           .toUtf8(),
                       QUrl(QStringLiteral("qrc:/test/Case.qml")));
     std::unique_ptr<QObject> root(component.create());

@@ -167,7 +167,8 @@ TEST_F(MessageWebViewTest, HostileMessageRunsNothingAndReachesNoServerUntilAllow
   testing::processEventsFor(1500ms);  // time for anything that would load late
   EXPECT_TRUE(requestedPaths().empty()) << requestedPaths().front();
   EXPECT_GT(evaluate(QStringLiteral("document.getElementById('inline').naturalWidth")).toInt(), 0);
-  EXPECT_EQ(evaluate(QStringLiteral("document.getElementById('remote').naturalWidth")).toInt(), 0);
+  // Not the picture: at most the placeholder's transparent pixel.
+  EXPECT_LE(evaluate(QStringLiteral("document.getElementById('remote').naturalWidth")).toInt(), 1);
   EXPECT_EQ(evaluate(QStringLiteral("document.title")).toString(), QString());
   EXPECT_FALSE(evaluate(QStringLiteral("document.body.hasAttribute('data-ran')")).toBool());
   EXPECT_EQ(evaluate(QStringLiteral("document.getElementsByTagName('script').length")).toInt(), 0);
