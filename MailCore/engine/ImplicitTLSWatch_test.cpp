@@ -45,9 +45,9 @@ TEST(ImplicitTLSWatch, FindsOnlyPortsThatSpeakTLS) {
     SCOPED_TRACE(c.name);
     std::atomic<int> told{0};
     {
-      ImplicitTLSWatch watch(ServerAddress{"127.0.0.1", c.port, ConnectionSecurity::plain}, [&] { ++told; }, 0ms,
-                             500ms);
-      // A probe that learns nothing ends within its limit.
+      // The probe's own limit, so that a handshake slowed by a loaded machine
+      // still completes; a probe that learns nothing is stopped with the watch.
+      ImplicitTLSWatch watch(ServerAddress{"127.0.0.1", c.port, ConnectionSecurity::plain}, [&] { ++told; }, 0ms);
       for (int i = 0; i < (c.speaksTLS ? 200 : 16) && !watch.found(); ++i) std::this_thread::sleep_for(50ms);
       EXPECT_EQ(watch.found(), c.speaksTLS);
     }

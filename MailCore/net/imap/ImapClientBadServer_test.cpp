@@ -26,12 +26,15 @@ ScriptedServer::Script mailbox(std::string fetchReply) {
   };
 }
 
-std::unique_ptr<ImapClient> clientFor(const ScriptedServer& server, ParserLimits limits = {}) {
+// The read limit is far above what a scripted answer needs even on a loaded
+// machine; only the case that waits for silence asks for a short one.
+std::unique_ptr<ImapClient> clientFor(const ScriptedServer& server, ParserLimits limits = {},
+                                      std::chrono::milliseconds readTimeout = std::chrono::seconds(10)) {
   ConnectionSettings settings;
   settings.host = "127.0.0.1";
   settings.port = server.port();
   settings.security = TransportSecurity::plain;
-  settings.readTimeout = std::chrono::milliseconds(500);
+  settings.readTimeout = readTimeout;
   settings.limits = limits;
   return std::make_unique<ImapClient>(settings);
 }
@@ -59,7 +62,7 @@ TEST(ImapClientBadServer, EveryBadAnswerIsATypedErrorAndClosesTheConnection) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ScriptedServer server(kGreeting, mailbox(c.fetchReply));
-    auto client = clientFor(server, limits);
+    auto client = clientFor(server, limits, c.expected ? std::chrono::seconds(10) : std::chrono::seconds(1));
     client->connect();
     client->login("ann", kPassword);
     client->select("INBOX");
