@@ -7,6 +7,7 @@
 
 #include "models/AppModel.h"
 #include "models/DateTexts.h"
+#include "store/StopRecovery.h"
 #include "store/Store.h"
 
 namespace quillmere {
@@ -86,15 +87,23 @@ void AppModel::send(const ComposerDraft& draft, std::optional<Date> at) {
 
 void AppModel::undoSend(std::int64_t outboxID, const std::optional<std::string>& messageID,
                         const ComposerDraft& draft) {
-  std::optional<OutgoingMessage> removed;
+  // The message goes back into the drafts in the same write that takes it
+  // out of the outbox: Send removed the local draft, and the reopened
+  // composer saves only after its pause, so a program that stopped in
+  // between would otherwise keep the message nowhere. The composer then
+  // edits that draft, so its saves update one draft instead of adding one
+  // each time.
+  ComposerDraft reopened = draft;
   try {
-    removed = store_->removeOutgoing(outboxID);
+    reopened.draftID = StopRecovery::takeBackOutgoing(*store_, outboxID, draft.draftID, outgoingMessage(draft), now());
   } catch (const std::exception&) {
+    reopened.draftID.reset();
   }
-  if (!removed) {
+  if (!reopened.draftID) {
     showToast("Too late to undo: that one's already on its way.", "paperplane.fill", Tone::accent);
     return;
   }
+  nudge(draft.accountID);
   if (messageID) {
     try {
       store_->removeFollowUp(draft.accountID, *messageID);
@@ -102,7 +111,7 @@ void AppModel::undoSend(std::int64_t outboxID, const std::optional<std::string>&
     }
     reloadFollowUps();
   }
-  openComposer(draft);
+  openComposer(std::move(reopened));
 }
 
 void AppModel::editOutgoing(const OutboxItem& item) {

@@ -68,13 +68,21 @@ TEST_F(AppModelSending, SendNowWaitsOutTheUndoDelayAndUndoReopensTheSameDraft) {
   EXPECT_TRUE(model->followUps().empty());
   EXPECT_TRUE(store().followUps().empty());
   ASSERT_TRUE(model->composer());
-  EXPECT_EQ(*model->composer(), sending);  // the same id and the old draftID
   EXPECT_EQ(model->toast()->message, "Archived");
 
-  // The old local draft is gone, so the next save stores a new one.
-  auto saved = model->saveDraft(sending);
-  ASSERT_TRUE(saved);
-  EXPECT_NE(saved, sending.draftID);
+  // The same draft, stored again before the composer reopens: its id names
+  // the draft that now holds the message, and saves update that one.
+  ComposerDraft reopened = *model->composer();
+  ASSERT_TRUE(reopened.draftID);
+  EXPECT_NE(reopened.draftID, sending.draftID);  // Send removed the old one
+  reopened.draftID = sending.draftID;
+  EXPECT_EQ(reopened, sending);
+  auto drafts = store().dirtyDrafts("acct");
+  ASSERT_EQ(drafts.size(), 1u);
+  EXPECT_EQ(drafts[0].id, *model->composer()->draftID);
+  EXPECT_EQ(drafts[0].message.text, "Noon?");
+  EXPECT_EQ(model->saveDraft(*model->composer()), model->composer()->draftID);
+  EXPECT_EQ(store().dirtyDrafts("acct").size(), 1u);
 }
 
 TEST_F(AppModelSending, TheSendToastLastsExactlyTheDelay) {
@@ -203,10 +211,15 @@ TEST_F(AppModelSending, UndoSavesASecondComposerFirst) {
   registerSaving(second);
   second.body = "Other words";
   model->runToastAction();
-  EXPECT_EQ(model->composer(), sending);
+  ASSERT_TRUE(model->composer());
+  ComposerDraft reopened = *model->composer();
+  EXPECT_TRUE(reopened.draftID);  // stored again as a draft
+  reopened.draftID.reset();
+  EXPECT_EQ(reopened, sending);
   ASSERT_TRUE(model->toast());
   EXPECT_EQ(model->toast()->message, "Saved your other message to Drafts.");
-  ASSERT_EQ(store().dirtyDrafts("acct").size(), 1u);
+  // The other message and the withdrawn one.
+  ASSERT_EQ(store().dirtyDrafts("acct").size(), 2u);
 }
 
 TEST_F(AppModelSending, EditingAndRetryingOutboxItems) {

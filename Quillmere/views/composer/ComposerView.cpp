@@ -331,13 +331,22 @@ void ComposerView::flushPendingSave() {
   autosave();
 }
 
+namespace {
+
+// Keeps the id a save returned as the draft's own; whether it changed. A
+// save whose draft no longer exists (Send removed it) stores a new one, and
+// later saves must update that one, not add a draft each time.
+bool keepDraftID(ComposerDraft& draft, std::optional<std::int64_t> saved) {
+  if (!saved || saved == draft.draftID) return false;
+  draft.draftID = saved;
+  return true;
+}
+
+}  // namespace
+
 void ComposerView::autosave() {
   if (!app_) return;
-  auto saved = app_->saveDraft(draftWithHTML());
-  if (saved && !draft_.draftID) {
-    draft_.draftID = saved;
-    Q_EMIT draftIDChanged();
-  }
+  if (keepDraftID(draft_, app_->saveDraft(draftWithHTML()))) Q_EMIT draftIDChanged();
 }
 
 bool ComposerView::saveIfCurrent(const UUID& owner) {
@@ -345,10 +354,7 @@ bool ComposerView::saveIfCurrent(const UUID& owner) {
   ComposerDraft copy = draftWithHTML();
   if (!app_->hasContent(copy)) return false;
   auto saved = app_->saveDraft(copy);
-  if (saved && !draft_.draftID) {
-    draft_.draftID = saved;
-    Q_EMIT draftIDChanged();
-  }
+  if (keepDraftID(draft_, saved)) Q_EMIT draftIDChanged();
   return saved.has_value();
 }
 
