@@ -115,12 +115,14 @@ std::string killMoment(const testing::DriverRun& run) {
   return last;
 }
 
-// Whether the message reached the store before the kill: Send, Undo (which
-// stores it as a draft), or a pause long enough for the automatic save.
+// Whether the message reached the store before the kill: Send (an Undo of
+// it stores it as a draft), or a pause long enough for the automatic save.
+// An Undo alone proves nothing: it may have undone an archive while the
+// new message was still only in the composer.
 bool wasStored(const testing::DriverRun& run) {
   bool edited = false;
   for (const auto& line : run.lines) {
-    if (line == "done send" || line == "undone") return true;
+    if (line == "done send") return true;
     if (line.rfind("done compose", 0) == 0 || line.rfind("done type", 0) == 0) edited = true;
     if (edited && line.rfind("done wait ", 0) == 0 && std::stoi(line.substr(10)) >= 1700) return true;
   }
@@ -190,7 +192,9 @@ TEST(ComposerKillLoop, RandomKillsLoseAndDoubleNothing) {
       ++stored;
       if (!wasKept) {
         ++lost;
-        ADD_FAILURE() << subject << " lost: " << copies;
+        std::string steps;
+        for (const auto& line : run.lines) steps += " [" + line + "]";
+        ADD_FAILURE() << subject << " lost: " << copies << "; the driver printed" << steps;
       }
     }
     if (copies.delivered > 1 || copies.drafts > 1 || copies.outbox > 1 || copies.serverDrafts > 1 ||
