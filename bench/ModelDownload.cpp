@@ -61,7 +61,8 @@ long peakKilobytes() {
 void download(testing::HttpsServer& server, const testing::TempDir& dir, size_t megabytes) {
   const size_t pieces = megabytes * 1024 * 1024 / kPiece;
   const std::string digest = digestOf(pieces);
-  server.setHandler([&](const testing::RecordedRequest&) {
+  // The server outlives this call: its handler keeps copies.
+  server.setHandler([digest, pieces](const testing::RecordedRequest&) {
     auto next = std::make_shared<size_t>(1);
     return testing::HttpsServer::Reply{
         .headers = {{"X-Linked-Etag", "\"" + digest + "\""}},

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/HeldReply.h"
 #include "tests/support/HttpsServer.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestCA.h"
@@ -132,11 +133,12 @@ class ModelDownloadTest : public ::testing::Test {
   std::filesystem::path destination() const { return dir_ / "tiny.gguf"; }
 
   testing::TempDir dir_{"quillmere-download"};
-  testing::HttpsServer server_{testing::TestCA::shared().localhost().certificateFile,
-                               testing::TestCA::shared().localhost().keyFile};
   MainQueue queue_;
   std::string content_;
   std::string digest_;
+  // Last: it stops before the members its handlers read go.
+  testing::HttpsServer server_{testing::TestCA::shared().localhost().certificateFile,
+                               testing::TestCA::shared().localhost().keyFile};
 };
 
 TEST_F(ModelDownloadTest, FetchesResumesAndFinishesAsTheServerAnswers) {
@@ -257,9 +259,9 @@ TEST_F(ModelDownloadTest, ProgressComesAtMostFourTimesASecond) {
     return Reply{.headers = {{"X-Linked-Etag", bigDigest}},
                  .body = big.substr(0, piece.size()),
                  .contentLength = big.size(),
-                 .morePieces = [&, left] {
+                 .morePieces = [big, size = piece.size(), left] {
                    if (*left == 0) return std::string();
-                   return big.substr(big.size() - piece.size() * (*left)--, piece.size());
+                   return big.substr(big.size() - size * (*left)--, size);
                  }};
   });
   LocalModelSpec model = spec();
@@ -287,16 +289,8 @@ TEST_F(ModelDownloadTest, ProgressComesAtMostFourTimesASecond) {
 }
 
 TEST_F(ModelDownloadTest, CancelReportsNothing) {
-  std::mutex lock;
-  std::condition_variable released;
-  bool release = false;
-  server_.setHandler([&](const testing::RecordedRequest&) {
-    return Reply{.body = content_.substr(0, 200), .contentLength = content_.size(), .morePieces = [&] {
-                   std::unique_lock guard(lock);
-                   released.wait(guard, [&] { return release; });
-                   return std::string();
-                 }};
-  });
+  testing::HeldReply held;
+  server_.setHandler(held.handler(content_.substr(0, 200), content_.size()));
   std::vector<Event> events;
   auto download = ModelDownload::make(spec(), partial(), destination(), queue_.poster(),
                                       [&](ModelDownload&, const Event& event) { events.push_back(event); });
@@ -306,11 +300,7 @@ TEST_F(ModelDownloadTest, CancelReportsNothing) {
   for (int i = 0; i < 400 && std::filesystem::file_size(partial()) < 200; ++i) std::this_thread::sleep_for(10ms);
   ASSERT_EQ(std::filesystem::file_size(partial()), 200u);
   download->cancel();
-  {
-    std::lock_guard guard(lock);
-    release = true;
-  }
-  released.notify_all();
+  held.release();
   queue_.pumpFor(300ms);
   EXPECT_TRUE(events.empty());
   EXPECT_TRUE(std::filesystem::exists(partial()));

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <future>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 #include "model/Account.h"
@@ -91,9 +93,9 @@ Failure failureOf(Body body) {
 }
 
 TEST_F(MicrosoftTokensTest, ConcurrentCallersShareOneRefreshAndTheRotatedTokenIsStored) {
-  std::atomic<int> arrived{0};
-  server_->setHandler([&](const testing::RecordedRequest&) {
-    ++arrived;
+  auto arrived = std::make_shared<std::atomic<int>>(0);
+  server_->setHandler([arrived](const testing::RecordedRequest&) {
+    ++*arrived;
     std::this_thread::sleep_for(300ms);  // long enough for every caller to be waiting
     return HttpsServer::Reply{.status = 200,
                               .headers = {},
@@ -108,7 +110,7 @@ TEST_F(MicrosoftTokensTest, ConcurrentCallersShareOneRefreshAndTheRotatedTokenIs
   }
   for (auto& caller : callers) EXPECT_EQ(caller.get(), "AT-1");
 
-  EXPECT_EQ(arrived.load(), 1);
+  EXPECT_EQ(arrived->load(), 1);
   EXPECT_EQ(keyring_.item(kAccount), "R-new");
   EXPECT_EQ(keyring_.writes, 1);
   const auto sent = server_->requests().front().body;
@@ -169,26 +171,45 @@ TEST_F(MicrosoftTokensTest, FailuresCacheNothingAndTheNextCallTriesAgain) {
 }
 
 TEST_F(MicrosoftTokensTest, ForgetCancelsTheRefreshInFlightAndItsResultIsDropped) {
-  std::mutex lock;
-  std::condition_variable changed;
-  bool releaseFirst = false;
-  int seen = 0;
-  server_->setHandler([&](const testing::RecordedRequest&) {
-    std::unique_lock guard(lock);
-    const int number = ++seen;
-    changed.notify_all();
+  // Shared with the handler: the first request's thread wakes to answer the
+  // cancelled refresh whenever it is scheduled, maybe after the test ends.
+  struct Endpoint {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool releaseFirst = false;  // guarded by lock
+    int seen = 0;               // guarded by lock
+
+    void letTheFirstGo() {
+      {
+        std::lock_guard guard(lock);
+        releaseFirst = true;
+      }
+      changed.notify_all();
+    }
+  };
+  auto endpoint = std::make_shared<Endpoint>();
+  server_->setHandler([endpoint](const testing::RecordedRequest&) {
+    std::unique_lock guard(endpoint->lock);
+    const int number = ++endpoint->seen;
+    endpoint->changed.notify_all();
     if (number == 1) {
-      changed.wait(guard, [&] { return releaseFirst; });
+      endpoint->changed.wait(guard, [&] { return endpoint->releaseFirst; });
       return HttpsServer::Reply{.status = 200, .headers = {}, .body = R"({"access_token":"AT-stale","refresh_token":"R-stale"})", .silent = false};
     }
     return HttpsServer::Reply{.status = 200, .headers = {}, .body = R"({"access_token":"AT-2"})", .silent = false};
   });
+  // Also when an assertion ends the test early, or the server would wait
+  // for the held request for ever.
+  struct LetGoAtEnd {
+    std::shared_ptr<Endpoint> endpoint;
+    ~LetGoAtEnd() { endpoint->letTheFirstGo(); }
+  } letGoAtEnd{endpoint};
   {
     auto tokens = makeTokens();
     auto first = std::async(std::launch::async, [&] { return tokens->accessToken(kAccount); });
     {
-      std::unique_lock guard(lock);
-      changed.wait(guard, [&] { return seen == 1; });
+      std::unique_lock guard(endpoint->lock);
+      endpoint->changed.wait(guard, [&] { return endpoint->seen == 1; });
     }
 
     tokens->forget(kAccount);
@@ -199,15 +220,14 @@ TEST_F(MicrosoftTokensTest, ForgetCancelsTheRefreshInFlightAndItsResultIsDropped
     // A call after forget starts a refresh of its own.
     EXPECT_EQ(tokens->accessToken(kAccount), "AT-2");
 
-    {
-      std::lock_guard guard(lock);
-      releaseFirst = true;
-    }
-    changed.notify_all();
+    endpoint->letTheFirstGo();
     std::this_thread::sleep_for(200ms);  // let the old refresh come back
     EXPECT_EQ(tokens->accessToken(kAccount), "AT-2");
   }  // destruction waits for the old refresh to end
-  EXPECT_EQ(seen, 2);
+  {
+    std::lock_guard guard(endpoint->lock);
+    EXPECT_EQ(endpoint->seen, 2);
+  }
   EXPECT_EQ(keyring_.item(kAccount), "R-old");
   EXPECT_EQ(keyring_.writes, 0);
 }

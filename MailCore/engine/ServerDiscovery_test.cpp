@@ -5,6 +5,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -214,20 +216,24 @@ TEST(ServerDiscoveryRulesTest, KnownServiceRows) {
 
 TEST_F(ServerDiscoveryTest, TheDomainsOwnFileBeatsAFasterDatabaseAnswer) {
   // The domain's file is held back until the database has answered, which
-  // also shows that the lookups run together.
-  std::mutex lock;
-  std::condition_variable answered;
-  bool databaseAnswered = false;
-  web_->setHandler([&](const RecordedRequest& request) {
+  // also shows that the lookups run together. The handler shares what it
+  // waits on: a request of a lookup stopped early may reach it late.
+  struct Database {
+    std::mutex lock;
+    std::condition_variable answered;
+    bool hasAnswered = false;  // guarded by lock
+  };
+  auto database = std::make_shared<Database>();
+  web_->setHandler([database](const RecordedRequest& request) {
     if (request.target == "/ispdb/v1.1/acme.test") {
-      std::lock_guard guard(lock);
-      databaseAnswered = true;
-      answered.notify_all();
+      std::lock_guard guard(database->lock);
+      database->hasAnswered = true;
+      database->answered.notify_all();
       return ok(config("imap.db.test", "smtp.db.test"));
     }
     if (request.target == "/autoconfig.acme.test/mail/config-v1.1.xml") {
-      std::unique_lock guard(lock);
-      answered.wait_for(guard, 10s, [&] { return databaseAnswered; });
+      std::unique_lock guard(database->lock);
+      database->answered.wait_for(guard, 10s, [&] { return database->hasAnswered; });
       guard.unlock();
       std::this_thread::sleep_for(100ms);
       return ok(config("imap.acme.test", "smtp.acme.test", "Acme"));
@@ -240,8 +246,8 @@ TEST_F(ServerDiscoveryTest, TheDomainsOwnFileBeatsAFasterDatabaseAnswer) {
   ASSERT_TRUE(settings);
   EXPECT_EQ(settings->source, Source::autoconfig);
   EXPECT_EQ(settings->serviceName, "Acme");
-  std::lock_guard guard(lock);
-  EXPECT_TRUE(databaseAnswered);
+  std::lock_guard guard(database->lock);
+  EXPECT_TRUE(database->hasAnswered);
 }
 
 TEST_F(ServerDiscoveryTest, TheWellKnownFileWhenTheAutoconfigHostHasNone) {

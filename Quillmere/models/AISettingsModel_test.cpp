@@ -117,7 +117,7 @@ TEST_F(AISettingsTest, SizesAndProgressAsFileSizesAreWritten) {
 
 TEST_F(AISettingsTest, ACancelledDownloadLeavesNothingAndTheNextStartsFromZero) {
   testing::HeldReply held;
-  server_.setHandler([&](const testing::RecordedRequest&) { return held.reply(model_.substr(0, 100), model_.size()); });
+  server_.setHandler(held.handler(model_.substr(0, 100), model_.size()));
   makePane();
   const auto partial = folder() / (catalog_[0].filename() + ".partial");
   pane_->download("one");

@@ -4,6 +4,7 @@
 // and the routes of their loopback HTTPS server.
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -48,24 +49,27 @@ inline std::string svgImage(int width) {
 }
 
 // Replies by request target (path and query); anything else gets a 404.
-// The server must not outlive the routes.
+// The handler shares the table, so the server may outlive the routes.
 class Routes {
  public:
   explicit Routes(HttpsServer& server) {
-    server.setHandler([this](const RecordedRequest& request) {
-      std::lock_guard guard(lock_);
-      auto found = replies_.find(request.target);
-      return found == replies_.end() ? HttpsServer::Reply{404, {}, "missing"} : found->second;
+    server.setHandler([table = table_](const RecordedRequest& request) {
+      std::lock_guard guard(table->lock);
+      auto found = table->replies.find(request.target);
+      return found == table->replies.end() ? HttpsServer::Reply{404, {}, "missing"} : found->second;
     });
   }
   void set(const std::string& target, HttpsServer::Reply reply) {
-    std::lock_guard guard(lock_);
-    replies_[target] = std::move(reply);
+    std::lock_guard guard(table_->lock);
+    table_->replies[target] = std::move(reply);
   }
 
  private:
-  std::mutex lock_;
-  std::map<std::string, HttpsServer::Reply> replies_;
+  struct Table {
+    std::mutex lock;
+    std::map<std::string, HttpsServer::Reply> replies;  // guarded by lock
+  };
+  std::shared_ptr<Table> table_ = std::make_shared<Table>();
 };
 
 }  // namespace quillmere::testing

@@ -91,11 +91,12 @@ class LocalAIManagerTest : public ::testing::Test {
   }
 
   testing::TempDir dir_{"quillmere-local-ai"};
-  testing::HttpsServer server_{testing::TestCA::shared().localhost().certificateFile,
-                               testing::TestCA::shared().localhost().keyFile};
   std::vector<LocalModelSpec> catalog_;
   std::string model_;
   std::string digest_;
+  // Last: it stops before the members its handlers read go.
+  testing::HttpsServer server_{testing::TestCA::shared().localhost().certificateFile,
+                               testing::TestCA::shared().localhost().keyFile};
 };
 
 TEST_F(LocalAIManagerTest, StartsEmptyAndPersistsEveryChoice) {
@@ -170,7 +171,7 @@ TEST_F(LocalAIManagerTest, FailedDownloadsSaySo) {
 
 TEST_F(LocalAIManagerTest, CancelLeavesNothingBehind) {
   testing::HeldReply held;
-  server_.setHandler([&](const testing::RecordedRequest&) { return held.reply(model_.substr(0, 100), model_.size()); });
+  server_.setHandler(held.handler(model_.substr(0, 100), model_.size()));
   auto manager = makeManager();
   const auto partial = folder() / (catalog_[0].filename() + ".partial");
   manager->download(catalog_[0]);

@@ -33,8 +33,14 @@ struct RecordedRequest {
 // (200 and an empty body by default), then closes. A reply marked silent is
 // never sent: the connection stays open until the server stops, to test time
 // limits. A reply may declare its own length and stream its body in pieces,
-// to send large files or to drop a connection mid-body. Requests are recorded in arrival order. Stops and joins its threads
-// on destruction.
+// to send large files or to drop a connection mid-body. Requests are
+// recorded in arrival order. Stops and joins its threads on destruction.
+//
+// The handler and a reply's pieces run on the server's threads for as long
+// as it lives: a request can arrive, or a reply go on, after its client gave
+// up and after the test that set them moved on. They own what they use
+// (values, shared state; see HeldReply) or refer only to what outlives the
+// server.
 class HttpsServer {
  public:
   struct Reply {
