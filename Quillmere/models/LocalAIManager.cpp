@@ -5,11 +5,11 @@
 #include <QPointer>
 
 #include <algorithm>
-#include <thread>
 
 #include "local-model/ChatFormat.h"
 #include "local-model/LlamaRunner.h"
 #include "local-model/LocalModelError.h"
+#include "models/Background.h"
 #include "desktop/ModelFilePicker.h"
 #include "desktop/PortalFilePicker.h"
 #include "platform/Log.h"
@@ -290,8 +290,9 @@ LocalAIManager::RunnerFuture LocalAIManager::runnerFor(const std::filesystem::pa
   loading_ = load;
   QPointer<LocalAIManager> guard(this);
   // Detached: a load that is no longer wanted finishes on its own; whoever
-  // waits on its future keeps the result alive.
-  std::thread([promise, load, guard, threads = environment_.runnerThreads] {
+  // waits on its future keeps the result alive. Through Background, so the
+  // application's end waits for it before the exit destroys what it reads.
+  Background::detach([promise, load, guard, threads = environment_.runnerThreads] {
     std::shared_ptr<LlamaRunner> runner;
     try {
       runner = std::make_shared<LlamaRunner>(load.path, kContextSize, threads);
@@ -305,7 +306,7 @@ LocalAIManager::RunnerFuture LocalAIManager::runnerFor(const std::filesystem::pa
           if (guard) guard->loaded(load, runner);
         },
         Qt::QueuedConnection);
-  }).detach();
+  });
   return load.runner;
 }
 

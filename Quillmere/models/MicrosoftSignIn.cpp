@@ -3,10 +3,9 @@
 #include <QCoreApplication>
 #include <QPointer>
 
-#include <thread>
-
 #include "model/Error.h"
 #include "model/UUID.h"
+#include "models/Background.h"
 
 namespace quillmere {
 namespace {
@@ -24,7 +23,7 @@ MicrosoftSignIn::Environment MicrosoftSignIn::Environment::standard() {
   environment.exchange = [](const MicrosoftOAuth::Request& request, const std::string& callback, std::stop_token stop) {
     return MicrosoftOAuth::finish(request, callback, MicrosoftOAuth::Configuration::standard(), std::move(stop));
   };
-  environment.background = [](std::function<void()> work) { std::thread(std::move(work)).detach(); };
+  environment.background = Background::detach;
   environment.post = [](std::function<void()> task) {
     if (auto* application = QCoreApplication::instance())
       QMetaObject::invokeMethod(application, std::move(task), Qt::QueuedConnection);

@@ -81,13 +81,14 @@ class MicrosoftSignIn : public QObject, public MicrosoftSignInSession {
     std::function<MicrosoftOAuth::Tokens(const MicrosoftOAuth::Request& request, const std::string& callback,
                                          std::stop_token stop)>
         exchange;
-    // Runs `work` off the main thread; nobody waits for it.
+    // Runs `work` off the main thread; nobody waits for it but the
+    // application's end.
     std::function<void(std::function<void()> work)> background;
     // Queues `task` on the main thread. Any thread.
     std::function<void(std::function<void()> task)> post;
     SignInWebWindow::Factory openWindow;
 
-    // The protocol with the settings' configuration, detached threads, the
+    // The protocol with the settings' configuration, Background's threads, the
     // application's event loop and the window installed with
     // setStandardWindow() (none: every sign-in fails to open).
     static Environment standard();

@@ -8,11 +8,11 @@
 #include <QStringList>
 
 #include <cstdlib>
-#include <thread>
 
 #include "engine/MailEngine.h"
 #include "engine/MicrosoftTokens.h"
 #include "model/ProviderPreset.h"
+#include "models/Background.h"
 
 namespace quillmere {
 namespace {
@@ -39,7 +39,7 @@ void assign(SetupFlow* flow, T& field, T value, Signal changed) {
 
 SetupFlow::Environment SetupFlow::Environment::standard() {
   Environment environment;
-  environment.background = [](std::function<void()> work) { std::thread(std::move(work)).detach(); };
+  environment.background = Background::detach;
   environment.post = [](std::function<void()> task) {
     // The application object outlives every model; after it is gone there
     // is nobody left to tell.

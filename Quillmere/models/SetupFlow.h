@@ -48,11 +48,11 @@ class SetupFlow : public QObject {
   using AddAccount = std::function<void(const Account& account, const std::string& secret)>;
 
   // What the model reaches the world through. The defaults are the real
-  // lookup and test on detached threads and the application's event loop;
+  // lookup and test on Background's threads and the application's event loop;
   // tests substitute each part.
   struct Environment {
     // Runs `work` off the main thread. The work owns all it uses, so it may
-    // outlive the model; nobody waits for it.
+    // outlive the model; nobody waits for it but the application's end.
     std::function<void(std::function<void()> work)> background;
     // Queues `task` to run on the main thread. Any thread.
     std::function<void(std::function<void()> task)> post;
