@@ -2,8 +2,9 @@
 // exporting 100,000 characters in 2,000 runs; bold over 10,000 characters;
 // cleaning a 1 MB paste; a keystroke in a 200 KB body until the plain body
 // is updated; a keystroke in one 200 KB paragraph with the highlighter's
-// pass (links and spelling), and that pass alone (the rest is Qt's own
-// relayout of the paragraph). Goals: 10, 20, 100, 2 and 16 ms.
+// pass (links and spelling), and the highlighter's share of it, timed from
+// the first to the last handler of the document's change (the rest is Qt's
+// own relayout of the paragraph). Goals: 10, 20, 100, 2, 16 and 5 ms.
 //
 // Usage: bench_MessageEditor
 #include <QGuiApplication>
@@ -22,6 +23,7 @@
 #include "editor/EditorHighlighter.h"
 #include "editor/HTMLExport.h"
 #include "editor/PasteCleaner.h"
+#include "editor/SpellChecker.h"
 
 using namespace quillmere::editor;
 using SteadyClock = std::chrono::steady_clock;
@@ -114,25 +116,37 @@ int main(int argc, char** argv) {
 
   {  // A keystroke in one 200 KB paragraph, the highlighter's pass included.
     QTextDocument document;
+    // The highlighter's share: from the document's first handler of the
+    // change to its last, before Qt lays the paragraph out again.
+    SteadyClock::time_point changeStart;
+    std::vector<double> shares;
+    QObject::connect(&document, &QTextDocument::contentsChange, [&] { changeStart = SteadyClock::now(); });
     EditorController controller;
     controller.setDocument(&document);
-    controller.setBody(prose(200 * 1024));
+    QObject::connect(&document, &QTextDocument::contentsChange, [&] {
+      shares.push_back(std::chrono::duration<double, std::milli>(SteadyClock::now() - changeStart).count());
+    });
+    const QString paragraph = prose(200 * 1024);
+    controller.setBody(paragraph);
+    QCoreApplication::processEvents();  // the highlighter's first pass
     // Typing a sentence in the middle, after a first keystroke that lays
     // the paragraph out.
     const QString sentence = QStringLiteral("and the new plan reads well ");
     int position = 100000;
     QTextCursor(&document).insertText(QStringLiteral(" "));
     int typed = 0;
+    shares.clear();
     print("keystroke in a 200 KB paragraph with the highlighter", medianMilliseconds(56, [] {}, [&] {
             QTextCursor at(&document);
             at.setPosition(position++);
             at.insertText(sentence.at(typed++ % sentence.size()));
           }), 16);
-    // The highlighter's own share: one pass over the same paragraph.
-    QTextBlock block = document.begin();
-    print("  of which the highlighter's pass over the paragraph", medianMilliseconds(9, [] {}, [&] {
-            controller.highlighter()->rehighlightBlock(block);
-          }), 16);
+    std::sort(shares.begin(), shares.end());
+    print("  of which the highlighter's share", shares[shares.size() / 2], 5);
+    // What a pass that checked the whole paragraph again would spend.
+    print("  (checking every word of the paragraph, for comparison)", medianMilliseconds(9, [] {}, [&] {
+            findMisspellings(paragraph, 0, paragraph.size(), {}, {}, SpellChecker::shared());
+          }), 5);
     controller.setDocument(nullptr);
   }
   return 0;
