@@ -4,11 +4,22 @@
 // mail file (search for a common word, a rare word and a sender's name;
 // unread; waiting; the text of a 50-message conversation): cold, as the
 // first call of a new server, and warm, p50 and p95 of repeats after it.
-// Usage: bench_AgentServer [HOME]: with a folder, the mail file is kept
-// there and reused by later runs (building it takes minutes).
+//
+// Then the same sender search as a new process of each: ours (start,
+// initialize, the search's answer, exit) beside `notmuch search` over a
+// Maildir of the same messages, in alternation; skipped when notmuch is
+// not installed (bench/agent-server.sh installs it).
+// Usage: bench_AgentServer [HOME [peer]]: with a folder, the mail file and
+// the Maildir are kept there and reused by later runs (building them takes
+// minutes); "peer" runs the comparison with notmuch alone.
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,6 +97,133 @@ std::string request(int id, const std::string& method, nlohmann::json params) {
   return nlohmann::json{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", std::move(params)}}.dump() + "\n";
 }
 
+std::string mailbox(const Address& address) {
+  return "\"" + address.name + "\" <" + address.email + ">";
+}
+
+std::string joined(const std::vector<std::string>& items, const char* separator) {
+  std::string text;
+  for (const auto& item : items) text += (text.empty() ? "" : separator) + item;
+  return text;
+}
+
+// One generated message as a Maildir file holds it.
+std::string rawMessage(const testing::MailGenerator::Message& message) {
+  const auto& h = message.header;
+  std::time_t seconds = static_cast<std::time_t>(h.date.secondsSince1970);
+  std::tm utc{};
+  gmtime_r(&seconds, &utc);
+  char date[64];
+  std::strftime(date, sizeof date, "%a, %d %b %Y %H:%M:%S +0000", &utc);
+  std::vector<std::string> to, cc;
+  for (const auto& a : h.to) to.push_back(mailbox(a));
+  for (const auto& a : h.cc) cc.push_back(mailbox(a));
+  std::string raw = "From: " + mailbox(h.from) + "\nTo: " + joined(to, ", ") + "\n";
+  if (!cc.empty()) raw += "Cc: " + joined(cc, ", ") + "\n";
+  raw += "Subject: " + h.subject + "\nDate: " + date + "\nMessage-ID: " + h.messageID + "\n";
+  if (h.inReplyTo) raw += "In-Reply-To: " + *h.inReplyTo + "\n";
+  if (!h.references.empty()) raw += "References: " + joined(h.references, " ") + "\n";
+  return raw + "MIME-Version: 1.0\nContent-Type: text/plain; charset=utf-8\n\n" + message.body + "\n";
+}
+
+// The generator's messages (as MailGenerator::populate stores them) in a
+// Maildir indexed by `notmuch new`, once; returns the environment that
+// points notmuch at it.
+std::map<std::string, std::string> notmuchMailFor(const std::filesystem::path& home) {
+  const auto root = home / "notmuch";
+  const auto mail = root / "mail";
+  const auto config = root / "config";
+  std::map<std::string, std::string> environment = {
+      {"HOME", home.string()}, {"PATH", "/usr/bin:/bin"}, {"LANG", "en_US.UTF-8"}, {"NOTMUCH_CONFIG", config.string()}};
+  if (std::filesystem::exists(root / "ready")) return environment;
+  std::filesystem::remove_all(root);
+  for (const char* sub : {"cur", "new", "tmp"}) std::filesystem::create_directories(mail / sub);
+  std::ofstream(config) << "[database]\npath=" << mail.string() << "\n[user]\nname=Me\nprimary_email=me1@example.org\n"
+                        << "[new]\ntags=unread;inbox;\n[maildir]\nsynchronize_flags=true\n";
+  auto start = Steady::now();
+  testing::MailGenerator generator;
+  for (int done = 0; done < kMessages;) {
+    auto batch = generator.next(std::min(400, kMessages - done));
+    for (const auto& message : batch) {
+      std::ofstream(mail / "cur" / (std::to_string(done++) + ".bench:2,S")) << rawMessage(message);
+    }
+  }
+  testing::ChildProcess indexing("/usr/bin/notmuch", {"new", "--quiet"}, environment);
+  auto indexed = indexing.finish(std::chrono::hours(1));
+  if (!indexed || indexed->exitStatus != 0) {
+    std::fprintf(stderr, "notmuch new failed: %s\n", indexed ? indexed->errors.c_str() : "timed out");
+    return {};
+  }
+  std::ofstream(root / "ready") << "\n";
+  std::printf("built and indexed a %d-message Maildir in %.1f s\n", kMessages, milliseconds(start) / 1000);
+  return environment;
+}
+
+// A sender search from a new process of each, alternating which goes
+// first; both programs print the 20 newest conversations.
+bool compareWithNotmuch(const std::filesystem::path& home) {
+  if (!std::filesystem::exists("/usr/bin/notmuch")) {
+    std::printf("notmuch is not installed: no peer figures (bench/agent-server.sh installs it)\n");
+    return true;
+  }
+  auto notmuch = notmuchMailFor(home);
+  if (notmuch.empty()) return false;
+  const std::string sender = testing::MailGenerator::frequentSenderName();
+  const std::string query = "from:\"" + sender + "\"";
+  auto ours = [&](double& toAnswer) -> std::optional<double> {
+    auto start = Steady::now();
+    testing::ChildProcess server(QUILLMERE_EXECUTABLE, {"--mcp"}, environmentFor(home));
+    server.write(request(1, "initialize", {{"protocolVersion", "2025-06-18"}}));
+    if (!server.readLine()) return std::nullopt;
+    server.write(request(2, "tools/call", {{"name", "search_mail"}, {"arguments", {{"query", query}}}}));
+    auto line = server.readLine(std::chrono::seconds(60));
+    toAnswer = milliseconds(start);
+    if (!line || line->find(sender) == std::string::npos) return std::nullopt;
+    auto finished = server.finish();
+    if (!finished || finished->exitStatus != 0) return std::nullopt;
+    return milliseconds(start);
+  };
+  auto theirs = [&]() -> std::optional<double> {
+    auto start = Steady::now();
+    testing::ChildProcess search("/usr/bin/notmuch", {"search", "--limit=20", query}, notmuch);
+    auto finished = search.finish();
+    if (!finished || finished->exitStatus != 0 || finished->output.find(sender) == std::string::npos) {
+      std::fprintf(stderr, "notmuch search failed: %s\n", finished ? finished->errors.c_str() : "timed out");
+      return std::nullopt;
+    }
+    return milliseconds(start);
+  };
+  double ignored = 0;
+  ours(ignored);  // both files' pages in the page cache
+  theirs();
+  std::vector<double> oursToExit, oursToAnswer, theirsToExit;
+  for (int i = 0; i < kStarts; ++i) {
+    for (int turn = 0; turn < 2; ++turn) {
+      if ((turn + i) % 2 == 0) {
+        double answer = 0;
+        auto took = ours(answer);
+        if (!took) {
+          std::fprintf(stderr, "quillmere --mcp: no answer with %s\n", sender.c_str());
+          return false;
+        }
+        oursToExit.push_back(*took);
+        oursToAnswer.push_back(answer);
+      } else {
+        auto took = theirs();
+        if (!took) return false;
+        theirsToExit.push_back(*took);
+      }
+    }
+  }
+  std::printf("\nsender search %s from a new process:\n", query.c_str());
+  report("  quillmere --mcp, start to answer", oursToAnswer);
+  report("  quillmere --mcp, start to exit", oursToExit);
+  report("  notmuch search --limit=20, start to exit", theirsToExit);
+  std::printf("  goal: ours to exit at or below notmuch: p50 %.2f of notmuch's\n",
+              spread(oursToExit).p50 / spread(theirsToExit).p50);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -102,6 +240,7 @@ int main(int argc, char** argv) {
   }
   { Store current(databasePath); }  // a kept file gets the application's newer migrations
   Settings(home / ".config/Quillmere/settings.json").set("mcpEnabled", true);
+  if (argc > 2 && std::string(argv[2]) == "peer") return compareWithNotmuch(home) ? 0 : 1;
 
   std::vector<double> starts;
   std::vector<double> firstAnswers;
@@ -181,5 +320,5 @@ int main(int argc, char** argv) {
                 warm.size());
     server.finish();
   }
-  return 0;
+  return compareWithNotmuch(home) ? 0 : 1;
 }
