@@ -47,9 +47,14 @@ std::shared_ptr<Database> Database::openFile(const std::filesystem::path& path) 
 
 std::shared_ptr<Database> Database::openReadOnly(const std::filesystem::path& path) {
   std::shared_ptr<Database> database(new Database(Mode::readOnly, path.string()));
-  database->writer_ = std::make_unique<Connection>(path.string(), Connection::Access::readOnly);
-  database->writer_->execute("SELECT count(*) FROM sqlite_master");
-  database->writer_->execute("PRAGMA foreign_keys = OFF;");
+  auto first = std::make_unique<Connection>(path.string(), Connection::Access::readOnly);
+  first->execute("SELECT count(*) FROM sqlite_master");
+  first->execute("PRAGMA foreign_keys = OFF;");
+  // The connection that proved the file serves the reads: a process that
+  // reads once (the agent server) would otherwise open a second one and
+  // read the schema again. There is no writer.
+  database->idleReaders_.push_back(std::move(first));
+  database->openReaders_ = 1;
   return database;
 }
 
@@ -118,6 +123,7 @@ void Database::runRead(const std::function<void(Connection&)>& body, std::set<st
 }
 
 void Database::runWrite(const std::function<void(Connection&)>& body) {
+  if (mode_ == Mode::readOnly) throw DatabaseError(SQLITE_READONLY, "attempt to write a readonly database");
   std::set<std::string> changed;
   {
     std::lock_guard guard(writerLock_);
