@@ -7,7 +7,8 @@
 // items on one connection; the body prefetch of every stored message as
 // bodies per second beside raw fetches of the same messages; then, with every
 // header the backfill will take stored, a quick and a full pass over the
-// unchanged mailbox with the IMAP commands they send, counted by a relay.
+// unchanged mailbox with the IMAP commands they send, counted by a relay;
+// and how long the engine takes to stop at moments through a first pass.
 //
 //   bench_engine_sync            both sizes
 //   bench_engine_sync 100000     one size
@@ -190,6 +191,33 @@ void addAccount(const Dovecot& server) {
   auto missing = static_cast<std::int64_t>(store->messagesMissingBody("bench", 1'000'000).size());
   std::printf("first pass done (%lld headers, %lld with bodies, 5 backfill windows, IDLE) after %.3f s, %.3f s CPU\n",
               static_cast<long long>(headers), static_cast<long long>(headers - missing), passDone, passCPU);
+}
+
+// Quitting with the first pass running: the engine, made as the application
+// makes it, is dropped at moments through the pass (the first window, the
+// bodies' prefetch, the backfill) and the time until it is gone printed
+// beside the goal.
+void stopWhileSyncing(const Dovecot& server) {
+  for (double after : {0.3, 0.8, 1.5, 3.0, 6.0}) {
+    testing::TempDir dir;
+    auto store = std::make_shared<Store>(dir / "mail.sqlite");
+    auto engine = std::make_unique<MailEngine>(store);
+    auto statuses = engine->statusUpdates();
+    engine->add(account(server.imapsPort()), "alice-password");
+    std::this_thread::sleep_for(std::chrono::duration<double>(after));
+    bool idle = false;
+    while (auto map = statuses.next(std::chrono::milliseconds(0))) {
+      auto found = map->find("bench");
+      if (found != map->end()) idle = found->second.kind() == SyncStatus::Kind::idle;
+    }
+    std::int64_t headers = 0;
+    for (const auto& folder : store->folders("bench"))
+      if (folder.role == FolderRole::inbox) headers = store->extent(folder.id).count;
+    auto start = SteadyClock::now();
+    engine.reset();
+    std::printf("engine stopped %.1f s into the first pass (%lld headers stored%s) in %.3f s (goal < 0.5 s)\n", after,
+                static_cast<long long>(headers), idle ? ", idle" : "", since(start));
+  }
 }
 
 // Wall and CPU seconds of one timed run.
@@ -455,6 +483,7 @@ int main(int argc, char** argv) {
     std::printf("== %d messages ==\n", messages);
     auto server = serverWith(messages);
     addAccount(*server);
+    stopWhileSyncing(*server);
     backfillBesideRaw(*server, messages);
     unchangedPasses(*server);
     std::fflush(stdout);
