@@ -25,6 +25,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bench/BenchTiming.h"
 #include "platform/Settings.h"
 #include "store/Store.h"
 #include "tests/support/ChildProcess.h"
@@ -215,7 +216,8 @@ bool compareWithNotmuch(const std::filesystem::path& home) {
       }
     }
   }
-  std::printf("\nsender search %s from a new process:\n", query.c_str());
+  std::printf("\nsender search %s from a new process (both niced alike, alternating; load average %s):\n", query.c_str(),
+              bench::loadAverage().c_str());
   report("  quillmere --mcp, start to answer", oursToAnswer);
   report("  quillmere --mcp, start to exit", oursToExit);
   report("  notmuch search --limit=20, start to exit", theirsToExit);

@@ -235,6 +235,18 @@ sql::Migrator mailDatabaseMigrator() {
   migrator.registerMigration("v16-outbox-sending-id", [](sql::Connection& c) {
     c.execute("ALTER TABLE outbox ADD COLUMN sendingMessageId TEXT;");
   });
+  // The newest-row walks (folder lists, searches that match much of the
+  // mail, the waiting list) read a conversation's account and key beside
+  // each row's date; carried in the index they cost no table row each, which
+  // from a new process is a page read apiece. The row id right after the
+  // date keeps the walks' order (date, then id) the index's own, unsorted.
+  // No ANALYZE: figures for this index alone would draw queries it does not
+  // serve (the starred list) away from their own.
+  migrator.registerMigration("v17-folder-date-covering", [](sql::Connection& c) {
+    c.execute(
+        "DROP INDEX IF EXISTS message_folder_date;"
+        "CREATE INDEX message_folder_date ON message (folderId, date, id, accountId, threadKey, pendingFolderId);");
+  });
   return migrator;
 }
 

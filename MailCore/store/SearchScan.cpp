@@ -18,17 +18,21 @@ using sql::Value;
 
 namespace {
 
-// A match this large and at least this share of the mail is walked.
-constexpr size_t kWalkFromMatches = 2000;
-constexpr size_t kWalkFromShare = 4;  // one message in four
+// Grouping reads every matching row from the table, about a page apiece
+// once they scatter; the walk reads the folders' (folderId, date) index
+// alone, some eighty rows a page, and for matches spread over time passes
+// about limit × messages / matches rows before the list is full. The walk
+// is taken when that is below this many index rows per matching row (well
+// under eighty: matches gather in conversations, and in time).
+constexpr size_t kWalkedRowsPerMatch = 16;
 
 }  // namespace
 
 // Grouping a match reads every matching row; for a word that much of the
 // mail holds, that is nearly the whole table, while the newest rows of the
 // searched folders already hold the first conversations of the list. Such
-// searches walk those rows (as the folder lists do) and keep the matching
-// ones. Conversation-wide filters (unread, starred, attachments) need every
+// searches, and any whose walk is expected to be the cheaper read, walk
+// those rows (as the folder lists do) and keep the matching ones. Conversation-wide filters (unread, starred, attachments) need every
 // row of a conversation and always go to the summary query.
 std::vector<ThreadSummary> Store::searchThreads(Connection& c, const ThreadQuery& query, Date now, SearchPlan plan) {
   auto match = query.search.ftsMatch();
@@ -48,8 +52,8 @@ std::vector<ThreadSummary> Store::searchThreads(Connection& c, const ThreadQuery
   }, *match);
   auto isMatched = [&](std::int64_t id) { return id >= 0 && id <= highest && matched[static_cast<size_t>(id)]; };
   // The highest row id stands in for the number of messages.
-  if (plan == SearchPlan::chosen &&
-      (matchCount < kWalkFromMatches || matchCount * kWalkFromShare < static_cast<size_t>(highest)))
+  const size_t expectedWalk = static_cast<size_t>(query.limit) * static_cast<size_t>(highest);
+  if (plan == SearchPlan::chosen && expectedWalk > matchCount * matchCount * kWalkedRowsPerMatch)
     return summaries(c, query, now, nullptr);
 
   NewestRowWalk walk;

@@ -39,7 +39,7 @@ TEST(StoreTest, NewFileRunsEveryMigrationInRegistrationOrder) {
   }
   // Reopening runs nothing: a migration that would fail if run again is not run.
   Store again(path);
-  EXPECT_EQ(sql::Migrator::appliedIdentifiers(again.writer()).size(), 16u);
+  EXPECT_EQ(sql::Migrator::appliedIdentifiers(again.writer()).size(), 17u);
 }
 
 // Mail is private whatever the umask: a new store makes its folders 0700 and
@@ -101,7 +101,8 @@ TEST(StoreTest, FilePreparedUpToV7GetsTheLaterMigrations) {
   auto ran = mailDatabaseMigrator().migrate(*sql::Database::openFile(path));
   EXPECT_EQ(ran, (std::vector<std::string>{"v8-outbox-claim", "v9-draft-uid-validity", "v10-unread-covering",
                                            "v11-missing-body", "v12-outbox-accepted", "v13-op-message-starred",
-                                           "v14-message-list-sender", "v15-search-prefixes", "v16-outbox-sending-id"}));
+                                           "v14-message-list-sender", "v15-search-prefixes", "v16-outbox-sending-id",
+                                           "v17-folder-date-covering"}));
   Store store(path);
   auto row = store.writer().read([](Connection& c) {
     std::pair<bool, std::int64_t> result;
@@ -136,7 +137,7 @@ TEST(StoreTest, FilePreparedUpToV12GetsTheQueueAndStarredIndexes) {
   }
   auto ran = mailDatabaseMigrator().migrate(*sql::Database::openFile(path));
   EXPECT_EQ(ran, (std::vector<std::string>{"v13-op-message-starred", "v14-message-list-sender", "v15-search-prefixes",
-                                           "v16-outbox-sending-id"}));
+                                           "v16-outbox-sending-id", "v17-folder-date-covering"}));
   Store store(path);
   auto kept = store.writer().read([](Connection& c) {
     return *c.int64("SELECT (SELECT count(*) FROM op WHERE messageRowId = 7) + (SELECT flagged FROM message WHERE id = 7)");
@@ -196,7 +197,7 @@ TEST(StoreTest, FilePreparedUpToV14KeepsItsSearches) {
   EXPECT_EQ(before[7], (std::vector<std::int64_t>{2}));     // Émile without its accent
 
   auto ran = mailDatabaseMigrator().migrate(*sql::Database::openFile(path));
-  EXPECT_EQ(ran, (std::vector<std::string>{"v15-search-prefixes", "v16-outbox-sending-id"}));
+  EXPECT_EQ(ran, (std::vector<std::string>{"v15-search-prefixes", "v16-outbox-sending-id", "v17-folder-date-covering"}));
   Store store(path);
   EXPECT_EQ(store.writer().read(search), before);
   auto definition = store.writer().read([](Connection& c) { return *c.text("SELECT sql FROM sqlite_master WHERE name = 'message_fts'"); });
@@ -215,6 +216,41 @@ TEST(StoreTest, FilePreparedUpToV14KeepsItsSearches) {
   store.writer().write([](Connection& c) { c.run("DELETE FROM message WHERE id = 1"); });
   EXPECT_EQ(keys(), (std::vector<std::string>{"t2"}));
   EXPECT_EQ(store.writer().read([](Connection& c) { return *c.int64("SELECT count(*) FROM message_fts WHERE rowid = 1"); }), 0);
+}
+
+// The folder index gains the conversation and the local move of each row:
+// a database made before lists the same conversations, including those
+// moved in or out locally, and the walks read the index alone.
+TEST(StoreTest, FilePreparedUpToV16GetsTheCoveringFolderIndex) {
+  testing::TempDir dir;
+  auto path = dir / "mail.sqlite";
+  {
+    auto db = sql::Database::openFile(path);
+    mailDatabaseMigrator().migrate(*db, "v16-outbox-sending-id");
+    db->write([](Connection& c) {
+      c.run("INSERT INTO folder (id, accountId, path, role) VALUES (1, 'a', 'INBOX', 'inbox'), (2, 'a', 'Archive', 'archive')");
+      const char* insert =
+          "INSERT INTO message (accountId, folderId, uid, messageId, threadKey, date, pendingFolderId) "
+          "VALUES ('a', ?, ?, ?, ?, ?, ?)";
+      c.run(insert, 1, 1, "m1", "t1", 1000.0, nullptr);
+      c.run(insert, 1, 2, "m2", "t2", 3000.0, nullptr);
+      c.run(insert, 2, 3, "m3", "t3", 2000.0, 1);  // moved into the inbox here, not yet on the server
+      c.run(insert, 1, 4, "m4", "t4", 4000.0, 2);  // moved out
+    });
+  }
+  auto ran = mailDatabaseMigrator().migrate(*sql::Database::openFile(path));
+  EXPECT_EQ(ran, (std::vector<std::string>{"v17-folder-date-covering"}));
+  Store store(path);
+  ThreadQuery inbox(ThreadQuery::Scope::role(FolderRole::inbox), std::nullopt, false, SearchQuery(), std::nullopt, 50);
+  std::vector<std::string> keys;
+  for (const auto& thread : store.threads(inbox, Date::fromUnix(10'000))) keys.push_back(thread.threadKey);
+  EXPECT_EQ(keys, (std::vector<std::string>{"t2", "t3", "t1"}));
+  auto walkPlan = queryPlan(store,
+                            "SELECT m.id, m.accountId, m.threadKey, m.date FROM message m INDEXED BY message_folder_date "
+                            "WHERE m.folderId = 1 AND m.pendingFolderId IS NULL AND (m.date, m.id) < (5000.0, 99) "
+                            "ORDER BY m.date DESC, m.id DESC LIMIT 32");
+  EXPECT_NE(walkPlan.find("COVERING INDEX message_folder_date"), std::string::npos) << walkPlan;
+  EXPECT_EQ(walkPlan.find("TEMP B-TREE"), std::string::npos) << walkPlan;
 }
 
 TEST(StoreTest, AutomatedColumnIsBackFilledForOlderMessages) {
