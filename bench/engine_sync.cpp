@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "bench/RealisticMail.h"
+#include "bench/SeededInbox.h"
 #include "engine/AccountSession.h"
 #include "engine/IncomingHeaderBuilder.h"
 #include "engine/MailEngine.h"
@@ -52,7 +53,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kSeedBatch = 10000;
 constexpr std::uint32_t kFirstWindow = AccountSession::kInboxFirstWindow;
 constexpr std::uint32_t kBackfillPass = AccountSession::kBackfillWindow * AccountSession::kBackfillWindowsPerPass;
 
@@ -94,32 +94,9 @@ FolderRecord inboxOf(Store& store) {
   throw std::runtime_error("no inbox");
 }
 
-// Seeds the inbox once into a folder kept between runs.
+// The seeded server, warmed as a server that has held this mail for a while.
 std::unique_ptr<Dovecot> serverWith(int messages) {
-  const char* configured = std::getenv("QUILLMERE_BENCH_MAIL");
-  fs::path homes = fs::path(configured ? configured : "/var/tmp/quillmere-bench-mail") /
-                   ("realistic-inbox-" + std::to_string(messages));
-  fs::path marker = homes / "seeded";
-  bool seeded = fs::exists(marker);
-  if (!seeded) fs::remove_all(homes);
-  fs::create_directories(homes);
-  fs::permissions(homes, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                             fs::perms::others_read | fs::perms::others_exec);
-  Dovecot::Options options;
-  options.homes = homes;
-  auto server = std::make_unique<Dovecot>(options);
-  if (seeded) {
-    std::printf("inbox: %d messages (seeded earlier in %s)\n", messages, homes.c_str());
-  } else {
-    auto start = SteadyClock::now();
-    for (int first = 1; first <= messages; first += kSeedBatch) {
-      std::vector<std::string> batch;
-      for (int n = first; n < first + kSeedBatch && n <= messages; ++n) batch.push_back(bench::RealisticMail(n).raw());
-      server->seed("alice", "INBOX", batch, "S");
-    }
-    std::ofstream(marker) << messages << "\n";
-    std::printf("inbox: %d messages, seeded on disk in %.1f s (kept in %s)\n", messages, since(start), homes.c_str());
-  }
+  auto server = bench::seededInboxServer(messages);
   // Index the folder and read every header the runs below will ask for, as
   // a server that has held this mail for a while has done; otherwise the
   // first run pays for the server's indexing and the raw fetch gets a cache

@@ -10,8 +10,11 @@ std::vector<Indexable> Store::messagesToIndex(int limit) {
   return writer().read([&](sql::Connection& c) {
     return c.all<Indexable>(
         "SELECT m.id, m.accountId, m.threadKey, m.subject, m.fromName, m.fromEmail, m.toJSON, m.snippet, m.date\n"
-        "FROM message m JOIN folder f ON f.id = m.folderId\n"
-        "WHERE m.indexed = 0 AND m.bodyState != ? AND f.role NOT IN ('trash', 'junk')\n"
+        "FROM message m INDEXED BY message_unindexed JOIN folder f ON f.id = m.folderId\n"
+        // The body state as a literal: the partial index is used only for
+        // the very condition it was made with.
+        "WHERE m.indexed = 0 AND m.bodyState != " + std::to_string(BodyState::notFetched) +
+            " AND f.role NOT IN ('trash', 'junk')\n"
         "ORDER BY m.date DESC LIMIT ?",
         [](const sql::Row& row) {
           return Indexable{row.int64(0),
@@ -23,7 +26,7 @@ std::vector<Indexable> Store::messagesToIndex(int limit) {
                            row.text(7),
                            Date::fromUnix(row.real(8))};
         },
-        BodyState::notFetched, limit);
+        limit);
   });
 }
 

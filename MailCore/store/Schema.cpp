@@ -247,6 +247,12 @@ sql::Migrator mailDatabaseMigrator() {
         "DROP INDEX IF EXISTS message_folder_date;"
         "CREATE INDEX message_folder_date ON message (folderId, date, id, accountId, threadKey, pendingFolderId);");
   });
+  // The desktop search's feed asks for the newest messages with a body not
+  // yet indexed, 400 at a time; without an index each batch read and sorted
+  // every message, a pass the application's end had to wait for.
+  migrator.registerMigration("v18-unindexed", [](sql::Connection& c) {
+    c.execute("CREATE INDEX IF NOT EXISTS message_unindexed ON message (date) WHERE indexed = 0 AND bodyState != 0;");
+  });
   return migrator;
 }
 

@@ -27,7 +27,8 @@ std::vector<std::string> Store::migrationIdentifiers() {
           "v6-speed-indexes", "v7-followups-pins-rules", "v8-outbox-claim",
           "v9-draft-uid-validity", "v10-unread-covering", "v11-missing-body",
           "v12-outbox-accepted", "v13-op-message-starred", "v14-message-list-sender",
-          "v15-search-prefixes", "v16-outbox-sending-id", "v17-folder-date-covering"};
+          "v15-search-prefixes", "v16-outbox-sending-id", "v17-folder-date-covering",
+          "v18-unindexed"};
 }
 
 }  // namespace quillmere

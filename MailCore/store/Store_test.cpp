@@ -39,7 +39,7 @@ TEST(StoreTest, NewFileRunsEveryMigrationInRegistrationOrder) {
   }
   // Reopening runs nothing: a migration that would fail if run again is not run.
   Store again(path);
-  EXPECT_EQ(sql::Migrator::appliedIdentifiers(again.writer()).size(), 17u);
+  EXPECT_EQ(sql::Migrator::appliedIdentifiers(again.writer()).size(), 18u);
 }
 
 // Mail is private whatever the umask: a new store makes its folders 0700 and
@@ -74,7 +74,7 @@ TEST(StoreTest, SchemaHasTheNamedIndexesAndTrigger) {
   EXPECT_EQ(names, (std::vector<std::string>{"message_delete", "message_folder_date", "message_list_sender",
                                              "message_mid", "message_missing_body", "message_pending", "message_person",
                                              "message_sender", "message_snoozed", "message_starred", "message_thread",
-                                             "message_unread", "op_message"}));
+                                             "message_unindexed", "message_unread", "op_message"}));
   auto partial = store.writer().read([](Connection& c) { return *c.text("SELECT sql FROM sqlite_master WHERE name = 'message_person'"); });
   EXPECT_NE(partial.find("WHERE automated = 0"), std::string::npos);
   // The body prefetch's query reads its twenty rows from the index, without
@@ -102,7 +102,7 @@ TEST(StoreTest, FilePreparedUpToV7GetsTheLaterMigrations) {
   EXPECT_EQ(ran, (std::vector<std::string>{"v8-outbox-claim", "v9-draft-uid-validity", "v10-unread-covering",
                                            "v11-missing-body", "v12-outbox-accepted", "v13-op-message-starred",
                                            "v14-message-list-sender", "v15-search-prefixes", "v16-outbox-sending-id",
-                                           "v17-folder-date-covering"}));
+                                           "v17-folder-date-covering", "v18-unindexed"}));
   Store store(path);
   auto row = store.writer().read([](Connection& c) {
     std::pair<bool, std::int64_t> result;
@@ -137,7 +137,7 @@ TEST(StoreTest, FilePreparedUpToV12GetsTheQueueAndStarredIndexes) {
   }
   auto ran = mailDatabaseMigrator().migrate(*sql::Database::openFile(path));
   EXPECT_EQ(ran, (std::vector<std::string>{"v13-op-message-starred", "v14-message-list-sender", "v15-search-prefixes",
-                                           "v16-outbox-sending-id", "v17-folder-date-covering"}));
+                                           "v16-outbox-sending-id", "v17-folder-date-covering", "v18-unindexed"}));
   Store store(path);
   auto kept = store.writer().read([](Connection& c) {
     return *c.int64("SELECT (SELECT count(*) FROM op WHERE messageRowId = 7) + (SELECT flagged FROM message WHERE id = 7)");
@@ -197,7 +197,8 @@ TEST(StoreTest, FilePreparedUpToV14KeepsItsSearches) {
   EXPECT_EQ(before[7], (std::vector<std::int64_t>{2}));     // Émile without its accent
 
   auto ran = mailDatabaseMigrator().migrate(*sql::Database::openFile(path));
-  EXPECT_EQ(ran, (std::vector<std::string>{"v15-search-prefixes", "v16-outbox-sending-id", "v17-folder-date-covering"}));
+  EXPECT_EQ(ran, (std::vector<std::string>{"v15-search-prefixes", "v16-outbox-sending-id", "v17-folder-date-covering",
+                                           "v18-unindexed"}));
   Store store(path);
   EXPECT_EQ(store.writer().read(search), before);
   auto definition = store.writer().read([](Connection& c) { return *c.text("SELECT sql FROM sqlite_master WHERE name = 'message_fts'"); });
@@ -239,7 +240,7 @@ TEST(StoreTest, FilePreparedUpToV16GetsTheCoveringFolderIndex) {
     });
   }
   auto ran = mailDatabaseMigrator().migrate(*sql::Database::openFile(path));
-  EXPECT_EQ(ran, (std::vector<std::string>{"v17-folder-date-covering"}));
+  EXPECT_EQ(ran, (std::vector<std::string>{"v17-folder-date-covering", "v18-unindexed"}));
   Store store(path);
   ThreadQuery inbox(ThreadQuery::Scope::role(FolderRole::inbox), std::nullopt, false, SearchQuery(), std::nullopt, 50);
   std::vector<std::string> keys;

@@ -41,6 +41,9 @@ CREATE TRIGGER IF NOT EXISTS item_removed AFTER DELETE ON item BEGIN
 END;
 )sql";
 
+// Ends a write that a stop left unfinished; the transaction rolls back.
+struct Stopped {};
+
 }  // namespace
 
 SearchIndex::SearchIndex(const std::optional<std::filesystem::path>& file)
@@ -50,19 +53,25 @@ SearchIndex::SearchIndex(const std::optional<std::filesystem::path>& file)
 
 SearchIndex::~SearchIndex() = default;
 
-void SearchIndex::index(const std::vector<SearchItem>& items) {
-  if (items.empty()) return;
-  database_->write([&](sql::Connection& c) {
-    for (const auto& item : items) {
-      c.run("DELETE FROM item WHERE identifier = ?", item.identifier);
-      c.run(
-          "INSERT INTO item (identifier, domain, contentType, title, contentDescription, authorNames, authorEmails, "
-          "recipientEmails, created, modified) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-          item.identifier, item.domain, item.contentType, item.title, item.contentDescription,
-          joined(item.authorNames, "\n"), joined(item.authorEmails, "\n"), joined(item.recipientEmails, "\n"),
-          item.created.secondsSince1970, item.modified.secondsSince1970);
-    }
-  });
+bool SearchIndex::index(const std::vector<SearchItem>& items, std::stop_token stop) {
+  if (items.empty()) return true;
+  try {
+    database_->write([&](sql::Connection& c) {
+      for (const auto& item : items) {
+        if (stop.stop_requested()) throw Stopped{};
+        c.run("DELETE FROM item WHERE identifier = ?", item.identifier);
+        c.run(
+            "INSERT INTO item (identifier, domain, contentType, title, contentDescription, authorNames, authorEmails, "
+            "recipientEmails, created, modified) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            item.identifier, item.domain, item.contentType, item.title, item.contentDescription,
+            joined(item.authorNames, "\n"), joined(item.authorEmails, "\n"), joined(item.recipientEmails, "\n"),
+            item.created.secondsSince1970, item.modified.secondsSince1970);
+      }
+    });
+  } catch (const Stopped&) {
+    return false;
+  }
+  return true;
 }
 
 void SearchIndex::removeItems(const std::string& domain) {

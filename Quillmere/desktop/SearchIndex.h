@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -52,8 +53,10 @@ class SearchIndex {
   explicit SearchIndex(const std::optional<std::filesystem::path>& file);
   ~SearchIndex();
 
-  // Adds the items, replacing those with the same identifiers.
-  void index(const std::vector<SearchItem>& items);
+  // Adds the items, replacing those with the same identifiers. A stop
+  // requested on `stop` before the last one is in leaves the index as it was
+  // and returns false.
+  bool index(const std::vector<SearchItem>& items, std::stop_token stop = {});
   void removeItems(const std::string& domain);
   void removeAll();
   size_t count();

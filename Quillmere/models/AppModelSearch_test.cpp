@@ -132,6 +132,32 @@ TEST_F(SearchTest, SwitchingOffEmptiesTheIndexAndTheMarksAndOnStartsARun) {
   EXPECT_EQ(searchIndex->count(), 10u);
 }
 
+// The application's end stops a run between messages: a batch it stops
+// halfway leaves nothing of itself in the index, and what came before stays.
+TEST(SearchIndexTest, AStoppedBatchLeavesTheIndexAsItWas) {
+  SearchIndex index(std::nullopt);
+  ASSERT_TRUE(index.index({{"acct|a|1", "acct"}}));
+  const std::vector<SearchItem> batch = {{"acct|b|2", "acct"}, {"acct|a|1", "acct", "message/rfc822", "Replaced"}};
+  struct Case {
+    const char* name;
+    bool stopped;
+    bool written;
+    std::vector<std::string> titles;
+  } cases[] = {
+      {"stopped before it began", true, false, {""}},
+      {"not stopped", false, true, {"", "Replaced"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::stop_source stop;
+    if (c.stopped) stop.request_stop();
+    EXPECT_EQ(index.index(batch, stop.get_token()), c.written);
+    std::vector<std::string> titles;
+    for (const auto& item : index.items()) titles.push_back(item.title);
+    EXPECT_EQ(titles, c.titles);
+  }
+}
+
 TEST_F(SearchTest, RemovingAnAccountsItemsKeepsTheOthers) {
   searchIndex->index({{"acct|a|1", "acct"}, {"other|b|2", "other"}, {"acct|c|3", "acct"}});
   indexer().removeItems("acct");

@@ -1,4 +1,5 @@
 #include "models/Background.h"
+#include "models/BackgroundEnd.h"
 
 #include <condition_variable>
 #include <mutex>
@@ -13,6 +14,7 @@ struct Count {
   std::mutex lock;
   std::condition_variable idle;
   int running = 0;  // protected by lock
+  std::stop_source end;
 };
 
 Count& count() {
@@ -27,7 +29,7 @@ Count& count() {
 // this (a server that does not answer) is left to the exit as before.
 constexpr std::chrono::seconds kWaitAtApplicationEnd{10};
 
-void waitAtApplicationEnd() { waitUntilIdle(kWaitAtApplicationEnd); }
+void waitAtApplicationEnd() { endAndWait(kWaitAtApplicationEnd); }
 }  // namespace
 
 void detach(std::function<void()> work) {
@@ -53,6 +55,13 @@ int running() {
 bool waitUntilIdle(std::chrono::milliseconds limit) {
   std::unique_lock guard(count().lock);
   return count().idle.wait_for(guard, limit, [] { return count().running == 0; });
+}
+
+std::stop_token endToken() { return count().end.get_token(); }
+
+bool endAndWait(std::chrono::milliseconds limit) {
+  count().end.request_stop();
+  return waitUntilIdle(limit);
 }
 
 }  // namespace quillmere::Background

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "models/Background.h"
+#include "models/BackgroundEnd.h"
 #include "models/Preferences.h"
 #include "platform/Settings.h"
 #include "store/Store.h"
@@ -41,7 +42,7 @@ void SpotlightIndexer::run(const std::shared_ptr<Store>& store) {
   lastRun_ = now;
   Background::run(
       this,
-      [store, index = index_, gate = gate_] {
+      [store, index = index_, gate = gate_, stop = Background::endToken()] {
         // Background priority: on Linux a thread's nice value is its own.
         ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 19);
         int total = 0;
@@ -50,7 +51,9 @@ void SpotlightIndexer::run(const std::shared_ptr<Store>& store) {
           return gate->generation;
         }();
         try {
-          while (total < kRunLimit) {
+          // The application's end stops the run between messages: what is
+          // not marked yet comes again at the next start.
+          while (total < kRunLimit && !stop.stop_requested()) {
             auto batch = store->messagesToIndex(kBatch);
             if (batch.empty()) break;
             std::vector<SearchItem> items;
@@ -62,7 +65,7 @@ void SpotlightIndexer::run(const std::shared_ptr<Store>& store) {
             }
             std::lock_guard lock(gate->lock);
             if (gate->generation != generation) break;  // switched off meanwhile
-            index->index(items);
+            if (!index->index(items, stop)) break;
             store->markIndexed(rows);
             total += static_cast<int>(batch.size());
           }

@@ -37,8 +37,9 @@ class SpotlightIndexer : public QObject {
   // The setting "indexInSpotlight": on unless it holds false.
   static bool isEnabled();
   // Starts a run over the store unless switched off, running, or within
-  // 20 seconds of the last start. Failures end the run silently; what was
-  // not marked indexed is offered again by a later run.
+  // 20 seconds of the last start. Failures end the run silently, and so
+  // does the application's end (Background::endToken), between messages;
+  // what was not marked indexed is offered again by a later run.
   void run(const std::shared_ptr<Store>& store);
   bool isRunning() const { return running_; }
   Date lastRun() const { return lastRun_; }
