@@ -1,6 +1,7 @@
 // The built executable in its windowed mode, offscreen: it keeps running,
-// a second launch hands over and exits 0, and a demo runs beside it and
-// leaves the user's files as they were.
+// a second launch hands over and exits 0, a demo runs beside it and leaves
+// the user's files as they were, and its windows start without a QML error
+// or warning.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -12,8 +13,11 @@
 #include <string>
 #include <thread>
 
+#include <QStringList>
+
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/qt/QmlWarnings.h"
 
 namespace quillmere {
 namespace {
@@ -101,6 +105,22 @@ TEST_F(AppProcess, ADemoLeavesTheUsersFilesAsTheyWere) {
     std::this_thread::sleep_for(std::chrono::seconds(2));
   }
   EXPECT_EQ(filesUnder(home_.path()), before);
+}
+
+// The first run (no account yet) and the demo's mailbox, each given time to
+// draw its window and fill its list.
+TEST_F(AppProcess, StartsWithoutQmlProblems) {
+  for (const std::vector<std::string>& arguments : {std::vector<std::string>{}, std::vector<std::string>{"--demo"}}) {
+    SCOPED_TRACE(arguments.empty() ? "first run" : "demo");
+    ChildProcess app(QUILLMERE_EXECUTABLE, arguments, environment());
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    ASSERT_TRUE(running(app.pid()));
+    ::kill(app.pid(), SIGTERM);
+    auto finished = app.finish();
+    ASSERT_TRUE(finished);
+    for (const QString& line : QString::fromStdString(finished->errors).split(QLatin1Char('\n')))
+      EXPECT_FALSE(testing::isQmlProblemLine(line)) << line.toStdString();
+  }
 }
 
 }  // namespace

@@ -53,6 +53,7 @@
 #include "views/design/ClippedText.h"
 #include "views/design/SettledCapture.h"
 #include "views/design/Theme.h"
+#include "tests/support/qt/QmlWarnings.h"
 
 namespace {
 
@@ -1206,6 +1207,9 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) qputenv("QT_QUICK_BACKEND", "software");
   if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
   QtWebEngineQuick::initialize();
+  // A QML error or warning in any window fails the tour.
+  int qmlProblems = 0;
+  quillmere::testing::reportQmlProblems([&qmlProblems](const QString&) { ++qmlProblems; });
   QApplication application(argc, argv);
   if (argc < 2) {
     std::fprintf(stderr, "usage: %s OUTDIR [NAME-FILTER]\n", argv[0]);
@@ -1625,6 +1629,10 @@ int main(int argc, char** argv) {
     quillmere::Settings::standard().remove("inboxSplit");
     app.reset();
     data.removeRecursively();
+  }
+  if (qmlProblems > 0) {
+    std::fprintf(stderr, "%d QML errors or warnings (printed above)\n", qmlProblems);
+    ok = false;
   }
   return ok ? 0 : 1;
 }

@@ -33,6 +33,7 @@
 #include "AvatarSamples.h"
 #include "MessageSamples.h"
 #include "SetupSamples.h"
+#include "tests/support/qt/QmlWarnings.h"
 #include "views/design/DesignSystem.h"
 #include "views/design/SettledCapture.h"
 #include "views/design/Theme.h"
@@ -210,6 +211,9 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
   quillmere::MicrosoftSignInWeb::prepare();
   quillmere::MessageWebEngine::prepare();
+  // A QML error or warning on any screen fails the run.
+  int qmlProblems = 0;
+  quillmere::testing::reportQmlProblems([&qmlProblems](const QString&) { ++qmlProblems; });
   QGuiApplication app(argc, argv);
   ImageServer server;
   images = &server;
@@ -237,5 +241,9 @@ int main(int argc, char** argv) {
     ok = render(screen, out) && ok;
   }
   if (filter.isEmpty() || QStringLiteral("microsoft-signin-window").contains(filter)) ok = renderSignInWindow(out) && ok;
+  if (qmlProblems > 0) {
+    std::fprintf(stderr, "%d QML errors or warnings (printed above)\n", qmlProblems);
+    ok = false;
+  }
   return ok ? 0 : 1;
 }

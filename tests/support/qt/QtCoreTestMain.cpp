@@ -4,11 +4,13 @@
 
 #include <QCoreApplication>
 
+#include "tests/support/qt/QmlWarnings.h"
 #include "tests/support/qt/QtWait.h"
 
 int main(int argc, char** argv) {
   quillmere::testing::prepareHeadlessEnvironment();
   QCoreApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
+  quillmere::testing::failTestsOnQmlProblems();
   return RUN_ALL_TESTS();
 }

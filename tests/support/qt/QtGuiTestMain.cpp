@@ -3,11 +3,13 @@
 
 #include <QGuiApplication>
 
+#include "tests/support/qt/QmlWarnings.h"
 #include "tests/support/qt/QtWait.h"
 
 int main(int argc, char** argv) {
   quillmere::testing::prepareHeadlessEnvironment();
   QGuiApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
+  quillmere::testing::failTestsOnQmlProblems();
   return RUN_ALL_TESTS();
 }

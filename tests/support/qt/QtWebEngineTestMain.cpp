@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 
 #include "tests/support/TempDir.h"
+#include "tests/support/qt/QmlWarnings.h"
 #include "tests/support/qt/QtWait.h"
 #include "tests/support/qt/WebEngineTrust.h"
 #include "views/reader/MessageWebEngine.h"
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
   {
     QGuiApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    quillmere::testing::failTestsOnQmlProblems();
     result = RUN_ALL_TESTS();
   }
   return result;

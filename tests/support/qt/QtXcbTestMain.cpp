@@ -19,6 +19,7 @@
 #include <string>
 
 #include "tests/support/PrivateBus.h"
+#include "tests/support/qt/QmlWarnings.h"
 #include "tests/support/SessionConnectionHold.h"
 
 namespace {
@@ -48,6 +49,7 @@ int startServer(pid_t& pid) {
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  quillmere::testing::failTestsOnQmlProblems();
   if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
   pid_t server = -1;
   const int display = startServer(server);
