@@ -26,8 +26,9 @@ packages=(
   fonts-lato fonts-noto-color-emoji
   # file types of attachments by their names' extensions
   shared-mime-info
-  # offscreen and virtual-display runs of the application
-  xvfb xauth
+  # offscreen and virtual-display runs of the application, and the journeys'
+  # keys and clicks sent through the X server
+  xvfb xauth xdotool
   # test servers and tools
   dovecot-imapd python3 python3-aiosmtpd openssl dbus dbus-x11 gnome-keyring libglib2.0-bin
   # the web engine's trust store (NSS) for the test CA in sign-in window tests

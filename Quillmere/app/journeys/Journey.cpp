@@ -1,0 +1,172 @@
+#include "app/journeys/Journey.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QTest>
+
+#include <cstdio>
+#include <sstream>
+
+#include "models/ServerAccountTesting.h"
+#include "models/ThreadTableModel.h"
+#include "tests/support/qt/ListOnScreen.h"
+#include "tests/support/qt/QtWait.h"
+
+namespace quillmere::testing {
+
+using namespace std::chrono_literals;
+
+Journey::Journey() = default;
+
+Journey::~Journey() {
+  // The window goes before the servers it talks to.
+  app_.reset();
+}
+
+void Journey::TearDown() {
+  if (HasFailure() && app_ && window()) saveScreenshot();
+}
+
+void Journey::start(const std::vector<std::string>& inbox) {
+  useTestServers();
+  dovecot_ = std::make_unique<Dovecot>();
+  smtp_ = std::make_unique<SmtpServer>(aliceSmtpOptions());
+  if (!inbox.empty()) dovecot_->seed("alice", "INBOX", inbox);
+  const auto data = home_.home() / "data";
+  storeAccount(data, aliceAccount(dovecot_->imapsPort(), smtp_->port()));
+  app_ = std::make_unique<QuillmereApp>(serverModelOptions(data), LaunchSteps{});
+  ASSERT_TRUE(window());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window()));
+  window()->requestActivate();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window()));
+  model().setInboxSplit(InboxSplit::all);
+  ASSERT_TRUE(waitFor([&] { return model().phase() == AppModel::Phase::main && !model().accounts().empty(); }, 30s));
+  model().engine()->nudge(kServerAccountID, true);
+  ASSERT_TRUE(waitFor([&] { return model().threads().size() == inbox.size(); }, 60s))
+      << model().threads().size() << " of " << inbox.size() << " conversations listed";
+}
+
+// ---- Input ----
+
+void Journey::xdotool(const std::vector<std::string>& arguments, std::chrono::milliseconds limit) {
+  QProcess process;
+  QStringList list;
+  for (const auto& argument : arguments) list << QString::fromStdString(argument);
+  process.start(QStringLiteral("xdotool"), list);
+  ASSERT_TRUE(process.waitForStarted(5000)) << "xdotool is missing (scripts/setup.sh installs it)";
+  ASSERT_TRUE(waitFor([&] { return process.state() == QProcess::NotRunning; }, limit)) << "xdotool hung";
+  ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+  // What the last event set off runs before the journey looks.
+  QCoreApplication::processEvents();
+}
+
+void Journey::key(const std::string& keys) { xdotool({"key", "--delay", "30", keys}); }
+
+void Journey::type(const std::string& text, std::chrono::milliseconds delay) {
+  xdotool({"type", "--delay", std::to_string(delay.count()), "--", text}, 20s + delay * text.size());
+}
+
+void Journey::click(QQuickItem* item, std::optional<QPointF> at) {
+  ASSERT_TRUE(item);
+  const QPointF local = at.value_or(QPointF(item->width() / 2, item->height() / 2));
+  const QPoint global = window()->mapToGlobal(item->mapToScene(local).toPoint());
+  xdotool({"mousemove", "--sync", std::to_string(global.x()), std::to_string(global.y()), "click", "1"});
+}
+
+// ---- Finding ----
+
+QQuickItem* Journey::findVisible(QQuickItem* root, const std::function<bool(QQuickItem*)>& matches) {
+  if (!root || !root->isVisible()) return nullptr;
+  if (matches(root)) return root;
+  for (QQuickItem* child : root->childItems())
+    if (QQuickItem* found = findVisible(child, matches)) return found;
+  return nullptr;
+}
+
+QQuickItem* Journey::item(const QString& objectName, std::chrono::milliseconds limit) const {
+  return item(objectName, [](QQuickItem*) { return true; }, limit);
+}
+
+QQuickItem* Journey::item(const QString& objectName, const std::function<bool(QQuickItem*)>& matches,
+                          std::chrono::milliseconds limit) const {
+  QQuickItem* found = nullptr;
+  waitFor(
+      [&] {
+        found = findVisible(window()->contentItem(),
+                            [&](QQuickItem* item) { return item->objectName() == objectName && matches(item); });
+        return found != nullptr;
+      },
+      limit);
+  return found;
+}
+
+bool Journey::waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  return waitUntil(done, limit);
+}
+
+// ---- Mail ----
+
+void Journey::deliver(const std::vector<std::string>& messages) {
+  dovecot_->seed("alice", "INBOX", messages);
+  model().engine()->nudge(kServerAccountID, false);
+}
+
+std::string Journey::message(int n, const std::string& from, const std::string& subject) {
+  std::ostringstream m;
+  m << "From: " << from << "\r\n"
+    << "To: Alice <alice@example.com>\r\n"
+    << "Subject: " << subject << "\r\n"
+    << "Date: Sun, 13 Dec 2026 " << (8 + n / 60 % 12) << ":" << (n % 60 < 10 ? "0" : "") << n % 60 << ":00 +0000\r\n"
+    << "Message-ID: <journey-" << n << "@example.com>\r\n"
+    << "MIME-Version: 1.0\r\n"
+    << "Content-Type: text/plain; charset=utf-8\r\n"
+    << "\r\n"
+    << "Note " << n << " about " << subject << ".\r\n";
+  return m.str();
+}
+
+// ---- The conversation table ----
+
+QQuickItem* Journey::table() const {
+  return findVisible(window()->contentItem(),
+                     [](QQuickItem* item) { return item->objectName() == QLatin1String("threadTable"); });
+}
+
+void Journey::expectTableShowsItsRows(const std::string& step) {
+  QQuickItem* list = table();
+  ASSERT_TRUE(list) << "no conversation table after " << step;
+  std::string mismatch;
+  waitFor(
+      [&] {
+        mismatch = listOnScreenMismatch(window(), list, ThreadTableModel::AccessibleNameRole);
+        return mismatch.empty();
+      },
+      3s);
+  EXPECT_EQ(mismatch, "") << "after " << step;
+}
+
+std::vector<std::string> Journey::tableRows() const {
+  std::vector<std::string> names;
+  QQuickItem* list = table();
+  auto* rows = list ? list->property("table").value<ThreadTableModel*>() : nullptr;
+  for (int row = 0; rows && row < rows->rowCount(); ++row) {
+    const QModelIndex index = rows->index(row);
+    if (rows->data(index, ThreadTableModel::KindRole).toString() == QLatin1String("thread"))
+      names.push_back(rows->data(index, ThreadTableModel::AccessibleNameRole).toString().toStdString());
+  }
+  return names;
+}
+
+void Journey::saveScreenshot() {
+  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  QDir folder(QDir::current().filePath(QStringLiteral("journey-screens")));
+  folder.mkpath(QStringLiteral("."));
+  const QString file = folder.filePath(QStringLiteral("%1.%2.png").arg(test->test_suite_name(), test->name()));
+  if (window()->grabWindow().save(file))
+    std::fprintf(stderr, "The window when the journey failed: %s\n", qPrintable(file));
+  else
+    std::fprintf(stderr, "Couldn't save the journey's screenshot to %s\n", qPrintable(file));
+}
+
+}  // namespace quillmere::testing

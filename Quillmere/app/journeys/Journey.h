@@ -1,0 +1,110 @@
+#pragma once
+// Journeys: the application as a person uses it, in a real window on the
+// test's own X server (the main in tests/support/qt/QtXcbTestMain.cpp),
+// over Alice's account at a loopback Dovecot and SMTP server, driven by real
+// input events: xdotool sends keys and clicks through the X server, and the
+// application reads them from its connection as it would a person's.
+//
+// A journey is a test of a fixture derived from Journey:
+//
+//   class SearchJourney : public Journey {};
+//   TEST_F(SearchJourney, TypedFast) {
+//     start({Dovecot::sampleMessage(1)});        // servers, account, window, first list
+//     click(item("searchField"));
+//     type("from:amanda");
+//     expectRowsOnScreenAreTheModels("typed");
+//   }
+//
+// A journey that fails saves a screenshot of the main window beside the
+// test (journey-screens/<suite>.<test>.png) and names it in the log.
+// Main thread only.
+
+#include <gtest/gtest.h>
+
+#include <QPointF>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/QuillmereApp.h"
+#include "models/AppModel.h"
+#include "tests/support/Dovecot.h"
+#include "tests/support/SmtpServer.h"
+#include "tests/support/TempDir.h"
+
+namespace quillmere::testing {
+
+class Journey : public ::testing::Test {
+ protected:
+  Journey();
+  ~Journey() override;
+  void TearDown() override;
+
+  // Starts the servers with `inbox` in Alice's INBOX, stores her account,
+  // starts the application with its window shown and active, and waits
+  // until the list shows the inbox's conversations (split: All).
+  void start(const std::vector<std::string>& inbox);
+
+  AppModel& model() const { return app_->model(); }
+  QuillmereApp& app() const { return *app_; }
+  QQuickWindow* window() const { return app_->mainWindow(); }
+  Dovecot& dovecot() const { return *dovecot_; }
+  SmtpServer& smtp() const { return *smtp_; }
+
+  // ---- Input, through the X server ----
+  // Keys by their X names, as xdotool takes them: "r", "Tab", "ctrl+q".
+  void key(const std::string& keys);
+  // Text typed key by key, `delay` apart; the event loop turns meanwhile,
+  // so what the keys set off runs between them as it would for a person.
+  void type(const std::string& text, std::chrono::milliseconds delay = std::chrono::milliseconds(12));
+  // A left click at `at` in the item (its centre by default). The pointer
+  // stays there.
+  void click(QQuickItem* item, std::optional<QPointF> at = std::nullopt);
+
+  // ---- Finding ----
+  // The visible item of that object name (the first in the window's tree,
+  // depth first), waiting up to `limit` for it; null when none shows.
+  QQuickItem* item(const QString& objectName, std::chrono::milliseconds limit = std::chrono::seconds(5)) const;
+  // The same, among those for which `matches` holds.
+  QQuickItem* item(const QString& objectName, const std::function<bool(QQuickItem*)>& matches,
+                   std::chrono::milliseconds limit = std::chrono::seconds(5)) const;
+  static QQuickItem* findVisible(QQuickItem* root, const std::function<bool(QQuickItem*)>& matches);
+  QQuickItem* focusedItem() const { return window()->activeFocusItem(); }
+
+  // ---- Mail ----
+  // Puts messages in Alice's INBOX and has the engine fetch them now.
+  void deliver(const std::vector<std::string>& messages);
+  // A plain message from `from` (an address, or "Name <address>").
+  static std::string message(int n, const std::string& from, const std::string& subject);
+
+  // ---- The conversation table ----
+  // Expects the table to draw exactly its model's rows in view once it
+  // has settled (tests/support/qt/ListOnScreen.h): each row its own cell
+  // in order, and nothing left from an earlier list.
+  void expectTableShowsItsRows(const std::string& step);
+  // The conversation rows' accessible names, in the model's order.
+  std::vector<std::string> tableRows() const;
+
+  // Turns the event loop until `done` or `limit`.
+  static bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10));
+
+ private:
+  // Runs xdotool with the arguments, turning the event loop until it ends.
+  void xdotool(const std::vector<std::string>& arguments, std::chrono::milliseconds limit = std::chrono::seconds(20));
+  QQuickItem* table() const;
+  void saveScreenshot();
+
+  ScopedHome home_;
+  std::unique_ptr<Dovecot> dovecot_;
+  std::unique_ptr<SmtpServer> smtp_;
+  std::unique_ptr<QuillmereApp> app_;
+};
+
+}  // namespace quillmere::testing
