@@ -51,6 +51,12 @@ FieldStyle {
         symbol: "xmark.circle.fill"
         label: "Clear search"
         tint: Theme.tertiaryText
-        onClicked: field.model.searchText = ""
+        // The keyboard stays in the field: a focused button would take the
+        // next space typed as another click.
+        focusPolicy: Qt.NoFocus
+        onClicked: {
+            field.model.searchText = ""
+            field.forceActiveFocus()
+        }
     }
 }

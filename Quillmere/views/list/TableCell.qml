@@ -28,11 +28,18 @@ T.SwipeDelegate {
     swipe.left: SwipeActionsRow { swipeCell: cell; edge: "leading" }
     swipe.right: SwipeActionsRow { swipeCell: cell; edge: "trailing" }
     // A cell reused for another row starts closed and in place, also when
-    // it left in the middle of a row's transition.
+    // it left in the middle of a row's transition. Waiting in the pool it is
+    // hidden: the view leaves a cell whose transition was cut short by the
+    // next update drawn where it was, over the rows of the new list.
     ListView.onPooled: {
         swipe.close()
         slide = 0
         opacity = 1
+        visible = false
+    }
+    ListView.onReused: {
+        visible = true
+        table.cellShown(index)
     }
 
     // Uncovers the actions of the edge ("leading" or "trailing").
@@ -89,7 +96,6 @@ T.SwipeDelegate {
 
     // Rows near the end ask for more each time their cell is made or reused.
     Component.onCompleted: table.cellShown(index)
-    ListView.onReused: table.cellShown(index)
 
     // Opaque, so the swipe actions show only where the row moved away.
     background: Rectangle { color: Theme.textBackground }

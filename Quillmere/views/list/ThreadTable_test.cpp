@@ -18,6 +18,7 @@
 #include "models/ThreadTableModel.h"
 #include "models/ThreadTableTesting.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/qt/ListOnScreen.h"
 #include "tests/support/qt/QtWait.h"
 #include "views/design/DesignSystem.h"
 #include "views/design/Theme.h"
@@ -62,6 +63,18 @@ class ThreadTableViewTest : public ::testing::Test {
     value.onNearEnd = [this] { ++nearEnd_; };
     table_.update(value);
     window_.grabWindow();
+  }
+
+  // A list of the conversations named by `keys`, in that order, newest first.
+  void showKeys(const std::vector<int>& keys) {
+    std::vector<ThreadSummary> threads;
+    for (int key : keys) threads.push_back(conversation("t" + std::to_string(key), "x@x.com", 0.0001 * key));
+    ThreadTable value;
+    value.threads = std::make_shared<const std::vector<ThreadSummary>>(std::move(threads));
+    value.version = ++version_;
+    value.selection = {[this] { return selection_; }, [this](std::optional<std::string> id) { selection_ = id; }};
+    value.multiSelection = {[] { return std::set<std::string>(); }, [](std::set<std::string>) {}};
+    table_.update(value);
   }
 
   void scrollTo(int row) {
@@ -193,6 +206,45 @@ TEST_F(ThreadTableViewTest, AnotherListTakesTheOldCellsFromTheTop) {
     EXPECT_EQ(cell->opacity(), 1) << "row " << row;
   }
   EXPECT_TRUE(waitUntil([&] { return nearEnd_ > 0; }));
+}
+
+// Lists that follow each other, some faster than the rows' transitions (a
+// search typed fast, cleared, a tab switched while mail arrives): once the
+// table settles it draws exactly the last list's rows, and nothing of the
+// lists before.
+TEST_F(ThreadTableViewTest, EveryUpdateLeavesExactlyTheNewRowsDrawn) {
+  auto range = [](int from, int to) {
+    std::vector<int> keys;
+    for (int key = from; key < to; ++key) keys.push_back(key);
+    return keys;
+  };
+  struct Step {
+    std::vector<int> keys;
+    int pauseMs;  // before the next step; shorter than a transition mid-way
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"a search narrows the list", {{range(0, 12), 400}, {{3}, 0}}},
+      {"a search typed fast", {{range(0, 12), 400}, {{0, 2, 4, 6, 8}, 40}, {{0, 4, 8}, 40}, {{4}, 0}}},
+      {"a search cleared mid-way", {{range(0, 12), 400}, {{5}, 60}, {range(0, 12), 30}, {{5, 6}, 0}}},
+      {"mail arriving while rows leave", {{range(0, 12), 400}, {range(0, 6), 30}, {range(-2, 6), 30}, {{-2, 3}, 0}}},
+      {"another list while rows leave", {{range(0, 12), 400}, {range(6, 12), 50}, {range(100, 103), 0}}},
+      {"emptied while rows arrive", {{range(4, 12), 400}, {range(0, 12), 30}, {{}, 60}, {range(0, 2), 0}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& step : c.steps) {
+      showKeys(step.keys);
+      testing::processEventsFor(std::chrono::milliseconds(step.pauseMs));
+    }
+    std::string mismatch;
+    waitUntil([&] { return (mismatch = testing::listOnScreenMismatch(&window_, list_.get(), ThreadTableModel::AccessibleNameRole)).empty(); },
+              std::chrono::seconds(2));
+    EXPECT_EQ(mismatch, "");
+  }
 }
 
 TEST_F(ThreadTableViewTest, CellsNearTheEndAskForMore) {

@@ -1,0 +1,100 @@
+// Searching the inbox as a person does: a search typed fast, a sender
+// filter typed over it, the clear button, typing on after it, a search
+// retyped while mail arrives, and the People and Updates tabs switched
+// while more comes. After each step the table draws exactly its rows.
+#include <QQuickItem>
+
+#include <functional>
+
+#include "app/journeys/Journey.h"
+
+namespace quillmere::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+class SearchJourney : public Journey {};
+
+TEST_F(SearchJourney, TheTableDrawsItsRowsAfterEverySearchAndTab) {
+  std::vector<std::string> inbox;
+  int n = 0;
+  for (const char* subject : {"Quarterly report", "Lunch on Friday", "Report draft", "Flight details", "Weekly report"})
+    inbox.push_back(message(++n, "Amanda Reyes <amanda@example.com>", subject));
+  for (int i = 0; i < 10; ++i) inbox.push_back(message(++n, "Colleague " + std::to_string(i) + " <c" + std::to_string(i) + "@example.com>", "Question " + std::to_string(i)));
+  for (int i = 0; i < 6; ++i) inbox.push_back(message(++n, "Shop <noreply@shop.example>", "Your order " + std::to_string(i)));
+  start(inbox);
+  expectTableShowsItsRows("the inbox came");
+
+  QQuickItem* field = item(QStringLiteral("searchField"));
+  ASSERT_TRUE(field);
+  auto searchText = [&] { return model().searchText(); };
+  auto listed = [&](size_t count) { return waitFor([&] { return model().threads().size() == count; }); };
+
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+  };
+  const Step steps[] = {
+      {"a search typed fast",
+       [&] {
+         click(field);
+         type("report", 4ms);
+         EXPECT_TRUE(listed(3));
+       }},
+      {"a sender filter typed over it",
+       [&] {
+         key("ctrl+a");
+         type("from:amanda", 4ms);
+         EXPECT_TRUE(listed(5));
+       }},
+      {"the clear button",
+       [&] {
+         click(item(QStringLiteral("clearSearch")));
+         EXPECT_EQ(searchText(), "");
+         EXPECT_TRUE(listed(21));
+       }},
+      {"typing on after clearing, spaces and all",
+       [&] {
+         type("Second reply, to be undone.");
+         EXPECT_EQ(searchText(), "Second reply, to be undone.");
+         EXPECT_TRUE(listed(0));
+       }},
+      {"a search retyped while mail arrives",
+       [&] {
+         key("ctrl+a");
+         type("rep", 4ms);
+         deliver({message(++n, "Amanda Reyes <amanda@example.com>", "Report, final"),
+                  message(++n, "Shop <noreply@shop.example>", "Your report is ready")});
+         type("ort", 4ms);
+         EXPECT_TRUE(listed(5));
+       }},
+      {"Escape clears the search",
+       [&] {
+         key("Escape");
+         EXPECT_EQ(searchText(), "");
+         EXPECT_TRUE(listed(23));
+       }},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.act();
+    expectTableShowsItsRows(step.name);
+  }
+
+  // People, Updates and People again, with mail arriving between.
+  auto tab = [&](const char* title) {
+    return item(QStringLiteral("splitTab"), [&](QQuickItem* tab) { return tab->property("title").toString() == QLatin1String(title); });
+  };
+  for (const char* title : {"People", "Updates", "People", "Updates", "All"}) {
+    SCOPED_TRACE(title);
+    deliver({message(++n, "Friend " + std::to_string(n) + " <f" + std::to_string(n) + "@example.com>", "Hello " + std::to_string(n)),
+             message(++n, "Shop <noreply@shop.example>", "Your order " + std::to_string(n))});
+    click(tab(title));
+    expectTableShowsItsRows(std::string("the ") + title + " tab");
+  }
+  EXPECT_TRUE(listed(33));
+  expectTableShowsItsRows("the last mail came");
+}
+
+}  // namespace
+}  // namespace quillmere::testing
