@@ -40,6 +40,8 @@ RowLayout {
         text: "Cc / Bcc"
         size: ButtonSize.Small
         color: Theme.tertiaryText
+        // Tab goes from To to the next field; the button is for the pointer.
+        focusPolicy: Qt.NoFocus
         onClicked: row.composer.showCcAndBcc()
     }
 }
