@@ -135,6 +135,8 @@ QQuickItem* Journey::table() const {
 
 void Journey::expectTableShowsItsRows(const std::string& step) {
   QQuickItem* list = table();
+  // An empty list shows its empty state instead of the table.
+  if (!list && model().threads().empty()) return;
   ASSERT_TRUE(list) << "no conversation table after " << step;
   std::string mismatch;
   waitFor(

@@ -87,8 +87,10 @@ TEST_F(SearchJourney, TheTableDrawsItsRowsAfterEverySearchAndTab) {
   };
   for (const char* title : {"People", "Updates", "People", "Updates", "All"}) {
     SCOPED_TRACE(title);
-    deliver({message(++n, "Friend " + std::to_string(n) + " <f" + std::to_string(n) + "@example.com>", "Hello " + std::to_string(n)),
-             message(++n, "Shop <noreply@shop.example>", "Your order " + std::to_string(n))});
+    const int friendN = ++n, shopN = ++n;
+    const std::string name = std::to_string(friendN);
+    deliver({message(friendN, "Friend " + name + " <f" + name + "@example.com>", "Hello " + name),
+             message(shopN, "Shop <noreply@shop.example>", "Your order " + std::to_string(shopN))});
     click(tab(title));
     expectTableShowsItsRows(std::string("the ") + title + " tab");
   }
