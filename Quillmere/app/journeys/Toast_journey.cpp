@@ -1,7 +1,7 @@
 // A toast's Undo clicked with the mouse: after archiving, the conversation
 // comes back; after sending, nothing is delivered. The click is the
-// toast's alone: the keyboard stays where it was and nothing under the
-// toast reacts.
+// toast's alone: its button never takes the keyboard and nothing under
+// the toast reacts.
 #include <QQuickItem>
 
 #include <algorithm>
@@ -25,10 +25,10 @@ class ToastJourney : public Journey {
     ASSERT_TRUE(toast) << "no toast \"" << message << "\"";
     QQuickItem* undo = findVisible(toast, [](QQuickItem* item) { return item->objectName() == QLatin1String("toastAction"); });
     ASSERT_TRUE(undo);
-    QQuickItem* focused = focusedItem();
     click(undo);
     EXPECT_TRUE(waitFor([&] { return !model().toast(); })) << "the toast stayed";
-    EXPECT_EQ(focusedItem(), focused) << "the click moved the keyboard";
+    EXPECT_FALSE(focusedItem() && focusedItem()->objectName() == QLatin1String("toastAction"))
+        << "the click gave the toast's button the keyboard";
   }
 };
 

@@ -7,6 +7,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
 
 #include <functional>
@@ -84,6 +85,28 @@ TEST_F(RootViewTest, ColumnsFollowTheModel) {
   EXPECT_TRUE(waitUntil([&] { return shown("sidebarView") && !shown("listPane"); }));
   model_->startTriage();
   EXPECT_TRUE(waitUntil([&] { return !shown("workspace") && shown("triage"); }));
+}
+
+// The toast's button, clicked: its action runs once and the toast goes;
+// the keyboard stays where it was and nothing under the toast is clicked.
+TEST_F(RootViewTest, AToastsButtonClickedRunsItsActionAndNothingElse) {
+  QQuickItem* focused = window_.activeFocusItem();
+  int runs = 0;
+  Toast toast;
+  toast.message = "Archived";
+  toast.symbol = "archivebox.fill";
+  toast.actionTitle = "Undo";
+  model_->presentToast(toast, true, [&] { ++runs; });
+  QQuickItem* button = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    button = item("toastAction");
+    return button && button->isVisible() && button->window() && button->parentItem()->opacity() > 0;
+  }));
+  ASSERT_TRUE(waitUntil([&] { return item("toastView") && item("toastView")->opacity() == 1; }));
+  const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
+  QTest::mouseClick(&window_, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+  EXPECT_TRUE(waitUntil([&] { return runs == 1 && !model_->toast(); })) << runs << " runs";
+  EXPECT_EQ(window_.activeFocusItem(), focused) << "the click moved the keyboard";
 }
 
 TEST_F(RootViewTest, TheFolderSheetAndAddAccountSheetOpenFromTheModel) {

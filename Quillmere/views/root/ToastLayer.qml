@@ -5,32 +5,34 @@ import Quillmere
 // toast (by id) gets a view of its own that rises 8 points into place and
 // sinks back when it leaves; with reduced motion it only fades.
 Item {
-    id: layer
+    // Not "layer": inside a view that would name the item's own layer
+    // property, and the view's model would be the layer's (undefined).
+    id: toasts
 
     required property AppModel model
     property var current: null
 
     function present() {
-        const toast = layer.model.toast
+        const toast = toasts.model.toast
         if (current && toast && current.toast.id === toast.id) {
             current.toast = toast
             return
         }
         if (current) current.leave()
-        current = toast ? holder.createObject(layer, { toast: toast }) : null
+        current = toast ? holder.createObject(toasts, { toast: toast }) : null
     }
 
     Component.onCompleted: present()
     Connections {
-        target: layer.model
-        function onToastChanged() { layer.present() }
+        target: toasts.model
+        function onToastChanged() { toasts.present() }
     }
 
     Component {
         id: holder
         ToastView {
             id: view
-            model: layer.model
+            model: toasts.model
             anchors.horizontalCenter: parent.horizontalCenter
             y: parent.height - height - 24 + shift
             property real shift: Motion.reduced ? 0 : 8

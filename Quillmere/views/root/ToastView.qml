@@ -134,6 +134,8 @@ Item {
             Layout.minimumWidth: implicitWidth
             implicitWidth: actionLabel.implicitWidth + 20
             implicitHeight: 26
+            // The keyboard stays where it was.
+            focusPolicy: Qt.NoFocus
             onClicked: view.model.runToastAction()
 
             background: Rectangle {
