@@ -6,7 +6,7 @@ import Quillmere
 // What an empty inbox shows while the first synchronisation runs: a small
 // spinner over two lines, centred in the pane.
 Item {
-    id: state
+    id: firstSync
 
     property string title
     property string detail
@@ -26,14 +26,14 @@ Item {
         }
         Text {
             Layout.alignment: Qt.AlignHCenter
-            text: state.title
+            text: firstSync.title
             font: Typography.system(13, Font.Medium)
             color: Theme.secondaryText
         }
         Text {
             Layout.alignment: Qt.AlignHCenter
             Layout.maximumWidth: parent.width
-            text: state.detail
+            text: firstSync.detail
             font: Typography.system(12.5)
             color: Theme.tertiaryText
             horizontalAlignment: Text.AlignHCenter
