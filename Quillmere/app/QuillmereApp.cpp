@@ -35,6 +35,7 @@
 #include "views/design/DesignSystem.h"
 #include "views/design/Theme.h"
 #include "views/reader/MessageWebEngine.h"
+#include "views/root/HeldKeys.h"
 #include "views/root/ReservedKeys.h"
 #include "views/signin/MicrosoftSignInWeb.h"
 
@@ -86,6 +87,8 @@ QuillmereApp::QuillmereApp(const AppModelOptions& modelOptions, LaunchSteps step
   if (mainWindow_) connect(mainWindow_, SIGNAL(settingsRequested()), this, SLOT(showSettings()));
   // The palette's key wins over text fields in the main window.
   if (mainWindow_) ReservedKeys::install(mainWindow_);
+  // The key that opens an editor never types into it.
+  HeldKeys::install(this);
   if (mainWindow_ && showWindow) showMainWindow();
   scheduleWarmUp(mainWindow_ && showWindow);
 }

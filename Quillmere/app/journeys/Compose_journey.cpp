@@ -4,6 +4,8 @@
 // is typed after it.
 #include <QQuickItem>
 
+#include <functional>
+
 #include "app/journeys/Journey.h"
 #include "views/composer/ComposerHost.h"
 #include "views/composer/ComposerView.h"
@@ -82,15 +84,27 @@ TEST_F(ComposeJourney, TabFollowsTheFieldsOnScreenAndTheMessageGoes) {
 }
 
 // The key that opens a reply is never typed into it, however soon the
-// reply takes the keyboard; what follows is.
+// reply takes the keyboard and however long the key stays down (held past
+// the repeat delay, as a busy moment can make a quick press look); what
+// follows is.
 TEST_F(ComposeJourney, TheReplyKeyIsNotTypedIntoTheReply) {
   start({message(1, "Amanda Reyes <amanda@example.com>", "Lunch on Friday")});
   click(item(QStringLiteral("threadTable")), QPointF(200, 30 + 38));
   ASSERT_TRUE(waitFor([&] { return model().openThread().has_value() && !model().messages().empty(); }));
-  for (int round = 0; round < 6; ++round) {
-    SCOPED_TRACE(round);
+  struct Press {
+    const char* name;
+    std::function<void()> press;
+  };
+  const Press presses[] = {
+      {"tapped", [&] { key("r"); }},
+      {"tapped again", [&] { key("r"); }},
+      {"tapped a third time", [&] { key("r"); }},
+      {"held", [&] { hold("r", 1200ms); }},
+  };
+  for (const auto& press : presses) {
+    SCOPED_TRACE(press.name);
     item(QStringLiteral("threadTable"))->forceActiveFocus();
-    key("r");
+    press.press();
     ASSERT_TRUE(waitFor([&] { return composer() != nullptr; }));
     expectFocusOn("messageTextArea", "r");
     type("abc");
