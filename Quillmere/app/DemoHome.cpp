@@ -1,5 +1,7 @@
 #include "app/DemoHome.h"
 
+#include "platform/Paths.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <system_error>
@@ -9,6 +11,7 @@ namespace quillmere {
 namespace {
 
 constexpr const char* kHomes[][2] = {
+    {"HOME", "home"},
     {"XDG_CONFIG_HOME", "config"},
     {"XDG_DATA_HOME", "data"},
     {"XDG_CACHE_HOME", "cache"},
@@ -31,6 +34,13 @@ DemoHome::DemoHome() {
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
     throw;
+  }
+  // The X server's cookie stays where the session keeps it: the window
+  // must still reach the display once HOME has moved.
+  if (!std::getenv("XAUTHORITY")) {
+    const auto cookie = Paths::home() / ".Xauthority";
+    previous_["XAUTHORITY"] = std::nullopt;
+    ::setenv("XAUTHORITY", cookie.c_str(), 1);
   }
   for (const auto& [name, below] : kHomes) {
     const char* value = std::getenv(name);

@@ -8,10 +8,10 @@
 namespace quillmere {
 
 // The folders a demo runs in instead of the user's: a fresh private folder
-// under the temporary directory stands in for the XDG config, data, cache
-// and state homes, so the demo's settings, database, caches and whatever
-// the libraries keep there (Qt's, the web engine's) neither read nor
-// change the user's. Made before anything reads those variables (before
+// under the temporary directory stands in for HOME and the XDG config,
+// data, cache and state homes, so the demo's settings, database, caches,
+// the agents' files it looks at, its Downloads and whatever the libraries
+// keep there (Qt's, the web engine's) neither read nor change the user's. Made before anything reads those variables (before
 // the application object); the previous values come back and the folder
 // goes when the object does. Main thread; one at a time.
 class DemoHome {

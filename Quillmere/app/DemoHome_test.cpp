@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 
+#include "agent/AgentKind.h"
 #include "platform/Paths.h"
 #include "tests/support/TempDir.h"
 
@@ -29,9 +30,11 @@ TEST(DemoHome, EveryHomeIsAPrivateFolderOfItsOwnUntilItEnds) {
     ASSERT_EQ(::stat(folder.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
     EXPECT_FALSE(isInside(folder, home.home()));
+    // The agents' files and Downloads hang from HOME.
     for (const auto& path : {Paths::settingsFile(), Paths::applicationSupport(), Paths::mailDatabase(),
                              Paths::caches(), Paths::configHome() / "autostart",
-                             std::filesystem::path(std::getenv("XDG_STATE_HOME"))}) {
+                             std::filesystem::path(std::getenv("XDG_STATE_HOME")), Paths::home(), Paths::downloads(),
+                             AgentEnvironment::standard().home}) {
       SCOPED_TRACE(path);
       EXPECT_TRUE(isInside(path, folder));
     }
@@ -40,6 +43,7 @@ TEST(DemoHome, EveryHomeIsAPrivateFolderOfItsOwnUntilItEnds) {
   EXPECT_EQ(Paths::settingsFile(), home.home() / ".config/Quillmere/settings.json");
   EXPECT_EQ(std::getenv("XDG_CONFIG_HOME"), nullptr);
   EXPECT_EQ(std::filesystem::path(std::getenv("XDG_STATE_HOME")), home.home() / "state");
+  EXPECT_EQ(Paths::home(), home.home());
   ::unsetenv("XDG_STATE_HOME");
 }
 
