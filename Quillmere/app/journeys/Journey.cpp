@@ -35,16 +35,20 @@ void Journey::start(const std::vector<std::string>& inbox) {
   if (!inbox.empty()) dovecot_->seed("alice", "INBOX", inbox);
   const auto data = home_.home() / "data";
   storeAccount(data, aliceAccount(dovecot_->imapsPort(), smtp_->port()));
-  app_ = std::make_unique<QuillmereApp>(serverModelOptions(data), LaunchSteps{});
-  ASSERT_TRUE(window());
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window()));
-  window()->requestActivate();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window()));
+  ASSERT_NO_FATAL_FAILURE(launch(serverModelOptions(data)));
   model().setInboxSplit(InboxSplit::all);
   ASSERT_TRUE(waitFor([&] { return model().phase() == AppModel::Phase::main && !model().accounts().empty(); }, 30s));
   model().engine()->nudge(kServerAccountID, true);
   ASSERT_TRUE(waitFor([&] { return model().threads().size() == inbox.size(); }, 60s))
       << model().threads().size() << " of " << inbox.size() << " conversations listed";
+}
+
+void Journey::launch(const AppModel::Options& options) {
+  app_ = std::make_unique<QuillmereApp>(options, LaunchSteps{});
+  ASSERT_TRUE(window());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window()));
+  window()->requestActivate();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window()));
 }
 
 // ---- Input ----
@@ -62,6 +66,10 @@ void Journey::xdotool(const std::vector<std::string>& arguments, std::chrono::mi
 }
 
 void Journey::key(const std::string& keys) { xdotool({"key", "--delay", "30", keys}); }
+
+void Journey::hold(const std::string& keys, std::chrono::milliseconds held) {
+  xdotool({"keydown", keys, "sleep", std::to_string(held.count() / 1000.0), "keyup", keys});
+}
 
 void Journey::type(const std::string& text, std::chrono::milliseconds delay) {
   xdotool({"type", "--delay", std::to_string(delay.count()), "--", text}, 20s + delay * text.size());

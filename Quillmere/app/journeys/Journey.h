@@ -51,6 +51,11 @@ class Journey : public ::testing::Test {
   // starts the application with its window shown and active, and waits
   // until the list shows the inbox's conversations (split: All).
   void start(const std::vector<std::string>& inbox);
+  // Starts the application over `options` with its window shown and
+  // active, as start() does once the account is stored.
+  void launch(const AppModel::Options& options);
+  // The home the application runs in.
+  const ScopedHome& home() const { return home_; }
 
   AppModel& model() const { return app_->model(); }
   QuillmereApp& app() const { return *app_; }
@@ -61,6 +66,8 @@ class Journey : public ::testing::Test {
   // ---- Input, through the X server ----
   // Keys by their X names, as xdotool takes them: "r", "Tab", "ctrl+q".
   void key(const std::string& keys);
+  // The key held down for `held`, long enough for the X server to repeat it.
+  void hold(const std::string& keys, std::chrono::milliseconds held);
   // Text typed key by key, `delay` apart; the event loop turns meanwhile,
   // so what the keys set off runs between them as it would for a person.
   void type(const std::string& text, std::chrono::milliseconds delay = std::chrono::milliseconds(12));

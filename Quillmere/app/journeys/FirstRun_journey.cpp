@@ -1,0 +1,108 @@
+// A new user's first run: the welcome page, the address typed (its servers
+// found through an autoconfig file on a loopback HTTPS server), the
+// password typed, the connection tested against Dovecot and SMTP, the done
+// page, and "Open inbox" into the main window, where the message waiting
+// on the server is listed. Every step by clicks and keys.
+#include <QQuickItem>
+
+#include <functional>
+
+#include "app/journeys/Journey.h"
+#include "models/ServerAccountTesting.h"
+#include "models/SetupFlow.h"
+#include "net/HostLookup.h"
+#include "tests/support/HttpsServer.h"
+#include "tests/support/LoopbackDiscovery.h"
+
+namespace quillmere::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The servers answer under this name, resolved to loopback by the test
+// host map, with a certificate for it from the test CA.
+constexpr const char* kMailHost = "mail.setup.test";
+
+class FirstRunJourney : public Journey {
+ protected:
+  ~FirstRunJourney() override { setTestHostMap({}); }
+};
+
+TEST_F(FirstRunJourney, FromTheWelcomePageToTheInbox) {
+  useTestServers();
+  auto certificate = TestCA::shared().issue("first-run-journey", {kMailHost});
+  Dovecot::Options imapOptions;
+  imapOptions.certificate = certificate;
+  Dovecot imap(imapOptions);
+  imap.seed("alice", "INBOX", {message(1, "Amanda Reyes <amanda@example.com>", "Welcome aboard")});
+  SmtpServer::Options smtpOptions = aliceSmtpOptions();
+  smtpOptions.certificate = certificate;
+  SmtpServer smtp(smtpOptions);
+  HttpsServer web(TestCA::shared().localhost().certificateFile, TestCA::shared().localhost().keyFile);
+  web.setHandler([&](const RecordedRequest& request) {
+    HttpsServer::Reply reply;
+    if (request.target == "/autoconfig.setup.test/mail/config-v1.1.xml")
+      reply.body = autoconfigDocument("setup.test", "setup.test Mail", kMailHost, imap.imapsPort(), smtp.port());
+    else
+      reply.status = 404;
+    return reply;
+  });
+  setTestHostMap({{kMailHost, "127.0.0.1"}});
+
+  AppModel::Options options = serverModelOptions(home().home() / "data");
+  options.serverLookups = loopbackDiscovery(web.port());
+  ASSERT_NO_FATAL_FAILURE(launch(options));
+  ASSERT_EQ(model().phase(), AppModel::Phase::onboarding);
+
+  auto flow = [&]() -> SetupFlow* {
+    QQuickItem* wizard = item(QStringLiteral("onboardingView"), 1s);
+    return wizard ? qvariant_cast<SetupFlow*>(wizard->property("flow")) : nullptr;
+  };
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+    const char* page;  // the page on screen after it
+  };
+  const Step steps[] = {
+      {"welcome", [] {}, "welcomeStep"},
+      {"Add your first account", [&] { click(item(QStringLiteral("addFirstAccount"))); }, "addressStep"},
+      {"the address",
+       [&] {
+         click(item(QStringLiteral("addressField")));
+         type("alice@setup.test");
+         click(item(QStringLiteral("continueButton")));
+       },
+       "passwordField"},
+      {"the password",
+       [&] {
+         ASSERT_TRUE(flow());
+         EXPECT_EQ(flow()->imapHost(), kMailHost) << "found by the autoconfig file";
+         click(item(QStringLiteral("passwordField")));
+         type(kServerPassword);
+         click(item(QStringLiteral("connectAccount")));
+         ASSERT_TRUE(waitFor([&] { return !flow() || flow()->step() == SetupFlow::Step::done || flow()->hasFailure(); }, 60s));
+         ASSERT_TRUE(flow());
+         ASSERT_FALSE(flow()->hasFailure()) << flow()->failureTitle().toStdString() << ": "
+                                            << flow()->failureAdvice().toStdString();
+       },
+       "doneStep"},
+      {"Open inbox", [&] { click(item(QStringLiteral("openInbox"))); }, "listPane"},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    ASSERT_NO_FATAL_FAILURE(step.act());
+    ASSERT_TRUE(item(QString::fromLatin1(step.page), 30s)) << step.page << " is not on screen";
+  }
+  ASSERT_EQ(model().accounts().size(), 1u);
+  EXPECT_EQ(model().accounts()[0].address, "alice@setup.test");
+  // A first message from a stranger may sort into either tab: All lists it.
+  click(item(QStringLiteral("splitTab"),
+             [](QQuickItem* tab) { return tab->property("title").toString() == QLatin1String("All"); }));
+  EXPECT_TRUE(waitFor([&] { return model().threads().size() == 1 && item(QStringLiteral("threadTable"), 0s); }, 60s))
+      << "the waiting message is not listed";
+  expectTableShowsItsRows("the inbox came");
+  EXPECT_FALSE(item(QStringLiteral("onboardingView"), 0s));
+}
+
+}  // namespace
+}  // namespace quillmere::testing
