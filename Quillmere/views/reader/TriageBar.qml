@@ -14,6 +14,10 @@ Card {
 
     objectName: "triageBar"
     radius: 12
+    // From the parts, not from the content's extent as a card takes it: the
+    // Done button sits at the right edge, so that extent follows the bar's
+    // own width, which follows this where nothing else sizes the bar.
+    implicitWidth: leading.x + leading.implicitWidth + 16 + doneButton.implicitWidth + 8
     implicitHeight: 46
     Accessible.role: Accessible.Grouping
     Accessible.name: triage.accessibleName
@@ -95,6 +99,7 @@ Card {
         }
     }
     SecondaryButtonStyle {
+        id: doneButton
         objectName: "triageDoneButton"
         anchors.right: parent.right
         anchors.rightMargin: 8
