@@ -36,8 +36,10 @@ void handle(QtMsgType type, const QMessageLogContext& context, const QString& me
 
 bool isQmlProblem(QtMsgType type, const QString& category, const QString& message) {
   if (type == QtDebugMsg || type == QtInfoMsg) return false;
-  // console.warn and console.error of a view.
-  if (category == QLatin1String("qml") || category == QLatin1String("js")) return true;
+  // console.warn and console.error of a view. A web page's console comes as
+  // "js" from the web engine: the page's, not the views' (a message's own
+  // blocked font or script is what the hostile-message tests provoke).
+  if (category == QLatin1String("qml")) return true;
   return hasProblemText(message);
 }
 

@@ -10,7 +10,8 @@ namespace quillmere::testing {
 // Whether a printed message is a QML error or warning: a diagnostic located
 // in a .qml file (a failed binding, an unknown property, a component that
 // won't load), a JavaScript TypeError or ReferenceError, a binding loop, a
-// value that cannot be assigned, or console.warn / console.error from QML.
+// value that cannot be assigned, or console.warn / console.error from QML
+// (not a web page's console).
 // Works on a message as Qt hands it to a handler and on a line the
 // application printed to its standard error.
 bool isQmlProblem(QtMsgType type, const QString& category, const QString& message);
