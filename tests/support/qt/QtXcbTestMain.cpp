@@ -1,8 +1,8 @@
 // GoogleTest main for tests of keys as the X11 platform handles them (its
 // key scheme, its shortcut map): a private Xvfb server on a display number
-// it picks itself, a private session bus with a keyring (else GLib would
-// start one tied to the display, which ends the process when the display goes), and a
-// QApplication on the xcb platform: the application's own kind, which Qt's
+// it picks itself, a private session bus (else GLib would start one tied to
+// the display, which ends the process when the display goes) with, for the
+// journeys (QUILLMERE_TEST_KEYRING), a keyring on it, and a QApplication on the xcb platform: the application's own kind, which Qt's
 // test helpers take qApp for once the widgets are linked. Listing the tests
 // starts no server.
 #include <gtest/gtest.h>
@@ -19,6 +19,8 @@
 #include <string>
 
 #include "tests/support/KeyringSession.h"
+#include "tests/support/PrivateBus.h"
+#include "tests/support/SessionConnectionHold.h"
 #include "tests/support/qt/QmlWarnings.h"
 
 namespace {
@@ -57,9 +59,15 @@ int main(int argc, char** argv) {
     if (server > 0) kill(server, SIGTERM);
     return 1;
   }
-  // A private session bus with a keyring on it, held for the whole run:
-  // journeys keep their test account's password there.
+#ifdef QUILLMERE_TEST_KEYRING
+  // Held for the whole run: journeys keep their account's password there.
   quillmere::testing::KeyringSession::shared();
+#else
+  // Bare, so a test can put its own Secret Service on it.
+  quillmere::testing::PrivateBus bus;
+  setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
+  quillmere::testing::SessionConnectionHold sessionConnection;
+#endif
   setenv("DISPLAY", (":" + std::to_string(display)).c_str(), 1);
   setenv("QT_QPA_PLATFORM", "xcb", 1);
   setenv("QT_QUICK_BACKEND", "software", 1);
