@@ -31,17 +31,23 @@ bool HeldKeys::eventFilter(QObject* watched, QEvent* event) {
   auto* key = static_cast<QKeyEvent*>(event);
   const quint32 id = keyOf(*key);
   QObject* focus = QGuiApplication::focusObject();
-  const auto held = heldBy_.find(id);
-  if (!key->isAutoRepeat()) {
-    if (type == QEvent::KeyPress) heldBy_[id] = focus;
-    if (type != QEvent::KeyRelease || held == heldBy_.end()) return false;
-    const bool elsewhere = held->second.data() != focus;
-    heldBy_.erase(held);
-    return elsewhere;
+  auto held = held_.find(id);
+  const bool disguised =
+      type != QEvent::KeyRelease && held != held_.end() && held->second.released == key->timestamp();
+  const bool repeat = key->isAutoRepeat() || disguised;
+  if (!repeat) {
+    if (type == QEvent::KeyPress) {
+      held_[id] = Held{focus, std::nullopt};
+      return false;
+    }
+    if (type != QEvent::KeyRelease || held == held_.end()) return false;
+    held->second.released = key->timestamp();
+    return held->second.focus.data() != focus;
   }
   // A repeat: of a key that went down before this application had the
   // keyboard, or while something else had it, it has nowhere it belongs.
-  if (held != heldBy_.end() && held->second.data() == focus) return false;
+  if (held != held_.end() && type == QEvent::KeyPress) held->second.released.reset();
+  if (held != held_.end() && held->second.focus.data() == focus) return false;
   // Claimed, the override keeps the key from the shortcuts as well.
   if (type == QEvent::ShortcutOverride) event->accept();
   return true;

@@ -4,6 +4,7 @@
 #include <QPointer>
 
 #include <map>
+#include <optional>
 
 namespace quillmere {
 
@@ -13,7 +14,9 @@ namespace quillmere {
 // its repeats, and its release, never reach that editor, so a held key
 // (or one whose release a busy moment delayed past the repeat delay) types
 // nothing there. The next press of the key goes wherever the keyboard is.
-// Filters every window of the application; main thread only.
+// A repeat is known by its mark, or, as X11 marks none when its release and
+// press were not queued together, by a press at the very time of the key's
+// release. Filters every window of the application; main thread only.
 class HeldKeys : public QObject {
   Q_OBJECT
 
@@ -26,8 +29,12 @@ class HeldKeys : public QObject {
  private:
   explicit HeldKeys(QObject* parent) : QObject(parent) {}
 
-  // What had the keyboard when each held key went down, by key.
-  std::map<quint32, QPointer<QObject>> heldBy_;
+  struct Held {
+    QPointer<QObject> focus;        // what had the keyboard when it went down
+    std::optional<quint64> released;  // the time of its last release
+  };
+  // By key; a key stays until a press at another time replaces it.
+  std::map<quint32, Held> held_;
 };
 
 }  // namespace quillmere

@@ -8,6 +8,8 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QTest>
 
 #include <memory>
@@ -41,7 +43,24 @@ enum class Stroke { press, repeat, release };
 struct Key {
   Stroke stroke;
   char letter;
+  quint64 at;  // the X server's time, in milliseconds
+  bool marked = true;  // a repeat marked as one (X11 leaves it unmarked when its events came apart)
 };
+
+// Sends the key's events to the window as the platform does: a repeat is
+// a release and a press at one time.
+void send(QQuickWindow& window, const Key& key) {
+  const int code = key.letter == 'r' ? Qt::Key_R : Qt::Key_A;
+  const QString text(QChar::fromLatin1(key.letter));
+  auto deliver = [&](QEvent::Type type, bool repeat) {
+    QKeyEvent event(type, code, Qt::NoModifier, text, repeat);
+    event.setTimestamp(key.at);
+    QCoreApplication::sendEvent(&window, &event);
+  };
+  const bool repeat = key.stroke == Stroke::repeat;
+  if (repeat) deliver(QEvent::KeyRelease, key.marked);
+  deliver(key.stroke == Stroke::release ? QEvent::KeyRelease : QEvent::KeyPress, repeat && key.marked);
+}
 
 TEST(HeldKeys, AKeyHeldAcrossAFocusChangeTypesNothingThere) {
   struct Case {
@@ -51,10 +70,15 @@ TEST(HeldKeys, AKeyHeldAcrossAFocusChangeTypesNothingThere) {
   };
   using enum Stroke;
   const Case cases[] = {
-      {"held r repeats, then a", {{press, 'r'}, {repeat, 'r'}, {repeat, 'r'}, {release, 'r'}, {press, 'a'}, {release, 'a'}}, "a"},
-      {"a rolled over the held r", {{press, 'r'}, {press, 'a'}, {repeat, 'r'}, {release, 'r'}, {release, 'a'}}, "a"},
-      {"r pressed again once released", {{press, 'r'}, {release, 'r'}, {press, 'r'}, {release, 'r'}}, "r"},
-      {"a held in the editor repeats there", {{press, 'r'}, {release, 'r'}, {press, 'a'}, {repeat, 'a'}, {release, 'a'}}, "aa"},
+      {"held r repeats, then a",
+       {{press, 'r', 100}, {repeat, 'r', 760}, {repeat, 'r', 800}, {release, 'r', 830}, {press, 'a', 900}, {release, 'a', 950}},
+       "a"},
+      {"repeats X11 did not mark",
+       {{press, 'r', 100}, {repeat, 'r', 760, false}, {repeat, 'r', 800, false}, {release, 'r', 830}, {press, 'a', 900}},
+       "a"},
+      {"a rolled over the held r", {{press, 'r', 100}, {press, 'a', 120}, {repeat, 'r', 760}, {release, 'r', 780}, {release, 'a', 790}}, "a"},
+      {"r pressed again once released", {{press, 'r', 100}, {release, 'r', 180}, {press, 'r', 400}, {release, 'r', 460}}, "r"},
+      {"a held in the editor repeats there", {{press, 'r', 100}, {release, 'r', 180}, {press, 'a', 300}, {repeat, 'a', 960}, {release, 'a', 990}}, "aa"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -73,13 +97,7 @@ TEST(HeldKeys, AKeyHeldAcrossAFocusChangeTypesNothingThere) {
     window.requestActivate();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     auto* editor = scene->findChild<QQuickItem*>(QStringLiteral("editor"));
-    for (const auto& key : c.keys) {
-      const int code = key.letter == 'r' ? Qt::Key_R : Qt::Key_A;
-      const QString text(QChar::fromLatin1(key.letter));
-      // A repeat comes as X11 sends it: a release and a press, both marked.
-      if (key.stroke == repeat) QTest::simulateEvent(&window, false, code, Qt::NoModifier, text, true);
-      QTest::simulateEvent(&window, key.stroke != release, code, Qt::NoModifier, text, key.stroke == repeat);
-    }
+    for (const auto& key : c.keys) send(window, key);
     EXPECT_TRUE(editor->hasActiveFocus());
     EXPECT_EQ(editor->property("text").toString().toStdString(), c.typed);
   }
