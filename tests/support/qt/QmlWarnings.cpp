@@ -40,6 +40,7 @@ bool isQmlProblem(QtMsgType type, const QString& category, const QString& messag
   // "js" from the web engine: the page's, not the views' (a message's own
   // blocked font or script is what the hostile-message tests provoke).
   if (category == QLatin1String("qml")) return true;
+  if (category == QLatin1String("js")) return false;
   return hasProblemText(message);
 }
 
