@@ -94,7 +94,8 @@ TEST_F(SearchJourney, TheTableDrawsItsRowsAfterEverySearchAndTab) {
     click(tab(title));
     expectTableShowsItsRows(std::string("the ") + title + " tab");
   }
-  EXPECT_TRUE(listed(33));
+  // The last deliveries reach the list at the engine's next pass.
+  EXPECT_TRUE(waitFor([&] { return model().threads().size() == 33; }, 30s)) << model().threads().size() << " listed";
   expectTableShowsItsRows("the last mail came");
 }
 
