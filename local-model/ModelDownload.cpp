@@ -105,7 +105,7 @@ struct ModelDownload::Transfer {
       flags |= O_TRUNC;
       if (contentLength > 0) expected = contentLength;
     }
-    file = ::open(owner.partial_.c_str(), flags, 0644);
+    file = ::open(owner.partial_.c_str(), flags, 0600);
     if (file >= 0 && status == 206) ::lseek(file, 0, SEEK_END);
     return file >= 0;
   }
@@ -187,7 +187,7 @@ ModelDownload::~ModelDownload() { cancel(); }
 void ModelDownload::start() {
   if (thread_.joinable() || stopped_) return;
   if (!std::filesystem::exists(partial_)) {
-    const int file = ::open(partial_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    const int file = ::open(partial_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
     if (file >= 0) ::close(file);
   }
   thread_ = std::jthread([this] { run(); });

@@ -8,11 +8,18 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/Log.h"
+
 namespace quillmere::PrivateFiles {
 namespace {
 
 constexpr mode_t kFolderMode = 0700;
 constexpr mode_t kFileMode = 0600;
+
+const Log& log() {
+  static const Log files(kApplicationID, "files");
+  return files;
+}
 
 [[noreturn]] void fail(const char* what, const std::filesystem::path& path) {
   throw std::filesystem::filesystem_error(what, path, std::error_code(errno, std::generic_category()));
@@ -65,6 +72,24 @@ void createFile(const std::filesystem::path& file) {
   if (fd.get() < 0) fail("cannot create", file);
   narrow(fd.get(), kFileMode, file);
 }
+
+namespace {
+
+bool attempt(void (*make)(const std::filesystem::path&), const std::filesystem::path& path, const char* what) noexcept {
+  try {
+    make(path);
+    return true;
+  } catch (const std::exception& error) {
+    log().error("Couldn't make a private %s: %s", what, error.what());
+    return false;
+  }
+}
+
+}  // namespace
+
+bool tryCreateFolder(const std::filesystem::path& folder) noexcept { return attempt(createFolder, folder, "folder"); }
+
+bool tryCreateFile(const std::filesystem::path& file) noexcept { return attempt(createFile, file, "file"); }
 
 void narrowFile(const std::filesystem::path& file) {
   Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));

@@ -24,4 +24,9 @@ void createFile(const std::filesystem::path& file);
 // cannot be narrowed.
 void narrowFile(const std::filesystem::path& file);
 
+// createFolder and createFile for callers that carry on without the folder
+// or file (a cache, a watched folder): a failure is logged and gives false.
+bool tryCreateFolder(const std::filesystem::path& folder) noexcept;
+bool tryCreateFile(const std::filesystem::path& file) noexcept;
+
 }  // namespace quillmere::PrivateFiles

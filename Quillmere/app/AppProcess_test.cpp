@@ -10,12 +10,14 @@
 #include <fstream>
 #include <sstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include <QStringList>
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/FileModes.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QmlWarnings.h"
 
@@ -121,6 +123,27 @@ TEST_F(AppProcess, StartsWithoutQmlProblems) {
     for (const QString& line : QString::fromStdString(finished->errors).split(QLatin1Char('\n')))
       EXPECT_FALSE(testing::isQmlProblemLine(line)) << line.toStdString();
   }
+}
+
+// With a umask that lets others read, the folders the application makes
+// under the cache, data and config homes (the cache home itself included,
+// which it makes in a new home) are the user's alone, Qt's compiled QML
+// among them.
+TEST_F(AppProcess, TheFoldersItMakesAreTheUsersAlone) {
+  std::optional<ChildProcess> app;
+  {
+    testing::ScopedUmask looseUmask(022);
+    app.emplace(QUILLMERE_EXECUTABLE, std::vector<std::string>{}, environment());
+  }
+  ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(socket()); })) << "the application never listened";
+  const auto cache = home_ / ".cache";
+  for (const auto& folder : {cache, cache / "Quillmere", cache / "Quillmere" / "qmlcache",
+                             home_ / ".local/share/Quillmere", home_ / ".config/Quillmere"}) {
+    // The settings folder is made with the window, after the socket.
+    ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(folder); })) << folder << " was never made";
+    EXPECT_EQ(testing::fileMode(folder), 0700) << folder;
+  }
+  EXPECT_TRUE(running(app->pid()));
 }
 
 }  // namespace

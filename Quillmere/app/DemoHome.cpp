@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "platform/PrivateFiles.h"
+
 namespace quillmere {
 
 namespace {
@@ -29,7 +31,7 @@ DemoHome::DemoHome() {
   }
   folder_ = pattern;
   try {
-    for (const auto& [name, below] : kHomes) std::filesystem::create_directory(folder_ / below);
+    for (const auto& [name, below] : kHomes) PrivateFiles::createFolder(folder_ / below);
   } catch (...) {
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);

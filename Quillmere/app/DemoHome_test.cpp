@@ -3,12 +3,13 @@
 #include "app/DemoHome.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstdlib>
+#include <optional>
 
 #include "agent/AgentKind.h"
 #include "platform/Paths.h"
+#include "tests/support/FileModes.h"
 #include "tests/support/TempDir.h"
 
 namespace quillmere {
@@ -24,11 +25,16 @@ TEST(DemoHome, EveryHomeIsAPrivateFolderOfItsOwnUntilItEnds) {
   ::setenv("XDG_STATE_HOME", (home.home() / "state").c_str(), 1);
   std::filesystem::path folder;
   {
-    DemoHome demo;
+    std::optional<DemoHome> made;
+    {
+      testing::ScopedUmask looseUmask(022);
+      made.emplace();
+    }
+    DemoHome& demo = *made;
     folder = demo.folder();
-    struct stat info{};
-    ASSERT_EQ(::stat(folder.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    for (const char* below : {"", "config", "data", "cache", "state"}) {
+      EXPECT_EQ(testing::fileMode(folder / below), 0700) << below;
+    }
     EXPECT_FALSE(isInside(folder, home.home()));
     // The agents' files and Downloads hang from HOME.
     for (const auto& path : {Paths::settingsFile(), Paths::applicationSupport(), Paths::mailDatabase(),

@@ -31,6 +31,7 @@
 #include "models/Updater.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
+#include "platform/PrivateFiles.h"
 #include "platform/SettingsWriter.h"
 #include "views/design/DesignSystem.h"
 #include "views/design/Theme.h"
@@ -258,6 +259,10 @@ int runApplication(int argc, char** argv, const LaunchOptions& options) {
   if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) {
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
   }
+  // Qt keeps the compiled QML of the views in the cache folder and makes the
+  // folders on its way under the user's umask; made here first, they are
+  // the user's alone (as is a cache home this makes).
+  PrivateFiles::tryCreateFolder(Paths::caches() / "qmlcache");
   MicrosoftSignInWeb::prepare();
   MessageWebEngine::prepare();
   QApplication application(argc, argv);
@@ -283,7 +288,7 @@ int runApplication(int argc, char** argv, const LaunchOptions& options) {
   // none, and leaves the search provider's bus name to the real instance.
   if (!options.demo) {
     try {
-      std::filesystem::create_directories(Paths::applicationSupport());
+      PrivateFiles::createFolder(Paths::applicationSupport());
       modelOptions.searchIndex = std::make_shared<SearchIndex>(Paths::applicationSupport() / SearchIndex::kFileName);
     } catch (const std::exception& error) {
       log().error("Couldn't open the search index: %s", error.what());

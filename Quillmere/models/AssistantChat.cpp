@@ -3,11 +3,11 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <system_error>
 
 #include <QSaveFile>
 
 #include "model/JSON.h"
+#include "platform/PrivateFiles.h"
 
 namespace quillmere {
 
@@ -53,9 +53,7 @@ std::optional<std::vector<AssistantChat>> read(const std::filesystem::path& file
 }
 
 void write(const std::filesystem::path& file, const std::vector<AssistantChat>& chats) {
-  std::error_code error;
-  std::filesystem::create_directories(file.parent_path(), error);
-  if (error) throw std::runtime_error(error.message());
+  PrivateFiles::createFolder(file.parent_path());
   std::vector<AssistantChat> kept(chats.begin(), chats.begin() + std::min(chats.size(), kMaximumChats));
   std::string text = encodeJSON(kept);
   QSaveFile out(QString::fromStdString(file.string()));

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "model/JSON.h"
+#include "tests/support/FileModes.h"
 #include "tests/support/TempDir.h"
 
 namespace quillmere {
@@ -29,7 +30,13 @@ TEST(AssistantHistory, ARoundTripKeepsEveryFieldAndLeavesOutAbsentErrors) {
   testing::TempDir dir;
   auto file = dir / "sub" / AssistantHistory::kFileName;
   std::vector<AssistantChat> chats = {chat("Where is my invoice?", 900), chat("Any codes?", 800, "The model stopped.")};
-  AssistantHistory::write(file, chats);
+  {
+    testing::ScopedUmask looseUmask(022);
+    AssistantHistory::write(file, chats);
+  }
+  // The chats quote the user's mail: the folder made for them is private too.
+  EXPECT_EQ(testing::fileMode(dir / "sub"), 0700);
+  EXPECT_EQ(testing::fileMode(file), 0600);
   auto read = AssistantHistory::read(file);
   ASSERT_TRUE(read);
   ASSERT_EQ(*read, chats);

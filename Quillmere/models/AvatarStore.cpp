@@ -10,6 +10,7 @@
 #include "models/AvatarImage.h"
 #include "models/Preferences.h"
 #include "platform/Paths.h"
+#include "platform/PrivateFiles.h"
 #include "base/Sender.h"
 
 namespace quillmere {
@@ -25,8 +26,7 @@ QString qPath(const std::filesystem::path& path) { return QString::fromStdString
 }  // namespace
 
 AvatarStore::AvatarStore(Options options, QObject* parent) : QObject(parent), options_(std::move(options)) {
-  std::error_code ignored;
-  std::filesystem::create_directories(options_.folder, ignored);
+  PrivateFiles::tryCreateFolder(options_.folder);
   workers_.setMaxThreadCount(kWorkerThreads);
   connect(this, &AvatarStore::revisionChanged, this, [this] { fileMisses_.clear(); });
 }
@@ -156,7 +156,9 @@ void AvatarStore::lookUp(const std::string& key, const std::string& email) {
 void AvatarStore::publish(const std::string& key, std::optional<Found> found, bool networkAllowed) {
   if (found) {
     QFile file(qPath(pictureFile(key)));
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(found->png.data(), qint64(found->png.size()));
+    if (PrivateFiles::tryCreateFile(pictureFile(key)) && file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+      file.write(found->png.data(), qint64(found->png.size()));
+    }
     file.close();
     {
       QMutexLocker locker(&memoryLock_);
@@ -165,8 +167,11 @@ void AvatarStore::publish(const std::string& key, std::optional<Found> found, bo
     ++revision_;
     Q_EMIT revisionChanged();
   } else if (networkAllowed) {
+    // Named after the person the user writes to: no one else may list or read it.
     QFile marker(qPath(markerFile(key)));
-    if (marker.open(QIODevice::WriteOnly | QIODevice::Truncate)) marker.setFileTime(now(), QFileDevice::FileModificationTime);
+    if (PrivateFiles::tryCreateFile(markerFile(key)) && marker.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+      marker.setFileTime(now(), QFileDevice::FileModificationTime);
+    }
   }
 }
 

@@ -18,6 +18,7 @@
 #include "models/AvatarTesting.h"
 #include "platform/DNS.h"
 #include "tests/support/DNSServer.h"
+#include "tests/support/FileModes.h"
 #include "tests/support/HttpsServer.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestCA.h"
@@ -58,9 +59,9 @@ class AvatarStoreTest : public ::testing::Test {
   }
   void TearDown() override { DNS::setServers({}); }
 
-  std::unique_ptr<AvatarStore> makeStore() {
+  std::unique_ptr<AvatarStore> makeStore(std::optional<std::filesystem::path> folder = std::nullopt) {
     AvatarStore::Options options;
-    options.folder = dir / "Avatars-v2";
+    options.folder = folder.value_or(dir / "Avatars-v2");
     options.sources.faviconBase = server.url("");
     options.sources.gravatarBase = server.url("");
     options.sources.homePageBase = server.url("/site/");
@@ -147,6 +148,26 @@ TEST_F(AvatarStoreTest, MissMarkerIsWrittenAfterANetworkMissAndHonouredUntilItsA
   settle(*store);
   EXPECT_EQ(server.requests().size(), 2u);
   EXPECT_FALSE(store->image({"", "ann@example.org"}).isNull());
+}
+
+// The folder and its files name the people the user writes to: they are the
+// user's alone whatever the umask, as is a cache home the store had to make.
+TEST_F(AvatarStoreTest, FolderPicturesAndMarkersArePrivate) {
+  testing::ScopedUmask looseUmask(022);
+  const auto cacheHome = dir / "fresh-cache";
+  const auto folder = cacheHome / "Quillmere" / "Avatars-v2";
+  route(std::string("/avatar/") + kAnnHash + "?d=404&s=160", Reply{200, {}, encodedImage(160, 160, "JPEG")});
+  auto store = makeStore(folder);
+  store->image({"", "ann@example.org"});
+  store->image({"", "bob@example.org"});
+  settle(*store);
+  ASSERT_FALSE(store->image({"", "ann@example.org"}).isNull());
+  for (const auto& made : {cacheHome, cacheHome / "Quillmere", folder}) {
+    EXPECT_EQ(testing::fileMode(made), 0700) << made;
+  }
+  for (const char* name : {"person-ann@example.org.png", "person-bob@example.org.none"}) {
+    EXPECT_EQ(testing::fileMode(folder / name), 0600) << name;
+  }
 }
 
 TEST_F(AvatarStoreTest, WithTheSettingOffOnlyTheAddressBookIsAskedAndNoMarkerWritten) {

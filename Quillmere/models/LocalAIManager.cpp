@@ -14,6 +14,7 @@
 #include "desktop/PortalFilePicker.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
+#include "platform/PrivateFiles.h"
 
 namespace quillmere {
 namespace {
@@ -78,8 +79,7 @@ LocalAIManager::LocalAIManager(Environment environment, QObject* parent)
     : QObject(parent), environment_(std::move(environment)) {
   activeModelID_ = environment_.settings.string("localModel");
   engine_ = engineFromRawValue(environment_.settings.string("aiEngine"));
-  std::error_code ignored;
-  std::filesystem::create_directories(folder(), ignored);
+  PrivateFiles::tryCreateFolder(folder());
   refreshInstalled();
   // A download cut short by quitting carries on without being asked.
   for (const auto& model : catalog()) {
@@ -262,6 +262,13 @@ void LocalAIManager::importFiles(const std::vector<std::filesystem::path>& files
     const auto temporary = folder() / (model->filename() + ".import");
     std::error_code error;
     std::filesystem::copy_file(file, temporary, std::filesystem::copy_options::overwrite_existing, error);
+    if (!error) {
+      try {
+        PrivateFiles::narrowFile(temporary);  // the copy takes the source's mode
+      } catch (const std::filesystem::filesystem_error& narrowing) {
+        error = narrowing.code();
+      }
+    }
     if (!error) std::filesystem::rename(temporary, destination, error);
     if (error) {
       std::error_code ignored;

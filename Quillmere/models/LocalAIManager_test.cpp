@@ -7,6 +7,7 @@
 #include "local-model/LocalModelError.h"
 #include "local-model/testing/TinyModel.h"
 #include "desktop/ModelFilePicker.h"
+#include "tests/support/FileModes.h"
 #include "tests/support/HeldReply.h"
 #include "tests/support/HttpsServer.h"
 #include "tests/support/TempDir.h"
@@ -150,6 +151,25 @@ TEST_F(LocalAIManagerTest, DownloadsInstallAndChooseTheModel) {
   EXPECT_EQ(manager->downloadError(), std::nullopt);
   EXPECT_EQ(server_.requests().size(), 1u);
   EXPECT_EQ(readFile(fileOf(0)), model_);
+}
+
+// Models are kept as the user's own files whatever the umask: the folder,
+// a download and an imported copy (whose source is readable by all).
+TEST_F(LocalAIManagerTest, TheModelsFolderAndItsFilesArePrivate) {
+  testing::ScopedUmask looseUmask(022);
+  std::filesystem::remove_all(folder());
+  serveHonestly();
+  auto manager = makeManager();
+  EXPECT_EQ(testing::fileMode(folder()), 0700);
+  manager->download(catalog_[0]);
+  ASSERT_TRUE(testing::waitUntil([&] { return manager->installed().contains("one"); }));
+  EXPECT_EQ(testing::fileMode(fileOf(0)), 0600);
+
+  std::filesystem::create_directories(dir_ / "picked");
+  std::ofstream(dir_ / "picked" / "two-Q4.gguf", std::ios::binary) << model_;
+  manager->importFiles({dir_ / "picked" / "two-Q4.gguf"});
+  ASSERT_EQ(manager->downloadError(), std::nullopt);
+  EXPECT_EQ(testing::fileMode(fileOf(1)), 0600);
 }
 
 TEST_F(LocalAIManagerTest, FailedDownloadsSaySo) {

@@ -6,6 +6,7 @@
 #include "models/AvatarStore.h"
 #include "models/SettingsBindings.h"
 #include "platform/Paths.h"
+#include "platform/PrivateFiles.h"
 #include "platform/Settings.h"
 
 namespace quillmere {
@@ -49,7 +50,7 @@ void PrivacySettingsModel::clearPictureCache() {
   if (!folder.empty()) {
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
-    std::filesystem::create_directories(folder, ignored);
+    PrivateFiles::tryCreateFolder(folder);
   }
   pictures_.forgetAttempts();
   if (cleared_) return;

@@ -18,6 +18,7 @@
 #include "platform/DNS.h"
 #include "platform/Paths.h"
 #include "tests/support/DNSServer.h"
+#include "tests/support/FileModes.h"
 #include "tests/support/HttpsServer.h"
 #include "tests/support/TestCA.h"
 
@@ -90,9 +91,13 @@ TEST_F(PrivacySettingsTest, ClearingEmptiesOnlyThePictureFolderAndLooksMissesUpA
     ASSERT_EQ(server.requests().size(), asked + 1);
 
     PrivacySettingsModel pane(*pictures);
-    pane.clearPictureCache();
+    {
+      testing::ScopedUmask looseUmask(022);
+      pane.clearPictureCache();
+    }
     EXPECT_TRUE(pane.cleared());
     EXPECT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_EQ(testing::fileMode(folder), 0700);
     EXPECT_TRUE(std::filesystem::is_empty(folder));
     EXPECT_TRUE(std::filesystem::exists(cacheHome / "Quillmere" / "Other" / "keep"));
     pane.clearPictureCache();  // again, on the empty folder

@@ -4,11 +4,13 @@
 
 #include <QFileInfo>
 
+#include "platform/PrivateFiles.h"
+
 namespace quillmere {
 
 SettingsWatcher::SettingsWatcher(const std::filesystem::path& file, QObject* parent) : QObject(parent) {
   std::error_code ignored;
-  std::filesystem::create_directories(file.parent_path(), ignored);
+  PrivateFiles::tryCreateFolder(file.parent_path());
   const auto path = QString::fromStdString(file.string());
   watcher_.addPath(QString::fromStdString(file.parent_path().string()));
   if (std::filesystem::exists(file, ignored)) watcher_.addPath(path);
