@@ -131,7 +131,7 @@ const QRegularExpression& trackers() {
 QString sanitizerPattern() {
   return QStringLiteral(
       "<script[^>]*>.*?</script>|<script[^>]*/?>|<base[^>]*>|<meta[^>]*http-equiv[^>]*>|<link[^>]*>"
-      "|<iframe[^>]*>.*?</iframe>|<object[^>]*>.*?</object>");
+      "|<iframe[^>]*>.*?</iframe>|<object[^>]*>.*?</object>|<iframe[^>]*>|<object[^>]*>|<embed[^>]*>");
 }
 
 QString trackerPattern() {
@@ -148,15 +148,15 @@ QString trackerPattern() {
 
 QString sanitize(const QString& input) {
   const QString html = withValidUTF16(input);
-  // Elements removed with their content up to the first closing tag, and
-  // tags removed by themselves.
+  // Elements removed with their content up to the first closing tag (their
+  // opening tag alone when there is none), and tags removed by themselves.
   struct Block {
     std::string_view name;
     std::u16string_view closing;
   };
   static constexpr std::array<Block, 3> kBlocks = {
       Block{"script", u"</script>"}, Block{"iframe", u"</iframe>"}, Block{"object", u"</object>"}};
-  static constexpr std::array<std::string_view, 3> kTags = {"base", "meta", "link"};
+  static constexpr std::array<std::string_view, 4> kTags = {"base", "meta", "link", "embed"};
 
   const QStringView text(html);
   CachedSearch greaterThan(text, u">");
@@ -182,11 +182,7 @@ QString sanitize(const QString& input) {
     qsizetype end = openEnd + 1;  // where a match starting here ends at the latest
     if (closer >= 0) {
       const qsizetype close = closers[closer].from(openEnd + 1);
-      if (close != kNotFound) {
-        end = close + qsizetype(kBlocks[closer].closing.size());
-      } else if (name != "script") {
-        continue;  // an unclosed iframe or object stays
-      }
+      if (close != kNotFound) end = close + qsizetype(kBlocks[closer].closing.size());
     }
     const qsizetype length = matchLength(sanitizer(), text, at, end);
     if (length == 0) {
@@ -227,6 +223,19 @@ QString stripTrackers(const QString& input) {
     at += length - 1;
   }
   return remover.finish(html);
+}
+
+QString clean(const QString& html) {
+  // Real mail settles in one round; each further one undoes one layer of
+  // tags built to rejoin ("<li<lin<link>k>nk>").
+  constexpr int kRounds = 8;
+  QString text = html;
+  for (int round = 0; round < kRounds; ++round) {
+    QString next = stripTrackers(sanitize(text));
+    if (next == text) return text;
+    text = std::move(next);
+  }
+  return text.toHtmlEscaped();
 }
 
 }  // namespace quillmere::MessageWebPage

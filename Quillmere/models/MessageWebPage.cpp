@@ -30,7 +30,7 @@ QString styleText(const Colors& colors, bool onPaper) {
 }
 
 QString page(const QString& html, bool onPaper, bool dark) {
-  const QString cleaned = stripTrackers(sanitize(html));
+  const QString cleaned = clean(html);
   QString out;
   out.reserve(cleaned.size() + 1024);
   out += QStringLiteral(

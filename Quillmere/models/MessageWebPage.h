@@ -29,17 +29,24 @@ QString styleText(const Colors& colors, bool onPaper);
 // cleaned HTML inside the root element.
 QString page(const QString& html, bool onPaper, bool dark);
 
-// Removes script elements with their content (a lone or self-closing script
-// tag by itself), base elements, meta elements carrying http-equiv, link
-// elements, and iframe and object elements with their content. The matches
-// are those of a case-insensitive pattern in which "." matches line breaks;
-// the search stays linear on hostile mail (thousands of unclosed openers).
+// Removes script, iframe and object elements with their content (an
+// unclosed one's opening tag by itself, so no frame document such as a
+// srcdoc ever renders), embed elements (which can hold a document too),
+// base elements, meta elements carrying http-equiv and link elements. The matches are those of a case-insensitive pattern in
+// which "." matches line breaks; the search stays linear on hostile mail
+// (thousands of unclosed openers). One pass: what its removals join up
+// ("<lin<link>k") is left for clean().
 QString sanitize(const QString& html);
 
 // Removes whole img tags that look like tracking pixels: a width or height
 // of 0, 1 or 2, hidden by style, or pointing at a tracking path or service.
 // Linear in the text, like sanitize.
 QString stripTrackers(const QString& html);
+
+// sanitize and then stripTrackers, again until neither finds anything, so
+// that no removal leaves a tag either pass removes. Mail still changing
+// after a few rounds is made to; it comes back as text, all tags escaped.
+QString clean(const QString& html);
 
 // The two regular expressions that sanitize and stripTrackers apply, for
 // tests that compare the linear search with a plain scan.

@@ -37,7 +37,10 @@ TEST(MessageWebPage, SanitizeRemovesActiveElements) {
       {u"<meta HTTP-EQUIV=\"refresh\" content=\"0;url=https://x\">x", u"x"},
       {u"<link rel=\"stylesheet\" href=\"https://x/a.css\">x", u"x"},
       {u"a<iframe src=\"https://x\">inner\n</iframe>b", u"ab"},
-      {u"a<iframe src=\"https://x\">b", u"a<iframe src=\"https://x\">b"},  // unclosed iframe stays
+      {u"a<iframe src=\"https://x\">b", u"ab"},  // unclosed: the tag alone, so no frame renders
+      {u"a<IFRAME\nsrcdoc=\"<img src=https://x/p.gif>\">b<p>c", u"a\">b<p>c"},
+      {u"a<object data=\"https://x/o.png\" type=\"image/png\">b", u"ab"},
+      {u"a<embed type=\"text/html\" src=\"data:text/html,<img src=x>\">b", u"a\">b"},
       {u"a<object data=\"x\"><param name=\"a\"></object>b", u"ab"},
       {u"a<\u017Fcript>x</script>b<lin\u212A href=x>c", u"abc"},  // characters that fold onto s and k
       {u"a<scripts>b", u"ab"},  // the pattern has no word boundary after the name
@@ -88,7 +91,7 @@ TEST(MessageWebPage, StripTrackersRemovesTrackingImages) {
 TEST(MessageWebPage, CleaningMatchesThePatternsOnRandomTexts) {
   const QStringList pieces = {
       u"<script"_qs, u"<SCRIPT"_qs, u"</script>"_qs, u">"_qs, u"<iframe"_qs, u"</IFRAME>"_qs, u"<meta"_qs,
-      u" http-equiv"_qs, u"<base"_qs, u"<link"_qs, u"<object"_qs, u"</object>"_qs, u"<img"_qs, u"<IMG"_qs,
+      u" http-equiv"_qs, u"<base"_qs, u"<link"_qs, u"<object"_qs, u"</object>"_qs, u"<EMBED"_qs, u"<img"_qs, u"<IMG"_qs,
       u" width=1"_qs, u" height='2px'"_qs, u" width=20"_qs, u" style=display:none"_qs, u" src=/track"_qs,
       u"x"_qs, u"\n"_qs, u"<\u017Fcript"_qs, u"<imgx"_qs, u"/>"_qs, u"'"_qs, u"\""_qs, u"<lin\u212A"_qs, u"<"_qs, u" "_qs};
   std::mt19937 random(34);
@@ -107,7 +110,7 @@ TEST(MessageWebPage, CleaningStaysLinearOnUnclosedOpeners) {
   const QString scripts = QStringLiteral("<script ").repeated(200000) + u'>';
   EXPECT_TRUE(MessageWebPage::sanitize(scripts).isEmpty());
   const QString iframes = QStringLiteral("<iframe>x").repeated(200000);
-  EXPECT_EQ(MessageWebPage::sanitize(iframes), iframes);
+  EXPECT_EQ(MessageWebPage::sanitize(iframes), QStringLiteral("x").repeated(200000));
   const QString metas = QStringLiteral("<meta a=b ").repeated(200000) + u'>';
   EXPECT_EQ(MessageWebPage::sanitize(metas), metas);
   const QString images = QStringLiteral("<img src=x ").repeated(200000) + u'>';
@@ -116,6 +119,27 @@ TEST(MessageWebPage, CleaningStaysLinearOnUnclosedOpeners) {
   EXPECT_EQ(MessageWebPage::stripTrackers(words), words);
   const QString noEnd = QStringLiteral("<img width=1 ").repeated(200000);
   EXPECT_EQ(MessageWebPage::stripTrackers(noEnd), noEnd);
+}
+
+// A removal joins the text around it; what it joins into a tag that either
+// pass removes is removed too, however the pieces are split.
+TEST(MessageWebPage, CleaningRemovesWhatItsRemovalsJoinUp) {
+  const CleaningCase cases[] = {
+      {u"a<lin<link>k rel=\"prefetch\" href=\"https://x/p\">b", u"ab"},
+      {u"a<lin<img src=\"t.gif\" width=\"1\">k rel=\"stylesheet\" href=\"https://x/s.css\">b", u"ab"},
+      {u"a<im<script>x</script>g src=\"https://x/open/1.gif\">b", u"ab"},
+      {u"a<ifr<base href=x>ame srcdoc=\"<img src=https://x/i.png>\">b", u"a\">b"},
+      {u"a<meta http-e<link>quiv=\"refresh\" content=\"0;url=https://x\">b", u"ab"},
+      {u"a<scr<lin<link>k>ipt>x</script>b", u"ab"},
+      {u"<p>plain <b>mail</b> &amp; <img src=\"cid:1\"></p>", u"<p>plain <b>mail</b> &amp; <img src=\"cid:1\"></p>"},
+  };
+  for (const auto& c : cases) {
+    const QString input = QString::fromUtf16(c.input);
+    EXPECT_EQ(MessageWebPage::clean(input), QString::fromUtf16(c.expected)) << input.toStdString();
+  }
+  // Built to rejoin more often than mail ever needs: nothing of it is a tag.
+  const QString layered = QStringLiteral("<lin").repeated(100) + QStringLiteral("<link>") + QStringLiteral("k>").repeated(100);
+  EXPECT_FALSE(MessageWebPage::clean(layered).contains(u'<'));
 }
 
 TEST(MessageWebPage, PageWrapsTheCleanedHTMLInTheStyledRoot) {

@@ -122,16 +122,20 @@ void MessagePageScheme::requestStarted(QWebEngineUrlRequestJob* job) {
   job->reply("text/html;charset=utf-8", body);
 }
 
-bool MessageRequestInterceptor::allows(const QUrl& url, bool isPage, bool allowsRemoteContent) {
+bool MessageRequestInterceptor::allows(const QUrl& url, QWebEngineUrlRequestInfo::ResourceType type,
+                                       bool allowsRemoteContent) {
   const QString scheme = url.scheme().toLower();
-  if (scheme == QLatin1String(MessageWebEngine::kScheme)) return isPage;
+  if (scheme == QLatin1String(MessageWebEngine::kScheme)) return type == QWebEngineUrlRequestInfo::ResourceTypeMainFrame;
+  const bool remoteContent = type == QWebEngineUrlRequestInfo::ResourceTypeImage ||
+                             type == QWebEngineUrlRequestInfo::ResourceTypeStylesheet ||
+                             type == QWebEngineUrlRequestInfo::ResourceTypeFontResource;
+  if (!remoteContent) return false;
   if (scheme == u"data") return true;
   return allowsRemoteContent && (scheme == u"http" || scheme == u"https");
 }
 
 void MessageRequestInterceptor::interceptRequest(QWebEngineUrlRequestInfo& info) {
-  const bool isPage = info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame;
-  if (!allows(info.requestUrl(), isPage, allowsRemoteContent_)) info.block(true);
+  if (!allows(info.requestUrl(), info.resourceType(), allowsRemoteContent_)) info.block(true);
 }
 
 }  // namespace quillmere

@@ -71,10 +71,12 @@ class MessagePageScheme : public QWebEngineUrlSchemeHandler {
   quint64 next_ = 1;
 };
 
-// Refuses every request that is neither our scheme nor a data: URL; with
-// remote content allowed, http and https go through as well. Our scheme
-// serves only whole pages: a page can't load another one (all share an
-// origin) as a frame, image or style sheet.
+// Lets a message page load what remote content means, and nothing else:
+// images, style sheets and fonts, from data: URLs and, with remote content
+// allowed, over http and https. Media, plugins, frames, prefetches, pings
+// and every other kind of load are refused whatever their scheme. Our
+// scheme serves only whole pages: a page can't load another one (all share
+// an origin) as a frame, image or style sheet.
 class MessageRequestInterceptor : public QWebEngineUrlRequestInterceptor {
   Q_OBJECT
 
@@ -82,9 +84,8 @@ class MessageRequestInterceptor : public QWebEngineUrlRequestInterceptor {
   explicit MessageRequestInterceptor(bool allowsRemoteContent, QObject* parent = nullptr)
       : QWebEngineUrlRequestInterceptor(parent), allowsRemoteContent_(allowsRemoteContent) {}
 
-  // Whether a request for this URL may go out; `isPage` when it loads the
-  // main frame.
-  static bool allows(const QUrl& url, bool isPage, bool allowsRemoteContent);
+  // Whether a request for this URL, loaded as `type`, may go out.
+  static bool allows(const QUrl& url, QWebEngineUrlRequestInfo::ResourceType type, bool allowsRemoteContent);
 
   void interceptRequest(QWebEngineUrlRequestInfo& info) override;
 

@@ -2,6 +2,8 @@
 // HTTP server on loopback that logs every request a hostile message makes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
@@ -11,6 +13,7 @@
 #include <QQuickView>
 #include <QTest>
 #include <QWebEngineScript>
+#include <QWebEngineUrlRequestInfo>
 #include <QtQml/QQmlExtensionPlugin>
 
 #include "tests/support/HttpsServer.h"
@@ -294,24 +297,90 @@ TEST_F(MessageWebViewTest, BlockedImagesShowOurPlaceholderInTheirBox) {
   EXPECT_TRUE(server_->requests().empty());
 }
 
-TEST(MessageRequestInterceptor, OurSchemeServesOnlyWholePages) {
+TEST(MessageRequestInterceptor, OurSchemeServesOnlyWholePagesAndRemoteContentIsImagesStyleSheetsAndFonts) {
+  using Info = QWebEngineUrlRequestInfo;
   struct Case {
     const char* url;
-    bool isPage, allowsRemote, allowed;
+    Info::ResourceType type;
+    bool allowsRemote, allowed;
   } cases[] = {
-      {"quillmere-message://message/3", true, false, true},
-      {"quillmere-message://message/3", false, false, false},  // a frame, image or style sheet
-      {"QUILLMERE-MESSAGE://message/3", false, true, false},
-      {"data:image/gif;base64,R0lGOD", false, false, true},
-      {"https://example.com/a.png", false, false, false},
-      {"https://example.com/a.png", false, true, true},
-      {"http://example.com/", true, true, true},
-      {"file:///etc/passwd", false, true, false},
-      {"ftp://example.com/a.png", false, true, false},
+      {"quillmere-message://message/3", Info::ResourceTypeMainFrame, false, true},
+      {"quillmere-message://message/3", Info::ResourceTypeSubFrame, false, false},
+      {"quillmere-message://message/3", Info::ResourceTypeImage, true, false},
+      {"QUILLMERE-MESSAGE://message/3", Info::ResourceTypeStylesheet, true, false},
+      {"data:image/gif;base64,R0lGOD", Info::ResourceTypeImage, false, true},
+      {"data:text/html,<p>frame", Info::ResourceTypeSubFrame, true, false},
+      {"data:text/html,<p>object", Info::ResourceTypeObject, true, false},
+      {"https://example.com/a.png", Info::ResourceTypeImage, false, false},
+      {"https://example.com/a.png", Info::ResourceTypeImage, true, true},
+      {"http://example.com/a.css", Info::ResourceTypeStylesheet, true, true},
+      {"https://example.com/a.woff", Info::ResourceTypeFontResource, true, true},
+      {"https://example.com/a.woff", Info::ResourceTypeFontResource, false, false},
+      {"http://example.com/", Info::ResourceTypeMainFrame, true, false},
+      {"https://example.com/f.html", Info::ResourceTypeSubFrame, true, false},
+      {"https://example.com/v.mp4", Info::ResourceTypeMedia, true, false},
+      {"https://example.com/o.png", Info::ResourceTypeObject, true, false},
+      {"https://example.com/e.png", Info::ResourceTypePluginResource, true, false},
+      {"https://example.com/p", Info::ResourceTypePrefetch, true, false},
+      {"https://example.com/ping", Info::ResourceTypePing, true, false},
+      {"https://example.com/x", Info::ResourceTypeXhr, true, false},
+      {"https://example.com/f.ico", Info::ResourceTypeFavicon, true, false},
+      {"file:///etc/passwd", Info::ResourceTypeImage, true, false},
+      {"ftp://example.com/a.png", Info::ResourceTypeImage, true, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.url);
-    EXPECT_EQ(MessageRequestInterceptor::allows(QUrl(QString::fromLatin1(c.url)), c.isPage, c.allowsRemote), c.allowed);
+    SCOPED_TRACE(std::string(c.url) + " as " + std::to_string(int(c.type)));
+    EXPECT_EQ(MessageRequestInterceptor::allows(QUrl(QString::fromLatin1(c.url)), c.type, c.allowsRemote), c.allowed);
+  }
+}
+
+// Mail that tries to load more than images, style sheets and fonts, shown
+// with remote content off and on against the logging server: off, nothing
+// reaches it; on, only what each message may load does.
+TEST_F(MessageWebViewTest, RemoteContentLoadsOnlyImagesStyleSheetsAndFonts) {
+  const auto at = [this](const char* path) { return QString::fromStdString(url(path)); };
+  struct Case {
+    const char* name;
+    QString html;
+    std::vector<std::string> loadedWhenAllowed;
+  };
+  const std::vector<Case> cases = {
+      {"image, style sheet and font",
+       QStringLiteral("<style>@import url(%1); @font-face { font-family: R; src: url(%2); } p { font-family: R; }</style>"
+                      "<p>text</p><img src=\"%3\" width=\"80\" height=\"60\">")
+           .arg(at("/import.css"), at("/font.woff"), at("/image.png")),
+       {"/font.woff", "/image.png", "/import.css"}},
+      {"video", QStringLiteral("<video src=\"%1\" autoplay preload=\"auto\"></video>").arg(at("/video.mp4")), {}},
+      {"video source",
+       QStringLiteral("<video autoplay preload=\"auto\"><source src=\"%1\" type=\"video/mp4\"></video>").arg(at("/source.mp4")),
+       {}},
+      {"audio", QStringLiteral("<audio src=\"%1\" autoplay preload=\"auto\"></audio>").arg(at("/audio.mp3")), {}},
+      {"object", QStringLiteral("<object data=\"%1\" type=\"image/png\" width=\"80\" height=\"60\">").arg(at("/object.png")), {}},
+      {"embed", QStringLiteral("<embed src=\"%1\" type=\"image/png\" width=\"80\" height=\"60\">").arg(at("/embed.png")), {}},
+      {"document in an embed",
+       QStringLiteral("<embed type=\"text/html\" src=\"data:text/html,<img src=%1>\" width=\"80\" height=\"60\">")
+           .arg(at("/embedded-document.png")),
+       {}},
+      {"prefetch link split by a link", QStringLiteral("<lin<link>k rel=\"prefetch\" href=\"%1\">").arg(at("/prefetch")), {}},
+      {"unclosed srcdoc frame",
+       QStringLiteral("<p>before</p><iframe srcdoc=\"&lt;link rel=prefetch href=%1&gt;&lt;link rel=stylesheet href=%2&gt;"
+                      "&lt;img src=%3&gt;&lt;img src=%4 width=1 height=1&gt;\"><p>after</p>")
+           .arg(at("/frame-prefetch"), at("/frame.css"), at("/frame.png"), at("/open/pixel.gif")),
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (bool remote : {false, true}) {
+      const size_t before = server_->requests().size();
+      show(c.html, remote);
+      testing::processEventsFor(1500ms);  // time for anything that would load late
+      std::vector<std::string> loaded;
+      const auto requests = server_->requests();
+      for (size_t i = before; i < requests.size(); ++i) loaded.push_back(requests[i].target);
+      std::sort(loaded.begin(), loaded.end());
+      loaded.erase(std::unique(loaded.begin(), loaded.end()), loaded.end());
+      EXPECT_EQ(loaded, remote ? c.loadedWhenAllowed : std::vector<std::string>{}) << (remote ? "allowed" : "off");
+    }
   }
 }
 
