@@ -91,7 +91,18 @@ TEST_F(SearchJourney, TheTableDrawsItsRowsAfterEverySearchAndTab) {
     const std::string name = std::to_string(friendN);
     deliver({message(friendN, "Friend " + name + " <f" + name + "@example.com>", "Hello " + name),
              message(shopN, "Shop <noreply@shop.example>", "Your order " + std::to_string(shopN))});
-    click(tab(title));
+    // New mail changes the tabs' counts and so their widths: a click aimed
+    // just before a tab moved lands beside it, as a person's would, and is
+    // made again on the tab where it now stands.
+    auto chosen = [&] {
+      QQuickItem* shown = tab(title);
+      return shown && shown->property("isSelected").toBool();
+    };
+    for (int attempt = 0; attempt < 3 && !chosen(); ++attempt) {
+      click(tab(title));
+      waitFor(chosen, 2s);
+    }
+    ASSERT_TRUE(chosen());
     expectTableShowsItsRows(std::string("the ") + title + " tab");
   }
   // The last deliveries reach the list at the engine's next pass.
