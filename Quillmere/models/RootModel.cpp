@@ -5,9 +5,11 @@
 
 namespace quillmere {
 
-RootModel::RootModel(QObject* parent) : QObject(parent) {}
+RootModel::RootModel(QObject* parent) : QObject(parent) {
+  connect(this, &RootModel::columnsChanged, this, &RootModel::refreshColumnWidths);
+}
 
-RootModel::RootModel(AppModel* app, QObject* parent) : QObject(parent) { setApp(app); }
+RootModel::RootModel(AppModel* app, QObject* parent) : RootModel(parent) { setApp(app); }
 
 void RootModel::setApp(AppModel* app) {
   if (app_ == app) return;
@@ -26,6 +28,28 @@ void RootModel::setApp(AppModel* app) {
   Q_EMIT appChanged();
   refreshLayout();
   refreshFolderSheet();
+  refreshColumnWidths();
+}
+
+void RootModel::setSplitWidth(double width) {
+  if (splitWidth_ == width) return;
+  splitWidth_ = width;
+  Q_EMIT columnWidthsChanged();
+  refreshColumnWidths();
+}
+
+void RootModel::setDetailMinimumWidth(double width) {
+  if (detailMinimumWidth_ == width) return;
+  detailMinimumWidth_ = width;
+  Q_EMIT columnWidthsChanged();
+  refreshColumnWidths();
+}
+
+void RootModel::refreshColumnWidths() {
+  const ColumnWidths widths = columnWidths(splitWidth_, detailMinimumWidth_, listWidth_, sidebarShown(), listShown());
+  if (widths == columnWidths_) return;
+  columnWidths_ = widths;
+  Q_EMIT columnWidthsChanged();
 }
 
 QString RootModel::detailName() const {

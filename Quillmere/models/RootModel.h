@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "models/AppModel.h"
+#include "models/ColumnWidths.h"
 
 namespace quillmere {
 
@@ -34,6 +35,12 @@ class RootModel : public QObject {
   Q_PROPERTY(bool sidebarShown READ sidebarShown NOTIFY columnsChanged)
   Q_PROPERTY(bool listShown READ listShown NOTIFY columnsChanged)
   Q_PROPERTY(double listWidth READ listWidth CONSTANT)
+  // The split view's width and what its detail column needs, from the view;
+  // the sidebar's and the list's widths that follow (ColumnWidths.h).
+  Q_PROPERTY(double splitWidth READ splitWidth WRITE setSplitWidth NOTIFY columnWidthsChanged)
+  Q_PROPERTY(double detailMinimumWidth READ detailMinimumWidth WRITE setDetailMinimumWidth NOTIFY columnWidthsChanged)
+  Q_PROPERTY(double sidebarColumnWidth READ sidebarColumnWidth NOTIFY columnWidthsChanged)
+  Q_PROPERTY(double listColumnWidth READ listColumnWidth NOTIFY columnWidthsChanged)
   Q_PROPERTY(bool showsFolderSheet READ showsFolderSheet NOTIFY folderSheetChanged)
   Q_PROPERTY(QString folderSheetID READ folderSheetID NOTIFY folderSheetChanged)
 
@@ -72,6 +79,14 @@ class RootModel : public QObject {
   bool listShown() const { return layout_ == Layout::threeColumns && columns_ != Columns::detailOnly; }
   // The list column's ideal width: the "listWidth" setting, else 384.
   double listWidth() const { return listWidth_; }
+  double splitWidth() const { return splitWidth_; }
+  void setSplitWidth(double width);
+  double detailMinimumWidth() const { return detailMinimumWidth_; }
+  void setDetailMinimumWidth(double width);
+  // The sidebar's and the list's widths: their ideals until the detail
+  // needs the room; 0 for a hidden column.
+  double sidebarColumnWidth() const { return columnWidths_.sidebar; }
+  double listColumnWidth() const { return columnWidths_.list; }
   bool showsFolderSheet() const { return !folderSheetID_.isEmpty(); }
   // Changes with every new request, so the sheet starts afresh.
   QString folderSheetID() const { return folderSheetID_; }
@@ -87,11 +102,13 @@ class RootModel : public QObject {
   void triageSubtitleChanged();
   void columnsChanged();
   void folderSheetChanged();
+  void columnWidthsChanged();
 
  private:
   void refreshLayout();
   void refreshFolderSheet();
   void followSidebarVisibility();
+  void refreshColumnWidths();
 
   QPointer<AppModel> app_;
   Layout layout_ = Layout::onboarding;
@@ -99,6 +116,9 @@ class RootModel : public QObject {
   QString triageSubtitle_;
   Columns columns_ = Columns::all;
   double listWidth_ = kDefaultListWidth;
+  double splitWidth_ = 0;
+  double detailMinimumWidth_ = 0;
+  ColumnWidths columnWidths_;
   QString folderSheetID_;
 };
 

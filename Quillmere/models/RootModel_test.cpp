@@ -90,6 +90,25 @@ TEST_F(RootTest, SidebarAndColumnsStayInStepWithoutALoop) {
   EXPECT_EQ(modelWrites, 6);
 }
 
+TEST_F(RootTest, ColumnsMakeRoomForWhatTheDetailNeedsWhileShown) {
+  enterMainPhase();
+  RootModel root(model.get());
+  root.setSplitWidth(980);
+  EXPECT_EQ(root.sidebarColumnWidth(), 236);
+  EXPECT_EQ(root.listColumnWidth(), 384);
+  root.setDetailMinimumWidth(520);
+  EXPECT_EQ(root.sidebarColumnWidth(), 200);
+  EXPECT_EQ(root.listColumnWidth(), 300);
+  // Without the sidebar the list has room for its ideal width again.
+  root.toggleSidebar();
+  EXPECT_EQ(root.sidebarColumnWidth(), 0);
+  EXPECT_EQ(root.listColumnWidth(), 384);
+  root.toggleSidebar();
+  root.setDetailMinimumWidth(0);
+  EXPECT_EQ(root.sidebarColumnWidth(), 236);
+  EXPECT_EQ(root.listColumnWidth(), 384);
+}
+
 TEST_F(RootTest, ListWidthComesFromTheSettingAndSheetsFromTheModel) {
   EXPECT_EQ(RootModel(model.get()).listWidth(), 384);
   setSetting("listWidth", 450);

@@ -1594,6 +1594,17 @@ int main(int argc, char** argv) {
   }
   for (int width : {700, 820, 1000})
     screens.push_back({"settings-width-" + std::to_string(width), true, 0, {}, atWidth(width, generalSettings)});
+  // At the minimum the bar has no room for the attachment error beside it.
+  screens.push_back({"composer-attachment-error-width-980", true, 0, [](AppModel& model) {
+                       newMessageWithFiles(model);
+                       if (auto* view = quillmere::ComposerHost::of(&model)->composer())
+                         view->setAttachmentError(
+                             QStringLiteral("Attachments are limited to 25 MB in total. Site video.mov wasn't added."));
+                     }, atWidth(980, mainWindowOf)});
+  screens.push_back({"composer-docked-schedule-width-980", true, 0, dockedReply, [](QuillmereApp& app) {
+                       atWidth(980, mainWindowOf)(app);
+                       return withComposer(app, [](quillmere::ComposerView& view) { view.chooseSendTime(); });
+                     }});
   // A bundle row in the whole window, and the sidebar's "Not sent" card.
   screens.push_back({"main-bundles", true, 0, updatesWithBundleOpen, listWindow});
   screens.push_back({"sidebar-not-sent", true, 0, [](AppModel& model) {

@@ -6,16 +6,35 @@ import Quillmere
 
 // The composer's row of actions, in order: Send, Later, Write, Attach,
 // snippets, follow-up, the formatting controls, the last attachment error,
-// the sender (full style without a choice of sender) and Discard.
+// the sender (full style without a choice of sender) and Discard. As it
+// narrows the formatting controls give way first (row, menu, nothing), then
+// the sender's line; the rest always stays. The error stays while it has
+// room for two lines; else the card shows it above the bar (`errorFits`).
 RowLayout {
     id: bar
 
     required property ComposerViewModel composer
+    // The narrowest the bar can be with everything that stays: the controls
+    // and their gaps (the flexible space keeps its own when empty).
+    readonly property real minimumWidth: send.implicitWidth + later.implicitWidth + write.implicitWidth
+                                         + attach.implicitWidth + snippets.implicitWidth + followUp.implicitWidth
+                                         + discard.implicitWidth + 7 * spacing
+    readonly property bool errorFits: width >= minimumWidth + spacing + error.twoLineWidth
+    // What is left for the formatting controls and their gap: they give way
+    // before the error and the sender's line.
+    readonly property real formattingRoom: width - minimumWidth - spacing
+                                           - (error.visible ? error.Layout.minimumWidth + spacing : 0)
+                                           - (fromLine.visible ? fromLine.implicitWidth + spacing : 0)
+    // What is left for the error beside the formatting controls' form.
+    readonly property real errorRoom: width - minimumWidth - spacing
+                                      - (formatting.form !== 2 ? formatting.implicitWidth + spacing : 0)
+                                      - (fromLine.visible ? fromLine.implicitWidth + spacing : 0)
 
     objectName: "composerBottomBar"
     spacing: 8
 
     SendButton {
+        id: send
         onClicked: bar.composer.send()
     }
     Shortcut {
@@ -23,12 +42,15 @@ RowLayout {
         onActivated: bar.composer.send()
     }
     LaterMenu {
+        id: later
         composer: bar.composer
     }
     WriteToggle {
+        id: write
         composer: bar.composer
     }
     IconButton {
+        id: attach
         objectName: "attachButton"
         symbol: "paperclip"
         label: "Attach files"
@@ -37,13 +59,22 @@ RowLayout {
         onClicked: filePicker.open()
     }
     SnippetMenu {
+        id: snippets
         composer: bar.composer
     }
     FollowUpMenu {
+        id: followUp
         composer: bar.composer
     }
-    // The formatting controls give way first when the bar is narrow.
+    // The formatting controls give way first when the bar is narrow: in
+    // the form the room left for them allows, or not at all.
     FormattingBar {
+        id: formatting
+        objectName: "formattingBar"
+        room: bar.formattingRoom
+        // Never part of the bar's own minimum: the room decides its form;
+        // gone, it takes its gap along.
+        Layout.leftMargin: form === 2 ? -bar.spacing : 0
         Layout.fillWidth: true
         Layout.minimumWidth: 0
         Layout.preferredWidth: implicitWidth
@@ -52,17 +83,21 @@ RowLayout {
         editor: bar.composer.editor
     }
     Text {
+        id: error
+        // Two lines of about half the text each, with room for the words
+        // not to break evenly.
+        readonly property real twoLineWidth: Math.min(implicitWidth, Math.ceil(implicitWidth / 2) + 32)
         objectName: "attachmentError"
-        visible: bar.composer.attachmentError.length > 0
+        visible: bar.composer.attachmentError.length > 0 && bar.errorFits
         Layout.fillWidth: true
-        Layout.minimumWidth: 0
-        Layout.preferredWidth: implicitWidth
+        Layout.minimumWidth: twoLineWidth
+        Layout.preferredWidth: Math.max(twoLineWidth, Math.min(implicitWidth, bar.errorRoom))
         Layout.maximumWidth: implicitWidth
         text: bar.composer.attachmentError
         textFormat: Text.PlainText
         font: Typography.small
         color: Theme.danger
-        wrapMode: Text.Wrap
+        wrapMode: Text.WordWrap
         maximumLineCount: 2
         elide: Text.ElideRight
     }
@@ -70,6 +105,7 @@ RowLayout {
         Layout.fillWidth: true
     }
     Text {
+        id: fromLine
         objectName: "fromLine"
         visible: bar.composer.fromLine.length > 0
         Layout.minimumWidth: 0
@@ -84,6 +120,7 @@ RowLayout {
         maximumLineCount: 1
     }
     IconButton {
+        id: discard
         objectName: "discardButton"
         symbol: "trash"
         label: "Discard message"

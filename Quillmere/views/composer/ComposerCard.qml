@@ -11,6 +11,8 @@ FocusScope {
 
     required property ComposerViewModel composer
     readonly property bool full: composer.isFull
+    // The narrowest the card can be with its whole bottom bar in it.
+    readonly property real minimumWidth: bottomBar.minimumWidth + 24 + 2
 
     objectName: "composerCard"
     implicitWidth: 480
@@ -153,9 +155,27 @@ FocusScope {
             }
         }
 
+        // The attachment error, when the bar has no room for it.
+        Text {
+            objectName: "attachmentErrorLine"
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.bottomMargin: 8
+            visible: card.composer.attachmentError.length > 0 && !bottomBar.errorFits
+            text: card.composer.attachmentError
+            textFormat: Text.PlainText
+            font: Typography.small
+            color: Theme.danger
+            wrapMode: Text.WordWrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+        }
+
         // 10, 11. The bottom bar.
         Hairline { Layout.fillWidth: true }
         ComposerBottomBar {
+            id: bottomBar
             Layout.fillWidth: true
             Layout.fillHeight: false
             Layout.preferredHeight: 54

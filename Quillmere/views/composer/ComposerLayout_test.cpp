@@ -116,9 +116,10 @@ TEST_F(ComposerLayoutTest, FullStyle) {
   // A narrow window keeps 40 points at each side.
   root_->setWidth(600);
   EXPECT_TRUE(waitUntil([&] { return std::abs(item("composerColumn")->width() - 520) < 0.5; }));
-  // Narrower than the bottom bar can shrink: the bar ends at the card's edge.
+  // Narrower than the card's bar needs: the sides give up to 28 points of
+  // their 40, then the bar ends at the card's edge.
   root_->setWidth(380);
-  ASSERT_TRUE(waitUntil([&] { return item("composerCard") && item("composerCard")->width() < 320; }));
+  ASSERT_TRUE(waitUntil([&] { return item("composerCard") && std::abs(item("composerCard")->width() - 356) < 0.5; }));
   settle();
   QQuickItem* card = item("composerCard");
   QQuickItem* bottomBar = item("composerBottomBar");
@@ -189,6 +190,12 @@ TEST_F(ComposerLayoutTest, BottomBarSchedulePanelQuoteAndChips) {
   ASSERT_TRUE(waitUntil([&] { return item("composerBottomBar") != nullptr; }));
   QQuickItem* bar = item("composerBottomBar");
   EXPECT_NEAR(bar->height(), 54, 0.5);
+  settle();
+  // The formatting controls take their form once the bar has its width.
+  ASSERT_TRUE(waitUntil([&] {
+    QQuickItem* formatting = itemIn(bar, QStringLiteral("formattingButtons"));
+    return formatting && formatting->mapToItem(bar, QPointF()).x() > 0;
+  }));
   // The controls in their order, Discard at the trailing end.
   qreal x = -1;
   for (const char* name : {"sendButton", "laterMenu", "writeToggle", "attachButton", "snippetMenu", "followUpMenu",
@@ -212,7 +219,12 @@ TEST_F(ComposerLayoutTest, BottomBarSchedulePanelQuoteAndChips) {
   composer()->setTo(QStringLiteral("bob"));
   composer()->chooseSendTime();
   ASSERT_TRUE(waitUntil([&] { return panel() != nullptr; }));
-  EXPECT_NEAR(panel()->parentItem()->width(), 280, 0.5);
+  // 280 wide, or wider so the moment stays whole beside the buttons.
+  EXPECT_GE(panel()->parentItem()->width(), 280 - 0.5);
+  QQuickItem* summary = itemIn(panel(), QStringLiteral("scheduleSummary"));
+  ASSERT_TRUE(summary);
+  EXPECT_TRUE(waitUntil([&] { return !summary->property("truncated").toBool(); }))
+      << summary->property("text").toString().toStdString() << " is cut";
   QQuickItem* cancel = itemIn(panel(), QStringLiteral("scheduleCancel"));
   ASSERT_TRUE(cancel);
   QTest::mouseClick(&window_, Qt::LeftButton, {}, cancel->mapToScene(QPointF(cancel->width() / 2, cancel->height() / 2)).toPoint());

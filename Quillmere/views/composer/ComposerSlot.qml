@@ -16,6 +16,9 @@ Item {
     readonly property Item view: repeater.count > 0 ? repeater.itemAt(0) : null
 
     implicitHeight: view ? view.implicitHeight : 0
+    // What its composer needs (ComposerView.minimumWidth); 0 while it shows none.
+    readonly property real minimumWidth: view ? view.minimumWidth : 0
+    readonly property real cardMinimumWidth: view ? view.cardMinimumWidth : 0
 
     Repeater {
         id: repeater

@@ -5,6 +5,8 @@ import Quillmere
 
 // One draft being edited, full (title row and the card in a column of at
 // most 760 points, centred) or docked (the card alone, with its shadow).
+// The full column keeps 40 points at each side while its card fits, and
+// gives up to 28 of them before the card's bar would be cut.
 // A place shows one style only, so the view is built for the style its
 // view model has when it is made. Escape anywhere inside closes it as
 // "Close" does, once open menus and popups have had it.
@@ -13,6 +15,10 @@ FocusScope {
 
     property ComposerViewModel composer
     readonly property bool full: composer !== null && composer.isFull
+    // The narrowest the card can be with its whole bottom bar in it, and
+    // the narrowest this view can be for that (the full style's sides).
+    readonly property real cardMinimumWidth: layout.item ? layout.item.cardMinimumWidth : 0
+    readonly property real minimumWidth: cardMinimumWidth + (full ? 80 : 0)
 
     objectName: "composerView"
     implicitHeight: layout.item ? layout.item.implicitHeight : 0
@@ -35,12 +41,13 @@ FocusScope {
     Component {
         id: fullLayout
         FocusScope {
+            readonly property real cardMinimumWidth: fullCard.minimumWidth
             focus: true
             ColumnLayout {
                 objectName: "composerColumn"
                 anchors.horizontalCenter: parent.horizontalCenter
                 y: 32
-                width: Math.max(0, Math.min(parent.width - 80, 760))
+                width: Math.max(0, Math.min(760, Math.max(parent.width - 80, Math.min(parent.width - 24, view.cardMinimumWidth))))
                 height: Math.max(0, parent.height - 32 - 20)
                 spacing: 20
 
@@ -69,6 +76,7 @@ FocusScope {
                     }
                 }
                 ComposerCard {
+                    id: fullCard
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                     focus: true
@@ -81,6 +89,7 @@ FocusScope {
     Component {
         id: dockedLayout
         FocusScope {
+            readonly property real cardMinimumWidth: dockedCard.minimumWidth
             focus: true
             implicitHeight: dockedCard.implicitHeight
             Shadow {

@@ -9,10 +9,13 @@ Item {
 
     // The composer's editor; every control does nothing without one.
     property EditorController editor
+    // The width offered; its own, unless a row that places it says.
+    property real room: width
     // 0 the icon row, 1 the compact menu, 2 nothing.
-    readonly property int form: width >= buttons.implicitWidth ? 0 : width >= menu.implicitWidth ? 1 : 2
+    readonly property int form: room >= buttons.implicitWidth ? 0 : room >= menu.implicitWidth ? 1 : 2
 
-    implicitWidth: buttons.implicitWidth
+    // The form's own width.
+    implicitWidth: form === 0 ? buttons.implicitWidth : form === 1 ? menu.implicitWidth : 0
     implicitHeight: buttons.implicitHeight
 
     FormattingButtons {

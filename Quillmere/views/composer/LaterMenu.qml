@@ -65,7 +65,8 @@ GhostButtonStyle {
         id: panel
         objectName: "schedulePopup"
         y: control.height + 6
-        width: 280
+        // 280, or wider when the moment and the buttons need it.
+        width: Math.max(280, Math.ceil(schedule.footerWidth) + 32)
         padding: 16
         // Kept inside the window: under a composer at the window's foot it
         // moves up over the bar rather than out of sight.
@@ -78,6 +79,7 @@ GhostButtonStyle {
             radius: 10
         }
         contentItem: SchedulePanel {
+            id: schedule
             composer: control.composer
         }
     }

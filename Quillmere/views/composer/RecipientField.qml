@@ -25,6 +25,9 @@ T.TextField {
     selectedTextColor: Theme.primaryText
     verticalAlignment: TextInput.AlignVCenter
     selectByMouse: true
+    // Away from the keyboard a long field shows its start (the first
+    // recipient), not the end where the cursor was left.
+    autoScroll: activeFocus
     padding: 0
     background: null
     Accessible.name: caption

@@ -13,6 +13,8 @@ FocusScope {
     // The month the calendar shows; follows the chosen day.
     property int shownYear: composer.scheduleYear
     property int shownMonth: composer.scheduleMonth
+    // The footer's width with the moment on one line beside the buttons.
+    readonly property real footerWidth: footer.implicitWidth
 
     objectName: "schedulePanel"
     focus: true
@@ -148,6 +150,7 @@ FocusScope {
         }
 
         RowLayout {
+            id: footer
             Layout.fillWidth: true
             spacing: 8
             Text {

@@ -1,16 +1,69 @@
 import QtQuick
-import QtQuick.Controls as Controls
+import QtQuick.Templates as T
 import Quillmere
 
-// A two-digit stepper of the send-later panel (hours or minutes): the
-// arrow keys, the wheel or its buttons change it; it wraps at its ends.
-Controls.SpinBox {
+// A two-digit stepper field of the send-later panel (hours or minutes): the
+// number in a rounded box like the app's fields, with a small up and down
+// stepper at its trailing edge. The arrow keys, the wheel or the stepper
+// change it; it wraps at its ends.
+T.SpinBox {
     id: field
 
     editable: false
     wrap: true
     focusPolicy: Qt.NoFocus
-    implicitWidth: 72
+    implicitWidth: 64
+    implicitHeight: 26
+    leftPadding: 10
+    rightPadding: 22
     font: Typography.meta
     textFromValue: (value) => (value < 10 ? "0" : "") + value
+
+    contentItem: Text {
+        text: field.textFromValue(field.value, field.locale)
+        font: field.font
+        color: Theme.primaryText
+        horizontalAlignment: Text.AlignLeft
+        verticalAlignment: Text.AlignVCenter
+    }
+    up.indicator: Item {
+        x: field.width - width - 3
+        y: 3
+        implicitWidth: 16
+        implicitHeight: (field.height - 6) / 2
+        Rectangle {
+            anchors.fill: parent
+            radius: 3
+            color: field.up.pressed ? Theme.subtleFill : field.up.hovered ? Theme.hoverFill : "transparent"
+        }
+        Icon {
+            anchors.centerIn: parent
+            name: "chevron.up"
+            size: 9
+            color: Theme.secondaryText
+        }
+    }
+    down.indicator: Item {
+        x: field.width - width - 3
+        y: field.height / 2
+        implicitWidth: 16
+        implicitHeight: (field.height - 6) / 2
+        Rectangle {
+            anchors.fill: parent
+            radius: 3
+            color: field.down.pressed ? Theme.subtleFill : field.down.hovered ? Theme.hoverFill : "transparent"
+        }
+        Icon {
+            anchors.centerIn: parent
+            name: "chevron.down"
+            size: 9
+            color: Theme.secondaryText
+        }
+    }
+    background: Rectangle {
+        radius: 6
+        color: Theme.textBackground
+        border.width: 1
+        border.color: Theme.border
+    }
 }

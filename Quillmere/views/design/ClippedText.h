@@ -8,7 +8,7 @@ class QQuickWindow;
 
 namespace quillmere {
 
-// A text a person would see cut off. Found by findClippedText.
+// A text (or a control) a person would see cut off. Found by findClippedText.
 struct ClippedText {
   QString file;     // the QML file the text item is declared in, "ComposerCard.qml"
   QString path;     // the object names from the window down to the item, "composer/attachmentError"
@@ -17,14 +17,17 @@ struct ClippedText {
 };
 
 // Walks every visible text item of `window` (labels and read-only text
-// areas; fields scroll their text and are left out) and reports each one
-// that
+// areas) and reports each one that
 //   - is wider than its box without an ellipsis,
 //   - had lines cut (a line limit) without an ellipsis,
+//   - breaks a word across lines because the word is wider than its box,
 //   - clips its own lines at the bottom, or
-//   - is drawn past an edge of the window.
-// Text hidden by its item or an ancestor (invisible, transparent, or
-// scrolled out of a clipping ancestor) is not looked at. Differences under
+//   - is drawn past an edge of the window;
+// every single-line field that, away from the keyboard, shows the end of a
+// text too long for it instead of its start; and every button cut by a
+// clipping ancestor that does not scroll, or drawn past the window.
+// Items hidden by themselves or an ancestor (invisible, transparent, or
+// scrolled out of a clipping ancestor) are not looked at. Differences under
 // a point are rounding. Main thread; the window must be laid out (shown and
 // drawn once).
 std::vector<ClippedText> findClippedText(QQuickWindow* window);

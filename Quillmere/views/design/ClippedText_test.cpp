@@ -25,16 +25,20 @@ TEST(ClippedTextTest, ReportsCutTextAndOnlyThat) {
       {"squeezed without an ellipsis", "Text { objectName: 't'; width: 75; text: '%1' }", "wider than its box"},
       {"squeezed with an ellipsis", "Text { objectName: 't'; width: 75; elide: Text.ElideRight; text: '%1' }", ""},
       {"squeezed and clipped", "Text { objectName: 't'; width: 75; clip: true; text: '%1' }", "wider than its box"},
-      {"wrapped", "Text { objectName: 't'; width: 75; wrapMode: Text.Wrap; text: '%1' }", ""},
+      {"wrapped", "Text { objectName: 't'; width: 120; wrapMode: Text.Wrap; text: '%1' }", ""},
+      {"a word broken across lines", "Text { objectName: 't'; width: 50; wrapMode: Text.Wrap; text: '%1' }",
+       "breaks a word"},
+      {"words wrapped whole overflow instead", "Text { objectName: 't'; width: 50; wrapMode: Text.WordWrap; text: '%1' }",
+       "wider than its box"},
       {"line limit without an ellipsis",
-       "Text { objectName: 't'; width: 75; wrapMode: Text.Wrap; maximumLineCount: 2; text: '%1' }",
+       "Text { objectName: 't'; width: 120; wrapMode: Text.Wrap; maximumLineCount: 1; text: '%1' }",
        "lines cut without an ellipsis"},
       {"line limit with an ellipsis",
-       "Text { objectName: 't'; width: 75; wrapMode: Text.Wrap; maximumLineCount: 2; elide: Text.ElideRight; "
+       "Text { objectName: 't'; width: 120; wrapMode: Text.Wrap; maximumLineCount: 1; elide: Text.ElideRight; "
        "text: '%1' }",
        ""},
       {"lines clipped at the bottom",
-       "Text { objectName: 't'; width: 75; height: 20; clip: true; wrapMode: Text.Wrap; text: '%1' }",
+       "Text { objectName: 't'; width: 120; height: 20; clip: true; wrapMode: Text.Wrap; text: '%1' }",
        "lines clipped at the bottom"},
       {"past the right edge", "Text { objectName: 't'; x: 250; text: '%1' }", "drawn"},
       {"past the top edge", "Text { objectName: 't'; y: -12; text: 'Archive' }", "drawn"},
@@ -49,14 +53,30 @@ TEST(ClippedTextTest, ReportsCutTextAndOnlyThat) {
        "Item { x: 200; width: 100; height: 100; clip: true; Text { objectName: 't'; x: 50; text: 'Archive all' } }", ""},
       {"read-only area squeezed", "TextEdit { objectName: 't'; width: 75; readOnly: true; text: '%1' }",
        "wider than its box"},
-      {"field scrolls its text", "TextInput { objectName: 't'; width: 75; text: '%1' }", ""},
+      {"field showing the end of its text", "TextInput { objectName: 't'; width: 75; text: '%1' }",
+       "shows the end of its text"},
+      {"field showing the start of its text",
+       "TextInput { objectName: 't'; width: 75; autoScroll: false; text: '%1' }", ""},
+      {"field that fits", "TextInput { objectName: 't'; width: 200; text: 'Archive' }", ""},
+      // Buttons: cut by a fixed clip or the window, not by scrolling.
+      {"button cut by a clipping parent",
+       "Item { width: 100; height: 100; clip: true; T.AbstractButton { objectName: 't'; x: 60; width: 80; height: 20 } }",
+       "button cut by a clipping ancestor"},
+      {"button hidden whole by a folded section",
+       "Item { width: 100; height: 0; clip: true; T.AbstractButton { objectName: 't'; width: 80; height: 20 } }", ""},
+      {"button half scrolled out of a list",
+       "Flickable { width: 300; height: 100; clip: true; contentHeight: 400; "
+       "T.AbstractButton { objectName: 't'; y: 90; width: 80; height: 20 } }",
+       ""},
+      {"button past the window's edge", "T.AbstractButton { objectName: 't'; x: 260; width: 80; height: 20 }",
+       "button drawn"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     QQmlEngine engine;
     QQmlComponent component(&engine);
     const QString item = c.qml.contains(QStringLiteral("%1")) ? c.qml.arg(longText) : c.qml;
-    component.setData(("import QtQuick\nWindow { width: 300; height: 200; visible: true\n" + item + "\n}")
+    component.setData(("import QtQuick\nimport QtQuick.Templates as T\nWindow { width: 300; height: 200; visible: true\n" + item + "\n}")
                           .toUtf8(),
                       QUrl(QStringLiteral("qrc:/test/Case.qml")));
     std::unique_ptr<QObject> root(component.create());

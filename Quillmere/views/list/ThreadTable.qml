@@ -49,6 +49,12 @@ ListView {
         function onRevealRequested(first, last) {
             list.positionViewAtIndex(last, ListView.Contain)
             list.positionViewAtIndex(first, ListView.Contain)
+            // A row brought to the top edge goes below the header floating there.
+            const top = list.table.rowTop(first)
+            const header = list.table.floatingHeader(list.contentY - list.originY)
+            const covered = header.visible && list.contentY - list.originY > 0 ? header.height + header.offset : 0
+            if (top < list.contentY - list.originY + covered)
+                list.contentY = Math.max(list.originY, list.originY + top - covered)
         }
         function onRowsReplaced() {
             list.replacing = true

@@ -2,8 +2,10 @@ import QtQuick
 import QtQuick.Layouts
 import Quillmere
 
-// One promise of the welcome page: an icon tile, a title and a detail that
-// always takes four lines, so the cards line up. Read out as one element.
+// One promise of the welcome page: an icon tile, a title and a detail at
+// least four lines tall, so the cards line up; a detail that needs more
+// lines takes them (the row then makes every card as tall). Read out as
+// one element.
 Card {
     id: promise
 
@@ -48,13 +50,11 @@ Card {
             id: detailText
             objectName: "promiseDetail"
             Layout.fillWidth: true
-            // Always four lines tall.
-            Layout.preferredHeight: 4 * lineHeight
+            // Four lines tall at least.
+            Layout.preferredHeight: Math.max(4 * lineHeight, implicitHeight)
             lineHeightMode: Text.FixedHeight
             lineHeight: Math.ceil(fontInfo.pixelSize * 1.25) + 2
-            maximumLineCount: 4
-            elide: Text.ElideRight
-            wrapMode: Text.Wrap
+            wrapMode: Text.WordWrap
             verticalAlignment: Text.AlignTop
             text: promise.detail
             font: Typography.system(12.5)

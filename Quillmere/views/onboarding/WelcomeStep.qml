@@ -134,7 +134,7 @@ ColumnLayout {
         PromiseCard {
             Layout.fillWidth: true
             Layout.preferredWidth: 1
-            Layout.alignment: Qt.AlignTop
+            Layout.fillHeight: true
             symbol: "lock"
             title: "Private by design"
             detail: "Mail goes straight between this computer and your provider. Passwords stay in your keyring."
@@ -142,7 +142,7 @@ ColumnLayout {
         PromiseCard {
             Layout.fillWidth: true
             Layout.preferredWidth: 1
-            Layout.alignment: Qt.AlignTop
+            Layout.fillHeight: true
             symbol: "sparkles"
             title: "AI on your computer"
             detail: "Summaries, drafts and answers about your mail, run on this computer, never in a cloud."
@@ -150,7 +150,7 @@ ColumnLayout {
         PromiseCard {
             Layout.fillWidth: true
             Layout.preferredWidth: 1
-            Layout.alignment: Qt.AlignTop
+            Layout.fillHeight: true
             symbol: "bolt"
             title: "Fast, even offline"
             detail: "Single-key triage and instant search. It all syncs when you're back online."

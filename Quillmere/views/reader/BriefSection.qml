@@ -40,6 +40,8 @@ Column {
         GhostButtonStyle {
             objectName: "seeAllButton"
             anchors.right: parent.right
+            // Its text, not its padding, ends where the rows' dates end.
+            anchors.rightMargin: -rightPadding
             y: (24 - height) / 2
             visible: section.showsSeeAll
             size: ButtonSize.Small

@@ -15,6 +15,8 @@ Item {
     // The column's content: 40 points in from each side of its 760.
     readonly property real columnWidth: Math.max(0, Math.min(760, width) - 80)
     readonly property real columnX: Math.max(40, (width - columnWidth) / 2)
+    // What the docked composer needs, while there is one.
+    readonly property real minimumWidth: bottomBar.minimumWidth
 
     objectName: "conversationView"
 

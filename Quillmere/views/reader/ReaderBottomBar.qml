@@ -8,16 +8,23 @@ Item {
 
     required property AppModel model
     required property ReaderModel reader
-    readonly property real contentWidth: Math.max(0, Math.min(760, width) - 80)
+    // 40 points at each side, of which a docked composer takes up to 28
+    // before its bar would be cut.
+    readonly property real contentWidth: Math.max(0, Math.max(Math.min(760, width) - 80,
+                                                              Math.min(width - 24, docked.cardMinimumWidth)))
+    // The narrowest the pane can be for the docked composer at 40 points a side.
+    readonly property real minimumWidth: docked.shown ? docked.cardMinimumWidth + 80 : 0
 
     implicitHeight: content.height + 24 + 20
 
-    // Clear at the top, solid from 0.35 of the height down.
+    // Clear at the top, solid from 0.35 of the height down, and by the top
+    // of the content at the latest: over a tall docked card the text above
+    // it fades out in full before the card's edge.
     Rectangle {
         anchors.fill: parent
         gradient: Gradient {
             GradientStop { position: 0; color: Qt.rgba(Theme.textBackground.r, Theme.textBackground.g, Theme.textBackground.b, 0) }
-            GradientStop { position: 0.35; color: Theme.textBackground }
+            GradientStop { position: bar.height > 0 ? Math.min(0.35, content.y / bar.height) : 0.35; color: Theme.textBackground }
             GradientStop { position: 1; color: Theme.textBackground }
         }
     }

@@ -7,10 +7,14 @@ import Quillmere
 // Forward), Archive or Move to Inbox, Delete, the folder menu and Snooze;
 // then the assistant and More. Empty while nothing is open or a composer
 // fills the reader. It binds no keys: its help names the keys that do.
+// A reader shown alone (triage) puts its title and subtitle at its start,
+// in the same band.
 Controls.ToolBar {
     id: bar
 
     required property ReaderToolbarModel toolbar
+    property string title
+    property string subtitle
 
     objectName: "readerToolbar"
     implicitHeight: 44
@@ -18,8 +22,32 @@ Controls.ToolBar {
     rightPadding: 12
     background: Rectangle { color: Theme.textBackground }
 
+    ColumnLayout {
+        id: heading
+        objectName: "readerTitle"
+        anchors.left: parent.left
+        anchors.leftMargin: 4
+        anchors.verticalCenter: parent.verticalCenter
+        visible: bar.title.length > 0
+        spacing: 0
+        Text {
+            text: bar.title
+            textFormat: Text.PlainText
+            font: Typography.headline
+            color: Theme.primaryText
+        }
+        Text {
+            objectName: "readerSubtitle"
+            text: bar.subtitle
+            textFormat: Text.PlainText
+            font: Typography.system(11)
+            color: Theme.secondaryText
+        }
+    }
+
     RowLayout {
         anchors.fill: parent
+        anchors.leftMargin: heading.visible ? heading.implicitWidth + 4 + 20 : 0
         spacing: 0
         visible: bar.toolbar.hasItems
 

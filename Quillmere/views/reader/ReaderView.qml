@@ -13,6 +13,13 @@ Rectangle {
     required property AppModel model
     readonly property alias reader: reader
     readonly property alias toolbar: toolbarModel
+    // Shown alone (triage): the title and subtitle its toolbar leads with.
+    property string title
+    property string subtitle
+    // The narrowest the pane can be for the composer it shows, full or
+    // docked, to keep its sides; 0 without one.
+    readonly property real minimumWidth: Math.max(fullComposer.minimumWidth,
+                                                  conversation.item ? conversation.item.minimumWidth : 0)
 
     objectName: "readerView"
     color: Theme.textBackground
@@ -30,6 +37,8 @@ Rectangle {
         id: toolbar
         width: parent.width
         toolbar: toolbarModel
+        title: view.title
+        subtitle: view.subtitle
     }
     Hairline {
         y: toolbar.height
@@ -52,6 +61,7 @@ Rectangle {
         }
         // A composer filling the pane.
         ComposerSlot {
+            id: fullComposer
             objectName: "fullComposerSlot"
             anchors.fill: parent
             visible: reader.content === "composer"
@@ -59,6 +69,7 @@ Rectangle {
             style: "full"
         }
         Loader {
+            id: conversation
             objectName: "conversationSlot"
             anchors.fill: parent
             active: reader.content === "conversation"

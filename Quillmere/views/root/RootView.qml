@@ -20,6 +20,10 @@ Item {
     RootModel {
         id: layout
         app: root.model
+        splitWidth: split.width
+        // The reader's composer, and the panel beside it, keep their room.
+        detailMinimumWidth: readerPane.item ? readerPane.item.minimumWidth
+                                              + (threadAssistant.visible ? threadAssistant.width + 1 : 0) : 0
     }
 
     // The first-run wizard lives, with its setup flow, while it is shown.
@@ -32,8 +36,8 @@ Item {
         }
     }
 
-    // Triage: the reader alone under its title and what is left.
-    ColumnLayout {
+    // Triage: the reader alone, its toolbar led by the title and what is left.
+    Item {
         objectName: "triage"
         anchors.fill: parent
         visible: opacity > 0
@@ -42,32 +46,16 @@ Item {
             enabled: !Motion.reduced
             NumberAnimation { duration: Motion.settleDuration; easing.type: Easing.OutCubic }
         }
-        spacing: 0
-
-        ColumnLayout {
-            Layout.fillWidth: true
-            Layout.margins: 16
-            spacing: 2
-            Text {
-                text: "Triage"
-                font: Typography.headline
-                color: Theme.primaryText
-            }
-            Text {
-                objectName: "triageSubtitle"
-                text: layout.triageSubtitle
-                font: Typography.system(12)
-                color: Theme.secondaryText
-            }
-        }
-        Hairline { Layout.fillWidth: true }
         // The reader, made afresh whenever triage shows it.
         Loader {
             objectName: "triageReader"
-            Layout.fillWidth: true
-            Layout.fillHeight: true
+            anchors.fill: parent
             active: layout.showsTriage
-            sourceComponent: ReaderView { model: root.model }
+            sourceComponent: ReaderView {
+                model: root.model
+                title: "Triage"
+                subtitle: layout.triageSubtitle
+            }
         }
     }
 
@@ -93,7 +81,7 @@ Item {
             model: root.model
             visible: layout.sidebarShown
             Controls.SplitView.minimumWidth: 200
-            Controls.SplitView.preferredWidth: 236
+            Controls.SplitView.preferredWidth: layout.sidebarColumnWidth
             Controls.SplitView.maximumWidth: 320
             onSettingsRequested: root.settingsRequested()
         }
@@ -102,7 +90,7 @@ Item {
             model: root.model
             visible: layout.listShown
             Controls.SplitView.minimumWidth: 300
-            Controls.SplitView.preferredWidth: layout.listWidth
+            Controls.SplitView.preferredWidth: layout.listColumnWidth
             Controls.SplitView.maximumWidth: 560
         }
         // The assistant pane, made when it is shown.
@@ -115,6 +103,7 @@ Item {
         }
         // The reader, made afresh each time the detail column comes back to it.
         Loader {
+            id: readerPane
             objectName: "readerPane"
             visible: layout.detailName === "reader"
             active: layout.showsColumns && layout.detailName === "reader"

@@ -24,6 +24,7 @@ Item {
         anchors.leftMargin: 10
         text: entry.isCaption ? entry.modelData.caption : ""
         textFormat: Text.PlainText
+        horizontalAlignment: Text.AlignLeft
         font: Typography.system(11.5, Font.Medium)
         color: Theme.tertiaryText
         elide: Text.ElideRight

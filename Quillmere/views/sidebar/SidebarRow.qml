@@ -70,6 +70,9 @@ PlainPointerButtonStyle {
                 Layout.minimumWidth: 0
                 text: row.label
                 textFormat: Text.PlainText
+                // Beside its icon whatever the script: a right-to-left name
+                // would otherwise align to the far edge.
+                horizontalAlignment: Text.AlignLeft
                 font: Typography.system(13.5, row.isSelected ? Font.Medium : Font.Normal)
                 color: row.labelColor
                 elide: Text.ElideRight

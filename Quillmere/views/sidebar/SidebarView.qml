@@ -110,6 +110,17 @@ Rectangle {
             spacing: 2
             boundsBehavior: Flickable.StopAtBounds
             model: sidebarModel.hasAccounts ? foldersModel.rows : []
+            // The list keeps its first folder in place when the header
+            // above it grows (More opening): the view keeps its distance
+            // from the top instead, so the rows above don't slide away.
+            property real fromTop: 0
+            property bool keepingPlace: false
+            onContentYChanged: if (!keepingPlace) fromTop = contentY - originY
+            onOriginYChanged: {
+                keepingPlace = true
+                contentY = originY + Math.max(0, Math.min(fromTop, contentHeight - height))
+                keepingPlace = false
+            }
             delegate: FolderListRow {
                 section: foldersModel
                 menu: folderMenu

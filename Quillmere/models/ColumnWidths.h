@@ -1,0 +1,30 @@
+#pragma once
+
+namespace quillmere {
+
+// The widths the main window's split view gives its sidebar and its list,
+// in points; a column that is not shown is 0.
+struct ColumnWidths {
+  double sidebar = 0;
+  double list = 0;
+
+  bool operator==(const ColumnWidths&) const = default;
+};
+
+// Bounds of the two columns; the detail column takes what is left.
+constexpr double kSidebarMinimumWidth = 200;
+constexpr double kSidebarIdealWidth = 236;
+constexpr double kSidebarMaximumWidth = 320;
+constexpr double kListMinimumWidth = 300;
+constexpr double kListMaximumWidth = 560;
+
+// The columns of a split view `width` points wide (a 1-point divider after
+// each shown column) whose detail needs `detailMinimum` (a composer's bar;
+// 0 when it needs nothing): the sidebar and the list keep their ideal
+// widths (the list's is `listIdeal`, within its bounds) while the detail
+// has that much room; past that the list gives way down to its minimum,
+// then the sidebar. They never go below their minimums: in a window too
+// narrow even for that the detail gets less than it needs.
+ColumnWidths columnWidths(double width, double detailMinimum, double listIdeal, bool showsSidebar, bool showsList);
+
+}  // namespace quillmere
