@@ -47,10 +47,19 @@ qreal widestWord(const QQuickItem* item) {
 // an item hidden whole, as in a folded section, is not cut).
 const QQuickItem* fixedClipCutting(const QQuickItem* item) {
   const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+  // The innermost list or scroll view the item scrolls in: a clip around it
+  // (a scroll view's own) cuts only what has scrolled out of it.
+  QRectF scrolledIn;
   for (const QQuickItem* at = item->parentItem(); at; at = at->parentItem()) {
-    if (!at->clip() || at->inherits("QQuickFlickable")) continue;
+    if (at->inherits("QQuickFlickable")) {
+      if (scrolledIn.isNull()) scrolledIn = at->mapRectToScene(QRectF(0, 0, at->width(), at->height()));
+      continue;
+    }
+    if (!at->clip()) continue;
     if (at->parentItem() && at->parentItem()->inherits("QQuickFlickable")) continue;  // its content item
     const QRectF box = at->mapRectToScene(QRectF(0, 0, at->width(), at->height()));
+    if (!scrolledIn.isNull() && box.adjusted(-kTolerance, -kTolerance, kTolerance, kTolerance).contains(scrolledIn))
+      continue;
     const QRectF shown = rect & box;
     if (shown.isEmpty()) return nullptr;
     if (rect.width() - shown.width() > kTolerance || rect.height() - shown.height() > kTolerance) return at;

@@ -68,6 +68,14 @@ TEST(ClippedTextTest, ReportsCutTextAndOnlyThat) {
        "Flickable { width: 300; height: 100; clip: true; contentHeight: 400; "
        "T.AbstractButton { objectName: 't'; y: 90; width: 80; height: 20 } }",
        ""},
+      {"button half scrolled out of a clipped scroll view",
+       "Item { width: 300; height: 100; clip: true; Flickable { anchors.fill: parent; contentHeight: 400; "
+       "T.AbstractButton { objectName: 't'; y: 90; width: 80; height: 20 } } }",
+       ""},
+      {"button cut by a clip narrower than its scroll view",
+       "Item { width: 300; height: 50; clip: true; Flickable { width: 300; height: 100; contentHeight: 400; "
+       "T.AbstractButton { objectName: 't'; y: 40; width: 80; height: 20 } } }",
+       "button cut by a clipping ancestor"},
       {"button past the window's edge", "T.AbstractButton { objectName: 't'; x: 260; width: 80; height: 20 }",
        "button drawn"},
   };

@@ -5,7 +5,9 @@ import Quillmere
 // field shows from its start until the user works in it.
 FieldStyle {
     width: 190
-    onTextChanged: if (!activeFocus) ensureVisible(0)
+    // Scrolled to the cursor only while focused: a text set from outside
+    // leaves the cursor at its end.
+    autoScroll: activeFocus
     fieldHeight: 26
     font: Typography.system(13)
 }
