@@ -4,10 +4,11 @@
 
 namespace quillmere {
 
-ColumnWidths columnWidths(double width, double detailMinimum, double listIdeal, bool showsSidebar, bool showsList) {
-  ColumnWidths widths;
-  if (showsSidebar) widths.sidebar = kSidebarIdealWidth;
-  if (showsList) widths.list = std::clamp(listIdeal, kListMinimumWidth, kListMaximumWidth);
+namespace {
+
+// How much the detail lacks once the list and then the sidebar have given
+// way, each down to its minimum.
+double giveWay(ColumnWidths& widths, double width, double detailMinimum, bool showsSidebar, bool showsList) {
   const double dividers = (showsSidebar ? 1 : 0) + (showsList ? 1 : 0);
   double missing = widths.sidebar + widths.list + dividers + std::max(0.0, detailMinimum) - width;
   if (missing > 0 && showsList) {
@@ -15,8 +16,27 @@ ColumnWidths columnWidths(double width, double detailMinimum, double listIdeal, 
     widths.list -= given;
     missing -= given;
   }
-  if (missing > 0 && showsSidebar) widths.sidebar -= std::min(missing, widths.sidebar - kSidebarMinimumWidth);
-  return widths;
+  if (missing > 0 && showsSidebar) {
+    const double given = std::min(missing, widths.sidebar - kSidebarMinimumWidth);
+    widths.sidebar -= given;
+    missing -= given;
+  }
+  return missing;
+}
+
+}  // namespace
+
+ColumnWidths columnWidths(double width, double detailMinimum, double detailFloor, double listIdeal, bool showsSidebar,
+                          bool showsList) {
+  detailMinimum = std::max(detailMinimum, detailFloor);
+  const double list = showsList ? std::clamp(listIdeal, kListMinimumWidth, kListMaximumWidth) : 0;
+  ColumnWidths widths{showsSidebar ? kSidebarIdealWidth : 0, list};
+  const double missing = giveWay(widths, width, detailMinimum, showsSidebar, showsList);
+  if (!showsSidebar || detailFloor <= 0 || missing <= 0 || detailMinimum - missing >= detailFloor) return widths;
+  // Less than the detail can live with: the sidebar folds away for it.
+  ColumnWidths folded{0, list, true};
+  giveWay(folded, width, detailMinimum, false, showsList);
+  return folded;
 }
 
 }  // namespace quillmere

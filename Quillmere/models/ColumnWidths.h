@@ -3,10 +3,12 @@
 namespace quillmere {
 
 // The widths the main window's split view gives its sidebar and its list,
-// in points; a column that is not shown is 0.
+// in points; a column that is not shown, or folded away, is 0.
 struct ColumnWidths {
   double sidebar = 0;
   double list = 0;
+  // The sidebar, though shown, folded away to give the detail its room.
+  bool sidebarFolded = false;
 
   bool operator==(const ColumnWidths&) const = default;
 };
@@ -23,8 +25,12 @@ constexpr double kListMaximumWidth = 560;
 // 0 when it needs nothing): the sidebar and the list keep their ideal
 // widths (the list's is `listIdeal`, within its bounds) while the detail
 // has that much room; past that the list gives way down to its minimum,
-// then the sidebar. They never go below their minimums: in a window too
-// narrow even for that the detail gets less than it needs.
-ColumnWidths columnWidths(double width, double detailMinimum, double listIdeal, bool showsSidebar, bool showsList);
+// then the sidebar. They never go below their minimums. When that leaves
+// the detail less than `detailFloor` (the least it can live with, needed
+// too; 0 for no such limit) a shown sidebar folds away and the list gives
+// way again without it. In a window too narrow even for that
+// the detail gets less than it needs.
+ColumnWidths columnWidths(double width, double detailMinimum, double detailFloor, double listIdeal, bool showsSidebar,
+                          bool showsList);
 
 }  // namespace quillmere

@@ -45,8 +45,16 @@ void RootModel::setDetailMinimumWidth(double width) {
   refreshColumnWidths();
 }
 
+void RootModel::setDetailFloorWidth(double width) {
+  if (detailFloorWidth_ == width) return;
+  detailFloorWidth_ = width;
+  Q_EMIT columnWidthsChanged();
+  refreshColumnWidths();
+}
+
 void RootModel::refreshColumnWidths() {
-  const ColumnWidths widths = columnWidths(splitWidth_, detailMinimumWidth_, listWidth_, sidebarShown(), listShown());
+  const ColumnWidths widths =
+      columnWidths(splitWidth_, detailMinimumWidth_, detailFloorWidth_, listWidth_, sidebarShown(), listShown());
   if (widths == columnWidths_) return;
   columnWidths_ = widths;
   Q_EMIT columnWidthsChanged();
@@ -118,7 +126,9 @@ void RootModel::setColumns(Columns columns) {
 }
 
 void RootModel::toggleSidebar() {
-  if (sidebarShown()) {
+  if (sidebarFolded()) {
+    if (app_) app_->setShowsThreadAssistant(false);
+  } else if (sidebarShown()) {
     setColumns(layout_ == Layout::twoColumns ? Columns::detailOnly : Columns::doubleColumn);
   } else {
     setColumns(Columns::all);

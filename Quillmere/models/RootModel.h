@@ -39,6 +39,8 @@ class RootModel : public QObject {
   // the sidebar's and the list's widths that follow (ColumnWidths.h).
   Q_PROPERTY(double splitWidth READ splitWidth WRITE setSplitWidth NOTIFY columnWidthsChanged)
   Q_PROPERTY(double detailMinimumWidth READ detailMinimumWidth WRITE setDetailMinimumWidth NOTIFY columnWidthsChanged)
+  Q_PROPERTY(double detailFloorWidth READ detailFloorWidth WRITE setDetailFloorWidth NOTIFY columnWidthsChanged)
+  Q_PROPERTY(bool sidebarFolded READ sidebarFolded NOTIFY columnWidthsChanged)
   Q_PROPERTY(double sidebarColumnWidth READ sidebarColumnWidth NOTIFY columnWidthsChanged)
   Q_PROPERTY(double listColumnWidth READ listColumnWidth NOTIFY columnWidthsChanged)
   Q_PROPERTY(bool showsFolderSheet READ showsFolderSheet NOTIFY folderSheetChanged)
@@ -83,6 +85,12 @@ class RootModel : public QObject {
   void setSplitWidth(double width);
   double detailMinimumWidth() const { return detailMinimumWidth_; }
   void setDetailMinimumWidth(double width);
+  // The least the detail column can live with (the reader's toolbar and the
+  // panel beside it); the sidebar folds away rather than leave it less.
+  double detailFloorWidth() const { return detailFloorWidth_; }
+  void setDetailFloorWidth(double width);
+  // Shown, but folded away for the detail's room.
+  bool sidebarFolded() const { return columnWidths_.sidebarFolded; }
   // The sidebar's and the list's widths: their ideals until the detail
   // needs the room; 0 for a hidden column.
   double sidebarColumnWidth() const { return columnWidths_.sidebar; }
@@ -91,7 +99,9 @@ class RootModel : public QObject {
   // Changes with every new request, so the sheet starts afresh.
   QString folderSheetID() const { return folderSheetID_; }
 
-  // The split view's own sidebar control.
+  // The split view's own sidebar control. While the sidebar is folded away
+  // it closes the panel beside the reader, which gives the sidebar its
+  // room back.
   Q_INVOKABLE void toggleSidebar();
   // The add-account sheet was dismissed.
   Q_INVOKABLE void dismissAddAccount();
@@ -118,6 +128,7 @@ class RootModel : public QObject {
   double listWidth_ = kDefaultListWidth;
   double splitWidth_ = 0;
   double detailMinimumWidth_ = 0;
+  double detailFloorWidth_ = 0;
   ColumnWidths columnWidths_;
   QString folderSheetID_;
 };

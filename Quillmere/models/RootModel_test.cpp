@@ -109,6 +109,29 @@ TEST_F(RootTest, ColumnsMakeRoomForWhatTheDetailNeedsWhileShown) {
   EXPECT_EQ(root.listColumnWidth(), 384);
 }
 
+TEST_F(RootTest, TheSidebarFoldsForThePanelAndShowingItClosesThePanel) {
+  enterMainPhase();
+  RootModel root(model.get());
+  model->setShowsThreadAssistant(true);
+  root.setSplitWidth(980);
+  // The reader's toolbar and the panel: more than the minimums leave.
+  root.setDetailFloorWidth(551);
+  EXPECT_TRUE(root.sidebarFolded());
+  EXPECT_EQ(root.sidebarColumnWidth(), 0);
+  EXPECT_EQ(root.listColumnWidth(), 384);
+  // Folded, not hidden: the columns and the model keep the sidebar.
+  EXPECT_TRUE(root.sidebarShown());
+  EXPECT_TRUE(model->isSidebarVisible());
+  // Its control closes the panel instead of hiding what is already gone;
+  // without the panel's need the sidebar comes back.
+  root.toggleSidebar();
+  EXPECT_FALSE(model->showsThreadAssistant());
+  EXPECT_TRUE(root.sidebarShown());
+  root.setDetailFloorWidth(0);
+  EXPECT_FALSE(root.sidebarFolded());
+  EXPECT_EQ(root.sidebarColumnWidth(), 236);
+}
+
 TEST_F(RootTest, ListWidthComesFromTheSettingAndSheetsFromTheModel) {
   EXPECT_EQ(RootModel(model.get()).listWidth(), 384);
   setSetting("listWidth", 450);

@@ -1594,6 +1594,9 @@ int main(int argc, char** argv) {
   }
   for (int width : {700, 820, 1000})
     screens.push_back({"settings-width-" + std::to_string(width), true, 0, {}, atWidth(width, generalSettings)});
+  // The panel beside a conversation at the window's minimum.
+  screens.push_back({"thread-assistant-width-980", true, 0, openWithAssistant, atWidth(980, mainWindowOf),
+                     std::make_shared<CannedGeneration>(true)});
   // At the minimum the bar has no room for the attachment error beside it.
   screens.push_back({"composer-attachment-error-width-980", true, 0, [](AppModel& model) {
                        newMessageWithFiles(model);

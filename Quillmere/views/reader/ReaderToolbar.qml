@@ -15,6 +15,8 @@ Controls.ToolBar {
     required property ReaderToolbarModel toolbar
     property string title
     property string subtitle
+    // The narrowest it can be with every button whole.
+    readonly property real minimumWidth: row.implicitWidth + leftPadding + rightPadding
 
     objectName: "readerToolbar"
     implicitHeight: 44
@@ -46,6 +48,7 @@ Controls.ToolBar {
     }
 
     RowLayout {
+        id: row
         anchors.fill: parent
         anchors.leftMargin: heading.visible ? heading.implicitWidth + 4 + 20 : 0
         spacing: 0

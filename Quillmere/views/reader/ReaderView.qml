@@ -20,6 +20,8 @@ Rectangle {
     // docked, to keep its sides; 0 without one.
     readonly property real minimumWidth: Math.max(fullComposer.minimumWidth,
                                                   conversation.item ? conversation.item.minimumWidth : 0)
+    // The least the pane can live with: its toolbar whole.
+    readonly property real floorWidth: toolbar.minimumWidth
 
     objectName: "readerView"
     color: Theme.textBackground

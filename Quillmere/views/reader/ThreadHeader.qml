@@ -34,7 +34,10 @@ ColumnLayout {
 
         Text {
             objectName: "participants"
-            Layout.fillWidth: implicitWidth > header.width / 2
+            // Never wider than its text; in a narrow reader it gives way
+            // first, with an ellipsis, so the row stays in the column.
+            Layout.fillWidth: true
+            Layout.maximumWidth: implicitWidth
             text: header.reader.participants
             elide: Text.ElideRight
             maximumLineCount: 1

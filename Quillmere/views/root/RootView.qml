@@ -24,6 +24,10 @@ Item {
         // The reader's composer, and the panel beside it, keep their room.
         detailMinimumWidth: readerPane.item ? readerPane.item.minimumWidth
                                               + (threadAssistant.visible ? threadAssistant.width + 1 : 0) : 0
+        // Beside the panel the reader keeps its toolbar whole, the sidebar
+        // folding away when the window has no other room for it.
+        detailFloorWidth: readerPane.item && threadAssistant.visible
+                          ? readerPane.item.floorWidth + threadAssistant.width + 1 : 0
     }
 
     // The first-run wizard lives, with its setup flow, while it is shown.
@@ -79,7 +83,7 @@ Item {
         SidebarView {
             id: sidebar
             model: root.model
-            visible: layout.sidebarShown
+            visible: layout.sidebarShown && !layout.sidebarFolded
             Controls.SplitView.minimumWidth: 200
             Controls.SplitView.preferredWidth: layout.sidebarColumnWidth
             Controls.SplitView.maximumWidth: 320
@@ -131,10 +135,10 @@ Item {
     IconButton {
         objectName: "sidebarToggle"
         visible: layout.showsColumns
-        x: layout.sidebarShown ? sidebar.width + 8 : 8
+        x: sidebar.visible ? sidebar.width + 8 : 8
         y: 8
         symbol: "sidebar.left"
-        label: layout.sidebarShown ? "Hide Sidebar" : "Show Sidebar"
+        label: sidebar.visible ? "Hide Sidebar" : "Show Sidebar"
         size: 28
         onClicked: layout.toggleSidebar()
     }
