@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "bench/AppBenchDatabase.h"
-#include "models/AppModel.h"
-#include "models/Background.h"
-#include "models/DateTexts.h"
+#include "models/app/AppModel.h"
+#include "models/app/Background.h"
+#include "models/app/DateTexts.h"
 #include "store/Store.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"

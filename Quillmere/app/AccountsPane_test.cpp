@@ -7,8 +7,8 @@
 
 #include "app/QuillmereApp.h"
 #include "models/AccountsSettingsModel.h"
-#include "models/AppModel.h"
 #include "models/SettingsPane.h"
+#include "models/app/AppModel.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
 #include "tests/support/qt/QuickItems.h"

@@ -1,7 +1,7 @@
 #include "app/AppDelegate.h"
 
-#include "models/Preferences.h"
-#include "models/Updater.h"
+#include "models/app/Preferences.h"
+#include "models/app/Updater.h"
 #include "views/reader/MessageWebHost.h"
 
 namespace quillmere {

@@ -8,7 +8,7 @@
 
 #include "desktop/FreedesktopNotifications.h"
 #include "desktop/SystemDesktop.h"
-#include "models/AppModel.h"
+#include "models/app/AppModel.h"
 #include "store/BodyState.h"
 #include "store/Store.h"
 #include "tests/support/StoreRows.h"

@@ -11,7 +11,7 @@
 #include <functional>
 
 #include "app/QuillmereApp.h"
-#include "models/AppModel.h"
+#include "models/app/AppModel.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
 #include "views/composer/ComposerHost.h"

@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "app/QuillmereApp.h"
-#include "models/AppModel.h"
+#include "models/app/AppModel.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "models/AppModel.h"
 #include "models/MenuBarContent.h"
+#include "models/app/AppModel.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
 

@@ -7,9 +7,9 @@
 #include <QQuickItem>
 
 #include "app/QuillmereApp.h"
-#include "models/AppModel.h"
 #include "models/RulesSettingsModel.h"
 #include "models/SettingsPane.h"
+#include "models/app/AppModel.h"
 #include "platform/Settings.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"

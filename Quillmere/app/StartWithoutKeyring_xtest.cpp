@@ -9,7 +9,7 @@
 #include <QTest>
 
 #include "app/QuillmereApp.h"
-#include "models/AppModel.h"
+#include "models/app/AppModel.h"
 #include "store/Store.h"
 #include "tests/support/SilentSecretService.h"
 #include "tests/support/StoreRows.h"

@@ -5,8 +5,8 @@
 #include <QPixmap>
 
 #include "desktop/MenuBarLabel.h"
-#include "models/AppModel.h"
-#include "models/Preferences.h"
+#include "models/app/AppModel.h"
+#include "models/app/Preferences.h"
 #include "platform/Settings.h"
 
 namespace quillmere {

@@ -5,7 +5,7 @@
 #include <QPoint>
 #include <QSystemTrayIcon>
 
-#include "models/SettingsWatcher.h"
+#include "models/app/SettingsWatcher.h"
 
 namespace quillmere {
 

@@ -5,10 +5,10 @@
 
 #include <QVariantMap>
 
-#include "models/AppModel.h"
 #include "models/LocalAIManager.h"
 #include "models/MailAI.h"
 #include "models/SystemModel.h"
+#include "models/app/AppModel.h"
 
 namespace quillmere {
 

@@ -3,7 +3,7 @@
 #include <QVariantMap>
 
 #include "models/ColorPanel.h"
-#include "models/ThemePalette.h"
+#include "models/app/ThemePalette.h"
 
 namespace quillmere {
 

@@ -6,8 +6,8 @@
 #include <QString>
 #include <QVariantList>
 
-#include "models/AccentStore.h"
 #include "models/ColorPanel.h"
+#include "models/app/AccentStore.h"
 
 namespace quillmere {
 

@@ -9,7 +9,7 @@
 #include "engine/MicrosoftTokens.h"
 #include "engine/UserMessage.h"
 #include "models/AccountEditorModel.h"
-#include "models/Background.h"
+#include "models/app/Background.h"
 #include "platform/Keychain.h"
 
 namespace quillmere {

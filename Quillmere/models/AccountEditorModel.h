@@ -16,9 +16,9 @@
 #include "engine/ConnectStage.h"
 #include "engine/MicrosoftOAuth.h"
 #include "model/Account.h"
-#include "models/AppModel.h"
 #include "models/MicrosoftSignIn.h"
-#include "models/TimerSource.h"
+#include "models/app/AppModel.h"
+#include "models/app/TimerSource.h"
 
 namespace quillmere {
 

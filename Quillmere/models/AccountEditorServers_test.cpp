@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "models/AccountsSettingsModel.h"
-#include "models/Background.h"
 #include "models/ServerAccountTesting.h"
+#include "models/app/Background.h"
 #include "net/imap/ImapClient.h"
 #include "platform/Keychain.h"
 #include "store/Store.h"

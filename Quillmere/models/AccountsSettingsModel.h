@@ -12,7 +12,7 @@
 
 #include "model/Account.h"
 #include "models/AccountEditorModel.h"
-#include "models/AppModel.h"
+#include "models/app/AppModel.h"
 
 namespace quillmere {
 

@@ -9,7 +9,7 @@
 #include "engine/ConnectFailure.h"
 
 #include "models/AppModelFixture.h"
-#include "models/StatusLine.h"
+#include "models/app/StatusLine.h"
 
 namespace quillmere {
 namespace {

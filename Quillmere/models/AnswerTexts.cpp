@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "models/DateTexts.h"
+#include "models/app/DateTexts.h"
 
 namespace quillmere::AnswerTexts {
 

@@ -4,9 +4,9 @@
 
 #include "assistant/AnswerCitations.h"
 #include "base/Unicode.h"
-#include "models/AppModel.h"
-#include "models/Assign.h"
 #include "models/Assistant.h"
+#include "models/app/AppModel.h"
+#include "models/app/Assign.h"
 
 namespace quillmere {
 

@@ -13,7 +13,7 @@
 
 #include "model/Date.h"
 #include "models/AnswerItemsModel.h"
-#include "models/AppModel.h"
+#include "models/app/AppModel.h"
 #include "models/AnswerTexts.h"
 #include "models/AssistantChat.h"
 #include "text/AssistantAnswer.h"

@@ -8,8 +8,8 @@
 
 #include <memory>
 
-#include "models/AppModel.h"
 #include "models/TextGeneration.h"
+#include "models/app/AppModel.h"
 #include "platform/Settings.h"
 #include "tests/support/StoreRows.h"
 #include "tests/support/StoreSeed.h"

@@ -9,10 +9,10 @@
 #include "assistant/Retrieval.h"
 #include "base/Unicode.h"
 #include "model/Error.h"
-#include "models/AppModel.h"
 #include "models/MailAI.h"
-#include "models/StreamBridge.h"
 #include "models/TextGeneration.h"
+#include "models/app/AppModel.h"
+#include "models/app/StreamBridge.h"
 #include "platform/Log.h"
 #include "text/AssistantAnswer.h"
 

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "local-model/testing/TinyModel.h"
-#include "models/AppModel.h"
+#include "models/app/AppModel.h"
 #include "models/AssistantChat.h"
 #include "models/LocalAIManager.h"
 #include "models/ScriptedGeneration.h"

@@ -2,9 +2,9 @@
 
 #include <QVariantMap>
 
-#include "models/Assign.h"
 #include "models/ChatHistory.h"
 #include "models/TextGeneration.h"
+#include "models/app/Assign.h"
 
 namespace quillmere {
 

@@ -5,10 +5,10 @@
 #include <QString>
 #include <QVariantList>
 
-#include "models/AppModel.h"
 #include "models/Assistant.h"
 #include "models/AssistantPaneTexts.h"
 #include "models/TranscriptModel.h"
+#include "models/app/AppModel.h"
 
 namespace quillmere {
 

@@ -8,7 +8,7 @@
 #include "desktop/ContactsSource.h"
 #include "desktop/EvolutionContacts.h"
 #include "models/AvatarImage.h"
-#include "models/Preferences.h"
+#include "models/app/Preferences.h"
 #include "platform/Paths.h"
 #include "platform/PrivateFiles.h"
 #include "base/Sender.h"

@@ -10,7 +10,7 @@
 #include <QVariantList>
 
 #include "model/FolderRole.h"
-#include "models/AppModel.h"
+#include "models/app/AppModel.h"
 
 namespace quillmere {
 

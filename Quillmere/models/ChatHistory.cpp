@@ -1,7 +1,7 @@
 #include "models/ChatHistory.h"
 
 #include "base/Unicode.h"
-#include "models/DateTexts.h"
+#include "models/app/DateTexts.h"
 
 namespace quillmere {
 

@@ -6,7 +6,7 @@
 #include <QObject>
 #include <QString>
 
-#include "models/TimerSource.h"
+#include "models/app/TimerSource.h"
 
 namespace quillmere {
 

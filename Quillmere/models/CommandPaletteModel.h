@@ -8,10 +8,10 @@
 #include <QPointer>
 #include <QString>
 
-#include "models/AppModel.h"
 #include "models/PaletteCommand.h"
 #include "models/PaletteRows.h"
 #include "models/PaletteTarget.h"
+#include "models/app/AppModel.h"
 
 namespace quillmere {
 

@@ -10,7 +10,7 @@
 #include "model/MessageDetail.h"
 #include "model/OutgoingMessage.h"
 #include "model/UUID.h"
-#include "models/SnoozeOption.h"
+#include "models/app/SnoozeOption.h"
 
 namespace quillmere {
 

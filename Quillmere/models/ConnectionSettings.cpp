@@ -5,7 +5,7 @@
 #include <QVariantMap>
 
 #include "agent/AgentSetup.h"
-#include "models/Background.h"
+#include "models/app/Background.h"
 
 namespace quillmere {
 namespace {

@@ -12,8 +12,8 @@
 #include <QVariantList>
 
 #include "agent/AgentKind.h"
-#include "models/AppModel.h"
 #include "models/SettingsBindings.h"
+#include "models/app/AppModel.h"
 
 namespace quillmere {
 

@@ -8,7 +8,7 @@
 #include <iostream>
 
 #include "agent/AgentTesting.h"
-#include "models/Background.h"
+#include "models/app/Background.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/qt/FakeDesktop.h"
 #include "tests/support/qt/QtWait.h"

@@ -2,7 +2,7 @@
 
 #include "desktop/ContactsSource.h"
 #include "models/AvatarStore.h"
-#include "models/Background.h"
+#include "models/app/Background.h"
 
 namespace quillmere {
 

@@ -2,7 +2,7 @@
 
 #include <QPointer>
 
-#include "models/AppModel.h"
+#include "models/app/AppModel.h"
 
 namespace quillmere {
 

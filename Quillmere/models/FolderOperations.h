@@ -7,7 +7,7 @@
 #include <QObject>
 
 #include "model/ThreadSummary.h"
-#include "models/FolderColor.h"
+#include "models/app/FolderColor.h"
 #include "store/FolderRecord.h"
 
 namespace quillmere {

@@ -7,8 +7,8 @@
 #include <QString>
 #include <QVariantList>
 
-#include "models/AppModel.h"
 #include "models/FolderOperations.h"
+#include "models/app/AppModel.h"
 
 namespace quillmere {
 

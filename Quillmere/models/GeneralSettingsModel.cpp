@@ -4,10 +4,10 @@
 #include <QVariantMap>
 
 #include "models/AccountPickerRow.h"
-#include "models/Mailbox.h"
 #include "models/MenuCommands.h"
-#include "models/Preferences.h"
-#include "models/Updater.h"
+#include "models/app/Mailbox.h"
+#include "models/app/Preferences.h"
+#include "models/app/Updater.h"
 
 namespace quillmere {
 

@@ -5,8 +5,8 @@
 #include <QString>
 #include <QVariantList>
 
-#include "models/AppModel.h"
 #include "models/SettingsBindings.h"
+#include "models/app/AppModel.h"
 
 namespace quillmere {
 

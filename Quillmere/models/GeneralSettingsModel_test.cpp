@@ -6,8 +6,8 @@
 
 #include "desktop/Autostart.h"
 #include "models/AppModelFixture.h"
-#include "models/Appearance.h"
-#include "models/Updater.h"
+#include "models/app/Appearance.h"
+#include "models/app/Updater.h"
 #include "tests/support/qt/FakeColorScheme.h"
 
 namespace quillmere {

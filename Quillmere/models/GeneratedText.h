@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "models/StreamBridge.h"
 #include "models/TextGeneration.h"
+#include "models/app/StreamBridge.h"
 
 namespace quillmere {
 

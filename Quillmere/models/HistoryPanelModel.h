@@ -7,8 +7,8 @@
 
 #include <memory>
 
-#include "models/AppModel.h"
 #include "models/ChatHistory.h"
+#include "models/app/AppModel.h"
 
 namespace quillmere {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "models/Mailbox.h"
+#include "models/app/Mailbox.h"
 #include "store/MailboxCounts.h"
 
 namespace quillmere {

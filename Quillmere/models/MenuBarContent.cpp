@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "models/AppModel.h"
-#include "models/DateTexts.h"
-#include "models/Mailbox.h"
+#include "models/app/AppModel.h"
+#include "models/app/DateTexts.h"
+#include "models/app/Mailbox.h"
 #include "platform/Settings.h"
 #include "text/SignInCode.h"
 

@@ -8,7 +8,7 @@
 #include <iterator>
 
 #include "models/AppModelFixture.h"
-#include "models/DateTexts.h"
+#include "models/app/DateTexts.h"
 
 namespace quillmere {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <QMetaObject>
 
-#include "models/AppModel.h"
 #include "models/MailAI.h"
-#include "models/Updater.h"
+#include "models/app/AppModel.h"
+#include "models/app/Updater.h"
 
 namespace quillmere {
 

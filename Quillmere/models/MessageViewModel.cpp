@@ -1,10 +1,10 @@
 #include "models/MessageViewModel.h"
 
 #include "models/AttachmentTileText.h"
-#include "models/DateTexts.h"
 #include "models/MessageView.h"
 #include "models/MessageWebRules.h"
 #include "models/PlainTextBlocks.h"
+#include "models/app/DateTexts.h"
 #include "text/Linkify.h"
 #include "text/Unsubscribe.h"
 

@@ -14,8 +14,8 @@
 #include <QVariantList>
 
 #include "model/MessageDetail.h"
-#include "models/AppModel.h"
-#include "models/TimerSource.h"
+#include "models/app/AppModel.h"
+#include "models/app/TimerSource.h"
 
 namespace quillmere {
 

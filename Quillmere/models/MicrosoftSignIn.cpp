@@ -5,7 +5,7 @@
 
 #include "model/Error.h"
 #include "model/UUID.h"
-#include "models/Background.h"
+#include "models/app/Background.h"
 
 namespace quillmere {
 namespace {

@@ -1,8 +1,8 @@
 #include "models/NotificationSettingsModel.h"
 
-#include "models/AppModel.h"
-#include "models/MailNotifications.h"
 #include "models/SettingsBindings.h"
+#include "models/app/AppModel.h"
+#include "models/app/MailNotifications.h"
 
 namespace quillmere {
 

@@ -7,9 +7,9 @@
 
 #include "desktop/FreedesktopNotifications.h"
 #include "desktop/SystemDesktop.h"
-#include "models/AppModel.h"
+#include "models/app/AppModel.h"
 #include "models/SettingsBindings.h"
-#include "models/Preferences.h"
+#include "models/app/Preferences.h"
 #include "tests/support/PrivateBus.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/FakeDock.h"

@@ -2,7 +2,7 @@
 
 #include <QVariantMap>
 
-#include "models/DateTexts.h"
+#include "models/app/DateTexts.h"
 
 namespace quillmere {
 

@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QVariantList>
 
-#include "models/AppModel.h"
+#include "models/app/AppModel.h"
 
 namespace quillmere {
 

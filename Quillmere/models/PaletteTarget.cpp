@@ -1,6 +1,6 @@
 #include "models/PaletteTarget.h"
 
-#include "models/AppModel.h"
+#include "models/app/AppModel.h"
 
 namespace quillmere {
 

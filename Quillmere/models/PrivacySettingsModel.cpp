@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
-#include "models/AppModel.h"
 #include "models/AvatarStore.h"
 #include "models/SettingsBindings.h"
+#include "models/app/AppModel.h"
 #include "platform/Paths.h"
 #include "platform/PrivateFiles.h"
 #include "platform/Settings.h"

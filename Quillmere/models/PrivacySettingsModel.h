@@ -4,8 +4,8 @@
 #include <QPointer>
 #include <QString>
 
-#include "models/AppModel.h"
 #include "models/SettingsBindings.h"
+#include "models/app/AppModel.h"
 
 namespace quillmere {
 

@@ -4,9 +4,9 @@
 
 #include "base/Unicode.h"
 #include "engine/UserMessage.h"
-#include "models/Assign.h"
 #include "models/MailAI.h"
 #include "models/TextGeneration.h"
+#include "models/app/Assign.h"
 
 namespace quillmere {
 

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "model/UUID.h"
-#include "models/AppModel.h"
 #include "models/ReaderMessageList.h"
 #include "models/ReaderTexts.h"
-#include "models/StreamBridge.h"
+#include "models/app/AppModel.h"
+#include "models/app/StreamBridge.h"
 
 namespace quillmere {
 

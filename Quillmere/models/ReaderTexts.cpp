@@ -4,8 +4,8 @@
 #include <set>
 
 #include "base/Unicode.h"
-#include "models/AppModel.h"
-#include "models/DateTexts.h"
+#include "models/app/AppModel.h"
+#include "models/app/DateTexts.h"
 #include "text/HTMLText.h"
 #include "text/SearchQuery.h"
 #include "text/SignInCode.h"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "models/DateTexts.h"
+#include "models/app/DateTexts.h"
 
 namespace quillmere {
 namespace {

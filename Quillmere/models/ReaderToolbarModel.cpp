@@ -1,9 +1,9 @@
 #include "models/ReaderToolbarModel.h"
 
 #include "models/ReaderModel.h"
-#include "models/EventDateText.h"
+#include "models/app/EventDateText.h"
 #include "models/ReaderTexts.h"
-#include "models/SnoozeOption.h"
+#include "models/app/SnoozeOption.h"
 
 namespace quillmere {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "models/AppModel.h"
+#include "models/app/AppModel.h"
 
 namespace quillmere {
 

@@ -4,7 +4,7 @@
 
 #include <QVariantMap>
 
-#include "models/AppModel.h"
+#include "models/app/AppModel.h"
 
 namespace quillmere {
 

@@ -10,7 +10,7 @@
 #include <QString>
 #include <QVariantList>
 
-#include "models/AppModel.h"
+#include "models/app/AppModel.h"
 #include "store/FolderRecord.h"
 #include "text/MailRule.h"
 

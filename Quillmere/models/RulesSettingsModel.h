@@ -7,8 +7,8 @@
 #include <QString>
 #include <QVariantList>
 
-#include "models/AppModel.h"
 #include "models/RuleEditorModel.h"
+#include "models/app/AppModel.h"
 #include "text/MailRule.h"
 
 namespace quillmere {

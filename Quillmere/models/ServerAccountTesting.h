@@ -9,7 +9,7 @@
 #include <string>
 
 #include "model/Account.h"
-#include "models/AppModel.h"
+#include "models/app/AppModel.h"
 #include "platform/Keychain.h"
 #include "store/Store.h"
 #include "tests/support/Dovecot.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "models/Preferences.h"
-#include "models/SettingsWatcher.h"
+#include "models/app/Preferences.h"
+#include "models/app/SettingsWatcher.h"
 #include "platform/SettingsWriter.h"
 
 namespace quillmere {

@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "agent/MCPServer.h"
-#include "models/Preferences.h"
+#include "models/app/Preferences.h"
 #include "platform/Settings.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"

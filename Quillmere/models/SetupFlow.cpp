@@ -12,7 +12,7 @@
 #include "engine/MailEngine.h"
 #include "engine/MicrosoftTokens.h"
 #include "model/ProviderPreset.h"
-#include "models/Background.h"
+#include "models/app/Background.h"
 
 namespace quillmere {
 namespace {

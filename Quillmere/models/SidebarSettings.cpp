@@ -1,6 +1,6 @@
 #include "models/SidebarSettings.h"
 
-#include "models/Preferences.h"
+#include "models/app/Preferences.h"
 #include "platform/Log.h"
 #include "platform/Settings.h"
 

@@ -1,8 +1,8 @@
 #include "models/SignInCodeCardModel.h"
 
 #include "base/Unicode.h"
-#include "models/DateTexts.h"
-#include "models/Preferences.h"
+#include "models/app/DateTexts.h"
+#include "models/app/Preferences.h"
 
 namespace quillmere {
 

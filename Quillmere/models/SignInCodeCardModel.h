@@ -5,7 +5,7 @@
 #include <QString>
 
 #include "model/Date.h"
-#include "models/AppModel.h"
+#include "models/app/AppModel.h"
 
 namespace quillmere {
 

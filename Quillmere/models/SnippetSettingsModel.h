@@ -9,8 +9,8 @@
 #include <QVariantList>
 #include <QVariantMap>
 
-#include "models/AppModel.h"
-#include "models/Snippet.h"
+#include "models/app/AppModel.h"
+#include "models/app/Snippet.h"
 
 namespace quillmere {
 

@@ -1,6 +1,6 @@
 #include "models/SubscriptionsModel.h"
 
-#include "models/DateTexts.h"
+#include "models/app/DateTexts.h"
 #include "text/Unsubscribe.h"
 
 namespace quillmere {

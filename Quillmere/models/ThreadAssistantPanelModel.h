@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "model/UUID.h"
-#include "models/AppModel.h"
-#include "models/StreamBridge.h"
-#include "models/SuggestedAction.h"
+#include "models/app/AppModel.h"
+#include "models/app/StreamBridge.h"
+#include "models/app/SuggestedAction.h"
 
 namespace quillmere {
 

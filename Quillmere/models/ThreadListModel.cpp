@@ -1,8 +1,8 @@
 #include "models/ThreadListModel.h"
 
-#include "models/DateTexts.h"
-#include "models/Preferences.h"
 #include "models/SearchHints.h"
+#include "models/app/DateTexts.h"
+#include "models/app/Preferences.h"
 #include "text/SearchQuery.h"
 
 namespace quillmere {

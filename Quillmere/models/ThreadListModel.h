@@ -6,10 +6,10 @@
 #include <QObject>
 #include <QPointer>
 
-#include "models/AppModel.h"
 #include "models/ListPaneTexts.h"
 #include "models/ThreadTable.h"
 #include "models/ThreadTableModel.h"
+#include "models/app/AppModel.h"
 
 namespace quillmere {
 

@@ -9,7 +9,7 @@
 #include <QSignalSpy>
 
 #include "models/AppModelFixture.h"
-#include "models/DateTexts.h"
+#include "models/app/DateTexts.h"
 
 namespace quillmere {
 namespace {

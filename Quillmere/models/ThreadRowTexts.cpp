@@ -1,6 +1,6 @@
 #include "models/ThreadRowTexts.h"
 
-#include "models/DateTexts.h"
+#include "models/app/DateTexts.h"
 #include "text/SignInCode.h"
 
 namespace quillmere::ThreadRowTexts {

@@ -14,8 +14,8 @@
 #include "model/Address.h"
 #include "model/Date.h"
 #include "model/ThreadSummary.h"
-#include "models/SnoozeOption.h"
-#include "models/ThemePalette.h"
+#include "models/app/SnoozeOption.h"
+#include "models/app/ThemePalette.h"
 #include "store/FolderRecord.h"
 #include "text/Calendar.h"
 

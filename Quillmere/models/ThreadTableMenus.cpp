@@ -1,5 +1,5 @@
-#include "models/AccentStore.h"
 #include "models/ThreadTableModel.h"
+#include "models/app/AccentStore.h"
 
 namespace quillmere {
 

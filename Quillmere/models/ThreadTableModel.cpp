@@ -4,9 +4,9 @@
 
 #include <QGuiApplication>
 
-#include "models/DateTexts.h"
 #include "models/ThreadRowTexts.h"
 #include "models/ThreadTableDiff.h"
+#include "models/app/DateTexts.h"
 
 namespace quillmere {
 

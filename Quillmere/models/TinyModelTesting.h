@@ -7,10 +7,10 @@
 #include <string>
 
 #include "local-model/testing/TinyModel.h"
-#include "models/AppModel.h"
 #include "models/LocalAIManager.h"
 #include "models/SystemModel.h"
 #include "models/TextGeneration.h"
+#include "models/app/AppModel.h"
 #include "store/BodyState.h"
 #include "tests/support/StoreRows.h"
 #include "tests/support/qt/QtWait.h"

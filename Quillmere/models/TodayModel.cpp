@@ -1,8 +1,8 @@
 #include "models/TodayModel.h"
 
 #include "models/AnswerTexts.h"
-#include "models/DateTexts.h"
 #include "models/TodayTexts.h"
+#include "models/app/DateTexts.h"
 
 namespace quillmere {
 

@@ -11,7 +11,7 @@
 
 #include "model/Address.h"
 #include "model/ThreadSummary.h"
-#include "models/AppModel.h"
+#include "models/app/AppModel.h"
 
 namespace quillmere {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "models/ListCount.h"
+#include "models/app/ListCount.h"
 
 namespace quillmere {
 

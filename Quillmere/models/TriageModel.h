@@ -7,7 +7,7 @@
 #include <QString>
 #include <QVariantList>
 
-#include "models/AppModel.h"
+#include "models/app/AppModel.h"
 
 namespace quillmere {
 

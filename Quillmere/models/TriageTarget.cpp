@@ -1,6 +1,6 @@
 #include "models/TriageTarget.h"
 
-#include "models/AppModel.h"
+#include "models/app/AppModel.h"
 
 namespace quillmere {
 

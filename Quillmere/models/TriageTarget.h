@@ -5,8 +5,8 @@
 
 #include "model/FolderRole.h"
 #include "model/ThreadSummary.h"
-#include "models/SnoozeOption.h"
-#include "models/ThemePalette.h"
+#include "models/app/SnoozeOption.h"
+#include "models/app/ThemePalette.h"
 
 namespace quillmere {
 

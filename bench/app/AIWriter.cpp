@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "bench/BenchTiming.h"
-#include "models/AppModel.h"
 #include "models/ScriptedGeneration.h"
+#include "models/app/AppModel.h"
 #include "tests/support/StoreRows.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"

@@ -18,7 +18,7 @@
 
 #include "bench/BenchTiming.h"
 #include "models/AccountsSettingsModel.h"
-#include "models/AppModel.h"
+#include "models/app/AppModel.h"
 #include "tests/support/StoreSeed.h"
 #include "tests/support/TempDir.h"
 #include "views/design/DesignSystem.h"

@@ -14,8 +14,8 @@
 
 #include "bench/AppBenchDatabase.h"
 #include "bench/BenchTiming.h"
-#include "models/AppModel.h"
-#include "models/Background.h"
+#include "models/app/AppModel.h"
+#include "models/app/Background.h"
 #include "store/Store.h"
 #include "tests/support/StoreRows.h"
 #include "tests/support/TempDir.h"

@@ -13,9 +13,9 @@
 
 #include "bench/AppBenchDatabase.h"
 #include "bench/BenchTiming.h"
-#include "models/AppModel.h"
-#include "models/Background.h"
-#include "models/Brief.h"
+#include "models/app/AppModel.h"
+#include "models/app/Background.h"
+#include "models/app/Brief.h"
 #include "store/Store.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"

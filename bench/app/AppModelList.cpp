@@ -19,9 +19,9 @@
 
 #include "bench/AppBenchDatabase.h"
 #include "bench/BenchTiming.h"
-#include "models/AppModel.h"
-#include "models/Background.h"
-#include "models/StreamBridge.h"
+#include "models/app/AppModel.h"
+#include "models/app/Background.h"
+#include "models/app/StreamBridge.h"
 #include "store/Store.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "models/AppModel.h"
+#include "models/app/AppModel.h"
 #include "store/Store.h"
 #include "tests/support/StoreRows.h"
 #include "tests/support/StoreSeed.h"

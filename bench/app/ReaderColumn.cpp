@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "models/AppModel.h"
 #include "models/ReaderModel.h"
+#include "models/app/AppModel.h"
 #include "store/BodyState.h"
 #include "tests/support/StoreRows.h"
 #include "tests/support/TempDir.h"

@@ -16,7 +16,7 @@
 #include "bench/BenchTiming.h"
 #include "local-model/LocalModelSpec.h"
 #include "models/AISettingsModel.h"
-#include "models/AppModel.h"
+#include "models/app/AppModel.h"
 #include "models/LocalAIManager.h"
 #include "models/RulesSettingsModel.h"
 #include "models/SnippetSettingsModel.h"

@@ -13,8 +13,8 @@
 
 #include "app/QuillmereApp.h"
 #include "bench/BenchTiming.h"
-#include "models/AccentStore.h"
-#include "models/AppModel.h"
+#include "models/app/AccentStore.h"
+#include "models/app/AppModel.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "models/AppModel.h"
+#include "models/app/AppModel.h"
 #include "tests/support/StoreRows.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"

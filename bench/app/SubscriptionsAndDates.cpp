@@ -16,9 +16,9 @@
 
 #include "bench/AppBenchDatabase.h"
 #include "bench/BenchTiming.h"
-#include "models/AppModel.h"
-#include "models/Background.h"
-#include "models/EventSuggestion.h"
+#include "models/app/AppModel.h"
+#include "models/app/Background.h"
+#include "models/app/EventSuggestion.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
 

@@ -22,7 +22,7 @@
 #include "bench/AppBenchDatabase.h"
 #include "bench/AppFrames.h"
 #include "bench/BenchTiming.h"
-#include "models/AppModel.h"
+#include "models/app/AppModel.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
 

@@ -34,7 +34,7 @@
 #include <vector>
 
 #include "app/QuillmereApp.h"
-#include "models/AppModel.h"
+#include "models/app/AppModel.h"
 #include "tests/support/Dovecot.h"
 #include "tests/support/SmtpServer.h"
 #include "tests/support/TempDir.h"

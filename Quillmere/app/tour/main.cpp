@@ -23,7 +23,7 @@
 #include <set>
 
 #include "app/QuillmereApp.h"
-#include "models/AppModel.h"
+#include "models/app/AppModel.h"
 #include "models/CommandPaletteModel.h"
 #include "models/FoldersSectionModel.h"
 #include "models/Assistant.h"
@@ -36,7 +36,7 @@
 #include "models/ThreadAssistantPanelModel.h"
 #include "desktop/Autostart.h"
 #include "agent/AgentKind.h"
-#include "models/AccentStore.h"
+#include "models/app/AccentStore.h"
 #include "models/AccountsSettingsModel.h"
 #include "engine/ConnectFailure.h"
 #include "models/MicrosoftSignIn.h"

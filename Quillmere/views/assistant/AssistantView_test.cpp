@@ -12,9 +12,9 @@
 
 #include <memory>
 
-#include "models/AppModel.h"
 #include "models/Assistant.h"
 #include "models/ScriptedGeneration.h"
+#include "models/app/AppModel.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
 #include "views/design/DesignSystem.h"

@@ -4,10 +4,10 @@
 
 #include "base/Unicode.h"
 #include "engine/UserMessage.h"
-#include "models/AppModel.h"
-#include "models/Background.h"
 #include "models/MailAI.h"
 #include "models/TextGeneration.h"
+#include "models/app/AppModel.h"
+#include "models/app/Background.h"
 #include "views/composer/AIWriterRules.h"
 #include "views/composer/ComposerView.h"
 

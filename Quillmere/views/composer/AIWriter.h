@@ -11,7 +11,7 @@
 #include <QVariantList>
 
 #include "model/UUID.h"
-#include "models/StreamBridge.h"
+#include "models/app/StreamBridge.h"
 #include "views/composer/AIHistory.h"
 
 namespace quillmere {

@@ -3,9 +3,9 @@
 // line, attachments and their chips, snippets and the follow-up reminder.
 #include <QVariantMap>
 
-#include "models/AppModel.h"
 #include "models/AttachmentTileText.h"
-#include "models/DateTexts.h"
+#include "models/app/AppModel.h"
+#include "models/app/DateTexts.h"
 #include "views/composer/ComposerAttachments.h"
 #include "views/composer/ComposerFields.h"
 #include "views/composer/ComposerView.h"

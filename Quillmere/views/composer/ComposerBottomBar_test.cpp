@@ -5,7 +5,7 @@
 #include <QTextDocument>
 
 #include "models/AppModelComposerFixture.h"
-#include "models/DateTexts.h"
+#include "models/app/DateTexts.h"
 #include "views/composer/ComposerView.h"
 #include "views/composer/SendLater.h"
 

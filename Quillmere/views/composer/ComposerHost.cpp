@@ -2,7 +2,7 @@
 
 #include <QQmlEngine>
 
-#include "models/AppModel.h"
+#include "models/app/AppModel.h"
 
 namespace quillmere {
 

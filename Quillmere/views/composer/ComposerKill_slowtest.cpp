@@ -13,8 +13,8 @@
 #include <set>
 #include <string>
 
-#include "models/AppModel.h"
 #include "models/ServerAccountTesting.h"
+#include "models/app/AppModel.h"
 #include "tests/support/Dovecot.h"
 #include "tests/support/SmtpServer.h"
 #include "tests/support/TempDir.h"

@@ -6,8 +6,8 @@
 
 #include <chrono>
 
-#include "models/AppModel.h"
 #include "models/ServerAccountTesting.h"
+#include "models/app/AppModel.h"
 #include "tests/support/Dovecot.h"
 #include "tests/support/SmtpServer.h"
 #include "tests/support/TempDir.h"

@@ -16,8 +16,8 @@
 #include <functional>
 #include <memory>
 
-#include "models/AppModel.h"
 #include "models/ScriptedGeneration.h"
+#include "models/app/AppModel.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
 #include "views/composer/ComposerHost.h"

@@ -11,8 +11,8 @@
 
 #include <QTextDocument>
 
-#include "models/AppModel.h"
 #include "models/ServerAccountTesting.h"
+#include "models/app/AppModel.h"
 #include "net/imap/ImapClient.h"
 #include "tests/support/Dovecot.h"
 #include "tests/support/SmtpServer.h"

@@ -3,7 +3,7 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
-#include "models/AppModel.h"
+#include "models/app/AppModel.h"
 #include "views/composer/ComposerHost.h"
 #include "views/composer/ComposerView.h"
 

@@ -3,8 +3,8 @@
 #include <QCoreApplication>
 #include <QVariantMap>
 
-#include "models/AppModel.h"
 #include "models/TextGeneration.h"
+#include "models/app/AppModel.h"
 #include "platform/Settings.h"
 #include "views/composer/ComposerFields.h"
 

@@ -15,8 +15,8 @@
 
 #include "editor/EditorController.h"
 #include "models/ComposerDraft.h"
-#include "models/Snippet.h"
-#include "models/TimerSource.h"
+#include "models/app/Snippet.h"
+#include "models/app/TimerSource.h"
 #include "views/composer/AIWriter.h"
 
 namespace quillmere {

@@ -2,7 +2,7 @@
 
 #include <QJSEngine>
 
-#include "models/AccentStore.h"
+#include "models/app/AccentStore.h"
 #include "views/design/DesignSystem.h"
 
 namespace quillmere {

@@ -4,8 +4,8 @@
 #include <QQmlEngine>
 
 #include "desktop/SystemMotion.h"
-#include "models/Appearance.h"
 #include "models/AvatarStore.h"
+#include "models/app/Appearance.h"
 #include "views/avatar/AvatarPictures.h"
 #include "views/design/ClosedNetwork.h"
 #include "views/design/ControlsPalette.h"

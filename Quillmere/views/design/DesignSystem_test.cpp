@@ -6,7 +6,7 @@
 #include <QQmlEngine>
 
 #include "desktop/SystemMotion.h"
-#include "models/Appearance.h"
+#include "models/app/Appearance.h"
 #include "platform/Settings.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/FakeColorScheme.h"

@@ -1,6 +1,6 @@
 #include "views/design/Theme.h"
 
-#include "models/AccentChoice.h"
+#include "models/app/AccentChoice.h"
 #include "views/design/DesignSystem.h"
 
 namespace quillmere {

@@ -5,8 +5,8 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
-#include "models/AccentStore.h"
-#include "models/ThemePalette.h"
+#include "models/app/AccentStore.h"
+#include "models/app/ThemePalette.h"
 
 class QQmlEngine;
 class QJSEngine;

@@ -5,7 +5,7 @@
 #include <QFontInfo>
 #include <QMetaProperty>
 
-#include "models/AccentChoice.h"
+#include "models/app/AccentChoice.h"
 #include "tests/support/TempDir.h"
 #include "views/design/Typography.h"
 

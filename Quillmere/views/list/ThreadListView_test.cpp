@@ -11,7 +11,7 @@
 
 #include <memory>
 
-#include "models/AppModel.h"
+#include "models/app/AppModel.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
 #include "views/design/DesignSystem.h"

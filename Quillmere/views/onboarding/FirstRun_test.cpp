@@ -14,8 +14,8 @@
 
 #include <memory>
 
-#include "models/AppModel.h"
 #include "models/SetupFlow.h"
+#include "models/app/AppModel.h"
 #include "net/HostLookup.h"
 #include "platform/Keychain.h"
 #include "platform/TLSTrust.h"

@@ -14,8 +14,8 @@
 
 #include <memory>
 
-#include "models/AppModel.h"
 #include "models/CommandPaletteModel.h"
+#include "models/app/AppModel.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
 #include "views/design/DesignSystem.h"

@@ -11,8 +11,8 @@
 
 #include <memory>
 
-#include "models/AppModel.h"
 #include "models/TodayModel.h"
+#include "models/app/AppModel.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
 #include "views/design/DesignSystem.h"

@@ -7,8 +7,8 @@
 #include <QQuickWindow>
 #include <QtQml/qqmlregistration.h>
 
-#include "models/AppModel.h"
 #include "models/TriageTarget.h"
+#include "models/app/AppModel.h"
 
 namespace quillmere {
 

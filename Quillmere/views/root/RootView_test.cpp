@@ -13,7 +13,7 @@
 #include <functional>
 #include <memory>
 
-#include "models/AppModel.h"
+#include "models/app/AppModel.h"
 #include "store/IncomingHeader.h"
 #include "store/Store.h"
 #include "tests/support/TempDir.h"

@@ -3,8 +3,8 @@
 // the application model as the type of their `app` property.
 #include <QtQml/qqmlregistration.h>
 
-#include "models/AppModel.h"
-#include "models/AttachmentPreview.h"
+#include "models/app/AppModel.h"
+#include "models/app/AttachmentPreview.h"
 #include "models/BulkPanelModel.h"
 #include "models/MessageViewModel.h"
 #include "models/ConnectingStepModel.h"
@@ -14,7 +14,7 @@
 #include "models/FolderSheetModel.h"
 #include "models/FoldersSectionModel.h"
 #include "models/OutboxCardsModel.h"
-#include "models/RootModel.h"
+#include "models/app/RootModel.h"
 #include "models/SetupFlow.h"
 #include "models/SidebarModel.h"
 #include "models/SubscriptionsModel.h"

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "models/AppModel.h"
+#include "models/app/AppModel.h"
 
 namespace quillmere {
 

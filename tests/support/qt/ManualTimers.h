@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "model/Date.h"
-#include "models/TimerSource.h"
+#include "models/app/TimerSource.h"
 
 namespace quillmere::testing {
 

@@ -30,8 +30,8 @@
 #include <QGuiApplication>
 #include <QTimer>
 
-#include "models/AppModel.h"
 #include "models/ServerAccountTesting.h"
+#include "models/app/AppModel.h"
 #include "platform/TLSTrust.h"
 #include "tests/support/qt/QtWait.h"
 #include "views/composer/ComposerHost.h"

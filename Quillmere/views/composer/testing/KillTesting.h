@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "model/JSON.h"
-#include "models/AppModel.h"
+#include "models/app/AppModel.h"
 #include "net/imap/ImapClient.h"
 #include "store/Store.h"
 #include "tests/support/ChildProcess.h"

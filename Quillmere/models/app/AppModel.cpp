@@ -1,0 +1,363 @@
+#include "models/app/AppModel.h"
+
+#include <algorithm>
+
+#include "engine/ConnectFailure.h"
+#include "model/JSON.h"
+#include "models/Assistant.h"
+#include "models/SetupFlow.h"
+#include "models/TextGeneration.h"
+#include "models/app/Appearance.h"
+#include "models/app/Assign.h"
+#include "models/app/Background.h"
+#include "models/app/MailNotifications.h"
+#include "models/app/Preferences.h"
+#include "models/app/SpotlightIndexer.h"
+#include "platform/Log.h"
+#include "platform/Paths.h"
+#include "store/DemoData.h"
+#include "store/Store.h"
+
+namespace quillmere {
+
+namespace {
+
+const Log& log() {
+  static const Log log("org.quillmere.Quillmere", "app");
+  return log;
+}
+
+constexpr const char* kDatabaseFileName = "mail.sqlite";
+constexpr const char* kCannotOpenDatabase = "Quillmere could not open its mail database.";
+
+// "folderColors": a dictionary whose values are all strings, else empty.
+std::map<std::string, std::string> storedFolderColors(const JSON& stored) {
+  std::map<std::string, std::string> colors;
+  if (!stored.is_object()) return colors;
+  for (const auto& [key, value] : stored.items()) {
+    if (!value.is_string()) return {};
+    colors[key] = value.get<std::string>();
+  }
+  return colors;
+}
+
+}  // namespace
+
+AppModel::AppModel(Options options, QObject* parent)
+    : QObject(parent),
+      clock_(std::move(options.clock)),
+      calendarSource_(std::move(options.calendar)),
+      engineTiming_(std::move(options.engineTiming)),
+      timers_(options.timers ? std::move(options.timers) : TimerSource::qt()),
+      desktop_(options.desktop ? std::move(options.desktop) : Desktop::none()),
+      settings_(Paths::settingsFile()),
+      launchedAt_(clock_()),
+      assistant_(new Assistant(this)) {
+  assistant_->setClock(clock_);
+  assistant_->setCalendar(calendarSource_);
+  textGeneration_ = options.textGeneration ? std::move(options.textGeneration) : std::make_shared<MailAIGeneration>();
+  assistant_->setTextGeneration(textGeneration_);
+  notifications_ = std::make_shared<MailNotifications>(std::move(options.notifications));
+  notifications_->setModel(this);
+  notifications_->setUp();
+  nudged_ = std::move(options.nudged);
+  spotlightIndexer_ = new SpotlightIndexer(std::move(options.searchIndex), clock_, this);
+  calendarStore_ = options.calendarStore ? std::move(options.calendarStore) : CalendarStore::none();
+  serverLookups_ = std::move(options.serverLookups);
+  readSettings();
+  connectDerivedSignals();
+
+  // One-time default for remote images: a first start turns them on, but a
+  // value stored by the user is never overwritten.
+  if (!Preferences::storedBoolean(settings_, "imagesDefaultMigrated").value_or(false)) {
+    if (!Preferences::storedBoolean(settings_, "loadRemoteImages")) {
+      writeSetting("loadRemoteImages", true);
+      loadRemoteImages_ = true;
+    }
+    writeSetting("imagesDefaultMigrated", true);
+  }
+
+  directory_ = options.directory.value_or(Paths::applicationSupport());
+  if (!options.demo) openStore();
+  if (!store_) {
+    try {
+      store_ = std::make_shared<Store>(std::nullopt);
+    } catch (const std::exception& error) {
+      // No further fallback: without even SQLite in memory nothing can work.
+      log().error("Quillmere: couldn't create the in-memory database: %s", error.what());
+      throw;
+    }
+  }
+  if (options.demo) startDemo();
+}
+
+AppModel::~AppModel() = default;
+
+void AppModel::connectDerivedSignals() {
+  for (auto input : {&AppModel::searchTextChanged, &AppModel::folderChanged, &AppModel::accountFilterChanged,
+                     &AppModel::accountsChanged, &AppModel::mailboxChanged})
+    connect(this, input, this, &AppModel::listTitleChanged);
+  for (auto input : {&AppModel::isDemoChanged, &AppModel::statusesChanged})
+    connect(this, input, this, &AppModel::statusLineChanged);
+  for (auto input : {&AppModel::unreadOnlyChanged, &AppModel::starredOnlyChanged, &AppModel::attachmentsOnlyChanged})
+    connect(this, input, this, &AppModel::hasFiltersChanged);
+}
+
+void AppModel::readSettings() {
+  folderColors_ = storedFolderColors(settings_.value("folderColors"));
+  inboxSplit_ = fromRawValue<InboxSplit>(settings_.string("inboxSplit", "")).value_or(InboxSplit::people);
+  undoSendDelay_ = settings_.number("undoSendDelay", kDefaultUndoSendDelay);
+  loadRemoteImages_ = Preferences::storedBoolean(settings_, "loadRemoteImages").value_or(true);
+  snippets_ = Snippet::loadAll(settings_);
+  auto senders = settings_.stringList("unsubscribedSenders").value_or(std::vector<std::string>{});
+  unsubscribedSenders_ = std::set<std::string>(senders.begin(), senders.end());
+}
+
+bool AppModel::openPersistentStore() {
+  databaseTried_ = true;
+  try {
+    persistentStore_ = std::make_shared<Store>(directory_ / kDatabaseFileName);
+  } catch (const std::exception& error) {
+    log().error("Quillmere: couldn't open the mail database: %s", error.what());
+    return false;
+  }
+  assistant_->loadHistory(directory_ / AssistantHistory::kFileName);
+  return true;
+}
+
+void AppModel::openStore() {
+  if (!openPersistentStore()) return;
+  auto opened = persistentStore_;
+  setStore(opened);
+
+  std::vector<Account> stored;
+  try {
+    stored = opened->accounts();
+  } catch (const std::exception&) {
+  }
+  if (stored.empty()) return;
+  startEngine(opened);
+  try {
+    rules_ = opened->rules();
+  } catch (const std::exception&) {
+    rules_.clear();
+  }
+  setPhase(Phase::main);
+  reload(/*keepingLimit=*/false);
+}
+
+void AppModel::startDemo() {
+  std::shared_ptr<Store> demo;
+  try {
+    demo = std::make_shared<Store>(std::nullopt);
+  } catch (const std::exception&) {
+    return;
+  }
+  try {
+    DemoData::seed(*demo, kDemoMessageCount, clock_());
+  } catch (const std::exception&) {
+    // Whatever was seeded is shown.
+  }
+  if (engine_) {
+    engine_.reset();
+    Q_EMIT engineChanged();
+  }
+  statusTask_.cancel();
+  setStatuses({});
+  setStore(demo);
+  setIsDemo(true);
+  setPhase(Phase::main);
+  resetToInbox();
+}
+
+void AppModel::startEngine(const std::shared_ptr<Store>& store) {
+  auto engine = std::make_shared<MailEngine>(store, MailEngine::OutgoingFactory{}, engineTiming_);
+  engine_ = engine;
+  Q_EMIT engineChanged();
+  engine->start();
+  // The bridge holds the stream, which ends with the engine; the model keeps
+  // the engine alive.
+  statusTask_.follow(this, engine->statusUpdates(),
+                     [this](MailEngine::StatusMap statuses) { setStatuses(std::move(statuses)); });
+}
+
+void AppModel::addAccount(const Account& account, const std::string& password) {
+  if (isDemo_ || !engine_) {
+    // A model made in demo mode has not tried the file yet; one that failed
+    // to open it at start keeps failing.
+    if (!persistentStore_ && (databaseTried_ || !openPersistentStore()))
+      throw ConnectFailure::other(kCannotOpenDatabase);
+    setStore(persistentStore_);
+    setIsDemo(false);
+    startEngine(persistentStore_);
+  }
+  Account added = account;
+  added.colorIndex = nextColorIndex();
+  engine_->add(added, password);
+  rereadAccounts();
+  resetToInbox();
+}
+
+void AppModel::removeAccount(const std::string& accountID, std::function<void()> done) {
+  spotlightIndexer_->removeItems(accountID);
+  auto finish = [this, accountID, done = std::move(done)] {
+    if (accountFilter_ == accountID) setAccountFilter(std::nullopt);
+    if (done) done();
+  };
+  if (!engine_) {
+    finish();
+    return;
+  }
+  Background::run(
+      this,
+      [engine = engine_, accountID] {
+        try {
+          engine->remove(accountID);
+        } catch (const std::exception& error) {
+          log().error("Quillmere: couldn't remove account: %s", error.what());
+        }
+      },
+      std::move(finish));
+}
+
+void AppModel::saveAccount(const Account& account) {
+  try {
+    if (engine_) {
+      engine_->updateIdentity(account);
+    } else {
+      store_->saveAccount(account);
+    }
+  } catch (const std::exception& error) {
+    log().error("Quillmere: couldn't save account: %s", error.what());
+    return;
+  }
+  rereadAccounts();
+}
+
+void AppModel::startAddingAccount() {
+  if (phase_ != Phase::main) return;
+  if (assign(isAddingAccount_, true)) Q_EMIT isAddingAccountChanged();
+}
+
+QObject* AppModel::newSetupFlow(bool forSheet, QObject* parent) {
+  auto environment = SetupFlow::Environment::standard();
+  environment.discover = [lookups = serverLookups_](std::string_view email, std::stop_token stop) {
+    return ServerDiscovery::discover(email, lookups, std::move(stop));
+  };
+  return new SetupFlow(forSheet ? SetupFlow::Step::address : SetupFlow::Step::welcome, std::move(environment), parent);
+}
+
+void AppModel::finishAddingAccount() {
+  if (assign(isAddingAccount_, false)) Q_EMIT isAddingAccountChanged();
+  setPhase(Phase::main);
+}
+
+int AppModel::nextColorIndex() const {
+  std::set<int> used;
+  try {
+    for (const auto& account : store_->accounts()) used.insert(account.colorIndex);
+  } catch (const std::exception&) {
+  }
+  for (int index = 0; index < kAccountColors; ++index)
+    if (!used.count(index)) return index;
+  return static_cast<int>(used.size()) % kAccountColors;
+}
+
+std::optional<Account> AppModel::account(const std::string& id) const {
+  auto found = std::find_if(accounts_.begin(), accounts_.end(), [&](const Account& a) { return a.id == id; });
+  if (found == accounts_.end()) return std::nullopt;
+  return *found;
+}
+
+std::string AppModel::userFirstName() const {
+  if (accounts_.empty()) return "";
+  const std::string& name = accounts_.front().displayName;
+  size_t start = name.find_first_not_of(' ');
+  if (start == std::string::npos) return "";
+  return name.substr(start, name.find(' ', start) - start);
+}
+
+// ---- Settings ----
+
+void AppModel::writeSetting(const char* key, const nlohmann::json& value) {
+  try {
+    settings_.set(key, value);
+  } catch (const std::exception& error) {
+    log().error("Quillmere: couldn't save the setting %s: %s", key, error.what());
+  }
+}
+
+void AppModel::setFolderColors(std::map<std::string, std::string> colors) {
+  bool changed = assign(folderColors_, std::move(colors));
+  writeSetting("folderColors", JSON(folderColors_));
+  if (changed) Q_EMIT folderColorsChanged();
+}
+
+void AppModel::setUndoSendDelay(double seconds) {
+  bool changed = assign(undoSendDelay_, seconds);
+  writeSetting("undoSendDelay", undoSendDelay_);
+  if (changed) Q_EMIT undoSendDelayChanged();
+}
+
+void AppModel::setLoadRemoteImages(bool load) {
+  bool changed = assign(loadRemoteImages_, load);
+  writeSetting("loadRemoteImages", loadRemoteImages_);
+  if (changed) Q_EMIT loadRemoteImagesChanged();
+}
+
+void AppModel::setSnippets(std::vector<Snippet> snippets) {
+  bool changed = assign(snippets_, std::move(snippets));
+  try {
+    Snippet::saveAll(settings_, snippets_);
+  } catch (const std::exception& error) {
+    log().error("Quillmere: couldn't save the snippets: %s", error.what());
+  }
+  if (changed) Q_EMIT snippetsChanged();
+}
+
+void AppModel::toggleDarkMode() {
+  bool dark = Appearance::shared()->isDark();
+  writeSetting("appearance", std::string(Preferences::rawValue(dark ? Preferences::Appearance::light
+                                                                    : Preferences::Appearance::dark)));
+  Preferences::applyAppearance(Preferences::appearance());
+}
+
+void AppModel::reloadFollowUps() {
+  std::vector<FollowUp> read;
+  try {
+    read = store_->followUps();
+  } catch (const std::exception&) {
+  }
+  if (assign(followUps_, std::move(read))) Q_EMIT followUpsChanged();
+}
+
+// ---- Private setters ----
+
+void AppModel::setPhase(Phase phase) {
+  if (assign(phase_, phase)) Q_EMIT phaseChanged();
+}
+
+void AppModel::setIsDemo(bool demo) {
+  if (assign(isDemo_, demo)) Q_EMIT isDemoChanged();
+}
+
+void AppModel::setStore(std::shared_ptr<Store> store) {
+  if (assign(store_, std::move(store))) Q_EMIT storeChanged();
+}
+
+void AppModel::setStatuses(MailEngine::StatusMap statuses) {
+  if (assign(statuses_, std::move(statuses))) Q_EMIT statusesChanged();
+}
+
+void AppModel::setAccounts(std::vector<Account> accounts) {
+  if (assign(accounts_, std::move(accounts))) Q_EMIT accountsChanged();
+}
+
+void AppModel::rereadAccounts() {
+  try {
+    setAccounts(store_->accounts());
+  } catch (const std::exception&) {
+  }
+}
+
+}  // namespace quillmere

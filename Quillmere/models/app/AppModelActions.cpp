@@ -1,0 +1,414 @@
+// Commands on conversations: the rows a command touches, moves with their
+// Undo toasts, stars and read state, snoozing, the commands notifications
+// run by ids, and the selection and navigation these commands share.
+#include <algorithm>
+
+#include <QPointer>
+
+#include "models/app/AppModel.h"
+#include "models/app/DateTexts.h"
+#include "store/Store.h"
+
+namespace quillmere {
+
+namespace {
+
+constexpr auto kRevealTimeout = std::chrono::seconds(5);
+
+std::vector<std::string> idsOf(const std::vector<ThreadSummary>& threads) {
+  std::vector<std::string> ids;
+  ids.reserve(threads.size());
+  for (const auto& thread : threads) ids.push_back(thread.id());
+  return ids;
+}
+
+std::optional<std::int64_t> newest(const std::vector<std::int64_t>& rows) {
+  if (rows.empty()) return std::nullopt;
+  return *std::max_element(rows.begin(), rows.end());
+}
+
+void append(std::vector<std::int64_t>& to, const std::vector<std::int64_t>& rows) {
+  to.insert(to.end(), rows.begin(), rows.end());
+}
+
+}  // namespace
+
+// ---- Rows and selection ----
+
+std::vector<std::int64_t> AppModel::rowsOf(const std::string& accountID, const std::string& threadKey,
+                                           std::optional<FolderRole> role) const {
+  try {
+    return store_->messageRowIDs(accountID, threadKey, role);
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+std::vector<std::int64_t> AppModel::rowsOf(const ThreadSummary& thread, std::optional<FolderRole> role) const {
+  return rowsOf(thread.accountID, thread.threadKey, role);
+}
+
+std::vector<std::int64_t> AppModel::messageRowIDs(const ThreadSummary& thread) const {
+  if (folder_) {
+    try {
+      auto rows = store_->messageRowIDs(thread.accountID, thread.threadKey, folder_->id);
+      if (!rows.empty()) return rows;
+    } catch (const std::exception&) {
+      // Counts as no rows: the mailbox's role is next.
+    }
+  }
+  auto rows = rowsOf(thread, actionRole(mailbox_));
+  if (!rows.empty()) return rows;
+  return rowsOf(thread, std::nullopt);
+}
+
+void AppModel::selectNeighbour(const std::string& threadID) {
+  if (selectedThreadID_ != threadID) return;
+  auto found = std::find_if(threads_.begin(), threads_.end(),
+                            [&](const ThreadSummary& thread) { return thread.id() == threadID; });
+  if (found == threads_.end()) return;
+  if (found + 1 != threads_.end()) {
+    setSelectedThreadID((found + 1)->id());
+  } else if (found != threads_.begin()) {
+    setSelectedThreadID((found - 1)->id());
+  } else {
+    setSelectedThreadID(std::nullopt);
+  }
+}
+
+void AppModel::moveSelection(int offset) {
+  if (threads_.empty()) return;
+  auto found = selectedThreadID_ ? std::find_if(threads_.begin(), threads_.end(),
+                                                [&](const ThreadSummary& t) { return t.id() == *selectedThreadID_; })
+                                 : threads_.end();
+  if (found == threads_.end()) {
+    setSelectedThreadID(threads_.front().id());
+    return;
+  }
+  long long count = static_cast<long long>(threads_.size());
+  long long position = std::clamp<long long>((found - threads_.begin()) + static_cast<long long>(offset), 0, count - 1);
+  setSelectedThreadID(threads_[static_cast<size_t>(position)].id());
+}
+
+std::vector<ThreadSummary> AppModel::selectedThreads() const {
+  std::vector<ThreadSummary> selected;
+  for (const auto& thread : threads_)
+    if (selectedIDs_.count(thread.id())) selected.push_back(thread);
+  return selected;
+}
+
+// ---- Moves ----
+
+void AppModel::nudge(const std::optional<std::string>& accountID) {
+  if (nudged_) nudged_(accountID);
+  if (engine_) engine_->nudge(accountID, false);
+}
+
+void AppModel::offerUndo(UndoRecord record, const std::string& accountID, const std::string& message,
+                         const std::string& symbol, Tone tone) {
+  Toast toast;
+  toast.message = message;
+  toast.symbol = symbol;
+  toast.tone = tone;
+  toast.actionTitle = "Undo";
+  QPointer<AppModel> self(this);
+  offerToast(std::move(toast), [self, record = std::move(record), accountID] {
+    if (self) self->undoMoves(record, accountID);
+  });
+}
+
+void AppModel::move(const ThreadSummary& thread, FolderRole role, const std::string& message,
+                    const std::string& symbol, Tone tone) {
+  auto rows = messageRowIDs(thread);
+  selectNeighbour(thread.id());
+  UndoRecord record;
+  try {
+    record = store_->move(rows, role);
+  } catch (const std::exception&) {
+    return;
+  }
+  if (record.empty()) return;  // already there
+  nudge(thread.accountID);
+  offerUndo(std::move(record), thread.accountID, message, symbol, tone);
+}
+
+void AppModel::move(const ThreadSummary& thread, const FolderRecord& folder) {
+  auto rows = messageRowIDs(thread);
+  selectNeighbour(thread.id());
+  UndoRecord record;
+  try {
+    record = store_->move(rows, folder.id);
+  } catch (const std::exception&) {
+    return;
+  }
+  if (record.empty()) return;
+  if (engine_) engine_->openFolder(folder);
+  nudge(thread.accountID);
+  offerUndo(std::move(record), thread.accountID, "Moved to " + folder.name(), "folder.fill", Tone::accent);
+}
+
+void AppModel::moveSelected(const FolderRecord& folder) {
+  UndoRecord record;
+  size_t moved = 0;
+  for (const auto& thread : selectedThreads()) {
+    if (thread.accountID != folder.accountID) continue;
+    ++moved;
+    try {
+      auto part = store_->move(messageRowIDs(thread), folder.id);
+      record.insert(record.end(), part.begin(), part.end());
+    } catch (const std::exception&) {
+      // This conversation stays; the others still move.
+    }
+  }
+  completeAction(std::move(record), "Moved " + std::to_string(moved) + " to " + folder.name(), "folder.fill");
+  if (engine_) engine_->openFolder(folder);
+}
+
+void AppModel::moveSelected(FolderRole role, const std::string& messagePrefix, const std::string& symbol) {
+  UndoRecord record;
+  size_t moved = 0;
+  for (const auto& thread : selectedThreads()) {
+    try {
+      auto rows = store_->move(messageRowIDs(thread), role);
+      if (!rows.empty()) ++moved;
+      record.insert(record.end(), rows.begin(), rows.end());
+    } catch (const std::exception&) {
+      // Skipped: the toast counts only what moved.
+    }
+  }
+  completeAction(std::move(record), messagePrefix + std::to_string(moved) + (moved == 1 ? " conversation" : " conversations"),
+                 symbol);
+}
+
+std::string AppModel::archivedMessage(size_t conversations) {
+  return conversations == 1 ? "Archived" : "Archived " + std::to_string(conversations) + " conversations";
+}
+
+void AppModel::archiveAll(const std::vector<ThreadSummary>& threads) {
+  UndoRecord record;
+  for (const auto& thread : threads) {
+    try {
+      auto part = store_->move(rowsOf(thread, FolderRole::inbox), FolderRole::archive);
+      record.insert(record.end(), part.begin(), part.end());
+    } catch (const std::exception&) {
+    }
+  }
+  completeAction(std::move(record), archivedMessage(threads.size()), "archivebox.fill");
+}
+
+void AppModel::archiveRead() {
+  std::set<std::string> read;
+  for (const auto& thread : threads_)
+    if (!thread.isUnread) read.insert(thread.id());
+  setSelectedIDs(read);
+  if (read.empty()) {
+    showToast("There's nothing you've read to archive here.", "archivebox", Tone::neutral);
+    return;
+  }
+  auto selected = selectedThreads();
+  UndoRecord record;
+  for (const auto& thread : selected) {
+    try {
+      auto part = store_->move(messageRowIDs(thread), FolderRole::archive);
+      record.insert(record.end(), part.begin(), part.end());
+    } catch (const std::exception&) {
+    }
+  }
+  completeAction(std::move(record), archivedMessage(selected.size()), "archivebox.fill");
+}
+
+// ---- Stars and read state ----
+
+void AppModel::writeFlag(const ThreadSummary& thread, bool allRows, bool value, FlagWrite write) {
+  try {
+    if (allRows) {
+      ((*store_).*write)(value, rowsOf(thread, std::nullopt));
+    } else if (auto row = newest(messageRowIDs(thread))) {
+      ((*store_).*write)(value, {*row});
+    }
+  } catch (const std::exception&) {
+    // No toast here: the next snapshot shows the true state.
+  }
+  nudge(thread.accountID);
+}
+
+void AppModel::toggleStar(const ThreadSummary& thread) {
+  // Unstarring clears every row; starring flags the newest shown one.
+  writeFlag(thread, thread.isStarred, !thread.isStarred, &Store::setFlagged);
+}
+
+void AppModel::toggleRead(const ThreadSummary& thread) {
+  // Reading marks every row; unreading only the newest shown one.
+  writeFlag(thread, thread.isUnread, thread.isUnread, &Store::setSeen);
+}
+
+void AppModel::markSelected(bool read) {
+  std::vector<std::int64_t> rows;
+  for (const auto& thread : selectedThreads()) append(rows, rowsOf(thread, std::nullopt));
+  try {
+    store_->setSeen(read, rows);
+  } catch (const std::exception&) {
+  }
+  nudge(std::nullopt);
+}
+
+void AppModel::toggleStarSelected() {
+  auto selected = selectedThreads();
+  bool allStarred = std::all_of(selected.begin(), selected.end(), [](const ThreadSummary& t) { return t.isStarred; });
+  std::vector<std::int64_t> rows;
+  for (const auto& thread : selected) {
+    if (allStarred) {
+      append(rows, rowsOf(thread, std::nullopt));
+    } else if (auto row = newest(messageRowIDs(thread))) {
+      rows.push_back(*row);
+    }
+  }
+  try {
+    store_->setFlagged(!allStarred, rows);
+  } catch (const std::exception&) {
+  }
+  nudge(std::nullopt);
+}
+
+void AppModel::showFailure(const std::string& message) {
+  showToast(message, "exclamationmark.triangle.fill", Tone::danger);
+}
+
+void AppModel::markAllRead() {
+  std::vector<std::int64_t> rows;
+  for (const auto& thread : threads_)
+    if (thread.isUnread) append(rows, rowsOf(thread, std::nullopt));
+  if (rows.empty()) {
+    showToast("Everything here is already read.", "envelope.open.fill", Tone::neutral);
+    return;
+  }
+  try {
+    store_->setSeen(true, rows);
+  } catch (const std::exception&) {
+    // Telling the user beats an Undo for a change that never happened.
+    showFailure("Couldn't mark these conversations as read.");
+    return;
+  }
+  nudge(std::nullopt);
+  Toast toast;
+  toast.message = "Marked all as read";
+  toast.symbol = "envelope.open.fill";
+  toast.tone = Tone::accent;
+  toast.actionTitle = "Undo";
+  QPointer<AppModel> self(this);
+  offerToast(std::move(toast), [self, rows = std::move(rows)] {
+    if (!self) return;
+    try {
+      self->store_->setSeen(false, rows);
+    } catch (const std::exception&) {
+      self->showFailure("Couldn't mark these conversations as unread.");
+      return;
+    }
+    self->nudge(std::nullopt);
+  });
+}
+
+// ---- Snoozing ----
+
+void AppModel::snooze(const ThreadSummary& thread, SnoozeOption option) {
+  auto rows = messageRowIDs(thread);
+  selectNeighbour(thread.id());
+  Calendar calendar = this->calendar();
+  Date wake = wakeDate(option, now(), calendar);
+  try {
+    store_->snooze(rows, wake);
+  } catch (const std::exception&) {
+    showFailure("Couldn't snooze this conversation.");
+    return;
+  }
+  scheduleSnoozeWake();
+  Toast toast;
+  toast.message = "Snoozed until " + formatDateTime(wakeDate(option, now(), calendar), calendar);
+  toast.symbol = "clock.fill";
+  toast.tone = Tone::accent;
+  toast.actionTitle = "Undo";
+  QPointer<AppModel> self(this);
+  offerToast(std::move(toast), [self, rows = std::move(rows)] {
+    if (!self) return;
+    try {
+      self->store_->snooze(rows, std::nullopt);
+    } catch (const std::exception&) {
+      self->showFailure("Couldn't bring this conversation back.");
+    }
+  });
+}
+
+// ---- Commands of notifications ----
+
+void AppModel::archive(const std::string& accountID, const std::string& threadKey) {
+  try {
+    store_->move(rowsOf(accountID, threadKey, FolderRole::inbox), FolderRole::archive);
+  } catch (const std::exception&) {
+  }
+  nudge(accountID);
+}
+
+void AppModel::markRead(const std::string& accountID, const std::string& threadKey) {
+  markRead(rowsOf(accountID, threadKey, std::nullopt), accountID);
+}
+
+// ---- Navigation ----
+
+void AppModel::open(const ThreadSummary& thread) {
+  setSearchText("");
+  setFolder(std::nullopt);
+  setAccountFilter(std::nullopt);
+  if (mailbox_ != Mailbox::inbox) setMailbox(Mailbox::inbox);
+  setShowsAssistant(false);
+  setFocusedThread(thread);
+  if (selectedThreadID_ == thread.id()) {
+    openSelectedThread();
+  } else {
+    setSelectedThreadID(thread.id());
+  }
+}
+
+void AppModel::reveal(const std::string& accountID, const std::string& threadKey) {
+  if (phase_ == Phase::onboarding) {
+    if (accounts_.empty()) return;
+    finishAddingAccount();
+  }
+  setIsTriaging(false);
+  setShowsAssistant(false);
+  setShowsSubscriptions(false);
+  setSearchText("");
+  setFolder(std::nullopt);
+  setMailbox(Mailbox::inbox);
+  setInboxSplit(InboxSplit::all);
+  setAccountFilter(std::nullopt);
+
+  std::string id = accountID + "|" + threadKey;
+  QPointer<AppModel> self(this);
+  waitUntil(
+      kRevealTimeout,
+      [self, id] {
+        return self && std::any_of(self->threads_.begin(), self->threads_.end(),
+                                   [&](const ThreadSummary& thread) { return thread.id() == id; });
+      },
+      [self, id](bool) {
+        if (!self) return;
+        if (self->selectedThreadID_ == id) {
+          self->openSelectedThread();
+        } else {
+          self->setSelectedThreadID(id);
+        }
+      });
+}
+
+void AppModel::showFolder(const FolderRecord& folder) {
+  setSearchText("");
+  setFolder(folder);
+  if (engine_) engine_->openFolder(folder);
+}
+
+void AppModel::selectAll() {
+  auto ids = idsOf(threads_);
+  setSelectedIDs(std::set<std::string>(ids.begin(), ids.end()));
+}
+
+}  // namespace quillmere

@@ -1,0 +1,346 @@
+// Commands on conversations over a seeded store: the rows chosen, toasts,
+// Undo, the neighbour selected afterwards, flags, snoozing and reveal.
+#include <gtest/gtest.h>
+
+#include "models/AppModelFixture.h"
+#include "models/app/DateTexts.h"
+#include "store/Store.h"
+
+namespace quillmere {
+namespace {
+
+using testing::AppModelFixture;
+using testing::TestMessage;
+using testing::waitUntil;
+
+class ActionsTest : public AppModelFixture {
+ protected:
+  void SetUp() override {
+    AppModelFixture::SetUp();
+    junk = testing::addTestFolder(store(), "acct", "Junk", FolderRole::junk);
+    for (const auto& folder : store().saveFolders("acct", {{"Work", FolderRole::other}}))
+      if (folder.path == "Work") work = folder;
+    // List order: a (newest), b, c.
+    a1 = message(inbox, "a", {.date = kNow - 600});
+    a2 = message(inbox, "a", {.date = kNow - 60});
+    b1 = message(inbox, "b", {.date = kNow - 120, .seen = true});
+    c1 = message(inbox, "c", {.date = kNow - 180});
+    ASSERT_TRUE(reloadAndWait(3));
+  }
+
+  bool flag(std::int64_t row, const char* column) { return testing::messageColumn(store(), row, column) == "1"; }
+  ThreadSummary thread(const std::string& key) {
+    for (const auto& t : model->threads())
+      if (t.threadKey == key) return t;
+    ADD_FAILURE() << "no conversation " << key;
+    return {};
+  }
+  std::string shown() { return model->toast() ? model->toast()->message : ""; }
+  bool listShows(std::vector<std::string> keys) {
+    return waitUntil([&] {
+      std::vector<std::string> now;
+      for (const auto& t : model->threads()) now.push_back(t.threadKey);
+      return now == keys;
+    });
+  }
+  // Every later UPDATE of a message row fails; reads still work.
+  void refuseWrites() {
+    store().writer().write([](sql::Connection& c) {
+      c.run("CREATE TRIGGER refuse BEFORE UPDATE ON message BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    });
+  }
+
+  std::int64_t junk = 0;
+  FolderRecord work;
+  std::int64_t a1 = 0, a2 = 0, b1 = 0, c1 = 0;
+};
+
+TEST_F(ActionsTest, MovesToARoleShowTheCallersToastAndUndoPutsRowsBack) {
+  struct Case {
+    FolderRole role;
+    const char* message;
+    const char* symbol;
+    Tone tone;
+  };
+  const Case cases[] = {
+      {FolderRole::archive, "Archived", "archivebox.fill", Tone::success},
+      {FolderRole::trash, "Moved to Trash", "trash.fill", Tone::danger},
+      {FolderRole::junk, "Marked as junk", "xmark.bin.fill", Tone::neutral},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    std::int64_t target = c.role == FolderRole::archive ? archive : c.role == FolderRole::trash ? trash : junk;
+    model->move(thread("a"), c.role, c.message, c.symbol, c.tone);
+    EXPECT_EQ(folderOf(a1), target);
+    EXPECT_EQ(folderOf(a2), target);
+    EXPECT_EQ(folderOf(b1), inbox);
+    ASSERT_TRUE(model->toast());
+    EXPECT_EQ(model->toast()->message, c.message);
+    EXPECT_EQ(model->toast()->symbol, c.symbol);
+    EXPECT_EQ(model->toast()->tone, c.tone);
+    EXPECT_EQ(model->toast()->actionTitle, "Undo");
+    EXPECT_EQ(model->toast()->duration, 6);
+    ASSERT_TRUE(listShows({"b", "c"}));
+    model->runToastAction();
+    EXPECT_EQ(folderOf(a1), inbox);
+    EXPECT_EQ(folderOf(a2), inbox);
+    ASSERT_TRUE(listShows({"a", "b", "c"}));
+  }
+
+  // Already in the inbox: the selection moves on, nothing else happens.
+  model->setSelectedThreadID("acct|a");
+  model->move(thread("a"), FolderRole::inbox, "Moved to Inbox", "tray.fill", Tone::accent);
+  EXPECT_EQ(model->selectedThreadID(), "acct|b");
+  EXPECT_EQ(model->toast(), std::nullopt);
+  EXPECT_EQ(folderOf(a1), inbox);
+}
+
+TEST_F(ActionsTest, TheNeighbourIsTheNextThenThePreviousThenNone) {
+  model->setSelectedThreadID("acct|b");
+  model->move(thread("b"), FolderRole::archive, "Archived", "archivebox.fill", Tone::success);
+  EXPECT_EQ(model->selectedThreadID(), "acct|c");
+  ASSERT_TRUE(listShows({"a", "c"}));
+  model->move(thread("c"), FolderRole::archive, "Archived", "archivebox.fill", Tone::success);
+  EXPECT_EQ(model->selectedThreadID(), "acct|a");
+  ASSERT_TRUE(listShows({"a"}));
+  model->move(thread("a"), FolderRole::archive, "Archived", "archivebox.fill", Tone::success);
+  EXPECT_EQ(model->selectedThreadID(), std::nullopt);
+
+  // A conversation that is not the selected one leaves the selection alone.
+  ASSERT_TRUE(listShows({}));
+  model->runToastAction();
+  ASSERT_TRUE(listShows({"a"}));
+  model->setSelectedThreadID("acct|a");
+  model->selectNeighbour("acct|b");
+  EXPECT_EQ(model->selectedThreadID(), "acct|a");
+}
+
+TEST_F(ActionsTest, MoveSelectionStopsAtTheEnds) {
+  struct Case {
+    std::optional<std::string> from;
+    int offset;
+    const char* to;
+  };
+  const Case cases[] = {
+      {std::nullopt, 5, "acct|a"},   {std::nullopt, -1, "acct|a"}, {"acct|gone", 1, "acct|a"},
+      {"acct|a", 1, "acct|b"},       {"acct|c", 1, "acct|c"},      {"acct|a", -1, "acct|a"},
+      {"acct|c", -10, "acct|a"},     {"acct|b", 0, "acct|b"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.from.value_or("none")) + " " + std::to_string(c.offset));
+    model->setSelectedThreadID(c.from);
+    model->moveSelection(c.offset);
+    EXPECT_EQ(model->selectedThreadID(), c.to);
+  }
+}
+
+TEST_F(ActionsTest, TheRowsACommandTouches) {
+  auto both = message(work.id, "a", {.date = kNow - 900});
+  auto elsewhere = message(archive, "d", {.date = kNow - 900});
+  ThreadSummary d{.accountID = "acct", .threadKey = "d"};
+  auto sorted = [](std::vector<std::int64_t> rows) {
+    std::sort(rows.begin(), rows.end());
+    return rows;
+  };
+  // The inbox: its rows; a conversation with none there: all its rows.
+  EXPECT_EQ(sorted(model->messageRowIDs(thread("a"))), (std::vector{a1, a2}));
+  EXPECT_EQ(model->messageRowIDs(d), std::vector{elsewhere});
+  // Starred, snoozed and waiting act on the inbox rows too.
+  model->setMailbox(Mailbox::starred);
+  EXPECT_EQ(sorted(model->messageRowIDs(ThreadSummary{.accountID = "acct", .threadKey = "a"})), (std::vector{a1, a2}));
+  // A user folder: its rows first, then the mailbox's role.
+  model->setFolder(work);
+  EXPECT_EQ(model->messageRowIDs(ThreadSummary{.accountID = "acct", .threadKey = "a"}), std::vector{both});
+  EXPECT_EQ(model->messageRowIDs(ThreadSummary{.accountID = "acct", .threadKey = "b"}), std::vector{b1});
+  // Gone altogether: nothing, and a move of it shows nothing.
+  ThreadSummary gone{.accountID = "acct", .threadKey = "gone"};
+  EXPECT_TRUE(model->messageRowIDs(gone).empty());
+  model->move(gone, FolderRole::archive, "Archived", "archivebox.fill", Tone::success);
+  model->move(gone, work);
+  EXPECT_EQ(model->toast(), std::nullopt);
+}
+
+TEST_F(ActionsTest, MovingIntoAUserFolder) {
+  model->move(thread("a"), work);
+  EXPECT_EQ(folderOf(a1), work.id);
+  EXPECT_EQ(shown(), "Moved to Work");
+  EXPECT_EQ(model->toast()->symbol, "folder.fill");
+  EXPECT_EQ(model->toast()->tone, Tone::accent);
+  model->runToastAction();
+  EXPECT_EQ(folderOf(a1), inbox);
+  EXPECT_EQ(folderOf(a2), inbox);
+
+  // The selection into the folder: only the folder's account counts.
+  testing::addTestAccount(store(), "other", "other@example.com");
+  auto otherInbox = testing::addTestFolder(store(), "other", "INBOX", FolderRole::inbox);
+  auto o1 = message(otherInbox, "o", {.accountID = "other", .date = kNow - 30});
+  ASSERT_TRUE(listShows({"o", "a", "b", "c"}));
+  model->setSelectedIDs({"acct|a", "acct|c", "other|o"});
+  model->moveSelected(work);
+  EXPECT_EQ(shown(), "Moved 2 to Work");
+  EXPECT_TRUE(model->selectedIDs().empty());
+  EXPECT_EQ(folderOf(a1), work.id);
+  EXPECT_EQ(folderOf(c1), work.id);
+  EXPECT_EQ(folderOf(o1), otherInbox);
+  model->runToastAction();
+  EXPECT_EQ(folderOf(c1), inbox);
+
+  EXPECT_EQ(model->moveTargets("acct"), std::vector{work});
+  model->showFolder(work);
+  EXPECT_EQ(model->folder(), work);
+  EXPECT_TRUE(model->moveTargets("acct").empty());
+  EXPECT_TRUE(model->moveTargets("other").empty());
+}
+
+TEST_F(ActionsTest, ArchivingGroupsCountsTheConversationsGiven) {
+  model->archiveAll({});
+  EXPECT_EQ(model->toast(), std::nullopt);
+  auto d = ThreadSummary{.accountID = "acct", .threadKey = "d"};
+  message(archive, "d");
+  model->archiveAll({d});  // no inbox rows: nothing to undo, no toast
+  EXPECT_EQ(model->toast(), std::nullopt);
+  model->archiveAll({thread("a"), d, ThreadSummary{.accountID = "acct", .threadKey = "gone"}});
+  EXPECT_EQ(shown(), "Archived 3 conversations");
+  EXPECT_EQ(folderOf(a2), archive);
+  model->runToastAction();
+  EXPECT_EQ(folderOf(a2), inbox);
+  ASSERT_TRUE(listShows({"a", "b", "c"}));
+
+  // Archiving what has been read: only b.
+  model->archiveRead();
+  EXPECT_EQ(shown(), "Archived");
+  EXPECT_EQ(folderOf(b1), archive);
+  EXPECT_EQ(folderOf(a1), inbox);
+  EXPECT_TRUE(model->selectedIDs().empty());
+  ASSERT_TRUE(listShows({"a", "c"}));
+  model->archiveRead();
+  EXPECT_EQ(shown(), "There's nothing you've read to archive here.");
+  EXPECT_EQ(model->toast()->symbol, "archivebox");
+  EXPECT_FALSE(model->hasToastAction());
+}
+
+TEST_F(ActionsTest, StarsAndReadState) {
+  // Starring flags the newest shown row only; unstarring clears every row.
+  auto older = message(archive, "a", {.date = kNow - 30, .flagged = true});
+  ThreadSummary plain{.accountID = "acct", .threadKey = "a", .isUnread = false, .isStarred = false};
+  ThreadSummary starred = plain, unread = plain;
+  starred.isStarred = true;
+  unread.isUnread = true;
+  model->toggleStar(plain);
+  EXPECT_TRUE(flag(a2, "flagged"));
+  EXPECT_FALSE(flag(a1, "flagged"));
+  model->toggleStar(starred);
+  EXPECT_FALSE(flag(a2, "flagged"));
+  EXPECT_FALSE(flag(older, "flagged"));
+
+  // Read: everything; unread: only the newest shown row.
+  model->toggleRead(unread);
+  EXPECT_TRUE(flag(a1, "seen") && flag(a2, "seen") && flag(older, "seen"));
+  model->toggleRead(plain);
+  EXPECT_FALSE(flag(a2, "seen"));
+  EXPECT_TRUE(flag(a1, "seen"));
+  EXPECT_EQ(model->toast(), std::nullopt);
+
+  model->setSelectedIDs({"acct|a", "acct|b"});
+  model->markSelected(false);
+  EXPECT_FALSE(flag(a1, "seen") || flag(older, "seen") || flag(b1, "seen"));
+  model->toggleStarSelected();  // not all starred: newest shown row of each
+  EXPECT_TRUE(flag(a2, "flagged") && flag(b1, "flagged"));
+  EXPECT_FALSE(flag(a1, "flagged"));
+  ASSERT_TRUE(waitUntil([&] { return thread("a").isStarred && thread("b").isStarred; }));
+  model->toggleStarSelected();  // all starred: every row unflagged
+  EXPECT_FALSE(flag(a2, "flagged") || flag(b1, "flagged"));
+}
+
+TEST_F(ActionsTest, MarkingTheListReadAndItsUndo) {
+  model->markAllRead();
+  EXPECT_EQ(shown(), "Marked all as read");
+  EXPECT_TRUE(flag(a1, "seen") && flag(a2, "seen") && flag(c1, "seen"));
+  model->runToastAction();
+  EXPECT_FALSE(flag(a1, "seen") || flag(a2, "seen") || flag(c1, "seen"));
+  EXPECT_TRUE(flag(b1, "seen"));  // b was read and not collected
+
+  model->markAllRead();
+  ASSERT_TRUE(waitUntil([&] { return !thread("a").isUnread && !thread("c").isUnread; }));
+  model->markAllRead();
+  EXPECT_EQ(shown(), "Everything here is already read.");
+  EXPECT_FALSE(model->hasToastAction());
+}
+
+TEST_F(ActionsTest, SnoozingAndItsUndo) {
+  model->setSelectedThreadID("acct|a");
+  model->snooze(thread("a"), SnoozeOption::laterToday);
+  EXPECT_EQ(model->selectedThreadID(), "acct|b");
+  double wake = kNow + 3 * 3600;
+  EXPECT_EQ(testing::messageColumn(store(), a1, "snoozedUntil"), testing::messageColumn(store(), a2, "snoozedUntil"));
+  EXPECT_DOUBLE_EQ(std::stod(testing::messageColumn(store(), a1, "snoozedUntil")), wake);
+  EXPECT_EQ(shown(), "Snoozed until " + formatDateTime(Date::fromUnix(wake), model->calendar()));
+  EXPECT_EQ(model->toast()->symbol, "clock.fill");
+  ASSERT_TRUE(listShows({"b", "c"}));
+  model->runToastAction();
+  EXPECT_EQ(testing::messageColumn(store(), a1, "snoozedUntil"), "NULL");
+  ASSERT_TRUE(listShows({"a", "b", "c"}));
+}
+
+TEST_F(ActionsTest, RefusedWritesGiveFailureToastsForFlagsAndSnoozesAndNothingForMoves) {
+  refuseWrites();
+  model->setSelectedThreadID("acct|a");
+  model->move(thread("a"), FolderRole::archive, "Archived", "archivebox.fill", Tone::success);
+  EXPECT_EQ(model->toast(), std::nullopt);
+  EXPECT_EQ(model->selectedThreadID(), "acct|b");  // moved on before the write
+  EXPECT_EQ(folderOf(a1), inbox);
+
+  model->snooze(thread("b"), SnoozeOption::tomorrow);
+  EXPECT_EQ(shown(), "Couldn't snooze this conversation.");
+  EXPECT_EQ(model->toast()->tone, Tone::danger);
+  EXPECT_EQ(model->toast()->symbol, "exclamationmark.triangle.fill");
+  EXPECT_FALSE(model->hasToastAction());
+
+  model->dismissToast();
+  model->markAllRead();
+  EXPECT_EQ(shown(), "Couldn't mark these conversations as read.");
+  EXPECT_FALSE(model->hasToastAction());
+  EXPECT_FALSE(flag(a1, "seen"));
+
+  model->dismissToast();
+  model->toggleStar(thread("a"));  // no toast: the next snapshot tells
+  EXPECT_EQ(model->toast(), std::nullopt);
+}
+
+TEST_F(ActionsTest, NotificationCommandsAndOpen) {
+  message(archive, "a", {.date = kNow - 30});
+  model->markRead("acct", "a");
+  EXPECT_TRUE(flag(a1, "seen") && flag(a2, "seen"));
+  model->archive("acct", "a");
+  EXPECT_EQ(folderOf(a1), archive);
+  EXPECT_EQ(model->toast(), std::nullopt);
+
+  model->setMailbox(Mailbox::sent);
+  model->setSearchText("x");
+  model->setShowsAssistant(true);
+  model->open(ThreadSummary{.accountID = "acct", .threadKey = "q"});
+  EXPECT_EQ(model->mailbox(), Mailbox::inbox);
+  EXPECT_EQ(model->searchText(), "");
+  EXPECT_FALSE(model->showsAssistant());
+  EXPECT_EQ(model->selectedThreadID(), "acct|q");
+  ASSERT_TRUE(model->openThread());  // from outside the list, through focusedThread
+  EXPECT_EQ(model->openThread()->threadKey, "q");
+}
+
+TEST_F(ActionsTest, RevealSelectsOnceTheConversationArrives) {
+  model->finishAddingAccount();
+  model->setMailbox(Mailbox::archive);
+  model->setIsTriaging(true);
+  model->reveal("acct", "late");
+  EXPECT_EQ(model->mailbox(), Mailbox::inbox);
+  EXPECT_EQ(model->inboxSplit(), InboxSplit::all);
+  EXPECT_EQ(model->searchText(), "");
+  EXPECT_FALSE(model->isTriaging());
+  EXPECT_EQ(model->selectedThreadID(), std::nullopt);
+  message(inbox, "late", {.date = kNow - 10});
+  ASSERT_TRUE(waitUntil([&] { return model->selectedThreadID() == "acct|late"; }));
+  EXPECT_EQ(model->openThread()->threadKey, "late");
+}
+
+}  // namespace
+}  // namespace quillmere

@@ -1,0 +1,103 @@
+// The Today screen's brief and greeting, triage over the list, and the
+// requests the model passes to views by raising a counter.
+#include <algorithm>
+
+#include <QPointer>
+
+#include "models/app/AppModel.h"
+#include "models/app/Assign.h"
+#include "models/app/Background.h"
+#include "models/app/DateTexts.h"
+#include "models/app/ListCount.h"
+
+namespace quillmere {
+
+namespace {
+
+constexpr auto kSummaryPanelWait = std::chrono::seconds(1);
+// Lets the reader come back on screen before it is asked to summarise.
+constexpr auto kSummaryDelay = std::chrono::milliseconds(50);
+
+}  // namespace
+
+void AppModel::refreshBrief() {
+  std::shared_ptr<Store> store = store_;
+  std::optional<std::string> accountID = accountFilter_;
+  Date at = now();
+  Background::run(
+      this, [store, accountID, at] { return Brief::compute(*store, accountID, at); },
+      [this](Brief brief) {
+        auto updates = counts_.inboxUnreadByCategory.find(MailCategory::updates);
+        brief.updatesCount = updates == counts_.inboxUnreadByCategory.end() ? 0 : updates->second;
+        if (assign(brief_, std::move(brief))) Q_EMIT briefChanged();
+      });
+}
+
+std::string AppModel::greeting() const {
+  int hour = hourOfDay(now(), calendar());
+  std::string text = hour >= 5 && hour <= 11 ? "Good morning" : hour >= 12 && hour <= 16 ? "Good afternoon" : "Good evening";
+  std::string name = userFirstName();
+  if (!name.empty()) text += ", " + name;
+  return text;
+}
+
+void AppModel::startTriage() {
+  if (threads_.empty()) {
+    showToast("Nothing to go through here.", "checkmark.circle.fill", Tone::success);
+    return;
+  }
+  setShowsAssistant(false);
+  setShowsSubscriptions(false);
+  setShowsThreadAssistant(false);
+  // All of the list, also beyond the rows read up to its limit.
+  if (assign(triageStartCount_, conversationsInList(*this))) Q_EMIT triageStartCountChanged();
+
+  auto start = threads_.end();
+  if (selectedThreadID_)
+    start = std::find_if(threads_.begin(), threads_.end(),
+                         [&](const ThreadSummary& thread) { return thread.id() == *selectedThreadID_; });
+  if (start == threads_.end())
+    start = std::find_if(threads_.begin(), threads_.end(), [](const ThreadSummary& thread) { return thread.isUnread; });
+  if (start == threads_.end()) start = threads_.begin();
+  setSelectedThreadID(start->id());
+  setIsTriaging(true);
+}
+
+double AppModel::triageProgress() const {
+  if (triageStartCount_ < 1) return 0;
+  double gone = triageStartCount_ - static_cast<double>(conversationsInList(*this));
+  return std::clamp(gone / triageStartCount_, 0.0, 1.0);
+}
+
+void AppModel::closeSidePanels() {
+  setShowsAssistant(false);
+  setShowsSubscriptions(false);
+}
+
+void AppModel::requestSearchFocus() {
+  setIsTriaging(false);
+  closeSidePanels();
+  ++searchFocusRequest_;
+  Q_EMIT searchFocusRequestChanged();
+}
+
+void AppModel::requestSummary() {
+  if (!openThread_) return;
+  auto raise = [this] {
+    ++summarizeRequest_;
+    Q_EMIT summarizeRequestChanged();
+  };
+  if (!showsAssistant_ && !showsSubscriptions_) {
+    raise();
+    return;
+  }
+  closeSidePanels();
+  QPointer<AppModel> self(this);
+  waitUntil(
+      kSummaryPanelWait, [self] { return !self || (!self->showsAssistant_ && !self->showsSubscriptions_); },
+      [self, raise](bool) {
+        if (self) self->summaryDelay_ = self->timers_->start(kSummaryDelay, raise);
+      });
+}
+
+}  // namespace quillmere

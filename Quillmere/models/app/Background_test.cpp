@@ -1,0 +1,94 @@
+#include "models/app/Background.h"
+#include "models/app/BackgroundEnd.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "models/MicrosoftSignIn.h"
+#include "models/SetupFlow.h"
+#include "tests/support/TempDir.h"
+
+namespace quillmere {
+namespace {
+
+using namespace std::chrono_literals;
+
+using Starter = std::function<void(std::function<void()> work)>;
+
+// Everything that leaves work running behind the caller's back: Background
+// itself and the models' standard environments.
+std::vector<std::pair<std::string, Starter>> starters() {
+  return {{"Background::detach", Background::detach},
+          {"the setup flow's", SetupFlow::Environment::standard().background},
+          {"the Microsoft sign-in's", MicrosoftSignIn::Environment::standard().background}};
+}
+
+// Runs the current test again in a fresh process with `variables` set and
+// `fileVariable` naming a file for it to write; returns what the file holds
+// once that process (and its application object) ended.
+std::string inFreshProcess(const char* fileVariable, const std::vector<std::pair<const char*, QString>>& variables = {}) {
+  testing::TempDir dir;
+  const auto file = dir / "written";
+  QProcess process;
+  auto environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(fileVariable, QString::fromStdString(file.string()));
+  for (const auto& [name, value] : variables) environment.insert(name, value);
+  process.setProcessEnvironment(environment);
+  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  process.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name())});
+  EXPECT_TRUE(process.waitForFinished(60'000));
+  EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(process.exitCode(), 0) << process.readAll().toStdString();
+  std::ifstream written(file);
+  std::string contents;
+  written >> contents;
+  return contents;
+}
+
+// The end of a process: this test runs again in a fresh process, which
+// leaves slow work behind and returns, so that main() ends its application
+// object with the work still under way. The work writes the file it is given.
+TEST(Background, WorkUnderWayWhenTheApplicationEndsRunsToItsEnd) {
+  constexpr const char* kFileVariable = "QUILLMERE_TEST_BACKGROUND_FILE";
+  constexpr const char* kStarterVariable = "QUILLMERE_TEST_BACKGROUND_STARTER";
+  if (const char* file = std::getenv(kFileVariable)) {  // the fresh process
+    starters().at(std::stoul(std::getenv(kStarterVariable))).second([path = std::string(file)] {
+      std::this_thread::sleep_for(300ms);
+      std::ofstream(path) << "done";
+    });
+    return;
+  }
+  const auto all = starters();
+  for (size_t index = 0; index < all.size(); ++index) {
+    SCOPED_TRACE(all[index].first);
+    EXPECT_EQ(inFreshProcess(kFileVariable, {{kStarterVariable, QString::number(index)}}), "done");
+  }
+}
+
+// Work that may be left undone stops when the application ends instead of
+// holding the end up: the fresh process leaves work behind that runs until
+// asked to stop (or for half a minute), and ends well before that.
+TEST(Background, WorkThatMayStopStopsWhenTheApplicationEnds) {
+  constexpr const char* kFileVariable = "QUILLMERE_TEST_BACKGROUND_STOP_FILE";
+  if (const char* file = std::getenv(kFileVariable)) {  // the fresh process
+    Background::detach([path = std::string(file), stop = Background::endToken()] {
+      const auto until = std::chrono::steady_clock::now() + 30s;
+      while (!stop.stop_requested() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(5ms);
+      std::ofstream(path) << (stop.stop_requested() ? "stopped" : "ran-out");
+    });
+    return;
+  }
+  EXPECT_EQ(inFreshProcess(kFileVariable), "stopped");
+}
+
+}  // namespace
+}  // namespace quillmere

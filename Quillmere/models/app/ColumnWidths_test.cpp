@@ -1,0 +1,64 @@
+// How the sidebar and the list make room for a detail column that needs it
+// (a composer's bar), window width by window width.
+#include "models/app/ColumnWidths.h"
+
+#include <gtest/gtest.h>
+
+namespace quillmere {
+namespace {
+
+TEST(ColumnWidthsTest, ListGivesWayFirstThenTheSidebarThenTheSidebarFolds) {
+  struct Case {
+    double width;
+    double detailMinimum;
+    double listIdeal;
+    bool sidebar;
+    bool list;
+    ColumnWidths expected;
+    double detailFloor = 0;
+  };
+  const Case cases[] = {
+      // Nothing needed, or room enough: the ideal widths.
+      {980, 0, 384, true, true, {236, 384}},
+      {1680, 520, 384, true, true, {236, 384}},
+      {1142, 520, 384, true, true, {236, 384}},
+      // The list gives way first, point for point...
+      {1100, 520, 384, true, true, {236, 342}},
+      // ...down to its minimum, then the sidebar...
+      {1042, 520, 384, true, true, {220, 300}},
+      // ...and neither goes below its minimum, however narrow.
+      {980, 520, 384, true, true, {200, 300}},
+      {600, 520, 384, true, true, {200, 300}},
+      // The list's ideal is kept within its bounds.
+      {1680, 0, 900, true, true, {236, 560}},
+      {1680, 0, 100, true, true, {236, 300}},
+      // A hidden sidebar takes nothing, nor does its divider.
+      {980, 520, 384, false, true, {0, 384}},
+      {800, 520, 384, false, true, {0, 300}},
+      // Two columns: the sidebar alone gives way.
+      {700, 520, 384, true, false, {200, 0}},
+      {1000, 520, 384, true, false, {236, 0}},
+      // Left less than it can live with, the detail has the sidebar fold
+      // away and the list takes back what it can of its ideal...
+      {980, 551, 384, true, true, {0, 384, true}, 551},
+      {980, 620, 384, true, true, {0, 359, true}, 620},
+      {700, 520, 384, true, false, {0, 0, true}, 520},
+      {980, 0, 384, true, true, {0, 384, true}, 551},
+      // ...but not while the minimums leave it what it can live with.
+      {980, 560, 384, true, true, {200, 300}, 420},
+      {1120, 551, 384, true, true, {236, 331}, 551},
+      // Without a floor it never folds, however narrow.
+      {600, 520, 384, true, true, {200, 300}, 0},
+      // A hidden sidebar has nothing to fold.
+      {800, 551, 384, false, true, {0, 300}, 551},
+  };
+  for (const Case& c : cases) {
+    const ColumnWidths got = columnWidths(c.width, c.detailMinimum, c.detailFloor, c.listIdeal, c.sidebar, c.list);
+    EXPECT_EQ(got, c.expected) << "width " << c.width << ", detail " << c.detailMinimum << ": got sidebar " << got.sidebar
+                               << ", list " << got.list
+                               << (got.sidebarFolded ? ", sidebar folded" : "");
+  }
+}
+
+}  // namespace
+}  // namespace quillmere

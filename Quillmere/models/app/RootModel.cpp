@@ -1,0 +1,142 @@
+#include "models/app/RootModel.h"
+
+#include "models/app/ListCount.h"
+#include "platform/Settings.h"
+
+namespace quillmere {
+
+RootModel::RootModel(QObject* parent) : QObject(parent) {
+  connect(this, &RootModel::columnsChanged, this, &RootModel::refreshColumnWidths);
+}
+
+RootModel::RootModel(AppModel* app, QObject* parent) : RootModel(parent) { setApp(app); }
+
+void RootModel::setApp(AppModel* app) {
+  if (app_ == app) return;
+  if (app_) disconnect(app_, nullptr, this, nullptr);
+  app_ = app;
+  // Only read: the width the user drags to is not written back.
+  listWidth_ = Settings::standard().number("listWidth", kDefaultListWidth);
+  if (app_) {
+    for (auto signal : {&AppModel::phaseChanged, &AppModel::isTriagingChanged, &AppModel::threadsChanged,
+                        &AppModel::showsAssistantChanged, &AppModel::showsSubscriptionsChanged})
+      connect(app_, signal, this, &RootModel::refreshLayout);
+    connect(app_, &AppModel::folderSheetChanged, this, &RootModel::refreshFolderSheet);
+    connect(app_, &AppModel::isSidebarVisibleChanged, this, &RootModel::followSidebarVisibility);
+    if (!app_->isSidebarVisible()) followSidebarVisibility();
+  }
+  Q_EMIT appChanged();
+  refreshLayout();
+  refreshFolderSheet();
+  refreshColumnWidths();
+}
+
+void RootModel::setSplitWidth(double width) {
+  if (splitWidth_ == width) return;
+  splitWidth_ = width;
+  Q_EMIT columnWidthsChanged();
+  refreshColumnWidths();
+}
+
+void RootModel::setDetailMinimumWidth(double width) {
+  if (detailMinimumWidth_ == width) return;
+  detailMinimumWidth_ = width;
+  Q_EMIT columnWidthsChanged();
+  refreshColumnWidths();
+}
+
+void RootModel::setDetailFloorWidth(double width) {
+  if (detailFloorWidth_ == width) return;
+  detailFloorWidth_ = width;
+  Q_EMIT columnWidthsChanged();
+  refreshColumnWidths();
+}
+
+void RootModel::refreshColumnWidths() {
+  const ColumnWidths widths =
+      columnWidths(splitWidth_, detailMinimumWidth_, detailFloorWidth_, listWidth_, sidebarShown(), listShown());
+  if (widths == columnWidths_) return;
+  columnWidths_ = widths;
+  Q_EMIT columnWidthsChanged();
+}
+
+QString RootModel::detailName() const {
+  switch (detail_) {
+    case Detail::reader: return QStringLiteral("reader");
+    case Detail::assistant: return QStringLiteral("assistant");
+    case Detail::subscriptions: return QStringLiteral("subscriptions");
+  }
+  return QStringLiteral("reader");
+}
+
+void RootModel::refreshLayout() {
+  Layout layout = Layout::onboarding;
+  Detail detail = Detail::reader;
+  QString subtitle;
+  if (app_ && app_->phase() == AppModel::Phase::main) {
+    if (app_->isTriaging()) {
+      layout = Layout::triage;
+      const int left = conversationsInList(*app_);  // all of the list, not only its rows
+      subtitle = left == 0 ? QStringLiteral("All done") : QString::number(left) + QStringLiteral(" left");
+    } else if (app_->showsAssistant()) {
+      layout = Layout::twoColumns;
+      detail = Detail::assistant;
+    } else if (app_->showsSubscriptions()) {
+      layout = Layout::twoColumns;
+      detail = Detail::subscriptions;
+    } else {
+      layout = Layout::threeColumns;
+    }
+  }
+  if (layout != layout_ || detail != detail_) {
+    const bool listWas = listShown();
+    layout_ = layout;
+    detail_ = detail;
+    Q_EMIT layoutChanged();
+    if (listWas != listShown()) Q_EMIT columnsChanged();
+  }
+  if (subtitle != triageSubtitle_) {
+    triageSubtitle_ = std::move(subtitle);
+    Q_EMIT triageSubtitleChanged();
+  }
+}
+
+void RootModel::refreshFolderSheet() {
+  QString id = app_ && app_->folderSheet() ? QString::fromStdString(app_->folderSheet()->id()) : QString();
+  if (id == folderSheetID_) return;
+  folderSheetID_ = std::move(id);
+  Q_EMIT folderSheetChanged();
+}
+
+void RootModel::followSidebarVisibility() {
+  if (!app_) return;
+  if (app_->isSidebarVisible()) {
+    setColumns(Columns::all);
+  } else {
+    const bool sidePane = app_->showsAssistant() || app_->showsSubscriptions();
+    setColumns(sidePane ? Columns::detailOnly : Columns::doubleColumn);
+  }
+}
+
+void RootModel::setColumns(Columns columns) {
+  if (columns == columns_) return;
+  columns_ = columns;
+  Q_EMIT columnsChanged();
+  if (app_ && app_->isSidebarVisible() != sidebarShown()) app_->setIsSidebarVisible(sidebarShown());
+}
+
+void RootModel::toggleSidebar() {
+  if (sidebarFolded()) {
+    if (app_) app_->setShowsThreadAssistant(false);
+  } else if (sidebarShown()) {
+    setColumns(layout_ == Layout::twoColumns ? Columns::detailOnly : Columns::doubleColumn);
+  } else {
+    setColumns(Columns::all);
+  }
+}
+
+void RootModel::dismissAddAccount() {
+  if (app_ && app_->isAddingAccount()) app_->finishAddingAccount();
+}
+
+}  // namespace quillmere
