@@ -5,9 +5,9 @@
 
 #include <QVariantMap>
 
-#include "models/LocalAIManager.h"
-#include "models/MailAI.h"
-#include "models/SystemModel.h"
+#include "models/ai/LocalAIManager.h"
+#include "models/ai/MailAI.h"
+#include "models/ai/SystemModel.h"
 #include "models/app/AppModel.h"
 
 namespace quillmere {

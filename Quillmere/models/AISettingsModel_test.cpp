@@ -13,8 +13,8 @@
 #include <QSignalSpy>
 
 #include "local-model/testing/TinyModel.h"
-#include "models/LocalAIManager.h"
-#include "models/SystemModel.h"
+#include "models/ai/LocalAIManager.h"
+#include "models/ai/SystemModel.h"
 #include "tests/support/HeldReply.h"
 #include "tests/support/HttpsServer.h"
 #include "tests/support/TempDir.h"

@@ -7,7 +7,7 @@
 
 #include "model/Address.h"
 #include "model/Date.h"
-#include "models/AssistantChat.h"
+#include "models/ai/AssistantChat.h"
 #include "text/AssistantAnswer.h"
 #include "text/Calendar.h"
 

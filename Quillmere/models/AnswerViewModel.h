@@ -15,7 +15,7 @@
 #include "models/AnswerItemsModel.h"
 #include "models/app/AppModel.h"
 #include "models/AnswerTexts.h"
-#include "models/AssistantChat.h"
+#include "models/ai/AssistantChat.h"
 #include "text/AssistantAnswer.h"
 #include "text/Calendar.h"
 

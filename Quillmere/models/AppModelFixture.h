@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "models/TextGeneration.h"
+#include "models/ai/TextGeneration.h"
 #include "models/app/AppModel.h"
 #include "platform/Settings.h"
 #include "tests/support/StoreRows.h"

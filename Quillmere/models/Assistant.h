@@ -16,7 +16,7 @@
 #include "model/Date.h"
 #include "model/UUID.h"
 #include "platform/Stream.h"
-#include "models/AssistantChat.h"
+#include "models/ai/AssistantChat.h"
 #include "text/Calendar.h"
 
 namespace quillmere {

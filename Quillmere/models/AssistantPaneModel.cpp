@@ -2,8 +2,8 @@
 
 #include <QVariantMap>
 
-#include "models/ChatHistory.h"
-#include "models/TextGeneration.h"
+#include "models/ai/ChatHistory.h"
+#include "models/ai/TextGeneration.h"
 #include "models/app/Assign.h"
 
 namespace quillmere {

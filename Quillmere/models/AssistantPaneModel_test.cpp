@@ -14,10 +14,10 @@
 #include "models/AppModelFixture.h"
 #include "models/Assistant.h"
 #include "models/HistoryPanelModel.h"
-#include "models/LocalAIManager.h"
 #include "models/ScriptedGeneration.h"
-#include "models/SystemModel.h"
 #include "models/TinyModelTesting.h"
+#include "models/ai/LocalAIManager.h"
+#include "models/ai/SystemModel.h"
 
 namespace quillmere::testing {
 namespace {

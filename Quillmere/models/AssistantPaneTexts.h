@@ -10,7 +10,7 @@
 #include "model/Account.h"
 #include "model/Date.h"
 #include "model/ThreadSummary.h"
-#include "models/AssistantChat.h"
+#include "models/ai/AssistantChat.h"
 #include "text/Calendar.h"
 
 namespace quillmere::AssistantPaneTexts {

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "models/ChatHistory.h"
+#include "models/ai/ChatHistory.h"
 #include "models/app/AppModel.h"
 
 namespace quillmere {

@@ -2,7 +2,7 @@
 
 #include <QMetaObject>
 
-#include "models/MailAI.h"
+#include "models/ai/MailAI.h"
 #include "models/app/AppModel.h"
 #include "models/app/Updater.h"
 

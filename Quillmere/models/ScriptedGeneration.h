@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "model/Error.h"
-#include "models/TextGeneration.h"
+#include "models/ai/TextGeneration.h"
 
 namespace quillmere::testing {
 

@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "models/AppModelFixture.h"
-#include "models/MailAI.h"
 #include "models/ScriptedGeneration.h"
 #include "models/TinyModelTesting.h"
+#include "models/ai/MailAI.h"
 #include "store/BodyState.h"
 
 namespace quillmere {

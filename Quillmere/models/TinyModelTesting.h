@@ -7,9 +7,9 @@
 #include <string>
 
 #include "local-model/testing/TinyModel.h"
-#include "models/LocalAIManager.h"
-#include "models/SystemModel.h"
-#include "models/TextGeneration.h"
+#include "models/ai/LocalAIManager.h"
+#include "models/ai/SystemModel.h"
+#include "models/ai/TextGeneration.h"
 #include "models/app/AppModel.h"
 #include "store/BodyState.h"
 #include "tests/support/StoreRows.h"

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "models/AssistantChat.h"
+#include "models/ai/AssistantChat.h"
 
 namespace quillmere {
 

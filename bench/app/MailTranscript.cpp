@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bench/BenchTiming.h"
-#include "models/MailAI.h"
+#include "models/ai/MailAI.h"
 
 using namespace quillmere;
 

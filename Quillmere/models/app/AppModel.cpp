@@ -6,7 +6,7 @@
 #include "model/JSON.h"
 #include "models/Assistant.h"
 #include "models/SetupFlow.h"
-#include "models/TextGeneration.h"
+#include "models/ai/TextGeneration.h"
 #include "models/app/Appearance.h"
 #include "models/app/Assign.h"
 #include "models/app/Background.h"

@@ -33,7 +33,7 @@
 #include "model/ThreadSummary.h"
 #include "models/app/Brief.h"
 #include "models/app/EventSuggestion.h"
-#include "models/MailAI.h"
+#include "models/ai/MailAI.h"
 #include "models/app/SuggestedAction.h"
 #include "models/ComposerDraft.h"
 #include "models/app/FolderColor.h"

@@ -5,8 +5,8 @@
 #include <mutex>
 
 #include "models/AppModelComposerFixture.h"
-#include "models/LocalAIManager.h"
-#include "models/SystemModel.h"
+#include "models/ai/LocalAIManager.h"
+#include "models/ai/SystemModel.h"
 #include "models/app/Background.h"
 
 namespace quillmere {

@@ -6,8 +6,8 @@
 #include "base/Unicode.h"
 #include "engine/UserMessage.h"
 #include "model/Error.h"
-#include "models/MailAI.h"
-#include "models/TextGeneration.h"
+#include "models/ai/MailAI.h"
+#include "models/ai/TextGeneration.h"
 #include "models/app/AppModel.h"
 #include "models/app/Assign.h"
 

@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QVariantMap>
 
-#include "models/TextGeneration.h"
+#include "models/ai/TextGeneration.h"
 #include "models/app/AppModel.h"
 #include "platform/Settings.h"
 #include "views/composer/ComposerFields.h"

@@ -1,6 +1,6 @@
-#include "models/SystemModel.h"
+#include "models/ai/SystemModel.h"
 
-#include "models/MailAI.h"
+#include "models/ai/MailAI.h"
 
 namespace quillmere {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/Unicode.h"
-#include "models/MailAI.h"
+#include "models/ai/MailAI.h"
 #include "text/HTMLText.h"
 
 namespace quillmere {

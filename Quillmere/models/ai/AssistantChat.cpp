@@ -1,4 +1,4 @@
-#include "models/AssistantChat.h"
+#include "models/ai/AssistantChat.h"
 
 #include <fstream>
 #include <sstream>

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "model/Date.h"
-#include "models/AssistantChat.h"
+#include "models/ai/AssistantChat.h"
 #include "text/Calendar.h"
 
 namespace quillmere {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "models/MailAI.h"
+#include "models/ai/MailAI.h"
 #include "platform/Stream.h"
 
 namespace quillmere {

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "base/Unicode.h"
-#include "models/MailAI.h"
+#include "models/ai/MailAI.h"
 #include "text/HTMLText.h"
 
 namespace quillmere {

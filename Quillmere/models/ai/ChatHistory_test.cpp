@@ -1,7 +1,7 @@
 // The history panel's search and day headings: what a query finds, how it
 // folds case under the locale, and which heading a chat's date falls under
 // around midnight, a week, a month and in the future.
-#include "models/ChatHistory.h"
+#include "models/ai/ChatHistory.h"
 
 #include <gtest/gtest.h>
 

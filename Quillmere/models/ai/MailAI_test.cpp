@@ -1,4 +1,4 @@
-#include "models/MailAI.h"
+#include "models/ai/MailAI.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 
 #include "local-model/LocalModelError.h"
 #include "local-model/testing/TinyModel.h"
-#include "models/LocalAIManager.h"
-#include "models/SystemModel.h"
+#include "models/ai/LocalAIManager.h"
+#include "models/ai/SystemModel.h"
 #include "tests/support/TempDir.h"
 
 namespace quillmere {

@@ -1,4 +1,4 @@
-#include "models/ChatHistory.h"
+#include "models/ai/ChatHistory.h"
 
 #include "base/Unicode.h"
 #include "models/app/DateTexts.h"

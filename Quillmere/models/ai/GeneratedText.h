@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "models/TextGeneration.h"
+#include "models/ai/TextGeneration.h"
 #include "models/app/StreamBridge.h"
 
 namespace quillmere {

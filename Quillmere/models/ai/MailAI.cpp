@@ -1,7 +1,7 @@
-#include "models/MailAI.h"
+#include "models/ai/MailAI.h"
 
-#include "models/LocalAIManager.h"
-#include "models/SystemModel.h"
+#include "models/ai/LocalAIManager.h"
+#include "models/ai/SystemModel.h"
 
 namespace quillmere {
 namespace {

@@ -1,4 +1,4 @@
-#include "models/GeneratedText.h"
+#include "models/ai/GeneratedText.h"
 
 #include "engine/UserMessage.h"
 

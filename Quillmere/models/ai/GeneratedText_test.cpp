@@ -1,4 +1,4 @@
-#include "models/GeneratedText.h"
+#include "models/ai/GeneratedText.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <atomic>
 
 #include "local-model/testing/TinyModel.h"
-#include "models/LocalAIManager.h"
-#include "models/SystemModel.h"
+#include "models/ai/LocalAIManager.h"
+#include "models/ai/SystemModel.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
 

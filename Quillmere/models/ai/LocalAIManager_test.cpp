@@ -1,4 +1,4 @@
-#include "models/LocalAIManager.h"
+#include "models/ai/LocalAIManager.h"
 
 #include <gtest/gtest.h>
 
