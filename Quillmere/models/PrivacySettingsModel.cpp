@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
-#include "models/AvatarStore.h"
 #include "models/SettingsBindings.h"
 #include "models/app/AppModel.h"
+#include "models/avatar/AvatarStore.h"
 #include "platform/Paths.h"
 #include "platform/PrivateFiles.h"
 #include "platform/Settings.h"

@@ -10,11 +10,11 @@
 
 #include "desktop/SearchIndex.h"
 #include "models/AppModelFixture.h"
-#include "models/AvatarStore.h"
 #include "models/AvatarTesting.h"
 #include "models/SettingsBindings.h"
 #include "models/app/Preferences.h"
 #include "models/app/SpotlightIndexer.h"
+#include "models/avatar/AvatarStore.h"
 #include "platform/DNS.h"
 #include "platform/Paths.h"
 #include "tests/support/DNSServer.h"

@@ -10,9 +10,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "models/AvatarImage.h"
-#include "models/AvatarStore.h"
 #include "models/AvatarTesting.h"
+#include "models/avatar/AvatarImage.h"
+#include "models/avatar/AvatarStore.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
 

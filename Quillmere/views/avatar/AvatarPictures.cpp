@@ -4,8 +4,8 @@
 #include <QPainterPath>
 
 #include "desktop/EvolutionContacts.h"
-#include "models/AvatarInitials.h"
-#include "models/AvatarStore.h"
+#include "models/avatar/AvatarInitials.h"
+#include "models/avatar/AvatarStore.h"
 #include "views/design/DesignSystem.h"
 
 namespace quillmere {

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-#include "models/ContactsAccess.h"
+#include "models/avatar/ContactsAccess.h"
 
 class QQmlEngine;
 class QJSEngine;

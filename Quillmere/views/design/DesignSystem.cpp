@@ -4,8 +4,8 @@
 #include <QQmlEngine>
 
 #include "desktop/SystemMotion.h"
-#include "models/AvatarStore.h"
 #include "models/app/Appearance.h"
+#include "models/avatar/AvatarStore.h"
 #include "views/avatar/AvatarPictures.h"
 #include "views/design/ClosedNetwork.h"
 #include "views/design/ControlsPalette.h"

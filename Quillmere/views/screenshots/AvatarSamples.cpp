@@ -6,8 +6,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "models/AvatarImage.h"
-#include "models/AvatarStore.h"
+#include "models/avatar/AvatarImage.h"
+#include "models/avatar/AvatarStore.h"
 #include "platform/Settings.h"
 
 namespace quillmere {

@@ -3,8 +3,8 @@
 #include <atomic>
 
 #include "desktop/ContactsSource.h"
-#include "models/AvatarStore.h"
-#include "models/ContactsAccess.h"
+#include "models/avatar/AvatarStore.h"
+#include "models/avatar/ContactsAccess.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
 

@@ -16,7 +16,7 @@
 #include <QThreadPool>
 
 #include "model/Address.h"
-#include "models/AvatarLookup.h"
+#include "models/avatar/AvatarLookup.h"
 
 namespace quillmere {
 

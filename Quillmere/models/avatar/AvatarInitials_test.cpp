@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "models/AvatarInitials.h"
+#include "models/avatar/AvatarInitials.h"
 
 namespace quillmere {
 namespace {

@@ -1,4 +1,4 @@
-#include "models/AvatarLookup.h"
+#include "models/avatar/AvatarLookup.h"
 
 #include <openssl/sha.h>
 
@@ -13,7 +13,7 @@
 #include "base/Hex.h"
 #include "base/PercentCoding.h"
 #include "base/WholeNumber.h"
-#include "models/AvatarImage.h"
+#include "models/avatar/AvatarImage.h"
 #include "platform/DNS.h"
 #include "platform/Http.h"
 

@@ -2,8 +2,8 @@
 // photos cropped to the centre, and data that must be refused.
 #include <gtest/gtest.h>
 
-#include "models/AvatarImage.h"
 #include "models/AvatarTesting.h"
+#include "models/avatar/AvatarImage.h"
 
 namespace quillmere {
 namespace {

@@ -1,4 +1,4 @@
-#include "models/AvatarStore.h"
+#include "models/avatar/AvatarStore.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -7,7 +7,7 @@
 
 #include "desktop/ContactsSource.h"
 #include "desktop/EvolutionContacts.h"
-#include "models/AvatarImage.h"
+#include "models/avatar/AvatarImage.h"
 #include "models/app/Preferences.h"
 #include "platform/Paths.h"
 #include "platform/PrivateFiles.h"

@@ -1,4 +1,4 @@
-#include "models/AvatarInitials.h"
+#include "models/avatar/AvatarInitials.h"
 
 #include <QStringView>
 

@@ -1,8 +1,8 @@
-#include "models/ContactsAccess.h"
+#include "models/avatar/ContactsAccess.h"
 
 #include "desktop/ContactsSource.h"
-#include "models/AvatarStore.h"
 #include "models/app/Background.h"
+#include "models/avatar/AvatarStore.h"
 
 namespace quillmere {
 

@@ -1,4 +1,4 @@
-#include "models/AvatarImage.h"
+#include "models/avatar/AvatarImage.h"
 
 #include <QBuffer>
 #include <QByteArray>
