@@ -12,9 +12,9 @@
 
 #include "app/QuillmereApp.h"
 #include "models/app/AppModel.h"
+#include "models/composer/ComposerHost.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
-#include "views/composer/ComposerHost.h"
 #include "views/design/ClippedText.h"
 
 namespace quillmere {

@@ -15,10 +15,10 @@
 #include "bench/BenchTiming.h"
 #include "models/ScriptedGeneration.h"
 #include "models/app/AppModel.h"
+#include "models/composer/ComposerView.h"
 #include "tests/support/StoreRows.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
-#include "views/composer/ComposerView.h"
 
 using namespace quillmere;
 

@@ -20,13 +20,13 @@
 #include <vector>
 
 #include "models/app/AppModel.h"
+#include "models/composer/ComposerHost.h"
 #include "store/Store.h"
 #include "tests/support/StoreRows.h"
 #include "tests/support/StoreSeed.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
 #include "tests/support/qt/QuickItems.h"
-#include "views/composer/ComposerHost.h"
 #include "views/design/DesignSystem.h"
 
 using namespace quillmere;

@@ -4,8 +4,8 @@
 #include <QQuickItem>
 
 #include "app/journeys/Journey.h"
-#include "views/composer/ComposerHost.h"
-#include "views/composer/ComposerView.h"
+#include "models/composer/ComposerHost.h"
+#include "models/composer/ComposerView.h"
 
 namespace quillmere::testing {
 namespace {

@@ -7,8 +7,8 @@
 #include <algorithm>
 
 #include "app/journeys/Journey.h"
-#include "views/composer/ComposerHost.h"
-#include "views/composer/ComposerView.h"
+#include "models/composer/ComposerHost.h"
+#include "models/composer/ComposerView.h"
 
 namespace quillmere::testing {
 namespace {

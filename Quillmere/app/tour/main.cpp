@@ -49,7 +49,7 @@
 #include "models/ThreadTableModel.h"
 #include "platform/Settings.h"
 #include "local-model/LocalModelError.h"
-#include "views/composer/ComposerHost.h"
+#include "models/composer/ComposerHost.h"
 #include "views/design/ClippedText.h"
 #include "views/design/SettledCapture.h"
 #include "views/design/Theme.h"

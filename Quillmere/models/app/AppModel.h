@@ -35,7 +35,7 @@
 #include "models/app/EventSuggestion.h"
 #include "models/ai/MailAI.h"
 #include "models/app/SuggestedAction.h"
-#include "models/ComposerDraft.h"
+#include "models/composer/ComposerDraft.h"
 #include "models/app/FolderColor.h"
 #include "models/app/FolderSheet.h"
 #include "models/app/Mailbox.h"

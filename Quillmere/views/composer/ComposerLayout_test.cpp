@@ -18,9 +18,9 @@
 
 #include "models/ScriptedGeneration.h"
 #include "models/app/AppModel.h"
+#include "models/composer/ComposerHost.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
-#include "views/composer/ComposerHost.h"
 #include "views/design/DesignSystem.h"
 #include "views/design/Motion.h"
 

@@ -4,8 +4,8 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "models/app/AppModel.h"
-#include "views/composer/ComposerHost.h"
-#include "views/composer/ComposerView.h"
+#include "models/composer/ComposerHost.h"
+#include "models/composer/ComposerView.h"
 
 class QQmlEngine;
 class QJSEngine;

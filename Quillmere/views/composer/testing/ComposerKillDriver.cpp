@@ -32,10 +32,10 @@
 
 #include "models/ServerAccountTesting.h"
 #include "models/app/AppModel.h"
+#include "models/composer/ComposerHost.h"
+#include "models/composer/ComposerView.h"
 #include "platform/TLSTrust.h"
 #include "tests/support/qt/QtWait.h"
-#include "views/composer/ComposerHost.h"
-#include "views/composer/ComposerView.h"
 
 namespace quillmere {
 namespace {

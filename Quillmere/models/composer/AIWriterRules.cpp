@@ -1,4 +1,4 @@
-#include "views/composer/AIWriterRules.h"
+#include "models/composer/AIWriterRules.h"
 
 #include <unicode/locid.h>
 

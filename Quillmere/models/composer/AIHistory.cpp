@@ -1,4 +1,4 @@
-#include "views/composer/AIHistory.h"
+#include "models/composer/AIHistory.h"
 
 namespace quillmere {
 

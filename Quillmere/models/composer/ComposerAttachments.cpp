@@ -1,4 +1,4 @@
-#include "views/composer/ComposerAttachments.h"
+#include "models/composer/ComposerAttachments.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

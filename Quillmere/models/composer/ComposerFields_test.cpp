@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "views/composer/ComposerFields.h"
+#include "models/composer/ComposerFields.h"
 
 namespace quillmere {
 namespace {

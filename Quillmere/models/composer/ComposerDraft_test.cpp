@@ -1,4 +1,4 @@
-#include "models/ComposerDraft.h"
+#include "models/composer/ComposerDraft.h"
 
 #include <gtest/gtest.h>
 

@@ -13,13 +13,13 @@
 
 #include "models/ServerAccountTesting.h"
 #include "models/app/AppModel.h"
+#include "models/composer/ComposerHost.h"
+#include "models/composer/ComposerView.h"
 #include "net/imap/ImapClient.h"
 #include "tests/support/Dovecot.h"
 #include "tests/support/SmtpServer.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
-#include "views/composer/ComposerHost.h"
-#include "views/composer/ComposerView.h"
 
 namespace quillmere {
 namespace {

@@ -1,4 +1,4 @@
-#include "views/composer/ComposerAttachments.h"
+#include "models/composer/ComposerAttachments.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

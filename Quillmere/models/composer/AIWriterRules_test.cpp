@@ -1,8 +1,8 @@
-#include "views/composer/AIWriterRules.h"
+#include "models/composer/AIWriterRules.h"
 
 #include <gtest/gtest.h>
 
-#include "views/composer/AIHistory.h"
+#include "models/composer/AIHistory.h"
 
 namespace quillmere {
 namespace {

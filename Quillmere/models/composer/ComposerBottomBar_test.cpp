@@ -6,8 +6,8 @@
 
 #include "models/AppModelComposerFixture.h"
 #include "models/app/DateTexts.h"
-#include "views/composer/ComposerView.h"
-#include "views/composer/SendLater.h"
+#include "models/composer/ComposerView.h"
+#include "models/composer/SendLater.h"
 
 namespace quillmere {
 namespace {

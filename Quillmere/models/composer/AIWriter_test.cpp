@@ -7,9 +7,9 @@
 #include "models/AppModelComposerFixture.h"
 #include "models/ScriptedGeneration.h"
 #include "models/TinyModelTesting.h"
+#include "models/composer/AIWriterRules.h"
+#include "models/composer/ComposerView.h"
 #include "store/BodyState.h"
-#include "views/composer/AIWriterRules.h"
-#include "views/composer/ComposerView.h"
 
 namespace quillmere {
 namespace {

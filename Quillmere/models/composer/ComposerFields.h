@@ -7,7 +7,7 @@
 
 #include "model/Account.h"
 #include "model/Address.h"
-#include "models/ComposerDraft.h"
+#include "models/composer/ComposerDraft.h"
 
 namespace quillmere {
 

@@ -6,10 +6,10 @@
 #include "models/AttachmentTileText.h"
 #include "models/app/AppModel.h"
 #include "models/app/DateTexts.h"
-#include "views/composer/ComposerAttachments.h"
-#include "views/composer/ComposerFields.h"
-#include "views/composer/ComposerView.h"
-#include "views/composer/SendLater.h"
+#include "models/composer/ComposerAttachments.h"
+#include "models/composer/ComposerFields.h"
+#include "models/composer/ComposerView.h"
+#include "models/composer/SendLater.h"
 
 namespace quillmere {
 

@@ -1,4 +1,4 @@
-#include "views/composer/SendLater.h"
+#include "models/composer/SendLater.h"
 
 #include <cmath>
 

@@ -1,12 +1,12 @@
-#include "views/composer/ComposerView.h"
+#include "models/composer/ComposerView.h"
 
 #include <QCoreApplication>
 #include <QVariantMap>
 
 #include "models/ai/TextGeneration.h"
 #include "models/app/AppModel.h"
+#include "models/composer/ComposerFields.h"
 #include "platform/Settings.h"
-#include "views/composer/ComposerFields.h"
 
 namespace quillmere {
 

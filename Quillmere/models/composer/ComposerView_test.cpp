@@ -3,8 +3,8 @@
 #include <QCoreApplication>
 
 #include "models/AppModelComposerFixture.h"
-#include "views/composer/ComposerHost.h"
-#include "views/composer/ComposerView.h"
+#include "models/composer/ComposerHost.h"
+#include "models/composer/ComposerView.h"
 
 namespace quillmere {
 namespace {

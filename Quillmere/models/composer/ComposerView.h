@@ -14,10 +14,10 @@
 #include <QVariantList>
 
 #include "editor/EditorController.h"
-#include "models/ComposerDraft.h"
 #include "models/app/Snippet.h"
 #include "models/app/TimerSource.h"
-#include "views/composer/AIWriter.h"
+#include "models/composer/AIWriter.h"
+#include "models/composer/ComposerDraft.h"
 
 namespace quillmere {
 

@@ -12,7 +12,7 @@
 
 #include "model/UUID.h"
 #include "models/app/StreamBridge.h"
-#include "views/composer/AIHistory.h"
+#include "models/composer/AIHistory.h"
 
 namespace quillmere {
 

@@ -1,4 +1,4 @@
-#include "views/composer/AIWriter.h"
+#include "models/composer/AIWriter.h"
 
 #include <QVariantMap>
 
@@ -8,8 +8,8 @@
 #include "models/ai/TextGeneration.h"
 #include "models/app/AppModel.h"
 #include "models/app/Background.h"
-#include "views/composer/AIWriterRules.h"
-#include "views/composer/ComposerView.h"
+#include "models/composer/AIWriterRules.h"
+#include "models/composer/ComposerView.h"
 
 namespace quillmere {
 

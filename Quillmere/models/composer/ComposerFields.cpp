@@ -1,4 +1,4 @@
-#include "views/composer/ComposerFields.h"
+#include "models/composer/ComposerFields.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QString>
 
-#include "views/composer/ComposerView.h"
+#include "models/composer/ComposerView.h"
 
 namespace quillmere {
 

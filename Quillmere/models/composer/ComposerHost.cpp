@@ -1,4 +1,4 @@
-#include "views/composer/ComposerHost.h"
+#include "models/composer/ComposerHost.h"
 
 #include <QQmlEngine>
 
