@@ -1,8 +1,8 @@
 #include "models/TodayModel.h"
 
-#include "models/AnswerTexts.h"
 #include "models/TodayTexts.h"
 #include "models/app/DateTexts.h"
+#include "models/assistant/AnswerTexts.h"
 
 namespace quillmere {
 

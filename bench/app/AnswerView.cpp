@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "bench/BenchTiming.h"
-#include "models/AnswerViewModel.h"
+#include "models/assistant/AnswerViewModel.h"
 #include "views/design/DesignSystem.h"
 
 Q_IMPORT_QML_PLUGIN(QuillmerePlugin)

@@ -4,7 +4,6 @@
 
 #include "engine/ConnectFailure.h"
 #include "model/JSON.h"
-#include "models/Assistant.h"
 #include "models/SetupFlow.h"
 #include "models/ai/TextGeneration.h"
 #include "models/app/Appearance.h"
@@ -13,6 +12,7 @@
 #include "models/app/MailNotifications.h"
 #include "models/app/Preferences.h"
 #include "models/app/SpotlightIndexer.h"
+#include "models/assistant/Assistant.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "store/DemoData.h"

@@ -8,10 +8,10 @@
 
 #include "engine/ConnectFailure.h"
 #include "model/JSON.h"
-#include "models/Assistant.h"
 #include "models/app/Appearance.h"
 #include "models/app/Background.h"
 #include "models/app/Preferences.h"
+#include "models/assistant/Assistant.h"
 #include "net/imap/ImapClient.h"
 #include "platform/Keychain.h"
 #include "platform/Paths.h"

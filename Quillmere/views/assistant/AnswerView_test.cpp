@@ -22,7 +22,7 @@
 #include <memory>
 #include <set>
 
-#include "models/AnswerViewModel.h"
+#include "models/assistant/AnswerViewModel.h"
 #include "tests/support/qt/QtWait.h"
 #include "views/design/DesignSystem.h"
 

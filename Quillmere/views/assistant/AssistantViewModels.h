@@ -3,11 +3,11 @@
 #include <QtQml/qqml.h>
 #include <QtQml/qqmlregistration.h>
 
-#include "models/AnswerItemsModel.h"
-#include "models/AnswerViewModel.h"
-#include "models/AssistantPaneModel.h"
-#include "models/HistoryPanelModel.h"
-#include "models/TranscriptModel.h"
+#include "models/assistant/AnswerItemsModel.h"
+#include "models/assistant/AnswerViewModel.h"
+#include "models/assistant/AssistantPaneModel.h"
+#include "models/assistant/HistoryPanelModel.h"
+#include "models/assistant/TranscriptModel.h"
 
 namespace quillmere {
 

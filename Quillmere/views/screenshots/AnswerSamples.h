@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "models/AnswerViewModel.h"
+#include "models/assistant/AnswerViewModel.h"
 
 namespace quillmere {
 

@@ -1,7 +1,7 @@
 // The assistant pane's decisions: the greeting's hours and name, the
 // subtitle, when Ask is possible, when the transcript follows its end, and
 // which citation links open which source.
-#include "models/AssistantPaneTexts.h"
+#include "models/assistant/AssistantPaneTexts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "models/Assistant.h"
+#include "models/assistant/Assistant.h"
 
 #include <algorithm>
 #include <set>

@@ -1,4 +1,4 @@
-#include "models/TranscriptModel.h"
+#include "models/assistant/TranscriptModel.h"
 
 #include <algorithm>
 

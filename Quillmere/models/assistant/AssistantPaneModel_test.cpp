@@ -2,7 +2,7 @@
 // language model: the question box's button, Stop, New Chat, the recent
 // chats, the engine texts, when the transcript follows its end, where links
 // go, and a question answered by the generated tiny model end to end.
-#include "models/AssistantPaneModel.h"
+#include "models/assistant/AssistantPaneModel.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -12,12 +12,12 @@
 
 #include "local-model/testing/TinyModel.h"
 #include "models/AppModelFixture.h"
-#include "models/Assistant.h"
-#include "models/HistoryPanelModel.h"
 #include "models/ScriptedGeneration.h"
 #include "models/TinyModelTesting.h"
 #include "models/ai/LocalAIManager.h"
 #include "models/ai/SystemModel.h"
+#include "models/assistant/Assistant.h"
+#include "models/assistant/HistoryPanelModel.h"
 
 namespace quillmere::testing {
 namespace {

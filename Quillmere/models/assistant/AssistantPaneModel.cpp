@@ -1,4 +1,4 @@
-#include "models/AssistantPaneModel.h"
+#include "models/assistant/AssistantPaneModel.h"
 
 #include <QVariantMap>
 

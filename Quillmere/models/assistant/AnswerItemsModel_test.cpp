@@ -1,7 +1,7 @@
 // The rows of an answer's card groups as the answer streams: rows gone from
 // it stay marked leaving for the leave duration, keep their places among
 // the others, and are the same rows again if they come back in time.
-#include "models/AnswerItemsModel.h"
+#include "models/assistant/AnswerItemsModel.h"
 
 #include <gtest/gtest.h>
 

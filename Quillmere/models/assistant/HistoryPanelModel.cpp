@@ -1,8 +1,8 @@
-#include "models/HistoryPanelModel.h"
+#include "models/assistant/HistoryPanelModel.h"
 
 #include <QVariantMap>
 
-#include "models/Assistant.h"
+#include "models/assistant/Assistant.h"
 
 namespace quillmere {
 

@@ -5,10 +5,10 @@
 #include <QString>
 #include <QVariantList>
 
-#include "models/Assistant.h"
-#include "models/AssistantPaneTexts.h"
-#include "models/TranscriptModel.h"
 #include "models/app/AppModel.h"
+#include "models/assistant/Assistant.h"
+#include "models/assistant/AssistantPaneTexts.h"
+#include "models/assistant/TranscriptModel.h"
 
 namespace quillmere {
 

@@ -1,12 +1,12 @@
-#include "models/AnswerViewModel.h"
+#include "models/assistant/AnswerViewModel.h"
 
 #include <QVariantMap>
 
 #include "assistant/AnswerCitations.h"
 #include "base/Unicode.h"
-#include "models/Assistant.h"
 #include "models/app/AppModel.h"
 #include "models/app/Assign.h"
+#include "models/assistant/Assistant.h"
 
 namespace quillmere {
 

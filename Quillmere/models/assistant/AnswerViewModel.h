@@ -12,9 +12,9 @@
 #include <string>
 
 #include "model/Date.h"
-#include "models/AnswerItemsModel.h"
+#include "models/assistant/AnswerItemsModel.h"
 #include "models/app/AppModel.h"
-#include "models/AnswerTexts.h"
+#include "models/assistant/AnswerTexts.h"
 #include "models/ai/AssistantChat.h"
 #include "text/AssistantAnswer.h"
 #include "text/Calendar.h"

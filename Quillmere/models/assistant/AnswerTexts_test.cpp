@@ -1,4 +1,4 @@
-#include "models/AnswerTexts.h"
+#include "models/assistant/AnswerTexts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "models/AssistantPaneTexts.h"
+#include "models/assistant/AssistantPaneTexts.h"
 
 #include "base/ASCII.h"
 #include "base/Unicode.h"

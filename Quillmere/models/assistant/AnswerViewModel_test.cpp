@@ -1,12 +1,12 @@
 // The answer view's model over a real application model: what it shows as a
 // turn streams, the archived marks from cards and the updates group (and
 // that Undo leaves them), the code copy and the follow-up chips.
-#include "models/AnswerViewModel.h"
+#include "models/assistant/AnswerViewModel.h"
 
 #include <QSignalSpy>
 
 #include "models/AppModelFixture.h"
-#include "models/Assistant.h"
+#include "models/assistant/Assistant.h"
 
 namespace quillmere::testing {
 namespace {

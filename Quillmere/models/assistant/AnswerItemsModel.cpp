@@ -1,4 +1,4 @@
-#include "models/AnswerItemsModel.h"
+#include "models/assistant/AnswerItemsModel.h"
 
 #include <QTimer>
 
