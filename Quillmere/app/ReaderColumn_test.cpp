@@ -7,8 +7,8 @@
 #include <QQuickWindow>
 
 #include "app/QuillmereApp.h"
-#include "models/ReaderModel.h"
 #include "models/app/AppModel.h"
+#include "models/reader/ReaderModel.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
 

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "bench/BenchTiming.h"
-#include "models/MessageView.h"
-#include "models/MessageViewModel.h"
+#include "models/reader/MessageView.h"
+#include "models/reader/MessageViewModel.h"
 #include "tests/support/qt/QtWait.h"
 #include "text/Linkify.h"
 #include "views/design/DesignSystem.h"

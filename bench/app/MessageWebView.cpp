@@ -23,7 +23,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "models/MessageWebPage.h"
+#include "models/reader/MessageWebPage.h"
 #include "tests/support/qt/QtWait.h"
 #include "views/design/DesignSystem.h"
 #include "views/reader/MessageWebEngine.h"

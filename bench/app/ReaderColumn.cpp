@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "models/ReaderModel.h"
 #include "models/app/AppModel.h"
+#include "models/reader/ReaderModel.h"
 #include "store/BodyState.h"
 #include "tests/support/StoreRows.h"
 #include "tests/support/TempDir.h"

@@ -7,11 +7,11 @@
 #include <mutex>
 
 #include "models/RulesSettingsModel.h"
-#include "models/TriageKeys.h"
-#include "models/TriageModel.h"
-#include "models/TriageTarget.h"
 #include "models/app/AppModel.h"
 #include "models/app/Background.h"
+#include "models/reader/TriageKeys.h"
+#include "models/reader/TriageModel.h"
+#include "models/reader/TriageTarget.h"
 #include "net/imap/ImapClient.h"
 #include "platform/Keychain.h"
 #include "platform/Settings.h"

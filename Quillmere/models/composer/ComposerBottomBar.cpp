@@ -3,13 +3,13 @@
 // line, attachments and their chips, snippets and the follow-up reminder.
 #include <QVariantMap>
 
-#include "models/AttachmentTileText.h"
 #include "models/app/AppModel.h"
 #include "models/app/DateTexts.h"
 #include "models/composer/ComposerAttachments.h"
 #include "models/composer/ComposerFields.h"
 #include "models/composer/ComposerView.h"
 #include "models/composer/SendLater.h"
+#include "models/reader/AttachmentTileText.h"
 
 namespace quillmere {
 

@@ -19,8 +19,8 @@
 #include <map>
 #include <memory>
 
-#include "models/MessageViewModel.h"
-#include "models/MessageWebRules.h"
+#include "models/reader/MessageViewModel.h"
+#include "models/reader/MessageWebRules.h"
 #include "tests/support/qt/QtWait.h"
 #include "views/design/DesignSystem.h"
 #include "views/design/Theme.h"

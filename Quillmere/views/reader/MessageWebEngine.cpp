@@ -11,7 +11,7 @@
 #include <QtWebEngineQuick/QQuickWebEngineProfile>
 #include <QtWebEngineQuick/QtWebEngineQuick>
 
-#include "models/MessageWebPage.h"
+#include "models/reader/MessageWebPage.h"
 #include "platform/Log.h"
 
 namespace quillmere {

@@ -11,8 +11,8 @@
 
 #include <utility>
 
-#include "models/MessageWebPage.h"
-#include "models/MessageWebRules.h"
+#include "models/reader/MessageWebPage.h"
+#include "models/reader/MessageWebRules.h"
 #include "platform/Log.h"
 #include "views/reader/MessageWebEngine.h"
 #include "views/reader/MessageWebViews.h"

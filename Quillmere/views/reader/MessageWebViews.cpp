@@ -12,7 +12,7 @@
 
 #include <utility>
 
-#include "models/MessageWebPage.h"
+#include "models/reader/MessageWebPage.h"
 #include "platform/Log.h"
 #include "views/reader/MessageWebEngine.h"
 #include "views/reader/MessageWebHost.h"

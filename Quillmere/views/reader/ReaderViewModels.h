@@ -2,10 +2,10 @@
 // The reader pane's C++ view models under their QML names.
 #include <QtQml/qqmlregistration.h>
 
-#include "models/ReaderMessageList.h"
-#include "models/ReaderModel.h"
-#include "models/ReaderToolbarModel.h"
-#include "models/SignInCodeCardModel.h"
+#include "models/reader/ReaderMessageList.h"
+#include "models/reader/ReaderModel.h"
+#include "models/reader/ReaderToolbarModel.h"
+#include "models/reader/SignInCodeCardModel.h"
 
 namespace quillmere {
 

@@ -2,8 +2,8 @@
 // The Today screen's and triage's C++ view models under their QML names.
 #include <QtQml/qqmlregistration.h>
 
-#include "models/TodayModel.h"
-#include "models/TriageModel.h"
+#include "models/reader/TodayModel.h"
+#include "models/reader/TriageModel.h"
 
 namespace quillmere {
 

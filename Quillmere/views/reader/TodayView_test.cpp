@@ -11,8 +11,8 @@
 
 #include <memory>
 
-#include "models/TodayModel.h"
 #include "models/app/AppModel.h"
+#include "models/reader/TodayModel.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
 #include "views/design/DesignSystem.h"

@@ -3,7 +3,7 @@
 #include <QKeyEvent>
 #include <QQuickItem>
 
-#include "models/TriageKeys.h"
+#include "models/reader/TriageKeys.h"
 
 namespace quillmere {
 

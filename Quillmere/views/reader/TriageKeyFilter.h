@@ -7,8 +7,8 @@
 #include <QQuickWindow>
 #include <QtQml/qqmlregistration.h>
 
-#include "models/TriageTarget.h"
 #include "models/app/AppModel.h"
+#include "models/reader/TriageTarget.h"
 
 namespace quillmere {
 

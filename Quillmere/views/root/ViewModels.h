@@ -5,8 +5,8 @@
 
 #include "models/app/AppModel.h"
 #include "models/app/AttachmentPreview.h"
-#include "models/BulkPanelModel.h"
-#include "models/MessageViewModel.h"
+#include "models/reader/BulkPanelModel.h"
+#include "models/reader/MessageViewModel.h"
 #include "models/ConnectingStepModel.h"
 #include "models/CredentialsStepModel.h"
 #include "models/CodePillState.h"
@@ -18,7 +18,7 @@
 #include "models/SetupFlow.h"
 #include "models/SidebarModel.h"
 #include "models/SubscriptionsModel.h"
-#include "models/ThreadAssistantPanelModel.h"
+#include "models/reader/ThreadAssistantPanelModel.h"
 #include "models/ThreadListModel.h"
 #include "models/ThreadTableModel.h"
 

@@ -10,7 +10,7 @@
 #include <fstream>
 
 #include "base/Base64.h"
-#include "models/MessageViewModel.h"
+#include "models/reader/MessageViewModel.h"
 
 namespace quillmere {
 namespace {

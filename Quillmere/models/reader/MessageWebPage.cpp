@@ -1,0 +1,132 @@
+#include "models/reader/MessageWebPage.h"
+
+#include <QHash>
+#include <QStringList>
+
+namespace quillmere::MessageWebPage {
+
+Colors colors(bool onPaper, bool dark) {
+  if (dark && !onPaper) {
+    return {QStringLiteral("dark"), QStringLiteral("#F4F4F5"), QStringLiteral("#8B8EFA"), QStringLiteral("#93939A")};
+  }
+  return {QStringLiteral("light"), QStringLiteral("#1F1F1F"), QStringLiteral("#5B5BEF"), QStringLiteral("#6B6B6B")};
+}
+
+QString styleText(const Colors& colors, bool onPaper) {
+  QStringList rules;
+  rules << QStringLiteral(":root { color-scheme: %1; }").arg(colors.scheme)
+        << QStringLiteral("html, body { margin: 0; padding: 0; overflow: hidden; }")
+        << QStringLiteral("#quillmere-root { display: flow-root; }")
+        << QStringLiteral("body { font: 15px/1.6 -apple-system, system-ui, sans-serif; color: %1; background: transparent; "
+                          "overflow-wrap: anywhere;%2 }")
+               .arg(colors.text, onPaper ? QStringLiteral(" padding: 16px;") : QString())
+        << QStringLiteral("img { max-width: 100%; height: auto; }")
+        << QStringLiteral("table { max-width: 100%; }")
+        << QStringLiteral("a { color: %1; }").arg(colors.link)
+        << QStringLiteral("pre { white-space: pre-wrap; }")
+        << QStringLiteral("blockquote { margin: 0 0 0 2px; padding-left: 12px; border-left: 2px solid ") + colors.quote +
+               QStringLiteral("55; color: ") + colors.quote + QStringLiteral("; }");
+  return rules.join(u'\n');
+}
+
+QString page(const QString& html, bool onPaper, bool dark) {
+  const QString cleaned = clean(html);
+  QString out;
+  out.reserve(cleaned.size() + 1024);
+  out += QStringLiteral(
+      "<!doctype html><html><head><meta charset=\"utf-8\">"
+      "<meta name=\"viewport\" content=\"width=device-width\"><style>\n");
+  out += styleText(colors(onPaper, dark), onPaper);
+  out += QStringLiteral("\n</style></head><body><div id=\"quillmere-root\">");
+  out += cleaned;
+  out += QStringLiteral("</div></body></html>");
+  return out;
+}
+
+QString measureScript() {
+  // The bottom of the body is the root's bottom plus the body's padding:
+  // the root is its only child and contains its children's margins. It is
+  // read from the body because this engine reports the box of a zoomed
+  // element (the root, when it is scaled down) as if it were not zoomed.
+  return QStringLiteral(
+      "(function () {"
+      " var root = document.getElementById('quillmere-root');"
+      " if (!root) return document.documentElement.scrollHeight;"
+      " root.style.zoom = '';"
+      " var available = root.clientWidth, natural = root.scrollWidth;"
+      " if (available > 0 && natural > available + 1) root.style.zoom = String(available / natural);"
+      " return Math.ceil(document.body.getBoundingClientRect().bottom + window.scrollY);"
+      " })()");
+}
+
+QString heightScript() {
+  // Three pieces around the measure expression, so that the height is
+  // measured at the moment of posting. Timers never fire in this world
+  // while page scripts are off, so reports are coalesced with a microtask
+  // (one post per turn of the event loop) and the 500 ms ready timer runs
+  // in the view instead; resize observers, promises and events do run.
+  // Each report names its page: a view shows one message after another,
+  // and a late report of the last page must not count for the next.
+  static const QString opening = QStringLiteral(
+      "new QWebChannel(qt.webChannelTransport, function (channel) {\n"
+      "  var page = location.href, host = channel.objects.quillmereHeight;\n"
+      "  var bridge = { postMessage: function (message) { host.postMessage(message, page); } };\n"
+      "  var ready = false, queued = false;\n"
+      "  function post() {\n"
+      "    queued = false;\n"
+      "    bridge.postMessage({ height: ");
+  static const QString closing = QStringLiteral(
+      ", ready: ready });\n"
+      "  }\n"
+      "  function report() { if (!queued) { queued = true; Promise.resolve().then(post); } }\n"
+      "  function markReady() { if (!ready) { ready = true; report(); } }\n"
+      "  new ResizeObserver(report).observe(document.getElementById('quillmere-root') || document.body);\n"
+      "  new ResizeObserver(report).observe(document.documentElement);\n"
+      "  window.addEventListener('load', markReady);\n"
+      "  if (document.readyState === 'complete') markReady();\n"
+      "  report();\n"
+      "});\n");
+  return opening + measureScript() + closing;
+}
+
+QString blockedImageScript() {
+  // A transparent pixel as the image, the picture outline as its background:
+  // the outline keeps its size whatever the box. The image's error comes
+  // before this world could see the element, so the listener catches it on
+  // the way down; the flag keeps a placeholder from being replaced again.
+  return QStringLiteral(
+      "(function () {\n"
+      "  var pixel = 'data:image/gif;base64,R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7';\n"
+      "  var glyph = 'url(\"data:image/svg+xml,' + encodeURIComponent(\n"
+      "    '<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\" viewBox=\"0 0 16 16\" fill=\"none\" '\n"
+      "    + 'stroke=\"gray\" stroke-opacity=\"0.7\" stroke-linejoin=\"round\"><rect x=\"1.5\" y=\"2.5\" width=\"13\" '\n"
+      "    + 'height=\"11\" rx=\"2\"/><circle cx=\"5.5\" cy=\"6.5\" r=\"1.25\"/><path d=\"m2 12 4-4 3 3 2-2 3.5 3.5\"/></svg>') + '\")';\n"
+      "  function quiet(image) {\n"
+      "    if (image.dataset.quillmerePlaceholder) return;\n"
+      "    image.dataset.quillmerePlaceholder = '1';\n"
+      "    var width = parseInt(image.getAttribute('width'), 10), height = parseInt(image.getAttribute('height'), 10);\n"
+      "    if (!(width > 0 && height > 0)) { width = 32; height = 24; }\n"
+      "    image.removeAttribute('srcset');\n"
+      "    image.alt = '';\n"
+      "    var style = image.style;\n"
+      "    style.width = width + 'px';\n"
+      "    style.height = 'auto';\n"
+      "    style.aspectRatio = width + ' / ' + height;\n"
+      "    style.background = 'rgba(128, 128, 128, 0.12) ' + glyph + ' center / 16px 16px no-repeat';\n"
+      "    style.borderRadius = '4px';\n"
+      "    image.src = pixel;\n"
+      "  }\n"
+      "  document.addEventListener('error', function (event) {\n"
+      "    var target = event.target;\n"
+      "    if (target && target.tagName === 'IMG') quiet(target);\n"
+      "  }, true);\n"
+      "})();\n");
+}
+
+QString pageKey(const QString& html, bool allowsRemoteContent, bool onPaper, bool dark) {
+  auto word = [](bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); };
+  return QString::number(quint64(qHash(html, 0))) + u'|' + word(allowsRemoteContent) + u'|' + word(onPaper) + u'|' +
+         (dark ? QStringLiteral("dark") : QStringLiteral("light"));
+}
+
+}  // namespace quillmere::MessageWebPage
