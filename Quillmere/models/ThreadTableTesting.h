@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "model/ThreadSummary.h"
-#include "models/ThreadTable.h"
+#include "models/list/ThreadTable.h"
 #include "text/Calendar.h"
 
 namespace quillmere::testing {

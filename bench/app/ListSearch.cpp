@@ -16,9 +16,9 @@
 
 #include "bench/AppBenchDatabase.h"
 #include "bench/BenchTiming.h"
-#include "models/ThreadListModel.h"
 #include "models/app/AppModel.h"
 #include "models/app/Background.h"
+#include "models/list/ThreadListModel.h"
 #include "store/Store.h"
 #include "tests/support/MailGenerator.h"
 #include "tests/support/TempDir.h"

@@ -12,8 +12,8 @@
 
 #include "bench/BenchTiming.h"
 #include "bench/app/SampleConversations.h"
-#include "models/ThreadTable.h"
-#include "models/ThreadTableModel.h"
+#include "models/list/ThreadTable.h"
+#include "models/list/ThreadTableModel.h"
 
 using namespace quillmere;
 using bench::millisecondsSince;

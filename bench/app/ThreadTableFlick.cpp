@@ -21,7 +21,7 @@
 
 #include "bench/BenchTiming.h"
 #include "bench/app/SampleConversations.h"
-#include "models/ThreadTableModel.h"
+#include "models/list/ThreadTableModel.h"
 #include "tests/support/qt/QtWait.h"
 #include "views/design/DesignSystem.h"
 

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "models/ServerAccountTesting.h"
-#include "models/ThreadTableModel.h"
+#include "models/list/ThreadTableModel.h"
 #include "tests/support/qt/ListOnScreen.h"
 #include "tests/support/qt/QtWait.h"
 

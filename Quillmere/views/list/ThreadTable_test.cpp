@@ -14,9 +14,9 @@
 #include <memory>
 #include <set>
 
-#include "models/ThreadTableModel.h"
 #include "models/ThreadTableTesting.h"
 #include "models/app/AccentStore.h"
+#include "models/list/ThreadTableModel.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/ListOnScreen.h"
 #include "tests/support/qt/QtWait.h"

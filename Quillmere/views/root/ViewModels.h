@@ -9,7 +9,7 @@
 #include "models/reader/MessageViewModel.h"
 #include "models/ConnectingStepModel.h"
 #include "models/CredentialsStepModel.h"
-#include "models/CodePillState.h"
+#include "models/list/CodePillState.h"
 #include "models/CommandPaletteModel.h"
 #include "models/FolderSheetModel.h"
 #include "models/FoldersSectionModel.h"
@@ -17,10 +17,10 @@
 #include "models/app/RootModel.h"
 #include "models/SetupFlow.h"
 #include "models/SidebarModel.h"
-#include "models/SubscriptionsModel.h"
+#include "models/list/SubscriptionsModel.h"
 #include "models/reader/ThreadAssistantPanelModel.h"
-#include "models/ThreadListModel.h"
-#include "models/ThreadTableModel.h"
+#include "models/list/ThreadListModel.h"
+#include "models/list/ThreadTableModel.h"
 
 namespace quillmere {
 

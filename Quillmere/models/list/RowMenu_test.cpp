@@ -1,4 +1,4 @@
-#include "models/RowMenu.h"
+#include "models/list/RowMenu.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "models/ThreadTable.h"
+#include "models/list/ThreadTable.h"
 
 namespace quillmere {
 

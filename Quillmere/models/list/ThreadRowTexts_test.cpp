@@ -1,9 +1,9 @@
-#include "models/ThreadRowTexts.h"
+#include "models/list/ThreadRowTexts.h"
 
 #include <gtest/gtest.h>
 
-#include "models/CodePillState.h"
 #include "models/ThreadTableTesting.h"
+#include "models/list/CodePillState.h"
 #include "tests/support/qt/ManualTimers.h"
 
 namespace quillmere {

@@ -6,10 +6,10 @@
 #include <QObject>
 #include <QPointer>
 
-#include "models/ListPaneTexts.h"
-#include "models/ThreadTable.h"
-#include "models/ThreadTableModel.h"
 #include "models/app/AppModel.h"
+#include "models/list/ListPaneTexts.h"
+#include "models/list/ThreadTable.h"
+#include "models/list/ThreadTableModel.h"
 
 namespace quillmere {
 

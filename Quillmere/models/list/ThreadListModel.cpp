@@ -1,8 +1,8 @@
-#include "models/ThreadListModel.h"
+#include "models/list/ThreadListModel.h"
 
-#include "models/SearchHints.h"
 #include "models/app/DateTexts.h"
 #include "models/app/Preferences.h"
+#include "models/list/SearchHints.h"
 #include "text/SearchQuery.h"
 
 namespace quillmere {

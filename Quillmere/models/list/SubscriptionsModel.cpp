@@ -1,4 +1,4 @@
-#include "models/SubscriptionsModel.h"
+#include "models/list/SubscriptionsModel.h"
 
 #include "models/app/DateTexts.h"
 #include "text/Unsubscribe.h"

@@ -2,7 +2,7 @@
 // texts, keys in both selection modes, row actions, bulk moves (with a
 // store that refuses one), the context menu and swipes through the table,
 // and search focus.
-#include "models/ThreadListModel.h"
+#include "models/list/ThreadListModel.h"
 
 #include <gtest/gtest.h>
 

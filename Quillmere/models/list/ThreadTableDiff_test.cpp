@@ -1,4 +1,4 @@
-#include "models/ThreadTableDiff.h"
+#include "models/list/ThreadTableDiff.h"
 
 #include <gtest/gtest.h>
 

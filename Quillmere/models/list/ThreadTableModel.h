@@ -11,8 +11,8 @@
 #include <QVariantMap>
 
 #include "model/Date.h"
-#include "models/RowMenu.h"
-#include "models/ThreadTable.h"
+#include "models/list/RowMenu.h"
+#include "models/list/ThreadTable.h"
 #include "text/Calendar.h"
 
 namespace quillmere {

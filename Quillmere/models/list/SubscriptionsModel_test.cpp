@@ -1,6 +1,6 @@
 // What the subscriptions view shows of the loaded senders, and its
 // confirmation before unsubscribing.
-#include "models/SubscriptionsModel.h"
+#include "models/list/SubscriptionsModel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "models/ThreadTableModel.h"
+#include "models/list/ThreadTableModel.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 
-#include "models/ThreadListModel.h"
+#include "models/list/ThreadListModel.h"
 #include "models/AppModelFixture.h"
 #include "models/ThreadTableTesting.h"
 

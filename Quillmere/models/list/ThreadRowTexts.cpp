@@ -1,4 +1,4 @@
-#include "models/ThreadRowTexts.h"
+#include "models/list/ThreadRowTexts.h"
 
 #include "models/app/DateTexts.h"
 #include "text/SignInCode.h"

@@ -1,4 +1,4 @@
-#include "models/ThreadTable.h"
+#include "models/list/ThreadTable.h"
 
 #include <array>
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "model/ThreadSummary.h"
-#include "models/ThreadTable.h"
 #include "models/app/ThemePalette.h"
+#include "models/list/ThreadTable.h"
 
 namespace quillmere {
 

@@ -1,7 +1,7 @@
 #include <algorithm>
 
-#include "models/SearchHints.h"
-#include "models/ThreadListModel.h"
+#include "models/list/SearchHints.h"
+#include "models/list/ThreadListModel.h"
 
 namespace quillmere {
 

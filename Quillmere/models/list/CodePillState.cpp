@@ -1,6 +1,6 @@
-#include "models/CodePillState.h"
+#include "models/list/CodePillState.h"
 
-#include "models/ThreadRowTexts.h"
+#include "models/list/ThreadRowTexts.h"
 
 namespace quillmere {
 

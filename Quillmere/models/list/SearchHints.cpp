@@ -1,4 +1,4 @@
-#include "models/SearchHints.h"
+#include "models/list/SearchHints.h"
 
 #include "base/Unicode.h"
 

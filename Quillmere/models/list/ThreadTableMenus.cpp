@@ -1,5 +1,5 @@
-#include "models/ThreadTableModel.h"
 #include "models/app/AccentStore.h"
+#include "models/list/ThreadTableModel.h"
 
 namespace quillmere {
 

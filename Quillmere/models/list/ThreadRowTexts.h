@@ -7,7 +7,7 @@
 #include "model/Address.h"
 #include "model/Date.h"
 #include "model/ThreadSummary.h"
-#include "models/ThreadTable.h"
+#include "models/list/ThreadTable.h"
 #include "text/Calendar.h"
 
 // What the rows of the conversation table show, worked out from their

@@ -1,12 +1,12 @@
-#include "models/ThreadTableModel.h"
+#include "models/list/ThreadTableModel.h"
 
 #include <algorithm>
 
 #include <QGuiApplication>
 
-#include "models/ThreadRowTexts.h"
-#include "models/ThreadTableDiff.h"
 #include "models/app/DateTexts.h"
+#include "models/list/ThreadRowTexts.h"
+#include "models/list/ThreadTableDiff.h"
 
 namespace quillmere {
 

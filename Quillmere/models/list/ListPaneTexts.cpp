@@ -1,4 +1,4 @@
-#include "models/ListPaneTexts.h"
+#include "models/list/ListPaneTexts.h"
 
 #include "base/Unicode.h"
 
