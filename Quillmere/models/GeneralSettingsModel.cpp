@@ -3,11 +3,11 @@
 #include <QUrl>
 #include <QVariantMap>
 
-#include "models/AccountPickerRow.h"
 #include "models/MenuCommands.h"
 #include "models/app/Mailbox.h"
 #include "models/app/Preferences.h"
 #include "models/app/Updater.h"
+#include "models/sidebar/AccountPickerRow.h"
 
 namespace quillmere {
 

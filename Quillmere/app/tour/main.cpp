@@ -25,7 +25,7 @@
 #include "app/QuillmereApp.h"
 #include "models/app/AppModel.h"
 #include "models/CommandPaletteModel.h"
-#include "models/FoldersSectionModel.h"
+#include "models/sidebar/FoldersSectionModel.h"
 #include "models/assistant/Assistant.h"
 #include "models/assistant/HistoryPanelModel.h"
 #include "store/Store.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "models/AppModelComposerFixture.h"
-#include "models/OutboxCardsModel.h"
+#include "models/sidebar/OutboxCardsModel.h"
 
 namespace quillmere {
 namespace {

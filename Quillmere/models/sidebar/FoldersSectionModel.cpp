@@ -1,10 +1,10 @@
-#include "models/FoldersSectionModel.h"
+#include "models/sidebar/FoldersSectionModel.h"
 
 #include <algorithm>
 #include <map>
 
-#include "models/FolderOperations.h"
-#include "models/SidebarSettings.h"
+#include "models/sidebar/FolderOperations.h"
+#include "models/sidebar/SidebarSettings.h"
 
 namespace quillmere {
 

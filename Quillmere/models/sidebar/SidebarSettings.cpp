@@ -1,4 +1,4 @@
-#include "models/SidebarSettings.h"
+#include "models/sidebar/SidebarSettings.h"
 
 #include "models/app/Preferences.h"
 #include "platform/Log.h"

@@ -1,5 +1,5 @@
 // The sidebar's rows and commands over a model without an engine.
-#include "models/SidebarModel.h"
+#include "models/sidebar/SidebarModel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "models/AccountPickerRow.h"
+#include "models/sidebar/AccountPickerRow.h"
 
 namespace quillmere {
 

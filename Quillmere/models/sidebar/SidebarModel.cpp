@@ -1,10 +1,10 @@
-#include "models/SidebarModel.h"
+#include "models/sidebar/SidebarModel.h"
 
 #include <utility>
 
 #include <QLocale>
 
-#include "models/SidebarSettings.h"
+#include "models/sidebar/SidebarSettings.h"
 #include "text/SearchQuery.h"
 
 namespace quillmere {

@@ -1,6 +1,6 @@
 // The folders section: wording, grouping, indentation, menus and the
 // delete confirmation, over a model without an engine.
-#include "models/FoldersSectionModel.h"
+#include "models/sidebar/FoldersSectionModel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "models/FolderSheetModel.h"
+#include "models/sidebar/FolderSheetModel.h"
 
 #include <QVariantMap>
 
-#include "models/AccountPickerRow.h"
-#include "models/FoldersSectionModel.h"
+#include "models/sidebar/AccountPickerRow.h"
+#include "models/sidebar/FoldersSectionModel.h"
 
 namespace quillmere {
 

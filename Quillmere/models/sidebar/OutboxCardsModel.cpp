@@ -1,4 +1,4 @@
-#include "models/OutboxCardsModel.h"
+#include "models/sidebar/OutboxCardsModel.h"
 
 #include <QVariantMap>
 

@@ -1,4 +1,4 @@
-#include "models/FolderOperations.h"
+#include "models/sidebar/FolderOperations.h"
 
 #include <QPointer>
 

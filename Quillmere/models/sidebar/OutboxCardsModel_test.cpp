@@ -1,5 +1,5 @@
 // The scheduled and failed cards over a model without an engine.
-#include "models/OutboxCardsModel.h"
+#include "models/sidebar/OutboxCardsModel.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include <QString>
 #include <QVariantList>
 
-#include "models/FolderOperations.h"
 #include "models/app/AppModel.h"
+#include "models/sidebar/FolderOperations.h"
 
 namespace quillmere {
 

@@ -1,6 +1,6 @@
 // The folder sheet: set-up, wording, trimming, guards, failures and
 // cancellation, over operations the test holds open.
-#include "models/FolderSheetModel.h"
+#include "models/sidebar/FolderSheetModel.h"
 
 #include <gtest/gtest.h>
 
