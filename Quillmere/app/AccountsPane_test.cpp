@@ -6,9 +6,9 @@
 #include <QQuickItem>
 
 #include "app/QuillmereApp.h"
-#include "models/AccountsSettingsModel.h"
-#include "models/SettingsPane.h"
 #include "models/app/AppModel.h"
+#include "models/settings/AccountsSettingsModel.h"
+#include "models/settings/SettingsPane.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
 #include "tests/support/qt/QuickItems.h"

@@ -10,7 +10,7 @@
 
 #include "agent/AgentTesting.h"
 #include "app/QuillmereApp.h"
-#include "models/ConnectionSettings.h"
+#include "models/settings/ConnectionSettings.h"
 #include "platform/Paths.h"
 #include "store/Store.h"
 #include "tests/support/ChildProcess.h"

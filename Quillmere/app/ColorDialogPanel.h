@@ -2,7 +2,7 @@
 
 #include <QPointer>
 
-#include "models/ColorPanel.h"
+#include "models/settings/ColorPanel.h"
 
 class QColorDialog;
 

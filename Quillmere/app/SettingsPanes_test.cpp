@@ -7,9 +7,9 @@
 #include <QQuickItem>
 
 #include "app/QuillmereApp.h"
-#include "models/RulesSettingsModel.h"
-#include "models/SettingsPane.h"
 #include "models/app/AppModel.h"
+#include "models/settings/RulesSettingsModel.h"
+#include "models/settings/SettingsPane.h"
 #include "platform/Settings.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"

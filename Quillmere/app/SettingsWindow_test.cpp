@@ -12,10 +12,10 @@
 
 #include "app/QuillmereApp.h"
 #include "desktop/Autostart.h"
-#include "models/ColorPanel.h"
-#include "models/GeneralSettingsModel.h"
 #include "models/app/AccentStore.h"
 #include "models/app/AppModel.h"
+#include "models/settings/ColorPanel.h"
+#include "models/settings/GeneralSettingsModel.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
 #include "tests/support/qt/QuickItems.h"

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "bench/BenchTiming.h"
-#include "models/AccountsSettingsModel.h"
 #include "models/app/AppModel.h"
+#include "models/settings/AccountsSettingsModel.h"
 #include "tests/support/StoreSeed.h"
 #include "tests/support/TempDir.h"
 #include "views/design/DesignSystem.h"

@@ -14,7 +14,7 @@
 #include "agent/AgentSetup.h"
 #include "agent/AgentTesting.h"
 #include "bench/BenchTiming.h"
-#include "models/ConnectionSettings.h"
+#include "models/settings/ConnectionSettings.h"
 
 using namespace quillmere;
 using bench::millisecondsSince;

@@ -6,12 +6,12 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "models/RulesSettingsModel.h"
 #include "models/app/AppModel.h"
 #include "models/app/Background.h"
 #include "models/reader/TriageKeys.h"
 #include "models/reader/TriageModel.h"
 #include "models/reader/TriageTarget.h"
+#include "models/settings/RulesSettingsModel.h"
 #include "net/imap/ImapClient.h"
 #include "platform/Keychain.h"
 #include "platform/Settings.h"

@@ -2,18 +2,18 @@
 // The settings window's C++ view models under their QML names.
 #include <QtQml/qqmlregistration.h>
 
-#include "models/AccentPickerModel.h"
-#include "models/AccountsSettingsModel.h"
-#include "models/ConnectionSettings.h"
-#include "models/GeneralSettingsModel.h"
-#include "models/SettingsBindings.h"
-#include "models/SettingsPane.h"
-#include "models/ShortcutSettingsModel.h"
-#include "models/RulesSettingsModel.h"
-#include "models/SnippetSettingsModel.h"
-#include "models/NotificationSettingsModel.h"
-#include "models/PrivacySettingsModel.h"
-#include "models/AISettingsModel.h"
+#include "models/settings/AccentPickerModel.h"
+#include "models/settings/AccountsSettingsModel.h"
+#include "models/settings/ConnectionSettings.h"
+#include "models/settings/GeneralSettingsModel.h"
+#include "models/settings/SettingsBindings.h"
+#include "models/settings/SettingsPane.h"
+#include "models/settings/ShortcutSettingsModel.h"
+#include "models/settings/RulesSettingsModel.h"
+#include "models/settings/SnippetSettingsModel.h"
+#include "models/settings/NotificationSettingsModel.h"
+#include "models/settings/PrivacySettingsModel.h"
+#include "models/settings/AISettingsModel.h"
 
 namespace quillmere {
 

@@ -1,0 +1,121 @@
+#include "models/settings/AccountsSettingsModel.h"
+
+#include <algorithm>
+
+#include <QVariantMap>
+
+#include "model/Provider.h"
+
+namespace quillmere {
+
+AccountsSettingsModel::AccountsSettingsModel(QObject* parent) : QObject(parent) {}
+
+void AccountsSettingsModel::setApp(AppModel* app) {
+  if (app_ == app) return;
+  if (app_) disconnect(app_, nullptr, this, nullptr);
+  app_ = app;
+  if (app_) {
+    connect(app_, &AppModel::accountsChanged, this, &AccountsSettingsModel::accountsChanged);
+    connect(app_, &AppModel::statusesChanged, this, &AccountsSettingsModel::refreshRows);
+  }
+  ids_ = ids();
+  refreshRows();
+  Q_EMIT appChanged();
+  updateEditor(true);
+}
+
+QVariantList AccountsSettingsModel::rowsFor(
+    const std::vector<Account>& accounts,
+    const std::function<std::optional<std::string>(const std::string&)>& problem) {
+  QVariantList rows;
+  rows.reserve(static_cast<qsizetype>(accounts.size()));
+  for (const Account& account : accounts) {
+    QVariantMap row;
+    row[QStringLiteral("id")] = QString::fromStdString(account.id);
+    row[QStringLiteral("title")] = QString::fromStdString(account.name.empty() ? account.address : account.name);
+    row[QStringLiteral("address")] = QString::fromStdString(account.address);
+    row[QStringLiteral("provider")] = QString::fromUtf8(rawValue(account.provider).data());
+    row[QStringLiteral("needsAttention")] = problem(account.id).has_value();
+    rows.append(row);
+  }
+  return rows;
+}
+
+void AccountsSettingsModel::refreshRows() {
+  QVariantList rows;
+  if (app_) rows = rowsFor(app_->accounts(), [&](const std::string& id) { return app_->problem(id); });
+  if (rows == rows_) return;
+  rows_ = std::move(rows);
+  Q_EMIT rowsChanged();
+}
+
+std::vector<std::string> AccountsSettingsModel::ids() const {
+  std::vector<std::string> ids;
+  if (app_)
+    for (const Account& account : app_->accounts()) ids.push_back(account.id);
+  return ids;
+}
+
+void AccountsSettingsModel::accountsChanged() {
+  refreshRows();
+  auto now = ids();
+  const bool listChanged = now != ids_;
+  ids_ = std::move(now);
+  if (listChanged && appeared_) {
+    const std::string selected = selection_.toStdString();
+    if (std::find(ids_.begin(), ids_.end(), selected) == ids_.end())
+      setSelection(ids_.empty() ? QString() : QString::fromStdString(ids_.front()));
+  }
+  updateEditor();
+}
+
+void AccountsSettingsModel::select(const QString& accountID) { setSelection(accountID); }
+
+void AccountsSettingsModel::setSelection(const QString& accountID) {
+  if (selection_ == accountID) return;
+  selection_ = accountID;
+  Q_EMIT selectionChanged();
+  updateEditor();
+}
+
+void AccountsSettingsModel::updateEditor(bool fresh) {
+  std::optional<Account> account;
+  if (app_ && !selection_.isEmpty()) account = app_->account(selection_.toStdString());
+  if (!fresh && editor_ && account && editor_->account().id == account->id) {
+    editor_->setOriginal(*account);
+    return;
+  }
+  if (!editor_ && !account) return;
+  AccountEditorModel* old = editor_;
+  editor_ = nullptr;
+  if (account) {
+    editor_ = new AccountEditorModel(app_, *account, app_->timers(), editorEnvironment_, this);
+    if (appeared_) editor_->appeared();
+  }
+  if (old) old->close();
+  Q_EMIT editorChanged();
+  // The view may still hold the old editor until it has rebuilt its form.
+  if (old) old->deleteLater();
+}
+
+void AccountsSettingsModel::setEditorEnvironment(AccountEditorModel::Environment environment) {
+  editorEnvironment_ = std::move(environment);
+  updateEditor(true);
+}
+
+void AccountsSettingsModel::appeared() {
+  appeared_ = true;
+  if (selection_.isEmpty() && !ids_.empty()) setSelection(QString::fromStdString(ids_.front()));
+  if (editor_) editor_->appeared();
+}
+
+void AccountsSettingsModel::addFromList() {
+  Q_EMIT closeWindowRequested();
+  if (app_) app_->startAddingAccount();
+}
+
+void AccountsSettingsModel::addFromEmptyState() {
+  if (app_) app_->startAddingAccount();
+}
+
+}  // namespace quillmere
