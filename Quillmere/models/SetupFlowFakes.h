@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "models/SetupFlow.h"
+#include "models/setup/SetupFlow.h"
 
 namespace quillmere::testing {
 

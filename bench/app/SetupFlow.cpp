@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "engine/MailEngine.h"
-#include "models/SetupFlow.h"
+#include "models/setup/SetupFlow.h"
 #include "platform/TLSTrust.h"
 #include "tests/support/Dovecot.h"
 #include "tests/support/LoopbackDiscovery.h"

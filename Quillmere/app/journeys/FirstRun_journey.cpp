@@ -9,7 +9,7 @@
 
 #include "app/journeys/Journey.h"
 #include "models/ServerAccountTesting.h"
-#include "models/SetupFlow.h"
+#include "models/setup/SetupFlow.h"
 #include "net/HostLookup.h"
 #include "tests/support/HttpsServer.h"
 #include "tests/support/LoopbackDiscovery.h"

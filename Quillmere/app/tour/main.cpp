@@ -39,7 +39,7 @@
 #include "models/app/AccentStore.h"
 #include "models/settings/AccountsSettingsModel.h"
 #include "engine/ConnectFailure.h"
-#include "models/MicrosoftSignIn.h"
+#include "models/setup/MicrosoftSignIn.h"
 #include "models/settings/ConnectionSettings.h"
 #include "platform/Paths.h"
 #include "models/settings/GeneralSettingsModel.h"

@@ -4,7 +4,6 @@
 
 #include "engine/ConnectFailure.h"
 #include "model/JSON.h"
-#include "models/SetupFlow.h"
 #include "models/ai/TextGeneration.h"
 #include "models/app/Appearance.h"
 #include "models/app/Assign.h"
@@ -13,6 +12,7 @@
 #include "models/app/Preferences.h"
 #include "models/app/SpotlightIndexer.h"
 #include "models/assistant/Assistant.h"
+#include "models/setup/SetupFlow.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "store/DemoData.h"

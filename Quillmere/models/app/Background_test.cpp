@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "models/MicrosoftSignIn.h"
-#include "models/SetupFlow.h"
+#include "models/setup/MicrosoftSignIn.h"
+#include "models/setup/SetupFlow.h"
 #include "tests/support/TempDir.h"
 
 namespace quillmere {

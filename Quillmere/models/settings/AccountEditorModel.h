@@ -16,9 +16,9 @@
 #include "engine/ConnectStage.h"
 #include "engine/MicrosoftOAuth.h"
 #include "model/Account.h"
-#include "models/MicrosoftSignIn.h"
 #include "models/app/AppModel.h"
 #include "models/app/TimerSource.h"
+#include "models/setup/MicrosoftSignIn.h"
 
 namespace quillmere {
 

@@ -14,8 +14,8 @@
 
 #include <memory>
 
-#include "models/SetupFlow.h"
 #include "models/app/AppModel.h"
+#include "models/setup/SetupFlow.h"
 #include "net/HostLookup.h"
 #include "platform/Keychain.h"
 #include "platform/TLSTrust.h"

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "models/SetupFlow.h"
+#include "models/setup/SetupFlow.h"
 
 namespace quillmere {
 

@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "models/MicrosoftSignIn.h"
+#include "models/setup/MicrosoftSignIn.h"
 
 class QQmlEngine;
 class QQuickWebEngineProfile;

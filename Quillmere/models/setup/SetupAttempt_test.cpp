@@ -7,8 +7,8 @@
 #include <mutex>
 #include <set>
 
-#include "models/SetupFlow.h"
 #include "models/SetupFlowFakes.h"
+#include "models/setup/SetupFlow.h"
 #include "tests/support/qt/QtWait.h"
 
 namespace quillmere {

@@ -9,7 +9,7 @@
 #include "model/Error.h"
 #include "model/ProviderPreset.h"
 #include "model/UUID.h"
-#include "models/SetupFlow.h"
+#include "models/setup/SetupFlow.h"
 
 namespace quillmere {
 namespace {

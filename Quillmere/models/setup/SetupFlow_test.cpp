@@ -1,4 +1,4 @@
-#include "models/SetupFlow.h"
+#include "models/setup/SetupFlow.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "models/CredentialsStepModel.h"
+#include "models/setup/CredentialsStepModel.h"
 
 #include <gtest/gtest.h>
 
-#include "models/ConnectingStepModel.h"
 #include "models/SetupFlowFakes.h"
+#include "models/setup/ConnectingStepModel.h"
 
 namespace quillmere {
 namespace {

@@ -1,5 +1,5 @@
 // SetupFlow: state, the address step and server discovery.
-#include "models/SetupFlow.h"
+#include "models/setup/SetupFlow.h"
 
 #include <pwd.h>
 #include <unistd.h>

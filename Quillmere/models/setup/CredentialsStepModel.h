@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <QVariantList>
 
-#include "models/SetupFlow.h"
+#include "models/setup/SetupFlow.h"
 
 namespace quillmere {
 

@@ -17,8 +17,8 @@
 #include "engine/ServerDiscovery.h"
 #include "model/Account.h"
 #include "model/Provider.h"
-#include "models/MicrosoftSignIn.h"
 #include "models/app/AppModel.h"
+#include "models/setup/MicrosoftSignIn.h"
 
 namespace quillmere {
 

@@ -3,8 +3,8 @@
 // account stored with its keyring item.
 #include <gtest/gtest.h>
 
-#include "models/SetupFlow.h"
 #include "models/app/AppModel.h"
+#include "models/setup/SetupFlow.h"
 #include "net/HostLookup.h"
 #include "platform/Keychain.h"
 #include "platform/Paths.h"

@@ -1,4 +1,4 @@
-#include "models/CredentialsStepModel.h"
+#include "models/setup/CredentialsStepModel.h"
 
 #include <QUrl>
 

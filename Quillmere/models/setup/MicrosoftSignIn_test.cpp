@@ -1,4 +1,4 @@
-#include "models/MicrosoftSignIn.h"
+#include "models/setup/MicrosoftSignIn.h"
 
 #include <gtest/gtest.h>
 

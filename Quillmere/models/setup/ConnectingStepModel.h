@@ -5,7 +5,7 @@
 #include <QString>
 #include <QVariantList>
 
-#include "models/SetupFlow.h"
+#include "models/setup/SetupFlow.h"
 
 namespace quillmere {
 

@@ -1,4 +1,4 @@
-#include "models/ConnectingStepModel.h"
+#include "models/setup/ConnectingStepModel.h"
 
 namespace quillmere {
 

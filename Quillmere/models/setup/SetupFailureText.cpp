@@ -1,7 +1,7 @@
 // SetupFlow: the title and advice the connecting step shows for a failure.
 // The account editor words its own; these are written for someone adding an
 // account for the first time.
-#include "models/SetupFlow.h"
+#include "models/setup/SetupFlow.h"
 
 namespace quillmere {
 namespace {
