@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "models/MenuBarContent.h"
 #include "models/app/AppModel.h"
+#include "models/palette/MenuBarContent.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
 

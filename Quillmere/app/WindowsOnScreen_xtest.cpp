@@ -9,8 +9,8 @@
 #include <QTest>
 
 #include "app/QuillmereApp.h"
-#include "models/MenuCommands.h"
 #include "models/app/AppModel.h"
+#include "models/palette/MenuCommands.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
 

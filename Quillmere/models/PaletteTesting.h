@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "models/PaletteTarget.h"
+#include "models/palette/PaletteTarget.h"
 
 namespace quillmere::testing {
 

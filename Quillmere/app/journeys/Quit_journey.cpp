@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "app/journeys/Journey.h"
-#include "models/MenuCommands.h"
+#include "models/palette/MenuCommands.h"
 
 namespace quillmere::testing {
 namespace {

@@ -5,8 +5,8 @@
 #include <QLocale>
 #include <QString>
 
-#include "models/MenuCommands.h"
 #include "models/app/DateTexts.h"
+#include "models/palette/MenuCommands.h"
 #include "text/DateFormatter.h"
 
 namespace quillmere::TodayTexts {

@@ -3,10 +3,10 @@
 #include <QUrl>
 #include <QVariantMap>
 
-#include "models/MenuCommands.h"
 #include "models/app/Mailbox.h"
 #include "models/app/Preferences.h"
 #include "models/app/Updater.h"
+#include "models/palette/MenuCommands.h"
 #include "models/sidebar/AccountPickerRow.h"
 
 namespace quillmere {

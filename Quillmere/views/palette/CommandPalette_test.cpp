@@ -14,8 +14,8 @@
 
 #include <memory>
 
-#include "models/CommandPaletteModel.h"
 #include "models/app/AppModel.h"
+#include "models/palette/CommandPaletteModel.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
 #include "views/design/DesignSystem.h"

@@ -4,7 +4,7 @@
 #include <QKeySequence>
 #include <QWindow>
 
-#include "models/MenuCommands.h"
+#include "models/palette/MenuCommands.h"
 
 namespace quillmere {
 

@@ -10,7 +10,7 @@
 #include "models/setup/ConnectingStepModel.h"
 #include "models/setup/CredentialsStepModel.h"
 #include "models/list/CodePillState.h"
-#include "models/CommandPaletteModel.h"
+#include "models/palette/CommandPaletteModel.h"
 #include "models/sidebar/FolderSheetModel.h"
 #include "models/sidebar/FoldersSectionModel.h"
 #include "models/sidebar/OutboxCardsModel.h"

@@ -1,4 +1,4 @@
-#include "models/PaletteRows.h"
+#include "models/palette/PaletteRows.h"
 
 #include <algorithm>
 #include <string_view>

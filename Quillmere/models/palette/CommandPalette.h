@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "models/PaletteCommand.h"
-#include "models/PaletteTarget.h"
+#include "models/palette/PaletteCommand.h"
+#include "models/palette/PaletteTarget.h"
 
 namespace quillmere {
 

@@ -1,6 +1,6 @@
 // The tray panel's rules: subtitle, counts, fresh codes, the tabs' lists,
 // the "more" count, the stored tab, the row dates and the commands.
-#include "models/MenuBarContent.h"
+#include "models/palette/MenuBarContent.h"
 
 #include <gtest/gtest.h>
 

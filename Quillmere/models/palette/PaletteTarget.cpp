@@ -1,4 +1,4 @@
-#include "models/PaletteTarget.h"
+#include "models/palette/PaletteTarget.h"
 
 #include "models/app/AppModel.h"
 

@@ -1,4 +1,4 @@
-#include "models/MenuCommands.h"
+#include "models/palette/MenuCommands.h"
 
 #include <QMetaObject>
 

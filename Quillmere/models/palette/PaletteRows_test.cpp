@@ -2,7 +2,7 @@
 // rows send ends with the new list, rows that stay are neither removed nor
 // inserted again (so their delegates stay), and a row that stays but shows
 // another title is redrawn.
-#include "models/PaletteRows.h"
+#include "models/palette/PaletteRows.h"
 
 #include <gtest/gtest.h>
 

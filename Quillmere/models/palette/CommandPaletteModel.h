@@ -8,10 +8,10 @@
 #include <QPointer>
 #include <QString>
 
-#include "models/PaletteCommand.h"
-#include "models/PaletteRows.h"
-#include "models/PaletteTarget.h"
 #include "models/app/AppModel.h"
+#include "models/palette/PaletteCommand.h"
+#include "models/palette/PaletteRows.h"
+#include "models/palette/PaletteTarget.h"
 
 namespace quillmere {
 

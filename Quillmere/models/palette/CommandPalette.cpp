@@ -1,10 +1,10 @@
-#include "models/CommandPalette.h"
+#include "models/palette/CommandPalette.h"
 
 #include <algorithm>
 #include <utility>
 
 #include "base/Unicode.h"
-#include "models/MenuCommands.h"
+#include "models/palette/MenuCommands.h"
 #include "text/SearchQuery.h"
 
 namespace quillmere {

@@ -2,7 +2,7 @@
 // closing before a command runs, a highlight left past a list that shrank,
 // and the commands that reach the application model itself (checking mail
 // without an engine, the search entry, the settings request).
-#include "models/CommandPaletteModel.h"
+#include "models/palette/CommandPaletteModel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "models/CommandPaletteModel.h"
+#include "models/palette/CommandPaletteModel.h"
 
 #include <algorithm>
 #include <utility>
 
 #include "base/Unicode.h"
-#include "models/CommandPalette.h"
+#include "models/palette/CommandPalette.h"
 
 namespace quillmere {
 

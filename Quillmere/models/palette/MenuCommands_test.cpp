@@ -1,7 +1,7 @@
 // The menu bar walked in each state: titles, keys and enabled items during
 // onboarding, with no conversation, with an unread starred one open; the
 // Format items following the editor's focus; and what the items run.
-#include "models/MenuCommands.h"
+#include "models/palette/MenuCommands.h"
 
 #include <gtest/gtest.h>
 

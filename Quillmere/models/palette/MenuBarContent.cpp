@@ -1,4 +1,4 @@
-#include "models/MenuBarContent.h"
+#include "models/palette/MenuBarContent.h"
 
 #include <algorithm>
 

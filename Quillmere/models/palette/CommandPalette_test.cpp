@@ -2,7 +2,7 @@
 // and in what order, the titles that follow the state, the follow-up and
 // account conditions; the typed filter under the user's locale and the place
 // of the search entry; awkward queries; and what each row runs.
-#include "models/CommandPalette.h"
+#include "models/palette/CommandPalette.h"
 
 #include <gtest/gtest.h>
 

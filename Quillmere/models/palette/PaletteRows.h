@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "models/PaletteCommand.h"
+#include "models/palette/PaletteCommand.h"
 
 namespace quillmere {
 
