@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "bench/BenchTiming.h"
-#include "models/ScriptedGeneration.h"
 #include "models/app/AppModel.h"
 #include "models/composer/ComposerView.h"
+#include "models/testing/ScriptedGeneration.h"
 #include "tests/support/StoreRows.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"

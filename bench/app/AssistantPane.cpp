@@ -21,10 +21,10 @@
 #include <vector>
 
 #include "bench/BenchTiming.h"
-#include "models/ScriptedGeneration.h"
 #include "models/app/AppModel.h"
 #include "models/assistant/Assistant.h"
 #include "models/assistant/HistoryPanelModel.h"
+#include "models/testing/ScriptedGeneration.h"
 #include "tests/support/TempDir.h"
 #include "views/design/DesignSystem.h"
 

@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "bench/BenchTiming.h"
-#include "models/SetupFlowFakes.h"
 #include "models/app/AppModel.h"
+#include "models/testing/SetupFlowFakes.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
 #include "views/design/DesignSystem.h"

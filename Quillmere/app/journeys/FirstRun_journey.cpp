@@ -8,8 +8,8 @@
 #include <functional>
 
 #include "app/journeys/Journey.h"
-#include "models/ServerAccountTesting.h"
 #include "models/setup/SetupFlow.h"
+#include "models/testing/ServerAccountTesting.h"
 #include "net/HostLookup.h"
 #include "tests/support/HttpsServer.h"
 #include "tests/support/LoopbackDiscovery.h"

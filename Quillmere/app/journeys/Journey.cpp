@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <sstream>
 
-#include "models/ServerAccountTesting.h"
 #include "models/list/ThreadTableModel.h"
+#include "models/testing/ServerAccountTesting.h"
 #include "tests/support/qt/ListOnScreen.h"
 #include "tests/support/qt/QtWait.h"
 

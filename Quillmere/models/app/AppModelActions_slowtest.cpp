@@ -2,7 +2,7 @@
 // five seconds of real time and selects the id all the same.
 #include <gtest/gtest.h>
 
-#include "models/AppModelFixture.h"
+#include "models/testing/AppModelFixture.h"
 
 namespace quillmere {
 namespace {

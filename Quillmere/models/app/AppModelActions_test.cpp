@@ -2,8 +2,8 @@
 // Undo, the neighbour selected afterwards, flags, snoozing and reveal.
 #include <gtest/gtest.h>
 
-#include "models/AppModelFixture.h"
 #include "models/app/DateTexts.h"
+#include "models/testing/AppModelFixture.h"
 #include "store/Store.h"
 
 namespace quillmere {

@@ -2,8 +2,8 @@
 // view requests.
 #include <gtest/gtest.h>
 
-#include "models/AppModelFixture.h"
 #include "models/app/Background.h"
+#include "models/testing/AppModelFixture.h"
 #include "store/Store.h"
 
 namespace quillmere {

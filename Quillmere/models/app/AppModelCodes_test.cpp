@@ -2,7 +2,7 @@
 // archive that follows unless used codes are kept.
 #include <gtest/gtest.h>
 
-#include "models/AppModelFixture.h"
+#include "models/testing/AppModelFixture.h"
 
 namespace quillmere {
 namespace {

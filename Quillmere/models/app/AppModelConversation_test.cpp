@@ -2,7 +2,7 @@
 // mark-read modes and the conversation read ahead while triaging.
 #include <gtest/gtest.h>
 
-#include "models/AppModelFixture.h"
+#include "models/testing/AppModelFixture.h"
 #include "store/BodyState.h"
 #include "store/Store.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "models/AppModelComposerFixture.h"
+#include "models/testing/AppModelComposerFixture.h"
 
 namespace quillmere {
 namespace {

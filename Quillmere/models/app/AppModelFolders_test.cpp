@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ConnectFailure.h"
-#include "models/AppModelFixture.h"
+#include "models/testing/AppModelFixture.h"
 #include "store/Store.h"
 
 namespace quillmere {

@@ -3,8 +3,8 @@
 // notifies due ones once.
 #include <gtest/gtest.h>
 
-#include "models/AppModelFixture.h"
 #include "models/app/DateTexts.h"
+#include "models/testing/AppModelFixture.h"
 #include "store/Store.h"
 
 namespace quillmere {

@@ -2,7 +2,7 @@
 // snapshots, paging, the snooze wake and the derived values.
 #include <gtest/gtest.h>
 
-#include "models/AppModelFixture.h"
+#include "models/testing/AppModelFixture.h"
 #include "store/Store.h"
 
 namespace quillmere {

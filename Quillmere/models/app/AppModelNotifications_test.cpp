@@ -3,7 +3,7 @@
 // each response does.
 #include <gtest/gtest.h>
 
-#include "models/AppModelFixture.h"
+#include "models/testing/AppModelFixture.h"
 #include "models/app/MailNotifications.h"
 #include "store/BodyState.h"
 #include "desktop/FreedesktopNotifications.h"

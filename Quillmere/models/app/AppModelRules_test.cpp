@@ -2,7 +2,7 @@
 // look-back window, every matching rule, folder targets and the on-demand run.
 #include <gtest/gtest.h>
 
-#include "models/AppModelFixture.h"
+#include "models/testing/AppModelFixture.h"
 #include "store/Store.h"
 
 namespace quillmere {

@@ -9,8 +9,8 @@
 
 #include "desktop/SearchIndex.h"
 #include "desktop/SearchProvider.h"
-#include "models/AppModelFixture.h"
 #include "models/app/SpotlightIndexer.h"
+#include "models/testing/AppModelFixture.h"
 #include "store/BodyState.h"
 #include "store/Store.h"
 #include "tests/support/PrivateBus.h"

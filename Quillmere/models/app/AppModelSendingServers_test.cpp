@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <chrono>
 
-#include "models/ServerAccountTesting.h"
 #include "models/app/AppModel.h"
+#include "models/testing/ServerAccountTesting.h"
 #include "net/imap/ImapClient.h"
 #include "tests/support/Dovecot.h"
 #include "tests/support/SmtpServer.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "models/AppModelComposerFixture.h"
 #include "models/sidebar/OutboxCardsModel.h"
+#include "models/testing/AppModelComposerFixture.h"
 
 namespace quillmere {
 namespace {

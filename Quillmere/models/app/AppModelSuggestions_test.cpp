@@ -4,10 +4,10 @@
 
 #include <mutex>
 
-#include "models/AppModelComposerFixture.h"
 #include "models/ai/LocalAIManager.h"
 #include "models/ai/SystemModel.h"
 #include "models/app/Background.h"
+#include "models/testing/AppModelComposerFixture.h"
 
 namespace quillmere {
 namespace {

@@ -3,9 +3,9 @@
 // conversation; and one real summary from the tiny model.
 #include <gtest/gtest.h>
 
-#include "models/AppModelFixture.h"
-#include "models/ScriptedGeneration.h"
-#include "models/TinyModelTesting.h"
+#include "models/testing/AppModelFixture.h"
+#include "models/testing/ScriptedGeneration.h"
+#include "models/testing/TinyModelTesting.h"
 #include "store/BodyState.h"
 
 namespace quillmere {

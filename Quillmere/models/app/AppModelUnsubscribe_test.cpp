@@ -6,9 +6,9 @@
 #include <chrono>
 #include <thread>
 
-#include "models/AppModelComposerFixture.h"
-#include "models/AppModelFixture.h"
 #include "models/app/Background.h"
+#include "models/testing/AppModelComposerFixture.h"
+#include "models/testing/AppModelFixture.h"
 #include "tests/support/HttpsServer.h"
 #include "tests/support/TestCA.h"
 #include "text/Unsubscribe.h"

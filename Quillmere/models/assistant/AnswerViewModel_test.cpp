@@ -5,8 +5,8 @@
 
 #include <QSignalSpy>
 
-#include "models/AppModelFixture.h"
 #include "models/assistant/Assistant.h"
+#include "models/testing/AppModelFixture.h"
 
 namespace quillmere::testing {
 namespace {

@@ -11,13 +11,13 @@
 #include <sstream>
 
 #include "local-model/testing/TinyModel.h"
-#include "models/AppModelFixture.h"
-#include "models/ScriptedGeneration.h"
-#include "models/TinyModelTesting.h"
 #include "models/ai/LocalAIManager.h"
 #include "models/ai/SystemModel.h"
 #include "models/assistant/Assistant.h"
 #include "models/assistant/HistoryPanelModel.h"
+#include "models/testing/AppModelFixture.h"
+#include "models/testing/ScriptedGeneration.h"
+#include "models/testing/TinyModelTesting.h"
 
 namespace quillmere::testing {
 namespace {

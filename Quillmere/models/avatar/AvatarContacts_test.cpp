@@ -8,8 +8,8 @@
 #include <cstdlib>
 
 #include "desktop/EvolutionContacts.h"
-#include "models/AvatarTesting.h"
 #include "models/avatar/AvatarStore.h"
+#include "models/testing/AvatarTesting.h"
 #include "tests/support/EvolutionBus.h"
 #include "tests/support/Loopback.h"
 #include "tests/support/TempDir.h"

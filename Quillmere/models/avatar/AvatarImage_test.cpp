@@ -2,8 +2,8 @@
 // photos cropped to the centre, and data that must be refused.
 #include <gtest/gtest.h>
 
-#include "models/AvatarTesting.h"
 #include "models/avatar/AvatarImage.h"
+#include "models/testing/AvatarTesting.h"
 
 namespace quillmere {
 namespace {

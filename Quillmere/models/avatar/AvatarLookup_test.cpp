@@ -7,8 +7,8 @@
 #include <chrono>
 #include <map>
 
-#include "models/AvatarTesting.h"
 #include "models/avatar/AvatarLookup.h"
+#include "models/testing/AvatarTesting.h"
 #include "platform/DNS.h"
 #include "platform/DNSMessage.h"
 #include "platform/TLSTrust.h"

@@ -13,9 +13,9 @@
 #include <QFileInfo>
 
 #include "desktop/ContactsSource.h"
-#include "models/AvatarTesting.h"
 #include "models/avatar/AvatarImage.h"
 #include "models/avatar/AvatarStore.h"
+#include "models/testing/AvatarTesting.h"
 #include "platform/DNS.h"
 #include "tests/support/DNSServer.h"
 #include "tests/support/FileModes.h"

@@ -4,11 +4,11 @@
 // a reply written by the generated tiny model.
 #include <gtest/gtest.h>
 
-#include "models/AppModelComposerFixture.h"
-#include "models/ScriptedGeneration.h"
-#include "models/TinyModelTesting.h"
 #include "models/composer/AIWriterRules.h"
 #include "models/composer/ComposerView.h"
+#include "models/testing/AppModelComposerFixture.h"
+#include "models/testing/ScriptedGeneration.h"
+#include "models/testing/TinyModelTesting.h"
 #include "store/BodyState.h"
 
 namespace quillmere {

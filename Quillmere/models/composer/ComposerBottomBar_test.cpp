@@ -4,10 +4,10 @@
 
 #include <QTextDocument>
 
-#include "models/AppModelComposerFixture.h"
 #include "models/app/DateTexts.h"
 #include "models/composer/ComposerView.h"
 #include "models/composer/SendLater.h"
+#include "models/testing/AppModelComposerFixture.h"
 
 namespace quillmere {
 namespace {

@@ -11,10 +11,10 @@
 
 #include <QTextDocument>
 
-#include "models/ServerAccountTesting.h"
 #include "models/app/AppModel.h"
 #include "models/composer/ComposerHost.h"
 #include "models/composer/ComposerView.h"
+#include "models/testing/ServerAccountTesting.h"
 #include "net/imap/ImapClient.h"
 #include "tests/support/Dovecot.h"
 #include "tests/support/SmtpServer.h"

@@ -2,9 +2,9 @@
 
 #include <QCoreApplication>
 
-#include "models/AppModelComposerFixture.h"
 #include "models/composer/ComposerHost.h"
 #include "models/composer/ComposerView.h"
+#include "models/testing/AppModelComposerFixture.h"
 
 namespace quillmere {
 namespace {

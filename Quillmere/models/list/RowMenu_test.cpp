@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "models/ThreadTableTesting.h"
+#include "models/testing/ThreadTableTesting.h"
 
 namespace quillmere {
 namespace {

@@ -8,8 +8,8 @@
 
 #include <QSignalSpy>
 
-#include "models/AppModelFixture.h"
 #include "models/app/DateTexts.h"
+#include "models/testing/AppModelFixture.h"
 
 namespace quillmere {
 namespace {

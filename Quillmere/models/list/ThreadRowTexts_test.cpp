@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "models/ThreadTableTesting.h"
 #include "models/list/CodePillState.h"
+#include "models/testing/ThreadTableTesting.h"
 #include "tests/support/qt/ManualTimers.h"
 
 namespace quillmere {

@@ -6,8 +6,8 @@
 #include <QSignalSpy>
 
 #include "models/list/ThreadListModel.h"
-#include "models/AppModelFixture.h"
-#include "models/ThreadTableTesting.h"
+#include "models/testing/AppModelFixture.h"
+#include "models/testing/ThreadTableTesting.h"
 
 namespace quillmere {
 namespace {

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "models/AppModelFixture.h"
-#include "models/PaletteTesting.h"
+#include "models/testing/AppModelFixture.h"
+#include "models/testing/PaletteTesting.h"
 
 namespace quillmere {
 namespace {

@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-#include "models/PaletteTesting.h"
+#include "models/testing/PaletteTesting.h"
 
 namespace quillmere {
 namespace {

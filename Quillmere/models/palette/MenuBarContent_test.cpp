@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <iterator>
 
-#include "models/AppModelFixture.h"
 #include "models/app/DateTexts.h"
+#include "models/testing/AppModelFixture.h"
 
 namespace quillmere {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <QSignalSpy>
 
-#include "models/AppModelFixture.h"
 #include "models/reader/MessageWebRules.h"
+#include "models/testing/AppModelFixture.h"
 
 namespace quillmere {
 namespace {

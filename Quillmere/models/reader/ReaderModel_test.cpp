@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "models/AppModelFixture.h"
-#include "models/ScriptedGeneration.h"
+#include "models/testing/AppModelFixture.h"
+#include "models/testing/ScriptedGeneration.h"
 #include "store/BodyState.h"
 
 namespace quillmere {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "models/AppModelFixture.h"
+#include "models/testing/AppModelFixture.h"
 #include "tests/support/StoreRows.h"
 
 namespace quillmere {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "models/AppModelFixture.h"
+#include "models/testing/AppModelFixture.h"
 
 namespace quillmere {
 namespace {

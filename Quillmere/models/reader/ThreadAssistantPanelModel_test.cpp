@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "models/AppModelFixture.h"
-#include "models/ScriptedGeneration.h"
-#include "models/TinyModelTesting.h"
 #include "models/ai/MailAI.h"
+#include "models/testing/AppModelFixture.h"
+#include "models/testing/ScriptedGeneration.h"
+#include "models/testing/TinyModelTesting.h"
 #include "store/BodyState.h"
 
 namespace quillmere {

@@ -3,9 +3,9 @@
 // brief is asked for, the one fade, and a store that cannot be read.
 #include <gtest/gtest.h>
 
-#include "models/AppModelFixture.h"
 #include "models/reader/TodayModel.h"
 #include "models/reader/TodayTexts.h"
+#include "models/testing/AppModelFixture.h"
 #include "store/Store.h"
 
 namespace quillmere {

@@ -4,10 +4,10 @@
 
 #include <Qt>
 
-#include "models/AppModelFixture.h"
 #include "models/reader/TriageKeys.h"
 #include "models/reader/TriageModel.h"
 #include "models/reader/TriageTarget.h"
+#include "models/testing/AppModelFixture.h"
 
 namespace quillmere {
 namespace {

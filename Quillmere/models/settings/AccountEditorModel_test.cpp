@@ -7,8 +7,8 @@
 #include <QLocale>
 
 #include "engine/ConnectFailure.h"
-#include "models/AppModelFixture.h"
-#include "models/SetupFlowFakes.h"
+#include "models/testing/AppModelFixture.h"
+#include "models/testing/SetupFlowFakes.h"
 #include "platform/Keychain.h"
 
 namespace quillmere {

@@ -3,9 +3,9 @@
 // them, and removal, which never touches the server's mail.
 #include <gtest/gtest.h>
 
-#include "models/ServerAccountTesting.h"
 #include "models/app/Background.h"
 #include "models/settings/AccountsSettingsModel.h"
+#include "models/testing/ServerAccountTesting.h"
 #include "net/imap/ImapClient.h"
 #include "platform/Keychain.h"
 #include "store/Store.h"

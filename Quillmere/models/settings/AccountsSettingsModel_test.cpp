@@ -8,8 +8,8 @@
 
 #include "engine/ConnectFailure.h"
 
-#include "models/AppModelFixture.h"
 #include "models/app/StatusLine.h"
+#include "models/testing/AppModelFixture.h"
 
 namespace quillmere {
 namespace {

@@ -5,9 +5,9 @@
 #include <fstream>
 
 #include "desktop/Autostart.h"
-#include "models/AppModelFixture.h"
 #include "models/app/Appearance.h"
 #include "models/app/Updater.h"
+#include "models/testing/AppModelFixture.h"
 #include "tests/support/qt/FakeColorScheme.h"
 
 namespace quillmere {

@@ -9,12 +9,12 @@
 #include <fstream>
 
 #include "desktop/SearchIndex.h"
-#include "models/AppModelFixture.h"
-#include "models/AvatarTesting.h"
 #include "models/app/Preferences.h"
 #include "models/app/SpotlightIndexer.h"
 #include "models/avatar/AvatarStore.h"
 #include "models/settings/SettingsBindings.h"
+#include "models/testing/AppModelFixture.h"
+#include "models/testing/AvatarTesting.h"
 #include "platform/DNS.h"
 #include "platform/Paths.h"
 #include "tests/support/DNSServer.h"

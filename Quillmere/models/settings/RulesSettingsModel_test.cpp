@@ -7,7 +7,7 @@
 
 #include <QSignalSpy>
 
-#include "models/AppModelFixture.h"
+#include "models/testing/AppModelFixture.h"
 #include "store/Store.h"
 
 namespace quillmere {

@@ -6,7 +6,7 @@
 
 #include <QSignalSpy>
 
-#include "models/AppModelFixture.h"
+#include "models/testing/AppModelFixture.h"
 #include "platform/Settings.h"
 
 namespace quillmere {

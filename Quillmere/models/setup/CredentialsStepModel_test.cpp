@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "models/SetupFlowFakes.h"
 #include "models/setup/ConnectingStepModel.h"
+#include "models/testing/SetupFlowFakes.h"
 
 namespace quillmere {
 namespace {

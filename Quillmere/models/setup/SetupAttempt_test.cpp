@@ -7,8 +7,8 @@
 #include <mutex>
 #include <set>
 
-#include "models/SetupFlowFakes.h"
 #include "models/setup/SetupFlow.h"
+#include "models/testing/SetupFlowFakes.h"
 #include "tests/support/qt/QtWait.h"
 
 namespace quillmere {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "models/SetupFlowFakes.h"
+#include "models/testing/SetupFlowFakes.h"
 
 namespace quillmere {
 namespace {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/ConnectFailure.h"
-#include "models/SetupFlowFakes.h"
 #include "models/setup/SetupFlow.h"
+#include "models/testing/SetupFlowFakes.h"
 
 namespace quillmere {
 namespace {

@@ -12,9 +12,9 @@
 
 #include <memory>
 
-#include "models/ScriptedGeneration.h"
 #include "models/app/AppModel.h"
 #include "models/assistant/Assistant.h"
+#include "models/testing/ScriptedGeneration.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
 #include "views/design/DesignSystem.h"

@@ -10,9 +10,9 @@
 #include <QQuickItem>
 #include <QtQml/QQmlExtensionPlugin>
 
-#include "models/AvatarTesting.h"
 #include "models/avatar/AvatarImage.h"
 #include "models/avatar/AvatarStore.h"
+#include "models/testing/AvatarTesting.h"
 #include "platform/Settings.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"

@@ -6,8 +6,8 @@
 
 #include <chrono>
 
-#include "models/ServerAccountTesting.h"
 #include "models/app/AppModel.h"
+#include "models/testing/ServerAccountTesting.h"
 #include "tests/support/Dovecot.h"
 #include "tests/support/SmtpServer.h"
 #include "tests/support/TempDir.h"

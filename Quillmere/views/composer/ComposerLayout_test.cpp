@@ -16,9 +16,9 @@
 #include <functional>
 #include <memory>
 
-#include "models/ScriptedGeneration.h"
 #include "models/app/AppModel.h"
 #include "models/composer/ComposerHost.h"
+#include "models/testing/ScriptedGeneration.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
 #include "views/design/DesignSystem.h"

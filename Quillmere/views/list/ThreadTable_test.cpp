@@ -14,9 +14,9 @@
 #include <memory>
 #include <set>
 
-#include "models/ThreadTableTesting.h"
 #include "models/app/AccentStore.h"
 #include "models/list/ThreadTableModel.h"
+#include "models/testing/ThreadTableTesting.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/ListOnScreen.h"
 #include "tests/support/qt/QtWait.h"

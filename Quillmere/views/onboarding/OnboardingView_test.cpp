@@ -14,8 +14,8 @@
 #include <functional>
 #include <memory>
 
-#include "models/SetupFlowFakes.h"
 #include "models/app/AppModel.h"
+#include "models/testing/SetupFlowFakes.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
 #include "views/design/DesignSystem.h"

@@ -3,7 +3,7 @@
 #include <QtQml/qqml.h>
 
 #include "engine/ConnectFailure.h"
-#include "models/SetupFlowFakes.h"
+#include "models/testing/SetupFlowFakes.h"
 
 namespace quillmere {
 namespace {

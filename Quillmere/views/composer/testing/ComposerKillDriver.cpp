@@ -30,10 +30,10 @@
 #include <QGuiApplication>
 #include <QTimer>
 
-#include "models/ServerAccountTesting.h"
 #include "models/app/AppModel.h"
 #include "models/composer/ComposerHost.h"
 #include "models/composer/ComposerView.h"
+#include "models/testing/ServerAccountTesting.h"
 #include "platform/TLSTrust.h"
 #include "tests/support/qt/QtWait.h"
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "models/AppModelFixture.h"
+#include "models/testing/AppModelFixture.h"
 #include "tests/support/KeyringSession.h"
 
 namespace quillmere::testing {
