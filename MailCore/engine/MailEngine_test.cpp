@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <regex>
+#include <optional>
+#include <string_view>
 #include <thread>
 
 #include "engine/ConnectFailure.h"
@@ -22,8 +23,23 @@ using namespace std::chrono_literals;
 using testing::Dovecot;
 using testing::TestCA;
 
+// The domain of "<UUID@domain>" whose UUID is upper-case hex in groups of
+// 8-4-4-4-12; nothing for any other form.
+std::optional<std::string> domainOfMessageID(const std::string& id) {
+  constexpr std::string_view uuid = "00000000-0000-0000-0000-000000000000";
+  if (id.size() < uuid.size() + 3 || id.front() != '<' || id[uuid.size() + 1] != '@' || id.back() != '>')
+    return std::nullopt;
+  for (size_t i = 0; i < uuid.size(); ++i) {
+    char c = id[i + 1];
+    bool fits = uuid[i] == '-' ? c == '-' : (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+    if (!fits) return std::nullopt;
+  }
+  std::string domain = id.substr(uuid.size() + 2, id.size() - uuid.size() - 3);
+  if (domain.find('\n') != std::string::npos) return std::nullopt;
+  return domain;
+}
+
 TEST(NewMessageID, DomainOfTheAddress) {
-  std::regex form(R"(<[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}@(.*)>)");
   struct Case {
     std::string address;
     std::string domain;
@@ -34,10 +50,10 @@ TEST(NewMessageID, DomainOfTheAddress) {
                         {"trailing@", "trailing"},
                         {"plain", "plain"}};
   for (const auto& c : cases) {
-    std::smatch match;
     std::string id = MailEngine::newMessageID(c.address);
-    ASSERT_TRUE(std::regex_match(id, match, form)) << id;
-    EXPECT_EQ(match[1], c.domain);
+    auto domain = domainOfMessageID(id);
+    ASSERT_TRUE(domain) << id;
+    EXPECT_EQ(*domain, c.domain);
   }
 }
 

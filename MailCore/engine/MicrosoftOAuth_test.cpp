@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <algorithm>
 
 #include "base/Base64.h"
 #include "platform/Log.h"
@@ -76,7 +76,11 @@ Failure failureOf(Body body) {
   return testing::thrown<Failure>(body).value_or(Failure::cancelled());
 }
 
-bool isBase64URL(const std::string& text) { return std::regex_match(text, std::regex("[A-Za-z0-9_-]*")); }
+bool isBase64URL(const std::string& text) {
+  return std::all_of(text.begin(), text.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+  });
+}
 
 TEST(MicrosoftOAuthTest, RequestCarriesPKCEAndItsItemsInOrder) {
   const auto request = MicrosoftOAuth::request("Someone+tag@Example.com", configuration());
