@@ -4,6 +4,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# Each stage says how long it took, so a slow one shows.
+stage_started=$SECONDS
+stage_done() {
+  echo "setup: $1 took $((SECONDS - stage_started)) s"
+  stage_started=$SECONDS
+}
+
 packages=(
   build-essential cmake ninja-build pkg-config git clang
   libgtest-dev libgmock-dev
@@ -52,17 +59,22 @@ fi
 
 # Dovecot's packaged service is not wanted: tests start their own instances.
 if command -v systemctl >/dev/null 2>&1; then systemctl disable --now dovecot >/dev/null 2>&1 || true; fi
+stage_done packages
 
 # The agent-server test drives the executable with the official MCP client,
 # pinned in tests/mcp/package-lock.json.
 (cd tests/mcp && npm ci --no-audit --no-fund --loglevel=error)
+stage_done "node packages"
 
 # The llama library for the local model, built once per commit into the cache.
 ./scripts/build-llama.sh
+stage_done llama
 
 build_dir="${QUILLMERE_BUILD_DIR:-build}"
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="${QUILLMERE_BUILD_TYPE:-RelWithDebInfo}" ${QUILLMERE_CMAKE_ARGS:-}
+stage_done configure
 cmake --build "$build_dir"
+stage_done build
 
 # The desktop's search finds mail through the running application: GNOME
 # Shell reads search providers only from the system data folders, and needs
