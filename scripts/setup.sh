@@ -12,7 +12,7 @@ stage_done() {
 }
 
 packages=(
-  build-essential cmake ninja-build pkg-config git clang
+  build-essential cmake ninja-build pkg-config git clang lld
   libgtest-dev libgmock-dev
   libsqlite3-dev sqlite3 libicu-dev libssl-dev libcurl4-openssl-dev
   nlohmann-json3-dev libc-ares-dev libpugixml-dev libgmime-3.0-dev libsecret-1-dev
