@@ -16,17 +16,23 @@
 # together with the others of its target whose names fall into the same batch.
 # The batch comes from a hash of the file's name alone, and the number of
 # batches only changes when a target's file count doubles, so adding a file
-# never moves another one. What a file defines for itself (in an anonymous
-# namespace, or static) must therefore not share its name with what another
-# file of the same target defines or uses: a type, function, constant or
-# alias. Such a file fails to compile with "redefinition of ..." or
-# "... is ambiguous" in its author's build (only a function of the same name
-# with other parameters would pass, as an overload: don't). Rename it, or keep
-# the file apart, beside its target, with
-#   set_source_files_properties(<file> PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-# -DQUILLMERE_UNITY=OFF compiles every file alone, which also shows a file that
-# leans on an include of another file of its batch. A batch names its files by
-# their absolute paths, so ccache reuses it within one checkout only.
+# never moves another one into a new batch.
+#
+# What a file defines for itself (in an anonymous namespace, static, a const
+# variable, a macro, a class of its own) would be seen by the files after it
+# in its batch: the same name twice fails to compile, and a function of the
+# same name with other parameters would silently become an overload.
+# cmake/unity-clashes.py reads every batched file's definitions and the names
+# it uses, and a file that clashes with one before it in its batch compiles
+# alone (cmake --log-level=VERBOSE names each such file and why). Before a
+# target compiles, the same check runs again on the files as they are now: a
+# file edited into a clash since cmake ran fails the build with both files
+# and the name, and the next build lays the batches out again.
+# set_source_files_properties(<file> PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+# still keeps a file apart by hand. -DQUILLMERE_UNITY=OFF compiles every file
+# alone, which also shows a file that leans on an include of another file of
+# its batch. A batch names its files by their absolute paths, so ccache
+# reuses it within one checkout only.
 
 option(QUILLMERE_UNITY "Compile each target's source files in unity batches" ON)
 
@@ -38,7 +44,8 @@ if(QUILLMERE_LLD)
 endif()
 
 # quillmere_unity_batches(<target>): the target's own .cpp files in batches of
-# about six to twelve files.
+# about six to twelve files, noted in the manifest that
+# quillmere_unity_batches_everywhere lays out.
 function(quillmere_unity_batches target)
   get_target_property(type ${target} TYPE)
   if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
@@ -94,29 +101,99 @@ function(quillmere_unity_batches target)
     math(EXPR batches "${batches} * 2")
     math(EXPR files "${batches} * 2 * 6")
   endwhile()
+  set(manifest "")
   foreach(source IN LISTS own)
     get_filename_component(name ${source} NAME)
     string(MD5 hash ${name})
     string(SUBSTRING ${hash} 0 6 hash)
     math(EXPR batch "0x${hash} % ${batches}")
-    set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP batch${batch})
+    string(APPEND manifest "${target}\tbatch${batch}\t${source}\n")
   endforeach()
+  set_property(GLOBAL APPEND_STRING PROPERTY QUILLMERE_UNITY_MANIFEST "${manifest}")
+  set_property(GLOBAL APPEND PROPERTY QUILLMERE_UNITY_TARGETS ${target})
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
 endfunction()
 
-# quillmere_unity_batches_everywhere(<folder>): every target defined in the
-# folder and below it, so a new target is batched without being named here.
-function(quillmere_unity_batches_everywhere folder)
-  if(NOT QUILLMERE_UNITY)
-    return()
-  endif()
+function(_quillmere_unity_targets folder)
   get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
   foreach(target IN LISTS targets)
     quillmere_unity_batches(${target})
   endforeach()
   get_property(folders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
   foreach(sub IN LISTS folders)
-    quillmere_unity_batches_everywhere(${sub})
+    _quillmere_unity_targets(${sub})
   endforeach()
 endfunction()
 
+# quillmere_unity_batches_everywhere(<folder>): every target defined in the
+# folder and below it, so a new target is batched without being named here;
+# then the files whose names clash in a batch are kept apart, and each target
+# checks its batches again before it compiles.
+function(quillmere_unity_batches_everywhere folder)
+  if(NOT QUILLMERE_UNITY)
+    return()
+  endif()
+  # The system's Python: a version manager's shim on the path takes a second
+  # to start, and the check runs once per target.
+  find_program(QUILLMERE_PYTHON python3 HINTS /usr/bin REQUIRED)
+  _quillmere_unity_targets(${folder})
+
+  set(dir ${PROJECT_BINARY_DIR}/unity)
+  set(script ${PROJECT_SOURCE_DIR}/cmake/unity-clashes.py)
+  # The build's check appends to this file when an edit made a clash; as a
+  # configure dependency it makes the next build lay the batches out again.
+  set(stale ${dir}/stale-layout.txt)
+  file(MAKE_DIRECTORY ${dir})
+  file(WRITE ${stale} "")
+  set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${stale} ${script})
+  get_property(manifest GLOBAL PROPERTY QUILLMERE_UNITY_MANIFEST)
+  file(WRITE ${dir}/manifest.txt "${manifest}")
+  execute_process(COMMAND ${QUILLMERE_PYTHON} ${script} layout ${dir}/manifest.txt ${dir}/apart.txt
+                  RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "cmake/unity-clashes.py could not lay out the unity batches")
+  endif()
+  file(STRINGS ${dir}/apart.txt apart_lines)
+  set(apart_count 0)
+  foreach(line IN LISTS apart_lines)
+    string(REPLACE "\t" ";" fields "${line}")
+    list(GET fields 0 target)
+    list(GET fields 1 source)
+    list(GET fields 2 why)
+    set_property(GLOBAL APPEND PROPERTY QUILLMERE_UNITY_APART_${target} ${source})
+    message(VERBOSE "Compiled alone: ${source}: ${why}")
+    math(EXPR apart_count "${apart_count} + 1")
+  endforeach()
+  message(STATUS "Unity batches: ${apart_count} files compile alone, their names would clash in their batch")
+
+  string(REPLACE "\n" ";" manifest_lines "${manifest}")
+  get_property(targets GLOBAL PROPERTY QUILLMERE_UNITY_TARGETS)
+  foreach(target IN LISTS targets)
+    get_property(apart GLOBAL PROPERTY QUILLMERE_UNITY_APART_${target})
+    set(batches_text "")
+    set(batched_sources)
+    foreach(line IN LISTS manifest_lines)
+      if(NOT line MATCHES "^${target}\t")
+        continue()
+      endif()
+      string(REPLACE "\t" ";" fields "${line}")
+      list(GET fields 1 batch)
+      list(GET fields 2 source)
+      if(source IN_LIST apart)
+        set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      else()
+        set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP ${batch})
+        string(APPEND batches_text "${batch}\t${source}\n")
+        list(APPEND batched_sources ${source})
+      endif()
+    endforeach()
+    file(CONFIGURE OUTPUT ${dir}/${target}.batches CONTENT "${batches_text}")
+    add_custom_command(OUTPUT ${dir}/${target}.checked
+                       COMMAND ${QUILLMERE_PYTHON} ${script} check ${dir}/${target}.batches ${dir}/${target}.checked ${stale}
+                       DEPENDS ${script} ${dir}/${target}.batches ${batched_sources}
+                       COMMENT "Checking the unity batches of ${target}"
+                       VERBATIM)
+    add_custom_target(${target}_unity_check DEPENDS ${dir}/${target}.checked)
+    add_dependencies(${target} ${target}_unity_check)
+  endforeach()
+endfunction()
