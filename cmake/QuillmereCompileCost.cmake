@@ -136,6 +136,8 @@ function(quillmere_unity_batches_everywhere folder)
   # The system's Python: a version manager's shim on the path takes a second
   # to start, and the check runs once per target.
   find_program(QUILLMERE_PYTHON python3 HINTS /usr/bin REQUIRED)
+  add_test(NAME UnityClashes COMMAND ${QUILLMERE_PYTHON} ${PROJECT_SOURCE_DIR}/cmake/unity-clashes_test.py)
+  set_tests_properties(UnityClashes PROPERTIES LABELS build)
   _quillmere_unity_targets(${folder})
 
   set(dir ${PROJECT_BINARY_DIR}/unity)
