@@ -150,7 +150,7 @@ function(quillmere_unity_batches_everywhere folder)
   set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${stale} ${script})
   get_property(manifest GLOBAL PROPERTY QUILLMERE_UNITY_MANIFEST)
   file(WRITE ${dir}/manifest.txt "${manifest}")
-  execute_process(COMMAND ${QUILLMERE_PYTHON} ${script} layout ${dir}/manifest.txt ${dir}/apart.txt
+  execute_process(COMMAND ${QUILLMERE_PYTHON} ${script} layout ${dir}/manifest.txt ${dir}/apart.txt ${PROJECT_SOURCE_DIR}
                   RESULT_VARIABLE result)
   if(NOT result EQUAL 0)
     message(FATAL_ERROR "cmake/unity-clashes.py could not lay out the unity batches")
@@ -192,7 +192,9 @@ function(quillmere_unity_batches_everywhere folder)
     file(CONFIGURE OUTPUT ${dir}/${target}.batches CONTENT "${batches_text}")
     add_custom_command(OUTPUT ${dir}/${target}.checked
                        COMMAND ${QUILLMERE_PYTHON} ${script} check ${dir}/${target}.batches ${dir}/${target}.checked ${stale}
+                               ${PROJECT_SOURCE_DIR}
                        DEPENDS ${script} ${dir}/${target}.batches ${batched_sources}
+                       DEPFILE ${dir}/${target}.checked.d
                        COMMENT "Checking the unity batches of ${target}"
                        VERBATIM)
     add_custom_target(${target}_unity_check DEPENDS ${dir}/${target}.checked)

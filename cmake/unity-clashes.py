@@ -6,27 +6,29 @@ itself (an anonymous namespace, `static`, a const variable, a macro, a
 using-declaration) is then seen by the files after it. Two such definitions of
 one name fail to compile, but a function of the same name with other
 parameters becomes a silent overload, and a name another file uses may now
-mean something else. This script reads each file's namespace-scope
-definitions and the names it uses, and:
+mean something else, also in a header only the later file includes. This
+script reads each file's namespace-scope definitions, the names it uses and
+what the project's headers it includes declare, and:
 
-  layout <manifest> <apart-out>
+  layout <manifest> <apart-out> <source-root>
       manifest lines: <target> TAB <batch> TAB <file>. Writes to <apart-out>
       one line per file that must compile alone: <target> TAB <file> TAB
       <why>. Within a batch files are taken in path order; a file that clashes
       with one already kept goes apart. Deterministic: the same files give the
       same layout.
 
-  check <batches> <stamp> <stale>
+  check <batches> <stamp> <stale> <source-root>
       batches lines: <batch> TAB <file>, as configured. Fails naming both files
       and the name when a batch now holds a clash (a file was edited since
       cmake ran), and touches <stale>, which makes cmake lay the batches out
-      again on the next build.
+      again on the next build. <stamp>.d lists the headers read.
 
 It reads C++ with a tokenizer and a scope walk, not a compiler: it may see a
 clash that is none (the file then only compiles alone), and whatever it
 misses that is a real redefinition still fails to compile.
 """
 
+import os
 import re
 import sys
 from collections import defaultdict
@@ -45,6 +47,7 @@ TOKEN = re.compile(r"""
 """, re.S | re.X)
 
 DEFINE = re.compile(r"#\s*define\s+([A-Za-z_]\w*)")
+INCLUDE = re.compile(r'#\s*include\s*"([^"]+)"')
 UNDEF = re.compile(r"#\s*undef\s+([A-Za-z_]\w*)")
 
 # Words that can stand where a declarator name is looked for.
@@ -82,8 +85,10 @@ class Source:
         self.uses = set()
         self.macros = {}
         self.aliases = {}
+        self.functions = {}
         self.tokens = set()
         self.locals = set()
+        self.includes = []
         with open(path, encoding="utf-8", errors="replace") as f:
             text = f.read()
         self.tokens_and_lines = list(self._lex(text))
@@ -129,6 +134,9 @@ class Source:
             line += value.count("\n")
 
     def _preprocessor(self, directive, line):
+        include = INCLUDE.match(directive.strip())
+        if include:
+            self.includes.append(include.group(1))
         define = DEFINE.match(directive.strip())
         if define:
             self.macros.setdefault(define.group(1), line)
@@ -284,6 +292,7 @@ class Source:
         # every caller includes: another file's function of that name is an
         # overload either way.
         if is_function and not internal:
+            self.functions.setdefault(s[index], line)
             return
         self._define(s[index], line, internal)
 
@@ -353,9 +362,16 @@ class Source:
         return None
 
 
-def clash(a, b):
+def clash(a, b, project=None):
     """The first name that keeps a and b out of one batch, with where each
-    side has it, or None."""
+    side has it, or None. With a project, the names the headers of one
+    file declare (those the other file does not include) count as that
+    file's too."""
+    headers = {a: {}, b: {}}
+    if project:
+        seen_a, seen_b = project.headers(a), project.headers(b)
+        headers[a] = project.declared(seen_a - seen_b)
+        headers[b] = project.declared(seen_b - seen_a)
     for x, y in ((a, b), (b, a)):
         for name, line in sorted(x.internal.items(), key=lambda item: item[1]):
             # Defined twice: a redefinition, or a silent overload.
@@ -364,9 +380,16 @@ def clash(a, b):
             # Used by the other file, which may then mean this one.
             if name in y.uses and name not in y.locals:
                 return name, x.path, line, y.path, None
+            # Declared by a header the other file brings.
+            if name in headers[y]:
+                return (name, x.path, line) + headers[y][name][1:]
         for name, (what, line) in sorted(x.aliases.items(), key=lambda item: item[1][1]):
             if name in y.aliases and y.aliases[name][0] != what:
                 return name, x.path, line, y.path, y.aliases[name][1]
+            if name in y.external:
+                return name, x.path, line, y.path, y.external[name]
+            if name in headers[y] and headers[y][name][0] != what:
+                return (name, x.path, line) + headers[y][name][1:]
         for name, line in sorted(x.macros.items(), key=lambda item: item[1]):
             if name in y.tokens:
                 return name, x.path, line, y.path, None
@@ -374,6 +397,61 @@ def clash(a, b):
         if name in b.external:
             return name, a.path, line, b.path, b.external[name]
     return None
+
+
+class Project:
+    """The project's own headers, found from a file's quoted includes by
+    the including file's folder or by the end of their path (include
+    folders), and read once."""
+
+    def __init__(self, root):
+        self.root = root
+        self.sources = {}
+        self.by_suffix = defaultdict(list)
+        for folder, subfolders, files in os.walk(root):
+            subfolders[:] = [d for d in subfolders if not d.startswith((".", "build")) and d != "node_modules"]
+            for name in files:
+                if name.endswith((".h", ".hpp")):
+                    path = os.path.join(folder, name)
+                    parts = os.path.relpath(path, root).split(os.sep)
+                    for i in range(len(parts)):
+                        self.by_suffix["/".join(parts[i:])].append(path)
+        self.closures = {}
+
+    def source(self, path):
+        if path not in self.sources:
+            self.sources[path] = Source(path)
+        return self.sources[path]
+
+    def headers(self, source):
+        """Every project header the file includes, directly or not."""
+        if source.path in self.closures:
+            return self.closures[source.path]
+        found = set()
+        pending = [source]
+        while pending:
+            current = pending.pop()
+            for include in current.includes:
+                beside = os.path.normpath(os.path.join(os.path.dirname(current.path), include))
+                for path in [beside] if os.path.isfile(beside) else self.by_suffix.get(include, []):
+                    if path not in found:
+                        found.add(path)
+                        pending.append(self.source(path))
+        self.closures[source.path] = frozenset(found)
+        return self.closures[source.path]
+
+    def declared(self, paths):
+        """name -> (what, header, line) for what the headers declare at
+        namespace scope; `what` tells two aliases apart."""
+        names = {}
+        for path in sorted(paths):
+            header = self.source(path)
+            for table in (header.internal, header.external, header.functions):
+                for name, line in table.items():
+                    names.setdefault(name, (None, path, line))
+            for name, (what, line) in header.aliases.items():
+                names.setdefault(name, (what, path, line))
+        return names
 
 
 def where(source, name):
@@ -396,17 +474,17 @@ def read_lines(path):
         return [line.rstrip("\n").split("\t") for line in f if line.strip()]
 
 
-def layout(manifest, apart_out):
+def layout(manifest, apart_out, root):
+    project = Project(root)
     batches = defaultdict(list)
     for target, batch, path in read_lines(manifest):
         batches[(target, batch)].append(path)
-    sources = {}
     lines = []
     for (target, batch), paths in sorted(batches.items()):
         kept = []
         for path in sorted(paths):
-            source = sources.get(path) or sources.setdefault(path, Source(path))
-            found = next((c for c in (clash(source, k) for k in kept) if c), None)
+            source = project.source(path)
+            found = next((c for c in (clash(source, k, project) for k in kept) if c), None)
             if found:
                 lines.append(f"{target}\t{path}\t{describe(found)}\n")
             else:
@@ -416,15 +494,16 @@ def layout(manifest, apart_out):
     return 0
 
 
-def check(batches_file, stamp, stale):
+def check(batches_file, stamp, stale, root):
+    project = Project(root)
     batches = defaultdict(list)
     for batch, path in read_lines(batches_file):
-        batches[batch].append(Source(path))
+        batches[batch].append(project.source(path))
     problems = []
     for batch, sources in sorted(batches.items()):
         for i, a in enumerate(sources):
             for b in sources[i + 1:]:
-                found = clash(a, b)
+                found = clash(a, b, project)
                 if found:
                     problems.append(f"{a.path} and {b.path} share unity batch {batch}: {describe(found)}")
     if problems:
@@ -435,16 +514,20 @@ def check(batches_file, stamp, stale):
         with open(stale, "a", encoding="utf-8") as f:
             f.writelines(p + "\n" for p in problems)
         return 1
+    # The headers read make the check run again when one changes.
+    headers = sorted(set().union(*(project.headers(s) for group in batches.values() for s in group)))
+    with open(stamp + ".d", "w", encoding="utf-8") as f:
+        f.write(stamp.replace(" ", "\\ ") + ": " + " ".join(h.replace(" ", "\\ ") for h in headers) + "\n")
     with open(stamp, "w", encoding="utf-8"):
         pass
     return 0
 
 
 def main(argv):
-    if len(argv) == 4 and argv[1] == "layout":
-        return layout(argv[2], argv[3])
-    if len(argv) == 5 and argv[1] == "check":
-        return check(argv[2], argv[3], argv[4])
+    if len(argv) == 5 and argv[1] == "layout":
+        return layout(argv[2], argv[3], argv[4])
+    if len(argv) == 6 and argv[1] == "check":
+        return check(argv[2], argv[3], argv[4], argv[5])
     if len(argv) >= 3 and argv[1] == "names":
         for path in argv[2:]:
             s = Source(path)

@@ -90,6 +90,23 @@ class ClashTest(unittest.TestCase):
                 found = unity_clashes.clash(b, a)
                 self.assertEqual(found[0] if found else None, expected, "in the other order")
 
+    def test_a_name_a_header_of_the_other_file_declares(self):
+        os.mkdir(os.path.join(self.folder.name, "engine"))
+        with open(os.path.join(self.folder.name, "engine", "OAuth.h"), "w", encoding="utf-8") as f:
+            f.write("#pragma once\nnamespace q {\nclass Settings;\nstruct OAuth { static OAuth from(const Settings&); };\n}")
+        with open(os.path.join(self.folder.name, "Both.h"), "w", encoding="utf-8") as f:
+            f.write("#pragma once\nnamespace q { std::string joined(); }")
+        project = unity_clashes.Project(self.folder.name)
+        services = project.source(self.source(
+            "#include \"Both.h\"\nnamespace q { namespace { using Settings = Discovery::Settings; "
+            "std::string joined(int) { return {}; } } }"))
+        engine = project.source(self.source("#include \"engine/OAuth.h\"\n#include \"Both.h\"\nvoid q::Engine::start() {}"))
+        found = unity_clashes.clash(services, engine, project)
+        self.assertEqual(found[0], "Settings")
+        self.assertTrue(found[3].endswith("OAuth.h"))
+        # A header both include was seen by each file alone already.
+        self.assertIsNone(unity_clashes.clash(services, project.source(self.source("#include \"Both.h\"")), project))
+
     def test_layout_keeps_the_first_of_a_clash_in_path_order_and_other_batches_alone(self):
         a = self.source("namespace { int kNow = 1; }")
         b = self.source("namespace { int kNow = 2; }")
@@ -99,7 +116,7 @@ class ClashTest(unittest.TestCase):
         with open(manifest, "w", encoding="utf-8") as f:
             f.write(f"T\tbatch0\t{c}\nT\tbatch0\t{b}\nT\tbatch0\t{a}\nT\tbatch1\t{d}\n")
         apart = os.path.join(self.folder.name, "apart.txt")
-        unity_clashes.layout(manifest, apart)
+        unity_clashes.layout(manifest, apart, self.folder.name)
         with open(apart, encoding="utf-8") as f:
             lines = [line.split("\t")[:2] for line in f]
         self.assertEqual(lines, [["T", b]])
@@ -113,7 +130,7 @@ class ClashTest(unittest.TestCase):
         stamp = os.path.join(self.folder.name, "T.checked")
         stale = os.path.join(self.folder.name, "stale.txt")
         with open(os.devnull, "w") as quiet, unittest.mock.patch("sys.stderr", quiet):
-            self.assertEqual(unity_clashes.check(batches, stamp, stale), 1)
+            self.assertEqual(unity_clashes.check(batches, stamp, stale, self.folder.name), 1)
         self.assertFalse(os.path.exists(stamp))
         with open(stale, encoding="utf-8") as f:
             text = f.read()
