@@ -298,40 +298,32 @@ class Source:
 
     @staticmethod
     def _strip_template_and_attributes(s):
+        def past(i, opening, closing):
+            """The index after the bracket that closes the one at i."""
+            depth = 0
+            while i < len(s):
+                if s[i] == opening:
+                    depth += 1
+                elif s[i] == closing:
+                    depth -= 1
+                    if depth == 0:
+                        break
+                i += 1
+            return i + 1
+
         out = []
         i = 0
         while i < len(s):
-            if s[i] == "template" and i + 1 < len(s) and s[i + 1] == "<":
-                depth = 0
-                while i < len(s):
-                    if s[i] == "<":
-                        depth += 1
-                    elif s[i] == ">":
-                        depth -= 1
-                        if depth == 0:
-                            break
-                    i += 1
+            following = s[i + 1] if i + 1 < len(s) else None
+            if s[i] == "template" and following == "<":
+                i = past(i + 1, "<", ">")
+            elif s[i] == "[" and following == "[":
+                i = past(i, "[", "]")
+            elif s[i] == "alignas" and following == "(":
+                i = past(i + 1, "(", ")")
+            else:
+                out.append(s[i])
                 i += 1
-                continue
-            if s[i] == "[" and i + 1 < len(s) and s[i + 1] == "[":
-                while i < len(s) and not (s[i] == "]" and i + 1 < len(s) and s[i + 1] == "]"):
-                    i += 1
-                i += 2
-                continue
-            if s[i] == "alignas" and i + 1 < len(s) and s[i + 1] == "(":
-                depth = 0
-                while i < len(s):
-                    if s[i] == "(":
-                        depth += 1
-                    elif s[i] == ")":
-                        depth -= 1
-                        if depth == 0:
-                            break
-                    i += 1
-                i += 1
-                continue
-            out.append(s[i])
-            i += 1
         return out
 
     @staticmethod

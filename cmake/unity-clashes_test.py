@@ -73,12 +73,16 @@ class ClashTest(unittest.TestCase):
     def tearDown(self):
         self.folder.cleanup()
 
-    def source(self, text):
-        self.count += 1
-        path = os.path.join(self.folder.name, f"File{self.count}.cpp")
+    def file(self, name, text):
+        path = os.path.join(self.folder.name, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "w", encoding="utf-8") as f:
             f.write(text)
         return path
+
+    def source(self, text):
+        self.count += 1
+        return self.file(f"File{self.count}.cpp", text)
 
     def test_pairs(self):
         for why, first, second, expected in CASES:
@@ -91,11 +95,9 @@ class ClashTest(unittest.TestCase):
                 self.assertEqual(found[0] if found else None, expected, "in the other order")
 
     def test_a_name_a_header_of_the_other_file_declares(self):
-        os.mkdir(os.path.join(self.folder.name, "engine"))
-        with open(os.path.join(self.folder.name, "engine", "OAuth.h"), "w", encoding="utf-8") as f:
-            f.write("#pragma once\nnamespace q {\nclass Settings;\nstruct OAuth { static OAuth from(const Settings&); };\n}")
-        with open(os.path.join(self.folder.name, "Both.h"), "w", encoding="utf-8") as f:
-            f.write("#pragma once\nnamespace q { std::string joined(); }")
+        self.file("engine/OAuth.h",
+                  "#pragma once\nnamespace q {\nclass Settings;\nstruct OAuth { static OAuth from(const Settings&); };\n}")
+        self.file("Both.h", "#pragma once\nnamespace q { std::string joined(); }")
         project = unity_clashes.Project(self.folder.name)
         services = project.source(self.source(
             "#include \"Both.h\"\nnamespace q { namespace { using Settings = Discovery::Settings; "
@@ -112,9 +114,7 @@ class ClashTest(unittest.TestCase):
         b = self.source("namespace { int kNow = 2; }")
         c = self.source("namespace { int other = 3; }")
         d = self.source("namespace { int kNow = 4; }")
-        manifest = os.path.join(self.folder.name, "manifest.txt")
-        with open(manifest, "w", encoding="utf-8") as f:
-            f.write(f"T\tbatch0\t{c}\nT\tbatch0\t{b}\nT\tbatch0\t{a}\nT\tbatch1\t{d}\n")
+        manifest = self.file("manifest.txt", f"T\tbatch0\t{c}\nT\tbatch0\t{b}\nT\tbatch0\t{a}\nT\tbatch1\t{d}\n")
         apart = os.path.join(self.folder.name, "apart.txt")
         unity_clashes.layout(manifest, apart, self.folder.name)
         with open(apart, encoding="utf-8") as f:
@@ -124,9 +124,7 @@ class ClashTest(unittest.TestCase):
     def test_check_fails_naming_both_files_and_marks_the_layout_stale(self):
         a = self.source("namespace { int decode(int c) { return c; } }")
         b = self.source("namespace { int decode(char c) { return c; } }")
-        batches = os.path.join(self.folder.name, "T.batches")
-        with open(batches, "w", encoding="utf-8") as f:
-            f.write(f"batch0\t{a}\nbatch0\t{b}\n")
+        batches = self.file("T.batches", f"batch0\t{a}\nbatch0\t{b}\n")
         stamp = os.path.join(self.folder.name, "T.checked")
         stale = os.path.join(self.folder.name, "stale.txt")
         with open(os.devnull, "w") as quiet, unittest.mock.patch("sys.stderr", quiet):
