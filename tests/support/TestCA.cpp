@@ -13,12 +13,10 @@
 #include "platform/TLSTrust.h"
 
 namespace quillmere::testing {
-namespace {
 
-void check(bool ok, const char* what) {
-  if (!ok) throw std::runtime_error(std::string("test CA: ") + what + " failed");
-}
-
+// Outside the anonymous namespace: TestCA::Keys holds them, and a class with
+// linkage whose fields are of an anonymous namespace's types draws a warning
+// wherever this file is included (a unity batch).
 struct KeyFree {
   void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
 };
@@ -27,6 +25,12 @@ struct CertFree {
 };
 using KeyPtr = std::unique_ptr<EVP_PKEY, KeyFree>;
 using CertPtr = std::unique_ptr<X509, CertFree>;
+
+namespace {
+
+void check(bool ok, const char* what) {
+  if (!ok) throw std::runtime_error(std::string("test CA: ") + what + " failed");
+}
 
 KeyPtr newKey(TestCA::KeyType type = TestCA::KeyType::p256) {
   KeyPtr key(type == TestCA::KeyType::rsa2048   ? EVP_RSA_gen(2048)
