@@ -22,12 +22,14 @@
 # variable, a macro, a class of its own) would be seen by the files after it
 # in its batch: the same name twice fails to compile, and a function of the
 # same name with other parameters would silently become an overload.
-# cmake/unity-clashes.py reads every batched file's definitions and the names
-# it uses, and a file that clashes with one before it in its batch compiles
-# alone (cmake --log-level=VERBOSE names each such file and why). Before a
-# target compiles, the same check runs again on the files as they are now: a
-# file edited into a clash since cmake ran fails the build with both files
-# and the name, and the next build lays the batches out again.
+# cmake/unity-clashes.py reads every batched file's definitions, the names it
+# uses and what the project headers it includes declare; a file that clashes
+# with one already in its batch goes to the next batch of its target where it
+# clashes with none, and compiles alone when there is none (cmake
+# --log-level=VERBOSE names each such file and why). Before a target
+# compiles, the same check runs again on the files as they are now: a file
+# edited into a clash since cmake ran fails the build with both files and the
+# name, and the next build lays the batches out again.
 # set_source_files_properties(<file> PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 # still keeps a file apart by hand. -DQUILLMERE_UNITY=OFF compiles every file
 # alone, which also shows a file that leans on an include of another file of
@@ -107,7 +109,7 @@ function(quillmere_unity_batches target)
     string(MD5 hash ${name})
     string(SUBSTRING ${hash} 0 6 hash)
     math(EXPR batch "0x${hash} % ${batches}")
-    string(APPEND manifest "${target}\tbatch${batch}\t${source}\n")
+    string(APPEND manifest "${target}\t${batch}\t${batches}\t${source}\n")
   endforeach()
   set_property(GLOBAL APPEND_STRING PROPERTY QUILLMERE_UNITY_MANIFEST "${manifest}")
   set_property(GLOBAL APPEND PROPERTY QUILLMERE_UNITY_TARGETS ${target})
@@ -127,7 +129,7 @@ endfunction()
 
 # quillmere_unity_batches_everywhere(<folder>): every target defined in the
 # folder and below it, so a new target is batched without being named here;
-# then the files whose names clash in a batch are kept apart, and each target
+# then files whose names clash go to other batches or compile alone, and each target
 # checks its batches again before it compiles.
 function(quillmere_unity_batches_everywhere folder)
   if(NOT QUILLMERE_UNITY)
@@ -150,45 +152,35 @@ function(quillmere_unity_batches_everywhere folder)
   set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${stale} ${script})
   get_property(manifest GLOBAL PROPERTY QUILLMERE_UNITY_MANIFEST)
   file(WRITE ${dir}/manifest.txt "${manifest}")
-  execute_process(COMMAND ${QUILLMERE_PYTHON} ${script} layout ${dir}/manifest.txt ${dir}/apart.txt ${PROJECT_SOURCE_DIR}
+  execute_process(COMMAND ${QUILLMERE_PYTHON} ${script} layout ${dir}/manifest.txt ${dir}/layout.txt ${PROJECT_SOURCE_DIR}
                   RESULT_VARIABLE result)
   if(NOT result EQUAL 0)
     message(FATAL_ERROR "cmake/unity-clashes.py could not lay out the unity batches")
   endif()
-  file(STRINGS ${dir}/apart.txt apart_lines)
-  set(apart_count 0)
-  foreach(line IN LISTS apart_lines)
+  file(STRINGS ${dir}/layout.txt layout_lines)
+  set(alone_count 0)
+  foreach(line IN LISTS layout_lines)
     string(REPLACE "\t" ";" fields "${line}")
     list(GET fields 0 target)
-    list(GET fields 1 source)
-    list(GET fields 2 why)
-    set_property(GLOBAL APPEND PROPERTY QUILLMERE_UNITY_APART_${target} ${source})
-    message(VERBOSE "Compiled alone: ${source}: ${why}")
-    math(EXPR apart_count "${apart_count} + 1")
+    list(GET fields 1 batch)
+    list(GET fields 2 source)
+    if(batch STREQUAL "alone")
+      list(GET fields 3 why)
+      set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      message(VERBOSE "Compiled alone: ${source}: ${why}")
+      math(EXPR alone_count "${alone_count} + 1")
+    else()
+      set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP ${batch})
+      set_property(GLOBAL APPEND_STRING PROPERTY QUILLMERE_UNITY_BATCHES_${target} "${batch}\t${source}\n")
+      set_property(GLOBAL APPEND PROPERTY QUILLMERE_UNITY_SOURCES_${target} ${source})
+    endif()
   endforeach()
-  message(STATUS "Unity batches: ${apart_count} files compile alone, their names would clash in their batch")
+  message(STATUS "Unity batches: ${alone_count} files compile alone, their names would clash in every batch")
 
-  string(REPLACE "\n" ";" manifest_lines "${manifest}")
   get_property(targets GLOBAL PROPERTY QUILLMERE_UNITY_TARGETS)
   foreach(target IN LISTS targets)
-    get_property(apart GLOBAL PROPERTY QUILLMERE_UNITY_APART_${target})
-    set(batches_text "")
-    set(batched_sources)
-    foreach(line IN LISTS manifest_lines)
-      if(NOT line MATCHES "^${target}\t")
-        continue()
-      endif()
-      string(REPLACE "\t" ";" fields "${line}")
-      list(GET fields 1 batch)
-      list(GET fields 2 source)
-      if(source IN_LIST apart)
-        set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-      else()
-        set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP ${batch})
-        string(APPEND batches_text "${batch}\t${source}\n")
-        list(APPEND batched_sources ${source})
-      endif()
-    endforeach()
+    get_property(batches_text GLOBAL PROPERTY QUILLMERE_UNITY_BATCHES_${target})
+    get_property(batched_sources GLOBAL PROPERTY QUILLMERE_UNITY_SOURCES_${target})
     file(CONFIGURE OUTPUT ${dir}/${target}.batches CONTENT "${batches_text}")
     add_custom_command(OUTPUT ${dir}/${target}.checked
                        COMMAND ${QUILLMERE_PYTHON} ${script} check ${dir}/${target}.batches ${dir}/${target}.checked ${stale}

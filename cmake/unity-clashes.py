@@ -10,12 +10,14 @@ mean something else, also in a header only the later file includes. This
 script reads each file's namespace-scope definitions, the names it uses and
 what the project's headers it includes declare, and:
 
-  layout <manifest> <apart-out> <source-root>
-      manifest lines: <target> TAB <batch> TAB <file>. Writes to <apart-out>
-      one line per file that must compile alone: <target> TAB <file> TAB
-      <why>. Within a batch files are taken in path order; a file that clashes
-      with one already kept goes apart. Deterministic: the same files give the
-      same layout.
+  layout <manifest> <layout-out> <source-root>
+      manifest lines: <target> TAB <batch> TAB <batches> TAB <file>, the
+      batch a hash of the file's name chose out of the target's <batches>.
+      Writes <target> TAB batch<N> or "alone" TAB <file> TAB <why alone>.
+      Files are taken in path order; one that clashes with a file already in
+      its batch goes to the next batch where it clashes with none, or, with
+      no such batch, compiles alone. Deterministic: the same files give the
+      same layout, and a new file moves only files after it that clash.
 
   check <batches> <stamp> <stale> <source-root>
       batches lines: <batch> TAB <file>, as configured. Fails naming both files
@@ -466,22 +468,27 @@ def read_lines(path):
         return [line.rstrip("\n").split("\t") for line in f if line.strip()]
 
 
-def layout(manifest, apart_out, root):
+def layout(manifest, layout_out, root):
     project = Project(root)
-    batches = defaultdict(list)
-    for target, batch, path in read_lines(manifest):
-        batches[(target, batch)].append(path)
+    targets = defaultdict(list)
+    for target, batch, count, path in read_lines(manifest):
+        targets[target].append((path, int(batch), int(count)))
     lines = []
-    for (target, batch), paths in sorted(batches.items()):
-        kept = []
-        for path in sorted(paths):
+    for target, files in sorted(targets.items()):
+        batches = defaultdict(list)
+        for path, home, count in sorted(files):
             source = project.source(path)
-            found = next((c for c in (clash(source, k, project) for k in kept) if c), None)
-            if found:
-                lines.append(f"{target}\t{path}\t{describe(found)}\n")
+            clashes = []
+            for batch in [(home + step) % count for step in range(count)]:
+                found = next((c for c in (clash(source, k, project) for k in batches[batch]) if c), None)
+                if not found:
+                    batches[batch].append(source)
+                    lines.append(f"{target}\tbatch{batch}\t{path}\t\n")
+                    break
+                clashes.append(found)
             else:
-                kept.append(source)
-    with open(apart_out, "w", encoding="utf-8") as f:
+                lines.append(f"{target}\talone\t{path}\t{describe(clashes[0])}\n")
+    with open(layout_out, "w", encoding="utf-8") as f:
         f.writelines(lines)
     return 0
 

@@ -109,17 +109,19 @@ class ClashTest(unittest.TestCase):
         # A header both include was seen by each file alone already.
         self.assertIsNone(unity_clashes.clash(services, project.source(self.source("#include \"Both.h\"")), project))
 
-    def test_layout_keeps_the_first_of_a_clash_in_path_order_and_other_batches_alone(self):
+    def test_layout_moves_a_clashing_file_to_the_next_batch_without_a_clash_or_keeps_it_alone(self):
         a = self.source("namespace { int kNow = 1; }")
         b = self.source("namespace { int kNow = 2; }")
         c = self.source("namespace { int other = 3; }")
         d = self.source("namespace { int kNow = 4; }")
-        manifest = self.file("manifest.txt", f"T\tbatch0\t{c}\nT\tbatch0\t{b}\nT\tbatch0\t{a}\nT\tbatch1\t{d}\n")
-        apart = os.path.join(self.folder.name, "apart.txt")
-        unity_clashes.layout(manifest, apart, self.folder.name)
-        with open(apart, encoding="utf-8") as f:
-            lines = [line.split("\t")[:2] for line in f]
-        self.assertEqual(lines, [["T", b]])
+        e = self.source("namespace { int kNow = 5; }")
+        # Three batches: a, b, c and d hash to the first, e to the last.
+        manifest = self.file("manifest.txt", f"T\t0\t3\t{c}\nT\t0\t3\t{b}\nT\t0\t3\t{a}\nT\t0\t3\t{d}\nT\t2\t3\t{e}\n")
+        out = os.path.join(self.folder.name, "layout.txt")
+        unity_clashes.layout(manifest, out, self.folder.name)
+        with open(out, encoding="utf-8") as f:
+            placed = {path: batch for _, batch, path, _ in (line.rstrip("\n").split("\t") for line in f)}
+        self.assertEqual(placed, {a: "batch0", b: "batch1", c: "batch0", d: "batch2", e: "alone"})
 
     def test_check_fails_naming_both_files_and_marks_the_layout_stale(self):
         a = self.source("namespace { int decode(int c) { return c; } }")
