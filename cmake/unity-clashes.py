@@ -283,6 +283,17 @@ class Source:
                     # outside an anonymous namespace.
                     self._define(head[k], line, anonymous or end == "{")
                     return
+        # A macro called at namespace scope may define names nobody sees
+        # (Q_IMPORT_QML_PLUGIN, Q_DECLARE_METATYPE): the same call in two
+        # files defines them twice.
+        if re.match(r"[A-Z_][A-Z0-9_]*$", s[0]) and len(s) > 1 and s[1] == "(":
+            depth = 0
+            for k, t in enumerate(s[1:], 1):
+                depth += (t == "(") - (t == ")")
+                if depth == 0:
+                    self.external.setdefault("".join(s[:k + 1]), line)
+                    return
+            return
         name = self._declarator(s)
         if not name:
             return
