@@ -82,7 +82,9 @@ TEST(PasteCleaner, KeepsTextAndItsBasicStylesOnly) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Pasted pasted = pasteHTML(c.html);
-    if (!c.body.isNull()) EXPECT_EQ(pasted.body.toStdString(), c.body.toStdString());
+    if (!c.body.isNull()) {
+      EXPECT_EQ(pasted.body.toStdString(), c.body.toStdString());
+    }
     EXPECT_EQ(pasted.html.toStdString(), c.exported.toStdString());
     EXPECT_FALSE(pasted.hasObjects);
     EXPECT_FALSE(pasted.body.contains(QStringLiteral("alert")));

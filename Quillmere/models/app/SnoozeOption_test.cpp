@@ -74,7 +74,9 @@ TEST(FollowUpOption, OnlyOneThreeAndSevenDays) {
   for (int days = -1; days <= 8; ++days) {
     auto option = followUpOption(days);
     EXPECT_EQ(option.has_value(), days == 1 || days == 3 || days == 7) << days;
-    if (option) EXPECT_EQ(quillmere::days(*option), days);
+    if (option) {
+      EXPECT_EQ(quillmere::days(*option), days);
+    }
   }
 }
 

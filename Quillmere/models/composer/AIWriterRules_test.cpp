@@ -124,7 +124,9 @@ TEST(AIWriterRules, SubjectArrivingOverSeveralElements) {
     if (applied.body) body = applied.body;
     // Neither field changes until the subject line's break has arrived.
     EXPECT_EQ(applied.subject.has_value(), length > text.find('\n')) << length;
-    if (length <= text.find('\n') + 2) EXPECT_FALSE(applied.body) << length;
+    if (length <= text.find('\n') + 2) {
+      EXPECT_FALSE(applied.body) << length;
+    }
   }
   EXPECT_EQ(subject, "Quarterly numbers");
   EXPECT_EQ(body, "Hi Priya,\n\nHere they are.");
