@@ -164,7 +164,7 @@ void AccountSession::failJobs(std::exception_ptr error) {
 }
 
 AccountSession::OnLoop AccountSession::onLoop() {
-  auto loopThread = loopThread_.load();
+  [[maybe_unused]] auto loopThread = loopThread_.load();  // read only by the assertion
   assert((loopThread == std::thread::id() || loopThread == std::this_thread::get_id()) &&
          "an account session's loop steps used off its loop");
   return OnLoop(*this);

@@ -25,7 +25,9 @@ TEST(PlainJSONTest, AddressListsAreTheLibrarysTextOrNothing) {
   for (const auto& c : cases) {
     auto plain = plainAddressListJSON(c.addresses);
     ASSERT_EQ(plain.has_value(), c.plain) << encodeJSON(c.addresses);
-    if (plain) EXPECT_EQ(*plain, encodeJSON(c.addresses));
+    if (plain) {
+      EXPECT_EQ(*plain, encodeJSON(c.addresses));
+    }
   }
 }
 

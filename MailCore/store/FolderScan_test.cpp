@@ -161,7 +161,9 @@ TEST(FolderScan, RowsOfOneDateAcrossChunksAreListedOnce) {
       std::set<std::string> keys;
       for (size_t i = 0; i < rows.size(); ++i) {
         keys.insert(rows[i].threadKey);
-        if (i > 0) EXPECT_LE(rows[i].date, rows[i - 1].date);  // newest first
+        if (i > 0) {  // newest first
+          EXPECT_LE(rows[i].date, rows[i - 1].date);
+        }
       }
       EXPECT_EQ(rows.size(), static_cast<size_t>(std::min(limit, held))) << "limit " << limit;
       EXPECT_EQ(keys.size(), rows.size()) << "a conversation twice, limit " << limit;

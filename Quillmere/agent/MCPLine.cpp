@@ -133,7 +133,8 @@ std::optional<MCPLine> MCPLine::parse(std::string_view line) {
     std::string_view raw = line.substr(id->first, id->second);
     if (isNumber(raw)) {
       result.idText = std::string(raw);
-      text.replace(id->first, id->second, "0");  // the parser reads the rest
+      // The parser reads the rest.
+      text = std::string(line.substr(0, id->first)) + "0" + std::string(line.substr(id->first + id->second));
     }
   }
   bool tooDeep = false;

@@ -1,12 +1,33 @@
 #include "models/app/AccentStore.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QPalette>
+#include <functional>
 
 #include "platform/Log.h"
 #include "platform/SettingsWriter.h"
 
 namespace quillmere {
+
+namespace {
+
+// Runs its action when the application's palette changes: Qt tells the
+// application object by an event.
+class PaletteWatcher : public QObject {
+ public:
+  PaletteWatcher(std::function<void()> changed, QObject* parent) : QObject(parent), changed_(std::move(changed)) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::ApplicationPaletteChange && watched == QCoreApplication::instance()) changed_();
+    return false;
+  }
+
+ private:
+  std::function<void()> changed_;
+};
+
+}  // namespace
 
 AccentStore::AccentStore(Settings& settings, QObject* parent)
     : QObject(parent), settings_(settings), systemAccent_(QColor(0x0A, 0x84, 0xFF)) {
@@ -32,7 +53,7 @@ AccentStore& AccentStore::shared() {
           s->setSystemAccent(palette.color(QPalette::Active, QPalette::Highlight));
       };
       follow();
-      QObject::connect(app, &QGuiApplication::paletteChanged, s, follow);
+      app->installEventFilter(new PaletteWatcher(std::move(follow), s));
     }
     return s;
   }();

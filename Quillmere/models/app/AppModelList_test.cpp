@@ -67,7 +67,9 @@ TEST_F(ListTest, TheQueryFollowsTheInputs) {
     auto query = model->threadQuery();
     EXPECT_EQ(query.scope.kind, c.kind);
     EXPECT_EQ(query.category, c.category);
-    if (c.kind == Kind::folder) EXPECT_EQ(query.scope.folderID, folder.id);
+    if (c.kind == Kind::folder) {
+      EXPECT_EQ(query.scope.folderID, folder.id);
+    }
     EXPECT_EQ(query.search.isEmpty(), std::string(c.search).find_first_not_of(' ') == std::string::npos);
   }
 

@@ -217,7 +217,7 @@ TEST_F(ListPaneModelTest, ThePanesTextsFollowTheModel) {
 }
 
 TEST_F(ListPaneModelTest, BadSearchTextsReloadWithoutAnError) {
-  for (const std::string text : {std::string(10000, 'q'), std::string("one\ntwo\r\nthree"),
+  for (const std::string& text : {std::string(10000, 'q'), std::string("one\ntwo\r\nthree"),
                                  std::string("frobnicate:yes zz:top in:nowhere before:never"), std::string("\"unclosed")}) {
     model->setSearchText(text);
     ASSERT_TRUE(waitUntil([&] { return model->threads().empty() && pane->subtitle() == "No matches"; }))

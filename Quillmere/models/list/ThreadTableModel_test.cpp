@@ -238,7 +238,9 @@ TEST_F(TableTest, AWholeReloadReplacesEveryRow) {
     for (const auto& signal : inserts) inserted.emplace_back(signal[1].toInt(), signal[2].toInt());
     EXPECT_EQ(removed, c.removed);
     EXPECT_EQ(inserted, c.inserted);
-    if (c.replacements) EXPECT_EQ(rowsWhenReplaced, static_cast<int>(c.inserted.front().second + 1));
+    if (c.replacements) {
+      EXPECT_EQ(rowsWhenReplaced, static_cast<int>(c.inserted.front().second + 1));
+    }
   }
 }
 

@@ -222,7 +222,9 @@ TEST_F(PanelTest, TheModelsRowsThenTheArchiveRow) {
   for (qsizetype i = 0; i < rows.size(); ++i) {
     QVariantMap row = rows[i].toMap();
     SCOPED_TRACE(row["id"].toString().toStdString());
-    if (i + 1 < rows.size()) EXPECT_EQ(row["id"].toString().toStdString(), expected[static_cast<size_t>(i)].id);
+    if (i + 1 < rows.size()) {
+      EXPECT_EQ(row["id"].toString().toStdString(), expected[static_cast<size_t>(i)].id);
+    }
     EXPECT_EQ(row["separated"].toBool(), i > 0);
   }
   EXPECT_EQ(rows.first().toMap()["id"].toString(), "reply");  // no engine on this computer
