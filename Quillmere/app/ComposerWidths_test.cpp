@@ -104,7 +104,9 @@ TEST_P(ComposerWidths, TheBarFitsAndFormattingGivesWayFirstAtEveryWidth) {
       EXPECT_TRUE(visibleItem(card, QStringLiteral("attachmentError")) ||
                   visibleItem(card, QStringLiteral("attachmentErrorLine")));
     }
-    if (form != 2) EXPECT_TRUE(within(sceneRect(formatting), sceneRect(bar))) << "the formatting controls are cut";
+    if (form != 2) {
+      EXPECT_TRUE(within(sceneRect(formatting), sceneRect(bar))) << "the formatting controls are cut";
+    }
     // Nothing else of the window is cut either.
     for (const auto& cut : findClippedText(window())) ADD_FAILURE() << describe(cut).toStdString();
   }
