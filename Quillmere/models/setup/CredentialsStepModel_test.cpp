@@ -8,12 +8,12 @@
 namespace quillmere {
 namespace {
 
-using Settings = ServerDiscovery::Settings;
-using Source = Settings::Source;
+using DiscoveredSettings = ServerDiscovery::Settings;
+using Source = DiscoveredSettings::Source;
 
-Settings found(std::optional<Provider> provider, const char* serviceName, Source source,
+DiscoveredSettings found(std::optional<Provider> provider, const char* serviceName, Source source,
                std::optional<std::string> note = std::nullopt, std::optional<std::string> passwordURL = std::nullopt) {
-  Settings settings;
+  DiscoveredSettings settings;
   settings.provider = provider;
   settings.serviceName = serviceName;
   settings.imapHost = "imap.found.example";

@@ -16,7 +16,7 @@ namespace {
 
 using Step = SetupFlow::Step;
 using State = SetupFlow::StageState;
-using Settings = ServerDiscovery::Settings;
+using DiscoveredSettings = ServerDiscovery::Settings;
 using enum ConnectStage;
 
 // Opens the Microsoft-only state that the Microsoft path sets.
@@ -106,17 +106,17 @@ TEST_F(SetupAttemptTest, MakeAccountReadsPortsAndTrims) {
 }
 
 TEST_F(SetupAttemptTest, SecurityIsDecidedPerSide) {
-  Settings found;
+  DiscoveredSettings found;
   found.imapHost = "imap.own.example";
   found.imapPort = 993;
   found.imapSecurity = ConnectionSecurity::startTLS;
   found.smtpHost = "smtp.own.example";
   found.smtpPort = 2525;
   found.smtpSecurity = ConnectionSecurity::tls;
-  Settings foundPlain = found;
+  DiscoveredSettings foundPlain = found;
   foundPlain.imapSecurity = ConnectionSecurity::plain;
   foundPlain.smtpSecurity = ConnectionSecurity::plain;
-  Settings foundLocal = found;
+  DiscoveredSettings foundLocal = found;
   foundLocal.imapHost = "localhost";
   foundLocal.smtpHost = "localhost";
 
@@ -124,7 +124,7 @@ TEST_F(SetupAttemptTest, SecurityIsDecidedPerSide) {
   struct Case {
     const char* what;
     Provider provider;
-    std::optional<Settings> discovered;
+    std::optional<DiscoveredSettings> discovered;
     QString imapHost, imapPort, smtpHost, smtpPort;
     ConnectionSecurity imap, smtp;
   };

@@ -8,12 +8,12 @@ namespace quillmere {
 namespace {
 
 using Step = SetupFlow::Step;
-using Settings = ServerDiscovery::Settings;
+using DiscoveredSettings = ServerDiscovery::Settings;
 
 constexpr const char* kAddressError = "Enter a full email address, like name@example.com.";
 
-Settings corpSettings() {
-  Settings settings;
+DiscoveredSettings corpSettings() {
+  DiscoveredSettings settings;
   settings.serviceName = "Corp Mail";
   settings.imapHost = "imap.corp.example";
   settings.imapPort = 993;
@@ -21,7 +21,7 @@ Settings corpSettings() {
   settings.smtpPort = 587;
   settings.smtpSecurity = ConnectionSecurity::startTLS;
   settings.usesLocalPartAsUsername = true;
-  settings.source = Settings::Source::autoconfig;
+  settings.source = DiscoveredSettings::Source::autoconfig;
   return settings;
 }
 
@@ -162,7 +162,7 @@ TEST_F(SetupFlowTest, OnlyTheLatestOfTwoLookupsCounts) {
   fakes.found["ann@corp.example"] = corpSettings();
   type("ann@corp.example");
   flow.submitAddress();
-  Settings other = corpSettings();
+  DiscoveredSettings other = corpSettings();
   other.serviceName = "Second";
   fakes.found["ann@corp.example"] = other;
   flow.submitAddress();  // Return pressed again while the first runs
@@ -187,7 +187,7 @@ TEST_F(SetupFlowTest, RetypingTheSameAddressKeepsTheLookup) {
 }
 
 TEST_F(SetupFlowTest, UnsupportedServiceStaysWithItsNote) {
-  Settings unsupported = corpSettings();
+  DiscoveredSettings unsupported = corpSettings();
   unsupported.isUnsupported = true;
   unsupported.note = "Hey mail can't be read by other apps.";
   fakes.found["me@hey.example"] = unsupported;
@@ -201,7 +201,7 @@ TEST_F(SetupFlowTest, UnsupportedServiceStaysWithItsNote) {
 }
 
 TEST_F(SetupFlowTest, FillingFromPresetDiscoveryOrGuess) {
-  Settings hosted = corpSettings();
+  DiscoveredSettings hosted = corpSettings();
   hosted.provider = Provider::fastmail;
   hosted.serviceName = "Fastmail";
   hosted.smtpHost = "smtp.hosted.example";
