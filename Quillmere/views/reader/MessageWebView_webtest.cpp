@@ -232,7 +232,9 @@ TEST_F(MessageWebViewTest, SameValuesDoNotReload) {
   EXPECT_EQ(host_->pageUrl(), page);
   host_->setDark(true);
   ASSERT_TRUE(waitUntil([&] { return host_->pageUrl() != page; }, 5s));
-  ASSERT_TRUE(waitUntil([&] { return evaluate(QStringLiteral("getComputedStyle(document.body).color")).toString() == QStringLiteral("rgb(244, 244, 245)"); }, 10s));
+  // Asked while the next page replaces this one: its document may have no
+  // body yet.
+  ASSERT_TRUE(waitUntil([&] { return evaluate(QStringLiteral("document.body ? getComputedStyle(document.body).color : ''")).toString() == QStringLiteral("rgb(244, 244, 245)"); }, 10s));
 }
 
 // A host given another message shows it in the same view while remote
