@@ -10,8 +10,24 @@ Item {
     property real radius: 10
     default property alias content: body.data
 
-    implicitWidth: body.implicitWidth + 2 * padding
-    implicitHeight: body.implicitHeight + 2 * padding
+    // From the content's natural sizes, over the span its items take as
+    // placed (an item's offset is no part of it). Not from its extent
+    // (childrenRect): content laid out to the card's width would make the
+    // card's natural width follow its width, a loop wherever nothing else
+    // sizes the card.
+    implicitWidth: contentSpan(true) + 2 * padding
+    implicitHeight: contentSpan(false) + 2 * padding
+
+    function contentSpan(horizontal) {
+        let start = Infinity, end = -Infinity
+        for (let i = 0; i < body.children.length; ++i) {
+            const child = body.children[i]
+            const at = horizontal ? child.x : child.y
+            start = Math.min(start, at)
+            end = Math.max(end, at + (horizontal ? child.implicitWidth : child.implicitHeight))
+        }
+        return end > start ? end - start : 0
+    }
 
     Shadow {
         anchors.fill: parent
@@ -29,8 +45,6 @@ Item {
         id: body
         anchors.fill: parent
         anchors.margins: card.padding
-        implicitWidth: childrenRect.width
-        implicitHeight: childrenRect.height
     }
     Rectangle {
         anchors.fill: parent

@@ -88,6 +88,38 @@ TEST_F(DesignViewsTest, EveryButtonIsAsLargeAsWhatItShows) {
   }
 }
 
+// A card's natural size is its content's (where the content is placed does
+// not count), also when the content is laid out to the card's width and
+// nothing else sizes the card: its extent would follow the card's own width.
+TEST_F(DesignViewsTest, CardTakesItsContentsNaturalSize) {
+  auto root = load(R"(
+    import QtQuick.Layouts
+    Column {
+      Card {
+        objectName: "toItsWidth"
+        padding: 8
+        RowLayout { objectName: "first"; x: 12; width: parent.width - 24; Text { text: "Fits its text" } }
+      }
+      Card {
+        objectName: "placed"
+        padding: 8
+        Text { objectName: "second"; x: 12; y: 4; text: "Fits its text" }
+      }
+    })");
+  ASSERT_TRUE(root);
+  const std::pair<const char*, const char*> cases[] = {{"toItsWidth", "first"}, {"placed", "second"}};
+  for (const auto& [name, contentName] : cases) {
+    SCOPED_TRACE(name);
+    auto* card = qobject_cast<QQuickItem*>(child(root.get(), name));
+    auto* content = qobject_cast<QQuickItem*>(child(root.get(), contentName));
+    ASSERT_TRUE(card && content);
+    EXPECT_GT(content->implicitWidth(), 0);
+    EXPECT_DOUBLE_EQ(card->implicitWidth(), content->implicitWidth() + 16);
+    EXPECT_DOUBLE_EQ(card->implicitHeight(), content->implicitHeight() + 16);
+    EXPECT_DOUBLE_EQ(card->width(), card->implicitWidth());
+  }
+}
+
 TEST_F(DesignViewsTest, FormFieldShowsTheErrorInsteadOfTheHelp) {
   auto root = load(R"(
     Column {
