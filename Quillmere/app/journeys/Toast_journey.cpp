@@ -1,7 +1,8 @@
-// A toast's Undo clicked with the mouse: after archiving, the conversation
-// comes back; after sending, nothing is delivered. The click is the
-// toast's alone: its button never takes the keyboard and nothing under
-// the toast reacts.
+// A toast's Undo clicked with the mouse: after sending (the session's first
+// toast, clicked at once), the message comes back and nothing is delivered;
+// after archiving, the conversation comes back. A click on a toast is the
+// toast's alone: its button never takes the keyboard, and nothing under the
+// toast reacts, whether the click is on the button or beside it.
 #include <QQuickItem>
 
 #include <algorithm>
@@ -17,11 +18,16 @@ using namespace std::chrono_literals;
 
 class ToastJourney : public Journey {
  protected:
-  // Clicks the Undo of the toast on screen, whose message starts with `message`.
-  void clickUndo(const std::string& message) {
-    QQuickItem* toast = item(QStringLiteral("toastView"), [&](QQuickItem* view) {
+  ComposerView* composer() const { return ComposerHost::of(&model())->composer(); }
+  // The toast on screen whose message starts with `message`, waiting for it.
+  QQuickItem* shownToast(const std::string& message) const {
+    return item(QStringLiteral("toastView"), [&](QQuickItem* view) {
       return view->property("toast").toMap().value(QStringLiteral("message")).toString().startsWith(QString::fromStdString(message));
     });
+  }
+  // Clicks the Undo of the toast on screen, as soon as it shows.
+  void clickUndo(const std::string& message) {
+    QQuickItem* toast = shownToast(message);
     ASSERT_TRUE(toast) << "no toast \"" << message << "\"";
     QQuickItem* undo = findVisible(toast, [](QQuickItem* item) { return item->objectName() == QLatin1String("toastAction"); });
     ASSERT_TRUE(undo);
@@ -32,35 +38,49 @@ class ToastJourney : public Journey {
   }
 };
 
-TEST_F(ToastJourney, UndoClickedAfterArchivingAndAfterSending) {
+TEST_F(ToastJourney, UndoClickedAfterSendingAndAfterArchiving) {
   start({message(1, "Amanda Reyes <amanda@example.com>", "Lunch on Friday"),
          message(2, "Ben Ode <ben@example.com>", "Flight details")});
+  click(item(QStringLiteral("threadTable")), QPointF(200, 30 + 38));
+  ASSERT_TRUE(waitFor([&] { return model().openThread().has_value() && !model().messages().empty(); }));
 
-  // Archive the open conversation with its key, then undo with the mouse.
+  // The session's first send, so its toast is the first one made: a reply,
+  // and Undo clicked as soon as the toast shows. The reply comes back as
+  // it was and nothing leaves.
+  model().setUndoSendDelay(4);
+  key("r");
+  ASSERT_TRUE(waitFor([&] { return composer() != nullptr; }));
+  type("Thanks, see you then.");
+  key("ctrl+Return");
+  ASSERT_TRUE(waitFor([&] { return composer() == nullptr; })) << "not sent";
+  clickUndo("Sending to");
+  EXPECT_TRUE(waitFor([&] { return composer() && composer()->body().startsWith(QStringLiteral("Thanks, see you then.")); }))
+      << "the reply did not come back";
+  waitFor([] { return false; }, 5s);
+  EXPECT_TRUE(smtp().received().empty()) << "delivered despite Undo";
+  model().setComposer(std::nullopt);
+  ASSERT_TRUE(waitFor([&] { return composer() == nullptr; }));
+
+  // Archive the open conversation with its key. A click on the toast beside
+  // its button does nothing (the reply bar lies under it), then Undo.
   click(item(QStringLiteral("threadTable")), QPointF(200, 30 + 38));
   ASSERT_TRUE(waitFor([&] { return model().openThread().has_value(); }));
   const std::string archived = model().openThread()->id();
   key("e");
   ASSERT_TRUE(waitFor([&] { return model().threads().size() == 1; })) << "not archived";
+  QQuickItem* toast = shownToast("Archived");
+  ASSERT_TRUE(toast);
+  QQuickItem* undo = findVisible(toast, [](QQuickItem* item) { return item->objectName() == QLatin1String("toastAction"); });
+  ASSERT_TRUE(undo);
+  click(toast, toast->mapFromItem(undo, QPointF(-4, undo->height() / 2)));
+  EXPECT_TRUE(model().toast()) << "a click beside the button dismissed the toast";
+  EXPECT_FALSE(waitFor([&] { return composer() != nullptr; }, 1s)) << "the click reached the reply bar under the toast";
   clickUndo("Archived");
   EXPECT_TRUE(waitFor([&] {
     return std::any_of(model().threads().begin(), model().threads().end(),
                        [&](const ThreadSummary& thread) { return thread.id() == archived; });
   })) << "the conversation did not come back";
-  EXPECT_FALSE(model().composer()) << "the click reached the reader under the toast";
-
-  // Send a new message, then undo with the mouse while it waits.
-  model().setUndoSendDelay(4);
-  key("c");
-  ComposerView* composer = nullptr;
-  ASSERT_TRUE(waitFor([&] { return (composer = ComposerHost::of(&model())->composer()) != nullptr; }));
-  composer->setTo(QStringLiteral("Bob <bob@example.org>"));
-  composer->setSubject(QStringLiteral("Not to be sent"));
-  composer->setBody(QStringLiteral("Undone before it left."));
-  key("ctrl+Return");
-  clickUndo("Sending to");
-  waitFor([] { return false; }, 5s);
-  EXPECT_TRUE(smtp().received().empty()) << "delivered despite Undo";
+  EXPECT_FALSE(composer()) << "the click reached the reader under the toast";
 }
 
 }  // namespace

@@ -109,6 +109,32 @@ TEST_F(RootViewTest, AToastsButtonClickedRunsItsActionAndNothingElse) {
   EXPECT_EQ(window_.activeFocusItem(), focused) << "the click moved the keyboard";
 }
 
+// A toast on its way out, replaced by the next: its button, clicked as it
+// fades, runs nothing (the model's action is already the next toast's).
+TEST_F(RootViewTest, ALeavingToastsButtonRunsNothing) {
+  int runs = 0, nextRuns = 0;
+  Toast toast;
+  toast.message = "Moved 12 conversations to a folder with a long name";
+  toast.symbol = "folder.fill";
+  toast.actionTitle = "Undo";
+  model_->presentToast(toast, false, [&] { ++runs; });
+  ASSERT_TRUE(waitUntil([&] { return item("toastView") && item("toastView")->opacity() == 1; }));
+  QQuickItem* leaving = item("toastView");
+  QQuickItem* button = itemIn(leaving, QStringLiteral("toastAction"));
+  ASSERT_TRUE(button);
+  const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
+  Toast next;
+  next.message = "Done";
+  next.symbol = "checkmark";
+  next.actionTitle = "Undo";
+  model_->presentToast(next, false, [&] { ++nextRuns; });
+  QTest::mouseClick(&window_, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+  QTest::qWait(50);
+  EXPECT_EQ(runs, 0);
+  EXPECT_EQ(nextRuns, 0) << "the leaving toast's button ran the next toast's action";
+  EXPECT_TRUE(model_->toast());
+}
+
 TEST_F(RootViewTest, TheFolderSheetAndAddAccountSheetOpenFromTheModel) {
   model_->setFolderSheet(FolderSheet{FolderSheet::Create{std::string("demo-studio"), std::nullopt, std::nullopt}});
   ASSERT_TRUE(waitUntil([&] { return anywhere("folderSheetTitle") != nullptr; }));

@@ -40,6 +40,7 @@ Item {
             Component.onCompleted: enter.start()
 
             function leave() {
+                leaving = true
                 enter.stop()
                 exit.start()
             }

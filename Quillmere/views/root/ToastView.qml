@@ -18,6 +18,9 @@ Item {
     property real remaining: 1
     // Holds the countdown where it is (used by the screenshots).
     property bool paused: false
+    // Set as the view leaves: its button no longer acts, since the model's
+    // toast (and action) may already be the next one.
+    property bool leaving: false
 
     readonly property bool hasAction: !!toast && !!toast.actionTitle
     readonly property var toastId: toast ? toast.id : undefined
@@ -70,6 +73,13 @@ Item {
         anchors.fill: parent
         radius: 10
         color: Theme.ink
+    }
+    // A click on the toast is the toast's: beside the button it does
+    // nothing, and never reaches what lies under the toast.
+    MouseArea {
+        objectName: "toastClickGuard"
+        anchors.fill: parent
+        acceptedButtons: Qt.AllButtons
     }
 
     RowLayout {
@@ -136,7 +146,7 @@ Item {
             implicitHeight: 26
             // The keyboard stays where it was.
             focusPolicy: Qt.NoFocus
-            onClicked: view.model.runToastAction()
+            onClicked: if (!view.leaving) view.model.runToastAction()
 
             background: Rectangle {
                 radius: 6
