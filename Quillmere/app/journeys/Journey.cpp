@@ -113,6 +113,27 @@ bool Journey::waitFor(const std::function<bool()>& done, std::chrono::millisecon
   return waitUntil(done, limit);
 }
 
+// ---- The inbox's split tabs ----
+
+QQuickItem* Journey::splitTab(const std::string& title) const {
+  const QString wanted = QString::fromStdString(title);
+  return item(QStringLiteral("splitTab"), [&](QQuickItem* tab) { return tab->property("title").toString() == wanted; });
+}
+
+void Journey::chooseSplitTab(const std::string& title) {
+  auto chosen = [&] {
+    QQuickItem* shown = splitTab(title);
+    return shown && shown->property("isSelected").toBool();
+  };
+  // New mail changes the tabs' counts and so their widths: a click aimed
+  // just before a tab moved lands beside it, and is made again.
+  for (int attempt = 0; attempt < 3 && !chosen(); ++attempt) {
+    click(splitTab(title));
+    waitFor(chosen, 2s);
+  }
+  ASSERT_TRUE(chosen()) << "the " << title << " tab could not be chosen";
+}
+
 // ---- Mail ----
 
 void Journey::deliver(const std::vector<std::string>& messages) {

@@ -85,6 +85,13 @@ class Journey : public ::testing::Test {
   static QQuickItem* findVisible(QQuickItem* root, const std::function<bool(QQuickItem*)>& matches);
   QQuickItem* focusedItem() const { return window()->activeFocusItem(); }
 
+  // ---- The inbox's split tabs ----
+  // The tab of that title ("All", "People", "Updates"), null when none shows.
+  QQuickItem* splitTab(const std::string& title) const;
+  // Clicks the tab until it is the chosen one, as a person would click
+  // again when new mail widened the counts and moved the tab meanwhile.
+  void chooseSplitTab(const std::string& title);
+
   // ---- Mail ----
   // Puts messages in Alice's INBOX and has the engine fetch them now.
   void deliver(const std::vector<std::string>& messages);

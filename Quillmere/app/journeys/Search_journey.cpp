@@ -82,27 +82,13 @@ TEST_F(SearchJourney, TheTableDrawsItsRowsAfterEverySearchAndTab) {
   }
 
   // People, Updates and People again, with mail arriving between.
-  auto tab = [&](const char* title) {
-    return item(QStringLiteral("splitTab"), [&](QQuickItem* tab) { return tab->property("title").toString() == QLatin1String(title); });
-  };
   for (const char* title : {"People", "Updates", "People", "Updates", "All"}) {
     SCOPED_TRACE(title);
     const int friendN = ++n, shopN = ++n;
     const std::string name = std::to_string(friendN);
     deliver({message(friendN, "Friend " + name + " <f" + name + "@example.com>", "Hello " + name),
              message(shopN, "Shop <noreply@shop.example>", "Your order " + std::to_string(shopN))});
-    // New mail changes the tabs' counts and so their widths: a click aimed
-    // just before a tab moved lands beside it, as a person's would, and is
-    // made again on the tab where it now stands.
-    auto chosen = [&] {
-      QQuickItem* shown = tab(title);
-      return shown && shown->property("isSelected").toBool();
-    };
-    for (int attempt = 0; attempt < 3 && !chosen(); ++attempt) {
-      click(tab(title));
-      waitFor(chosen, 2s);
-    }
-    ASSERT_TRUE(chosen());
+    ASSERT_NO_FATAL_FAILURE(chooseSplitTab(title));
     expectTableShowsItsRows(std::string("the ") + title + " tab");
   }
   // The last deliveries reach the list at the engine's next pass.
