@@ -4,13 +4,16 @@
 
 #include <algorithm>
 #include <atomic>
-#include <utility>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
+#include <utility>
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QQmlComponent>
+#include <QQuickItem>
 #include <QScreen>
 #include <QTimer>
 #include <QtQml/QQmlExtensionPlugin>
@@ -48,6 +51,26 @@ namespace {
 const Log& log() {
   static const Log log("org.quillmere.Quillmere", "app");
   return log;
+}
+
+// The web view's warm-up starts the web engine on the main thread, which
+// takes over half a second: it waits for the person to pause this long, so
+// that no key or click of theirs waits on it.
+constexpr std::chrono::milliseconds kWarmUpAfterQuiet{2000};
+
+// Quitting has no teardown: what must survive is already in the database
+// (each write one transaction, kept or rolled back as a whole), the settings
+// file, the keyring and the user's folders, so the process ends as if it
+// were stopped. Taking the windows, the models and the sessions down would
+// wait on the render thread, on threads reading streams, and on servers (a
+// fetch, an SMTP reply): seconds, for nothing kept. What the engine was
+// doing is taken up at the next start; a send cut off is looked for in the
+// Sent folder, never sent again.
+[[noreturn]] void leaveAfterQuit(int status, std::unique_ptr<SingleInstance>& instance, std::optional<DemoHome>& demoHome) {
+  instance.reset();  // the next launch finds no socket to try
+  demoHome.reset();
+  std::fflush(nullptr);
+  std::_Exit(status);
 }
 
 }  // namespace
@@ -103,15 +126,36 @@ LaunchSteps QuillmereApp::deferWarmUp(LaunchSteps steps) {
 void QuillmereApp::scheduleWarmUp(bool windowShown) {
   if (!warmUpDue_) return;
   warmUpDue_ = false;
-  auto run = [this] {
+  warmUpTimer_.setSingleShot(true);
+  warmUpTimer_.setInterval(kWarmUpAfterQuiet);
+  connect(&warmUpTimer_, &QTimer::timeout, this, [this] {
+    QCoreApplication::instance()->removeEventFilter(this);
     if (auto step = std::exchange(warmUp_, nullptr)) step();
+  });
+  auto waitForQuiet = [this] {
+    QCoreApplication::instance()->installEventFilter(this);
+    warmUpTimer_.start();
   };
   if (windowShown) {
-    connect(mainWindow_, &QQuickWindow::frameSwapped, this, run,
+    connect(mainWindow_, &QQuickWindow::frameSwapped, this, waitForQuiet,
             static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
   } else {
-    QTimer::singleShot(0, this, run);
+    QTimer::singleShot(0, this, waitForQuiet);
   }
+}
+
+bool QuillmereApp::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+    case QEvent::Wheel:
+    case QEvent::TouchBegin:
+      warmUpTimer_.start();  // the person is busy: later
+      break;
+    default:
+      break;
+  }
+  return QObject::eventFilter(watched, event);
 }
 
 QuillmereApp::~QuillmereApp() {
@@ -174,20 +218,45 @@ void QuillmereApp::showMainWindow() {
   mainWindow_->requestActivate();
 }
 
-// The start-up benchmark measures process start to the main window's first
-// painted frame; it asks for this line on standard output, which carries
-// nothing else in the windowed mode.
+// The start-up benchmarks measure process start to the main window's first
+// painted frame, and to the first one whose conversation list shows rows;
+// they ask for these lines on standard output, which carries nothing else
+// in the windowed mode.
 void QuillmereApp::reportFirstFrame() {
   static bool asked = qEnvironmentVariableIsSet("QUILLMERE_REPORT_FIRST_FRAME");
   if (!asked) return;
   asked = false;
-  // frameSwapped may come from the render thread.
-  connect(mainWindow_, &QQuickWindow::frameSwapped, this, [] {
-    static std::atomic_flag reported;
-    if (reported.test_and_set()) return;
-    std::fputs("first frame\n", stdout);
+  // afterAnimating comes on the main thread once the frame's items are laid
+  // out; the render thread (or the main one) then takes them in, draws and
+  // swaps that frame, before the next frame's items are taken in.
+  auto rowsLaidOut = std::make_shared<std::atomic_bool>(false);
+  auto rowsTakenIn = std::make_shared<std::atomic_bool>(false);
+  auto watch = std::make_shared<QMetaObject::Connection>();
+  *watch = connect(mainWindow_, &QQuickWindow::afterAnimating, this, [this, rowsLaidOut, watch] {
+    if (!listShowsRows(mainWindow_->contentItem())) return;
+    rowsLaidOut->store(true);
+    disconnect(*watch);
+  });
+  connect(mainWindow_, &QQuickWindow::afterSynchronizing, this, [rowsLaidOut, rowsTakenIn] {
+    if (rowsLaidOut->load()) rowsTakenIn->store(true);
+  }, Qt::DirectConnection);
+  connect(mainWindow_, &QQuickWindow::frameSwapped, this, [rowsTakenIn] {
+    static std::atomic_flag reported, rowsReported;
+    if (!reported.test_and_set()) std::fputs("first frame\n", stdout);
+    if (rowsTakenIn->load() && !rowsReported.test_and_set()) std::fputs("rows painted\n", stdout);
     std::fflush(stdout);
   }, Qt::DirectConnection);
+}
+
+bool QuillmereApp::listShowsRows(QQuickItem* item) {
+  if (!item || !item->isVisible()) return false;
+  if (item->objectName() == QLatin1String("threadTable")) {
+    QQuickItem* top = nullptr;
+    QMetaObject::invokeMethod(item, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, top), Q_ARG(int, 0));
+    return top && top->isVisible();
+  }
+  const auto children = item->childItems();
+  return std::any_of(children.begin(), children.end(), [](QQuickItem* child) { return listShowsRows(child); });
 }
 
 QQuickWindow* QuillmereApp::menuBarWindow() {
@@ -309,7 +378,7 @@ int runApplication(int argc, char** argv, const LaunchOptions& options) {
   const int status = QApplication::exec();
   // Settings still on their way to the file land while the log can say if they don't.
   if (SettingsWriter* writer = SettingsWriter::sharedIfMade()) writer->flushAll();
-  return status;
+  leaveAfterQuit(status, instance, demoHome);
 }
 
 }  // namespace quillmere

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QTimer>
 
 #include "app/AppDelegate.h"
 #include "app/ColorDialogPanel.h"
@@ -28,8 +29,9 @@ class QuillmereApp : public QObject {
  public:
   // Runs the launch steps, then creates the model and the main window
   // (shown unless `showWindow` is false, for tests). The web view's
-  // warm-up starts a renderer process, so it waits for the main window's
-  // first frame (or the first turn of the event loop without one).
+  // warm-up blocks the main thread while it starts the web engine, so it
+  // waits for the main window's first frame (or the first turn of the event
+  // loop without one), then for a pause in keys, clicks and scrolling.
   QuillmereApp(const AppModelOptions& modelOptions, LaunchSteps steps, bool showWindow = true,
                QObject* parent = nullptr);
   ~QuillmereApp() override;
@@ -60,13 +62,19 @@ class QuillmereApp : public QObject {
  private:
   LaunchSteps deferWarmUp(LaunchSteps steps);
   void scheduleWarmUp(bool windowShown);
+  // Puts the warm-up off while input comes (watching the whole application
+  // until it has run).
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void reportFirstFrame();
+  // Whether the conversation list in `item`'s tree shows its first row.
+  static bool listShowsRows(QQuickItem* item);
   QQuickWindow* createWindow(const char* component, QVariantMap properties = {});
   // Moves a window about to be shown inside the free area of the screen.
   void placeInsideScreen(QWindow* window) const;
 
   std::function<void()> warmUp_;
   bool warmUpDue_ = false;
+  QTimer warmUpTimer_;
   AppDelegate delegate_;
   ColorDialogPanel colorPanel_;
   std::unique_ptr<AppModel> model_;

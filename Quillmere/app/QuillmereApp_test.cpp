@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QQuickItem>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -67,6 +69,24 @@ TEST(QuillmereApp, WarmsTheWebViewUpOnlyAfterTheFirstFrame) {
     ASSERT_TRUE(waitUntil([&] { return ran.size() == 2; }));
     EXPECT_EQ(ran.back(), "web view");
   }
+}
+
+// The warm-up holds the main thread for a while, so keys typed meanwhile
+// would wait: it waits for them to pause.
+TEST(QuillmereApp, PutsTheWebViewWarmUpOffWhileKeysCome) {
+  ScopedHome home;
+  bool warmed = false;
+  LaunchSteps steps;
+  steps.prewarmWebView = [&] { warmed = true; };
+  QuillmereApp app(inFolder(home), steps, false);
+  QObject typedInto;
+  for (int i = 0; i < 10; ++i) {
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_J, Qt::NoModifier, QStringLiteral("j"));
+    QCoreApplication::sendEvent(&typedInto, &key);
+    testing::processEventsFor(std::chrono::milliseconds(300));
+  }
+  EXPECT_FALSE(warmed) << "warmed up while keys came";
+  EXPECT_TRUE(waitUntil([&] { return warmed; }));
 }
 
 TEST(QuillmereApp, ClosingTheMainWindowHidesItAndARaiseBringsItBack) {
