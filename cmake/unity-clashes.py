@@ -389,8 +389,15 @@ def clash(a, b, project=None):
             if name in headers[y]:
                 return (name, x.path, line) + headers[y][name][1:]
         for name, (what, line) in sorted(x.aliases.items(), key=lambda item: item[1][1]):
-            if name in y.aliases and y.aliases[name][0] != what:
-                return name, x.path, line, y.path, y.aliases[name][1]
+            if name in y.aliases:
+                if y.aliases[name][0] != what:
+                    return name, x.path, line, y.path, y.aliases[name][1]
+                continue
+            # Used by the other file, which may mean something else by it
+            # (a class one of its headers declares): after this file the
+            # alias is found first.
+            if name in y.uses and name not in y.locals:
+                return name, x.path, line, y.path, None
             if name in y.external:
                 return name, x.path, line, y.path, y.external[name]
             if name in headers[y] and headers[y][name][0] != what:
