@@ -93,8 +93,9 @@ void SearchQuery::applyNaturalLanguage(const std::vector<Token>& tokens, Date no
     std::string_view w = words[i];
     auto next = wordAt(i + 1);
     auto afterNext = wordAt(i + 2);
-    auto nextUnit = next ? calendarUnit(*next) : std::nullopt;
-    auto nextMonth = next ? monthNumber(*next) : std::nullopt;
+    // No next word reads as an empty one, which is neither a unit nor a month.
+    const auto nextUnit = calendarUnit(next.value_or(std::string_view()));
+    const auto nextMonth = monthNumber(next.value_or(std::string_view()));
 
     if (w == "from" && isName(next)) {
       from.push_back(tokens[i + 1].text);

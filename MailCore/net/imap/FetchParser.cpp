@@ -33,7 +33,8 @@ AddressList addressListFromValue(const Value& value) {
   if (!value.isList()) shapeError("address list is not a list");
   // The open group is kept by index: the list grows while its members are
   // read, so a pointer into it would dangle after the next push_back.
-  std::optional<size_t> group;
+  constexpr size_t kNoGroup = static_cast<size_t>(-1);
+  size_t group = kNoGroup;
   for (const auto& item : value.items) {
     if (!item.isList() || item.items.size() < 4) shapeError("address is not a list of four");
     auto name = item.items[0].string();
@@ -41,7 +42,7 @@ AddressList addressListFromValue(const Value& value) {
     auto host = item.items[3].string();
     if (!host && !item.items[3].isNil()) shapeError("address host is a list");
     if (!item.items[3].string() && item.items[3].isNil() && item.items[2].isNil()) {
-      group.reset();  // end of a group
+      group = kNoGroup;  // end of a group
       continue;
     }
     if (!host && mailbox) {  // start of a group: the mailbox field holds its name
@@ -63,8 +64,8 @@ AddressList addressListFromValue(const Value& value) {
       continue;
     }
     address.email = *mailbox + "@" + *host;
-    if (group) {
-      list[*group].members.push_back(std::move(address));
+    if (group != kNoGroup) {
+      list[group].members.push_back(std::move(address));
     } else {
       AddressEntry entry;
       entry.address = std::move(address);

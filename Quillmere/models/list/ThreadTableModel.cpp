@@ -277,21 +277,20 @@ void ThreadTableModel::syncSelection() {
   }
   const std::optional<size_t> position = selection ? rowOfID(*selection) : std::nullopt;
   const std::vector<int> selected = selectedRows();
-  if (!selected.empty()) {
-    if (!position) {
+  if (!position) {
+    // Nothing selected has a row: the table's selection goes too.
+    if (!selected.empty()) {
       isSyncing_ = true;
       setTableSelection({});
       isSyncing_ = false;
-      return;
     }
-    if (selected.front() == static_cast<int>(*position)) return;
-  } else if (!position) {
     return;
   }
+  const int row = static_cast<int>(*position);
+  if (!selected.empty() && selected.front() == row) return;
   isSyncing_ = true;
   setTableSelection({*selection});
   isSyncing_ = false;
-  const int row = static_cast<int>(*position);
   Q_EMIT revealRequested(row > 0 && isHeader(rows_[row - 1]) ? row - 1 : row, row);
 }
 
