@@ -45,6 +45,18 @@ if(QUILLMERE_LLD)
   add_link_options(-fuse-ld=lld)
 endif()
 
+# quillmere_line_tables_only(<target>): the target's own files describe only
+# lines and functions in their debug information. Tests and benchmarks are
+# read through their assertions, backtraces and profiles, which need no more;
+# full information for them made a third of their compile and four times the
+# object size (the code under test keeps it, for stepping through). Debug
+# builds keep everything.
+function(quillmere_line_tables_only target)
+  if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
+    target_compile_options(${target} PRIVATE -g1)
+  endif()
+endfunction()
+
 # quillmere_unity_batches(<target>): the target's own .cpp files in batches of
 # about six to twelve files, noted in the manifest that
 # quillmere_unity_batches_everywhere lays out.
