@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
                 open.nsecsElapsed() / 1e6);
   }
 
-  assistant.ask("Anything from Priya?", model);
+  assistant.ask("Anything from Priya?", *model.store(), model.accounts());
   if (generation->replies.empty()) {
     std::fprintf(stderr, "The question was not asked\n");
     return 1;

@@ -77,7 +77,7 @@ std::function<void(AppModel&)> assistantPane(bool chats, std::vector<const char*
     model.setShowsAssistant(true);
     settle(20);
     for (const char* question : questions) {
-      model.assistant()->ask(question, model);
+      model.assistant()->ask(question, *model.store(), model.accounts());
       for (QDeadlineTimer deadline(3000); !deadline.hasExpired() && model.assistant()->isAnswering();)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }

@@ -138,7 +138,7 @@ TEST_F(AnswerViewModelTest, FollowsTheAssistantsTurn) {
   view.setTurnID(QString::fromStdString(UUID::random().uuidString()));  // none yet
   EXPECT_FALSE(view.showsSummary());
   // The basic answer, written at once without an engine.
-  model->assistant()->ask("Anything from Ann?", *model);
+  model->assistant()->ask("Anything from Ann?", *model->store(), model->accounts());
   const auto& turns = model->assistant()->turns();
   ASSERT_EQ(turns.size(), 2u);
   view.setTurnID(QString::fromStdString(turns.back().id.uuidString()));

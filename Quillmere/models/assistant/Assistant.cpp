@@ -11,7 +11,6 @@
 #include "model/Error.h"
 #include "models/ai/MailAI.h"
 #include "models/ai/TextGeneration.h"
-#include "models/app/AppModel.h"
 #include "models/app/StreamBridge.h"
 #include "platform/Log.h"
 #include "text/AssistantAnswer.h"
@@ -101,10 +100,6 @@ void Assistant::loadHistory(const std::filesystem::path& file) {
   std::stable_sort(chats->begin(), chats->end(),
                    [](const Chat& a, const Chat& b) { return a.updated > b.updated; });
   setChats(std::move(*chats));
-}
-
-void Assistant::ask(std::string_view question, AppModel& model) {
-  ask(question, *model.store(), model.accounts());
 }
 
 void Assistant::ask(std::string_view question, Store& store, const std::vector<Account>& accounts) {

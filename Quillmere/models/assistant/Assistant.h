@@ -21,7 +21,6 @@
 
 namespace quillmere {
 
-class AppModel;
 class Store;
 class TextGeneration;
 
@@ -96,8 +95,6 @@ class Assistant : public QObject {
   // question is empty or an answer is working. The retrieval, and without an
   // engine the whole basic answer, happen before it returns.
   void ask(std::string_view question, Store& store, const std::vector<Account>& accounts);
-  // The same over the application model's store and accounts.
-  void ask(std::string_view question, AppModel& model);
   // The stop control: abandons the running answer, keeping and storing what
   // it showed.
   void stop();

@@ -326,7 +326,7 @@ TEST_F(AssistantTest, TheApplicationModelsAssistantReadsItsStoreAndKeepsItsFileT
     // Demo mode: sample mail answers, and no history file appears.
     AppModel demo(options(true));
     demo.assistant()->setTextGeneration(generation);
-    demo.assistant()->ask("What's new?", demo);
+    demo.assistant()->ask("What's new?", *demo.store(), demo.accounts());
     ASSERT_EQ(demo.assistant()->turns().size(), 2u);
     EXPECT_FALSE(demo.assistant()->turns().back().sources.empty());
     EXPECT_FALSE(demo.assistant()->turns().back().isWorking);
@@ -335,7 +335,7 @@ TEST_F(AssistantTest, TheApplicationModelsAssistantReadsItsStoreAndKeepsItsFileT
   }
   AppModel model(options(false));
   model.assistant()->setTextGeneration(generation);
-  model.assistant()->ask("What's new?", model);
+  model.assistant()->ask("What's new?", *model.store(), model.accounts());
   auto file = home.home() / "data" / AssistantHistory::kFileName;
   auto stored = AssistantHistory::read(file);
   ASSERT_TRUE(stored);

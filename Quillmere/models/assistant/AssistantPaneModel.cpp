@@ -134,7 +134,7 @@ void AssistantPaneModel::send() {
   // Untrimmed: the assistant trims, and refuses a blank question or one
   // asked while an answer works, leaving the field as it was.
   const std::string draft = app_->assistant()->draft();
-  app_->assistant()->ask(draft, *app_);
+  app_->assistant()->ask(draft, *app_->store(), app_->accounts());
   Q_EMIT focusRequested();
 }
 
@@ -143,7 +143,7 @@ void AssistantPaneModel::stop() {
 }
 
 void AssistantPaneModel::ask(const QString& question) {
-  if (app_) app_->assistant()->ask(question.toStdString(), *app_);
+  if (app_) app_->assistant()->ask(question.toStdString(), *app_->store(), app_->accounts());
 }
 
 void AssistantPaneModel::newChat() {
