@@ -41,6 +41,31 @@ std::map<std::string, std::string> storedFolderColors(const JSON& stored) {
   return colors;
 }
 
+// A notification's buttons act on the model while it lives; the
+// notifications are shared and may outlast it.
+class ModelNotificationActions final : public NotificationActions {
+ public:
+  explicit ModelNotificationActions(AppModel* model) : model_(model) {}
+
+  void archive(const std::string& accountID, const std::string& threadKey) override {
+    if (model_) model_->archive(accountID, threadKey);
+  }
+  void markRead(const std::string& accountID, const std::string& threadKey) override {
+    if (model_) model_->markRead(accountID, threadKey);
+  }
+  void copyToClipboard(const std::string& text) override {
+    if (model_) model_->desktop().copyToClipboard(text);
+  }
+  void reveal(const std::string& accountID, const std::string& threadKey) override {
+    if (!model_) return;
+    model_->desktop().raiseMainWindow();
+    model_->reveal(accountID, threadKey);
+  }
+
+ private:
+  QPointer<AppModel> model_;
+};
+
 }  // namespace
 
 AppModel::AppModel(Options options, QObject* parent)
@@ -58,7 +83,7 @@ AppModel::AppModel(Options options, QObject* parent)
   textGeneration_ = options.textGeneration ? std::move(options.textGeneration) : std::make_shared<MailAIGeneration>();
   assistant_->setTextGeneration(textGeneration_);
   notifications_ = std::make_shared<MailNotifications>(std::move(options.notifications));
-  notifications_->setModel(this);
+  notifications_->setActions(std::make_shared<ModelNotificationActions>(this));
   notifications_->setUp();
   nudged_ = std::move(options.nudged);
   spotlightIndexer_ = new SpotlightIndexer(std::move(options.searchIndex), clock_, this);

@@ -2,7 +2,6 @@
 
 #include <QString>
 
-#include "models/app/AppModel.h"
 #include "model/UUID.h"
 #include "text/SignInCode.h"
 
@@ -103,17 +102,15 @@ void MailNotifications::respond(const NotificationResponse& response) {
 
 void MailNotifications::handle(const std::string& action, const std::string& accountID,
                                const std::string& threadKey, const std::string& code) {
-  AppModel* model = model_.data();
-  if (!model) return;
+  if (!actions_) return;
   if (action == "archive") {
-    model->archive(accountID, threadKey);
+    actions_->archive(accountID, threadKey);
   } else if (action == "read") {
-    model->markRead(accountID, threadKey);
+    actions_->markRead(accountID, threadKey);
   } else if (action == "copy") {
-    model->desktop().copyToClipboard(withoutWhiteSpace(code));
+    actions_->copyToClipboard(withoutWhiteSpace(code));
   } else if (action == NotificationCenter::kDefaultAction) {
-    model->desktop().raiseMainWindow();
-    model->reveal(accountID, threadKey);
+    actions_->reveal(accountID, threadKey);
   }
 }
 

@@ -4,14 +4,11 @@
 #include <optional>
 #include <string>
 
-#include <QPointer>
-
 #include "desktop/NotificationCenter.h"
+#include "models/app/NotificationActions.h"
 #include "store/IndexFeedItems.h"
 
 namespace quillmere {
-
-class AppModel;
 
 // The application's notifications: new mail, follow-up reminders, and what
 // the user does with them. Builds the requests, registers the two button
@@ -28,9 +25,8 @@ class MailNotifications {
 
   // Registers the categories and takes the centre's responses. Once.
   void setUp();
-  // The model responses act on; while none (or once it is gone) responses
-  // do nothing.
-  void setModel(AppModel* model) { model_ = model; }
+  // What responses do; while there is none they do nothing.
+  void setActions(std::shared_ptr<NotificationActions> actions) { actions_ = std::move(actions); }
 
   // "mail-<row id>": the sender as title, the subject as subtitle, the
   // snippet or "Code <code>" as body.
@@ -61,7 +57,7 @@ class MailNotifications {
   void respond(const NotificationResponse& response);
 
   std::shared_ptr<NotificationCenter> center_;
-  QPointer<AppModel> model_;
+  std::shared_ptr<NotificationActions> actions_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // expires with this object
 };
 
