@@ -14,6 +14,7 @@ namespace quillmere {
 // title, state and the state's spoken text. Main thread only.
 class ConnectingStepModel : public QObject {
   Q_OBJECT
+  Q_MOC_INCLUDE("models/app/AppModel.h")
   Q_PROPERTY(quillmere::SetupFlow* flow READ flow WRITE setFlow NOTIFY flowChanged)
   Q_PROPERTY(QString title READ title NOTIFY changed)
   Q_PROPERTY(QString lead READ lead NOTIFY changed)

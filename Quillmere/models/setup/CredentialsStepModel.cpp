@@ -3,6 +3,7 @@
 #include <QUrl>
 
 #include "model/ProviderPreset.h"
+#include "models/app/AppModel.h"
 
 namespace quillmere {
 namespace {

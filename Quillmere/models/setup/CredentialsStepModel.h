@@ -17,6 +17,7 @@ namespace quillmere {
 // cached. Main thread only.
 class CredentialsStepModel : public QObject {
   Q_OBJECT
+  Q_MOC_INCLUDE("models/app/AppModel.h")
   Q_PROPERTY(quillmere::SetupFlow* flow READ flow WRITE setFlow NOTIFY flowChanged)
 
   Q_PROPERTY(bool isMicrosoft READ isMicrosoft NOTIFY textsChanged)

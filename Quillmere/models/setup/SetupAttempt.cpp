@@ -9,6 +9,7 @@
 #include "model/Error.h"
 #include "model/ProviderPreset.h"
 #include "model/UUID.h"
+#include "models/app/AppModel.h"
 #include "models/setup/SetupFlow.h"
 
 namespace quillmere {

@@ -17,10 +17,11 @@
 #include "engine/ServerDiscovery.h"
 #include "model/Account.h"
 #include "model/Provider.h"
-#include "models/app/AppModel.h"
 #include "models/setup/MicrosoftSignIn.h"
 
 namespace quillmere {
+
+class AppModel;
 
 // The model behind the account-setup wizard: the form the user fills
 // (address, provider, password, names, servers), the server lookup for
@@ -34,6 +35,7 @@ namespace quillmere {
 // come back as queued calls that find the model through a QPointer.
 class SetupFlow : public QObject {
   Q_OBJECT
+  Q_MOC_INCLUDE("models/app/AppModel.h")
 
  public:
   enum class Step { welcome, address, credentials, connecting, done };
