@@ -11,25 +11,9 @@
 
 #include <functional>
 
+#include "views/reader/MessageHeightBridge.h"
 
 namespace quillmere {
-
-// Receives the page's height reports in the application's script world.
-class MessageHeightBridge : public QObject {
-  Q_OBJECT
-
- public:
-  using QObject::QObject;
-  // `page` is the URL of the page that reports.
-  Q_INVOKABLE void postMessage(const QJsonValue& message, const QString& page) { Q_EMIT posted(message, page); }
-  // The answer of the fallback measurement (a number, or anything else when
-  // it failed), called from C++ through the engine.
-  Q_INVOKABLE void measured(const QJSValue& value) { Q_EMIT measuredValue(value); }
-
- Q_SIGNALS:
-  void posted(const QJsonValue& message, const QString& page);
-  void measuredValue(const QJSValue& value);
-};
 
 // The web engine side of the message web view (MessageWebView.qml): shows
 // `html` as a cleaned, styled page in a child WebEngineView and reports the

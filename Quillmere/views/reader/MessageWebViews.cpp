@@ -14,8 +14,8 @@
 
 #include "models/reader/MessageWebPage.h"
 #include "platform/Log.h"
+#include "views/reader/MessageHeightBridge.h"
 #include "views/reader/MessageWebEngine.h"
-#include "views/reader/MessageWebHost.h"
 
 namespace quillmere::MessageWebViews {
 namespace {
