@@ -36,6 +36,7 @@
 #include "platform/Paths.h"
 #include "platform/PrivateFiles.h"
 #include "platform/SettingsWriter.h"
+#include "views/InstallViews.h"
 #include "views/design/DesignSystem.h"
 #include "views/design/Theme.h"
 #include "views/reader/MessageWebEngine.h"
@@ -105,7 +106,7 @@ QuillmereApp::QuillmereApp(const AppModelOptions& modelOptions, LaunchSteps step
   connect(&Updater::shared(), &Updater::userCheckAnswered, this, showUpdateCheck);
   ColorPanel::installShared(&colorPanel_);
   engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
-  installDesignSystem(engine_);
+  installViews(engine_);
   MicrosoftSignInWeb::install(&engine_);
   mainWindow_ = createWindow("MainWindow", {{QStringLiteral("commands"), QVariant::fromValue<QObject*>(menuCommands_)}});
   if (mainWindow_) connect(mainWindow_, SIGNAL(settingsRequested()), this, SLOT(showSettings()));

@@ -21,7 +21,7 @@
 #include "models/settings/AccountsSettingsModel.h"
 #include "tests/support/StoreSeed.h"
 #include "tests/support/TempDir.h"
-#include "views/design/DesignSystem.h"
+#include "views/InstallViews.h"
 
 Q_IMPORT_QML_PLUGIN(QuillmerePlugin)
 
@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
 
   QQmlEngine engine;
   engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-  installDesignSystem(engine);
+  installViews(engine);
   std::vector<double> opens;
   for (int run = 0; run < kRuns; ++run) {
     QQuickWindow window;

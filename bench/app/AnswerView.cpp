@@ -17,7 +17,7 @@
 
 #include "bench/BenchTiming.h"
 #include "models/assistant/AnswerViewModel.h"
-#include "views/design/DesignSystem.h"
+#include "views/InstallViews.h"
 
 Q_IMPORT_QML_PLUGIN(QuillmerePlugin)
 
@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
 
   QQmlEngine engine;
   engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-  installDesignSystem(engine);
+  installViews(engine);
   QQuickWindow window;
   window.resize(680, 3000);
   window.show();

@@ -27,7 +27,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
 #include "tests/support/qt/QuickItems.h"
-#include "views/design/DesignSystem.h"
+#include "views/InstallViews.h"
 
 using namespace quillmere;
 using SteadyClock = std::chrono::steady_clock;
@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
 
   QQmlEngine engine;
   engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-  installDesignSystem(engine);
+  installViews(engine);
   QQmlComponent component(&engine);
   component.setData("import QtQuick\nimport Quillmere\n"
                     "Item { required property AppModel model\n"

@@ -23,7 +23,7 @@
 #include "models/reader/MessageViewModel.h"
 #include "tests/support/qt/QtWait.h"
 #include "text/Linkify.h"
-#include "views/design/DesignSystem.h"
+#include "views/InstallViews.h"
 #include "views/reader/MessageWebEngine.h"
 
 Q_IMPORT_QML_PLUGIN(QuillmerePlugin)
@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
 
   QQmlEngine engine;
   engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-  quillmere::installDesignSystem(engine);
+  quillmere::installViews(engine);
   quillmere::MessageDetail message;
   message.id = 1;
   message.from = quillmere::Address{"Priya Raman", "priya@northwind.example"};

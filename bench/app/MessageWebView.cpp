@@ -25,7 +25,7 @@
 
 #include "models/reader/MessageWebPage.h"
 #include "tests/support/qt/QtWait.h"
-#include "views/design/DesignSystem.h"
+#include "views/InstallViews.h"
 #include "views/reader/MessageWebEngine.h"
 #include "views/reader/MessageWebHost.h"
 
@@ -113,7 +113,7 @@ int runChild(const QString& mode, int argc, char** argv) {
   QGuiApplication app(argc, argv);
   QQmlEngine engine;
   engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-  quillmere::installDesignSystem(engine);
+  quillmere::installViews(engine);
   const QString html = newsletter(200 * 1024);
   if (mode == u"warm") {
     quillmere::MessageWebHost::prewarm();

@@ -23,7 +23,7 @@
 #include "tests/support/TestCA.h"
 #include "tests/support/qt/QtWait.h"
 #include "tests/support/qt/WebEngineTrust.h"
-#include "views/design/DesignSystem.h"
+#include "views/InstallViews.h"
 #include "views/reader/MessageWebEngine.h"
 #include "views/reader/MessageWebHost.h"
 #include "views/signin/MicrosoftSignInWeb.h"
@@ -50,7 +50,7 @@ int runChild(const QString& mode, int argc, char** argv) {
   testing::TestCA::shared().trust();
   QQmlEngine engine;
   engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-  installDesignSystem(engine);
+  installViews(engine);
 
   // The page stays until the test releases it; then it redirects to the callback.
   std::atomic<bool> redirect = false;

@@ -22,7 +22,7 @@
 #include "tests/support/StoreRows.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
-#include "views/design/DesignSystem.h"
+#include "views/InstallViews.h"
 
 Q_IMPORT_QML_PLUGIN(QuillmerePlugin)
 
@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
 
   QQmlEngine engine;
   engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-  installDesignSystem(engine);
+  installViews(engine);
   QQuickWindow window;
   window.resize(760, 820);
   window.show();

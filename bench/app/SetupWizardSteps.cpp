@@ -25,7 +25,7 @@
 #include "models/testing/SetupFlowFakes.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
-#include "views/design/DesignSystem.h"
+#include "views/InstallViews.h"
 #include "views/design/Motion.h"
 
 Q_IMPORT_QML_PLUGIN(QuillmerePlugin)
@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
   AppModel model(options);
   QQmlEngine engine;
   engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-  installDesignSystem(engine);
+  installViews(engine);
 
   testing::SetupFakes fakes;
   SetupFlow flow(Step::welcome, fakes.environment());

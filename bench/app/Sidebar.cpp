@@ -19,7 +19,7 @@
 #include "tests/support/StoreRows.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
-#include "views/design/DesignSystem.h"
+#include "views/InstallViews.h"
 
 Q_IMPORT_QML_PLUGIN(QuillmerePlugin)
 
@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
 
   QQmlEngine engine;
   engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-  installDesignSystem(engine);
+  installViews(engine);
   // Folders start expanded; make every account's group visible.
   std::vector<double> builds, updates;
   std::int64_t inbox = 0;

@@ -23,7 +23,7 @@
 #include "bench/app/SampleConversations.h"
 #include "models/list/ThreadTableModel.h"
 #include "tests/support/qt/QtWait.h"
-#include "views/design/DesignSystem.h"
+#include "views/InstallViews.h"
 
 Q_IMPORT_QML_PLUGIN(QuillmerePlugin)
 
@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
   QGuiApplication application(argc, argv);
   QQmlEngine engine;
   engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-  installDesignSystem(engine);
+  installViews(engine);
 
   const auto list = std::make_shared<const std::vector<ThreadSummary>>(bench::sampleConversations(kConversations, kNow));
   for (bool compact : {false, true}) {

@@ -24,7 +24,7 @@
 
 #include "models/assistant/AnswerViewModel.h"
 #include "tests/support/qt/QtWait.h"
-#include "views/design/DesignSystem.h"
+#include "views/InstallViews.h"
 
 namespace quillmere {
 namespace {
@@ -51,7 +51,7 @@ class AnswerViewTest : public ::testing::Test {
  protected:
   AnswerViewTest() {
     engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    installDesignSystem(engine_);
+    installViews(engine_);
     QQmlComponent component(&engine_);
     component.setData(kScene, QUrl(QStringLiteral("qrc:/test/Scene.qml")));
     scene_.reset(component.create());

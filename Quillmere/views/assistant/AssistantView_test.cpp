@@ -17,7 +17,7 @@
 #include "models/testing/ScriptedGeneration.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
-#include "views/design/DesignSystem.h"
+#include "views/InstallViews.h"
 
 namespace quillmere {
 namespace {
@@ -33,7 +33,7 @@ class AssistantViewTest : public ::testing::Test {
     options.textGeneration = generation_;
     model_ = std::make_unique<AppModel>(options);
     engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    installDesignSystem(engine_);
+    installViews(engine_);
     QQmlComponent component(&engine_);
     component.setData("import QtQuick\nimport Quillmere\nAssistantView {}\n", QUrl(QStringLiteral("qrc:/test/Pane.qml")));
     view_.reset(qobject_cast<QQuickItem*>(

@@ -16,8 +16,8 @@
 #include "platform/Settings.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
+#include "views/InstallViews.h"
 #include "views/avatar/AvatarPictures.h"
-#include "views/design/DesignSystem.h"
 #include "views/design/Theme.h"
 #include "views/design/Typography.h"
 
@@ -34,7 +34,7 @@ class AvatarViewTest : public ::testing::Test {
     // No look-up may leave the machine: the store is the process's own.
     Settings::standard().set("lookUpSenderPictures", false);
     engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    installDesignSystem(engine_);
+    installViews(engine_);
   }
 
   static void storePicture(const Address& sender) {

@@ -21,7 +21,7 @@
 #include "models/testing/ScriptedGeneration.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
-#include "views/design/DesignSystem.h"
+#include "views/InstallViews.h"
 #include "views/design/Motion.h"
 
 namespace quillmere {
@@ -38,7 +38,7 @@ class ComposerLayoutTest : public ::testing::Test {
     options.textGeneration = generation_;
     model_ = std::make_unique<AppModel>(options);
     engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    installDesignSystem(engine_);
+    installViews(engine_);
     QQmlComponent component(&engine_);
     component.setData(R"(
 import QtQuick

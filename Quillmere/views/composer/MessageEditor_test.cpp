@@ -22,7 +22,7 @@
 #include "editor/EditorController.h"
 #include "editor/TextFormattingCommands.h"
 #include "tests/support/qt/QtWait.h"
-#include "views/design/DesignSystem.h"
+#include "views/InstallViews.h"
 
 namespace quillmere {
 namespace {
@@ -61,7 +61,7 @@ class MessageEditorTest : public ::testing::Test {
  protected:
   MessageEditorTest() {
     engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    installDesignSystem(engine_);
+    installViews(engine_);
     QQmlComponent component(&engine_);
     component.setData(kScene, QUrl(QStringLiteral("qrc:/test/EditorScene.qml")));
     root_.reset(qobject_cast<QQuickItem*>(component.create()));

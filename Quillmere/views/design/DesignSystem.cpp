@@ -5,15 +5,12 @@
 
 #include "desktop/SystemMotion.h"
 #include "models/app/Appearance.h"
-#include "models/avatar/AvatarStore.h"
-#include "views/avatar/AvatarPictures.h"
 #include "views/design/ClosedNetwork.h"
 #include "views/design/ControlsPalette.h"
 #include "views/design/Motion.h"
 #include "views/design/Theme.h"
 #include "views/design/TintedImageProvider.h"
 #include "views/design/Typography.h"
-#include "views/reader/FileIconProvider.h"
 
 namespace quillmere {
 
@@ -24,9 +21,6 @@ void installDesignSystem(QQmlEngine& engine) {
   if (!engine.imageProvider(TintedImageProvider::kName))
     engine.addImageProvider(TintedImageProvider::kName, new TintedImageProvider);
   if (!engine.imageProvider(AppIconProvider::kName)) engine.addImageProvider(AppIconProvider::kName, new AppIconProvider);
-  if (!engine.imageProvider(AvatarImageProvider::kName))
-    engine.addImageProvider(AvatarImageProvider::kName, new AvatarImageProvider(AvatarStore::shared()));
-  if (!engine.imageProvider(FileIconProvider::kName)) engine.addImageProvider(FileIconProvider::kName, new FileIconProvider);
 }
 
 void connectDesignSystem(Appearance& appearance, SystemMotion& motion) {

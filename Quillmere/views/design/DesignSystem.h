@@ -19,7 +19,7 @@ T* sharedWithQml(T& object) {
 
 // Readies a QML engine for the views: the interface face as the
 // application's font (see Typography::interfaceFont), the image providers of the design
-// (tinted symbols and illustrations, the application icon, sender pictures),
+// (tinted symbols and illustrations, the application icon),
 // a network that fetches nothing (see ClosedNetwork.h), and the controls'
 // palette following the theme (see ControlsPalette.h). Call once per
 // engine before loading any view.

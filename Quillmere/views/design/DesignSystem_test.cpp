@@ -1,4 +1,5 @@
 #include "views/design/DesignSystem.h"
+#include "views/InstallViews.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +64,7 @@ TEST(DesignSystem, TheControlsPaletteFollowsTheTheme) {
   Theme& theme = Theme::instance();
   theme.setDark(false);
   QQmlEngine engine;
-  installDesignSystem(engine);
+  installViews(engine);
   for (bool dark : {false, true, false}) {
     SCOPED_TRACE(dark ? "dark" : "light");
     theme.setDark(dark);
@@ -83,7 +84,7 @@ TEST(DesignSystem, TheControlsPaletteFollowsTheTheme) {
 TEST(DesignSystem, TheSystemAccentIsTheDesktopsHighlight) {
   Theme& theme = Theme::instance();
   QQmlEngine engine;
-  installDesignSystem(engine);
+  installViews(engine);
   AccentStore& store = AccentStore::shared();
   const AccentChoice before = store.choice();
   const AccentChoice red = AccentChoice::named(AccentChoice::Kind::red);

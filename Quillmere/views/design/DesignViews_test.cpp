@@ -12,8 +12,8 @@
 
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
+#include "views/InstallViews.h"
 #include "views/design/DesignImages.h"
-#include "views/design/DesignSystem.h"
 #include "views/design/Theme.h"
 #include "views/design/TintedImageProvider.h"
 
@@ -26,7 +26,7 @@ class DesignViewsTest : public ::testing::Test {
  protected:
   DesignViewsTest() {
     engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    installDesignSystem(engine_);
+    installViews(engine_);
     Theme::instance().setDark(false);
   }
   ~DesignViewsTest() override { Theme::instance().setDark(false); }

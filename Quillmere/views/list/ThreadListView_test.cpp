@@ -14,7 +14,7 @@
 #include "models/app/AppModel.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
-#include "views/design/DesignSystem.h"
+#include "views/InstallViews.h"
 
 namespace quillmere {
 namespace {
@@ -30,7 +30,7 @@ class ThreadListViewTest : public ::testing::Test {
     model_ = std::make_unique<AppModel>(options);
     model_->setInboxSplit(InboxSplit::all);
     engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    installDesignSystem(engine_);
+    installViews(engine_);
     QQmlComponent component(&engine_);
     component.setData("import QtQuick\nimport Quillmere\nThreadListView {}\n",
                       QUrl(QStringLiteral("qrc:/test/ThreadListView.qml")));

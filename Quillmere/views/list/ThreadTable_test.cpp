@@ -20,7 +20,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/ListOnScreen.h"
 #include "tests/support/qt/QtWait.h"
-#include "views/design/DesignSystem.h"
+#include "views/InstallViews.h"
 #include "views/design/Theme.h"
 
 namespace quillmere {
@@ -34,7 +34,7 @@ class ThreadTableViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
     engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    installDesignSystem(engine_);
+    installViews(engine_);
     QQmlComponent component(&engine_);
     component.setData("import QtQuick\nimport Quillmere\nThreadTable {}\n", QUrl(QStringLiteral("qrc:/test/ThreadTable.qml")));
     list_.reset(qobject_cast<QQuickItem*>(

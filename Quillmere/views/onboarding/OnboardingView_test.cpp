@@ -18,7 +18,7 @@
 #include "models/testing/SetupFlowFakes.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
-#include "views/design/DesignSystem.h"
+#include "views/InstallViews.h"
 #include "views/design/Motion.h"
 #include "views/design/Theme.h"
 
@@ -37,7 +37,7 @@ class OnboardingViewTest : public ::testing::Test {
     options.directory = home_.home() / "data";
     model_ = std::make_unique<AppModel>(options);
     engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    installDesignSystem(engine_);
+    installViews(engine_);
     window_.resize(900, 900);
     window_.show();
     window_.requestActivate();

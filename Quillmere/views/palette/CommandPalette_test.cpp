@@ -18,7 +18,7 @@
 #include "models/palette/CommandPaletteModel.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
-#include "views/design/DesignSystem.h"
+#include "views/InstallViews.h"
 
 namespace quillmere {
 namespace {
@@ -35,7 +35,7 @@ class CommandPaletteViewTest : public ::testing::Test {
     ASSERT_TRUE(waitUntil([&] { return !model_->threads().empty(); }));
     model_->setIsPaletteOpen(true);
     engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    installDesignSystem(engine_);
+    installViews(engine_);
     QQmlComponent component(&engine_);
     component.setData("import QtQuick\nimport Quillmere\nCommandPalette {}\n",
                       QUrl(QStringLiteral("qrc:/test/CommandPalette.qml")));

@@ -22,7 +22,7 @@
 #include "models/reader/MessageViewModel.h"
 #include "models/reader/MessageWebRules.h"
 #include "tests/support/qt/QtWait.h"
-#include "views/design/DesignSystem.h"
+#include "views/InstallViews.h"
 #include "views/design/Theme.h"
 #include "views/reader/FileIconProvider.h"
 
@@ -46,7 +46,7 @@ class MessageViewTest : public ::testing::Test {
  protected:
   MessageViewTest() {
     engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    installDesignSystem(engine_);
+    installViews(engine_);
     QQmlComponent component(&engine_);
     component.setData(kScene, QUrl(QStringLiteral("qrc:/test/Scene.qml")));
     scene_.reset(component.create());
@@ -201,7 +201,7 @@ Flickable {
 
   PlainBodyTest() {
     engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    installDesignSystem(engine_);
+    installViews(engine_);
     QQmlComponent component(&engine_);
     component.setData(kFlickScene, QUrl(QStringLiteral("qrc:/test/Flick.qml")));
     scene_.reset(component.create());
@@ -394,7 +394,7 @@ BulkPanel { width: 700; height: 500 }
 TEST(BulkPanelViewTest, WithoutASelectionItDrawsNoCardsAndNoMoveTo) {
   QQmlEngine engine;
   engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-  installDesignSystem(engine);
+  installViews(engine);
   QQmlComponent component(&engine);
   component.setData(kBulkScene, QUrl(QStringLiteral("qrc:/test/Bulk.qml")));
   std::unique_ptr<QObject> panel(component.create());

@@ -18,7 +18,7 @@
 
 #include "tests/support/HttpsServer.h"
 #include "tests/support/qt/QtWait.h"
-#include "views/design/DesignSystem.h"
+#include "views/InstallViews.h"
 #include "views/reader/MessageWebEngine.h"
 #include "views/reader/MessageWebHost.h"
 
@@ -72,7 +72,7 @@ class MessageWebViewTest : public ::testing::Test {
     });
     MessageWebHost::setLinkOpener([this](const QUrl& url) { opened_.push_back(url); });
 
-    installDesignSystem(engine_);
+    installViews(engine_);
     engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
     view_ = std::make_unique<QQuickView>(&engine_, nullptr);
     view_->setResizeMode(QQuickView::SizeViewToRootObject);

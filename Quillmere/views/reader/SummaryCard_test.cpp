@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "tests/support/qt/QtWait.h"
-#include "views/design/DesignSystem.h"
+#include "views/InstallViews.h"
 
 namespace quillmere {
 namespace {
@@ -35,7 +35,7 @@ class SummaryCardTest : public ::testing::Test {
  protected:
   SummaryCardTest() {
     engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    installDesignSystem(engine_);
+    installViews(engine_);
     QQmlComponent component(&engine_);
     component.setData(kScene, QUrl(QStringLiteral("qrc:/test/Scene.qml")));
     scene_.reset(component.create());

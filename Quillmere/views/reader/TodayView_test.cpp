@@ -15,7 +15,7 @@
 #include "models/reader/TodayModel.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
-#include "views/design/DesignSystem.h"
+#include "views/InstallViews.h"
 
 namespace quillmere {
 namespace {
@@ -31,7 +31,7 @@ class TodayViewTest : public ::testing::Test {
     model_ = std::make_unique<AppModel>(options);
     ASSERT_TRUE(waitUntil([&] { return !model_->threads().empty(); }));
     engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    installDesignSystem(engine_);
+    installViews(engine_);
     window_.resize(900, 800);
     window_.show();
     window_.requestActivate();

@@ -18,7 +18,7 @@
 #include "store/Store.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
-#include "views/design/DesignSystem.h"
+#include "views/InstallViews.h"
 
 namespace quillmere {
 namespace {
@@ -33,7 +33,7 @@ class RootViewTest : public ::testing::Test {
     options.directory = home_.home() / "data";
     model_ = std::make_unique<AppModel>(options);
     engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    installDesignSystem(engine_);
+    installViews(engine_);
     QQmlComponent component(&engine_);
     component.setData("import QtQuick\nimport Quillmere\nRootView {}\n", QUrl(QStringLiteral("qrc:/test/RootView.qml")));
     root_.reset(qobject_cast<QQuickItem*>(

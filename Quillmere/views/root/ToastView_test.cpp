@@ -12,7 +12,7 @@
 #include "models/app/AppModel.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
-#include "views/design/DesignSystem.h"
+#include "views/InstallViews.h"
 
 namespace quillmere {
 namespace {
@@ -48,7 +48,7 @@ class ToastViewTest : public ::testing::Test {
  protected:
   ToastViewTest() {
     engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    installDesignSystem(engine_);
+    installViews(engine_);
     QQmlComponent component(&engine_);
     component.setData(kScene, QUrl(QStringLiteral("qrc:/test/Scene.qml")));
     scene_.reset(component.create());
@@ -125,7 +125,7 @@ TEST(ToastViewOverTheModel, ShowsTheModelsToastAndRunsItsActionOnce) {
   AppModel model(options);
   QQmlEngine engine;
   engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-  installDesignSystem(engine);
+  installViews(engine);
   engine.rootContext()->setContextProperty(QStringLiteral("appModel"), &model);
   QQmlComponent component(&engine);
   component.setData("import QtQuick\nimport Quillmere\nToastView { toast: appModel.toast; model: appModel }",

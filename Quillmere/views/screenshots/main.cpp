@@ -34,6 +34,7 @@
 #include "MessageSamples.h"
 #include "SetupSamples.h"
 #include "tests/support/qt/QmlWarnings.h"
+#include "views/InstallViews.h"
 #include "views/design/DesignSystem.h"
 #include "views/design/SettledCapture.h"
 #include "views/design/Theme.h"
@@ -117,7 +118,7 @@ void settle(QQuickView& view) {
 bool render(const QString& screen, const QDir& out) {
   QQmlEngine engine;
   engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-  quillmere::installDesignSystem(engine);
+  quillmere::installViews(engine);
   engine.rootContext()->setContextProperty(QStringLiteral("screenshotImages"), images->base());
   quillmere::Theme& theme = quillmere::Theme::instance();
   theme.setDark(false);
@@ -153,7 +154,7 @@ bool render(const QString& screen, const QDir& out) {
 bool renderSignInWindow(const QDir& out) {
   QQmlEngine engine;
   engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-  quillmere::installDesignSystem(engine);
+  quillmere::installViews(engine);
   quillmere::Theme& theme = quillmere::Theme::instance();
   auto window = quillmere::MicrosoftSignInWeb::open(&engine, QUrl(images->base() + QStringLiteral("/signin")),
                                                     quillmere::MicrosoftSignInWeb::callbackScheme(), {});
@@ -185,7 +186,7 @@ int show(QGuiApplication& app, const QString& screen) {
   quillmere::connectDesignSystem();
   QQmlEngine engine;
   engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-  quillmere::installDesignSystem(engine);
+  quillmere::installViews(engine);
   QQuickView view(&engine, nullptr);
   view.setResizeMode(QQuickView::SizeViewToRootObject);
   view.setSource(QUrl(QStringLiteral("qrc:/screens/") + screen + QStringLiteral(".qml")));

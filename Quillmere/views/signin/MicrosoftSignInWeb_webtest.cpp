@@ -17,7 +17,7 @@
 #include "tests/support/HttpsServer.h"
 #include "tests/support/TestCA.h"
 #include "tests/support/qt/QtWait.h"
-#include "views/design/DesignSystem.h"
+#include "views/InstallViews.h"
 #include "views/signin/MicrosoftSignInWeb.h"
 
 Q_IMPORT_QML_PLUGIN(QuillmerePlugin)
@@ -61,7 +61,7 @@ class MicrosoftSignInWebTest : public ::testing::Test {
   static void SetUpTestSuite() { TestCA::shared().trust(); }
 
   void SetUp() override {
-    installDesignSystem(engine_);
+    installViews(engine_);
     engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
     useServer(TestCA::shared().localhost());
   }

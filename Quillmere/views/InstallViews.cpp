@@ -1,0 +1,19 @@
+#include "views/InstallViews.h"
+
+#include <QQmlEngine>
+
+#include "models/avatar/AvatarStore.h"
+#include "views/avatar/AvatarPictures.h"
+#include "views/design/DesignSystem.h"
+#include "views/reader/FileIconProvider.h"
+
+namespace quillmere {
+
+void installViews(QQmlEngine& engine) {
+  installDesignSystem(engine);
+  if (!engine.imageProvider(AvatarImageProvider::kName))
+    engine.addImageProvider(AvatarImageProvider::kName, new AvatarImageProvider(AvatarStore::shared()));
+  if (!engine.imageProvider(FileIconProvider::kName)) engine.addImageProvider(FileIconProvider::kName, new FileIconProvider);
+}
+
+}  // namespace quillmere
