@@ -5,6 +5,7 @@
 #include "engine/ConnectFailure.h"
 #include "model/JSON.h"
 #include "models/ai/TextGeneration.h"
+#include "models/app/AppLog.h"
 #include "models/app/Appearance.h"
 #include "models/app/Assign.h"
 #include "models/app/Background.h"
@@ -21,11 +22,6 @@
 namespace quillmere {
 
 namespace {
-
-const Log& log() {
-  static const Log log("org.quillmere.Quillmere", "app");
-  return log;
-}
 
 constexpr const char* kDatabaseFileName = "mail.sqlite";
 constexpr const char* kCannotOpenDatabase = "Quillmere could not open its mail database.";
@@ -109,7 +105,7 @@ AppModel::AppModel(Options options, QObject* parent)
       store_ = std::make_shared<Store>(std::nullopt);
     } catch (const std::exception& error) {
       // No further fallback: without even SQLite in memory nothing can work.
-      log().error("Quillmere: couldn't create the in-memory database: %s", error.what());
+      appLog().error("Quillmere: couldn't create the in-memory database: %s", error.what());
       throw;
     }
   }
@@ -143,7 +139,7 @@ bool AppModel::openPersistentStore() {
   try {
     persistentStore_ = std::make_shared<Store>(directory_ / kDatabaseFileName);
   } catch (const std::exception& error) {
-    log().error("Quillmere: couldn't open the mail database: %s", error.what());
+    appLog().error("Quillmere: couldn't open the mail database: %s", error.what());
     return false;
   }
   assistant_->loadHistory(directory_ / AssistantHistory::kFileName);
@@ -158,13 +154,15 @@ void AppModel::openStore() {
   std::vector<Account> stored;
   try {
     stored = opened->accounts();
-  } catch (const std::exception&) {
+  } catch (const std::exception& error) {
+    appLog().error("Couldn't read the accounts: %s", error.what());
   }
   if (stored.empty()) return;
   startEngine(opened);
   try {
     rules_ = opened->rules();
-  } catch (const std::exception&) {
+  } catch (const std::exception& error) {
+    appLog().error("Couldn't read the rules: %s", error.what());
     rules_.clear();
   }
   setPhase(Phase::main);
@@ -180,8 +178,9 @@ void AppModel::startDemo() {
   }
   try {
     DemoData::seed(*demo, kDemoMessageCount, clock_());
-  } catch (const std::exception&) {
+  } catch (const std::exception& error) {
     // Whatever was seeded is shown.
+    appLog().error("Couldn't seed all of the sample mail: %s", error.what());
   }
   if (engine_) {
     engine_.reset();
@@ -239,7 +238,7 @@ void AppModel::removeAccount(const std::string& accountID, std::function<void()>
         try {
           engine->remove(accountID);
         } catch (const std::exception& error) {
-          log().error("Quillmere: couldn't remove account: %s", error.what());
+          appLog().error("Quillmere: couldn't remove account: %s", error.what());
         }
       },
       std::move(finish));
@@ -253,7 +252,7 @@ void AppModel::saveAccount(const Account& account) {
       store_->saveAccount(account);
     }
   } catch (const std::exception& error) {
-    log().error("Quillmere: couldn't save account: %s", error.what());
+    appLog().error("Quillmere: couldn't save account: %s", error.what());
     return;
   }
   rereadAccounts();
@@ -281,7 +280,8 @@ int AppModel::nextColorIndex() const {
   std::set<int> used;
   try {
     for (const auto& account : store_->accounts()) used.insert(account.colorIndex);
-  } catch (const std::exception&) {
+  } catch (const std::exception& error) {
+    appLog().error("Couldn't read the accounts' colours: %s", error.what());
   }
   for (int index = 0; index < kAccountColors; ++index)
     if (!used.count(index)) return index;
@@ -308,7 +308,7 @@ void AppModel::writeSetting(const char* key, const nlohmann::json& value) {
   try {
     settings_.set(key, value);
   } catch (const std::exception& error) {
-    log().error("Quillmere: couldn't save the setting %s: %s", key, error.what());
+    appLog().error("Quillmere: couldn't save the setting %s: %s", key, error.what());
   }
 }
 
@@ -335,7 +335,7 @@ void AppModel::setSnippets(std::vector<Snippet> snippets) {
   try {
     Snippet::saveAll(settings_, snippets_);
   } catch (const std::exception& error) {
-    log().error("Quillmere: couldn't save the snippets: %s", error.what());
+    appLog().error("Quillmere: couldn't save the snippets: %s", error.what());
   }
   if (changed) Q_EMIT snippetsChanged();
 }
@@ -351,7 +351,8 @@ void AppModel::reloadFollowUps() {
   std::vector<FollowUp> read;
   try {
     read = store_->followUps();
-  } catch (const std::exception&) {
+  } catch (const std::exception& error) {
+    appLog().error("Couldn't read the follow-up reminders: %s", error.what());
   }
   if (assign(followUps_, std::move(read))) Q_EMIT followUpsChanged();
 }
@@ -381,7 +382,8 @@ void AppModel::setAccounts(std::vector<Account> accounts) {
 void AppModel::rereadAccounts() {
   try {
     setAccounts(store_->accounts());
-  } catch (const std::exception&) {
+  } catch (const std::exception& error) {
+    appLog().error("Couldn't read the accounts: %s", error.what());
   }
 }
 

@@ -364,6 +364,9 @@ class AppModel : public QObject {
   void move(const ThreadSummary& thread, FolderRole role, const std::string& message, const std::string& symbol,
             Tone tone);
   void move(const ThreadSummary& thread, const FolderRecord& folder);
+  // Move to Inbox: in Snoozed only clears the snooze (no toast, no Undo, no
+  // nudge); elsewhere moves the conversation to the inbox with Undo.
+  void moveToInbox(const ThreadSummary& thread);
   void moveSelected(const FolderRecord& folder);
   // The bulk moves of the list and the reader's bulk panel: the shown rows
   // of each selected conversation go to the role's folder, one
@@ -616,6 +619,8 @@ class AppModel : public QObject {
   // Takes a queued or failed item out of the outbox into a new composer;
   // an item already being sent stays, with a toast.
   void editOutgoing(const OutboxItem& item);
+  // Deletes an item from the outbox; the next snapshot drops its card.
+  void removeOutgoing(std::int64_t id);
 
   // ---- Inline images and attachments (AppModelAttachments.cpp) ----
   // Attachment bytes are fetched off the main thread; files are written on
@@ -661,6 +666,11 @@ class AppModel : public QObject {
   const std::optional<DeferredToast>& deferredToast() const { return deferredToast_; }
   // A plain toast: no action, 6 seconds, through offerToast.
   void showToast(const std::string& message, const std::string& symbol, Tone tone);
+  // Runs a store write the user asked for. When it throws, the failure is
+  // logged with its reason and `failure` (a sentence for the user) shows as
+  // the failure toast; returns whether the write went through. Every write
+  // of the models goes through here, so none fails silently.
+  bool write(const std::string& failure, const std::function<void()>& change);
   // Shows the toast unprotected, or holds it back while a protected toast
   // is on screen (a newer held-back toast replaces an older one).
   void offerToast(Toast toast, ToastAction action = {}, double duration = Toast::kDefaultDuration);
@@ -713,6 +723,8 @@ class AppModel : public QObject {
   // not a draft; nothing (and no toast) without one or without its
   // Message-ID. Callers pass the open conversation.
   void setFollowUp(const ThreadSummary& thread, FollowUpOption option);
+  // Removes the conversation's reminders and reads the reminders again.
+  void cancelFollowUp(const ThreadSummary& thread);
   // Removes the reminders of answered conversations and notifies due ones
   // once; without `force`, at most once in 30 seconds.
   void checkFollowUps(bool force);
@@ -721,6 +733,9 @@ class AppModel : public QObject {
   // ---- Inbox rules on new mail (AppModelRules.cpp) ----
   // The settings window replaces the rules after saving them.
   void setRules(std::vector<MailRule> rules);
+  // The settings' edits: the model takes the list, then the store; when
+  // that write fails, the next one that works writes the list whole.
+  void saveRules(std::vector<MailRule> rules);
   // The highest row id the rules on new mail have looked at.
   const std::optional<std::int64_t>& ruleMarker() const { return ruleMarker_; }
   // Runs the enabled rules over at most 50 unread inbox messages stored
@@ -888,8 +903,8 @@ class AppModel : public QObject {
   static std::string archivedMessage(size_t conversations);
   using FlagWrite = void (Store::*)(bool, const std::vector<std::int64_t>&);
   // Writes the flag on every row of the conversation, or on its newest
-  // shown row only; a failure is skipped, the nudge follows.
-  void writeFlag(const ThreadSummary& thread, bool allRows, bool value, FlagWrite write);
+  // shown row only; a failure shows `failure`, and the nudge follows.
+  void writeFlag(const ThreadSummary& thread, bool allRows, bool value, FlagWrite flag, const std::string& failure);
   // Folders (AppModelFolders.cpp): the failure toast of a folder or label
   // operation, shown 10 seconds.
   void showFolderFailure(const std::exception_ptr& error);

@@ -5,6 +5,7 @@
 
 #include <QPointer>
 
+#include "models/app/AppLog.h"
 #include "models/app/AppModel.h"
 #include "models/app/DateTexts.h"
 #include "store/Store.h"
@@ -39,7 +40,8 @@ std::vector<std::int64_t> AppModel::rowsOf(const std::string& accountID, const s
                                            std::optional<FolderRole> role) const {
   try {
     return store_->messageRowIDs(accountID, threadKey, role);
-  } catch (const std::exception&) {
+  } catch (const std::exception& error) {
+    appLog().error("Couldn't read a conversation's messages: %s", error.what());
     return {};
   }
 }
@@ -53,8 +55,9 @@ std::vector<std::int64_t> AppModel::messageRowIDs(const ThreadSummary& thread) c
     try {
       auto rows = store_->messageRowIDs(thread.accountID, thread.threadKey, folder_->id);
       if (!rows.empty()) return rows;
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
       // Counts as no rows: the mailbox's role is next.
+      appLog().error("Couldn't read a conversation's messages in its folder: %s", error.what());
     }
   }
   auto rows = rowsOf(thread, actionRole(mailbox_));
@@ -122,11 +125,7 @@ void AppModel::move(const ThreadSummary& thread, FolderRole role, const std::str
   auto rows = messageRowIDs(thread);
   selectNeighbour(thread.id());
   UndoRecord record;
-  try {
-    record = store_->move(rows, role);
-  } catch (const std::exception&) {
-    return;
-  }
+  if (!write("Couldn't move this conversation.", [&] { record = store_->move(rows, role); })) return;
   if (record.empty()) return;  // already there
   nudge(thread.accountID);
   offerUndo(std::move(record), thread.accountID, message, symbol, tone);
@@ -136,15 +135,20 @@ void AppModel::move(const ThreadSummary& thread, const FolderRecord& folder) {
   auto rows = messageRowIDs(thread);
   selectNeighbour(thread.id());
   UndoRecord record;
-  try {
-    record = store_->move(rows, folder.id);
-  } catch (const std::exception&) {
-    return;
-  }
+  if (!write("Couldn't move this conversation.", [&] { record = store_->move(rows, folder.id); })) return;
   if (record.empty()) return;
   if (engine_) engine_->openFolder(folder);
   nudge(thread.accountID);
   offerUndo(std::move(record), thread.accountID, "Moved to " + folder.name(), "folder.fill", Tone::accent);
+}
+
+void AppModel::moveToInbox(const ThreadSummary& thread) {
+  if (mailbox_ == Mailbox::snoozed) {
+    // Waking: the live list drops it from Snoozed by itself.
+    write("Couldn't bring this conversation back.", [&] { store_->snooze(messageRowIDs(thread), std::nullopt); });
+    return;
+  }
+  move(thread, FolderRole::inbox, "Moved to Inbox", "tray.fill", Tone::accent);
 }
 
 void AppModel::moveSelected(const FolderRecord& folder) {
@@ -156,8 +160,9 @@ void AppModel::moveSelected(const FolderRecord& folder) {
     try {
       auto part = store_->move(messageRowIDs(thread), folder.id);
       record.insert(record.end(), part.begin(), part.end());
-    } catch (const std::exception&) {
-      // This conversation stays; the others still move.
+    } catch (const std::exception& error) {
+      // This conversation stays; the others still move and share the toast.
+      appLog().error("Couldn't move a conversation: %s", error.what());
     }
   }
   completeAction(std::move(record), "Moved " + std::to_string(moved) + " to " + folder.name(), "folder.fill");
@@ -172,8 +177,9 @@ void AppModel::moveSelected(FolderRole role, const std::string& messagePrefix, c
       auto rows = store_->move(messageRowIDs(thread), role);
       if (!rows.empty()) ++moved;
       record.insert(record.end(), rows.begin(), rows.end());
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
       // Skipped: the toast counts only what moved.
+      appLog().error("Couldn't move a conversation: %s", error.what());
     }
   }
   completeAction(std::move(record), messagePrefix + std::to_string(moved) + (moved == 1 ? " conversation" : " conversations"),
@@ -190,7 +196,9 @@ void AppModel::archiveAll(const std::vector<ThreadSummary>& threads) {
     try {
       auto part = store_->move(rowsOf(thread, FolderRole::inbox), FolderRole::archive);
       record.insert(record.end(), part.begin(), part.end());
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+      // This conversation stays; the others still move and share the toast.
+      appLog().error("Couldn't archive a conversation: %s", error.what());
     }
   }
   completeAction(std::move(record), archivedMessage(threads.size()), "archivebox.fill");
@@ -211,7 +219,9 @@ void AppModel::archiveRead() {
     try {
       auto part = store_->move(messageRowIDs(thread), FolderRole::archive);
       record.insert(record.end(), part.begin(), part.end());
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+      // This conversation stays; the others still move and share the toast.
+      appLog().error("Couldn't archive a conversation: %s", error.what());
     }
   }
   completeAction(std::move(record), archivedMessage(selected.size()), "archivebox.fill");
@@ -219,36 +229,36 @@ void AppModel::archiveRead() {
 
 // ---- Stars and read state ----
 
-void AppModel::writeFlag(const ThreadSummary& thread, bool allRows, bool value, FlagWrite write) {
-  try {
+void AppModel::writeFlag(const ThreadSummary& thread, bool allRows, bool value, FlagWrite flag,
+                         const std::string& failure) {
+  write(failure, [&] {
     if (allRows) {
-      ((*store_).*write)(value, rowsOf(thread, std::nullopt));
+      ((*store_).*flag)(value, rowsOf(thread, std::nullopt));
     } else if (auto row = newest(messageRowIDs(thread))) {
-      ((*store_).*write)(value, {*row});
+      ((*store_).*flag)(value, {*row});
     }
-  } catch (const std::exception&) {
-    // No toast here: the next snapshot shows the true state.
-  }
+  });
   nudge(thread.accountID);
 }
 
 void AppModel::toggleStar(const ThreadSummary& thread) {
   // Unstarring clears every row; starring flags the newest shown one.
-  writeFlag(thread, thread.isStarred, !thread.isStarred, &Store::setFlagged);
+  writeFlag(thread, thread.isStarred, !thread.isStarred, &Store::setFlagged,
+            thread.isStarred ? "Couldn't unstar this conversation." : "Couldn't star this conversation.");
 }
 
 void AppModel::toggleRead(const ThreadSummary& thread) {
   // Reading marks every row; unreading only the newest shown one.
-  writeFlag(thread, thread.isUnread, thread.isUnread, &Store::setSeen);
+  writeFlag(thread, thread.isUnread, thread.isUnread, &Store::setSeen,
+            thread.isUnread ? "Couldn't mark this conversation as read."
+                            : "Couldn't mark this conversation as unread.");
 }
 
 void AppModel::markSelected(bool read) {
   std::vector<std::int64_t> rows;
   for (const auto& thread : selectedThreads()) append(rows, rowsOf(thread, std::nullopt));
-  try {
-    store_->setSeen(read, rows);
-  } catch (const std::exception&) {
-  }
+  write(read ? "Couldn't mark these conversations as read." : "Couldn't mark these conversations as unread.",
+        [&] { store_->setSeen(read, rows); });
   nudge(std::nullopt);
 }
 
@@ -263,15 +273,9 @@ void AppModel::toggleStarSelected() {
       rows.push_back(*row);
     }
   }
-  try {
-    store_->setFlagged(!allStarred, rows);
-  } catch (const std::exception&) {
-  }
+  write(allStarred ? "Couldn't unstar these conversations." : "Couldn't star these conversations.",
+        [&] { store_->setFlagged(!allStarred, rows); });
   nudge(std::nullopt);
-}
-
-void AppModel::showFailure(const std::string& message) {
-  showToast(message, "exclamationmark.triangle.fill", Tone::danger);
 }
 
 void AppModel::markAllRead() {
@@ -282,13 +286,8 @@ void AppModel::markAllRead() {
     showToast("Everything here is already read.", "envelope.open.fill", Tone::neutral);
     return;
   }
-  try {
-    store_->setSeen(true, rows);
-  } catch (const std::exception&) {
-    // Telling the user beats an Undo for a change that never happened.
-    showFailure("Couldn't mark these conversations as read.");
-    return;
-  }
+  // Telling the user beats an Undo for a change that never happened.
+  if (!write("Couldn't mark these conversations as read.", [&] { store_->setSeen(true, rows); })) return;
   nudge(std::nullopt);
   Toast toast;
   toast.message = "Marked all as read";
@@ -298,12 +297,8 @@ void AppModel::markAllRead() {
   QPointer<AppModel> self(this);
   offerToast(std::move(toast), [self, rows = std::move(rows)] {
     if (!self) return;
-    try {
-      self->store_->setSeen(false, rows);
-    } catch (const std::exception&) {
-      self->showFailure("Couldn't mark these conversations as unread.");
+    if (!self->write("Couldn't mark these conversations as unread.", [&] { self->store_->setSeen(false, rows); }))
       return;
-    }
     self->nudge(std::nullopt);
   });
 }
@@ -315,12 +310,7 @@ void AppModel::snooze(const ThreadSummary& thread, SnoozeOption option) {
   selectNeighbour(thread.id());
   Calendar calendar = this->calendar();
   Date wake = wakeDate(option, now(), calendar);
-  try {
-    store_->snooze(rows, wake);
-  } catch (const std::exception&) {
-    showFailure("Couldn't snooze this conversation.");
-    return;
-  }
+  if (!write("Couldn't snooze this conversation.", [&] { store_->snooze(rows, wake); })) return;
   scheduleSnoozeWake();
   Toast toast;
   toast.message = "Snoozed until " + formatDateTime(wakeDate(option, now(), calendar), calendar);
@@ -329,22 +319,15 @@ void AppModel::snooze(const ThreadSummary& thread, SnoozeOption option) {
   toast.actionTitle = "Undo";
   QPointer<AppModel> self(this);
   offerToast(std::move(toast), [self, rows = std::move(rows)] {
-    if (!self) return;
-    try {
-      self->store_->snooze(rows, std::nullopt);
-    } catch (const std::exception&) {
-      self->showFailure("Couldn't bring this conversation back.");
-    }
+    if (self) self->write("Couldn't bring this conversation back.", [&] { self->store_->snooze(rows, std::nullopt); });
   });
 }
 
 // ---- Commands of notifications ----
 
 void AppModel::archive(const std::string& accountID, const std::string& threadKey) {
-  try {
-    store_->move(rowsOf(accountID, threadKey, FolderRole::inbox), FolderRole::archive);
-  } catch (const std::exception&) {
-  }
+  write("Couldn't archive this conversation.",
+        [&] { store_->move(rowsOf(accountID, threadKey, FolderRole::inbox), FolderRole::archive); });
   nudge(accountID);
 }
 

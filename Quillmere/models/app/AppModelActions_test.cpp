@@ -1,5 +1,7 @@
 // Commands on conversations over a seeded store: the rows chosen, toasts,
 // Undo, the neighbour selected afterwards, flags, snoozing and reveal.
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "models/app/DateTexts.h"
@@ -282,29 +284,42 @@ TEST_F(ActionsTest, SnoozingAndItsUndo) {
   ASSERT_TRUE(listShows({"a", "b", "c"}));
 }
 
-TEST_F(ActionsTest, RefusedWritesGiveFailureToastsForFlagsAndSnoozesAndNothingForMoves) {
+TEST_F(ActionsTest, EveryRefusedWriteShowsItsFailureToast) {
+  model->setSelectedIDs({"acct|a", "acct|c"});
+  const ThreadSummary a = thread("a"), b = thread("b");
   refuseWrites();
-  model->setSelectedThreadID("acct|a");
-  model->move(thread("a"), FolderRole::archive, "Archived", "archivebox.fill", Tone::success);
-  EXPECT_EQ(model->toast(), std::nullopt);
-  EXPECT_EQ(model->selectedThreadID(), "acct|b");  // moved on before the write
+  store().writer().write([](sql::Connection& c) {
+    c.run("CREATE TRIGGER refuseRules BEFORE INSERT ON rule BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  });
+  struct Case {
+    const char* failure;
+    std::function<void()> command;
+  };
+  const Case cases[] = {
+      {"Couldn't move this conversation.",
+       [&] { model->move(a, FolderRole::archive, "Archived", "archivebox.fill", Tone::success); }},
+      {"Couldn't move this conversation.", [&] { model->move(a, work); }},
+      {"Couldn't star this conversation.", [&] { model->toggleStar(a); }},
+      {"Couldn't mark this conversation as read.", [&] { model->toggleRead(a); }},
+      {"Couldn't mark these conversations as read.", [&] { model->markSelected(true); }},
+      {"Couldn't star these conversations.", [&] { model->toggleStarSelected(); }},
+      {"Couldn't snooze this conversation.", [&] { model->snooze(b, SnoozeOption::tomorrow); }},
+      {"Couldn't mark these conversations as read.", [&] { model->markAllRead(); }},
+      {"Couldn't save your rules.", [&] { model->saveRules({MailRule::make("Work", {}, {MailRule::Action::archive})}); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.failure);
+    model->dismissToast();
+    c.command();
+    EXPECT_EQ(shown(), c.failure);
+    ASSERT_TRUE(model->toast());
+    EXPECT_EQ(model->toast()->tone, Tone::danger);
+    EXPECT_EQ(model->toast()->symbol, "exclamationmark.triangle.fill");
+    EXPECT_FALSE(model->hasToastAction());  // no Undo for what never happened
+  }
   EXPECT_EQ(folderOf(a1), inbox);
-
-  model->snooze(thread("b"), SnoozeOption::tomorrow);
-  EXPECT_EQ(shown(), "Couldn't snooze this conversation.");
-  EXPECT_EQ(model->toast()->tone, Tone::danger);
-  EXPECT_EQ(model->toast()->symbol, "exclamationmark.triangle.fill");
-  EXPECT_FALSE(model->hasToastAction());
-
-  model->dismissToast();
-  model->markAllRead();
-  EXPECT_EQ(shown(), "Couldn't mark these conversations as read.");
-  EXPECT_FALSE(model->hasToastAction());
-  EXPECT_FALSE(flag(a1, "seen"));
-
-  model->dismissToast();
-  model->toggleStar(thread("a"));  // no toast: the next snapshot tells
-  EXPECT_EQ(model->toast(), std::nullopt);
+  EXPECT_FALSE(flag(a1, "seen") || flag(a1, "flagged"));
+  EXPECT_EQ(model->rules().size(), 1u);  // kept for the next save that works
 }
 
 TEST_F(ActionsTest, NotificationCommandsAndOpen) {

@@ -3,6 +3,7 @@
 // opening as the user's setting says.
 #include <algorithm>
 
+#include "models/app/AppLog.h"
 #include "models/app/AppModel.h"
 #include "models/app/Assign.h"
 #include "models/app/Preferences.h"
@@ -136,8 +137,10 @@ void AppModel::showMessages(const std::vector<MessageDetail>& messages, const st
 void AppModel::markRead(const std::vector<std::int64_t>& rowIDs, const std::string& accountID) {
   try {
     store_->setSeen(true, rowIDs);
-  } catch (const std::exception&) {
-    // The nudge still follows: whatever was written syncs.
+  } catch (const std::exception& error) {
+    // Reading marked it without the user asking: no toast. The nudge still
+    // follows: whatever was written syncs.
+    appLog().error("Couldn't mark a conversation as read: %s", error.what());
   }
   if (engine_) engine_->nudge(accountID, false);
 }

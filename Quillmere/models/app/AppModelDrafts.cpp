@@ -3,6 +3,7 @@
 // composer's content as a local draft and throwing a draft away.
 #include <algorithm>
 
+#include "models/app/AppLog.h"
 #include "models/app/AppModel.h"
 #include "models/app/Assign.h"
 #include "models/app/DateTexts.h"
@@ -100,8 +101,9 @@ void AppModel::editDraft(const MessageDetail& message) {
   std::optional<LocalDraft> local;
   try {
     local = store_->localDraft(message.id);
-  } catch (const std::exception&) {
+  } catch (const std::exception& error) {
     // Treated as a draft that only the server has.
+    appLog().error("Couldn't read a local draft: %s", error.what());
   }
   ComposerDraft draft;
   if (local) {
@@ -133,8 +135,10 @@ std::optional<std::int64_t> AppModel::saveDraft(const ComposerDraft& draft) {
   std::optional<std::int64_t> saved;
   try {
     saved = store_->saveDraft(draft.draftID, outgoingMessage(draft));
-  } catch (const std::exception&) {
-    // No id: the composer keeps its content and tries again later.
+  } catch (const std::exception& error) {
+    // No id: the composer keeps its content and tries again later, so a
+    // toast for each of its saves would only repeat itself.
+    appLog().error("Couldn't save a draft: %s", error.what());
   }
   // The server's copy goes to Trash only once the local draft that replaces
   // it exists; otherwise a failed save would lose the only copy.
@@ -147,7 +151,9 @@ void AppModel::discardDraft(const ComposerDraft& draft) {
   if (draft.draftID) {
     try {
       store_->deleteDraft(*draft.draftID);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+      // The composer closes as asked; the stored copy stays a draft.
+      appLog().error("Couldn't delete a discarded draft: %s", error.what());
     }
   }
   if (draft.editingRowID) moveDraftToTrash(*draft.editingRowID);
@@ -158,7 +164,9 @@ void AppModel::discardDraft(const ComposerDraft& draft) {
 void AppModel::moveDraftToTrash(std::int64_t messageRowID) {
   try {
     store_->move(std::vector<std::int64_t>{messageRowID}, FolderRole::trash);
-  } catch (const std::exception&) {
+  } catch (const std::exception& error) {
+    // The replaced server copy stays in Drafts beside the new one: nothing lost.
+    appLog().error("Couldn't move a replaced draft to the trash: %s", error.what());
   }
 }
 

@@ -1,5 +1,6 @@
 // Pins and follow-up reminders: local to the database, never sent to the
 // server, so nothing here nudges the engine.
+#include "models/app/AppLog.h"
 #include "models/app/AppModel.h"
 #include "models/app/DateTexts.h"
 #include "models/app/MailNotifications.h"
@@ -53,6 +54,11 @@ void AppModel::setFollowUp(const ThreadSummary& thread, FollowUpOption option) {
             Tone::accent);
 }
 
+void AppModel::cancelFollowUp(const ThreadSummary& thread) {
+  write("Couldn't cancel this reminder.", [&] { store_->removeFollowUps(thread.accountID, thread.threadKey); });
+  reloadFollowUps();
+}
+
 void AppModel::checkFollowUps(bool force) {
   if (!force && now().secondsSince(lastFollowUpCheck_) <= kFollowUpCheckSpacing) return;
   lastFollowUpCheck_ = now();
@@ -64,20 +70,25 @@ void AppModel::checkFollowUps(bool force) {
     bool waiting = true;
     try {
       waiting = store_->isAwaitingReply(followUp.accountID, *followUp.threadKey);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
       // Unknown: keep the reminder.
+      appLog().error("Couldn't read whether a conversation was answered: %s", error.what());
     }
     if (!waiting) {
       try {
         store_->removeFollowUp(followUp.accountID, followUp.messageID);
-      } catch (const std::exception&) {
+      } catch (const std::exception& error) {
+        // The next check tries again.
+        appLog().error("Couldn't remove an answered reminder: %s", error.what());
       }
       continue;
     }
     if (followUp.remindAt > now || followUp.isNotified) continue;
     try {
       store_->markFollowUpNotified(followUp.accountID, followUp.messageID);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+      // The reminder is still due: better shown again than never.
+      appLog().error("Couldn't mark a reminder as shown: %s", error.what());
     }
     std::string name = "them";
     std::string subject;
@@ -87,7 +98,9 @@ void AppModel::checkFollowUps(bool force) {
         subject = messages.back().subject;
         if (!messages.back().to.empty()) name = messages.back().to.front().displayName();
       }
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+      // The reminder still goes out, naming "them" without a subject.
+      appLog().error("Couldn't read a reminder's conversation: %s", error.what());
     }
     notifications_->postFollowUp(name, subject, followUp.accountID, *followUp.threadKey);
   }

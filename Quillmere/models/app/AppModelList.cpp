@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "models/app/AppLog.h"
 #include "models/app/AppModel.h"
 #include "models/app/Assign.h"
 #include "models/app/Preferences.h"
@@ -189,7 +190,8 @@ void AppModel::reloadOutbox(bool hasItems) {
   if (hasItems) {
     try {
       outbox = store_->outbox();
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+      appLog().error("Couldn't read the outbox: %s", error.what());
     }
   }
   std::vector<OutboxItem> failed, scheduled;
@@ -252,7 +254,8 @@ void AppModel::scheduleSnoozeWake() {
   Date now = this->now();
   try {
     wake = store_->nextSnoozeWake(now);
-  } catch (const std::exception&) {
+  } catch (const std::exception& error) {
+    appLog().error("Couldn't read the next snooze wake: %s", error.what());
   }
   if (!wake) return;
   double seconds = std::max(wake->secondsSince(now) + 1, 1.0);

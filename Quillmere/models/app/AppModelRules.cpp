@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "models/app/AppLog.h"
 #include "models/app/AppModel.h"
 #include "models/app/Assign.h"
 
@@ -28,6 +29,11 @@ std::string trimmingSpacesAndTabs(const std::string& text) {
 
 void AppModel::setRules(std::vector<MailRule> rules) {
   if (assign(rules_, std::move(rules))) Q_EMIT rulesChanged();
+}
+
+void AppModel::saveRules(std::vector<MailRule> rules) {
+  setRules(rules);
+  write("Couldn't save your rules.", [&] { store_->saveRules(rules); });
 }
 
 void AppModel::applyRulesToNewMail() {
@@ -120,7 +126,9 @@ void AppModel::applyRuleActions(const MailRule& rule, const std::vector<std::int
       for (auto row : rowIDs) {
         try {
           run({row});
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
+          // Rules run on new mail without the user watching: no toast.
+          appLog().error("Couldn't apply a rule to a message: %s", error.what());
         }
       }
     }

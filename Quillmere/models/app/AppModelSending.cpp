@@ -5,6 +5,7 @@
 // sends only rows it claimed.
 #include <QPointer>
 
+#include "models/app/AppLog.h"
 #include "models/app/AppModel.h"
 #include "models/app/DateTexts.h"
 #include "store/StopRecovery.h"
@@ -46,7 +47,9 @@ void AppModel::send(const ComposerDraft& draft, std::optional<Date> at) {
       message.messageID = MailEngine::newMessageID(draft.fromAddress.value_or(sender->address));
       try {
         store_->setFollowUp(draft.accountID, *message.messageID, remindAt(*draft.followUp, now(), calendar()));
-      } catch (const std::exception&) {
+      } catch (const std::exception& error) {
+        // The message still goes; only its reminder is missing.
+        appLog().error("Couldn't set the follow-up reminder of a sent message: %s", error.what());
       }
       reloadFollowUps();
     }
@@ -56,7 +59,8 @@ void AppModel::send(const ComposerDraft& draft, std::optional<Date> at) {
   std::int64_t outboxID = 0;
   try {
     outboxID = store_->enqueueOutgoing(message, sendAt);
-  } catch (const std::exception&) {
+  } catch (const std::exception& error) {
+    appLog().error("Couldn't queue a message: %s", error.what());
     showToast("Couldn't send that yet. Your message is still open, so nothing was lost.",
               "exclamationmark.triangle.fill", Tone::danger);
     return;
@@ -66,7 +70,9 @@ void AppModel::send(const ComposerDraft& draft, std::optional<Date> at) {
   if (draft.draftID) {
     try {
       store_->deleteDraft(*draft.draftID);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+      // The message is queued; a stale draft of it is left behind.
+      appLog().error("Couldn't delete the draft of a sent message: %s", error.what());
     }
   } else if (draft.editingRowID) {
     moveDraftToTrash(*draft.editingRowID);
@@ -96,7 +102,8 @@ void AppModel::undoSend(std::int64_t outboxID, const std::optional<std::string>&
   ComposerDraft reopened = draft;
   try {
     reopened.draftID = StopRecovery::takeBackOutgoing(*store_, outboxID, draft.draftID, outgoingMessage(draft), now());
-  } catch (const std::exception&) {
+  } catch (const std::exception& error) {
+    appLog().error("Couldn't take a message back from the outbox: %s", error.what());
     reopened.draftID.reset();
   }
   if (!reopened.draftID) {
@@ -107,7 +114,9 @@ void AppModel::undoSend(std::int64_t outboxID, const std::optional<std::string>&
   if (messageID) {
     try {
       store_->removeFollowUp(draft.accountID, *messageID);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+      // A reminder for a message not sent: the next check finds no thread.
+      appLog().error("Couldn't remove the reminder of an unsent message: %s", error.what());
     }
     reloadFollowUps();
   }
@@ -118,7 +127,8 @@ void AppModel::editOutgoing(const OutboxItem& item) {
   std::optional<OutgoingMessage> removed;
   try {
     removed = store_->removeOutgoing(item.id);
-  } catch (const std::exception&) {
+  } catch (const std::exception& error) {
+    appLog().error("Couldn't take a message out of the outbox: %s", error.what());
   }
   if (!removed) {
     showToast("Too late to change it: that one's already on its way.", "paperplane.fill", Tone::accent);
@@ -128,12 +138,13 @@ void AppModel::editOutgoing(const OutboxItem& item) {
 }
 
 void AppModel::retrySend(const OutboxItem& item) {
-  try {
-    store_->setOutgoingError(item.id, "");
-  } catch (const std::exception&) {
-    // The session still runs: an item that did clear is then sent.
-  }
+  // The session runs either way: an item whose error did clear is then sent.
+  write("Couldn't retry this message.", [&] { store_->setOutgoingError(item.id, ""); });
   if (engine_) engine_->scheduleSend(item.message.accountID, now());
+}
+
+void AppModel::removeOutgoing(std::int64_t id) {
+  write("Couldn't remove this message from the outbox.", [&] { store_->removeOutgoing(id); });
 }
 
 }  // namespace quillmere

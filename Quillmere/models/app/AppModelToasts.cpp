@@ -3,11 +3,27 @@
 // slot, and the undo records of list actions.
 #include <QPointer>
 
+#include "models/app/AppLog.h"
 #include "models/app/AppModel.h"
 #include "models/app/Assign.h"
 #include "store/Store.h"
 
 namespace quillmere {
+
+bool AppModel::write(const std::string& failure, const std::function<void()>& change) {
+  try {
+    change();
+    return true;
+  } catch (const std::exception& error) {
+    appLog().error("%s (%s)", failure.c_str(), error.what());
+    showFailure(failure);
+    return false;
+  }
+}
+
+void AppModel::showFailure(const std::string& message) {
+  showToast(message, "exclamationmark.triangle.fill", Tone::danger);
+}
 
 void AppModel::showToast(const std::string& message, const std::string& symbol, Tone tone) {
   Toast toast;

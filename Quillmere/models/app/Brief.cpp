@@ -1,5 +1,6 @@
 #include "models/app/Brief.h"
 
+#include "models/app/AppLog.h"
 #include "store/Store.h"
 #include "text/SignInCode.h"
 
@@ -41,7 +42,8 @@ Brief Brief::compute(Store& store, const std::optional<std::string>& accountID, 
 
   try {
     brief.nextSnooze = store.nextSnoozeWake(now);
-  } catch (const std::exception&) {
+  } catch (const std::exception& error) {
+    appLog().error("Couldn't read the next snooze wake: %s", error.what());
   }
   brief.isLoaded = true;
   return brief;

@@ -1,6 +1,7 @@
 #include "models/app/Snippet.h"
 
 #include "model/JSON.h"
+#include "models/app/AppLog.h"
 #include "platform/Settings.h"
 #include "text/DateFormatter.h"
 
@@ -70,7 +71,9 @@ std::vector<Snippet> Snippet::loadAll(const Settings& settings) {
   if (stored.is_array()) {
     try {
       return decodeValue<std::vector<Snippet>>(stored);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+      // The stored list stays until the next save replaces it.
+      appLog().error("Couldn't read the stored snippets: %s", error.what());
     }
   }
   return builtIns();

@@ -4,6 +4,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "models/app/AppLog.h"
 #include "models/app/Background.h"
 #include "models/app/BackgroundEnd.h"
 #include "models/app/Preferences.h"
@@ -69,8 +70,9 @@ void SpotlightIndexer::run(const std::shared_ptr<Store>& store) {
             store->markIndexed(rows);
             total += static_cast<int>(batch.size());
           }
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
           // The batch that failed stays unmarked and comes again next run.
+          appLog().error("Couldn't index messages for the desktop search: %s", error.what());
         }
         return total;
       },
@@ -84,7 +86,10 @@ void SpotlightIndexer::removeItems(const std::string& accountID) {
   if (!index_) return;
   try {
     index_->removeItems(accountID);
-  } catch (const std::exception&) {
+  } catch (const std::exception& error) {
+    // The desktop search may show a removed account's mail until its next
+    // rebuild; nothing the user can do about it now.
+    appLog().error("Couldn't remove an account from the desktop search: %s", error.what());
   }
 }
 
@@ -93,11 +98,13 @@ void SpotlightIndexer::removeAll(const std::shared_ptr<Store>& store) {
   ++gate_->generation;
   try {
     if (index_) index_->removeAll();
-  } catch (const std::exception&) {
+  } catch (const std::exception& error) {
+    appLog().error("Couldn't empty the desktop search: %s", error.what());
   }
   try {
     if (store) store->resetIndexed();
-  } catch (const std::exception&) {
+  } catch (const std::exception& error) {
+    appLog().error("Couldn't reset the messages' desktop search marks: %s", error.what());
   }
 }
 

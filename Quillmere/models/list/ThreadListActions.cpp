@@ -70,17 +70,7 @@ void ThreadListModel::perform(const RowAction& action, const ThreadSummary& thre
     case Kind::toggleUnread: app_->toggleRead(thread); break;
     case Kind::toggleStar: app_->toggleStar(thread); break;
     case Kind::togglePin: app_->togglePin(thread); break;
-    case Kind::moveToInbox:
-      if (app_->mailbox() == Mailbox::snoozed) {
-        // Waking: the live list drops it from Snoozed by itself.
-        try {
-          app_->store()->snooze(app_->messageRowIDs(thread), std::nullopt);
-        } catch (const std::exception&) {
-        }
-      } else {
-        app_->move(thread, FolderRole::inbox, "Moved to Inbox", "tray.fill", Tone::accent);
-      }
-      break;
+    case Kind::moveToInbox: app_->moveToInbox(thread); break;
     case Kind::junk: app_->move(thread, FolderRole::junk, "Marked as junk", "xmark.bin.fill", Tone::neutral); break;
     case Kind::newFolder:
       app_->setFolderSheet(FolderSheet{FolderSheet::Create{thread.accountID, std::nullopt, thread}});

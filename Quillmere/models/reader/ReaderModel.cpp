@@ -279,17 +279,8 @@ void ReaderModel::summarizeRequested() {
 
 // ---- Actions ----
 
-void ReaderModel::cancelFollowUp(AppModel& app, const ThreadSummary& thread) {
-  try {
-    app.store()->removeFollowUps(thread.accountID, thread.threadKey);
-  } catch (const std::exception&) {
-    // The banner stays as the store left it.
-  }
-  app.reloadFollowUps();
-}
-
 void ReaderModel::cancelFollowUp() {
-  if (app_ && app_->openThread()) cancelFollowUp(*app_, *app_->openThread());
+  if (app_ && app_->openThread()) app_->cancelFollowUp(*app_->openThread());
 }
 
 void ReaderModel::reply() {

@@ -163,10 +163,6 @@ class ReaderModel : public QObject {
   // Reads the time-dependent looks again (the code's age, a due reminder).
   Q_INVOKABLE void refresh();
 
-  // Removes the conversation's follow-up reminders, ignoring a failure, and
-  // reloads the model's reminders. The banner and the toolbar call it.
-  static void cancelFollowUp(AppModel& app, const ThreadSummary& thread);
-
  Q_SIGNALS:
   void appChanged();
   void contentChanged();

@@ -174,7 +174,7 @@ std::vector<Entry> ReaderToolbarModel::buildMoreMenu(const ThreadSummary& thread
   entries.push_back(separator());
   if (app_->followUp(thread)) {
     entries.push_back(item("cancelFollowUp", "Cancel Follow-up Reminder", {}, [app, thread] {
-      if (app) ReaderModel::cancelFollowUp(*app, thread);
+      if (app) app->cancelFollowUp(thread);
     }));
   } else {
     Entry submenu{"submenu", "Remind Me If No Reply", {}, "followUp", {}, {}};
@@ -230,7 +230,7 @@ void ReaderToolbarModel::archive() {
   if (!app_ || !thread_) return;
   const ThreadSummary thread = *thread_;
   if (showsMoveToInbox())
-    moveToInbox(*app_, thread);
+    app_->moveToInbox(thread);
   else
     app_->move(thread, FolderRole::archive, "Archived", "archivebox.fill", Tone::success);
 }
@@ -243,18 +243,6 @@ void ReaderToolbarModel::moveToTrash() {
 
 void ReaderToolbarModel::toggleAssistant() {
   if (app_) app_->setShowsThreadAssistant(!app_->showsThreadAssistant());
-}
-
-void ReaderToolbarModel::moveToInbox(AppModel& app, const ThreadSummary& thread) {
-  if (app.mailbox() == Mailbox::snoozed) {
-    try {
-      app.store()->snooze(app.messageRowIDs(thread), std::nullopt);
-    } catch (const std::exception&) {
-      // Left as the store has it; the list shows what is true.
-    }
-    return;
-  }
-  app.move(thread, FolderRole::inbox, "Moved to Inbox", "tray.fill", Tone::accent);
 }
 
 }  // namespace quillmere

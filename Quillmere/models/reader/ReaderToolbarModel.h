@@ -107,10 +107,6 @@ class ReaderToolbarModel : public QObject {
   // Performs the menu item with the id; an unknown id does nothing.
   Q_INVOKABLE void run(const QString& id);
 
-  // Move to Inbox: in Snoozed only clears the snooze (no toast, no Undo, no
-  // nudge); elsewhere moves the conversation to the inbox with Undo.
-  static void moveToInbox(AppModel& app, const ThreadSummary& thread);
-
  Q_SIGNALS:
   void appChanged();
   void changed();

@@ -73,6 +73,7 @@ std::string AccountEditorModel::failureText(const std::exception_ptr& error) {
       case ConnectFailure::Kind::other: return failure.text();
     }
   } catch (...) {
+    // Not a connection failure: the user message below describes it.
   }
   return userMessage(error);
 }

@@ -67,13 +67,7 @@ MailRule RulesSettingsModel::newRule() {
 }
 
 void RulesSettingsModel::saveList(std::vector<MailRule> rules) {
-  if (!app_) return;
-  app_->setRules(rules);
-  try {
-    app_->store()->saveRules(rules);
-  } catch (const std::exception&) {
-    // The model keeps the list; the next save that works writes it whole.
-  }
+  if (app_) app_->saveRules(std::move(rules));
 }
 
 void RulesSettingsModel::setRuleEnabled(const QString& id, bool on) {

@@ -246,6 +246,7 @@ void SetupFlow::finishMicrosoftSignIn(int identity, const std::stop_token& cance
     } catch (const MicrosoftOAuth::Failure& failure) {
       if (failure.kind() == MicrosoftOAuth::Failure::Kind::cancelled) return;
     } catch (...) {
+      // Any other failure: its user message is the password error below.
     }
     if (!cancelled.stop_requested()) setPasswordError(QString::fromStdString(userMessage(error)));
     return;

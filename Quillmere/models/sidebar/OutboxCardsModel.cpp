@@ -69,12 +69,7 @@ void OutboxCardsModel::edit(qint64 id) {
 }
 
 void OutboxCardsModel::remove(qint64 id) {
-  if (!item(id)) return;
-  try {
-    app_->store()->removeOutgoing(id);
-  } catch (const std::exception&) {
-    // The next snapshot shows whatever the store holds.
-  }
+  if (item(id)) app_->removeOutgoing(id);
 }
 
 void OutboxCardsModel::retry(qint64 id) {
