@@ -6,7 +6,7 @@
 #include "desktop/EvolutionContacts.h"
 #include "models/avatar/AvatarInitials.h"
 #include "models/avatar/AvatarStore.h"
-#include "views/design/DesignSystem.h"
+#include "views/design/SharedWithQml.h"
 
 namespace quillmere {
 

@@ -3,7 +3,7 @@
 #include <QJSEngine>
 
 #include "models/app/AccentStore.h"
-#include "views/design/DesignSystem.h"
+#include "views/design/SharedWithQml.h"
 
 namespace quillmere {
 

@@ -1,6 +1,6 @@
 #include "views/design/ButtonSize.h"
 
-#include "views/design/DesignSystem.h"
+#include "views/design/SharedWithQml.h"
 
 #include "views/design/Typography.h"
 

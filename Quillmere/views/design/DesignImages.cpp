@@ -1,6 +1,6 @@
 #include "views/design/DesignImages.h"
 
-#include "views/design/DesignSystem.h"
+#include "views/design/SharedWithQml.h"
 
 #include <QDir>
 #include <QFile>

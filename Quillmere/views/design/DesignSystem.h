@@ -1,21 +1,11 @@
 #pragma once
 
-#include <QJSEngine>
-
 class QQmlEngine;
 
 namespace quillmere {
 
 class Appearance;
 class SystemMotion;
-
-// The design's QML singletons are process-wide C++ objects: each engine gets
-// the same one, which the engine must never delete.
-template <class T>
-T* sharedWithQml(T& object) {
-  QJSEngine::setObjectOwnership(&object, QJSEngine::CppOwnership);
-  return &object;
-}
 
 // Readies a QML engine for the views: the interface face as the
 // application's font (see Typography::interfaceFont), the image providers of the design

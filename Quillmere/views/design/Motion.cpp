@@ -1,6 +1,6 @@
 #include "views/design/Motion.h"
 
-#include "views/design/DesignSystem.h"
+#include "views/design/SharedWithQml.h"
 
 namespace quillmere {
 

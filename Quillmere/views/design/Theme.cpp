@@ -1,7 +1,7 @@
 #include "views/design/Theme.h"
 
 #include "models/app/AccentChoice.h"
-#include "views/design/DesignSystem.h"
+#include "views/design/SharedWithQml.h"
 
 namespace quillmere {
 

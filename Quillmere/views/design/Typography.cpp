@@ -1,6 +1,6 @@
 #include "views/design/Typography.h"
 
-#include "views/design/DesignSystem.h"
+#include "views/design/SharedWithQml.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
