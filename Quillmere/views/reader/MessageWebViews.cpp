@@ -111,7 +111,7 @@ class SpareGuard : public QObject {
   ~SpareGuard() override { MessagePageScheme::shared().withdraw(blank_); }
 
  public Q_SLOTS:
-  void navigationRequested(QWebEngineNavigationRequest* request) {
+  void decide(QWebEngineNavigationRequest* request) {
     if (request->isMainFrame() && request->url() == blank_) {
       request->accept();
     } else {
@@ -147,7 +147,7 @@ void keepSpare(bool allowsRemoteContent) {
   auto* guard = new SpareGuard(blank, view.item);
   // Direct: the decision must be made before the signal returns.
   QObject::connect(view.item, SIGNAL(navigationRequested(QWebEngineNavigationRequest*)), guard,
-                   SLOT(navigationRequested(QWebEngineNavigationRequest*)), Qt::DirectConnection);
+                   SLOT(decide(QWebEngineNavigationRequest*)), Qt::DirectConnection);
   view.item->setProperty("url", blank);
   kept = view.item;
 }
