@@ -40,6 +40,8 @@ packages=(
   dovecot-imapd python3 python3-aiosmtpd openssl dbus dbus-x11 gnome-keyring libglib2.0-bin
   # the web engine's trust store (NSS) for the test CA in sign-in window tests
   libnss3-tools
+  # the benchmarks' peers: notmuch for search, mbsync (isync) for fetching bodies
+  notmuch isync
 )
 # Node.js drives the agent-protocol tests; a machine that already has node and
 # npm (from any source) keeps them, since Debian's npm conflicts with other builds.
