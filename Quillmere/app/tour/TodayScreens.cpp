@@ -71,13 +71,6 @@ QQuickWindow* todayWindow(QuillmereApp& app) {
   return runFrames(app);
 }
 
-// Triage on the inbox with its first conversation open and loaded.
-void triageOpen(AppModel& model) {
-  model.startTriage();
-  for (QDeadlineTimer deadline(5000); !deadline.hasExpired() && model.messages().empty();)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
 // Triage through the unread conversations, every one archived.
 void triageFinished(AppModel& model) {
   model.setUnreadOnly(true);
@@ -96,6 +89,12 @@ void triageNothingOpen(AppModel& model) {
 }
 
 }  // namespace
+
+void triageOpen(AppModel& model) {
+  model.startTriage();
+  for (QDeadlineTimer deadline(5000); !deadline.hasExpired() && model.messages().empty();)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
 
 Screens todayScreens() {
   Screens screens;

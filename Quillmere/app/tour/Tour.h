@@ -78,6 +78,8 @@ void openLongConversation(AppModel& model);
 // The first conversation of the inbox open with the assistant panel beside
 // it, its summary written.
 void openWithAssistant(AppModel& model);
+// Triage on the inbox with its first conversation open and loaded.
+void triageOpen(AppModel& model);
 
 // ---- Language models ----
 // A language model that answers at once: a summary for summaries, an answer

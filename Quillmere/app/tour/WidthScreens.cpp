@@ -1,6 +1,6 @@
 // The windows from their minimum width to wide: the main window from 980
-// with a conversation open and with the composer, full and docked; the
-// settings window from 700.
+// (the welcome page, the sidebar and the list, triage, a conversation open
+// and the composer, full and docked); the settings window from 700.
 #include "app/tour/Tour.h"
 
 #include <QQuickWindow>
@@ -13,6 +13,10 @@ Screens widthScreens() {
   Screens screens;
   for (int width : {980, 1120, 1680}) {
     const std::string at = "-width-" + std::to_string(width);
+    screens.push_back({"onboarding" + at, false, 0, {}, atWidth(width, mainWindowOf)});
+    screens.push_back({"list" + at, true, 0, {}, atWidth(width, listWindow)});
+    screens.push_back({"triage" + at, true, 0, triageOpen,
+                       atWidth(width, [](QuillmereApp& app) { return runFrames(app); })});
     screens.push_back({"main" + at, true, 0, openLongConversation, atWidth(width, mainWindowOf)});
     screens.push_back({"composer" + at, true, 0, newMessageWriting, atWidth(width, mainWindowOf)});
     screens.push_back({"composer-docked" + at, true, 0, dockedReply, atWidth(width, mainWindowOf)});

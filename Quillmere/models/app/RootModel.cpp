@@ -56,8 +56,10 @@ void RootModel::refreshColumnWidths() {
   const ColumnWidths widths =
       columnWidths(splitWidth_, detailMinimumWidth_, detailFloorWidth_, listWidth_, sidebarShown(), listShown());
   if (widths == columnWidths_) return;
+  const bool folded = widths.sidebarFolded != columnWidths_.sidebarFolded;
   columnWidths_ = widths;
   Q_EMIT columnWidthsChanged();
+  if (folded) Q_EMIT sidebarFoldedChanged();
 }
 
 QString RootModel::detailName() const {

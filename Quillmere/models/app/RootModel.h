@@ -40,7 +40,7 @@ class RootModel : public QObject {
   Q_PROPERTY(double splitWidth READ splitWidth WRITE setSplitWidth NOTIFY columnWidthsChanged)
   Q_PROPERTY(double detailMinimumWidth READ detailMinimumWidth WRITE setDetailMinimumWidth NOTIFY columnWidthsChanged)
   Q_PROPERTY(double detailFloorWidth READ detailFloorWidth WRITE setDetailFloorWidth NOTIFY columnWidthsChanged)
-  Q_PROPERTY(bool sidebarFolded READ sidebarFolded NOTIFY columnWidthsChanged)
+  Q_PROPERTY(bool sidebarFolded READ sidebarFolded NOTIFY sidebarFoldedChanged)
   Q_PROPERTY(double sidebarColumnWidth READ sidebarColumnWidth NOTIFY columnWidthsChanged)
   Q_PROPERTY(double listColumnWidth READ listColumnWidth NOTIFY columnWidthsChanged)
   Q_PROPERTY(bool showsFolderSheet READ showsFolderSheet NOTIFY folderSheetChanged)
@@ -91,6 +91,9 @@ class RootModel : public QObject {
   void setDetailFloorWidth(double width);
   // Shown, but folded away for the detail's room.
   bool sidebarFolded() const { return columnWidths_.sidebarFolded; }
+  // The sidebar is on screen: shown and not folded away. What the sidebar
+  // control and the View menu's item say they would change.
+  bool sidebarOnScreen() const { return sidebarShown() && !sidebarFolded(); }
   // The sidebar's and the list's widths: their ideals until the detail
   // needs the room; 0 for a hidden column.
   double sidebarColumnWidth() const { return columnWidths_.sidebar; }
@@ -113,6 +116,7 @@ class RootModel : public QObject {
   void columnsChanged();
   void folderSheetChanged();
   void columnWidthsChanged();
+  void sidebarFoldedChanged();
 
  private:
   void refreshLayout();

@@ -54,11 +54,20 @@ void MenuCommands::setFormatting(QObject* commands) {
   Q_EMIT menusChanged();
 }
 
+void MenuCommands::setLayout(RootModel* layout) {
+  if (layout_ == layout) return;
+  if (layout_) disconnect(layout_, nullptr, this, nullptr);
+  layout_ = layout;
+  if (layout) connect(layout, &RootModel::sidebarFoldedChanged, this, &MenuCommands::menusChanged);
+  Q_EMIT menusChanged();
+}
+
 std::vector<MenuCommands::Menu> MenuCommands::menus() const {
   const bool main = model_->phase() == AppModel::Phase::main;
   const auto& open = model_->openThread();
   const bool hasOpen = open.has_value();
   const bool editing = formatting_ && formatting_->property("enabled").toBool();
+  const bool sidebarOnScreen = layout_ ? layout_->sidebarOnScreen() : model_->isSidebarVisible();
 
   std::vector<Item> message = {
       {"reply", "Reply", "Ctrl+R"},
@@ -100,7 +109,7 @@ std::vector<MenuCommands::Menu> MenuCommands::menus() const {
         {"quit", "Quit Quillmere", "Ctrl+Q"}}},
       {"File", {{"newMessage", "New Message", "Ctrl+N", main}, {"addAccount", "Add Account\u2026"}}},
       {"View",
-       {{"toggleSidebar", model_->isSidebarVisible() ? "Hide Sidebar" : "Show Sidebar", "Ctrl+Alt+S", main},
+       {{"toggleSidebar", sidebarOnScreen ? "Hide Sidebar" : "Show Sidebar", "Ctrl+Alt+S", main},
         {"searchMail", "Search Mail", "Ctrl+F", main},
         {"assistant", "Assistant", kAssistantKey, main},
         {"triage", model_->isTriaging() ? "Leave Triage" : "Triage", kTriageKey, main},
@@ -196,7 +205,11 @@ void MenuCommands::run(const std::string& id) {
   if (id == "quit") return Q_EMIT quitRequested();
   if (id == "addAccount") return model_->startAddingAccount();
   if (id == "newMessage") return model_->newMessage();
-  if (id == "toggleSidebar") return model_->setIsSidebarVisible(!model_->isSidebarVisible());
+  if (id == "toggleSidebar") {
+    // The layout's control also brings back a sidebar folded away.
+    if (layout_) return layout_->toggleSidebar();
+    return model_->setIsSidebarVisible(!model_->isSidebarVisible());
+  }
   if (id == "searchMail") return model_->requestSearchFocus();
   if (id == "assistant") return model_->setShowsAssistant(true);
   if (id == "triage") return model_->isTriaging() ? model_->setIsTriaging(false) : model_->startTriage();

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QVariantList>
 
+#include "models/app/RootModel.h"
+
 namespace quillmere {
 
 class AppModel;
@@ -16,7 +18,10 @@ class AppModel;
 // items run. The Format menu acts on the focused rich-text editor's
 // formatting commands (a QObject with an `enabled` property, true while a
 // rich-text editor has the keyboard, and bold(), italic()... slots); while it
-// is false or absent the Format items are disabled. Main thread.
+// is false or absent the Format items are disabled. The main window's
+// layout (`layout`), when set, says whether the sidebar is on screen: while
+// it is folded away beside the thread assistant panel the sidebar item reads
+// "Show Sidebar" and runs what the sidebar control runs. Main thread.
 class MenuCommands : public QObject {
   Q_OBJECT
   Q_PROPERTY(QVariantList menus READ menusValue NOTIFY menusChanged)
@@ -25,6 +30,7 @@ class MenuCommands : public QObject {
   // The items with a key: {id, shortcut, enabled}.
   Q_PROPERTY(QVariantList shortcuts READ shortcutsValue NOTIFY menusChanged)
   Q_PROPERTY(QObject* formatting READ formatting WRITE setFormatting NOTIFY menusChanged)
+  Q_PROPERTY(quillmere::RootModel* layout READ layout WRITE setLayout NOTIFY menusChanged)
 
  public:
   struct Item {
@@ -58,6 +64,8 @@ class MenuCommands : public QObject {
 
   QObject* formatting() const { return formatting_; }
   void setFormatting(QObject* commands);
+  RootModel* layout() const { return layout_; }
+  void setLayout(RootModel* layout);
 
   // Runs the item with the id, when it is present and enabled.
   Q_INVOKABLE void trigger(const QString& id);
@@ -76,6 +84,7 @@ class MenuCommands : public QObject {
 
   AppModel* model_;
   QPointer<QObject> formatting_;
+  QPointer<RootModel> layout_;
 };
 
 }  // namespace quillmere

@@ -149,6 +149,54 @@ TEST_F(MenuCommandsTest, TitlesAndRulesFollowTheOpenConversation) {
 }
 
 // New Message, Reply, Reply All and Forward open the composer on the model.
+// The sidebar item says what it would do to the sidebar on screen: one
+// folded away beside the thread assistant panel is not there, so the item
+// offers to show it and, as the sidebar control does, closes the panel.
+TEST_F(MenuCommandsTest, SidebarItemFollowsTheSidebarOnScreen) {
+  model->finishAddingAccount();
+  // As the root view has it: the reader's toolbar and the panel beside it.
+  constexpr double kReaderAndPanel = 551;
+  struct Case {
+    const char* name;
+    bool sidebar, panel;
+    double width;
+    const char* title;
+    bool sidebarAfter, panelAfter;
+  } cases[] = {
+      {"room for all", true, true, 1680, "Hide Sidebar", false, true},
+      {"folded for the panel", true, true, 980, "Show Sidebar", true, false},
+      {"no panel at the minimum", true, false, 980, "Hide Sidebar", false, false},
+      {"hidden", false, false, 980, "Show Sidebar", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    model->setIsSidebarVisible(c.sidebar);
+    model->setShowsThreadAssistant(c.panel);
+    RootModel layout(model.get());
+    // The view's binding: the floor holds while the panel shows.
+    auto followPanel = [&] { layout.setDetailFloorWidth(model->showsThreadAssistant() ? kReaderAndPanel : 0); };
+    auto watch = QObject::connect(model.get(), &AppModel::showsThreadAssistantChanged, followPanel);
+    layout.setSplitWidth(c.width);
+    followPanel();
+    int changes = 0;
+    auto count = QObject::connect(commands.get(), &MenuCommands::menusChanged, [&] { ++changes; });
+    commands->setLayout(&layout);
+    EXPECT_EQ(title("toggleSidebar"), c.title);
+    // A resize that folds nothing away leaves the menus be.
+    changes = 0;
+    layout.setSplitWidth(c.width + 10);
+    EXPECT_EQ(changes, 0);
+
+    commands->trigger("toggleSidebar");
+    EXPECT_EQ(model->isSidebarVisible(), c.sidebarAfter);
+    EXPECT_EQ(model->showsThreadAssistant(), c.panelAfter);
+    EXPECT_EQ(title("toggleSidebar"), c.sidebarAfter ? "Hide Sidebar" : "Show Sidebar");
+    QObject::disconnect(watch);
+    QObject::disconnect(count);
+    commands->setLayout(nullptr);
+  }
+}
+
 TEST_F(MenuCommandsTest, MessageItemsOpenTheComposer) {
   model->finishAddingAccount();
   message(inbox, "a", {.subject = "Plans"});

@@ -27,9 +27,17 @@ ApplicationWindow {
     }
 
     RootView {
+        id: content
         anchors.fill: parent
         model: window.model
         onSettingsRequested: window.settingsRequested()
+    }
+
+    // The View menu's sidebar item says what the sidebar control would do.
+    Binding {
+        target: window.commands
+        property: "layout"
+        value: content.layoutModel
     }
 
     // Attachments the reader previews open in a window of their own.

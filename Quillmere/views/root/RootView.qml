@@ -12,6 +12,9 @@ Item {
     id: root
 
     required property AppModel model
+    // What this view lays out; the menu bar reads whether the sidebar is on
+    // screen from it.
+    readonly property RootModel layoutModel: layout
     // The sidebar asks for the settings window.
     signal settingsRequested()
 
