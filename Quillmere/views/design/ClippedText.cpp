@@ -1,6 +1,8 @@
 #include "views/design/ClippedText.h"
 
+#include <QColor>
 #include <QFontMetricsF>
+#include <QJSValue>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -95,6 +97,16 @@ bool isShown(const QQuickItem* item) {
   return opacity > 0.01;
 }
 
+// Where the text's glyphs are, in the item's coordinates: a wide box with a
+// short text has only that text drawn.
+QRectF drawnRect(const QQuickItem* item) {
+  const qreal width = item->width(), height = item->height();
+  const QRectF drawn = item->boundingRect() &
+                       QRectF(0, 0, std::max(width, item->property("contentWidth").toReal()),
+                              std::max(height, item->property("contentHeight").toReal()));
+  return drawn.isEmpty() ? QRectF(0, 0, width, height) : drawn;
+}
+
 std::optional<QString> problemOf(const QQuickItem* item, const QSizeF& window) {
   const qreal width = item->width(), height = item->height();
   const qreal contentWidth = item->property("contentWidth").toReal();
@@ -112,8 +124,7 @@ std::optional<QString> problemOf(const QQuickItem* item, const QSizeF& window) {
   if (item->clip() && contentHeight > height + kTolerance && item->property("wrapMode").toInt() != kNoWrap)
     return QStringLiteral("lines clipped at the bottom: %1 > %2").arg(qCeil(contentHeight)).arg(qFloor(height));
   // The drawn text, not the item's box: a wide box with a short text is fine.
-  const QRectF drawn = item->boundingRect() & QRectF(0, 0, std::max(width, contentWidth), std::max(height, contentHeight));
-  const QRectF visible = visibleRect(item, drawn.isEmpty() ? QRectF(0, 0, width, height) : drawn);
+  const QRectF visible = visibleRect(item, drawnRect(item));
   if (visible.isEmpty()) return std::nullopt;
   const qreal past = std::max({-visible.left(), -visible.top(), visible.right() - window.width(),
                                visible.bottom() - window.height()});
@@ -146,6 +157,103 @@ std::optional<QString> buttonProblemOf(const QQuickItem* item, const QSizeF& win
   return std::nullopt;
 }
 
+// ---- Text under something drawn over it ----
+
+// Popups (menus, sheets, tool tips) float over the window and one another,
+// and overlay scroll bars over what they scroll, on purpose.
+bool floats(const QQuickItem* item) {
+  return item->inherits("QQuickOverlay") || item->inherits("QQuickScrollBar") ||
+         item->inherits("QQuickScrollIndicator");
+}
+
+// The children in the order Qt Quick draws them: by z, then as listed.
+QList<QQuickItem*> paintOrder(const QQuickItem* parent) {
+  QList<QQuickItem*> children = parent->childItems();
+  std::stable_sort(children.begin(), children.end(), [](QQuickItem* a, QQuickItem* b) { return a->z() < b->z(); });
+  return children;
+}
+
+// A rectangle filled with its one colour (a gradient may let through).
+bool isOpaqueRectangle(const QQuickItem* item) {
+  if (!item->inherits("QQuickRectangle")) return false;
+  const QVariant gradient = item->property("gradient");
+  const bool hasGradient = gradient.metaType() == QMetaType::fromType<QJSValue>()
+                               ? !gradient.value<QJSValue>().isUndefined() && !gradient.value<QJSValue>().isNull()
+                               : gradient.isValid() && !gradient.isNull();
+  return !hasGradient && item->property("color").value<QColor>().alphaF() > 0.99;
+}
+
+struct Fill {
+  const QQuickItem* item;
+  QRectF shown;  // scene coordinates
+};
+
+// The opaque fills in `item`'s subtree that show over some of `target`
+// (scene coordinates), in the order they are drawn. A translucent item lets
+// what is under it show through, its children too.
+void opaqueFillsOver(const QQuickItem* item, const QRectF& target, std::vector<Fill>& fills) {
+  if (!item->isVisible() || item->opacity() < 0.99 || floats(item)) return;
+  const QRectF box(0, 0, item->width(), item->height());
+  if (isOpaqueRectangle(item)) {
+    const QRectF shown = visibleRect(item, box);
+    if (shown.intersects(target)) fills.push_back({item, shown});
+  }
+  if (item->clip() && !item->mapRectToScene(box).intersects(target)) return;
+  for (const QQuickItem* child : paintOrder(item)) opaqueFillsOver(child, target, fills);
+}
+
+// A list or scroll view the text is in can move it out from under `fill`
+// (the list's floating header, the reader's bottom bar): a cut it can undo
+// is scrolling, as long as there is room to scroll that way.
+bool scrollsOutFrom(const QQuickItem* item, const QRectF& text, const QRectF& fill) {
+  const bool acrossTheHeight = fill.top() <= text.top() + kTolerance && fill.bottom() >= text.bottom() - kTolerance;
+  for (const QQuickItem* at = item->parentItem(); at; at = at->parentItem()) {
+    if (!at->inherits("QQuickFlickable")) continue;
+    // Covered from above, it comes out as the list goes back toward its
+    // start; from below, as it goes on toward its end.
+    const char* end = acrossTheHeight ? (fill.left() <= text.left() ? "atXBeginning" : "atXEnd")
+                                      : (fill.top() <= text.top() ? "atYBeginning" : "atYEnd");
+    if (!at->property(end).toBool()) return true;
+  }
+  return false;
+}
+
+// Part of the text hidden by an opaque item drawn after it: a later sibling
+// of the text or of one of its ancestors. Text hidden whole is not cut (a
+// page over another), nor text a list or a scroll view can scroll out.
+std::optional<QString> coverProblemOf(const QQuickItem* item) {
+  const QRectF text = visibleRect(item, drawnRect(item));
+  if (text.isEmpty()) return std::nullopt;
+  std::vector<Fill> fills;
+  for (const QQuickItem* at = item; at->parentItem(); at = at->parentItem()) {
+    const QQuickItem* parent = at->parentItem();
+    if (floats(parent)) continue;
+    const QList<QQuickItem*> siblings = paintOrder(parent);
+    for (qsizetype i = siblings.indexOf(const_cast<QQuickItem*>(at)) + 1; i > 0 && i < siblings.size(); ++i)
+      opaqueFillsOver(siblings[i], text, fills);
+  }
+  const auto hiddenWhole = [&](const Fill& fill) {
+    return fill.shown.adjusted(-kTolerance, -kTolerance, kTolerance, kTolerance).contains(text);
+  };
+  if (std::any_of(fills.begin(), fills.end(), hiddenWhole)) return std::nullopt;
+  for (const Fill& fill : fills) {
+    const QRectF hidden = fill.shown & text;
+    if (hidden.width() <= kTolerance || hidden.height() <= kTolerance) continue;
+    if (scrollsOutFrom(item, text, fill.shown)) continue;
+    const QQuickItem* named = fill.item;
+    while (named->objectName().isEmpty() && named->parentItem()) named = named->parentItem();
+    const QString name = named->objectName().isEmpty() ? QString::fromLatin1(fill.item->metaObject()->className())
+                                                       : named->objectName();
+    return QStringLiteral("covered by an item drawn over it (%1 in %2): %3 x %4 of %5 x %6")
+        .arg(name, declaredIn(fill.item))
+        .arg(qCeil(hidden.width()))
+        .arg(qCeil(hidden.height()))
+        .arg(qCeil(text.width()))
+        .arg(qCeil(text.height()));
+  }
+  return std::nullopt;
+}
+
 QString buttonName(const QQuickItem* item) {
   const QString text = item->property("text").toString();
   if (!text.isEmpty()) return text;
@@ -167,9 +275,10 @@ void walk(QQuickItem* item, const QSizeF& window, std::vector<ClippedText>& foun
   if ((isLabel(item) || isReadOnlyArea(item)) && !item->property("text").toString().isEmpty()) {
     // Only what shows of it counts: text scrolled out of its list is not cut.
     const QRectF box = visibleRect(item, QRectF(0, 0, item->width(), item->height()));
-    if (!box.isEmpty() || item->width() <= 0)
-      if (auto problem = problemOf(item, window))
-        found.push_back({declaredIn(item), namePath(item), item->property("text").toString().left(80), *problem});
+    std::optional<QString> problem;
+    if (!box.isEmpty() || item->width() <= 0) problem = problemOf(item, window);
+    if (!problem && !box.isEmpty()) problem = coverProblemOf(item);
+    if (problem) found.push_back({declaredIn(item), namePath(item), item->property("text").toString().left(80), *problem});
   }
   for (QQuickItem* child : item->childItems()) walk(child, window, found);
 }

@@ -78,6 +78,38 @@ TEST(ClippedTextTest, ReportsCutTextAndOnlyThat) {
        "button cut by a clipping ancestor"},
       {"button past the window's edge", "T.AbstractButton { objectName: 't'; x: 260; width: 80; height: 20 }",
        "button drawn"},
+      // Text under an opaque item drawn after it.
+      {"partly under a later sibling",
+       "Text { objectName: 't'; text: 'Archive all' } Rectangle { x: 30; width: 100; height: 40; color: 'white' }",
+       "covered by an item drawn over it"},
+      {"partly under an ancestor's later sibling",
+       "Item { Item { Text { objectName: 't'; text: 'Archive all' } } } "
+       "Item { Rectangle { x: 30; width: 100; height: 40; color: 'white' } }",
+       "covered by an item drawn over it"},
+      {"over an earlier sibling",
+       "Rectangle { x: 30; width: 100; height: 40; color: 'white' } Text { objectName: 't'; text: 'Archive all' }", ""},
+      {"raised over a later sibling",
+       "Text { objectName: 't'; z: 1; text: 'Archive all' } Rectangle { x: 30; width: 100; height: 40; color: 'white' }",
+       ""},
+      {"under a translucent sibling",
+       "Text { objectName: 't'; text: 'Archive all' } Item { opacity: 0.5; Rectangle { x: 30; width: 100; height: 40 } }",
+       ""},
+      {"under a see-through fill",
+       "Text { objectName: 't'; text: 'Archive all' } Rectangle { x: 30; width: 100; height: 40; color: '#80ffffff' }", ""},
+      {"hidden whole by a page over it",
+       "Text { objectName: 't'; text: 'Archive all' } Rectangle { width: 300; height: 200; color: 'white' }", ""},
+      {"under a bar it can scroll out from",
+       "Flickable { width: 300; height: 100; contentHeight: 400; Text { objectName: 't'; y: 85; text: 'Archive all' } } "
+       "Rectangle { y: 92; width: 300; height: 20; color: 'white' }",
+       ""},
+      {"at the end of a list, under a bar",
+       "Flickable { width: 300; height: 100; contentHeight: 100; Text { objectName: 't'; y: 85; text: 'Archive all' } } "
+       "Rectangle { y: 92; width: 300; height: 20; color: 'white' }",
+       "covered by an item drawn over it"},
+      {"under a popup",
+       "Text { objectName: 't'; text: 'Archive all' } "
+       "T.Popup { visible: true; x: 30; width: 100; height: 40; background: Rectangle { color: 'white' } }",
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
