@@ -4,7 +4,6 @@
 #include <QImage>
 #include <QQuickWindow>
 
-#include <array>
 #include <cstdio>
 
 #include "views/design/ClippedText.h"
@@ -16,20 +15,27 @@ namespace quillmere::tour {
 namespace {
 
 // Text cut on purpose: the screen (empty for every one), the file the text
-// is declared in, the start of its text, and why it may be cut.
+// is declared in (empty for any), the start of its text, the item drawn
+// over it (empty for any), and why it may be cut.
 struct DeliberateCut {
   const char* screen;
   const char* file;
   const char* text;
+  const char* cover;
   const char* why;
 };
-// None today: every cut the check has found was a fault, and was fixed.
-constexpr std::array<DeliberateCut, 0> kDeliberateCuts{};
+constexpr DeliberateCut kDeliberateCuts[] = {
+    {"", "", "", "palettePanel", "the command palette floats over the window while it is open"},
+    {"", "", "", "toastView", "a toast floats over the window's foot for a few seconds"},
+};
 
 bool isDeliberate(const QString& screen, const ClippedText& clipped) {
   for (const DeliberateCut& cut : kDeliberateCuts) {
     if (*cut.screen && screen != QLatin1String(cut.screen)) continue;
-    if (clipped.file == QLatin1String(cut.file) && clipped.text.startsWith(QString::fromUtf8(cut.text))) return true;
+    if (*cut.file && clipped.file != QLatin1String(cut.file)) continue;
+    if (!clipped.text.startsWith(QString::fromUtf8(cut.text))) continue;
+    if (*cut.cover && !clipped.problem.contains(QStringLiteral("(%1 in").arg(QLatin1String(cut.cover)))) continue;
+    return true;
   }
   return false;
 }
