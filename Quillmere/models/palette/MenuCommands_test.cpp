@@ -148,7 +148,6 @@ TEST_F(MenuCommandsTest, TitlesAndRulesFollowTheOpenConversation) {
   EXPECT_FALSE(model->isTriaging());
 }
 
-// New Message, Reply, Reply All and Forward open the composer on the model.
 // The sidebar item says what it would do to the sidebar on screen: one
 // folded away beside the thread assistant panel is not there, so the item
 // offers to show it and, as the sidebar control does, closes the panel.
@@ -197,6 +196,7 @@ TEST_F(MenuCommandsTest, SidebarItemFollowsTheSidebarOnScreen) {
   }
 }
 
+// New Message, Reply, Reply All and Forward open the composer on the model.
 TEST_F(MenuCommandsTest, MessageItemsOpenTheComposer) {
   model->finishAddingAccount();
   message(inbox, "a", {.subject = "Plans"});
