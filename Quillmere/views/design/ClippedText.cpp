@@ -209,10 +209,14 @@ bool scrollsOutFrom(const QQuickItem* item, const QRectF& text, const QRectF& fi
   const bool acrossTheHeight = fill.top() <= text.top() + kTolerance && fill.bottom() >= text.bottom() - kTolerance;
   for (const QQuickItem* at = item->parentItem(); at; at = at->parentItem()) {
     if (!at->inherits("QQuickFlickable")) continue;
-    // Covered from above, it comes out as the list goes back toward its
-    // start; from below, as it goes on toward its end.
-    const char* end = acrossTheHeight ? (fill.left() <= text.left() ? "atXBeginning" : "atXEnd")
-                                      : (fill.top() <= text.top() ? "atYBeginning" : "atYEnd");
+    // Which way is by where the fill stands in the view, not by which edge
+    // of the text it covers: text under a bar at the bottom comes out as the
+    // list goes on toward its end, even when the bar covers only its top
+    // (the rest is under the bar's fade); under a header at the top, as the
+    // list goes back toward its start.
+    const QPointF middle = at->mapRectToScene(QRectF(0, 0, at->width(), at->height())).center();
+    const char* end = acrossTheHeight ? (fill.center().x() < middle.x() ? "atXBeginning" : "atXEnd")
+                                      : (fill.center().y() < middle.y() ? "atYBeginning" : "atYEnd");
     if (!at->property(end).toBool()) return true;
   }
   return false;

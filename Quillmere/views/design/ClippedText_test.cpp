@@ -102,6 +102,14 @@ TEST(ClippedTextTest, ReportsCutTextAndOnlyThat) {
        "Flickable { width: 300; height: 100; contentHeight: 400; Text { objectName: 't'; y: 85; text: 'Archive all' } } "
        "Rectangle { y: 92; width: 300; height: 20; color: 'white' }",
        ""},
+      {"its top under a bar at the bottom of a list that goes on",
+       "Flickable { width: 300; height: 120; contentHeight: 400; Text { objectName: 't'; y: 98; text: 'Archive all' } } "
+       "Rectangle { y: 80; width: 300; height: 22; color: 'white' }",
+       ""},
+      {"under a header at the top of a list at its start",
+       "Flickable { width: 300; height: 120; contentHeight: 400; Text { objectName: 't'; y: 12; text: 'Archive all' } } "
+       "Rectangle { width: 300; height: 18; color: 'white' }",
+       "covered by an item drawn over it"},
       {"at the end of a list, under a bar",
        "Flickable { width: 300; height: 100; contentHeight: 100; Text { objectName: 't'; y: 85; text: 'Archive all' } } "
        "Rectangle { y: 92; width: 300; height: 20; color: 'white' }",
