@@ -84,12 +84,15 @@ Flickable {
             FontMetrics { id: sentenceMetrics; font: Typography.lead }
         }
         Item { width: 1; height: 24 }
-        Row {
+        // One row while the column has room; in a narrow reader the second
+        // button goes under the first instead of past the column's edge.
+        Flow {
+            objectName: "todayButtons"
+            width: column.width
             spacing: 8
 
             PrimaryButtonStyle {
                 objectName: "startTriageButton"
-                anchors.verticalCenter: parent.verticalCenter
                 size: ButtonSize.Large
                 text: "Start triage"
                 enabled: today.canStartTriage
@@ -101,7 +104,6 @@ Flickable {
             }
             SecondaryButtonStyle {
                 objectName: "askButton"
-                anchors.verticalCenter: parent.verticalCenter
                 size: ButtonSize.Large
                 text: "Ask about my mail"
                 Controls.ToolTip.text: today.askHelp

@@ -9,6 +9,7 @@
 #include <QQuickWindow>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 #include "models/app/AppModel.h"
@@ -95,6 +96,37 @@ TEST_F(TodayViewTest, TheColumnAppearsWithTheBriefAndItsRowsOpenTheirConversatio
   click(start);
   EXPECT_TRUE(model_->isTriaging());
   EXPECT_TRUE(model_->openThread());
+}
+
+// The two buttons stand side by side while the column has room for both;
+// in the reader of a window at its minimum width the second goes under the
+// first, both inside the column.
+TEST_F(TodayViewTest, TheButtonsStayInsideTheColumnAtEveryWidth) {
+  ASSERT_NO_FATAL_FAILURE(show("TodayView"));
+  QQuickItem* column = item("todayColumn");
+  ASSERT_TRUE(column);
+  ASSERT_TRUE(waitUntil([&] { return column->opacity() == 1; }));
+  struct Case {
+    qreal pane;
+    bool oneLine;
+  } cases[] = {{900, true}, {480, true}, {358, false}, {300, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pane);
+    root_->setWidth(c.pane);
+    QQuickItem* start = item("startTriageButton");
+    QQuickItem* ask = item("askButton");
+    ASSERT_TRUE(start && ask);
+    ASSERT_TRUE(waitUntil([&] { return column->width() == std::min<qreal>(560, c.pane - 80); }));
+    QQuickItem* buttons = item("todayButtons");
+    ASSERT_TRUE(buttons);
+    buttons->ensurePolished();
+    const QRectF inColumn(0, 0, column->width(), column->height());
+    for (QQuickItem* button : {start, ask}) {
+      const QRectF box = button->mapRectToItem(column, QRectF(0, 0, button->width(), button->height()));
+      EXPECT_TRUE(inColumn.contains(box)) << button->objectName().toStdString();
+    }
+    EXPECT_EQ(start->mapToItem(column, QPointF()).y() == ask->mapToItem(column, QPointF()).y(), c.oneLine);
+  }
 }
 
 TEST_F(TodayViewTest, TheBarTakesTriageKeysOnlyWhileOnScreen) {
