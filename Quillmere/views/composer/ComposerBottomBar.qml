@@ -92,7 +92,7 @@ RowLayout {
         Layout.fillWidth: true
         Layout.minimumWidth: twoLineWidth
         Layout.preferredWidth: Math.max(twoLineWidth, Math.min(implicitWidth, bar.errorRoom))
-        Layout.maximumWidth: implicitWidth
+        Layout.maximumWidth: Math.ceil(implicitWidth)
         text: bar.composer.attachmentError
         textFormat: Text.PlainText
         font: Typography.small
@@ -109,9 +109,9 @@ RowLayout {
         objectName: "fromLine"
         visible: bar.composer.fromLine.length > 0
         Layout.minimumWidth: 0
-        Layout.preferredWidth: implicitWidth
+        Layout.preferredWidth: Math.ceil(implicitWidth)
         Layout.fillWidth: visible
-        Layout.maximumWidth: implicitWidth
+        Layout.maximumWidth: Math.ceil(implicitWidth)
         text: bar.composer.fromLine
         textFormat: Text.PlainText
         font: Typography.small

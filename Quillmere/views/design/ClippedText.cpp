@@ -115,6 +115,12 @@ std::optional<QString> problemOf(const QQuickItem* item, const QSizeF& window) {
   if (!elides && contentWidth > width + kTolerance)
     return QStringLiteral("wider than its box: %1 > %2").arg(qCeil(contentWidth)).arg(qFloor(width));
   if (!elides && item->property("truncated").toBool()) return QStringLiteral("lines cut without an ellipsis");
+  // An ellipsis for less than a point: a box meant to be as wide as its text
+  // that a layout rounded down to whole points.
+  const bool oneLine = item->property("wrapMode").toInt() == kNoWrap || item->property("maximumLineCount").toInt() == 1;
+  if (elides && oneLine && item->property("truncated").toBool() && item->implicitWidth() > width &&
+      item->implicitWidth() - width < kTolerance)
+    return QStringLiteral("an ellipsis though it nearly fits: %1 of %2").arg(width).arg(item->implicitWidth());
   const int wrap = item->property("wrapMode").toInt();
   if (wrap == kWrap || wrap == kWrapAnywhere) {
     const qreal word = widestWord(item);

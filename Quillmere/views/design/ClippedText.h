@@ -19,6 +19,8 @@ struct ClippedText {
 // Walks every visible text item of `window` (labels and read-only text
 // areas) and reports each one that
 //   - is wider than its box without an ellipsis,
+//   - ends in an ellipsis though its box is less than a point narrower
+//     than its one line (a layout rounded the box down),
 //   - had lines cut (a line limit) without an ellipsis,
 //   - breaks a word across lines because the word is wider than its box,
 //   - clips its own lines at the bottom,

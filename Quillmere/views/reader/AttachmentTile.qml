@@ -48,7 +48,7 @@ PlainPointerButtonStyle {
             Text {
                 objectName: "attachmentName"
                 Layout.fillWidth: true
-                Layout.maximumWidth: implicitWidth
+                Layout.maximumWidth: Math.ceil(implicitWidth)
                 text: tile.attachment.filename
                 textFormat: Text.PlainText
                 font: Typography.system(12.5, Font.Medium)

@@ -44,7 +44,7 @@ Item {
                 spacing: 8
                 Text {
                     Layout.alignment: Qt.AlignBaseline
-                    Layout.maximumWidth: implicitWidth
+                    Layout.maximumWidth: Math.ceil(implicitWidth)
                     text: header.message.senderName
                     textFormat: Text.PlainText
                     font: Typography.system(14, Font.DemiBold)
@@ -60,7 +60,7 @@ Item {
                     objectName: "senderAddress"
                     Layout.alignment: Qt.AlignBaseline
                     Layout.fillWidth: true
-                    Layout.maximumWidth: implicitWidth
+                    Layout.maximumWidth: Math.ceil(implicitWidth)
                     implicitWidth: address.implicitWidth
                     implicitHeight: address.implicitHeight
                     baselineOffset: address.baselineOffset

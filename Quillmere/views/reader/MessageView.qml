@@ -69,7 +69,7 @@ Item {
                     size: 26
                 }
                 Text {
-                    Layout.maximumWidth: implicitWidth
+                    Layout.maximumWidth: Math.ceil(implicitWidth)
                     text: vm.senderName
                     textFormat: Text.PlainText
                     font: Typography.system(13.5, Font.Medium)

@@ -37,7 +37,7 @@ ColumnLayout {
             // Never wider than its text; in a narrow reader it gives way
             // first, with an ellipsis, so the row stays in the column.
             Layout.fillWidth: true
-            Layout.maximumWidth: implicitWidth
+            Layout.maximumWidth: Math.ceil(implicitWidth)
             text: header.reader.participants
             elide: Text.ElideRight
             maximumLineCount: 1
