@@ -20,6 +20,7 @@
 
 #include "app/DemoHome.h"
 #include "app/SingleInstance.h"
+#include "app/WebEngineTypeNotices.h"
 #include "app/TrayIcon.h"
 #include "desktop/EvolutionCalendar.h"
 #include "desktop/FreedesktopNotifications.h"
@@ -335,6 +336,7 @@ int runApplication(int argc, char** argv, const LaunchOptions& options) {
   PrivateFiles::tryCreateFolder(Paths::caches() / "qmlcache");
   MicrosoftSignInWeb::prepare();
   MessageWebEngine::prepare();
+  dropWebEngineTypeNotices();
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Quillmere"));
   QApplication::setApplicationVersion(QStringLiteral(QUILLMERE_VERSION));
