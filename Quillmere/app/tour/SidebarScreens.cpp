@@ -2,6 +2,12 @@
 // too), the outbox's cards, and each mailbox chosen.
 #include "app/tour/Tour.h"
 
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <algorithm>
+
+#include "app/QuillmereApp.h"
 #include "model/OutgoingMessage.h"
 
 namespace quillmere::tour {
@@ -23,6 +29,15 @@ void addFailedSend(AppModel& model) {
   auto failed = model.store()->enqueueOutgoing(message, model.now());
   model.store()->failOutgoing(failed, "The server refused the message: 552 Message size exceeds the limit of 25 MB for this account.",
                               std::nullopt);
+}
+
+// The sidebar scrolled to its end, where the outbox's cards stand whole.
+QQuickWindow* sidebarAtEnd(QuillmereApp& app) {
+  settle(20);
+  if (auto* list = app.mainWindow()->findChild<QQuickItem*>(QStringLiteral("sidebarList")))
+    list->setProperty("contentY", std::max(0.0, list->property("contentHeight").toDouble() - list->height()));
+  settle(20);
+  return app.mainWindow();
 }
 
 void addOutbox(AppModel& model) {
@@ -70,10 +85,12 @@ Screens sidebarScreens() {
          awaitSnapshot(model);
        }},
       // The "Not sent" card in the whole window.
-      {"sidebar-not-sent", true, 0, [](AppModel& model) {
+      {"sidebar-not-sent", true, 0,
+       [](AppModel& model) {
          addFailedSend(model);
          awaitSnapshot(model);
-       }},
+       },
+       sidebarAtEnd},
   };
 }
 
