@@ -1,9 +1,8 @@
 #pragma once
 
-#include <QAbstractListModel>
-
 #include <vector>
 
+#include "models/app/KeyedListModel.h"
 #include "models/palette/PaletteCommand.h"
 
 namespace quillmere {
@@ -13,9 +12,8 @@ namespace quillmere {
 // screen. Roles: commandID, title, symbol and shortcut ("" without one).
 // The rows point at commands their owner keeps (CommandPaletteModel).
 // Main thread only.
-class PaletteRows : public QAbstractListModel {
+class PaletteRows : public KeyedListModel {
   Q_OBJECT
-  Q_PROPERTY(int count READ count NOTIFY countChanged)
 
  public:
   enum Role { CommandIDRole = Qt::UserRole + 1, TitleRole, SymbolRole, ShortcutRole };
@@ -25,7 +23,6 @@ class PaletteRows : public QAbstractListModel {
   int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
   QHash<int, QByteArray> roleNames() const override;
-  int count() const { return static_cast<int>(commands_.size()); }
   const std::vector<const PaletteCommand*>& commands() const { return commands_; }
 
   // Shows `commands` in place of the rows shown. A row whose id is listed
@@ -34,9 +31,6 @@ class PaletteRows : public QAbstractListModel {
   // the delegates of the rows that stay. The commands shown before must
   // live until this returns, the new ones until the next call.
   void show(std::vector<const PaletteCommand*> commands);
-
- Q_SIGNALS:
-  void countChanged();
 
  private:
   std::vector<const PaletteCommand*> commands_;

@@ -5,6 +5,8 @@
 
 #include "models/app/AppModel.h"
 #include "models/app/AttachmentPreview.h"
+#include "models/app/MenuRow.h"
+#include "models/app/RecordListModel.h"
 #include "models/reader/BulkPanelModel.h"
 #include "models/reader/MessageViewModel.h"
 #include "models/setup/ConnectingStepModel.h"
@@ -142,6 +144,27 @@ struct PaletteRowsForeign {
   QML_FOREIGN(quillmere::PaletteRows)
   QML_NAMED_ELEMENT(PaletteRows)
   QML_UNCREATABLE("The rows belong to the palette model.")
+};
+
+// The lists and menu entries the view models hand the views.
+struct RecordListModelForeign {
+  Q_GADGET
+  QML_FOREIGN(quillmere::RecordListModel)
+  QML_NAMED_ELEMENT(RecordListModel)
+  QML_UNCREATABLE("A record list belongs to its view model.")
+};
+
+struct MenuRowForeign {
+  Q_GADGET
+  QML_FOREIGN(quillmere::MenuRow)
+  QML_VALUE_TYPE(menuRow)
+};
+
+struct MenuRowsForeign {
+  Q_GADGET
+  QML_FOREIGN(QList<quillmere::MenuRow>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(quillmere::MenuRow)
 };
 
 }  // namespace quillmere

@@ -1,0 +1,7 @@
+#include "models/app/KeyedListModel.h"
+
+namespace quillmere {
+
+KeyedListModel::KeyedListModel(QObject* parent) : QAbstractListModel(parent) {}
+
+}  // namespace quillmere
