@@ -99,10 +99,9 @@ void FoldersSectionModel::refresh() {
                                 {QStringLiteral("folders"), found->second}});
     }
   }
-  QVariantList rows = expanded_ ? flatRows(groups) : QVariantList();
-  if (groups != groups_ || rows != rows_) {
+  const bool rowsChanged = rows_->setRecords(expanded_ ? flatRows(groups) : QVariantList());
+  if (groups != groups_ || rowsChanged) {
     groups_ = std::move(groups);
-    rows_ = std::move(rows);
     Q_EMIT groupsChanged();
   }
 }
@@ -112,10 +111,14 @@ QVariantList FoldersSectionModel::flatRows(const QVariantList& groups) {
   for (const auto& value : groups) {
     const QVariantMap group = value.toMap();
     const QString caption = group.value(QStringLiteral("caption")).toString();
-    if (!caption.isEmpty())
-      rows.append(QVariantMap{{QStringLiteral("kind"), QStringLiteral("caption")}, {QStringLiteral("caption"), caption}});
+    if (!caption.isEmpty()) {
+      rows.append(QVariantMap{{QStringLiteral("key"), QStringLiteral("caption:") + group.value(QStringLiteral("accountID")).toString()},
+                              {QStringLiteral("kind"), QStringLiteral("caption")},
+                              {QStringLiteral("caption"), caption}});
+    }
     for (const auto& folder : group.value(QStringLiteral("folders")).toList()) {
       QVariantMap row = folder.toMap();
+      row.insert(QStringLiteral("key"), QStringLiteral("folder:") + row.value(QStringLiteral("id")).toString());
       row.insert(QStringLiteral("kind"), QStringLiteral("folder"));
       rows.append(row);
     }

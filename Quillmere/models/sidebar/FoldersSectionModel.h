@@ -8,6 +8,7 @@
 #include <QVariantList>
 
 #include "models/app/AppModel.h"
+#include "models/app/RecordListModel.h"
 
 namespace quillmere {
 
@@ -32,8 +33,7 @@ class FoldersSectionModel : public QObject {
   Q_PROPERTY(QString title READ title NOTIFY changed)
   Q_PROPERTY(QString plusLabel READ plusLabel NOTIFY changed)
   Q_PROPERTY(bool expanded READ expanded NOTIFY changed)
-  Q_PROPERTY(QVariantList groups READ groups NOTIFY groupsChanged)
-  Q_PROPERTY(QVariantList rows READ rows NOTIFY groupsChanged)
+  Q_PROPERTY(quillmere::RecordListModel* rows READ rowsModel CONSTANT)
   Q_PROPERTY(QVariantList colorChoices READ colorChoices CONSTANT)
   Q_PROPERTY(bool isConfirmingDelete READ isConfirmingDelete NOTIFY deletingChanged)
   Q_PROPERTY(QString deleteTitle READ deleteTitle NOTIFY deletingChanged)
@@ -58,9 +58,10 @@ class FoldersSectionModel : public QObject {
   QVariantList groups() const { return groups_; }
   // The groups as one list for a list view that makes only the rows on
   // screen: per group a caption row ({kind: "caption", caption}) when the
-  // caption is not empty, then its folders (kind "folder"). Empty while
-  // the section is folded.
-  QVariantList rows() const { return rows_; }
+  // caption is not empty, then its folders (kind "folder"), each with a
+  // `key` unique in the list. Empty while the section is folded.
+  RecordListModel* rowsModel() const { return rows_; }
+  QVariantList rows() const { return rows_->records(); }
   // The colour submenu after "None": {name, title} for each FolderColor.
   QVariantList colorChoices() const;
 
@@ -109,7 +110,10 @@ class FoldersSectionModel : public QObject {
   QString plusLabel_;
   bool expanded_ = true;
   QVariantList groups_;
-  QVariantList rows_;
+  RecordListModel* rows_ = new RecordListModel({"key", "kind", "caption", "id", "name", "displayPath", "indent", "isLabel",
+                                                "symbol", "colorName", "defaultColorName", "isSelected", "newInsideTitle",
+                                                "deleteTitle"},
+                                               QStringLiteral("key"), this);
   std::optional<FolderRecord> deleting_;
 };
 

@@ -46,14 +46,8 @@ void OutboxCardsModel::refresh() {
                                 {QStringLiteral("detail"), QString::fromStdString(item.error)}});
     }
   }
-  if (scheduled != scheduled_) {
-    scheduled_ = std::move(scheduled);
-    Q_EMIT scheduledChanged();
-  }
-  if (failed != failed_) {
-    failed_ = std::move(failed);
-    Q_EMIT failedChanged();
-  }
+  if (scheduled_->setRecords(scheduled)) Q_EMIT scheduledChanged();
+  if (failed_->setRecords(failed)) Q_EMIT failedChanged();
 }
 
 const OutboxItem* OutboxCardsModel::item(qint64 id) const {

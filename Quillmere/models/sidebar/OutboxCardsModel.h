@@ -7,13 +7,14 @@
 #include <QVariantList>
 
 #include "models/app/AppModel.h"
+#include "models/app/RecordListModel.h"
 
 namespace quillmere {
 
 // The sidebar's two outbox cards: the messages scheduled for later
 // ("Scheduled": Edit, Cancel) and those whose sending failed ("Not sent":
 // Try again, Edit, Discard), from AppModel::scheduled and
-// AppModel::failedSends. Rows are maps of id, subject ("(no subject)" when
+// AppModel::failedSends. Rows are records (by id) of id, subject ("(no subject)" when
 // empty) and detail (the due time for scheduled rows, the error text for
 // failed ones).
 //
@@ -24,8 +25,8 @@ namespace quillmere {
 class OutboxCardsModel : public QObject {
   Q_OBJECT
   Q_PROPERTY(quillmere::AppModel* app READ app WRITE setApp NOTIFY appChanged)
-  Q_PROPERTY(QVariantList scheduled READ scheduled NOTIFY scheduledChanged)
-  Q_PROPERTY(QVariantList failed READ failed NOTIFY failedChanged)
+  Q_PROPERTY(quillmere::RecordListModel* scheduled READ scheduledModel CONSTANT)
+  Q_PROPERTY(quillmere::RecordListModel* failed READ failedModel CONSTANT)
 
  public:
   explicit OutboxCardsModel(QObject* parent = nullptr);
@@ -33,8 +34,10 @@ class OutboxCardsModel : public QObject {
 
   AppModel* app() const { return app_; }
   void setApp(AppModel* app);
-  QVariantList scheduled() const { return scheduled_; }
-  QVariantList failed() const { return failed_; }
+  RecordListModel* scheduledModel() const { return scheduled_; }
+  RecordListModel* failedModel() const { return failed_; }
+  QVariantList scheduled() const { return scheduled_->records(); }
+  QVariantList failed() const { return failed_->records(); }
 
   // By outbox id; an id in neither list does nothing.
   Q_INVOKABLE void edit(qint64 id);
@@ -54,8 +57,8 @@ class OutboxCardsModel : public QObject {
   const OutboxItem* item(qint64 id) const;
 
   QPointer<AppModel> app_;
-  QVariantList scheduled_;
-  QVariantList failed_;
+  RecordListModel* scheduled_ = new RecordListModel({"id", "subject", "detail"}, QStringLiteral("id"), this);
+  RecordListModel* failed_ = new RecordListModel({"id", "subject", "detail"}, QStringLiteral("id"), this);
 };
 
 }  // namespace quillmere

@@ -142,7 +142,10 @@ void SidebarModel::refresh() {
   if (now.moreOpen != last.moreOpen) Q_EMIT moreOpenChanged();
   if (now.accountsExpanded != last.accountsExpanded) Q_EMIT accountsExpandedChanged();
   if (now.hasAccounts != last.hasAccounts) Q_EMIT hasAccountsChanged();
-  if (now.accountRows != last.accountRows) Q_EMIT accountRowsChanged();
+  if (now.accountRows != last.accountRows) {
+    accountRows_->setRecords(now.accountRows);
+    Q_EMIT accountRowsChanged();
+  }
   if (now.isDemo != last.isDemo) Q_EMIT isDemoChanged();
   if (now.footerTitle != last.footerTitle || now.footerName != last.footerName || now.footerEmail != last.footerEmail)
     Q_EMIT footerChanged();

@@ -7,6 +7,7 @@
 #include <QVariantMap>
 
 #include "models/app/AppModel.h"
+#include "models/app/RecordListModel.h"
 
 namespace quillmere {
 
@@ -41,7 +42,7 @@ class SidebarModel : public QObject {
   Q_PROPERTY(bool moreOpen READ moreOpen NOTIFY moreOpenChanged)
   Q_PROPERTY(bool accountsExpanded READ accountsExpanded NOTIFY accountsExpandedChanged)
   Q_PROPERTY(bool hasAccounts READ hasAccounts NOTIFY hasAccountsChanged)
-  Q_PROPERTY(QVariantList accountRows READ accountRows NOTIFY accountRowsChanged)
+  Q_PROPERTY(quillmere::RecordListModel* accountRows READ accountRowsModel CONSTANT)
   Q_PROPERTY(bool isDemo READ isDemo NOTIFY isDemoChanged)
   Q_PROPERTY(QString footerTitle READ footerTitle NOTIFY footerChanged)
   Q_PROPERTY(QString footerName READ footerName NOTIFY footerChanged)
@@ -68,6 +69,8 @@ class SidebarModel : public QObject {
   bool accountsExpanded() const { return state_.accountsExpanded; }
   bool hasAccounts() const { return state_.hasAccounts; }
   QVariantList accountRows() const { return state_.accountRows; }
+  // accountRows() as a list model (by id), so a new count redraws one row.
+  RecordListModel* accountRowsModel() const { return accountRows_; }
   bool isDemo() const { return state_.isDemo; }
   // The first account (whatever the filter): its display name, else its
   // address, else "Quillmere" without one.
@@ -147,6 +150,10 @@ class SidebarModel : public QObject {
   QPointer<AppModel> app_;
   QMetaObject::Connection pendingMark_;
   State state_;
+  RecordListModel* accountRows_ = new RecordListModel({"id", "name", "address", "provider", "colorIndex", "showsDot",
+                                                       "isSelected", "count", "countText", "warning", "tooltip",
+                                                       "accessibleValue"},
+                                                      QStringLiteral("id"), this);
 };
 
 // A count as the sidebar shows it: "" for none (0 or less), else the

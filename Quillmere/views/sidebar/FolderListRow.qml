@@ -7,10 +7,11 @@ Item {
     id: entry
 
     // A row of FoldersSectionModel.rows.
-    required property var modelData
+    required property var model
+    required property int index
     required property FoldersSectionModel section
     required property FolderMenu menu
-    readonly property bool isCaption: modelData.kind === "caption"
+    readonly property bool isCaption: model.kind === "caption"
 
     width: ListView.view ? ListView.view.width : 0
     height: isCaption ? caption.implicitHeight + 6 : 30
@@ -22,7 +23,7 @@ Item {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.leftMargin: 10
-        text: entry.isCaption ? entry.modelData.caption : ""
+        text: entry.isCaption ? entry.model.caption : ""
         textFormat: Text.PlainText
         horizontalAlignment: Text.AlignLeft
         font: Typography.system(11.5, Font.Medium)
@@ -33,9 +34,9 @@ Item {
     Component {
         id: folderIcon
         Icon {
-            name: entry.modelData.symbol
+            name: entry.model.symbol
             size: 13
-            color: Theme.folderColor(entry.modelData.colorName || entry.modelData.defaultColorName, Theme.dark)
+            color: Theme.folderColor(entry.model.colorName || entry.model.defaultColorName, Theme.dark)
         }
     }
 
@@ -43,15 +44,15 @@ Item {
         id: folderRow
         visible: !entry.isCaption
         anchors.fill: parent
-        anchors.leftMargin: entry.isCaption ? 0 : entry.modelData.indent
-        objectName: entry.isCaption ? "" : "folder-" + entry.modelData.id
-        isSelected: !entry.isCaption && entry.modelData.isSelected
-        label: entry.isCaption ? "" : entry.modelData.name
-        tooltip: entry.isCaption ? "" : entry.modelData.displayPath
+        anchors.leftMargin: entry.isCaption ? 0 : entry.model.indent
+        objectName: entry.isCaption ? "" : "folder-" + entry.model.id
+        isSelected: !entry.isCaption && entry.model.isSelected
+        label: entry.isCaption ? "" : entry.model.name
+        tooltip: entry.isCaption ? "" : entry.model.displayPath
         iconView: entry.isCaption ? null : folderIcon
-        onClicked: entry.section.showFolder(entry.modelData.id)
+        onClicked: entry.section.showFolder(entry.model.id)
         onContextRequested: {
-            entry.menu.folder = entry.modelData
+            entry.menu.folder = entry.section.rows.get(entry.index)
             entry.menu.popup()
         }
     }

@@ -10,8 +10,8 @@ Card {
     property string heading
     property string headingSymbol
     property color headingColor: Theme.primaryText
-    // Rows of the outbox cards model: id, subject, detail.
-    property var rows: []
+    // A list model of the outbox cards model: id, subject, detail.
+    property var rows: null
     property real rowSpacing: 3
     // Whether the second line is an error text (wrapping, three lines at most).
     property bool detailIsError: false
@@ -20,7 +20,7 @@ Card {
     signal buttonClicked(string title, var id)
 
     Layout.fillWidth: true
-    visible: rows.length > 0
+    visible: rows !== null && rows.count > 0
     padding: 0
     radius: 10
     implicitHeight: column.implicitHeight + 24
@@ -51,13 +51,13 @@ Card {
             model: card.rows
             delegate: ColumnLayout {
                 id: row
-                required property var modelData
+                required property var model
                 Layout.fillWidth: true
                 spacing: card.rowSpacing
 
                 Text {
                     Layout.fillWidth: true
-                    text: row.modelData.subject
+                    text: row.model.subject
                     textFormat: Text.PlainText
                     font: Typography.system(12.5, Font.Medium)
                     color: Theme.primaryText
@@ -66,7 +66,7 @@ Card {
                 }
                 Text {
                     Layout.fillWidth: true
-                    text: row.modelData.detail
+                    text: row.model.detail
                     textFormat: Text.PlainText
                     font: card.detailIsError ? Typography.system(11.5) : Typography.monospaced(10.5)
                     color: card.detailIsError ? Theme.secondaryText : Theme.tertiaryText
@@ -84,7 +84,7 @@ Card {
                             text: modelData
                             size: ButtonSize.Small
                             color: Theme.primaryText
-                            onClicked: card.buttonClicked(modelData, row.modelData.id)
+                            onClicked: card.buttonClicked(modelData, row.model.id)
                         }
                     }
                 }

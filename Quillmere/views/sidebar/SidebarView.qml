@@ -234,33 +234,33 @@ Rectangle {
                     model: sidebarModel.accountsExpanded ? sidebarModel.accountRows : []
                     delegate: SidebarRow {
                         id: accountRow
-                        required property var modelData
-                        objectName: "account-" + modelData.id
-                        isSelected: modelData.isSelected
-                        countText: modelData.countText
-                        warning: modelData.warning
-                        label: modelData.name
-                        tooltip: modelData.tooltip
-                        accessibleValue: modelData.accessibleValue
+                        required property var model
+                        objectName: "account-" + model.id
+                        isSelected: model.isSelected
+                        countText: model.countText
+                        warning: model.warning
+                        label: model.name
+                        tooltip: model.tooltip
+                        accessibleValue: model.accessibleValue
                         iconView: Component {
                             Item {
                                 implicitWidth: 15
                                 implicitHeight: 15
-                                ProviderLogo { provider: accountRow.modelData.provider; size: 15 }
+                                ProviderLogo { provider: accountRow.model.provider; size: 15 }
                                 Rectangle {
-                                    visible: accountRow.modelData.showsDot
+                                    visible: accountRow.model.showsDot
                                     x: parent.width - width + 3
                                     y: parent.height - height + 3
                                     width: 7
                                     height: 7
                                     radius: 3.5
-                                    color: Theme.accountColor(accountRow.modelData.colorIndex, Theme.dark)
+                                    color: Theme.accountColor(accountRow.model.colorIndex, Theme.dark)
                                     border.width: 1.5
                                     border.color: Theme.windowBackground
                                 }
                             }
                         }
-                        onClicked: sidebarModel.toggleAccount(modelData.id)
+                        onClicked: sidebarModel.toggleAccount(model.id)
                         contextMenu: PopupMenu {
                             PopupMenuItem {
                                 text: "Account Settings\u2026"

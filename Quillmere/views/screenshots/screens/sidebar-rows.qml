@@ -40,8 +40,10 @@ Rectangle {
             Layout.topMargin: 20
             heading: "Scheduled"
             headingSymbol: "clock"
-            rows: [{ id: 1, subject: "Quarterly numbers for Thursday", detail: "Tomorrow at 09:00" },
-                   { id: 2, subject: "(no subject)", detail: "16 Dec 2026 at 14:30" }]
+            rows: ListModel {
+                ListElement { subject: "Quarterly numbers for Thursday"; detail: "Tomorrow at 09:00" }
+                ListElement { subject: "(no subject)"; detail: "16 Dec 2026 at 14:30" }
+            }
             buttons: ["Edit", "Cancel"]
         }
         OutboxCard {
@@ -51,7 +53,9 @@ Rectangle {
             headingColor: Theme.danger
             rowSpacing: 4
             detailIsError: true
-            rows: [{ id: 3, subject: "Re: Lease renewal", detail: "The server refused the message: 552 Message size exceeds the limit of 25 MB for this account, so it was not sent and will not be tried again." }]
+            rows: ListModel {
+                ListElement { subject: "Re: Lease renewal"; detail: "The server refused the message: 552 Message size exceeds the limit of 25 MB for this account, so it was not sent and will not be tried again." }
+            }
             buttons: ["Try again", "Edit", "Discard"]
         }
         DemoBanner { Layout.topMargin: 20 }
