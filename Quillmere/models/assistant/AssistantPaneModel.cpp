@@ -102,7 +102,7 @@ void AssistantPaneModel::followChats() {
                               {"title", QString::fromStdString(chats[i].title)},
                               {"date", QString::fromStdString(ChatHistory::rowDate(chats[i].updated, now, calendar))}});
   }
-  if (assign(recentChats_, rows)) Q_EMIT recentChatsChanged();
+  if (recentChats_->setRecords(rows)) Q_EMIT recentChatsChanged();
 }
 
 void AssistantPaneModel::refreshGreeting() {

@@ -6,6 +6,7 @@
 #include <QVariantList>
 
 #include "models/app/AppModel.h"
+#include "models/app/RecordListModel.h"
 #include "models/assistant/Assistant.h"
 #include "models/assistant/AssistantPaneTexts.h"
 #include "models/assistant/TranscriptModel.h"
@@ -36,7 +37,7 @@ class AssistantPaneModel : public QObject {
   // [{symbol, question}] in table order.
   Q_PROPERTY(QVariantList suggestions READ suggestions CONSTANT)
   // [{id, title, date}] of the three latest chats.
-  Q_PROPERTY(QVariantList recentChats READ recentChats NOTIFY recentChatsChanged)
+  Q_PROPERTY(quillmere::RecordListModel* recentChats READ recentChatsModel CONSTANT)
 
  public:
   static constexpr size_t kRecentChats = 3;
@@ -55,7 +56,8 @@ class AssistantPaneModel : public QObject {
   QString subtitle() const { return subtitle_; }
   bool showsNotice() const { return showsNotice_; }
   QVariantList suggestions() const;
-  QVariantList recentChats() const { return recentChats_; }
+  QVariantList recentChats() const { return recentChats_->records(); }
+  RecordListModel* recentChatsModel() const { return recentChats_; }
 
   // Return in the field and Ask: asks the draft, then focuses the field.
   Q_INVOKABLE void send();
@@ -110,7 +112,7 @@ class AssistantPaneModel : public QObject {
   QString greeting_;
   QString subtitle_;
   bool showsNotice_ = false;
-  QVariantList recentChats_;
+  RecordListModel* recentChats_ = new RecordListModel({"id", "title", "date"}, QStringLiteral("id"), this);
 };
 
 }  // namespace quillmere

@@ -50,10 +50,12 @@ void HistoryPanelModel::refresh() {
     groups_ = ChatHistory::groups(search_->filter(chats, query_.toStdString()), now, calendar);
     const std::string current = assistant.currentChatID() ? assistant.currentChatID()->uuidString() : std::string();
     for (const ChatHistory::Group& group : groups_) {
-      rows.append(QVariantMap{{"kind", QStringLiteral("header")}, {"title", QString::fromStdString(group.title)}});
+      const QString title = QString::fromStdString(group.title);
+      rows.append(QVariantMap{{"key", QStringLiteral("header:") + title}, {"kind", QStringLiteral("header")}, {"title", title}});
       for (const AssistantChat* chat : group.chats) {
         const std::string id = chat->id.uuidString();
-        rows.append(QVariantMap{{"kind", QStringLiteral("chat")},
+        rows.append(QVariantMap{{"key", QStringLiteral("chat:") + QString::fromStdString(id)},
+                                {"kind", QStringLiteral("chat")},
                                 {"id", QString::fromStdString(id)},
                                 {"title", QString::fromStdString(chat->title)},
                                 {"date", QString::fromStdString(ChatHistory::rowDate(chat->updated, now, calendar))},
@@ -61,7 +63,7 @@ void HistoryPanelModel::refresh() {
       }
     }
   }
-  rows_ = std::move(rows);
+  rows_->setRecords(rows);
   isEmpty_ = groups_.empty();
   hasChats_ = hasChats;
   Q_EMIT rowsChanged();

@@ -9,6 +9,7 @@
 
 #include "models/ai/ChatHistory.h"
 #include "models/app/AppModel.h"
+#include "models/app/RecordListModel.h"
 
 namespace quillmere {
 
@@ -24,8 +25,9 @@ class HistoryPanelModel : public QObject {
   Q_OBJECT
   Q_PROPERTY(quillmere::AppModel* app READ app WRITE setApp NOTIFY appChanged)
   Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
-  // [{kind: "header", title}] and [{kind: "chat", id, title, date, isCurrent}] in order.
-  Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
+  // {kind: "header", title} and {kind: "chat", id, title, date, isCurrent}
+  // records in order, each with a `key` unique in the list.
+  Q_PROPERTY(quillmere::RecordListModel* rows READ rowsModel CONSTANT)
   Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY rowsChanged)
   Q_PROPERTY(bool hasChats READ hasChats NOTIFY rowsChanged)
   Q_PROPERTY(QString emptyTitle READ emptyTitle NOTIFY rowsChanged)
@@ -41,7 +43,8 @@ class HistoryPanelModel : public QObject {
   QString query() const { return query_; }
   void setQuery(const QString& query);
 
-  QVariantList rows() const { return rows_; }
+  RecordListModel* rowsModel() const { return rows_; }
+  QVariantList rows() const { return rows_->records(); }
   bool isEmpty() const { return isEmpty_; }
   bool hasChats() const { return hasChats_; }
   QString emptyTitle() const;
@@ -70,7 +73,8 @@ class HistoryPanelModel : public QObject {
   QString query_;
   std::unique_ptr<ChatSearch> search_;
   std::vector<ChatHistory::Group> groups_;
-  QVariantList rows_;
+  RecordListModel* rows_ =
+      new RecordListModel({"key", "kind", "id", "title", "date", "isCurrent"}, QStringLiteral("key"), this);
   bool isEmpty_ = true;
   bool hasChats_ = false;
 };

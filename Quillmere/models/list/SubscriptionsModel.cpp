@@ -32,7 +32,7 @@ void SubscriptionsModel::setApp(AppModel* app) {
 }
 
 QString SubscriptionsModel::subtitle() const {
-  return rows_.isEmpty() ? QString() : QString::number(rows_.size()) + QStringLiteral(" senders");
+  return rows_->count() == 0 ? QString() : QString::number(rows_->count()) + QStringLiteral(" senders");
 }
 
 QString SubscriptionsModel::confirmTitle() const {
@@ -101,9 +101,7 @@ void SubscriptionsModel::refreshRows() {
       });
     }
   }
-  if (rows == rows_) return;
-  rows_ = std::move(rows);
-  Q_EMIT rowsChanged();
+  if (rows_->setRecords(rows)) Q_EMIT rowsChanged();
 }
 
 std::optional<Subscription> SubscriptionsModel::subscription(const QString& id) const {

@@ -8,12 +8,13 @@
 #include <QVariantList>
 
 #include "models/app/AppModel.h"
+#include "models/app/RecordListModel.h"
 
 namespace quillmere {
 
 // The subscriptions view: one row per mailing-list sender and account, in
 // the order of AppModel::subscriptions (busiest first), the header's count
-// and the unsubscribe confirmation. Rows are maps of
+// and the unsubscribe confirmation. Rows are records (by id) of
 //   id, name, email, title (the name, else the address), count ("N emails"),
 //   unread ("· N unread", "" without unread mail), last ("· last <date>"),
 //   unsubscribed (the id is in AppModel::unsubscribedSenders) and
@@ -23,7 +24,7 @@ namespace quillmere {
 class SubscriptionsModel : public QObject {
   Q_OBJECT
   Q_PROPERTY(quillmere::AppModel* app READ app WRITE setApp NOTIFY appChanged)
-  Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
+  Q_PROPERTY(quillmere::RecordListModel* rows READ rowsModel CONSTANT)
   Q_PROPERTY(QString subtitle READ subtitle NOTIFY rowsChanged)
   Q_PROPERTY(bool isConfirming READ isConfirming NOTIFY confirmingChanged)
   Q_PROPERTY(QString confirmTitle READ confirmTitle NOTIFY confirmingChanged)
@@ -35,7 +36,8 @@ class SubscriptionsModel : public QObject {
 
   AppModel* app() const { return app_; }
   void setApp(AppModel* app);
-  QVariantList rows() const { return rows_; }
+  RecordListModel* rowsModel() const { return rows_; }
+  QVariantList rows() const { return rows_->records(); }
   // "N senders"; "" without any.
   QString subtitle() const;
   bool isConfirming() const { return confirming_.has_value(); }
@@ -65,7 +67,9 @@ class SubscriptionsModel : public QObject {
   std::optional<Subscription> subscription(const QString& id) const;
 
   QPointer<AppModel> app_;
-  QVariantList rows_;
+  RecordListModel* rows_ = new RecordListModel(
+      {"id", "name", "email", "title", "count", "unread", "last", "unsubscribed", "canUnsubscribe"}, QStringLiteral("id"),
+      this);
   std::optional<Subscription> confirming_;
 };
 

@@ -88,7 +88,7 @@ Flickable {
         ColumnLayout {
             objectName: "recentChats"
             Layout.fillWidth: true
-            visible: empty.pane.recentChats.length > 0
+            visible: empty.pane.recentChats.count > 0
             spacing: 2
             RowLayout {
                 Layout.fillWidth: true
@@ -106,11 +106,11 @@ Flickable {
             Repeater {
                 model: empty.pane.recentChats
                 HistoryRow {
-                    required property var modelData
+                    required property var model
                     Layout.fillWidth: true
-                    title: modelData.title
-                    date: modelData.date
-                    onClicked: empty.pane.openChat(modelData.id)
+                    title: model.title
+                    date: model.date
+                    onClicked: empty.pane.openChat(model.id)
                 }
             }
         }

@@ -78,8 +78,8 @@ Item {
 
             delegate: Item {
                 id: entry
-                required property var modelData
-                readonly property bool isHeader: modelData.kind === "header"
+                required property var model
+                readonly property bool isHeader: model.kind === "header"
                 width: list.width - list.leftMargin - list.rightMargin
                 height: isHeader ? heading.implicitHeight + 14 : 32
 
@@ -88,18 +88,18 @@ Item {
                     visible: entry.isHeader
                     x: 8
                     y: 12
-                    text: entry.isHeader ? entry.modelData.title : ""
+                    text: entry.isHeader ? entry.model.title : ""
                 }
                 HistoryRow {
                     visible: !entry.isHeader
                     anchors.fill: parent
-                    title: entry.isHeader ? "" : entry.modelData.title
-                    date: entry.isHeader ? "" : entry.modelData.date
-                    isCurrent: !entry.isHeader && entry.modelData.isCurrent
+                    title: entry.isHeader ? "" : entry.model.title
+                    date: entry.isHeader ? "" : entry.model.date
+                    isCurrent: !entry.isHeader && entry.model.isCurrent
                     canDelete: true
-                    forceHover: !entry.isHeader && panel.forceHoverID === entry.modelData.id
-                    onClicked: panel.history.open(entry.modelData.id)
-                    onDeleteRequested: panel.history.remove(entry.modelData.id)
+                    forceHover: !entry.isHeader && panel.forceHoverID === entry.model.id
+                    onClicked: panel.history.open(entry.model.id)
+                    onDeleteRequested: panel.history.remove(entry.model.id)
                 }
             }
         }

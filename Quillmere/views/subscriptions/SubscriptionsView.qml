@@ -33,7 +33,7 @@ Rectangle {
             objectName: "subscriptionsEmpty"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            visible: subscriptionsModel.rows.length === 0
+            visible: subscriptionsModel.rows.count === 0
             symbol: "newspaper"
             title: "No subscriptions yet"
             detail: "Newsletters and mailing lists you receive will show up here, busiest first."
@@ -44,7 +44,7 @@ Rectangle {
             objectName: "subscriptionsList"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            visible: subscriptionsModel.rows.length > 0
+            visible: subscriptionsModel.rows.count > 0
             contentWidth: availableWidth
             Controls.ScrollBar.vertical.policy: Controls.ScrollBar.AlwaysOn
 
@@ -79,14 +79,14 @@ Rectangle {
                             Repeater {
                                 model: subscriptionsModel.rows
                                 SubscriptionRow {
-                                    required property var modelData
+                                    required property var model
                                     required property int index
                                     width: rows.width
-                                    row: modelData
+                                    row: model
                                     first: index === 0
-                                    onShow: subscriptionsModel.show(modelData.id)
-                                    onArchiveAll: subscriptionsModel.archiveAll(modelData.id)
-                                    onUnsubscribe: subscriptionsModel.requestUnsubscribe(modelData.id)
+                                    onShow: subscriptionsModel.show(model.id)
+                                    onArchiveAll: subscriptionsModel.archiveAll(model.id)
+                                    onUnsubscribe: subscriptionsModel.requestUnsubscribe(model.id)
                                 }
                             }
                         }
