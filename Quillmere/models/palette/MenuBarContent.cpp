@@ -25,6 +25,13 @@ MenuBarContent::MenuBarContent(AppModel* model, QObject* parent) : QObject(paren
   for (auto signal : {&AppModel::latestUnreadChanged, &AppModel::latestUnreadPeopleChanged, &AppModel::countsChanged,
                       &AppModel::accountsChanged, &AppModel::statusLineChanged})
     connect(model, signal, this, &MenuBarContent::changed);
+  connect(this, &MenuBarContent::changed, this, &MenuBarContent::refreshLists);
+  refreshLists();
+}
+
+void MenuBarContent::refreshLists() {
+  codes_->setRecords(codesValue());
+  rows_->setRecords(rowsValue());
 }
 
 // ---- The rules ----

@@ -9,6 +9,7 @@
 #include <QVariantList>
 
 #include "model/Date.h"
+#include "models/app/RecordListModel.h"
 #include "model/ThreadSummary.h"
 #include "store/MailboxCounts.h"
 
@@ -26,8 +27,10 @@ class MenuBarContent : public QObject {
   Q_OBJECT
   Q_PROPERTY(QString tab READ tabName WRITE selectTab NOTIFY changed)
   Q_PROPERTY(QVariantList tabs READ tabsValue NOTIFY changed)
-  Q_PROPERTY(QVariantList codes READ codesValue NOTIFY changed)
-  Q_PROPERTY(QVariantList rows READ rowsValue NOTIFY changed)
+  // codesValue() and rowsValue() as list models (by id), kept in step with
+  // `changed`.
+  Q_PROPERTY(quillmere::RecordListModel* codes READ codesModel CONSTANT)
+  Q_PROPERTY(quillmere::RecordListModel* rows READ rowsModel CONSTANT)
   Q_PROPERTY(int moreCount READ moreCount NOTIFY changed)
   Q_PROPERTY(QString moreText READ moreText NOTIFY changed)
   Q_PROPERTY(QString subtitle READ subtitleText NOTIFY changed)
@@ -75,6 +78,8 @@ class MenuBarContent : public QObject {
   QVariantList tabsValue() const;
   QVariantList codesValue() const;
   QVariantList rowsValue() const;
+  RecordListModel* codesModel() const { return codes_; }
+  RecordListModel* rowsModel() const { return rows_; }
   // The selected tab's unread count less the rows shown (at least 0).
   int moreCount() const;
   QString moreText() const;
@@ -110,8 +115,13 @@ class MenuBarContent : public QObject {
   std::vector<ThreadSummary> currentThreads() const;
   std::optional<ThreadSummary> find(const QString& id) const;
   QVariantMap rowValue(const ThreadSummary& thread) const;
+  void refreshLists();
 
   AppModel* model_;
+  RecordListModel* codes_ =
+      new RecordListModel({"id", "name", "senderName", "email", "code", "accessibleText"}, QStringLiteral("id"), this);
+  RecordListModel* rows_ = new RecordListModel(
+      {"id", "name", "senderName", "email", "subject", "snippet", "date", "accountColor"}, QStringLiteral("id"), this);
 };
 
 }  // namespace quillmere

@@ -26,7 +26,12 @@ QVariantMap TodayRow::toVariant() const {
           {QStringLiteral("code"), QString::fromStdString(code)}};
 }
 
-TodayModel::TodayModel(QObject* parent) : QObject(parent) {}
+QList<QByteArray> TodayRow::fields() { return {"id", "name", "email", "title", "detail", "date", "code"}; }
+
+TodayModel::TodayModel(QObject* parent) : QObject(parent) {
+  for (auto& list : lists_) list = new RecordListModel(TodayRow::fields(), QStringLiteral("id"), this);
+  connect(this, &TodayModel::changed, this, &TodayModel::refreshLists);
+}
 
 void TodayModel::setApp(AppModel* app) {
   if (app_ == app) return;
@@ -162,10 +167,14 @@ void TodayModel::seeAllWaiting() {
 QString TodayModel::startTriageHelp() const { return QString::fromStdString(TodayTexts::startTriageHelp()); }
 QString TodayModel::askHelp() const { return QString::fromStdString(TodayTexts::askHelp()); }
 
-QVariantList TodayModel::items(Section section) const {
-  QVariantList list;
-  for (const auto& row : rows(section)) list.append(row.toVariant());
-  return list;
+RecordListModel* TodayModel::model(Section section) const { return lists_[static_cast<size_t>(section)]; }
+
+void TodayModel::refreshLists() {
+  for (Section section : {Section::codes, Section::needsYou, Section::waiting}) {
+    QVariantList records;
+    for (const auto& row : rows(section)) records.append(row.toVariant());
+    model(section)->setRecords(records);
+  }
 }
 
 QVariantList TodayModel::hintItems() const {

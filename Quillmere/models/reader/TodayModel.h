@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "model/Address.h"
 #include "model/ThreadSummary.h"
 #include "models/app/AppModel.h"
+#include "models/app/RecordListModel.h"
 
 namespace quillmere {
 
@@ -26,6 +28,7 @@ struct TodayRow {
   std::string code;    // empty but in the codes section
 
   QVariantMap toVariant() const;
+  static QList<QByteArray> fields();
 };
 
 // The Today screen's state: every text and row is derived again from the
@@ -50,10 +53,12 @@ class TodayModel : public QObject {
   Q_PROPERTY(bool canStartTriage READ canStartTriage NOTIFY changed)
   Q_PROPERTY(QString startTriageHelp READ startTriageHelp CONSTANT)
   Q_PROPERTY(QString askHelp READ askHelp CONSTANT)
-  Q_PROPERTY(QVariantList codes READ codeItems NOTIFY changed)
-  Q_PROPERTY(QVariantList needsYou READ needsYouItems NOTIFY changed)
+  // The sections' rows as list models of TodayRow records (by id), kept
+  // in step with `changed`.
+  Q_PROPERTY(quillmere::RecordListModel* codes READ codesModel CONSTANT)
+  Q_PROPERTY(quillmere::RecordListModel* needsYou READ needsYouModel CONSTANT)
   Q_PROPERTY(int needsYouCount READ needsYouCount NOTIFY changed)
-  Q_PROPERTY(QVariantList waiting READ waitingItems NOTIFY changed)
+  Q_PROPERTY(quillmere::RecordListModel* waiting READ waitingModel CONSTANT)
   Q_PROPERTY(int waitingCount READ waitingCount NOTIFY changed)
   Q_PROPERTY(bool waitingSeeAll READ waitingSeeAll NOTIFY changed)
   // Empty when nothing is snoozed.
@@ -107,10 +112,11 @@ class TodayModel : public QObject {
   QString sentenceText() const { return QString::fromStdString(sentence()); }
   QString startTriageHelp() const;
   QString askHelp() const;
-  QVariantList items(Section section) const;
-  QVariantList codeItems() const { return items(Section::codes); }
-  QVariantList needsYouItems() const { return items(Section::needsYou); }
-  QVariantList waitingItems() const { return items(Section::waiting); }
+  RecordListModel* model(Section section) const;
+  RecordListModel* codesModel() const { return model(Section::codes); }
+  RecordListModel* needsYouModel() const { return model(Section::needsYou); }
+  RecordListModel* waitingModel() const { return model(Section::waiting); }
+  void refreshLists();
   QString snoozeLineText() const { return QString::fromStdString(snoozeLine().value_or("")); }
   QVariantList hintItems() const;
 
@@ -121,6 +127,8 @@ class TodayModel : public QObject {
   // The version, snapshot count and account filter of the last request
   // while shown.
   std::optional<std::string> requestedKey_;
+  // By Section.
+  std::array<RecordListModel*, 3> lists_;
 };
 
 }  // namespace quillmere

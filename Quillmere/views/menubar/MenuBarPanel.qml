@@ -73,7 +73,7 @@ Rectangle {
 
         // Fresh sign-in codes.
         ColumnLayout {
-            visible: panel.content.codes.length > 0
+            visible: panel.content.codes.count > 0
             Layout.fillWidth: true
             Layout.leftMargin: 10
             Layout.rightMargin: 10
@@ -82,10 +82,10 @@ Rectangle {
             Repeater {
                 model: panel.content.codes
                 MenuCodeCard {
-                    required property var modelData
-                    pair: modelData
+                    required property var model
+                    pair: model
                     Layout.fillWidth: true
-                    onCopy: panel.content.copyCode(modelData.id)
+                    onCopy: panel.content.copyCode(model.id)
                 }
             }
         }
@@ -118,7 +118,7 @@ Rectangle {
 
         // The conversations of the tab, or its empty state.
         ColumnLayout {
-            visible: panel.content.rows.length > 0
+            visible: panel.content.rows.count > 0
             Layout.fillWidth: true
             Layout.leftMargin: 6
             Layout.rightMargin: 6
@@ -127,12 +127,12 @@ Rectangle {
             Repeater {
                 model: panel.content.rows
                 MenuThreadRow {
-                    required property var modelData
-                    thread: modelData
+                    required property var model
+                    thread: model
                     Layout.fillWidth: true
-                    onClicked: panel.content.openConversation(modelData.id)
-                    onArchive: panel.content.archive(modelData.id)
-                    onMarkRead: panel.content.markRead(modelData.id)
+                    onClicked: panel.content.openConversation(model.id)
+                    onArchive: panel.content.archive(model.id)
+                    onMarkRead: panel.content.markRead(model.id)
                 }
             }
             PlainPointerButtonStyle {
@@ -151,7 +151,7 @@ Rectangle {
             }
         }
         Column {
-            visible: panel.content.rows.length === 0
+            visible: panel.content.rows.count === 0
             Layout.fillWidth: true
             Layout.topMargin: 28
             Layout.bottomMargin: 28

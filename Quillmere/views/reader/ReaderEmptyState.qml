@@ -43,9 +43,9 @@ Item {
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 20
             spacing: 20
-            EmptyHint { keys: ["J", "K"]; label: "Move" }
-            EmptyHint { keys: ["\u21A9"]; label: "Open" }
-            EmptyHint { keys: ["Ctrl", "J"]; label: "Ask" }
+            KeyHint { keys: ["J", "K"]; label: "Move" }
+            KeyHint { keys: ["\u21A9"]; label: "Open" }
+            KeyHint { keys: ["Ctrl", "J"]; label: "Ask" }
         }
     }
 }

@@ -117,17 +117,18 @@ Flickable {
         BriefSection {
             objectName: "codesSection"
             width: column.width
-            visible: today.codes.length > 0
+            visible: today.codes.count > 0
             title: "Sign-in codes"
             Repeater {
                 model: today.codes
                 BriefRow {
-                    required property var modelData
-                    item: modelData
-                    onOpen: today.open(modelData.id)
+                    id: codeRow
+                    required property var model
+                    item: model
+                    onOpen: today.open(codeRow.model.id)
                     CodePill {
-                        code: modelData.code
-                        onCopy: today.copyCode(modelData.id)
+                        code: codeRow.model.code
+                        onCopy: today.copyCode(codeRow.model.id)
                     }
                 }
             }
@@ -135,22 +136,22 @@ Flickable {
         BriefSection {
             objectName: "needsYouSection"
             width: column.width
-            visible: today.needsYou.length > 0
+            visible: today.needsYou.count > 0
             title: "Waiting on you"
             count: today.needsYouCount
             Repeater {
                 model: today.needsYou
                 BriefRow {
-                    required property var modelData
-                    item: modelData
-                    onOpen: today.open(modelData.id)
+                    required property var model
+                    item: model
+                    onOpen: today.open(model.id)
                 }
             }
         }
         BriefSection {
             objectName: "waitingSection"
             width: column.width
-            visible: today.waiting.length > 0
+            visible: today.waiting.count > 0
             title: "You're waiting on"
             count: today.waitingCount
             showsSeeAll: today.waitingSeeAll
@@ -158,9 +159,9 @@ Flickable {
             Repeater {
                 model: today.waiting
                 BriefRow {
-                    required property var modelData
-                    item: modelData
-                    onOpen: today.open(modelData.id)
+                    required property var model
+                    item: model
+                    onOpen: today.open(model.id)
                 }
             }
         }
@@ -190,7 +191,7 @@ Flickable {
             spacing: 20
             Repeater {
                 model: today.hints
-                BriefHint {
+                KeyHint {
                     required property var modelData
                     anchors.verticalCenter: parent.verticalCenter
                     keys: modelData.keys

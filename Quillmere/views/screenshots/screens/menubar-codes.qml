@@ -35,19 +35,19 @@ Rectangle {
                 { name: "updates", title: "Updates", countText: "2", selected: false },
                 { name: "all", title: "All", countText: "5", selected: false }
             ]
-            property var codes: [
-                { id: "a|1", name: "Vercel", senderName: "Vercel", email: "security@vercel.com", code: "482 913",
-                  accessibleText: "Sign-in code from Vercel: 482 913" },
-                { id: "a|2", name: "GitHub", senderName: "GitHub", email: "noreply@github.com", code: "ZX-4417",
-                  accessibleText: "Sign-in code from GitHub: ZX-4417" }
-            ]
-            property var rows: [
-                { id: "a|3", name: "Priya Shah", senderName: "Priya Shah", email: "priya@northwindlabs.com",
-                  subject: "Q4 roadmap: can you review section 3?", snippet: "Hi Alex, I've attached the latest Q4 roadmap.",
-                  date: "10:34 PM", accountColor: -1 },
-                { id: "a|4", name: "Jordan Ellis", senderName: "Jordan Ellis", email: "jordan.ellis@outlook.com",
-                  subject: "Dinner on Saturday?", snippet: "", date: "Nov 21", accountColor: -1 }
-            ]
+            property ListModel codes: ListModel {
+                ListElement { name: "Vercel"; senderName: "Vercel"; email: "security@vercel.com"; code: "482 913"
+                              accessibleText: "Sign-in code from Vercel: 482 913" }
+                ListElement { name: "GitHub"; senderName: "GitHub"; email: "noreply@github.com"; code: "ZX-4417"
+                              accessibleText: "Sign-in code from GitHub: ZX-4417" }
+            }
+            property ListModel rows: ListModel {
+                ListElement { name: "Priya Shah"; senderName: "Priya Shah"; email: "priya@northwindlabs.com"
+                              subject: "Q4 roadmap: can you review section 3?"; snippet: "Hi Alex, I've attached the latest Q4 roadmap."
+                              date: "10:34 PM"; accountColor: -1 }
+                ListElement { name: "Jordan Ellis"; senderName: "Jordan Ellis"; email: "jordan.ellis@outlook.com"
+                              subject: "Dinner on Saturday?"; snippet: ""; date: "Nov 21"; accountColor: -1 }
+            }
             property int moreCount: 1
             property string moreText: "1 more in Quillmere"
             property string emptyText: ""

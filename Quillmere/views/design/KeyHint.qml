@@ -1,7 +1,8 @@
 import QtQuick
 import Quillmere
 
-// One key hint of the Today screen: a key cap per key, then what they do.
+// A key hint (the reader's empty state, the Today screen): a key cap per
+// key, then what they do.
 Row {
     id: hint
 
