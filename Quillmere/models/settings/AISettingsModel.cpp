@@ -34,6 +34,8 @@ AISettingsModel::AISettingsModel(LocalAIManager& manager, SystemModel& system, Q
   for (auto signal : {&LocalAIManager::installedChanged, &LocalAIManager::progressChanged,
                       &LocalAIManager::activeModelIDChanged})
     connect(&manager_, signal, this, &AISettingsModel::rowsChanged);
+  connect(this, &AISettingsModel::rowsChanged, this, [this] { rows_->setRecords(rows()); });
+  rows_->setRecords(rows());
   connect(&manager_, &LocalAIManager::engineChanged, this, &AISettingsModel::engineIndexChanged);
   connect(&manager_, &LocalAIManager::downloadErrorChanged, this, &AISettingsModel::downloadErrorChanged);
 }

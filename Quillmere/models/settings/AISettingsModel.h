@@ -8,6 +8,7 @@
 #include <QVariantList>
 
 #include "models/app/AppModel.h"
+#include "models/app/RecordListModel.h"
 
 namespace quillmere {
 
@@ -31,7 +32,7 @@ class AISettingsModel : public QObject {
   // Maps of "id", "name", "size", "summary", "state" ("downloading",
   // "installed" or "notInstalled"), "inUse", "showsUse", "fraction" and
   // "progressText", in catalog order.
-  Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
+  Q_PROPERTY(quillmere::RecordListModel* rows READ rowsModel CONSTANT)
   Q_PROPERTY(QString downloadError READ downloadError NOTIFY downloadErrorChanged)
 
  public:
@@ -52,6 +53,9 @@ class AISettingsModel : public QObject {
   int engineIndex() const;
   void setEngineIndex(int index);
   QVariantList rows() const;
+  // rows() as a list model (by id), kept in step with rowsChanged, so a
+  // download's progress redraws its row alone.
+  RecordListModel* rowsModel() const { return rows_; }
   QString downloadError() const;
 
   // A byte count as file sizes are written: decimal units, "0 bytes",
@@ -81,6 +85,9 @@ class AISettingsModel : public QObject {
   LocalAIManager& manager_;
   SystemModel& system_;
   QPointer<AppModel> app_;
+  RecordListModel* rows_ = new RecordListModel(
+      {"id", "name", "size", "summary", "state", "inUse", "showsUse", "fraction", "progressText"}, QStringLiteral("id"),
+      this);
 };
 
 }  // namespace quillmere

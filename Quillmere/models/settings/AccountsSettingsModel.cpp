@@ -44,9 +44,7 @@ QVariantList AccountsSettingsModel::rowsFor(
 void AccountsSettingsModel::refreshRows() {
   QVariantList rows;
   if (app_) rows = rowsFor(app_->accounts(), [&](const std::string& id) { return app_->problem(id); });
-  if (rows == rows_) return;
-  rows_ = std::move(rows);
-  Q_EMIT rowsChanged();
+  if (rows_->setRecords(rows)) Q_EMIT rowsChanged();
 }
 
 std::vector<std::string> AccountsSettingsModel::ids() const {

@@ -12,6 +12,7 @@
 
 #include "model/Account.h"
 #include "models/app/AppModel.h"
+#include "models/app/RecordListModel.h"
 #include "models/settings/AccountEditorModel.h"
 
 namespace quillmere {
@@ -30,7 +31,7 @@ namespace quillmere {
 class AccountsSettingsModel : public QObject {
   Q_OBJECT
   Q_PROPERTY(quillmere::AppModel* app READ app WRITE setApp NOTIFY appChanged)
-  Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
+  Q_PROPERTY(quillmere::RecordListModel* rows READ rowsModel CONSTANT)
   Q_PROPERTY(QString selection READ selection WRITE select NOTIFY selectionChanged)
   Q_PROPERTY(quillmere::AccountEditorModel* editor READ editor NOTIFY editorChanged)
 
@@ -45,7 +46,8 @@ class AccountsSettingsModel : public QObject {
   static QVariantList rowsFor(const std::vector<Account>& accounts,
                               const std::function<std::optional<std::string>(const std::string&)>& problem);
 
-  QVariantList rows() const { return rows_; }
+  QVariantList rows() const { return rows_->records(); }
+  RecordListModel* rowsModel() const { return rows_; }
   QString selection() const { return selection_; }
   // A click on a row.
   void select(const QString& accountID);
@@ -80,7 +82,8 @@ class AccountsSettingsModel : public QObject {
   std::vector<std::string> ids() const;
 
   QPointer<AppModel> app_;
-  QVariantList rows_;
+  RecordListModel* rows_ =
+      new RecordListModel({"id", "title", "address", "provider", "needsAttention"}, QStringLiteral("id"), this);
   QString selection_;
   std::vector<std::string> ids_;  // as last seen, to tell a change of the list from other changes
   bool appeared_ = false;

@@ -8,7 +8,9 @@
 
 namespace quillmere {
 
-RulesSettingsModel::RulesSettingsModel(QObject* parent) : QObject(parent) {}
+RulesSettingsModel::RulesSettingsModel(QObject* parent) : QObject(parent) {
+  connect(this, &RulesSettingsModel::rowsChanged, this, [this] { rows_->setRecords(rows()); });
+}
 
 void RulesSettingsModel::setApp(AppModel* app) {
   if (app_ == app) return;

@@ -10,6 +10,7 @@
 #include "models/app/AppModel.h"
 #include "models/settings/RuleEditorModel.h"
 #include "text/MailRule.h"
+#include "models/app/RecordListModel.h"
 
 namespace quillmere {
 
@@ -23,8 +24,9 @@ namespace quillmere {
 class RulesSettingsModel : public QObject {
   Q_OBJECT
   Q_PROPERTY(quillmere::AppModel* app READ app WRITE setApp NOTIFY appChanged)
-  // Maps of "id", "title" (the name, or "Untitled rule"), "summary", "isEnabled".
-  Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
+  // Records (by id) of "id", "title" (the name, or "Untitled rule"),
+  // "summary", "isEnabled", kept in step with rowsChanged.
+  Q_PROPERTY(quillmere::RecordListModel* rows READ rowsModel CONSTANT)
   Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY rowsChanged)
   Q_PROPERTY(bool canApply READ canApply NOTIFY canApplyChanged)
   Q_PROPERTY(QString applyResult READ applyResult NOTIFY applyResultChanged)
@@ -38,6 +40,7 @@ class RulesSettingsModel : public QObject {
   void setApp(AppModel* app);
 
   QVariantList rows() const;
+  RecordListModel* rowsModel() const { return rows_; }
   bool isEmpty() const;
   // Some rule is on, outside demo mode.
   bool canApply() const;
@@ -80,6 +83,7 @@ class RulesSettingsModel : public QObject {
   QPointer<AppModel> app_;
   QString applyResult_;
   QPointer<RuleEditorModel> editor_;
+  RecordListModel* rows_ = new RecordListModel({"id", "title", "summary", "isEnabled"}, QStringLiteral("id"), this);
   bool canApply_ = false;
 };
 

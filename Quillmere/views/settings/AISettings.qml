@@ -58,12 +58,12 @@ SettingsForm {
         Repeater {
             model: ai.rows
             delegate: ModelRow {
-                required property var modelData
-                row: modelData
-                onDownloadClicked: ai.download(modelData.id)
-                onCancelClicked: ai.cancel(modelData.id)
-                onUseClicked: ai.use(modelData.id)
-                onDeleteClicked: ai.remove(modelData.id)
+                required property var model
+                row: model
+                onDownloadClicked: ai.download(model.id)
+                onCancelClicked: ai.cancel(model.id)
+                onUseClicked: ai.use(model.id)
+                onDeleteClicked: ai.remove(model.id)
             }
         }
         SettingsTextRow {

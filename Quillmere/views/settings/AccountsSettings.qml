@@ -57,11 +57,11 @@ Item {
                     model: accounts.rows
                     boundsBehavior: Flickable.StopAtBounds
                     delegate: AccountRow {
-                        required property var modelData
+                        required property var model
                         width: list.width
-                        account: modelData
-                        selected: modelData.id === accounts.selection
-                        onClicked: accounts.selection = modelData.id
+                        account: model
+                        selected: model.id === accounts.selection
+                        onClicked: accounts.selection = model.id
                     }
                 }
             }

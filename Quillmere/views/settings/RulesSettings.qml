@@ -46,11 +46,11 @@ SettingsForm {
         Repeater {
             model: rules.rows
             delegate: RuleRow {
-                required property var modelData
-                rule: modelData
-                onEnabledToggled: on => rules.setRuleEnabled(modelData.id, on)
-                onEditClicked: rules.edit(modelData.id)
-                onDeleteClicked: rules.remove(modelData.id)
+                required property var model
+                rule: model
+                onEnabledToggled: on => rules.setRuleEnabled(model.id, on)
+                onEditClicked: rules.edit(model.id)
+                onDeleteClicked: rules.remove(model.id)
             }
         }
     }
