@@ -374,19 +374,20 @@ TEST_F(ListPaneModelTest, TheMenuAndSwipesConcernTheirOwnRow) {
   select({"a", "b"});
   QCoreApplication::processEvents();
   const int row = rowOf("d");
-  const QVariantList menu = pane->table()->contextMenu(row);
+  const MenuRows menu = pane->table()->contextMenu(row);
   ASSERT_FALSE(menu.isEmpty());
-  EXPECT_EQ(menu[0].toMap()["title"], "Archive");
-  pane->table()->runMenuItem(menu[0].toMap()["item"].toInt());
+  EXPECT_EQ(menu[0].title, "Archive");
+  pane->table()->runMenuItem(menu[0].id.toInt());
   EXPECT_EQ(folderOf(d), archive);
   EXPECT_EQ(folderOf(a), inbox);
   EXPECT_EQ(toast(), "Archived");
   // The submenus' items run too.
-  const QVariantList again = pane->table()->contextMenu(rowOf("c"));
-  QVariantMap snooze;
+  const MenuRows again = pane->table()->contextMenu(rowOf("c"));
+  MenuRow snooze;
   for (const auto& entry : again)
-    if (entry.toMap()["title"] == "Snooze") snooze = entry.toMap();
-  pane->table()->runMenuItem(snooze["entries"].toList()[2].toMap()["item"].toInt());
+    if (entry.title == "Snooze") snooze = entry;
+  ASSERT_GT(snooze.items.size(), 2);
+  pane->table()->runMenuItem(snooze.items[2].id.toInt());
   EXPECT_NE(column(c, "snoozedUntil"), "NULL");
   // Headers and rows out of range have no menu and no swipes.
   EXPECT_TRUE(pane->table()->contextMenu(0).isEmpty());

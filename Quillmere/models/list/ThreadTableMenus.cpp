@@ -5,33 +5,34 @@ namespace quillmere {
 
 namespace {
 
-QVariantList menuValue(const std::vector<MenuEntry>& entries, const ThreadSummary& thread,
-                       std::vector<std::pair<RowAction, ThreadSummary>>& items) {
-  QVariantList list;
+// An action item's id is its number for runMenuItem.
+MenuRows menuValue(const std::vector<MenuEntry>& entries, const ThreadSummary& thread,
+                   std::vector<std::pair<RowAction, ThreadSummary>>& items) {
+  MenuRows rows;
   for (const auto& entry : entries) {
-    QVariantMap value;
-    value["title"] = QString::fromStdString(entry.title);
-    value["symbol"] = QString::fromStdString(entry.symbol);
+    MenuRow row;
+    row.title = QString::fromStdString(entry.title);
+    row.symbol = QString::fromStdString(entry.symbol);
     switch (entry.kind) {
       case MenuEntry::Kind::action:
-        value["kind"] = QStringLiteral("action");
-        value["item"] = static_cast<int>(items.size());
+        row.kind = QString::fromLatin1(MenuRow::kItem);
+        row.id = QString::number(items.size());
         items.emplace_back(*entry.action, thread);
         break;
-      case MenuEntry::Kind::separator: value["kind"] = QStringLiteral("separator"); break;
+      case MenuEntry::Kind::separator: row.kind = QString::fromLatin1(MenuRow::kSeparator); break;
       case MenuEntry::Kind::submenu:
-        value["kind"] = QStringLiteral("submenu");
-        value["entries"] = menuValue(entry.entries, thread, items);
+        row.kind = QString::fromLatin1(MenuRow::kSubmenu);
+        row.items = menuValue(entry.entries, thread, items);
         break;
     }
-    list.append(value);
+    rows.append(std::move(row));
   }
-  return list;
+  return rows;
 }
 
 }  // namespace
 
-QVariantList ThreadTableModel::contextMenu(int row) {
+MenuRows ThreadTableModel::contextMenu(int row) {
   menuItems_.clear();
   const ThreadSummary* thread = threadAt(row);
   if (!thread) return {};

@@ -11,6 +11,7 @@
 #include <QVariantMap>
 
 #include "model/Date.h"
+#include "models/app/MenuRow.h"
 #include "models/list/RowMenu.h"
 #include "models/list/ThreadTable.h"
 #include "text/Calendar.h"
@@ -116,11 +117,11 @@ class ThreadTableModel : public QAbstractListModel {
   // Both concern only the row they were made for, whatever is selected,
   // and report to the latest value's onAction.
   //
-  // The context menu of a row, made afresh: [{kind: "action" | "separator"
-  // | "submenu", title, symbol, item, entries}]; empty for headers, bundles
-  // and rows out of range. Its action items are numbered (`item`) for
-  // runMenuItem until the next menu is made.
-  Q_INVOKABLE QVariantList contextMenu(int row);
+  // The context menu of a row, made afresh: items, separators and
+  // submenus; empty for headers, bundles and rows out of range. Its items
+  // are numbered (the number is the id) for runMenuItem until the next
+  // menu is made.
+  Q_INVOKABLE QList<quillmere::MenuRow> contextMenu(int row);
   Q_INVOKABLE void runMenuItem(int item);
   // The swipe actions of a row's edge ("leading" or "trailing"): [{title,
   // symbol, destructive, light, dark}], each holding the conversation as it

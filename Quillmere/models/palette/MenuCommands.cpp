@@ -124,15 +124,17 @@ std::vector<MenuCommands::Menu> MenuCommands::menus() const {
 
 namespace {
 
-QVariantMap itemValue(const Item& item) {
-  QVariantList submenu;
-  for (const auto& child : item.submenu) submenu.append(itemValue(child));
-  return {{"id", QString::fromStdString(item.id)},
-          {"title", QString::fromStdString(item.title)},
-          {"shortcut", QString::fromStdString(item.shortcut)},
-          {"enabled", item.enabled},
-          {"separator", item.isSeparator()},
-          {"submenu", submenu}};
+MenuRow itemValue(const Item& item) {
+  MenuRow row;
+  row.kind = QString::fromLatin1(item.isSeparator()     ? MenuRow::kSeparator
+                                 : item.submenu.empty() ? MenuRow::kItem
+                                                        : MenuRow::kSubmenu);
+  row.id = QString::fromStdString(item.id);
+  row.title = QString::fromStdString(item.title);
+  row.shortcut = QString::fromStdString(item.shortcut);
+  row.enabled = item.enabled;
+  for (const auto& child : item.submenu) row.items.append(itemValue(child));
+  return row;
 }
 
 const Item* findIn(const std::vector<Item>& items, const std::string& id) {
@@ -147,14 +149,12 @@ const Item* findIn(const std::vector<Item>& items, const std::string& id) {
 
 namespace {
 
-void addItems(const std::vector<Item>& items, QVariantMap& byID, QVariantList& shortcuts) {
+void addItems(const std::vector<Item>& items, QVariantMap& byID, MenuRows& shortcuts) {
   for (const auto& item : items) {
     if (item.isSeparator()) continue;
-    byID.insert(QString::fromStdString(item.id), itemValue(item));
-    if (!item.shortcut.empty())
-      shortcuts.append(QVariantMap{{"id", QString::fromStdString(item.id)},
-                                   {"shortcut", QString::fromStdString(item.shortcut)},
-                                   {"enabled", item.enabled}});
+    MenuRow row = itemValue(item);
+    if (!item.shortcut.empty()) shortcuts.append(row);
+    byID.insert(row.id, QVariant::fromValue(std::move(row)));
     addItems(item.submenu, byID, shortcuts);
   }
 }
@@ -163,24 +163,26 @@ void addItems(const std::vector<Item>& items, QVariantMap& byID, QVariantList& s
 
 QVariantMap MenuCommands::itemsValue() const {
   QVariantMap byID;
-  QVariantList shortcuts;
+  MenuRows shortcuts;
   for (const auto& menu : menus()) addItems(menu.items, byID, shortcuts);
   return byID;
 }
 
-QVariantList MenuCommands::shortcutsValue() const {
+MenuRows MenuCommands::shortcutsValue() const {
   QVariantMap byID;
-  QVariantList shortcuts;
+  MenuRows shortcuts;
   for (const auto& menu : menus()) addItems(menu.items, byID, shortcuts);
   return shortcuts;
 }
 
-QVariantList MenuCommands::menusValue() const {
-  QVariantList menus;
+MenuRows MenuCommands::menusValue() const {
+  MenuRows menus;
   for (const auto& menu : this->menus()) {
-    QVariantList items;
-    for (const auto& item : menu.items) items.append(itemValue(item));
-    menus.append(QVariantMap{{"title", QString::fromStdString(menu.title)}, {"items", items}});
+    MenuRow row;
+    row.kind = QString::fromLatin1(MenuRow::kSubmenu);
+    row.title = QString::fromStdString(menu.title);
+    for (const auto& item : menu.items) row.items.append(itemValue(item));
+    menus.append(std::move(row));
   }
   return menus;
 }

@@ -5,7 +5,9 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QVariantList>
+#include <QVariantMap>
+
+#include "models/app/MenuRow.h"
 
 #include "models/app/RootModel.h"
 
@@ -24,11 +26,12 @@ class AppModel;
 // "Show Sidebar" and runs what the sidebar control runs. Main thread.
 class MenuCommands : public QObject {
   Q_OBJECT
-  Q_PROPERTY(QVariantList menus READ menusValue NOTIFY menusChanged)
-  // Every item but separators by id: {id, title, shortcut, enabled, submenu}.
+  // Each menu as a submenu row of its items.
+  Q_PROPERTY(QList<quillmere::MenuRow> menus READ menusValue NOTIFY menusChanged)
+  // Every item but separators by id, as a MenuRow.
   Q_PROPERTY(QVariantMap items READ itemsValue NOTIFY menusChanged)
-  // The items with a key: {id, shortcut, enabled}.
-  Q_PROPERTY(QVariantList shortcuts READ shortcutsValue NOTIFY menusChanged)
+  // The items with a key.
+  Q_PROPERTY(QList<quillmere::MenuRow> shortcuts READ shortcutsValue NOTIFY menusChanged)
   Q_PROPERTY(QObject* formatting READ formatting WRITE setFormatting NOTIFY menusChanged)
   Q_PROPERTY(quillmere::RootModel* layout READ layout WRITE setLayout NOTIFY menusChanged)
 
@@ -58,9 +61,9 @@ class MenuCommands : public QObject {
 
   // The menus as they read now, in menu-bar order.
   std::vector<Menu> menus() const;
-  QVariantList menusValue() const;
+  MenuRows menusValue() const;
   QVariantMap itemsValue() const;
-  QVariantList shortcutsValue() const;
+  MenuRows shortcutsValue() const;
 
   QObject* formatting() const { return formatting_; }
   void setFormatting(QObject* commands);

@@ -84,7 +84,7 @@ TEST_F(MenuCommandsTest, MenusInOrderWithTheirKeys) {
   // No two items share a key.
   std::set<QString> seen;
   for (const auto& entry : commands->shortcutsValue())
-    EXPECT_TRUE(seen.insert(entry.toMap()["shortcut"].toString()).second) << entry.toMap()["shortcut"].toString().toStdString();
+    EXPECT_TRUE(seen.insert(entry.shortcut).second) << entry.shortcut.toStdString();
 }
 
 TEST_F(MenuCommandsTest, OnboardingDisablesWhatNeedsMail) {

@@ -199,16 +199,18 @@ std::vector<Entry> ReaderToolbarModel::buildMoreMenu(const ThreadSummary& thread
   return entries;
 }
 
-QVariantList ReaderToolbarModel::toVariant(const std::vector<Entry>& entries) {
-  QVariantList list;
+MenuRows ReaderToolbarModel::toMenu(const std::vector<Entry>& entries) {
+  MenuRows menu;
   for (const auto& entry : entries) {
-    list.append(QVariantMap{{QStringLiteral("kind"), QString::fromStdString(entry.kind)},
-                            {QStringLiteral("title"), QString::fromStdString(entry.title)},
-                            {QStringLiteral("symbol"), QString::fromStdString(entry.symbol)},
-                            {QStringLiteral("id"), QString::fromStdString(entry.id)},
-                            {QStringLiteral("items"), toVariant(entry.items)}});
+    MenuRow value;
+    value.kind = QString::fromStdString(entry.kind);
+    value.title = QString::fromStdString(entry.title);
+    value.symbol = QString::fromStdString(entry.symbol);
+    value.id = QString::fromStdString(entry.id);
+    value.items = toMenu(entry.items);
+    menu.append(std::move(value));
   }
-  return list;
+  return menu;
 }
 
 void ReaderToolbarModel::run(const QString& id) {

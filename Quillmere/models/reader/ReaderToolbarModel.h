@@ -3,7 +3,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QVariantList>
 
 #include <functional>
 #include <optional>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "models/app/AppModel.h"
+#include "models/app/MenuRow.h"
 
 namespace quillmere {
 
@@ -22,9 +22,9 @@ namespace quillmere {
 // its help texts name the keys the application binds. With no translation
 // service on this platform the More menu offers no "Translate…".
 //
-// Menus are lists of entries {kind, title, symbol, id, items}: kind
-// "header" (a section title), "item", "separator" or "submenu" (with its
-// entries in items); run(id) performs an item. Main thread only; the
+// Menus are lists of MenuRow values: kind "header" (a section title),
+// "item", "separator" or "submenu" (with its entries in items); run(id)
+// performs an item. Main thread only; the
 // application model must outlive it.
 class ReaderToolbarModel : public QObject {
   Q_OBJECT
@@ -33,7 +33,7 @@ class ReaderToolbarModel : public QObject {
   Q_PROPERTY(bool hasItems READ hasItems NOTIFY changed)
   Q_PROPERTY(QString replyHelp READ replyHelp CONSTANT)
   // Reply All and Forward, under the Reply button's arrow.
-  Q_PROPERTY(QVariantList replyMenu READ replyMenu NOTIFY changed)
+  Q_PROPERTY(QList<quillmere::MenuRow> replyMenu READ replyMenu NOTIFY changed)
   Q_PROPERTY(QString deleteHelp READ deleteHelp CONSTANT)
   Q_PROPERTY(QString snoozeHelp READ snoozeHelp CONSTANT)
   Q_PROPERTY(QString moreHelp READ moreHelp CONSTANT)
@@ -43,9 +43,9 @@ class ReaderToolbarModel : public QObject {
   Q_PROPERTY(QString folderTitle READ folderTitle NOTIFY changed)
   Q_PROPERTY(QString folderSymbol READ folderSymbol NOTIFY changed)
   Q_PROPERTY(QString folderHelp READ folderHelp NOTIFY changed)
-  Q_PROPERTY(QVariantList folderMenu READ folderMenu NOTIFY changed)
-  Q_PROPERTY(QVariantList snoozeMenu READ snoozeMenu NOTIFY changed)
-  Q_PROPERTY(QVariantList moreMenu READ moreMenu NOTIFY changed)
+  Q_PROPERTY(QList<quillmere::MenuRow> folderMenu READ folderMenu NOTIFY changed)
+  Q_PROPERTY(QList<quillmere::MenuRow> snoozeMenu READ snoozeMenu NOTIFY changed)
+  Q_PROPERTY(QList<quillmere::MenuRow> moreMenu READ moreMenu NOTIFY changed)
   Q_PROPERTY(bool assistantShown READ assistantShown NOTIFY changed)
   Q_PROPERTY(QString assistantHelp READ assistantHelp NOTIFY changed)
 
@@ -92,10 +92,10 @@ class ReaderToolbarModel : public QObject {
   const std::vector<Entry>& folderEntries() const { return folder_; }
   const std::vector<Entry>& snoozeEntries() const { return snooze_; }
   const std::vector<Entry>& moreEntries() const { return more_; }
-  QVariantList replyMenu() const { return toVariant(reply_); }
-  QVariantList folderMenu() const { return toVariant(folder_); }
-  QVariantList snoozeMenu() const { return toVariant(snooze_); }
-  QVariantList moreMenu() const { return toVariant(more_); }
+  MenuRows replyMenu() const { return toMenu(reply_); }
+  MenuRows folderMenu() const { return toMenu(folder_); }
+  MenuRows snoozeMenu() const { return toMenu(snooze_); }
+  MenuRows moreMenu() const { return toMenu(more_); }
   bool assistantShown() const { return app_ && app_->showsThreadAssistant(); }
   QString assistantHelp() const;
 
@@ -116,7 +116,7 @@ class ReaderToolbarModel : public QObject {
   std::vector<Entry> buildFolderMenu(const ThreadSummary& thread) const;
   std::vector<Entry> buildSnoozeMenu(const ThreadSummary& thread) const;
   std::vector<Entry> buildMoreMenu(const ThreadSummary& thread) const;
-  static QVariantList toVariant(const std::vector<Entry>& entries);
+  static MenuRows toMenu(const std::vector<Entry>& entries);
 
   QPointer<AppModel> app_;
   std::vector<QMetaObject::Connection> connections_;

@@ -2,9 +2,8 @@ import QtQuick
 import QtQuick.Controls as Controls
 import Quillmere
 
-// The context menu of one conversation row, filled from the entries the
-// table model made for it ({kind, title, symbol, item, entries}); every
-// item reports its number back. Made for one opening, then destroyed.
+// The context menu of one conversation row, filled from the menu rows the
+// table model made for it; every item reports its number (its id) back. Made for one opening, then destroyed.
 ListMenu {
     id: menu
 
@@ -15,11 +14,11 @@ ListMenu {
         for (const entry of list) {
             if (entry.kind === "separator") {
                 target.addItem(separator.createObject(target.contentItem))
-            } else if (entry.kind === "action") {
-                target.addItem(action.createObject(target.contentItem, { text: entry.title, symbol: entry.symbol, number: entry.item }))
+            } else if (entry.kind === "item") {
+                target.addItem(action.createObject(target.contentItem, { text: entry.title, symbol: entry.symbol, number: Number(entry.id) }))
             } else {
                 const inner = submenu.createObject(target, { title: entry.title })
-                fill(inner, entry.entries)
+                fill(inner, entry.items)
                 target.addMenu(inner)
                 const made = target.itemAt(target.count - 1)
                 if (made) made.symbol = entry.symbol

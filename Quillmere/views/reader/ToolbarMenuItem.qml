@@ -3,7 +3,7 @@ import QtQuick.Controls as Controls
 import QtQuick.Layouts
 import Quillmere
 
-// One entry of a toolbar menu ({kind, title, symbol, id}): an item with its
+// One entry of a toolbar menu (a menu row): an item with its
 // symbol, a section title or a divider. The menu shows a submenu's entry as
 // the submenu itself.
 Controls.MenuItem {

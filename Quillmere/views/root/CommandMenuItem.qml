@@ -3,7 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Quillmere
 
-// One menu item drawn from a command ({id, title, shortcut, enabled}); an
+// One menu item drawn from a command (a menu row of MenuCommands); an
 // absent command hides the item. Its key is the menu bar's (MainMenuBar).
 PopupMenuItem {
     id: item
