@@ -65,7 +65,7 @@ Item {
                     size: 11
                     color: Theme.tertiaryText
                     rotation: group.expanded ? 180 : 0
-                    Behavior on rotation { NumberAnimation { duration: Motion.reduced ? 0 : Motion.standardDuration } }
+                    Behavior on rotation { NumberAnimation { duration: Motion.standardMove } }
                 }
             }
         }
@@ -78,8 +78,8 @@ Item {
             clip: true
             visible: height > 0
             opacity: group.expanded ? 1 : 0
-            Behavior on height { NumberAnimation { duration: Motion.reduced ? 0 : Motion.standardDuration; easing.type: Easing.OutCubic } }
-            Behavior on opacity { NumberAnimation { duration: Motion.reduced ? 0 : Motion.standardDuration } }
+            Behavior on height { NumberAnimation { duration: Motion.standardMove; easing.type: Easing.OutCubic } }
+            Behavior on opacity { NumberAnimation { duration: Motion.standardMove } }
 
             Hairline { width: parent.width }
             Column {

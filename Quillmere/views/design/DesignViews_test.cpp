@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QEasingCurve>
 #include <QFile>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -14,6 +15,7 @@
 #include "tests/support/qt/QtWait.h"
 #include "views/InstallViews.h"
 #include "views/design/DesignImages.h"
+#include "views/design/Motion.h"
 #include "views/design/Theme.h"
 #include "views/design/TintedImageProvider.h"
 
@@ -133,6 +135,73 @@ TEST_F(DesignViewsTest, FormFieldShowsTheErrorInsteadOfTheHelp) {
   QObject* help = child(root.get(), "help");
   EXPECT_FALSE(child(help, "formFieldError")->property("visible").toBool());
   EXPECT_TRUE(child(help, "formFieldHelp")->property("visible").toBool());
+}
+
+// A movement's duration is read already reduced, and a binding to it
+// follows the desktop's setting as it changes.
+TEST_F(DesignViewsTest, MovementsFollowReducedMotion) {
+  auto root = load(R"(
+    QtObject {
+      property int standard: Motion.standardMove
+      property int quick: Motion.quickMove
+      property int step: Motion.stepDuration
+      property int easing: Motion.stepEasing
+    })");
+  ASSERT_TRUE(root);
+  Motion& motion = Motion::instance();
+  struct Case {
+    bool reduced;
+    int standard, quick, step, easing;
+  };
+  for (const Case& c : {Case{false, motion.standardDuration(), motion.quickDuration(), motion.springDuration(),
+                             QEasingCurve::BezierSpline},
+                        Case{true, 0, 0, 200, QEasingCurve::OutCubic}, Case{false, 220, 140, 260, QEasingCurve::BezierSpline}}) {
+    SCOPED_TRACE(c.reduced ? "reduced" : "full");
+    motion.setReduced(c.reduced);
+    EXPECT_EQ(root->property("standard").toInt(), c.standard);
+    EXPECT_EQ(root->property("quick").toInt(), c.quick);
+    EXPECT_EQ(root->property("step").toInt(), c.step);
+    EXPECT_EQ(root->property("easing").toInt(), c.easing);
+  }
+}
+
+// A confirmation shown while a model asks (its `visible` bound to the
+// question, closing it dropping the question) runs the action when the
+// action's button is pressed, not the dismissal the closing brings.
+TEST_F(DesignViewsTest, AConfirmationRunsTheActionOnceAndCancelsOtherwise) {
+  for (const char* button : {"testConfirm", "testCancel"}) {
+    SCOPED_TRACE(button);
+    auto root = load(R"(
+      Window {
+        width: 400; height: 300; visible: true
+        property QtObject question: QtObject {
+          property bool asking: true
+          property int confirmed: 0
+          property int cancelled: 0
+          function confirm() { if (asking) { asking = false; ++confirmed } }
+          function cancel() { if (asking) { asking = false; ++cancelled } }
+        }
+        ConfirmationDialog {
+          objectName: "dialog"
+          partName: "test"
+          heading: "Delete it?"
+          detail: "It goes for good."
+          confirmTitle: "Delete"
+          destructive: true
+          visible: question.asking
+          onClosed: question.cancel()
+          onConfirmed: question.confirm()
+        }
+      })");
+    ASSERT_TRUE(root);
+    QObject* question = root->property("question").value<QObject*>();
+    ASSERT_TRUE(waitUntil([&] { return root->findChild<QObject*>(QString::fromLatin1(button)) != nullptr; }));
+    QMetaObject::invokeMethod(root->findChild<QObject*>(QString::fromLatin1(button)), "clicked");
+    ASSERT_TRUE(waitUntil([&] { return !question->property("asking").toBool(); }));
+    const bool confirming = std::string(button) == "testConfirm";
+    EXPECT_EQ(question->property("confirmed").toInt(), confirming ? 1 : 0);
+    EXPECT_EQ(question->property("cancelled").toInt(), confirming ? 0 : 1);
+  }
 }
 
 TEST_F(DesignViewsTest, MissingImagesFallBack) {

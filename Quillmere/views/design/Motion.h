@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QEasingCurve>
 #include <QObject>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -41,6 +42,15 @@ class Motion : public QObject {
   Q_PROPERTY(double workingPulseOpacity READ workingPulseOpacity CONSTANT)
   // The desktop asks for less motion: views fade instead of moving.
   Q_PROPERTY(bool reduced READ reduced WRITE setReduced NOTIFY reducedChanged)
+  // The durations of movements, reduced already: a movement under reduced
+  // motion takes no time (standard and quick), and an onboarding step fades
+  // in 200 ms on an ease-out instead of the spring.
+  Q_PROPERTY(int standardMove READ standardMove NOTIFY reducedChanged)
+  Q_PROPERTY(int quickMove READ quickMove NOTIFY reducedChanged)
+  Q_PROPERTY(int stepDuration READ stepDuration NOTIFY reducedChanged)
+  // An Easing.Type: the spring's Easing.BezierSpline (with springCurve), or
+  // Easing.OutCubic under reduced motion.
+  Q_PROPERTY(int stepEasing READ stepEasing NOTIFY reducedChanged)
 
  public:
   static Motion& instance();
@@ -62,6 +72,10 @@ class Motion : public QObject {
 
   bool reduced() const { return reduced_; }
   void setReduced(bool reduced);
+  int standardMove() const { return reduced_ ? 0 : standardDuration(); }
+  int quickMove() const { return reduced_ ? 0 : quickDuration(); }
+  int stepDuration() const { return reduced_ ? 200 : springDuration(); }
+  int stepEasing() const { return reduced_ ? QEasingCurve::OutCubic : QEasingCurve::BezierSpline; }
 
  Q_SIGNALS:
   void reducedChanged();

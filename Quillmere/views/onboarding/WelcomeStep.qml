@@ -59,7 +59,7 @@ ColumnLayout {
                     item: badge
                     shift: badgeShift
                     delay: Motion.reduced ? 0 : 120 + 50 * badge.index
-                    duration: Motion.reduced ? 200 : Motion.springDuration
+                    duration: Motion.stepDuration
                     spring: !Motion.reduced
                 }
             }
@@ -168,13 +168,13 @@ ColumnLayout {
         running: true
         NumberAnimation {
             target: mark; property: "opacity"; to: 1
-            duration: Motion.reduced ? 200 : Motion.springDuration
-            easing.type: Motion.reduced ? Easing.OutCubic : Easing.BezierSpline; easing.bezierCurve: Motion.springCurve
+            duration: Motion.stepDuration
+            easing.type: Motion.stepEasing; easing.bezierCurve: Motion.springCurve
         }
         NumberAnimation {
             target: mark; property: "scale"; to: 1
-            duration: Motion.reduced ? 200 : Motion.springDuration
-            easing.type: Motion.reduced ? Easing.OutCubic : Easing.BezierSpline; easing.bezierCurve: Motion.springCurve
+            duration: Motion.stepDuration
+            easing.type: Motion.stepEasing; easing.bezierCurve: Motion.springCurve
         }
         Arrival { item: anyImap; shift: still; delay: 450; duration: 300 }
         Arrival { item: headline; shift: headlineShift; delay: 300; duration: 400 }

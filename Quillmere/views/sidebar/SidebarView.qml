@@ -198,10 +198,10 @@ Rectangle {
                         implicitHeight: sidebarModel.moreOpen ? 30 : 0
                         transform: Translate {
                             y: sidebarModel.moreOpen ? 0 : -4
-                            Behavior on y { NumberAnimation { duration: Motion.reduced ? 0 : Motion.quickDuration; easing.type: Easing.OutCubic } }
+                            Behavior on y { NumberAnimation { duration: Motion.quickMove; easing.type: Easing.OutCubic } }
                         }
-                        Behavior on opacity { NumberAnimation { duration: Motion.reduced ? 0 : Motion.quickDuration } }
-                        Behavior on implicitHeight { NumberAnimation { duration: Motion.reduced ? 0 : Motion.quickDuration; easing.type: Easing.OutCubic } }
+                        Behavior on opacity { NumberAnimation { duration: Motion.quickMove } }
+                        Behavior on implicitHeight { NumberAnimation { duration: Motion.quickMove; easing.type: Easing.OutCubic } }
                     }
                 }
 

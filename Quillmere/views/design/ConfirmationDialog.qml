@@ -1,0 +1,68 @@
+import QtQuick
+import QtQuick.Controls as Controls
+import QtQuick.Layouts
+import Quillmere
+
+// Asks before an action: a title, a detail saying what the action does,
+// the cancel button and the action's button, which emits `confirmed`.
+// Closing is the owner's: a `visible` binding to its model, or close().
+// The parts are named `<partName>Title`, `Message`, `Cancel` and
+// `Confirm` for tests.
+Controls.Dialog {
+    id: dialog
+
+    property string heading
+    property string detail
+    property string cancelTitle: "Cancel"
+    property string confirmTitle
+    property bool destructive: false
+    property string partName
+    signal confirmed()
+
+    parent: Controls.Overlay.overlay
+    anchors.centerIn: parent
+    modal: true
+    padding: 20
+    background: PopupSurface {
+        radius: 12
+    }
+    contentItem: ColumnLayout {
+        width: 300
+        spacing: 8
+        Text {
+            objectName: dialog.partName + "Title"
+            Layout.preferredWidth: 300
+            text: dialog.heading
+            textFormat: Text.PlainText
+            font: Typography.system(13, Font.DemiBold)
+            color: Theme.primaryText
+            wrapMode: Text.Wrap
+        }
+        Text {
+            objectName: dialog.partName + "Message"
+            Layout.preferredWidth: 300
+            text: dialog.detail
+            textFormat: Text.PlainText
+            font: Typography.system(12)
+            color: Theme.secondaryText
+            wrapMode: Text.Wrap
+        }
+        RowLayout {
+            Layout.topMargin: 12
+            Layout.fillWidth: true
+            spacing: 8
+            Item { Layout.fillWidth: true }
+            SecondaryButtonStyle {
+                objectName: dialog.partName + "Cancel"
+                text: dialog.cancelTitle
+                onClicked: dialog.close()
+            }
+            PrimaryButtonStyle {
+                objectName: dialog.partName + "Confirm"
+                text: dialog.confirmTitle
+                destructive: dialog.destructive
+                onClicked: dialog.confirmed()
+            }
+        }
+    }
+}
