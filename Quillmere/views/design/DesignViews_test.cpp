@@ -195,9 +195,9 @@ TEST_F(DesignViewsTest, AConfirmationRunsTheActionOnceAndCancelsOtherwise) {
       })");
     ASSERT_TRUE(root);
     QObject* question = root->property("question").value<QObject*>();
-    ASSERT_TRUE(waitUntil([&] { return root->findChild<QObject*>(QString::fromLatin1(button)) != nullptr; }));
+    ASSERT_TRUE(testing::waitUntil([&] { return root->findChild<QObject*>(QString::fromLatin1(button)) != nullptr; }));
     QMetaObject::invokeMethod(root->findChild<QObject*>(QString::fromLatin1(button)), "clicked");
-    ASSERT_TRUE(waitUntil([&] { return !question->property("asking").toBool(); }));
+    ASSERT_TRUE(testing::waitUntil([&] { return !question->property("asking").toBool(); }));
     const bool confirming = std::string(button) == "testConfirm";
     EXPECT_EQ(question->property("confirmed").toInt(), confirming ? 1 : 0);
     EXPECT_EQ(question->property("cancelled").toInt(), confirming ? 0 : 1);
