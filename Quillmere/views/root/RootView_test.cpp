@@ -3,6 +3,7 @@
 // are long, right-to-left or full of emoji stay inside their rows.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -219,6 +220,31 @@ TEST_F(RootViewTest, TheSubscriptionsViewKeepsItsButtonsInPlace) {
   QQuickItem* pane = item("subscriptionsPane");
   for (QQuickItem* slot : slots) EXPECT_NEAR(slot->width(), 112, 0.5);
   EXPECT_NEAR(slots[0]->mapToItem(pane, QPointF()).x(), slots[1]->mapToItem(pane, QPointF()).x(), 0.5);
+}
+
+// Accounts removed while the sidebar lists them take their rows out while
+// the folder list above them grows and moves its footer: the rows that
+// left must be out of the footer's layout before they are freed.
+TEST_F(RootViewTest, RemovedAccountsLeaveTheSidebarWhileItMoves) {
+  const auto accounts = model_->store()->accounts();
+  ASSERT_GT(accounts.size(), 1u);
+  const QString kept = QStringLiteral("account-") + QString::fromStdString(accounts[0].id);
+  const QString removed = QStringLiteral("account-") + QString::fromStdString(accounts[1].id);
+  ASSERT_TRUE(waitUntil([&] { return item(qPrintable(removed)) != nullptr; }));
+  window_.grabWindow();
+  // In one change: the other accounts go and the one left gains folders,
+  // which push the footer down.
+  for (size_t i = 1; i < accounts.size(); ++i) model_->store()->deleteAccount(accounts[i].id);
+  model_->store()->saveFolders(accounts[0].id, {{"Receipts", FolderRole::other}, {"Travel", FolderRole::other}});
+  // The rows that left are freed before the window next lays out, as the
+  // event loop may do.
+  QObject::connect(model_.get(), &AppModel::snapshotApplied,
+                   [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); });
+  model_->reload(false);
+  ASSERT_TRUE(waitUntil([&] { return item(qPrintable(removed)) == nullptr; }));
+  window_.grabWindow();
+  ASSERT_TRUE(item(qPrintable(kept)));
+  EXPECT_TRUE(item(qPrintable(kept))->isVisible());
 }
 
 }  // namespace

@@ -230,41 +230,51 @@ Rectangle {
                     onToggled: sidebarModel.toggleAccountsExpanded()
                     onPlusClicked: sidebarModel.addAccount()
                 }
-                Repeater {
-                    model: sidebarModel.accountsExpanded ? sidebarModel.accountRows : []
-                    delegate: SidebarRow {
-                        id: accountRow
-                        required property var model
-                        objectName: "account-" + model.id
-                        isSelected: model.isSelected
-                        countText: model.countText
-                        warning: model.warning
-                        label: model.name
-                        tooltip: model.tooltip
-                        accessibleValue: model.accessibleValue
-                        iconView: Component {
-                            Item {
-                                implicitWidth: 15
-                                implicitHeight: 15
-                                ProviderLogo { provider: accountRow.model.provider; size: 15 }
-                                Rectangle {
-                                    visible: accountRow.model.showsDot
-                                    x: parent.width - width + 3
-                                    y: parent.height - height + 3
-                                    width: 7
-                                    height: 7
-                                    radius: 3.5
-                                    color: Theme.accountColor(accountRow.model.colorIndex, Theme.dark)
-                                    border.width: 1.5
-                                    border.color: Theme.windowBackground
+                // Rows that come and go sit in a Column, not in the layout: the
+                // list view moves this footer as its rows change, and a layout
+                // placed before it polishes still holds the rows that left.
+                Column {
+                    Layout.fillWidth: true
+                    visible: accountRepeater.count > 0
+                    spacing: 2
+                    Repeater {
+                        id: accountRepeater
+                        model: sidebarModel.accountsExpanded ? sidebarModel.accountRows : []
+                        delegate: SidebarRow {
+                            id: accountRow
+                            required property var model
+                            objectName: "account-" + model.id
+                            width: parent ? parent.width : 0
+                            isSelected: model.isSelected
+                            countText: model.countText
+                            warning: model.warning
+                            label: model.name
+                            tooltip: model.tooltip
+                            accessibleValue: model.accessibleValue
+                            iconView: Component {
+                                Item {
+                                    implicitWidth: 15
+                                    implicitHeight: 15
+                                    ProviderLogo { provider: accountRow.model.provider; size: 15 }
+                                    Rectangle {
+                                        visible: accountRow.model.showsDot
+                                        x: parent.width - width + 3
+                                        y: parent.height - height + 3
+                                        width: 7
+                                        height: 7
+                                        radius: 3.5
+                                        color: Theme.accountColor(accountRow.model.colorIndex, Theme.dark)
+                                        border.width: 1.5
+                                        border.color: Theme.windowBackground
+                                    }
                                 }
                             }
-                        }
-                        onClicked: sidebarModel.toggleAccount(model.id)
-                        contextMenu: PopupMenu {
-                            PopupMenuItem {
-                                text: "Account Settings\u2026"
-                                onTriggered: sidebarModel.settingsRequested()
+                            onClicked: sidebarModel.toggleAccount(model.id)
+                            contextMenu: PopupMenu {
+                                PopupMenuItem {
+                                    text: "Account Settings\u2026"
+                                    onTriggered: sidebarModel.settingsRequested()
+                                }
                             }
                         }
                     }
