@@ -89,7 +89,8 @@ TEST(RecordListModelTest, NewRecordsApplyInPlace) {
     MirrorView view(model);
     QSignalSpy counts(&model, &RecordListModel::countChanged);
 
-    EXPECT_EQ(model.setRecords(recordsOf(c.after)), view.changes > 0);
+    const bool changed = model.setRecords(recordsOf(c.after));
+    EXPECT_EQ(changed, view.changes > 0);
     EXPECT_EQ(view.joined(), c.shown);
     EXPECT_EQ(view.changes, c.changes);
     EXPECT_EQ(model.records(), recordsOf(c.after));
