@@ -115,11 +115,14 @@ std::optional<QString> problemOf(const QQuickItem* item, const QSizeF& window) {
   if (!elides && contentWidth > width + kTolerance)
     return QStringLiteral("wider than its box: %1 > %2").arg(qCeil(contentWidth)).arg(qFloor(width));
   if (!elides && item->property("truncated").toBool()) return QStringLiteral("lines cut without an ellipsis");
-  // An ellipsis for less than a point: a box meant to be as wide as its text
-  // that a layout rounded down to whole points.
+  // An ellipsis for less than a point in a box of whole points: a box meant to
+  // be as wide as its text that a layout rounded down. A box whose width is
+  // left over beside other items (fractional, as text widths are) elides
+  // rightly however close its text comes.
   const bool oneLine = item->property("wrapMode").toInt() == kNoWrap || item->property("maximumLineCount").toInt() == 1;
-  if (elides && oneLine && item->property("truncated").toBool() && item->implicitWidth() > width &&
-      item->implicitWidth() - width < kTolerance)
+  const bool wholePoints = qAbs(width - qRound(width)) < 0.001;
+  if (elides && oneLine && wholePoints && item->property("truncated").toBool() && item->implicitWidth() > width &&
+      item->implicitWidth() - width <= kTolerance)
     return QStringLiteral("an ellipsis though it nearly fits: %1 of %2").arg(width).arg(item->implicitWidth());
   const int wrap = item->property("wrapMode").toInt();
   if (wrap == kWrap || wrap == kWrapAnywhere) {

@@ -25,8 +25,13 @@ TEST(ClippedTextTest, ReportsCutTextAndOnlyThat) {
       {"squeezed without an ellipsis", "Text { objectName: 't'; width: 75; text: '%1' }", "wider than its box"},
       {"squeezed with an ellipsis", "Text { objectName: 't'; width: 75; elide: Text.ElideRight; text: '%1' }", ""},
       {"an ellipsis for a box rounded down",
-       "Text { objectName: 't'; width: implicitWidth - 0.4; elide: Text.ElideRight; text: 'Priya Shah, Alex Morgan' }",
+       "Text { objectName: 't'; width: Math.ceil(implicitWidth) - 1; elide: Text.ElideRight; "
+       "text: 'Priya Shah, Alex Morgan' }",
        "an ellipsis though it nearly fits"},
+      {"an ellipsis for a box left a fraction short beside others",
+       "Text { objectName: 't'; width: implicitWidth - 0.5; elide: Text.ElideRight; "
+       "text: 'Services agreement: revised draft' }",
+       ""},
       {"squeezed and clipped", "Text { objectName: 't'; width: 75; clip: true; text: '%1' }", "wider than its box"},
       {"wrapped", "Text { objectName: 't'; width: 120; wrapMode: Text.Wrap; text: '%1' }", ""},
       {"a word broken across lines", "Text { objectName: 't'; width: 50; wrapMode: Text.Wrap; text: '%1' }",
