@@ -174,21 +174,21 @@ void install(AgentKind kind, const AgentEnvironment& environment, const Executor
   // An agent would start whatever the command names, or fail to start it
   // without a word to the user: only a program that is there is registered.
   if (!isExecutableFile(environment.executablePath)) {
-    executor([done = std::move(done)] { done(std::string(kNoProgramText)); });
+    executor([done = std::move(done)](std::stop_token) { done(std::string(kNoProgramText)); });
     return;
   }
   if (kind != AgentKind::claudeCode) {
-    executor([kind, environment, done = std::move(done)] {
+    executor([kind, environment, done = std::move(done)](std::stop_token) {
       finish([&] { writeSettingsFile(kind, environment); }, done);
     });
     return;
   }
   auto add = *commandLine(kind, environment.executablePath, environment.serverVariables);
-  runInShell(environment.loginShell, std::string(kClaudeRemoveCommand),
+  runInShell(environment.loginShell, std::string(kClaudeRemoveCommand), executor,
              [environment, executor, add, done = std::move(done)](bool) mutable {
-               runInShell(environment.loginShell, add,
+               runInShell(environment.loginShell, add, executor,
                           [environment, executor, done = std::move(done)](bool added) mutable {
-                            executor([environment, added, done = std::move(done)] {
+                            executor([environment, added, done = std::move(done)](std::stop_token) {
                               finish(
                                   [&] {
                                     Settings settings = environment.settings;
@@ -207,12 +207,12 @@ void install(AgentKind kind, const AgentEnvironment& environment, const Executor
 
 void uninstall(AgentKind kind, const AgentEnvironment& environment, const Executor& executor, Completion done) {
   if (kind != AgentKind::claudeCode) {
-    executor([kind, environment, done = std::move(done)] {
+    executor([kind, environment, done = std::move(done)](std::stop_token) {
       finish([&] { removeFromSettingsFile(kind, environment); }, done);
     });
     return;
   }
-  executor([environment, executor, done = std::move(done)]() mutable {
+  executor([environment, executor, done = std::move(done)](std::stop_token) mutable {
     try {
       Settings settings = environment.settings;
       settings.remove(kClaudeCodeSetting);
@@ -220,10 +220,10 @@ void uninstall(AgentKind kind, const AgentEnvironment& environment, const Execut
       done(describe(error));
       return;
     }
-    runInShell(environment.loginShell, std::string(kClaudeRemoveCommand),
+    runInShell(environment.loginShell, std::string(kClaudeRemoveCommand), executor,
                [environment, executor, done = std::move(done)](bool removed) mutable {
                  if (removed) return done(std::nullopt);
-                 executor([environment, done = std::move(done)] {
+                 executor([environment, done = std::move(done)](std::stop_token) {
                    finish([&] { removeFromSettingsFile(AgentKind::claudeCode, environment); }, done);
                  });
                });

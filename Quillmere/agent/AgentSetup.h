@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "agent/AgentKind.h"
+#include "agent/LoginShell.h"
 
 namespace quillmere::agent {
 
@@ -42,14 +43,13 @@ void backUpSettingsFile(AgentKind kind, const AgentEnvironment& environment);
 // ending in at most one line feed.
 std::string removingServerTables(std::string_view toml);
 
-// Runs one piece of blocking work away from the caller's thread.
-using Executor = std::function<void(std::function<void()>)>;
 // The end of an operation: no value on success, else the text for the user.
 using Completion = std::function<void(std::optional<std::string> failure)>;
 
-// Set-up and removal. They return at once; file work runs on `executor`,
-// Claude Code's tool in the login shell without occupying a thread, and
-// `done` runs exactly once, on the executor's or the shell watcher's thread.
+// Set-up and removal. They return at once; file work and the wait for Claude
+// Code's tool in the login shell run on `executor`, and `done` runs exactly
+// once, on the executor's thread (not at all when the program ends during the
+// wait for the tool).
 // Set-up fails, touching nothing, when the executable path is not an
 // existing executable file (the program was moved or removed while running).
 void install(AgentKind kind, const AgentEnvironment& environment, const Executor& executor, Completion done);

@@ -304,7 +304,7 @@ TEST(AgentSetup, LargeSettingsKeepEveryMember) {
 // ---- Set-up and removal as the pane runs them ----
 
 agent::Executor threadExecutor() {
-  return [](std::function<void()> work) { std::thread(std::move(work)).detach(); };
+  return [](std::function<void(std::stop_token)> work) { std::thread(std::move(work), std::stop_token()).detach(); };
 }
 
 std::optional<std::string> await(const std::function<void(agent::Completion)>& start) {

@@ -1,16 +1,16 @@
 #include "agent/LoginShell.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
-#include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <map>
-#include <mutex>
-#include <thread>
+#include <cstdint>
+#include <optional>
 
 extern char** environ;
 
@@ -19,77 +19,47 @@ namespace {
 
 bool exitedZero(int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
 
-// One thread for the whole process waits for every child at once: each child
-// is a pidfd in an epoll set, readable once the child has ended.
-class ChildWatcher {
- public:
-  static ChildWatcher& shared() {
-    static auto* watcher = new ChildWatcher;  // lives as long as the process, with its thread
-    return *watcher;
+bool reap(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return false;
   }
+  return exitedZero(status);
+}
 
-  void watch(pid_t pid, std::function<void(bool)> done) {
-    int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-    if (pidfd < 0 || epoll_ < 0) {
-      // A kernel without pidfds: this child gets a thread of its own.
-      if (pidfd >= 0) ::close(pidfd);
-      std::thread([pid, done = std::move(done)] { done(reap(pid)); }).detach();
-      return;
-    }
-    std::lock_guard lock(mutex_);
-    children_[pidfd] = {pid, std::move(done)};
-    epoll_event event{};
-    event.events = EPOLLIN;
-    event.data.fd = pidfd;
-    ::epoll_ctl(epoll_, EPOLL_CTL_ADD, pidfd, &event);
+// Closes a descriptor when the wait leaves, by whichever way.
+struct Descriptor {
+  int fd;
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
   }
-
- private:
-  struct Child {
-    pid_t pid;
-    std::function<void(bool)> done;
-  };
-
-  ChildWatcher() : epoll_(::epoll_create1(EPOLL_CLOEXEC)) {
-    if (epoll_ >= 0) std::thread([this] { run(); }).detach();
-  }
-
-  static bool reap(pid_t pid) {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-      if (errno != EINTR) return false;
-    }
-    return exitedZero(status);
-  }
-
-  void run() {
-    epoll_event events[16];
-    for (;;) {
-      int count = ::epoll_wait(epoll_, events, 16, -1);
-      for (int i = 0; i < count; ++i) {
-        Child child;
-        {
-          std::lock_guard lock(mutex_);
-          auto found = children_.find(events[i].data.fd);
-          if (found == children_.end()) continue;
-          child = std::move(found->second);
-          children_.erase(found);
-          ::epoll_ctl(epoll_, EPOLL_CTL_DEL, events[i].data.fd, nullptr);
-          ::close(events[i].data.fd);
-        }
-        child.done(reap(child.pid));  // the child has ended: reaping does not wait
-      }
-    }
-  }
-
-  const int epoll_;
-  std::mutex mutex_;
-  std::map<int, Child> children_;  // by pidfd; guarded by mutex_
 };
+
+// Waits until the child ends (then reaps it) or `stop` is asked (nullopt).
+std::optional<bool> waitFor(pid_t pid, const std::stop_token& stop) {
+  Descriptor child{static_cast<int>(::syscall(SYS_pidfd_open, pid, 0))};
+  Descriptor wake{::eventfd(0, EFD_CLOEXEC)};
+  // A kernel without pidfds: the wait cannot be cut short.
+  if (child.fd < 0 || wake.fd < 0) return reap(pid);
+  std::stop_callback onStop(stop, [fd = wake.fd] {
+    const std::uint64_t one = 1;
+    (void)!::write(fd, &one, sizeof one);
+  });
+  pollfd watched[] = {{.fd = child.fd, .events = POLLIN, .revents = 0}, {.fd = wake.fd, .events = POLLIN, .revents = 0}};
+  for (;;) {
+    if (::poll(watched, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      return reap(pid);  // poll itself failed: wait the plain way
+    }
+    if (watched[0].revents != 0) return reap(pid);  // the child has ended: reaping does not wait
+    if (watched[1].revents != 0) return std::nullopt;
+  }
+}
 
 }  // namespace
 
-void runInShell(const std::string& shell, const std::string& command, std::function<void(bool)> done) {
+void runInShell(const std::string& shell, const std::string& command, const Executor& executor,
+                std::function<void(bool)> done) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   for (int fd : {0, 1, 2}) posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
@@ -103,7 +73,9 @@ void runInShell(const std::string& shell, const std::string& command, std::funct
     done(false);
     return;
   }
-  ChildWatcher::shared().watch(pid, std::move(done));
+  executor([pid, done = std::move(done)](std::stop_token stop) {
+    if (auto succeeded = waitFor(pid, stop)) done(*succeeded);
+  });
 }
 
 }  // namespace quillmere::agent

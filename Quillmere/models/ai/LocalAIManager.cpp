@@ -296,10 +296,9 @@ LocalAIManager::RunnerFuture LocalAIManager::runnerFor(const std::filesystem::pa
   Load load{.path = path, .number = ++loads_, .runner = promise->get_future().share()};
   loading_ = load;
   QPointer<LocalAIManager> guard(this);
-  // Detached: a load that is no longer wanted finishes on its own; whoever
-  // waits on its future keeps the result alive. Through Background, so the
-  // application's end waits for it before the exit destroys what it reads.
-  Background::detach([promise, load, guard, threads = environment_.runnerThreads] {
+  // A load that is no longer wanted finishes on its own (a load cannot be
+  // cut short); whoever waits on its future keeps the result alive.
+  Background::start([promise, load, guard, threads = environment_.runnerThreads] {
     std::shared_ptr<LlamaRunner> runner;
     try {
       runner = std::make_shared<LlamaRunner>(load.path, kContextSize, threads);

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <type_traits>
 #include <utility>
 
@@ -14,14 +15,19 @@
 namespace quillmere::Background {
 
 // Blocking work of the models (engine operations, stream readers) runs on
-// threads of its own, detached so that the main thread never waits for one,
-// and counted here so that shutdown and tests can wait for the last one.
+// threads of its own, so that the main thread never waits for one. Each is a
+// std::jthread held here until its work returns, and its stop token is asked
+// when the application ends; the main thread never joins one.
 
-// Runs work on a new detached thread, counted until it returns. The end of
-// the application object waits for it (for up to ten seconds), so that it
+// Runs work on a thread of its own. `work` may take the thread's stop token,
+// asked when the application ends: work that may be left undone (it is taken
+// up at the next start) checks it between steps and returns early. Work that
+// takes none must end by itself within its own limits. The end of the
+// application object waits for the work (for up to ten seconds), so that it
 // never runs while the process destroys its statics. Any thread.
-void detach(std::function<void()> work);
-// Threads started by detach() that have not returned yet. Any thread.
+void start(std::function<void(std::stop_token)> work);
+void start(std::function<void()> work);
+// Tasks started by start() that have not returned yet. Any thread.
 int running();
 // Waits until none runs or the limit passes; true when none runs. Any thread.
 bool waitUntilIdle(std::chrono::milliseconds limit);
@@ -33,7 +39,7 @@ bool waitUntilIdle(std::chrono::milliseconds limit);
 template <class Work, class Done>
 void run(QObject* receiver, Work work, Done done) {
   QPointer<QObject> guard(receiver);
-  detach([guard, work = std::move(work), done = std::move(done)]() mutable {
+  start([guard, work = std::move(work), done = std::move(done)]() mutable {
     auto deliver = [&](std::function<void()> onMain) {
       QMetaObject::invokeMethod(
           QCoreApplication::instance(),

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "models/app/StreamBridge.h"
 #include "models/setup/MicrosoftSignIn.h"
 #include "models/setup/SetupFlow.h"
 #include "tests/support/TempDir.h"
@@ -26,7 +27,7 @@ using Starter = std::function<void(std::function<void()> work)>;
 // Everything that leaves work running behind the caller's back: Background
 // itself and the models' standard environments.
 std::vector<std::pair<std::string, Starter>> starters() {
-  return {{"Background::detach", Background::detach},
+  return {{"Background::start", [](std::function<void()> work) { Background::start(std::move(work)); }},
           {"the setup flow's", SetupFlow::Environment::standard().background},
           {"the Microsoft sign-in's", MicrosoftSignIn::Environment::standard().background}};
 }
@@ -80,7 +81,7 @@ TEST(Background, WorkUnderWayWhenTheApplicationEndsRunsToItsEnd) {
 TEST(Background, WorkThatMayStopStopsWhenTheApplicationEnds) {
   constexpr const char* kFileVariable = "QUILLMERE_TEST_BACKGROUND_STOP_FILE";
   if (const char* file = std::getenv(kFileVariable)) {  // the fresh process
-    Background::detach([path = std::string(file), stop = Background::endToken()] {
+    Background::start([path = std::string(file)](std::stop_token stop) {
       const auto until = std::chrono::steady_clock::now() + 30s;
       while (!stop.stop_requested() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(5ms);
       std::ofstream(path) << (stop.stop_requested() ? "stopped" : "ran-out");
@@ -88,6 +89,22 @@ TEST(Background, WorkThatMayStopStopsWhenTheApplicationEnds) {
     return;
   }
   EXPECT_EQ(inFreshProcess(kFileVariable), "stopped");
+}
+
+// A stream still followed when the application ends is cancelled, so that
+// its reader returns instead of holding the end up until the wait gives up.
+TEST(Background, AStreamStillFollowedWhenTheApplicationEndsIsCancelled) {
+  constexpr const char* kFileVariable = "QUILLMERE_TEST_BACKGROUND_STREAM_FILE";
+  if (const char* file = std::getenv(kFileVariable)) {  // the fresh process
+    auto [stream, producer] = Stream<int>::make();
+    producer.onCancel([path = std::string(file)] { std::ofstream(path) << "cancelled"; });
+    // Never destroyed, so that nothing but the end cancels the stream.
+    static auto* receiver = new QObject;
+    static auto* bridge = new StreamBridge<int>;
+    bridge->follow(receiver, std::move(stream), [](int) {});
+    return;
+  }
+  EXPECT_EQ(inFreshProcess(kFileVariable), "cancelled");
 }
 
 }  // namespace

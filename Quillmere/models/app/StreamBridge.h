@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <utility>
 
 #include <QCoreApplication>
@@ -50,7 +51,11 @@ class StreamBridge {
       if (auto link = weak.lock()) link->cancel();
     });
     link_ = link;
-    Background::detach([link] { read(link); });
+    Background::start([link](std::stop_token end) {
+      // The application's end cancels the stream, so the reader returns.
+      std::stop_callback cancelAtEnd(end, [&link] { link->cancel(); });
+      read(link);
+    });
   }
 
   // Stops following; values already queued are dropped. Does not wait.

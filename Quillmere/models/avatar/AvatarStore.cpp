@@ -7,6 +7,7 @@
 
 #include "desktop/ContactsSource.h"
 #include "desktop/EvolutionContacts.h"
+#include "models/app/Background.h"
 #include "models/avatar/AvatarImage.h"
 #include "models/app/Preferences.h"
 #include "platform/Paths.h"
@@ -17,8 +18,7 @@ namespace quillmere {
 
 namespace {
 
-constexpr int kWorkerThreads = 4;
-constexpr int kLookUpsAtApplicationEndMs = 10'000;
+constexpr int kWorkers = 4;
 constexpr std::string_view kBrandPrefix = "brand:";
 
 QString qPath(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
@@ -27,32 +27,26 @@ QString qPath(const std::filesystem::path& path) { return QString::fromStdString
 
 AvatarStore::AvatarStore(Options options, QObject* parent) : QObject(parent), options_(std::move(options)) {
   PrivateFiles::tryCreateFolder(options_.folder);
-  workers_.setMaxThreadCount(kWorkerThreads);
   connect(this, &AvatarStore::revisionChanged, this, [this] { fileMisses_.clear(); });
 }
 
-AvatarStore::~AvatarStore() { workers_.waitForDone(); }
+AvatarStore::~AvatarStore() {
+  std::unique_lock guard(workLock_);
+  closed_ = true;
+  queued_.clear();
+  workersIdle_.wait(guard, [this] { return workers_ == 0; });
+}
 
 AvatarStore& AvatarStore::shared() {
-  static auto* store = [] {
-    auto* made = new AvatarStore(Options{
-        .folder = Paths::caches() / "Avatars-v2",
-        .sources = {},
-        .contacts = &EvolutionContacts::shared(),
-        .lookUpSenderPictures = Preferences::lookUpSenderPictures,
-        .now = {},
-    });
-    // This store is never destroyed, so nothing else stops its look-ups: one
-    // still running after main() would hash and fetch while the exit tears
-    // down OpenSSL. The application object's end drops the queued ones and
-    // waits for the running ones (each ends within its time limits).
-    qAddPostRoutine([] {
-      AvatarStore& store = shared();
-      store.workers_.clear();
-      store.workers_.waitForDone(kLookUpsAtApplicationEndMs);
-    });
-    return made;
-  }();
+  // Never destroyed: the application's end stops its workers as it stops
+  // every Background task, and waits for the look-ups under way.
+  static auto* store = new AvatarStore(Options{
+      .folder = Paths::caches() / "Avatars-v2",
+      .sources = {},
+      .contacts = &EvolutionContacts::shared(),
+      .lookUpSenderPictures = Preferences::lookUpSenderPictures,
+      .now = {},
+  });
   return *store;
 }
 
@@ -127,7 +121,7 @@ void AvatarStore::lookUp(const std::string& key, const std::string& email) {
 
   ContactsSource* contacts = options_.contacts;
   const AvatarSources sources = options_.sources;
-  workers_.start([this, key, email, networkAllowed, contacts, sources] {
+  auto job = [this, key, email, networkAllowed, contacts, sources] {
     auto normalised = [](const std::string& data) -> std::optional<Found> {
       std::optional<std::string> png = AvatarImage::normalise(data);
       if (!png) return std::nullopt;
@@ -150,7 +144,28 @@ void AvatarStore::lookUp(const std::string& key, const std::string& email) {
           publish(key, std::move(found), networkAllowed);
         },
         Qt::QueuedConnection);
-  });
+  };
+  std::lock_guard guard(workLock_);
+  queued_.push_back(std::move(job));
+  if (workers_ == kWorkers) return;
+  ++workers_;
+  Background::start([this](std::stop_token stop) { work(stop); });
+}
+
+void AvatarStore::work(const std::stop_token& stop) {
+  for (;;) {
+    std::function<void()> job;
+    {
+      std::lock_guard guard(workLock_);
+      if (queued_.empty() || closed_ || stop.stop_requested()) {
+        if (--workers_ == 0) workersIdle_.notify_all();
+        return;
+      }
+      job = std::move(queued_.front());
+      queued_.pop_front();
+    }
+    job();
+  }
 }
 
 void AvatarStore::publish(const std::string& key, std::optional<Found> found, bool networkAllowed) {
@@ -176,7 +191,8 @@ void AvatarStore::publish(const std::string& key, std::optional<Found> found, bo
 }
 
 bool AvatarStore::waitForLookups(std::chrono::milliseconds limit) {
-  return workers_.waitForDone(static_cast<int>(limit.count()));
+  std::unique_lock guard(workLock_);
+  return workersIdle_.wait_for(guard, limit, [this] { return workers_ == 0; });
 }
 
 }  // namespace quillmere

@@ -1,11 +1,15 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
+#include <stop_token>
 #include <string_view>
 #include <unordered_map>
 
@@ -13,7 +17,6 @@
 #include <QImage>
 #include <QMutex>
 #include <QObject>
-#include <QThreadPool>
 
 #include "model/Address.h"
 #include "models/avatar/AvatarLookup.h"
@@ -30,9 +33,10 @@ class ContactsSource;
 // key for three days (the address book is still asked). Each key is looked
 // up at most once per process until forgetAttempts().
 //
-// Main thread only, except picture(). Look-ups run on the store's own
-// worker threads and publish on the main thread: the file, the memory, then
-// `revision`.
+// Main thread only, except picture(). Look-ups run as Background tasks, at
+// most four at a time, and publish on the main thread: the file, the memory,
+// then `revision`. Look-ups still queued when the application ends are
+// dropped.
 class AvatarStore : public QObject {
   Q_OBJECT
   // Raised by one each time a looked-up picture is published; views that
@@ -99,6 +103,8 @@ class AvatarStore : public QObject {
     QImage image;
   };
   void lookUp(const std::string& key, const std::string& email);
+  // A worker: runs queued look-ups until none is left or `stop` is asked.
+  void work(const std::stop_token& stop);
   void publish(const std::string& key, std::optional<Found> found, bool networkAllowed);
   bool markerIsStale(const std::filesystem::path& marker) const;
   QDateTime now() const;
@@ -112,7 +118,13 @@ class AvatarStore : public QObject {
   // arrives (a new revision) or the attempts are forgotten, so that every
   // row of a sender does not ask the disk.
   std::set<std::string, std::less<>> fileMisses_;
-  QThreadPool workers_;
+
+  // State below is protected by workLock_.
+  std::mutex workLock_;
+  std::condition_variable workersIdle_;
+  std::deque<std::function<void()>> queued_;
+  int workers_ = 0;
+  bool closed_ = false;  // being destroyed: nothing queued starts
 
   // Written on the main thread only; read there and by picture().
   mutable QMutex memoryLock_;

@@ -31,7 +31,7 @@ bool isCancelledSignIn(const std::exception_ptr& error) {
 
 AccountEditorModel::Environment AccountEditorModel::Environment::standard() {
   Environment environment;
-  environment.background = [](std::function<void()> work) { Background::detach(std::move(work)); };
+  environment.background = [](std::function<void()> work) { Background::start(std::move(work)); };
   environment.post = [](std::function<void()> task) {
     if (auto* application = QCoreApplication::instance())
       QMetaObject::invokeMethod(application, std::move(task), Qt::QueuedConnection);

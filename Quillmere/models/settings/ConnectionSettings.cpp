@@ -144,7 +144,7 @@ void ConnectionSettings::perform(AgentKind kind, bool install) {
         },
         Qt::QueuedConnection);
   };
-  agent::Executor executor = [](std::function<void()> work) { Background::detach(std::move(work)); };
+  agent::Executor executor = [](std::function<void(std::stop_token)> work) { Background::start(std::move(work)); };
   if (install) {
     agent::install(kind, environment_, executor, done);
   } else {

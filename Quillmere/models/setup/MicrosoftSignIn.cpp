@@ -23,7 +23,7 @@ MicrosoftSignIn::Environment MicrosoftSignIn::Environment::standard() {
   environment.exchange = [](const MicrosoftOAuth::Request& request, const std::string& callback, std::stop_token stop) {
     return MicrosoftOAuth::finish(request, callback, MicrosoftOAuth::Configuration::standard(), std::move(stop));
   };
-  environment.background = Background::detach;
+  environment.background = [](std::function<void()> work) { Background::start(std::move(work)); };
   environment.post = [](std::function<void()> task) {
     if (auto* application = QCoreApplication::instance())
       QMetaObject::invokeMethod(application, std::move(task), Qt::QueuedConnection);

@@ -39,7 +39,7 @@ void assign(SetupFlow* flow, T& field, T value, Signal changed) {
 
 SetupFlow::Environment SetupFlow::Environment::standard() {
   Environment environment;
-  environment.background = Background::detach;
+  environment.background = [](std::function<void()> work) { Background::start(std::move(work)); };
   environment.post = [](std::function<void()> task) {
     // The application object outlives every model; after it is gone there
     // is nobody left to tell.
