@@ -92,13 +92,10 @@ void EditorController::setDocument(QTextDocument* document) {
     lightLink_ = darkLink_ = QGuiApplication::palette().link().color();
   }
   makeHighlighter();
-  if (!body_.isEmpty() && body_ != document_->toPlainText()) {
-    const QString wanted = body_;
-    body_ = document_->toPlainText();
-    setBody(wanted);
-  } else {
-    updateBody();
-  }
+  // The text held while no document was attached goes into this one: the
+  // body stays what it was, so no change is announced for it.
+  if (!body_.isEmpty() && body_ != document_->toPlainText()) replaceText(body_);
+  updateBody();
 }
 
 void EditorController::makeHighlighter() {
@@ -230,6 +227,11 @@ void EditorController::setBody(const QString& text) {
     updateBody();
     return;
   }
+  replaceText(text);
+  updateBody();
+}
+
+void EditorController::replaceText(const QString& text) {
   {
     OwnEdit own(*this);
     QTextCursor all(document_);
@@ -246,10 +248,6 @@ void EditorController::setBody(const QString& text) {
     document_->clearUndoRedoStacks();
   }
   pending_.reset();
-  updateBody();
-  // A body that could not stand as it was (control characters) now says
-  // what the document holds.
-  if (body_ != text) Q_EMIT bodyChanged();
 }
 
 void EditorController::updateBody() {

@@ -148,6 +148,8 @@ class EditorController : public QObject {
 
   void onContentsChange(int position, int removed, int added);
   void updateBody();
+  // Puts `text` in place of the document's, unformatted, as no step to undo.
+  void replaceText(const QString& text);
   void applyInputRules(int position);
   bool replaceTyped(int from, int to, const QString& text);
   void detectLinkBefore(int position);

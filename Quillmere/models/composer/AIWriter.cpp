@@ -49,18 +49,18 @@ void AIWriter::setIntent(const QString& intent) {
 
 // ---- Requests ----
 
-bool AIWriter::isReply() const { return composer_->draft().repliedRowID.has_value(); }
+bool AIWriter::isReply() const { return composer_->isReply(); }
 
 bool AIWriter::canRequest() const { return app_ && !app_->textGeneration().unavailableMessage(); }
 
 std::string AIWriter::signature() const {
-  auto account = app_ ? app_->account(composer_->draft().accountID) : std::nullopt;
+  auto account = app_ ? app_->account(composer_->accountID()) : std::nullopt;
   return account ? account->signature : std::string();
 }
 
 void AIWriter::submitAIRequest() {
   const std::string intent = Unicode::trimmingSpaces(intent_.toStdString());
-  switch (AIWriterRules::submitRoute(intent, composer_->draft().body, isReply())) {
+  switch (AIWriterRules::submitRoute(intent, composer_->body().toStdString(), isReply())) {
     case AIWriterRules::Submit::change:
       changeWithAI(q(intent), q(AIWriterRules::kChangeStatus));
       break;
@@ -77,7 +77,7 @@ void AIWriter::writeWithAI(const QString& intent) {
   const unsigned request = ++requests_;
   Background::run(
       this,
-      [store = app_->store(), accountID = composer_->draft().accountID] {
+      [store = app_->store(), accountID = composer_->accountID()] {
         try {
           return store ? store->writingSamples(accountID, kWritingSamples) : std::vector<std::string>{};
         } catch (...) {
@@ -91,7 +91,7 @@ void AIWriter::writeWithAI(const QString& intent) {
 
 void AIWriter::write(const std::string& intent, const std::vector<std::string>& samples) {
   if (!canRequest()) return;
-  const ComposerDraft& draft = composer_->draft();
+  const ComposerDraft draft = composer_->draft();
   auto account = app_->account(draft.accountID);
   const std::string name = account ? account->displayName : std::string();
   MailAI::Request request;
@@ -112,7 +112,7 @@ void AIWriter::write(const std::string& intent, const std::vector<std::string>& 
 
 void AIWriter::changeWithAI(const QString& instruction, const QString& status) {
   if (!canRequest()) return;
-  const std::string text = AIWriterRules::textToChange(composer_->draft().body, signature());
+  const std::string text = AIWriterRules::textToChange(composer_->body().toStdString(), signature());
   const auto request = MailAI::rewriteRequest(text, instruction.toStdString(),
                                               isReply() ? app_->messages() : std::vector<MessageDetail>{},
                                               app_->calendar());
@@ -260,7 +260,7 @@ void AIWriter::refresh() {
 }
 
 void AIWriter::updateBar() {
-  const std::string& body = composer_->draft().body;
+  const std::string body = composer_->body().toStdString();
   const std::string intent = intent_.toStdString();
   const bool writing = composer_->isWriting();
   const bool emptyBody = Unicode::trimmingWhiteSpace(body).empty();

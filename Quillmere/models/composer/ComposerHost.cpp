@@ -32,7 +32,7 @@ QString ComposerHost::style() const { return composer_ ? composer_->styleName() 
 void ComposerHost::follow() {
   const auto& draft = app_->composer();
   const QString before = style();
-  if (!draft || !composer_ || composer_->draft().id != draft->id) {
+  if (!draft || !composer_ || composer_->id() != draft->id) {
     QPointer<ComposerView> old = composer_;
     if (old) old->retire();
     composer_ = draft ? new ComposerView(app_, *draft, wantedStyle(), timers_, this) : nullptr;

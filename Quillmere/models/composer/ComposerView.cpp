@@ -28,16 +28,21 @@ ComposerView::ComposerView(AppModel* app, ComposerDraft draft, Style style, std:
       app_(app),
       timers_(timers ? std::move(timers) : TimerSource::qt()),
       draft_(std::move(draft)),
-      body_(q(draft_.body)),
       style_(style),
       editor_(new editor::EditorController(this)) {
   Q_ASSERT(app);
   showsCc_ = !draft_.cc.empty() || !draft_.bcc.empty();
   showsAIBar_ = Settings::standard().boolean(kShowsAIKey, true);
+  // The editor owns the body from here on (it keeps the text until its view
+  // attaches a document); draft() reads it back.
+  editor_->setBody(q(draft_.body));
+  draft_.body.clear();
   updateDerivedBody();
-  // The editor keeps the text until its view attaches a document.
-  editor_->setBody(body_);
-  connect(editor_, &editor::EditorController::bodyChanged, this, [this] { setBody(editor_->body()); });
+  connect(editor_, &editor::EditorController::bodyChanged, this, [this] {
+    updateDerivedBody();
+    Q_EMIT bodyChanged();
+    restartAutosave();
+  });
   // The recipients' names are no misspellings.
   for (auto changed : {&ComposerView::toChanged, &ComposerView::ccChanged, &ComposerView::bccChanged})
     connect(this, changed, this, &ComposerView::updateKnownNames);
@@ -65,8 +70,16 @@ void ComposerView::retire() {
   if (app_) app_->unregisterComposerSave(draft_.id);
 }
 
-ComposerDraft ComposerView::draftWithHTML() const {
+ComposerDraft ComposerView::draft() const {
   ComposerDraft copy = draft_;
+  copy.body = editor_->body().toStdString();
+  return copy;
+}
+
+QString ComposerView::body() const { return editor_->body(); }
+
+ComposerDraft ComposerView::draftWithHTML() const {
+  ComposerDraft copy = draft();
   const QString html = editor_->html();
   if (html.isEmpty())
     copy.html.reset();
@@ -75,7 +88,7 @@ ComposerDraft ComposerView::draftWithHTML() const {
   return copy;
 }
 
-std::string ComposerView::autosaveKey() const { return ComposerFields::autosaveKey(draft_); }
+std::string ComposerView::autosaveKey() const { return ComposerFields::autosaveKey(draft()); }
 
 void ComposerView::setStyle(Style style) {
   if (style_ == style) return;
@@ -125,15 +138,7 @@ void ComposerView::setSubject(const QString& text) {
   restartAutosave();
 }
 
-void ComposerView::setBody(const QString& text) {
-  if (text == body_) return;
-  body_ = text;
-  draft_.body = text.toStdString();
-  if (editor_->body() != text) editor_->setBody(text);
-  updateDerivedBody();
-  Q_EMIT bodyChanged();
-  restartAutosave();
-}
+void ComposerView::setBody(const QString& text) { editor_->setBody(text); }
 
 void ComposerView::setAttachments(std::vector<OutgoingMessage::File> files) {
   const bool countChanged = files.size() != draft_.attachments.size();
@@ -162,12 +167,13 @@ void ComposerView::setFollowUp(std::optional<FollowUpOption> option) {
 }
 
 void ComposerView::updateDerivedBody() {
-  const bool placeholder = isTrimmedEmpty(body_);
+  const QString body = editor_->body();
+  const bool placeholder = isTrimmedEmpty(body);
   if (placeholder != showsBodyPlaceholder_) {
     showsBodyPlaceholder_ = placeholder;
     Q_EMIT showsBodyPlaceholderChanged();
   }
-  const bool aiText = isWriting_ || (aiDraft_ && *aiDraft_ == body_);
+  const bool aiText = isWriting_ || (aiDraft_ && *aiDraft_ == body);
   if (aiText != showsAIText_) {
     showsAIText_ = aiText;
     Q_EMIT showsAITextChanged();
@@ -362,7 +368,7 @@ void ComposerView::close() {
   QPointer<AppModel> app = app_;
   if (!app) return;
   pendingSave_.reset();
-  if (!app->hasContent(draft_)) {
+  if (!app->hasContent(draft())) {
     app->setComposer(std::nullopt);
     return;
   }
@@ -377,7 +383,7 @@ void ComposerView::discard() {
   if (!app) return;
   pendingSave_.reset();
   setConfirmsDiscard(false);
-  app->discardDraft(draft_);
+  app->discardDraft(draft());
 }
 
 void ComposerView::requestDiscard() {

@@ -24,7 +24,8 @@ namespace quillmere {
 class AppModel;
 
 // The composer's view model: one open draft being edited. It takes its own
-// copy of the draft when it is made and shows the model the edited draft
+// copy of the draft when it is made, its body going to the editor controller,
+// which owns the body from then on, and shows the model the edited draft
 // only by saving it (automatically, 1.5 s after the last change of what is
 // stored; on closing; through the save handler when another draft replaces
 // it), by discarding it, or by sending (the bottom bar's). It registers the
@@ -101,8 +102,12 @@ class ComposerView : public QObject {
                QObject* parent = nullptr);
   ~ComposerView() override;
 
-  // The draft as edited, `html` not yet set.
-  const ComposerDraft& draft() const { return draft_; }
+  // The draft as edited, its body read from the editor, `html` not yet set.
+  // A copy (attachments and all): for saving and sending, not for every key.
+  ComposerDraft draft() const;
+  const UUID& id() const { return draft_.id; }
+  const std::string& accountID() const { return draft_.accountID; }
+  bool isReply() const { return draft_.repliedRowID.has_value(); }
   // The draft with the editor's HTML, as saved and sent.
   ComposerDraft draftWithHTML() const;
   std::string autosaveKey() const;
@@ -117,7 +122,8 @@ class ComposerView : public QObject {
   QString cc() const { return QString::fromStdString(draft_.cc); }
   QString bcc() const { return QString::fromStdString(draft_.bcc); }
   QString subject() const { return QString::fromStdString(draft_.subject); }
-  QString body() const { return body_; }
+  // The editor's text: the editor controller is the body's one owner.
+  QString body() const;
   QString quote() const { return QString::fromStdString(draft_.quote); }
   int attachmentCount() const { return static_cast<int>(draft_.attachments.size()); }
   // Every change of To clears the recipient error.
@@ -125,7 +131,7 @@ class ComposerView : public QObject {
   void setCc(const QString& text);
   void setBcc(const QString& text);
   void setSubject(const QString& text);
-  // Also replaces the editor's text when it differs (the AI writer).
+  // Replaces the editor's text when it differs (the AI writer).
   void setBody(const QString& text);
   void setAttachments(std::vector<OutgoingMessage::File> files);
   // The draft's sender; a change of account starts a new wait, an alias alone none.
@@ -299,8 +305,7 @@ class ComposerView : public QObject {
 
   QPointer<AppModel> app_;
   std::shared_ptr<TimerSource> timers_;
-  ComposerDraft draft_;
-  QString body_;  // draft_.body as the editor gives it
+  ComposerDraft draft_;  // its body stays empty: editor_ holds it
   Style style_;
   editor::EditorController* editor_;  // owned
   std::unique_ptr<TimerSource::Handle> pendingSave_;

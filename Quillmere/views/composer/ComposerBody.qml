@@ -20,7 +20,6 @@ Item {
         id: editor
         anchors.fill: parent
         controller: area.composer.editor
-        text: area.composer.body
         focusOnAppear: area.composer.to.length > 0 && area.composer.focus === ""
         fontSize: 15
         rich: true

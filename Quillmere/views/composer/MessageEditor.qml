@@ -3,13 +3,12 @@ import QtQuick.Controls as Controls
 import QtQuick.Templates as T
 import Quillmere
 
-// The message body: rich text over the controller's document. `text` is the
-// body as plain text, both ways: typing writes it on every change, and a new
-// value from outside (the AI writer) replaces the text and its formatting.
+// The message body: rich text over the controller's document. The controller
+// owns the body: typing changes its document, and a body set on it from
+// outside (the AI writer) replaces the text and its formatting.
 Controls.ScrollView {
     id: editor
 
-    property string text
     property bool focusOnAppear: false
     property real fontSize: 15
     property bool rich: true
@@ -23,8 +22,6 @@ Controls.ScrollView {
     contentWidth: availableWidth
     Controls.ScrollBar.horizontal.policy: Controls.ScrollBar.AlwaysOff
 
-    onTextChanged: controller.body = text
-
     Binding { target: editor.controller; property: "cursorPosition"; value: area.cursorPosition }
     Binding { target: editor.controller; property: "selectionStart"; value: area.selectionStart }
     Binding { target: editor.controller; property: "selectionEnd"; value: area.selectionEnd }
@@ -33,7 +30,6 @@ Controls.ScrollView {
 
     Connections {
         target: editor.controller
-        function onBodyChanged() { editor.text = editor.controller.body }
         function onLinkRequested() { linkDialog.open() }
     }
 
@@ -69,7 +65,6 @@ Controls.ScrollView {
     Component.onCompleted: {
         MessageEditorSetup.attach(area, controller)
         controller.textDocument = area.textDocument
-        controller.body = text
         if (focusOnAppear) Qt.callLater(area.forceActiveFocus)
     }
 }

@@ -1,5 +1,5 @@
 // The message editor and its formatting controls in a window: typing,
-// the body both ways, paste, shortcuts and the bar's forms.
+// the body set on its controller, paste, shortcuts and the bar's forms.
 #include <gtest/gtest.h>
 
 #include <QClipboard>
@@ -86,7 +86,7 @@ class MessageEditorTest : public ::testing::Test {
   }
 
   QTextDocument* document() { return area_->property("textDocument").value<QQuickTextDocument*>()->textDocument(); }
-  QString text() { return editorItem_->property("text").toString(); }
+  QString text() { return controller_->body(); }
   void typeKeys(const char* keys) {
     for (const char* key = keys; *key; ++key) QTest::keyClick(&view_, *key);
   }
@@ -115,7 +115,7 @@ TEST_F(MessageEditorTest, TypingWritesTheBodyOnEveryKey) {
 
 TEST_F(MessageEditorTest, ABodySetFromOutsideShowsUnchanged) {
   const QString body = QStringLiteral("1 < 2 && 3 > 2\n<b>not bold</b>\n\n  spaced");
-  editorItem_->setProperty("text", body);
+  controller_->setBody(body);
   EXPECT_EQ(document()->toPlainText(), body);
   EXPECT_EQ(controller_->body(), body);
   EXPECT_EQ(text(), body);
@@ -123,7 +123,7 @@ TEST_F(MessageEditorTest, ABodySetFromOutsideShowsUnchanged) {
 }
 
 TEST_F(MessageEditorTest, FormatShortcutsActOnceAndCtrlKDeletesNothing) {
-  editorItem_->setProperty("text", QStringLiteral("one two"));
+  controller_->setBody(QStringLiteral("one two"));
   EXPECT_TRUE(TextFormattingCommands::instance().enabled());
   selectAll();
   QTest::keyClick(&view_, Qt::Key_B, Qt::ControlModifier);
@@ -145,7 +145,7 @@ TEST_F(MessageEditorTest, FormatShortcutsActOnceAndCtrlKDeletesNothing) {
 }
 
 TEST_F(MessageEditorTest, BoldWithNothingSelectedAppliesToTheNextKeys) {
-  editorItem_->setProperty("text", QStringLiteral("Hi "));
+  controller_->setBody(QStringLiteral("Hi "));
   area_->setProperty("cursorPosition", 3);
   QTest::keyClick(&view_, Qt::Key_B, Qt::ControlModifier);
   typeKeys("you");
@@ -225,7 +225,7 @@ TEST_F(MessageEditorTest, TheBarTakesTheFormThatFits) {
 }
 
 TEST_F(MessageEditorTest, BarButtonsKeepTheEditorsFocusAndSelection) {
-  editorItem_->setProperty("text", QStringLiteral("word"));
+  controller_->setBody(QStringLiteral("word"));
   QQuickItem* bar = root_->property("bar").value<QQuickItem*>();
   bar->setWidth(400);
   selectAll();
