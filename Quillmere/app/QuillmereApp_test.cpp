@@ -6,6 +6,7 @@
 
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QQmlListReference>
 #include <QQuickItem>
 
 #include <chrono>
@@ -54,6 +55,39 @@ TEST(QuillmereApp, OpensTheMainWindowWithItsTitleAndSizes) {
   EXPECT_EQ(window->minimumSize(), QSize(980, 640));
   // No account yet: onboarding.
   EXPECT_EQ(app.model().phase(), AppModel::Phase::onboarding);
+}
+
+// The menu bar's menus make their items when they first open: every menu
+// opened shows its items, each titled, in order, and a second opening adds
+// none.
+TEST(QuillmereApp, MenuBarMenusShowTheirItemsWhenOpened) {
+  ScopedHome home;
+  QuillmereApp app(inFolder(home, /*demo=*/true), {});
+  QQuickItem* bar = nullptr;
+  for (QQuickItem* item : app.mainWindow()->findChildren<QQuickItem*>())
+    if (item->inherits("QQuickMenuBar")) bar = item;
+  ASSERT_NE(bar, nullptr);
+  QQmlListReference menus(bar, "menus");
+  ASSERT_EQ(menus.count(), 6);
+  for (qsizetype index = 0; index < menus.count(); ++index) {
+    QObject* menu = menus.at(index);
+    ASSERT_NE(menu, nullptr);
+    SCOPED_TRACE(menu->property("title").toString().toStdString());
+    std::vector<int> counts;
+    for (int opening = 0; opening < 2; ++opening) {
+      QMetaObject::invokeMethod(menu, "open");
+      ASSERT_TRUE(waitUntil([&] { return menu->property("opened").toBool(); }));
+      counts.push_back(menu->property("count").toInt());
+      QQuickItem* first = nullptr;
+      QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, first), Q_ARG(int, 0));
+      ASSERT_NE(first, nullptr);
+      EXPECT_FALSE(first->property("text").toString().isEmpty());
+      QMetaObject::invokeMethod(menu, "close");
+      ASSERT_TRUE(waitUntil([&] { return !menu->property("visible").toBool(); }));
+    }
+    EXPECT_GE(counts[0], 2);
+    EXPECT_EQ(counts[1], counts[0]) << "a second opening added items";
+  }
 }
 
 TEST(QuillmereApp, WarmsTheWebViewUpOnlyAfterTheFirstFrame) {

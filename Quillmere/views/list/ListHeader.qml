@@ -53,7 +53,7 @@ ColumnLayout {
             symbol: header.list.filterSymbol
             label: header.list.filterHelp
             tint: header.model.hasFilters ? Theme.accent : Theme.secondaryText
-            menu: FilterMenu {
+            menuComponent: FilterMenu {
                 model: header.model
                 list: header.list
             }
@@ -62,7 +62,7 @@ ColumnLayout {
             objectName: "moreButton"
             symbol: "ellipsis"
             label: "More actions for this list"
-            menu: ListActionsMenu {
+            menuComponent: ListActionsMenu {
                 model: header.model
                 list: header.list
             }

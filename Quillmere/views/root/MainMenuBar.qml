@@ -32,74 +32,86 @@ MenuBar {
 
     CommandMenu {
         title: "Quillmere"
-        CommandMenuItem { command: bar.items.about; commands: bar.commands }
-        CommandMenuItem { command: bar.items.checkForUpdates; commands: bar.commands }
-        PopupMenuSeparator {}
-        CommandMenuItem { command: bar.items.settings; commands: bar.commands }
-        PopupMenuSeparator {}
-        CommandMenuItem { command: bar.items.quit; commands: bar.commands }
+        entries: MenuEntries {
+            CommandMenuItem { command: bar.items.about; commands: bar.commands }
+            CommandMenuItem { command: bar.items.checkForUpdates; commands: bar.commands }
+            PopupMenuSeparator {}
+            CommandMenuItem { command: bar.items.settings; commands: bar.commands }
+            PopupMenuSeparator {}
+            CommandMenuItem { command: bar.items.quit; commands: bar.commands }
+        }
     }
     CommandMenu {
         title: "File"
-        CommandMenuItem { command: bar.items.newMessage; commands: bar.commands }
-        CommandMenuItem { command: bar.items.addAccount; commands: bar.commands }
+        entries: MenuEntries {
+            CommandMenuItem { command: bar.items.newMessage; commands: bar.commands }
+            CommandMenuItem { command: bar.items.addAccount; commands: bar.commands }
+        }
     }
     CommandMenu {
         title: "View"
-        CommandMenuItem { command: bar.items.toggleSidebar; commands: bar.commands }
-        CommandMenuItem { command: bar.items.searchMail; commands: bar.commands }
-        CommandMenuItem { command: bar.items.assistant; commands: bar.commands }
-        CommandMenuItem { command: bar.items.triage; commands: bar.commands }
-        CommandMenuItem { command: bar.items.toggleDarkMode; commands: bar.commands }
-        CommandMenuItem { command: bar.items.commandPalette; commands: bar.commands }
+        entries: MenuEntries {
+            CommandMenuItem { command: bar.items.toggleSidebar; commands: bar.commands }
+            CommandMenuItem { command: bar.items.searchMail; commands: bar.commands }
+            CommandMenuItem { command: bar.items.assistant; commands: bar.commands }
+            CommandMenuItem { command: bar.items.triage; commands: bar.commands }
+            CommandMenuItem { command: bar.items.toggleDarkMode; commands: bar.commands }
+            CommandMenuItem { command: bar.items.commandPalette; commands: bar.commands }
+        }
     }
     CommandMenu {
         title: "Message"
-        CommandMenuItem { command: bar.items.reply; commands: bar.commands }
-        CommandMenuItem { command: bar.items.replyAll; commands: bar.commands }
-        CommandMenuItem { command: bar.items.forward; commands: bar.commands }
-        PopupMenuSeparator {}
-        CommandMenuItem { command: bar.items.archive; commands: bar.commands }
-        CommandMenuItem { command: bar.items["delete"]; commands: bar.commands }
-        CommandMenu {
-            title: "Snooze"
-            enabled: bar.items.snooze.enabled
-            CommandMenuItem { command: bar.items["snooze.laterToday"]; commands: bar.commands }
-            CommandMenuItem { command: bar.items["snooze.tomorrow"]; commands: bar.commands }
-            CommandMenuItem { command: bar.items["snooze.nextWeek"]; commands: bar.commands }
+        entries: MenuEntries {
+            CommandMenuItem { command: bar.items.reply; commands: bar.commands }
+            CommandMenuItem { command: bar.items.replyAll; commands: bar.commands }
+            CommandMenuItem { command: bar.items.forward; commands: bar.commands }
+            PopupMenuSeparator {}
+            CommandMenuItem { command: bar.items.archive; commands: bar.commands }
+            CommandMenuItem { command: bar.items["delete"]; commands: bar.commands }
+            CommandMenu {
+                title: "Snooze"
+                enabled: bar.items.snooze.enabled
+                CommandMenuItem { command: bar.items["snooze.laterToday"]; commands: bar.commands }
+                CommandMenuItem { command: bar.items["snooze.tomorrow"]; commands: bar.commands }
+                CommandMenuItem { command: bar.items["snooze.nextWeek"]; commands: bar.commands }
+            }
+            PopupMenuSeparator {}
+            CommandMenuItem { command: bar.items.summarize; commands: bar.commands }
+            CommandMenuItem { command: bar.items.threadAssistant; commands: bar.commands }
+            PopupMenuSeparator {}
+            CommandMenuItem { command: bar.items.star; commands: bar.commands }
+            CommandMenuItem { command: bar.items.markRead; commands: bar.commands }
+            PopupMenuSeparator {}
+            CommandMenuItem { command: bar.items.undo; commands: bar.commands }
+            CommandMenuItem { command: bar.items.checkMail; commands: bar.commands }
         }
-        PopupMenuSeparator {}
-        CommandMenuItem { command: bar.items.summarize; commands: bar.commands }
-        CommandMenuItem { command: bar.items.threadAssistant; commands: bar.commands }
-        PopupMenuSeparator {}
-        CommandMenuItem { command: bar.items.star; commands: bar.commands }
-        CommandMenuItem { command: bar.items.markRead; commands: bar.commands }
-        PopupMenuSeparator {}
-        CommandMenuItem { command: bar.items.undo; commands: bar.commands }
-        CommandMenuItem { command: bar.items.checkMail; commands: bar.commands }
     }
     CommandMenu {
         title: "Format"
-        CommandMenu {
-            title: "Font"
-            enabled: bar.items.font.enabled
-            CommandMenuItem { command: bar.items["format.bold"]; commands: bar.commands }
-            CommandMenuItem { command: bar.items["format.italic"]; commands: bar.commands }
-            CommandMenuItem { command: bar.items["format.underline"]; commands: bar.commands }
-            CommandMenuItem { command: bar.items["format.bigger"]; commands: bar.commands }
-            CommandMenuItem { command: bar.items["format.smaller"]; commands: bar.commands }
-        }
-        CommandMenu {
-            title: "Text"
-            enabled: bar.items.text.enabled
-            CommandMenuItem { command: bar.items["format.alignLeft"]; commands: bar.commands }
-            CommandMenuItem { command: bar.items["format.center"]; commands: bar.commands }
-            CommandMenuItem { command: bar.items["format.alignRight"]; commands: bar.commands }
+        entries: MenuEntries {
+            CommandMenu {
+                title: "Font"
+                enabled: bar.items.font.enabled
+                CommandMenuItem { command: bar.items["format.bold"]; commands: bar.commands }
+                CommandMenuItem { command: bar.items["format.italic"]; commands: bar.commands }
+                CommandMenuItem { command: bar.items["format.underline"]; commands: bar.commands }
+                CommandMenuItem { command: bar.items["format.bigger"]; commands: bar.commands }
+                CommandMenuItem { command: bar.items["format.smaller"]; commands: bar.commands }
+            }
+            CommandMenu {
+                title: "Text"
+                enabled: bar.items.text.enabled
+                CommandMenuItem { command: bar.items["format.alignLeft"]; commands: bar.commands }
+                CommandMenuItem { command: bar.items["format.center"]; commands: bar.commands }
+                CommandMenuItem { command: bar.items["format.alignRight"]; commands: bar.commands }
+            }
         }
     }
     CommandMenu {
         title: "Help"
-        CommandMenuItem { command: bar.items.website; commands: bar.commands }
-        CommandMenuItem { command: bar.items.support; commands: bar.commands }
+        entries: MenuEntries {
+            CommandMenuItem { command: bar.items.website; commands: bar.commands }
+            CommandMenuItem { command: bar.items.support; commands: bar.commands }
+        }
     }
 }

@@ -23,14 +23,9 @@ Item {
     RootModel {
         id: layout
         app: root.model
-        splitWidth: split.width
-        // The reader's composer, and the panel beside it, keep their room.
-        detailMinimumWidth: readerPane.item ? readerPane.item.minimumWidth
-                                              + (threadAssistant.visible ? threadAssistant.width + 1 : 0) : 0
-        // Beside the panel the reader keeps its toolbar whole, the sidebar
-        // folding away when the window has no other room for it.
-        detailFloorWidth: readerPane.item && threadAssistant.visible
-                          ? readerPane.item.floorWidth + threadAssistant.width + 1 : 0
+        splitWidth: workspace.width
+        detailMinimumWidth: workspace.item ? workspace.item.detailMinimumWidth : 0
+        detailFloorWidth: workspace.item ? workspace.item.detailFloorWidth : 0
     }
 
     // The first-run wizard lives, with its setup flow, while it is shown.
@@ -66,84 +61,108 @@ Item {
         }
     }
 
-    Controls.SplitView {
-        id: split
+    // The workspace, made the first time it shows: a first start opens on
+    // the welcome page without building it. Once made it stays, hidden
+    // while triage or onboarding covers it.
+    Loader {
+        id: workspace
         objectName: "workspace"
         anchors.fill: parent
         visible: layout.showsColumns
-        orientation: Qt.Horizontal
+        active: false
+        // The list's own focus reaches the window through it.
+        focus: true
+        Component.onCompleted: if (layout.showsColumns) active = true
+        Connections {
+            target: layout
+            function onLayoutChanged() { if (layout.showsColumns) workspace.active = true }
+        }
+        sourceComponent: Item {
+            // The reader's composer, and the panel beside it, keep their room.
+            readonly property real detailMinimumWidth: readerPane.item
+                ? readerPane.item.minimumWidth + (threadAssistant.visible ? threadAssistant.width + 1 : 0) : 0
+            // Beside the panel the reader keeps its toolbar whole, the sidebar
+            // folding away when the window has no other room for it.
+            readonly property real detailFloorWidth: readerPane.item && threadAssistant.visible
+                ? readerPane.item.floorWidth + threadAssistant.width + 1 : 0
 
-        handle: Rectangle {
-            implicitWidth: 1
-            color: Theme.separator
-            containmentMask: Item {
-                x: -3
-                width: 7
-                height: parent ? parent.height : 0
+            Controls.SplitView {
+                id: split
+                anchors.fill: parent
+                orientation: Qt.Horizontal
+
+                handle: Rectangle {
+                    implicitWidth: 1
+                    color: Theme.separator
+                    containmentMask: Item {
+                        x: -3
+                        width: 7
+                        height: parent ? parent.height : 0
+                    }
+                }
+
+                SidebarView {
+                    id: sidebar
+                    model: root.model
+                    visible: layout.sidebarShown && !layout.sidebarFolded
+                    Controls.SplitView.minimumWidth: 200
+                    Controls.SplitView.preferredWidth: layout.sidebarColumnWidth
+                    Controls.SplitView.maximumWidth: 320
+                    onSettingsRequested: root.settingsRequested()
+                }
+                ThreadListView {
+                    objectName: "listPane"
+                    model: root.model
+                    visible: layout.listShown
+                    Controls.SplitView.minimumWidth: 300
+                    Controls.SplitView.preferredWidth: layout.listColumnWidth
+                    Controls.SplitView.maximumWidth: 560
+                }
+                // The assistant pane, made when it is shown.
+                Loader {
+                    objectName: "assistantSlot"
+                    visible: layout.detailName === "assistant"
+                    active: layout.showsColumns && layout.detailName === "assistant"
+                    Controls.SplitView.fillWidth: true
+                    sourceComponent: AssistantView { model: root.model }
+                }
+                // The reader, made afresh each time the detail column comes back to it.
+                Loader {
+                    id: readerPane
+                    objectName: "readerPane"
+                    visible: layout.detailName === "reader"
+                    active: layout.showsColumns && layout.detailName === "reader"
+                    Controls.SplitView.fillWidth: true
+                    sourceComponent: ReaderView { model: root.model }
+                }
+                SubscriptionsView {
+                    objectName: "subscriptionsPane"
+                    visible: layout.detailName === "subscriptions"
+                    Controls.SplitView.fillWidth: true
+                    model: root.model
+                }
+                // Beside the reader while the model wants it.
+                ThreadAssistantPanel {
+                    id: threadAssistant
+                    model: root.model
+                    visible: layout.detailName === "reader" && panel.presented
+                    Controls.SplitView.minimumWidth: 260
+                    Controls.SplitView.preferredWidth: 300
+                    Controls.SplitView.maximumWidth: 400
+                }
+            }
+
+            // The split view's own control for the sidebar.
+            IconButton {
+                objectName: "sidebarToggle"
+                x: sidebar.visible ? sidebar.width + 8 : 8
+                y: 8
+                symbol: "sidebar.left"
+                label: sidebar.visible ? "Hide Sidebar" : "Show Sidebar"
+                size: 28
+                onClicked: layout.toggleSidebar()
             }
         }
-
-        SidebarView {
-            id: sidebar
-            model: root.model
-            visible: layout.sidebarShown && !layout.sidebarFolded
-            Controls.SplitView.minimumWidth: 200
-            Controls.SplitView.preferredWidth: layout.sidebarColumnWidth
-            Controls.SplitView.maximumWidth: 320
-            onSettingsRequested: root.settingsRequested()
-        }
-        ThreadListView {
-            objectName: "listPane"
-            model: root.model
-            visible: layout.listShown
-            Controls.SplitView.minimumWidth: 300
-            Controls.SplitView.preferredWidth: layout.listColumnWidth
-            Controls.SplitView.maximumWidth: 560
-        }
-        // The assistant pane, made when it is shown.
-        Loader {
-            objectName: "assistantSlot"
-            visible: layout.detailName === "assistant"
-            active: layout.showsColumns && layout.detailName === "assistant"
-            Controls.SplitView.fillWidth: true
-            sourceComponent: AssistantView { model: root.model }
-        }
-        // The reader, made afresh each time the detail column comes back to it.
-        Loader {
-            id: readerPane
-            objectName: "readerPane"
-            visible: layout.detailName === "reader"
-            active: layout.showsColumns && layout.detailName === "reader"
-            Controls.SplitView.fillWidth: true
-            sourceComponent: ReaderView { model: root.model }
-        }
-        SubscriptionsView {
-            objectName: "subscriptionsPane"
-            visible: layout.detailName === "subscriptions"
-            Controls.SplitView.fillWidth: true
-            model: root.model
-        }
-        // Beside the reader while the model wants it.
-        ThreadAssistantPanel {
-            id: threadAssistant
-            model: root.model
-            visible: layout.detailName === "reader" && panel.presented
-            Controls.SplitView.minimumWidth: 260
-            Controls.SplitView.preferredWidth: 300
-            Controls.SplitView.maximumWidth: 400
-        }
-    }
-
-    // The split view's own control for the sidebar.
-    IconButton {
-        objectName: "sidebarToggle"
-        visible: layout.showsColumns
-        x: sidebar.visible ? sidebar.width + 8 : 8
-        y: 8
-        symbol: "sidebar.left"
-        label: sidebar.visible ? "Hide Sidebar" : "Show Sidebar"
-        size: 28
-        onClicked: layout.toggleSidebar()
     }
 
     ToastLayer {

@@ -88,6 +88,21 @@ TEST_F(RootViewTest, ColumnsFollowTheModel) {
   EXPECT_TRUE(waitUntil([&] { return !shown("workspace") && shown("triage"); }));
 }
 
+// The workspace is made when it first shows, so the keyboard must still
+// reach the conversation list through it, and triage must keep it rather
+// than build it again.
+TEST_F(RootViewTest, TheListHasTheKeyboardAndTriageKeepsTheWorkspace) {
+  QQuickItem* table = item("threadTable");
+  ASSERT_NE(table, nullptr);
+  EXPECT_TRUE(waitUntil([&] { return table->hasActiveFocus(); })) << "the list doesn't have the keyboard";
+  QQuickItem* list = item("listPane");
+  model_->startTriage();
+  EXPECT_TRUE(waitUntil([&] { return !shown("workspace") && shown("triage"); }));
+  model_->setIsTriaging(false);
+  EXPECT_TRUE(waitUntil([&] { return shown("workspace"); }));
+  EXPECT_EQ(item("listPane"), list) << "the workspace was made again";
+}
+
 // The toast's button, clicked: its action runs once and the toast goes;
 // the keyboard stays where it was and nothing under the toast is clicked.
 TEST_F(RootViewTest, AToastsButtonClickedRunsItsActionAndNothingElse) {
