@@ -35,6 +35,7 @@ void AssistantPaneModel::setApp(AppModel* app) {
     connect(a, &Assistant::turnsChanged, this, &AssistantPaneModel::followTurns);
     connect(a, &Assistant::draftChanged, this, &AssistantPaneModel::followDraft);
     connect(a, &Assistant::chatsChanged, this, &AssistantPaneModel::followChats);
+    connect(a, &Assistant::showsHistoryChanged, this, &AssistantPaneModel::followHistory);
     connect(app_, &AppModel::accountsChanged, this, &AssistantPaneModel::refreshGreeting);
     state_ = stateOf(a->turns());
     scrolledFrom_ = state_;
@@ -89,6 +90,12 @@ void AssistantPaneModel::decideScroll() {
 void AssistantPaneModel::followDraft() {
   const bool can = app_ && AssistantPaneTexts::canAsk(app_->assistant()->draft());
   if (assign(canAsk_, can)) Q_EMIT canAskChanged();
+}
+
+void AssistantPaneModel::followHistory() {
+  // The history popover took the keyboard; when it closes (Escape, a click
+  // outside, a chat opened) typing goes back to the question.
+  if (app_ && !app_->assistant()->showsHistory()) Q_EMIT focusRequested();
 }
 
 void AssistantPaneModel::followChats() {

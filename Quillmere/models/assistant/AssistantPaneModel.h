@@ -100,6 +100,7 @@ class AssistantPaneModel : public QObject {
   void decideScroll();
   void followDraft();
   void followChats();
+  void followHistory();
   void refreshGreeting();
 
   QPointer<AppModel> app_;

@@ -127,10 +127,18 @@ TEST_F(AssistantPaneModelTest, NewChatRecentChatsAndEngineTexts) {
   pane.openChat(QString::fromStdString(UUID::random().uuidString()));
   EXPECT_EQ(assistant().turns().front().text, "Question 4");
 
+  // The history popover takes the keyboard while open; closing it, however
+  // it closes, hands typing back to the question field.
+  QSignalSpy focus(&pane, &AssistantPaneModel::focusRequested);
   pane.showHistory();
   EXPECT_TRUE(assistant().showsHistory());
+  EXPECT_EQ(focus.count(), 0);
   pane.toggleHistory();
   EXPECT_FALSE(assistant().showsHistory());
+  EXPECT_EQ(focus.count(), 1);
+  pane.showHistory();
+  assistant().setShowsHistory(false);  // the popover's Escape
+  EXPECT_EQ(focus.count(), 2);
 }
 
 TEST_F(AssistantPaneModelTest, TheTranscriptFollowsItsEndAfterItIsShown) {
