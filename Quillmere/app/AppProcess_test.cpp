@@ -125,6 +125,42 @@ TEST_F(AppProcess, StartsWithoutQmlProblems) {
   }
 }
 
+// Whether the process has a file whose path contains `name` mapped.
+bool maps(pid_t pid, const std::string& name) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/maps");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.find(name) != std::string::npos) return true;
+  return false;
+}
+
+// The web engine (Qt's libraries and our module) is mapped only when the
+// warm-up asks for it, once the first frame is up, and it comes without a
+// complaint about how the application was set up for it.
+TEST_F(AppProcess, TheWebEngineComesAfterTheFirstFrame) {
+  auto environment = this->environment();
+  environment["QUILLMERE_REPORT_FIRST_FRAME"] = "1";
+  ChildProcess app(QUILLMERE_EXECUTABLE, {"--demo"}, environment);
+  ASSERT_EQ(app.readLine(std::chrono::seconds(30)), "first frame");
+  EXPECT_FALSE(maps(app.pid(), "libQt6WebEngineCore"));
+  EXPECT_FALSE(maps(app.pid(), "libquillmere-web"));
+  ASSERT_TRUE(waitFor([&] { return maps(app.pid(), "libquillmere-web"); })) << "the warm-up never loaded the engine";
+  EXPECT_TRUE(maps(app.pid(), "libQt6WebEngineCore"));
+  // The spare views start their renderers on our blank page.
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  ASSERT_TRUE(running(app.pid()));
+  ::kill(app.pid(), SIGTERM);
+  auto finished = app.finish();
+  ASSERT_TRUE(finished);
+  // Qt's complaints about an engine loaded late (or a scheme registered
+  // late), and our own about the module.
+  for (const QString& line : QString::fromStdString(finished->errors).split(QLatin1Char('\n'))) {
+    EXPECT_FALSE(line.contains(QLatin1String("initialized from a plugin")) || line.contains(QLatin1String("Too late")) ||
+                 line.contains(QLatin1String("quillmere[web]")) || testing::isQmlProblemLine(line))
+        << line.toStdString();
+  }
+}
+
 // With a umask that lets others read, the folders the application makes
 // under the cache, data and config homes (the cache home itself included,
 // which it makes in a new home) are the user's alone, Qt's compiled QML

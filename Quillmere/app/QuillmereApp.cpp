@@ -40,10 +40,9 @@
 #include "views/InstallViews.h"
 #include "views/design/DesignSystem.h"
 #include "views/design/Theme.h"
-#include "views/reader/MessageWebEngine.h"
 #include "views/root/HeldKeys.h"
 #include "views/root/ReservedKeys.h"
-#include "views/signin/MicrosoftSignInWeb.h"
+#include "views/web/WebEngineModule.h"
 
 Q_IMPORT_QML_PLUGIN(QuillmerePlugin)
 
@@ -108,7 +107,7 @@ QuillmereApp::QuillmereApp(const AppModelOptions& modelOptions, LaunchSteps step
   ColorPanel::installShared(&colorPanel_);
   engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
   installViews(engine_);
-  MicrosoftSignInWeb::install(&engine_);
+  installSignInWindows(&engine_);
   mainWindow_ = createWindow("MainWindow", {{QStringLiteral("commands"), QVariant::fromValue<QObject*>(menuCommands_)}});
   if (mainWindow_) connect(mainWindow_, SIGNAL(settingsRequested()), this, SLOT(showSettings()));
   // The palette's key wins over text fields in the main window.
@@ -334,8 +333,7 @@ int runApplication(int argc, char** argv, const LaunchOptions& options) {
   // folders on its way under the user's umask; made here first, they are
   // the user's alone (as is a cache home this makes).
   PrivateFiles::tryCreateFolder(Paths::caches() / "qmlcache");
-  MicrosoftSignInWeb::prepare();
-  MessageWebEngine::prepare();
+  WebEngineModule::prepareApplication();
   dropWebEngineTypeNotices();
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Quillmere"));

@@ -14,7 +14,6 @@
 #include <QApplication>
 #include <QQuickWindow>
 #include <QTest>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include <cstdio>
 #include <optional>
@@ -31,6 +30,7 @@
 #include "tests/support/MailGenerator.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
+#include "views/web/WebEngineModule.h"
 
 namespace {
 
@@ -72,7 +72,7 @@ quillmere::CommandPaletteModel* paletteIn(QQuickWindow* window) {
 
 int main(int argc, char** argv) {
   quillmere::testing::prepareHeadlessEnvironment();
-  QtWebEngineQuick::initialize();
+  quillmere::WebEngineModule::prepareApplication();
   QApplication application(argc, argv);
   quillmere::testing::TempDir home;
   quillmere::bench::useBenchHome(home);

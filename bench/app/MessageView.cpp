@@ -24,7 +24,8 @@
 #include "tests/support/qt/QtWait.h"
 #include "text/Linkify.h"
 #include "views/InstallViews.h"
-#include "views/reader/MessageWebEngine.h"
+#include "views/web/WebEngineModule.h"
+#include "views/web/WebEngineSide.h"
 
 Q_IMPORT_QML_PLUGIN(QuillmerePlugin)
 
@@ -95,7 +96,8 @@ double buildView(QQmlEngine& engine, const quillmere::MessageDetail& message) {
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   quillmere::testing::prepareHeadlessEnvironment();
-  quillmere::MessageWebEngine::prepare();
+  quillmere::WebEngineModule::prepareApplication();
+  quillmere::useLinkedWebEngine();
   QGuiApplication app(argc, argv);
 
   const std::string text = prose(200 * 1024);

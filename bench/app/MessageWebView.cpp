@@ -26,8 +26,9 @@
 #include "models/reader/MessageWebPage.h"
 #include "tests/support/qt/QtWait.h"
 #include "views/InstallViews.h"
-#include "views/reader/MessageWebEngine.h"
 #include "views/reader/MessageWebHost.h"
+#include "views/web/WebEngineModule.h"
+#include "views/web/WebEngineSide.h"
 
 Q_IMPORT_QML_PLUGIN(QuillmerePlugin)
 
@@ -109,7 +110,8 @@ Phases timeOneView(QQmlEngine& engine, const QString& html, const QString& nextH
 
 int runChild(const QString& mode, int argc, char** argv) {
   quillmere::testing::prepareHeadlessEnvironment();
-  quillmere::MessageWebEngine::prepare();
+  quillmere::WebEngineModule::prepareApplication();
+  quillmere::useLinkedWebEngine();
   QGuiApplication app(argc, argv);
   QQmlEngine engine;
   engine.addImportPath(QStringLiteral("qrc:/qt/qml"));

@@ -24,9 +24,10 @@
 #include "tests/support/qt/QtWait.h"
 #include "tests/support/qt/WebEngineTrust.h"
 #include "views/InstallViews.h"
-#include "views/reader/MessageWebEngine.h"
 #include "views/reader/MessageWebHost.h"
-#include "views/signin/MicrosoftSignInWeb.h"
+#include "views/web/MicrosoftSignInWeb.h"
+#include "views/web/WebEngineModule.h"
+#include "views/web/WebEngineSide.h"
 
 Q_IMPORT_QML_PLUGIN(QuillmerePlugin)
 
@@ -44,8 +45,8 @@ int runChild(const QString& mode, int argc, char** argv) {
   testing::prepareHeadlessEnvironment();
   testing::ScopedHome home;
   testing::trustTestCAInWebEngine(home.home());
-  MicrosoftSignInWeb::prepare();
-  MessageWebEngine::prepare();
+  WebEngineModule::prepareApplication();
+  useLinkedWebEngine();
   QGuiApplication app(argc, argv);
   testing::TestCA::shared().trust();
   QQmlEngine engine;

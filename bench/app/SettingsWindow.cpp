@@ -6,7 +6,6 @@
 // worst of the runs.
 #include <QApplication>
 #include <QQuickWindow>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include <cstdio>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "models/app/AppModel.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
+#include "views/web/WebEngineModule.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ void print(const char* what, const std::vector<double>& figures, const char* goa
 
 int main(int argc, char** argv) {
   quillmere::testing::prepareHeadlessEnvironment();
-  QtWebEngineQuick::initialize();
+  quillmere::WebEngineModule::prepareApplication();
   QApplication application(argc, argv);
   quillmere::testing::ScopedHome home;
   quillmere::AppModelOptions options;

@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QQuickWindow>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -25,6 +24,7 @@
 #include "models/app/AppModel.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
+#include "views/web/WebEngineModule.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ constexpr int kRuns = 30;
 
 int main(int argc, char** argv) {
   quillmere::testing::prepareHeadlessEnvironment();
-  QtWebEngineQuick::initialize();
+  quillmere::WebEngineModule::prepareApplication();
   QApplication application(argc, argv);
   quillmere::testing::TempDir home;
   const std::filesystem::path folder = quillmere::bench::prepareAppDatabase(argc, argv, home);

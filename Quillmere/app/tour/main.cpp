@@ -6,7 +6,6 @@
 //   quillmere_tour OUTDIR [NAME-FILTER]
 #include <QApplication>
 #include <QDir>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include <cstdio>
 #include <memory>
@@ -16,6 +15,7 @@
 #include "app/tour/Tour.h"
 #include "platform/Settings.h"
 #include "tests/support/qt/QmlWarnings.h"
+#include "views/web/WebEngineModule.h"
 
 namespace tour = quillmere::tour;
 
@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) qputenv("QT_QUICK_BACKEND", "software");
   if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-  QtWebEngineQuick::initialize();
+  quillmere::WebEngineModule::prepareApplication();
   // A QML error or warning in any window fails the tour.
   int qmlProblems = 0;
   quillmere::testing::reportQmlProblems([&qmlProblems](const QString&) { ++qmlProblems; });

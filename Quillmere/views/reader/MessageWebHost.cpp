@@ -4,9 +4,6 @@
 #include <QJSEngine>
 #include <QQmlEngine>
 #include <QTimer>
-#include <QWebEngineLoadingInfo>
-#include <QWebEngineNavigationRequest>
-#include <QWebEngineScript>
 #include <QWheelEvent>
 
 #include <utility>
@@ -14,8 +11,7 @@
 #include "models/reader/MessageWebPage.h"
 #include "models/reader/MessageWebRules.h"
 #include "platform/Log.h"
-#include "views/reader/MessageWebEngine.h"
-#include "views/reader/MessageWebViews.h"
+#include "views/web/WebEngineModule.h"
 
 namespace quillmere {
 namespace {
@@ -77,7 +73,8 @@ MessageWebHost::MessageWebHost(QQuickItem* parent) : QQuickItem(parent) {
 }
 
 MessageWebHost::~MessageWebHost() {
-  if (!shown_.isEmpty()) MessagePageScheme::shared().withdraw(shown_);
+  // A page was published only through a loaded module.
+  if (!shown_.isEmpty()) WebEngineModule::shared()->withdrawPage(shown_);
   keepSpareLater();
 }
 
@@ -158,11 +155,12 @@ void MessageWebHost::load() {
     view_->setProperty("zoomFactor", 1.0);
   }
   loaded_ = key;
+  WebEngineModule* web = WebEngineModule::shared();  // loaded: the view came from it
   const QUrl previous = shown_;
-  shown_ = MessagePageScheme::shared().publish(MessageWebPage::page(html_, onPaper_, dark_));
+  shown_ = web->publishPage(MessageWebPage::page(html_, onPaper_, dark_));
   expected_ = shown_;
   readyTimerStarted_ = false;
-  if (!previous.isEmpty()) MessagePageScheme::shared().withdraw(previous);
+  if (!previous.isEmpty()) web->withdrawPage(previous);
   view_->setProperty("url", shown_);
   Q_EMIT pageUrlChanged();
   QTimer::singleShot(kGiveUpMs, this, [this, page = shown_] {
@@ -171,18 +169,22 @@ void MessageWebHost::load() {
 }
 
 bool MessageWebHost::attachView(bool allowsRemoteContent) {
-  const MessageWebViews::View view = MessageWebViews::take(allowsRemoteContent);
+  WebEngineModule* web = WebEngineModule::shared();
+  if (!web) return false;
+  const WebEngineModule::MessageView view = web->takeMessageView(allowsRemoteContent);
   if (!view.item) return false;
   view.item->setParent(this);
   view.item->setParentItem(this);
   view.item->setSize(size());
-  connect(view.bridge, &MessageHeightBridge::posted, this, &MessageWebHost::received);
-  connect(view.bridge, &MessageHeightBridge::measuredValue, this, &MessageWebHost::measured);
-  // Direct connections: the decision must be made before the signal returns.
-  connect(view.item, SIGNAL(navigationRequested(QWebEngineNavigationRequest*)), this,
-          SLOT(navigationRequested(QWebEngineNavigationRequest*)), Qt::DirectConnection);
+  // By name: the bridge's class is the module's.
+  connect(view.bridge, SIGNAL(posted(QJsonValue,QString)), this, SLOT(received(QJsonValue,QString)));
+  connect(view.bridge, SIGNAL(measuredValue(QJSValue)), this, SLOT(measured(QJSValue)));
+  // The view is this item's child: it never calls back into a host that is gone.
+  web->watchMessageView(view.item, {
+      [this](const QUrl& url, bool isMainFrame, bool isLinkClick) { return navigationAllowed(url, isMainFrame, isLinkClick); },
+      [this](const QUrl& url, bool succeeded, const QString& error) { pageLoaded(url, succeeded, error); },
+  });
   connect(view.item, SIGNAL(newWindowAsked(QUrl,bool)), this, SLOT(newWindowRequested(QUrl,bool)));
-  connect(view.item, SIGNAL(loadingChanged(QWebEngineLoadingInfo)), this, SLOT(loadingChanged(QWebEngineLoadingInfo)));
   connect(view.item, SIGNAL(renderProcessTerminated(RenderProcessTerminationStatus,int)), this, SLOT(renderProcessTerminated()));
   view_ = view.item;
   bridge_ = view.bridge;
@@ -195,23 +197,20 @@ bool MessageWebHost::attachView(bool allowsRemoteContent) {
 // that starting the next one does not slow this one down.
 void MessageWebHost::keepSpareLater() {
   if (!std::exchange(spareDue_, false)) return;
-  QQmlEngine* engine = MessageWebEngine::viewEngine();
+  WebEngineModule* web = WebEngineModule::shared();  // loaded: a view came from it
+  QQmlEngine* engine = web->viewEngine();
   if (!engine) return;  // the application is ending
-  QTimer::singleShot(0, engine, [remote = viewAllowsRemoteContent_] { MessageWebViews::keepSpare(remote); });
+  QTimer::singleShot(0, engine, [web, remote = viewAllowsRemoteContent_] { web->keepSpareMessageView(remote); });
 }
 
-void MessageWebHost::navigationRequested(QWebEngineNavigationRequest* request) {
-  const bool linkClick = request->navigationType() == QWebEngineNavigationRequest::LinkClickedNavigation;
-  const auto decision = MessageWebRules::decide(request->url(), request->isMainFrame(), linkClick, expected_);
+bool MessageWebHost::navigationAllowed(const QUrl& url, bool isMainFrame, bool isLinkClick) {
+  const auto decision = MessageWebRules::decide(url, isMainFrame, isLinkClick, expected_);
   if (decision == MessageWebRules::Navigation::allow) {
     expected_.clear();  // a second start of the same page is not ours
-    request->accept();
-    return;
+    return true;
   }
-  request->reject();
-  if (decision == MessageWebRules::Navigation::openLink && MessageWebRules::opensExternally(request->url())) {
-    linkOpener()(request->url());
-  }
+  if (decision == MessageWebRules::Navigation::openLink && MessageWebRules::opensExternally(url)) linkOpener()(url);
+  return false;
 }
 
 void MessageWebHost::newWindowRequested(const QUrl& url, bool userInitiated) {
@@ -220,17 +219,12 @@ void MessageWebHost::newWindowRequested(const QUrl& url, bool userInitiated) {
   if (userInitiated && MessageWebRules::opensExternally(url)) linkOpener()(url);
 }
 
-void MessageWebHost::loadingChanged(const QWebEngineLoadingInfo& info) {
-  if (info.url() != shown_) return;
-  switch (info.status()) {
-    case QWebEngineLoadingInfo::LoadSucceededStatus:
-      measureAfter(kFallbackMeasureMs);
-      break;
-    case QWebEngineLoadingInfo::LoadFailedStatus:
-      log().error("Quillmere: message failed to load: %s", qPrintable(info.errorString()));
-      break;
-    default:
-      break;
+void MessageWebHost::pageLoaded(const QUrl& url, bool succeeded, const QString& error) {
+  if (url != shown_) return;
+  if (succeeded) {
+    measureAfter(kFallbackMeasureMs);
+  } else {
+    log().error("Quillmere: message failed to load: %s", qPrintable(error));
   }
 }
 
@@ -266,8 +260,7 @@ void MessageWebHost::measureAfter(int milliseconds) {
     measuring_ = page;
     QJSEngine::setObjectOwnership(bridge_, QJSEngine::CppOwnership);
     const QJSValue callback = engine->newQObject(bridge_).property(QStringLiteral("measured"));
-    QMetaObject::invokeMethod(view_, "runJavaScript", Q_ARG(QString, MessageWebPage::measureScript()),
-                              Q_ARG(quint32, quint32(QWebEngineScript::ApplicationWorld)), Q_ARG(QJSValue, callback));
+    WebEngineModule::shared()->measureMessageView(view_, callback);
   });
 }
 
@@ -281,8 +274,10 @@ void MessageWebHost::measured(const QJSValue& value) {
 }
 
 void MessageWebHost::prewarm() {
-  MessageWebViews::keepSpare(false);
-  MessageWebViews::keepSpare(true);
+  WebEngineModule* web = WebEngineModule::shared();
+  if (!web) return;
+  web->keepSpareMessageView(false);
+  web->keepSpareMessageView(true);
 }
 
 }  // namespace quillmere

@@ -5,13 +5,9 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QUrl>
-#include <QWebEngineLoadingInfo>
-#include <QWebEngineNavigationRequest>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
-
-#include "views/reader/MessageHeightBridge.h"
 
 namespace quillmere {
 
@@ -22,7 +18,9 @@ namespace quillmere {
 // only while `allowsRemoteContent` is set; every navigation but the page the
 // view itself asked for is cancelled; link clicks go to the link opener and
 // no window ever opens. Wheel events pass on to the items around it, so the
-// reader scrolls and the page never does. Main thread only.
+// reader scrolls and the page never does. The web engine comes from its
+// module (WebEngineModule) when the first page loads; without it the page
+// stays unloaded. Main thread only.
 class MessageWebHost : public QQuickItem {
   Q_OBJECT
   QML_ELEMENT
@@ -63,7 +61,7 @@ class MessageWebHost : public QQuickItem {
 
   // Starts the web engine before the first message opens: a spare view in
   // each profile starts its renderer on an empty page, for the first
-  // messages to take.
+  // messages to take. Loads the engine's module when it isn't yet.
   static void prewarm();
 
   // The engine view (a WebEngineView), for tests; null until a page loads.
@@ -83,9 +81,7 @@ class MessageWebHost : public QQuickItem {
   void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
 
  private Q_SLOTS:
-  void navigationRequested(QWebEngineNavigationRequest* request);
   void newWindowRequested(const QUrl& url, bool userInitiated);
-  void loadingChanged(const QWebEngineLoadingInfo& info);
   void renderProcessTerminated();
   void received(const QJsonValue& message, const QString& page);
   void measured(const QJSValue& value);
@@ -93,6 +89,8 @@ class MessageWebHost : public QQuickItem {
  private:
   void scheduleLoad();
   void load();
+  bool navigationAllowed(const QUrl& url, bool isMainFrame, bool isLinkClick);
+  void pageLoaded(const QUrl& url, bool succeeded, const QString& error);
   bool attachView(bool allowsRemoteContent);
   void keepSpareLater();
   void apply(double height, bool ready);
@@ -110,7 +108,7 @@ class MessageWebHost : public QQuickItem {
   bool loadScheduled_ = false;
   QString loaded_;           // the key of the page last handed to the view; "" at first
   QPointer<QQuickItem> view_;
-  QPointer<MessageHeightBridge> bridge_;  // the view's, its child
+  QPointer<QObject> bridge_;  // the view's height bridge, its child
   bool viewAllowsRemoteContent_ = false;  // the view's profile
   bool spareDue_ = false;                 // a spare is made once this page is ready
   bool readyTimerStarted_ = false;        // by the first report of the page

@@ -19,7 +19,7 @@
 #include "tests/support/HttpsServer.h"
 #include "tests/support/qt/QtWait.h"
 #include "views/InstallViews.h"
-#include "views/reader/MessageWebEngine.h"
+#include "views/web/MessageWebEngine.h"
 #include "views/reader/MessageWebHost.h"
 
 Q_IMPORT_QML_PLUGIN(QuillmerePlugin)

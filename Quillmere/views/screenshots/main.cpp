@@ -38,8 +38,9 @@
 #include "views/design/DesignSystem.h"
 #include "views/design/SettledCapture.h"
 #include "views/design/Theme.h"
-#include "views/reader/MessageWebEngine.h"
-#include "views/signin/MicrosoftSignInWeb.h"
+#include "views/web/MicrosoftSignInWeb.h"
+#include "views/web/WebEngineModule.h"
+#include "views/web/WebEngineSide.h"
 
 Q_IMPORT_QML_PLUGIN(QuillmerePlugin)
 
@@ -210,8 +211,8 @@ int main(int argc, char** argv) {
   if (!showing && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) qputenv("QT_QUICK_BACKEND", "software");
   if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-  quillmere::MicrosoftSignInWeb::prepare();
-  quillmere::MessageWebEngine::prepare();
+  quillmere::WebEngineModule::prepareApplication();
+  quillmere::useLinkedWebEngine();
   // A QML error or warning on any screen fails the run.
   int qmlProblems = 0;
   quillmere::testing::reportQmlProblems([&qmlProblems](const QString&) { ++qmlProblems; });

@@ -1,4 +1,4 @@
-#include "views/reader/MessageWebEngine.h"
+#include "views/web/MessageWebEngine.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -9,19 +9,13 @@
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
 #include <QtWebEngineQuick/QQuickWebEngineProfile>
-#include <QtWebEngineQuick/QtWebEngineQuick>
 
 #include "models/reader/MessageWebPage.h"
-#include "platform/Log.h"
+#include "views/web/WebLog.h"
 
 namespace quillmere {
 namespace MessageWebEngine {
 namespace {
-
-const Log& log() {
-  static const Log instance(kApplicationID, "reader");
-  return instance;
-}
 
 // The height script runs in the application's world, which page scripts
 // cannot reach and which runs while they are off; the web channel's client
@@ -30,7 +24,7 @@ const Log& log() {
 QWebEngineScript makeHeightScript() {
   QFile library(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
   if (!library.open(QIODevice::ReadOnly)) {
-    log().error("Quillmere: the web channel library is missing; message bodies stay hidden");
+    WebLog::error("reader", "Quillmere: the web channel library is missing; message bodies stay hidden");
     return {};
   }
   QWebEngineScript script;
@@ -54,14 +48,13 @@ QQuickWebEngineProfile* makeProfile(bool allowsRemoteContent) {
 
 }  // namespace
 
-void prepare() {
+void registerScheme() {
   QWebEngineUrlScheme scheme(kScheme);
   scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
   // No flags: a local or secure scheme would stop the remote images that
   // the remote profile is there to let through.
   scheme.setFlags({});
   QWebEngineUrlScheme::registerScheme(scheme);
-  QtWebEngineQuick::initialize();
 }
 
 QQmlEngine* viewEngine() {

@@ -24,9 +24,9 @@ namespace MessageWebEngine {
 // stays on one site and keeps its renderer process.
 inline constexpr char kScheme[] = "quillmere-message";
 
-// Must run in main() before the application object exists: registers the
-// scheme and starts Qt WebEngine's Quick integration.
-void prepare();
+// Registers the scheme with the web engine; once, before the engine starts
+// (its first profile or view).
+void registerScheme();
 
 // The shared profile for remote content allowed or not, created with its
 // scheme handler and request interceptor on first use.

@@ -18,7 +18,7 @@
 #include "tests/support/TestCA.h"
 #include "tests/support/qt/QtWait.h"
 #include "views/InstallViews.h"
-#include "views/signin/MicrosoftSignInWeb.h"
+#include "views/web/MicrosoftSignInWeb.h"
 
 Q_IMPORT_QML_PLUGIN(QuillmerePlugin)
 

@@ -1,4 +1,4 @@
-#include "views/reader/MessageWebViews.h"
+#include "views/web/MessageWebViews.h"
 
 #include <QPointer>
 #include <QQmlComponent>
@@ -13,17 +13,12 @@
 #include <utility>
 
 #include "models/reader/MessageWebPage.h"
-#include "platform/Log.h"
-#include "views/reader/MessageHeightBridge.h"
-#include "views/reader/MessageWebEngine.h"
+#include "views/web/MessageHeightBridge.h"
+#include "views/web/MessageWebEngine.h"
+#include "views/web/WebLog.h"
 
 namespace quillmere::MessageWebViews {
 namespace {
-
-const Log& log() {
-  static const Log instance(kApplicationID, "reader");
-  return instance;
-}
 
 // A WebEngineView in `profile`, set up before it completes so that it never
 // touches the default profile: page scripts and everything that could reach
@@ -46,7 +41,7 @@ QQuickItem* createEngineView(QQmlEngine* engine, QQuickWebEngineProfile* profile
   QObject* object = component.beginCreate(engine->rootContext());
   auto* view = qobject_cast<QQuickItem*>(object);
   if (!view) {
-    log().error("Quillmere: the web engine view could not be created: %s", qPrintable(component.errorString()));
+    WebLog::error("reader", "Quillmere: the web engine view could not be created: %s", qPrintable(component.errorString()));
     delete object;
     return nullptr;
   }
@@ -70,7 +65,7 @@ QQuickItem* createEngineView(QQmlEngine* engine, QQuickWebEngineProfile* profile
   // The view's own script collection is only reachable through its property.
   QObject* scripts = view->property("userScripts").value<QObject*>();
   if (!scripts || !QMetaObject::invokeMethod(scripts, "insert", Q_ARG(QWebEngineScript, MessageWebEngine::heightScript()))) {
-    log().error("Quillmere: the height script could not be installed; the message stays hidden");
+    WebLog::error("reader", "Quillmere: the height script could not be installed; the message stays hidden");
     delete view;
     return nullptr;
   }
@@ -78,7 +73,7 @@ QQuickItem* createEngineView(QQmlEngine* engine, QQuickWebEngineProfile* profile
   // log line, not a hidden message.
   if (!allowsRemoteContent &&
       !QMetaObject::invokeMethod(scripts, "insert", Q_ARG(QWebEngineScript, MessageWebEngine::blockedImageScript())))
-    log().error("Quillmere: the blocked-image script could not be installed");
+    WebLog::error("reader", "Quillmere: the blocked-image script could not be installed");
   auto* channel = new QQmlWebChannel(view);
   channel->registerObject(QString::fromUtf16(MessageWebPage::kBridgeName), bridge);
   view->setProperty("webChannel", QVariant::fromValue(channel));

@@ -23,13 +23,9 @@ namespace MicrosoftSignInWeb {
 // The callback scheme as the web engine knows it: lower case.
 QString callbackScheme();
 
-// Must run in main() before the application object exists, on the windowed
-// path only: registers the callback scheme with the web engine.
-void prepare();
-
-// Makes every standard MicrosoftSignIn open its window through `engine`,
-// which must outlive the sign-ins.
-void install(QQmlEngine* engine);
+// Registers the callback scheme with the web engine; once, before the
+// engine starts (its first profile or view).
+void registerScheme();
 
 // A window for `url` in a new private profile, catching `callbackScheme`.
 std::unique_ptr<SignInWebWindow> open(QQmlEngine* engine, const QUrl& url, const QString& callbackScheme,

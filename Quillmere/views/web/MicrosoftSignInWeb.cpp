@@ -1,4 +1,4 @@
-#include "views/signin/MicrosoftSignInWeb.h"
+#include "views/web/MicrosoftSignInWeb.h"
 
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -9,15 +9,10 @@
 #include <QtWebEngineQuick/QQuickWebEngineProfile>
 
 #include "engine/MicrosoftOAuth.h"
-#include "platform/Log.h"
+#include "views/web/WebLog.h"
 
 namespace quillmere {
 namespace {
-
-const Log& log() {
-  static const Log instance(kApplicationID, "signin");
-  return instance;
-}
 
 constexpr char kWindowURL[] = "qrc:/qt/qml/Quillmere/signin/MicrosoftSignInWindow.qml";
 
@@ -35,20 +30,11 @@ namespace MicrosoftSignInWeb {
 
 QString callbackScheme() { return QString::fromLatin1(MicrosoftOAuth::kCallbackScheme).toLower(); }
 
-void prepare() {
+void registerScheme() {
   QWebEngineUrlScheme scheme(callbackScheme().toLatin1());
   scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
   scheme.setFlags({});
   QWebEngineUrlScheme::registerScheme(scheme);
-}
-
-void install(QQmlEngine* engine) {
-  MicrosoftSignIn::setStandardWindow([engine = QPointer<QQmlEngine>(engine)](
-                                         const QUrl& url, const QString& scheme, SignInWebWindow::Completion completion)
-                                         -> std::unique_ptr<SignInWebWindow> {
-    if (!engine) return nullptr;
-    return open(engine, url, scheme, std::move(completion));
-  });
 }
 
 std::unique_ptr<SignInWebWindow> open(QQmlEngine* engine, const QUrl& url, const QString& callbackScheme,
@@ -84,7 +70,7 @@ bool WebSignInWindow::start() {
   QObject* object = component.beginCreate(engine_->rootContext());
   auto* window = qobject_cast<QQuickWindow*>(object);
   if (!window) {
-    log().error("The sign-in window could not be created: %s", qPrintable(component.errorString()));
+    WebLog::error("signin", "The sign-in window could not be created: %s", qPrintable(component.errorString()));
     delete object;
     return false;
   }
@@ -102,7 +88,7 @@ bool WebSignInWindow::start() {
 
   QObject* view = window->findChild<QObject*>(QStringLiteral("signInView"));
   if (!view || view->property("profile").value<QQuickWebEngineProfile*>() != profile) {
-    log().error("The sign-in view is not in its private profile");
+    WebLog::error("signin", "The sign-in view is not in its private profile");
     delete window;
     return false;
   }
