@@ -87,7 +87,9 @@ int profileStatement(unsigned kind, void* context, void* statement, void* nanose
   auto& stages = *static_cast<WriterStages*>(context);
   const double seconds = static_cast<double>(*static_cast<sqlite3_int64*>(nanoseconds)) / 1e9;
   const std::string_view text = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
-  if (text.starts_with("UPDATE message_fts")) {
+  // The text index: what it held read from its view, then taken out and
+  // the new columns entered.
+  if (text.starts_with("INSERT INTO message_fts") || text.starts_with("SELECT subject, sender, recipients, body FROM message_text")) {
     stages.fullText += seconds;
   } else if (text.starts_with("INSERT OR REPLACE INTO body") || text.starts_with("UPDATE message SET bodyState")) {
     stages.rows += seconds;

@@ -16,6 +16,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cmath>
@@ -101,7 +102,7 @@ struct Profile {
   double commit = 0;
   double other = 0;     // BEGIN and the like
   int commits = 0;
-  double contentRows = 0;  // within: the full-text table's own copy of the columns, and its sizes
+  double contentRows = 0;  // within: the full-text table's row sizes
   double indexData = 0;    // within: index segments written and merged
 };
 
@@ -109,14 +110,14 @@ int profileStatement(unsigned, void* context, void* statement, void* nanoseconds
   auto* profile = static_cast<Profile*>(context);
   std::string_view text = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
   double spent = static_cast<double>(*static_cast<sqlite3_int64*>(nanoseconds)) / 1e9;
-  if (text.find("'message_fts_content'") != std::string_view::npos ||
-      text.find("'message_fts_docsize'") != std::string_view::npos) {
+  if (text.find("'message_fts_docsize'") != std::string_view::npos || text.find("FROM 'main'.'message_text'") != std::string_view::npos) {
     profile->contentRows += spent;
   } else if (text.find("'message_fts_") != std::string_view::npos) {
     profile->indexData += spent;
   } else if (text.find("'main'.") != std::string_view::npos) {
     // the table's other bookkeeping, within our statements
-  } else if (text.starts_with("UPDATE message_fts")) {
+  } else if (text.starts_with("INSERT INTO message_fts") ||
+             text.starts_with("SELECT subject, sender, recipients, body FROM message_text")) {
     profile->fullText += spent;
   } else if (text.starts_with("INSERT OR REPLACE INTO body") || text.starts_with("UPDATE message")) {
     profile->rows += spent;
@@ -234,7 +235,8 @@ double bareSave(int messages, size_t perCommit, bool defaults) {
   sqlite3_open(bodies->path.c_str(), &db);
   sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;", nullptr, nullptr, nullptr);
   if (!defaults) sqlite3_exec(db, "PRAGMA cache_size = -32768; PRAGMA wal_autocheckpoint = 0;", nullptr, nullptr, nullptr);
-  static const MultiRowStatement kBodies("INSERT OR REPLACE INTO body (messageId, text, html) VALUES ", "(?, ?, ?)", "");
+  static const MultiRowStatement kBodies("INSERT OR REPLACE INTO body (messageId, text, html, fullText) VALUES ",
+                                         "(?, ?, ?, ?)", "");
   static const MultiRowStatement kStates("UPDATE message SET bodyState = ?, snippet = stored.column2 FROM (VALUES ",
                                          "(?, ?)", ") AS stored WHERE message.id = stored.column1");
   auto start = SteadyClock::now();
@@ -244,6 +246,17 @@ double bareSave(int messages, size_t perCommit, bool defaults) {
       std::vector<const PreparedBody*> rows(all.begin() + static_cast<std::ptrdiff_t>(first),
                                             all.begin() + static_cast<std::ptrdiff_t>(std::min(all.size(), first + perCommit)));
       check(db, sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr));
+      std::sort(rows.begin(), rows.end(), [](auto* a, auto* b) { return a->body.messageRowID < b->body.messageRowID; });
+      std::vector<std::array<std::string, 4>> indexed;
+      sqlite3_stmt* read = statements("SELECT subject, sender, recipients, body FROM message_text WHERE id = ?");
+      for (const auto* row : rows) {
+        sqlite3_bind_int64(read, 1, row->body.messageRowID);
+        auto& columns = indexed.emplace_back();
+        if (sqlite3_step(read) == SQLITE_ROW) {
+          for (int k = 0; k < 4; ++k) columns[static_cast<size_t>(k)] = reinterpret_cast<const char*>(sqlite3_column_text(read, k));
+        }
+        sqlite3_reset(read);
+      }
       for (size_t at = 0; at < rows.size();) {
         size_t count = MultiRowStatement::nextChunk(rows.size() - at);
         sqlite3_stmt* insert = statements(kBodies.forRows(count));
@@ -254,6 +267,11 @@ double bareSave(int messages, size_t perCommit, bool defaults) {
           sqlite3_bind_int64(insert, i++, rows[k]->body.messageRowID);
           bindText(insert, i++, rows[k]->body.text);
           bindText(insert, i++, rows[k]->body.html);
+          if (rows[k]->fullText == rows[k]->body.text) {
+            sqlite3_bind_null(insert, i++);
+          } else {
+            bindText(insert, i++, rows[k]->fullText);
+          }
           sqlite3_bind_int64(update, j++, rows[k]->body.messageRowID);
           bindText(update, j++, rows[k]->snippet);
         }
@@ -261,12 +279,17 @@ double bareSave(int messages, size_t perCommit, bool defaults) {
         statements.step(update);
         at += count;
       }
-      std::sort(rows.begin(), rows.end(), [](auto* a, auto* b) { return a->body.messageRowID < b->body.messageRowID; });
-      sqlite3_stmt* fullText = statements("UPDATE message_fts SET body = ? WHERE rowid = ?");
-      for (const auto* row : rows) {
-        bindText(fullText, 1, row->fullText);
-        sqlite3_bind_int64(fullText, 2, row->body.messageRowID);
-        statements.step(fullText);
+      sqlite3_stmt* remove = statements(
+          "INSERT INTO message_fts (message_fts, rowid, subject, sender, recipients, body) VALUES ('delete', ?, ?, ?, ?, ?)");
+      sqlite3_stmt* add = statements("INSERT INTO message_fts (rowid, subject, sender, recipients, body) VALUES (?, ?, ?, ?, ?)");
+      for (size_t k = 0; k < rows.size(); ++k) {
+        auto& columns = indexed[k];
+        for (sqlite3_stmt* statement : {remove, add}) {
+          sqlite3_bind_int64(statement, 1, rows[k]->body.messageRowID);
+          for (int c = 0; c < 4; ++c) bindText(statement, c + 2, columns[static_cast<size_t>(c)]);
+          statements.step(statement);
+          columns[3] = rows[k]->fullText;
+        }
       }
       check(db, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr));
     }
@@ -295,7 +318,7 @@ int main(int argc, char** argv) {
               " + between statements %.3f\n",
               best.wall * per10k, p.rows * per10k, p.fullText * per10k, p.commit * per10k, p.other * per10k,
               (best.wall - statements) * per10k);
-  std::printf("  within the full-text update and commit: the table's copy of the columns and sizes %.3f, index "
+  std::printf("  within the full-text update and commit: the table's row sizes %.3f, index "
               "segments %.3f\n",
               p.contentRows * per10k, p.indexData * per10k);
   size_t perCommit = static_cast<size_t>(std::lround(static_cast<double>(best.bodies) / std::max(1, p.commits)));

@@ -63,8 +63,8 @@ TEST(StoreAccounts, DeleteRemovesMailButKeepsDraftsAndPins) {
   auto inboxB = testing::addTestFolder(store, "b", "INBOX", FolderRole::inbox);
   auto row = testing::addMessage(store, "a", inboxA, testing::makeHeader(1, "<m1@x>"));
   testing::addMessage(store, "b", inboxB, testing::makeHeader(1, "<m2@x>"));
+  store.saveBody(row, "walrus", "");
   store.writer().write([&](sql::Connection& c) {
-    c.run("INSERT INTO body (messageId, text, html) VALUES (?, 'hello', '')", row);
     c.run("INSERT INTO pin (accountId, threadKey, pinnedAt) VALUES ('a', '<m1@x>', 1)");
     c.run("INSERT INTO outbox (accountId, payload, sendAt) VALUES ('a', x'7B7D', 0)");
   });
@@ -77,7 +77,9 @@ TEST(StoreAccounts, DeleteRemovesMailButKeepsDraftsAndPins) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM ref WHERE accountId = 'a'"), 0);
   EXPECT_EQ(count("SELECT COUNT(*) FROM ref WHERE accountId = 'b'"), 1);
   EXPECT_EQ(count("SELECT COUNT(*) FROM body"), 0);
-  EXPECT_EQ(count("SELECT COUNT(*) FROM message_fts"), 1);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM message_fts WHERE message_fts MATCH 'walrus'"), 0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM message_fts WHERE message_fts MATCH 'anna'"), 1);
+  store.writer().write([](sql::Connection& c) { c.run("INSERT INTO message_fts (message_fts) VALUES ('integrity-check')"); });
   EXPECT_EQ(count("SELECT COUNT(*) FROM outbox"), 0);
   EXPECT_EQ(count("SELECT COUNT(*) FROM pin"), 1);
   EXPECT_EQ(store.accounts().size(), 1u);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -11,6 +12,7 @@
 #include "store/BodyState.h"
 #include "store/MultiRowStatement.h"
 #include "store/Store.h"
+#include "store/TextIndex.h"
 #include "text/HTMLText.h"
 
 namespace quillmere {
@@ -86,10 +88,16 @@ void Store::savePreparedBodies(const std::vector<PreparedBody>& bodies, const st
   std::stable_sort(byRowID.begin(), byRowID.end(), [](const PreparedBody* a, const PreparedBody* b) {
     return a->body.messageRowID < b->body.messageRowID;
   });
-  static const MultiRowStatement kBodies("INSERT OR REPLACE INTO body (messageId, text, html) VALUES ", "(?, ?, ?)", "");
+  // The body keeps a full text of its own only where it is not the text.
+  static const MultiRowStatement kBodies("INSERT OR REPLACE INTO body (messageId, text, html, fullText) VALUES ",
+                                         "(?, ?, ?, ?)", "");
   static const MultiRowStatement kStates("UPDATE message SET bodyState = ?, snippet = stored.column2 FROM (VALUES ",
                                          "(?, ?)", ") AS stored WHERE message.id = stored.column1");
   writer().write([&](Connection& c) {
+    // What the index holds for each row, read before the body changes it.
+    std::vector<std::optional<TextIndex::Columns>> indexed;
+    indexed.reserve(byRowID.size());
+    for (const auto* prepared : byRowID) indexed.push_back(TextIndex::read(c, prepared->body.messageRowID));
     for (size_t first = 0; first < rows.size();) {
       size_t count = MultiRowStatement::nextChunk(rows.size() - first);
       auto chunk = std::span(rows).subspan(first, count);
@@ -101,6 +109,11 @@ void Store::savePreparedBodies(const std::vector<PreparedBody>& bodies, const st
               c.check(sql::bind(statement, at++, prepared->body.messageRowID));
               c.check(sql::bind(statement, at++, prepared->body.text));
               c.check(sql::bind(statement, at++, prepared->body.html));
+              if (prepared->fullText == prepared->body.text) {
+                c.check(sql::bind(statement, at++, nullptr));
+              } else {
+                c.check(sql::bind(statement, at++, prepared->fullText));
+              }
             }
           },
           [](const Row&) {});
@@ -120,8 +133,13 @@ void Store::savePreparedBodies(const std::vector<PreparedBody>& bodies, const st
     for (auto rowID : unavailable) {
       c.run("UPDATE message SET bodyState = ? WHERE id = ?", BodyState::unavailable, rowID);
     }
-    for (const auto* prepared : byRowID) {
-      c.run("UPDATE message_fts SET body = ? WHERE rowid = ?", prepared->fullText, prepared->body.messageRowID);
+    // A body without its message row is in no index row.
+    for (size_t i = 0; i < byRowID.size(); ++i) {
+      if (!indexed[i]) continue;
+      std::int64_t rowID = byRowID[i]->body.messageRowID;
+      TextIndex::remove(c, rowID, *indexed[i]);
+      indexed[i]->body = byRowID[i]->fullText;  // what the view now gives
+      TextIndex::add(c, rowID, *indexed[i]);
     }
   });
 }

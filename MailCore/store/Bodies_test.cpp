@@ -98,6 +98,34 @@ TEST_F(BodiesTest, ManyBodiesInOneCallEachIndexUnderTheirOwnRow) {
   });
 }
 
+// The text index holds no copy of the text: a body saved again, a message
+// deleted, must take out of the index exactly the words it put in, or
+// searches find what no message says and the index no longer checks.
+TEST_F(BodiesTest, BodiesSavedAgainOrDeletedLeaveNoWordBehind) {
+  auto second = testing::addMessage(store, "a", inbox, testing::makeHeader(2, "<2@x>"));
+  auto third = testing::addMessage(store, "a", inbox, testing::makeHeader(3, "<3@x>"));
+  store.saveBodies({{row, "original aardvark", ""}, {second, "", "<p>markup <b>pelican</b></p>"}, {third, "kept marmot", ""}});
+  store.saveBodies({{row, "replacement bison", ""}, {second, "now plain quokka", ""}});
+  store.deleteMessages({third});
+
+  auto found = [&](const std::string& match) {
+    return store.writer().read([&](sql::Connection& c) {
+      return c.all<std::int64_t>("SELECT rowid FROM message_fts WHERE message_fts MATCH ? ORDER BY rowid",
+                                 [](const sql::Row& r) { return r.int64(0); }, match);
+    });
+  };
+  const std::vector<std::pair<std::string, std::vector<std::int64_t>>> cases = {
+      {"aardvark", {}}, {"pelican", {}}, {"markup", {}}, {"marmot", {}}, {"kept", {}},
+      {"bison", {row}}, {"quokka", {second}}, {"b*", {row}}, {"q*", {second}}, {"mar*", {}},
+  };
+  for (const auto& [match, rows] : cases) EXPECT_EQ(found(match), rows) << match;
+  auto marked = store.writer().read([&](sql::Connection& c) {
+    return *c.text("SELECT highlight(message_fts, 3, '[', ']') FROM message_fts WHERE message_fts MATCH 'bison'");
+  });
+  EXPECT_EQ(marked, "replacement [bison]");
+  store.writer().write([](sql::Connection& c) { c.run("INSERT INTO message_fts (message_fts) VALUES ('integrity-check')"); });
+}
+
 // More bodies than one statement takes: each row gets its own body and
 // snippet, wherever the statements split the call.
 TEST_F(BodiesTest, BodiesBeyondOneStatementEachGetTheirOwn) {

@@ -8,11 +8,9 @@
 #include <utility>
 
 #include "model/Error.h"
-#include "store/BodyState.h"
 #include "store/DemoTemplates.h"
 #include "store/SplitMix64.h"
 #include "store/Store.h"
-#include "text/HTMLText.h"
 
 namespace quillmere {
 namespace {
@@ -20,7 +18,6 @@ namespace {
 constexpr std::uint64_t kSeed = 42;
 constexpr double kNewestAge = 240;
 constexpr double kReplyDelay = 1500;
-constexpr int kSnippetLength = 220;
 constexpr std::string_view kMessageIDDomain = "demo.quillmere.app";
 
 const std::array<std::pair<const char*, FolderRole>, 6> kFolders = {{
@@ -74,17 +71,16 @@ FolderIDs saveAccountsAndFolders(Store& store) {
   return ids;
 }
 
+// Stored as fetched bodies are, so the text index reads what it was given.
 void storeBodies(Store& store, const std::vector<DemoBody>& bodies) {
-  store.writer().write([&](sql::Connection& c) {
+  std::vector<FetchedBody> fetched;
+  store.writer().read([&](sql::Connection& c) {
     for (const auto& body : bodies) {
       auto rowID = c.int64("SELECT id FROM message WHERE folderId = ? AND uid = ?", body.folderID, body.uid);
-      if (!rowID) continue;
-      c.run("INSERT OR REPLACE INTO body (messageId, text, html) VALUES (?, ?, '')", *rowID, body.text);
-      c.run("UPDATE message SET bodyState = ?, snippet = ? WHERE id = ?", BodyState::stored,
-            HTMLText::snippet(body.text, kSnippetLength), *rowID);
-      c.run("UPDATE message_fts SET body = ? WHERE rowid = ?", body.text, *rowID);
+      if (rowID) fetched.push_back({*rowID, std::string(body.text), ""});
     }
   });
+  store.saveBodies(fetched);
 }
 
 }  // namespace

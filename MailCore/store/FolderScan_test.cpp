@@ -5,6 +5,7 @@
 #include <set>
 
 #include "store/Store.h"
+#include "store/TextIndex.h"
 #include "store/ThreadStatements.h"
 #include "tests/support/StoreRows.h"
 #include "tests/support/StoreTestAccess.h"
@@ -62,8 +63,7 @@ RandomStore fill(Store& store, std::mt19937& random, int messages, int conversat
               accountID, copyFolder, i * 2 + copy + 1, messageID, "t" + std::to_string(conversation), subject, from,
               copy ? dates[static_cast<size_t>(i)] + 0.5 : dates[static_cast<size_t>(i)], pick(2), pick(5) == 0,
               sender == 1, copy ? std::nullopt : snoozed, copy ? std::nullopt : pending, pick(6) == 0);
-        c.run("INSERT INTO message_fts (rowid, subject, sender, recipients, body) VALUES (?, ?, ?, '', '')", c.lastInsertRowID(),
-              subject, from);
+        TextIndex::addFromView(c, c.lastInsertRowID());
       }
     }
   });
@@ -145,7 +145,7 @@ TEST(FolderScan, RowsOfOneDateAcrossChunksAreListedOnce) {
       // Three dates for all the mail, both folders taking turns.
       c.run("INSERT INTO message (accountId, folderId, uid, messageId, threadKey, subject, date) VALUES ('a', ?, ?, ?, ?, 'same', ?)",
             i % 2 ? inbox : other, i + 1, "<" + std::to_string(i) + "@x>", "t" + std::to_string(i), kNow - (i % 3));
-      c.run("INSERT INTO message_fts (rowid, subject, sender, recipients, body) VALUES (?, 'same', '', '', '')", c.lastInsertRowID());
+      TextIndex::addFromView(c, c.lastInsertRowID());
     }
   });
   Date now = Date::fromUnix(kNow);

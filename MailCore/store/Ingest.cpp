@@ -12,6 +12,7 @@
 #include "model/PlainJSON.h"
 #include "store/MultiRowStatement.h"
 #include "store/Store.h"
+#include "store/TextIndex.h"
 #include "store/TextLists.h"
 
 namespace quillmere {
@@ -37,6 +38,8 @@ std::string addressColumn(const std::vector<Address>& addresses) {
   return jsonColumn(addresses);
 }
 
+// The text index's recipients: "name address" of every To and then every
+// Cc address, joined by spaces.
 std::string recipientsText(const IncomingHeader& header) {
   std::string text;
   auto add = [&](const Address& address) {
@@ -115,12 +118,12 @@ std::optional<NewRow> threadedRow(Connection& c, const PreparedHeader& prepared,
 // Inserts the rows' message rows; their row ids, in the rows' order.
 std::vector<std::int64_t> insertMessageRows(Connection& c, const std::vector<NewRow>& rows, const std::string& accountID,
                                             std::int64_t folderID) {
-  constexpr int kColumns = 24;
+  constexpr int kColumns = 25;
   static const MultiRowStatement kInsert(
       "INSERT INTO message (accountId, folderId, uid, messageId, inReplyTo, refs, threadKey, subject, fromName, "
       "fromEmail, toJSON, ccJSON, replyTo, date, seen, flagged, answered, draft, hasAttachment, size, "
-      "attachmentsJSON, bodyParts, listUnsubscribe, automated) VALUES ",
-      "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)", " RETURNING uid, id");
+      "attachmentsJSON, bodyParts, listUnsubscribe, automated, recipients) VALUES ",
+      "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)", " RETURNING uid, id");
   static const std::string noInReplyTo;
   std::unordered_map<std::uint32_t, std::int64_t> rowIDs;
   for (size_t first = 0; first < rows.size();) {
@@ -141,7 +144,7 @@ std::vector<std::int64_t> insertMessageRows(Connection& c, const std::vector<New
             put(prepared.ccJSON), put(header.replyTo), put(header.date.secondsSince1970), put(header.seen);
             put(header.flagged), put(header.answered), put(header.draft), put(prepared.hasAttachment);
             put(header.size), put(prepared.attachmentsJSON), put(header.bodyParts), put(header.listUnsubscribe);
-            put(prepared.automated);
+            put(prepared.automated), put(prepared.recipients);
           }
         },
         [&](const Row& row) { rowIDs.emplace(static_cast<std::uint32_t>(row.int64(0)), row.int64(1)); });
@@ -154,15 +157,12 @@ std::vector<std::int64_t> insertMessageRows(Connection& c, const std::vector<New
   return ids;
 }
 
-// The rows' text index rows, under the given row ids, one statement each:
-// a statement of several rows runs in a savepoint, which makes the text
-// index write out what it holds.
-void insertTextRows(Connection& c, const std::vector<NewRow>& rows, const std::vector<std::int64_t>& rowIDs) {
-  for (size_t i = 0; i < rows.size(); ++i) {
-    const PreparedHeader& prepared = *rows[i].prepared;
-    c.run("INSERT INTO message_fts (rowid, subject, sender, recipients, body) VALUES (?, ?, ?, ?, '')", rowIDs[i],
-          prepared.header.subject, prepared.sender, prepared.recipients);
-  }
+// The rows' text index rows, one statement each: a statement of several
+// rows runs in a savepoint, which makes the text index write out what it
+// holds. The columns come from the index's own view, so they are what a
+// later removal reads.
+void insertTextRows(Connection& c, const std::vector<std::int64_t>& rowIDs) {
+  for (auto rowID : rowIDs) TextIndex::addFromView(c, rowID);
 }
 
 }  // namespace
@@ -174,12 +174,12 @@ PreparedHeader Store::prepareHeader(IncomingHeader header) {
   prepared.ccJSON = addressColumn(header.cc);
   // Most mail has no attachment; its empty list needs no JSON tree.
   prepared.attachmentsJSON = header.attachments.empty() ? "[]" : jsonColumn(header.attachments);
-  prepared.sender = header.from.name + " " + header.from.email;
-  prepared.recipients = recipientsText(header);
   for (const auto& attachment : header.attachments) {
     prepared.hasAttachment = prepared.hasAttachment || !attachment.isInline;
   }
   prepared.automated = Sender::isAutomated(header.from.email, header.listUnsubscribe);
+  prepared.sender = header.from.name + " " + header.from.email;
+  prepared.recipients = recipientsText(header);
   prepared.header = std::move(header);
   return prepared;
 }
@@ -215,7 +215,7 @@ int Store::insertPreparedHeaders(const std::vector<PreparedHeader>& headers, con
     // savepoint makes the text index write out what it holds, which cost a
     // tiny index segment per statement, later merged again.
     auto rowIDs = insertMessageRows(c, rows, accountID, folderID);
-    insertTextRows(c, rows, rowIDs);
+    insertTextRows(c, rowIDs);
     return static_cast<int>(rows.size());
   });
 }

@@ -41,7 +41,7 @@ TEST_F(IngestTest, SkipsStoredUIDsAndCountsOnlyNewRows) {
   addMessage(store, "a", inbox, makeHeader(2, "<b@x>"));
   EXPECT_EQ(store.insertHeaders({makeHeader(1, "<a@x>"), makeHeader(2, "<other@x>"), makeHeader(3, "<c@x>")}, "a", inbox), 2);
   EXPECT_EQ(count("SELECT COUNT(*) FROM message"), 3);
-  EXPECT_EQ(count("SELECT COUNT(*) FROM message_fts"), 3);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM message_fts WHERE message_fts MATCH 'hello'"), 3);
   // Duplicate UIDs in one batch: the first wins, the rest of the batch is kept.
   EXPECT_EQ(store.insertHeaders({makeHeader(7, "<d1@x>"), makeHeader(7, "<d2@x>"), makeHeader(8, "<e@x>")}, "a", inbox), 2);
   EXPECT_EQ(count("SELECT COUNT(*) FROM message WHERE messageId = '<d2@x>'"), 0);
@@ -194,7 +194,8 @@ TEST_F(IngestTest, ALongBatchStoresEachRowWithItsOwnTextRow) {
         "OR m.attachmentsJSON != '[]'");
   });
   EXPECT_EQ(mismatches, 1);  // only the row stored before, with its own subject
-  EXPECT_EQ(count("SELECT COUNT(*) FROM message_fts"), 70);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM message_fts WHERE message_fts MATCH 'subject'"), 69);
+  store.writer().write([](sql::Connection& c) { c.run("INSERT INTO message_fts (message_fts) VALUES ('integrity-check')"); });
 }
 
 TEST_F(IngestTest, HostileHeadersDoNotSpoilTheBatch) {

@@ -132,8 +132,8 @@ TEST(MessageLocations, DeleteMessagesTakesQueuedChangesAlong) {
   auto b = addTestMessage(store, {.folderID = inbox, .uid = 2});
   store.writer().write([&](sql::Connection& c) {
     c.run("INSERT INTO op (accountId, kind, messageRowId, seen) VALUES ('acct', 'flags', ?, 1)", a);
-    c.run("INSERT INTO body (messageId, text, html) VALUES (?, 't', '')", a);
   });
+  store.saveBody(a, "t", "");
   store.deleteMessages({});
   store.deleteMessages({a});
   auto count = [&](const char* sql) { return store.writer().read([&](sql::Connection& c) { return *c.int64(sql); }); };

@@ -131,6 +131,31 @@ CREATE TABLE rule (id TEXT PRIMARY KEY, payload BLOB NOT NULL, sortOrder INTEGER
 ALTER TABLE account ADD COLUMN aliases TEXT NOT NULL DEFAULT '';
 )sql";
 
+// A message row's indexed columns. The index reads its view through
+// statements that may not use virtual tables (JSON's table functions among
+// them), so the recipients' text ("name address" of every To and then Cc
+// address, joined by spaces) is kept in a column of its own, made at
+// ingest; the older index's own copy of it is kept as it was.
+constexpr const char* kTextIndexOverRows = R"sql(
+ALTER TABLE message ADD COLUMN recipients TEXT NOT NULL DEFAULT '';
+UPDATE message SET recipients = f.recipients FROM message_fts f WHERE f.rowid = message.id AND f.recipients != '';
+ALTER TABLE body ADD COLUMN fullText TEXT;
+UPDATE body SET fullText = f.body FROM message_fts f WHERE f.rowid = body.messageId AND f.body IS NOT body.text;
+CREATE VIEW message_text (id, subject, sender, recipients, body) AS
+SELECT m.id, m.subject, m.fromName || ' ' || m.fromEmail, m.recipients, COALESCE(b.fullText, b.text, '')
+FROM message m LEFT JOIN body b ON b.messageId = m.id;
+DROP TRIGGER message_delete;
+DROP TABLE message_fts;
+CREATE VIRTUAL TABLE message_fts USING fts5 (subject, sender, recipients, body,
+  tokenize = 'unicode61 remove_diacritics 2', prefix = '1 2', content = 'message_text', content_rowid = 'id');
+INSERT INTO message_fts (message_fts) VALUES ('rebuild');
+CREATE TRIGGER message_delete BEFORE DELETE ON message BEGIN
+  DELETE FROM message_fts WHERE rowid = old.id;
+  DELETE FROM body WHERE messageId = old.id;
+  DELETE FROM op WHERE messageRowId = old.id;
+END;
+)sql";
+
 void backfillAutomated(sql::Connection& c) {
   std::vector<std::int64_t> automated;
   c.each("SELECT id, fromEmail, listUnsubscribe FROM message", [&](const sql::Row& row) {
@@ -252,6 +277,17 @@ sql::Migrator mailDatabaseMigrator() {
   // every message, a pass the application's end had to wait for.
   migrator.registerMigration("v18-unindexed", [](sql::Connection& c) {
     c.execute("CREATE INDEX IF NOT EXISTS message_unindexed ON message (date) WHERE indexed = 0 AND bodyState != 0;");
+  });
+  // The text index keeps no copy of the bodies: it reads its columns from a
+  // view over the message and body rows, so a body's text is stored once
+  // instead of twice (the copy was a third of the file and a third of what
+  // a stored body wrote). The body keeps its full text only where the index
+  // must see something else than its text (the plain text of an HTML-only
+  // body, the cut of a very long one). The index is built again from what
+  // the rows hold; the deleting trigger runs before the row goes, while the
+  // view still gives what is to be taken out of the index.
+  migrator.registerMigration("v19-text-index-over-rows", [](sql::Connection& c) {
+    c.execute(kTextIndexOverRows);
   });
   return migrator;
 }

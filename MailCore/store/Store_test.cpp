@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "store/Schema.h"
+#include "store/TextIndex.h"
 #include "text/Calendar.h"
 #include "tests/support/FileModes.h"
 #include "tests/support/TempDir.h"
@@ -29,9 +30,11 @@ TEST(StoreTest, NewFileRunsEveryMigrationInRegistrationOrder) {
     Store store(path);
     EXPECT_EQ(sql::Migrator::appliedIdentifiers(store.writer()), Store::migrationIdentifiers());
     auto messageColumns = columns(store, "message");
-    ASSERT_GE(messageColumns.size(), 2u);
-    EXPECT_EQ(messageColumns[messageColumns.size() - 2], "indexed");
-    EXPECT_EQ(messageColumns.back(), "automated");
+    ASSERT_GE(messageColumns.size(), 3u);
+    EXPECT_EQ(messageColumns[messageColumns.size() - 3], "indexed");
+    EXPECT_EQ(messageColumns[messageColumns.size() - 2], "automated");
+    EXPECT_EQ(messageColumns.back(), "recipients");
+    EXPECT_EQ(columns(store, "body"), (std::vector<std::string>{"messageId", "text", "html", "fullText"}));
     EXPECT_EQ(columns(store, "account").back(), "aliases");
     EXPECT_EQ(columns(store, "outbox"), (std::vector<std::string>{"id", "accountId", "payload", "sendAt", "error", "claimedAt", "attempts",
                                                                      "acceptedBytes", "sendingMessageId"}));
@@ -39,7 +42,7 @@ TEST(StoreTest, NewFileRunsEveryMigrationInRegistrationOrder) {
   }
   // Reopening runs nothing: a migration that would fail if run again is not run.
   Store again(path);
-  EXPECT_EQ(sql::Migrator::appliedIdentifiers(again.writer()).size(), 18u);
+  EXPECT_EQ(sql::Migrator::appliedIdentifiers(again.writer()).size(), 19u);
 }
 
 // Mail is private whatever the umask: a new store makes its folders 0700 and
@@ -102,7 +105,8 @@ TEST(StoreTest, FilePreparedUpToV7GetsTheLaterMigrations) {
   EXPECT_EQ(ran, (std::vector<std::string>{"v8-outbox-claim", "v9-draft-uid-validity", "v10-unread-covering",
                                            "v11-missing-body", "v12-outbox-accepted", "v13-op-message-starred",
                                            "v14-message-list-sender", "v15-search-prefixes", "v16-outbox-sending-id",
-                                           "v17-folder-date-covering", "v18-unindexed"}));
+                                           "v17-folder-date-covering", "v18-unindexed",
+                                           "v19-text-index-over-rows"}));
   Store store(path);
   auto row = store.writer().read([](Connection& c) {
     std::pair<bool, std::int64_t> result;
@@ -137,7 +141,8 @@ TEST(StoreTest, FilePreparedUpToV12GetsTheQueueAndStarredIndexes) {
   }
   auto ran = mailDatabaseMigrator().migrate(*sql::Database::openFile(path));
   EXPECT_EQ(ran, (std::vector<std::string>{"v13-op-message-starred", "v14-message-list-sender", "v15-search-prefixes",
-                                           "v16-outbox-sending-id", "v17-folder-date-covering", "v18-unindexed"}));
+                                           "v16-outbox-sending-id", "v17-folder-date-covering", "v18-unindexed",
+                                           "v19-text-index-over-rows"}));
   Store store(path);
   auto kept = store.writer().read([](Connection& c) {
     return *c.int64("SELECT (SELECT count(*) FROM op WHERE messageRowId = 7) + (SELECT flagged FROM message WHERE id = 7)");
@@ -175,20 +180,22 @@ TEST(StoreTest, FilePreparedUpToV14KeepsItsSearches) {
     mailDatabaseMigrator().migrate(*db, "v14-message-list-sender");
     db->write([](Connection& c) {
       c.run("INSERT INTO folder (id, accountId, path, role) VALUES (1, 'a', 'INBOX', 'inbox')");
-      const std::vector<std::array<const char*, 4>> texts = {
-          {"Zeppelin tour", "Ann <ann@x.com>", "me@x.com", "meet at the hangar"},
-          {"Meeting notes", "Émile <emile@x.com>", "me@x.com", "the zebra memo"},
-          {"Quarterly", "Bob <bob@x.com>", "Ann <ann@x.com>", "nothing else"},
-          {"", "", "", ""},
+      const std::vector<std::array<const char*, 5>> texts = {
+          {"Zeppelin tour", "Ann", "ann@x.com", " me@x.com", "meet at the hangar"},
+          {"Meeting notes", "Émile", "emile@x.com", " me@x.com", "the zebra memo"},
+          {"Quarterly", "Bob", "bob@x.com", "Ann ann@x.com", "nothing else"},
+          {"", "", "", "", ""},
       };
       std::int64_t id = 0;
-      for (const auto& [subject, sender, recipients, body] : texts) {
+      for (const auto& [subject, name, email, recipients, body] : texts) {
         ++id;
-        c.run("INSERT INTO message (id, accountId, folderId, uid, messageId, threadKey, subject, date) "
-              "VALUES (?, 'a', 1, ?, ?, ?, ?, ?)",
-              id, id, "m" + std::to_string(id), "t" + std::to_string(id), std::string(subject), 1000.0 * id);
+        c.run("INSERT INTO message (id, accountId, folderId, uid, messageId, threadKey, subject, fromName, fromEmail, date) "
+              "VALUES (?, 'a', 1, ?, ?, ?, ?, ?, ?, ?)",
+              id, id, "m" + std::to_string(id), "t" + std::to_string(id), std::string(subject), std::string(name),
+              std::string(email), 1000.0 * id);
+        c.run("INSERT INTO body (messageId, text) VALUES (?, ?)", id, std::string(body));
         c.run("INSERT INTO message_fts (rowid, subject, sender, recipients, body) VALUES (?, ?, ?, ?, ?)", id,
-              std::string(subject), std::string(sender), std::string(recipients), std::string(body));
+              std::string(subject), std::string(name) + " " + email, std::string(recipients), std::string(body));
       }
     });
     before = db->read(search);
@@ -198,7 +205,7 @@ TEST(StoreTest, FilePreparedUpToV14KeepsItsSearches) {
 
   auto ran = mailDatabaseMigrator().migrate(*sql::Database::openFile(path));
   EXPECT_EQ(ran, (std::vector<std::string>{"v15-search-prefixes", "v16-outbox-sending-id", "v17-folder-date-covering",
-                                           "v18-unindexed"}));
+                                           "v18-unindexed", "v19-text-index-over-rows"}));
   Store store(path);
   EXPECT_EQ(store.writer().read(search), before);
   auto definition = store.writer().read([](Connection& c) { return *c.text("SELECT sql FROM sqlite_master WHERE name = 'message_fts'"); });
@@ -240,7 +247,8 @@ TEST(StoreTest, FilePreparedUpToV16GetsTheCoveringFolderIndex) {
     });
   }
   auto ran = mailDatabaseMigrator().migrate(*sql::Database::openFile(path));
-  EXPECT_EQ(ran, (std::vector<std::string>{"v17-folder-date-covering", "v18-unindexed"}));
+  EXPECT_EQ(ran, (std::vector<std::string>{"v17-folder-date-covering", "v18-unindexed",
+                                           "v19-text-index-over-rows"}));
   Store store(path);
   ThreadQuery inbox(ThreadQuery::Scope::role(FolderRole::inbox), std::nullopt, false, SearchQuery(), std::nullopt, 50);
   std::vector<std::string> keys;
@@ -252,6 +260,97 @@ TEST(StoreTest, FilePreparedUpToV16GetsTheCoveringFolderIndex) {
                             "ORDER BY m.date DESC, m.id DESC LIMIT 32");
   EXPECT_NE(walkPlan.find("COVERING INDEX message_folder_date"), std::string::npos) << walkPlan;
   EXPECT_EQ(walkPlan.find("TEMP B-TREE"), std::string::npos) << walkPlan;
+}
+
+// The text index is made again over the rows instead of a copy of their
+// text: a database in the older layout finds exactly what it found, the
+// copy is gone, the index checks against the rows, and later changes keep
+// it right.
+TEST(StoreTest, FilePreparedUpToV18IndexesItsRowsWithoutACopy) {
+  testing::TempDir dir;
+  auto path = dir / "mail.sqlite";
+  const std::vector<std::string> matches = {"tapir", "\"ta\" *", "\"o\" *", "sender : \"olivia\"", "recipients : \"bo\" *",
+                                            "body : \"heron\"", "\"ibis\"", "\"cut\"", "\"beyond\"", "\"emile\" *",
+                                            "subject : \"q\" *"};
+  auto search = [&](Connection& c) {
+    std::vector<std::vector<std::int64_t>> found;
+    for (const auto& match : matches)
+      found.push_back(c.all<std::int64_t>("SELECT rowid FROM message_fts WHERE message_fts MATCH ? ORDER BY rowid",
+                                          [](const Row& r) { return r.int64(0); }, match));
+    return found;
+  };
+  std::vector<std::vector<std::int64_t>> before;
+  {
+    auto db = sql::Database::openFile(path);
+    mailDatabaseMigrator().migrate(*db, "v18-unindexed");
+    // Rows as the store of that layout wrote them: the index's body is the
+    // text, the plain text of an HTML-only body, or the cut of a long one.
+    db->write([](Connection& c) {
+      c.run("INSERT INTO folder (id, accountId, path, role) VALUES (1, 'a', 'INBOX', 'inbox')");
+      struct Old {
+        const char* subject;
+        const char* fromName;
+        const char* fromEmail;
+        const char* toJSON;
+        const char* text;
+        const char* html;
+        const char* indexed;
+        const char* recipients;
+      };
+      const std::vector<Old> rows = {
+          {"Tapir sighting", "Olivia Hart", "olivia@x.com", R"([{"email":"bob@x.com","name":"Bob"}])", "a heron flew", "", "a heron flew",
+           "Bob bob@x.com"},
+          {"Quarterly", "Émile", "emile@x.com", R"([{"email":"me@x.com","name":""},{"email":"ann@x.com","name":"Ann"}])", "",
+           "<p>an <b>ibis</b></p>", "an ibis", " me@x.com Ann ann@x.com"},
+          {"Long one", "Ann", "ann@x.com", "[]", "cut here beyond", "", "cut here", ""},
+          {"Headers only", "Olive", "olive@x.com", "not json", nullptr, nullptr, "", ""},
+      };
+      std::int64_t id = 0;
+      for (const auto& row : rows) {
+        ++id;
+        c.run("INSERT INTO message (id, accountId, folderId, uid, messageId, threadKey, subject, fromName, fromEmail, toJSON, date) "
+              "VALUES (?, 'a', 1, ?, ?, ?, ?, ?, ?, ?, ?)",
+              id, id, "m" + std::to_string(id), "t" + std::to_string(id), std::string(row.subject), std::string(row.fromName),
+              std::string(row.fromEmail), std::string(row.toJSON), 1000.0 * id);
+        if (row.text) c.run("INSERT INTO body (messageId, text, html) VALUES (?, ?, ?)", id, std::string(row.text), std::string(row.html));
+        c.run("INSERT INTO message_fts (rowid, subject, sender, recipients, body) VALUES (?, ?, ?, ?, ?)", id, std::string(row.subject),
+              std::string(row.fromName) + " " + row.fromEmail, std::string(row.recipients), std::string(row.indexed));
+      }
+    });
+    before = db->read(search);
+  }
+  EXPECT_EQ(before[0], (std::vector<std::int64_t>{1}));
+  EXPECT_EQ(before[2], (std::vector<std::int64_t>{1, 3, 4}));  // Olivia, "one", Olive
+  EXPECT_EQ(before[8], (std::vector<std::int64_t>{}));        // past the cut
+
+  auto ran = mailDatabaseMigrator().migrate(*sql::Database::openFile(path));
+  EXPECT_EQ(ran, (std::vector<std::string>{"v19-text-index-over-rows"}));
+  Store store(path);
+  EXPECT_EQ(store.writer().read(search), before);
+  auto tables = store.writer().read([](Connection& c) {
+    return c.all<std::string>("SELECT name FROM sqlite_master WHERE name LIKE 'message_fts%' ORDER BY name",
+                              [](const Row& r) { return r.text(0); });
+  });
+  EXPECT_EQ(tables, (std::vector<std::string>{"message_fts", "message_fts_config", "message_fts_data", "message_fts_docsize",
+                                              "message_fts_idx"}));
+  auto check = [&] {
+    store.writer().write([](Connection& c) { c.run("INSERT INTO message_fts (message_fts) VALUES ('integrity-check')"); });
+  };
+  check();
+
+  // Stored bodies replaced and messages deleted afterwards keep it right.
+  store.saveBody(2, "plain kestrel", "");
+  store.deleteMessages({1});
+  check();
+  const std::vector<std::pair<std::string, std::vector<std::int64_t>>> after = {
+      {"tapir", {}}, {"heron", {}}, {"ibis", {}}, {"kestrel", {2}}, {"beyond", {}}, {"cut", {3}}, {"\"o\" *", {3, 4}}};
+  for (const auto& [match, rows] : after) {
+    auto found = store.writer().read([&](Connection& c) {
+      return c.all<std::int64_t>("SELECT rowid FROM message_fts WHERE message_fts MATCH ? ORDER BY rowid",
+                                 [](const Row& r) { return r.int64(0); }, match);
+    });
+    EXPECT_EQ(found, rows) << match;
+  }
 }
 
 TEST(StoreTest, AutomatedColumnIsBackFilledForOlderMessages) {
@@ -281,15 +380,17 @@ TEST(StoreTest, DeletingAMessageRemovesItsTextBodyAndChanges) {
   Store store(std::nullopt);
   store.writer().write([](Connection& c) {
     c.run("INSERT INTO message (id, accountId, folderId, uid, messageId, threadKey, date) VALUES (7, 'a', 1, 1, 'm', 't', 0)");
-    c.run("INSERT INTO message_fts (rowid, subject, sender, recipients, body) VALUES (7, 's', '', '', 'b')");
     c.run("INSERT INTO body (messageId, text) VALUES (7, 'hello')");
+    TextIndex::addFromView(c, 7);
     c.run("INSERT INTO op (accountId, kind, messageRowId, seen) VALUES ('a', 'flags', 7, 1)");
     c.run("DELETE FROM message WHERE id = 7");
   });
   auto remaining = store.writer().read([](Connection& c) {
-    return *c.int64("SELECT (SELECT count(*) FROM message_fts) + (SELECT count(*) FROM body) + (SELECT count(*) FROM op)");
+    return *c.int64("SELECT (SELECT count(*) FROM message_fts WHERE message_fts MATCH 'hello') + (SELECT count(*) FROM body) + "
+                    "(SELECT count(*) FROM op)");
   });
   EXPECT_EQ(remaining, 0);
+  store.writer().write([](Connection& c) { c.run("INSERT INTO message_fts (message_fts) VALUES ('integrity-check')"); });
 }
 
 TEST(StoreTest, InMemoryStoresAreEmptyAndSeparate) {

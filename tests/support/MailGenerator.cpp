@@ -4,7 +4,6 @@
 #include <cmath>
 #include <map>
 
-#include "text/HTMLText.h"
 #include "tests/support/StoreSeed.h"
 
 namespace quillmere::testing {
@@ -156,16 +155,15 @@ void MailGenerator::populate(Store& store, int count, std::uint64_t seed, int ac
       }
     }
     for (const auto& [key, headers] : byFolder) store.insertHeaders(headers, key.first, key.second);
-    // Bodies with the statements of Store::saveBody, one transaction per batch.
-    store.writer().write([&](sql::Connection& c) {
+    // The bodies as the body prefetch stores them, one transaction per batch.
+    std::vector<FetchedBody> bodies;
+    store.writer().read([&](sql::Connection& c) {
       for (const auto& m : messages) {
         auto row = c.int64("SELECT id FROM message WHERE folderId = ? AND uid = ?", folders[{m.accountID, m.role}], m.header.uid);
-        if (!row) continue;
-        c.run("INSERT OR REPLACE INTO body (messageId, text, html) VALUES (?, ?, '')", *row, m.body);
-        c.run("UPDATE message SET bodyState = 1, snippet = ? WHERE id = ?", HTMLText::snippet(m.body, 220), *row);
-        c.run("UPDATE message_fts SET body = ? WHERE rowid = ?", m.body, *row);
+        if (row) bodies.push_back({*row, m.body, ""});
       }
     });
+    store.saveBodies(bodies);
   }
 }
 

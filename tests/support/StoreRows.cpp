@@ -1,5 +1,7 @@
 #include "tests/support/StoreRows.h"
 
+#include "store/TextIndex.h"
+
 namespace quillmere::testing {
 
 std::int64_t addTestFolder(Store& store, const std::string& accountID, const std::string& path, FolderRole role) {
@@ -25,8 +27,7 @@ std::int64_t addTestMessage(Store& store, const TestMessage& m) {
         m.seen, m.flagged, m.answered, m.bodyState, m.snippet, m.listUnsubscribe, m.automated, m.snoozedUntil,
         m.pendingFolderID);
     auto id = c.lastInsertRowID();
-    c.run("INSERT INTO message_fts (rowid, subject, sender, recipients, body) VALUES (?, ?, ?, '', '')", id,
-          m.subject, m.fromName + " " + m.fromEmail);
+    TextIndex::addFromView(c, id);
     return id;
   });
 }
