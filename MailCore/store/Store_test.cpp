@@ -158,6 +158,15 @@ TEST(StoreTest, FilePreparedUpToV12GetsTheQueueAndStarredIndexes) {
   EXPECT_NE(starredPlan.find("COVERING INDEX message_starred"), std::string::npos) << starredPlan;
 }
 
+// The row ids each full-text match finds, in row order.
+std::vector<std::vector<std::int64_t>> matchingRows(Connection& c, const std::vector<std::string>& matches) {
+  std::vector<std::vector<std::int64_t>> found;
+  for (const auto& match : matches)
+    found.push_back(c.all<std::int64_t>("SELECT rowid FROM message_fts WHERE message_fts MATCH ? ORDER BY rowid",
+                                        [](const Row& r) { return r.int64(0); }, match));
+  return found;
+}
+
 // The search table is made again with prefix indexes: mail stored before
 // finds exactly what it found, deleting a message still takes its text
 // along, and new mail is searchable.
@@ -167,13 +176,7 @@ TEST(StoreTest, FilePreparedUpToV14KeepsItsSearches) {
   const std::vector<std::string> matches = {"\"z\" *", "\"ze\" *", "\"zeppelin\" *", "\"m\" *", "\"me\" *",
                                             "\"meeting\" *", "sender : \"an\" *", "\"emile\" *", "\"e\" *",
                                             "\"me\" * AND \"z\" *", "subject : \"q\" *"};
-  auto search = [&](Connection& c) {
-    std::vector<std::vector<std::int64_t>> found;
-    for (const auto& match : matches)
-      found.push_back(c.all<std::int64_t>("SELECT rowid FROM message_fts WHERE message_fts MATCH ? ORDER BY rowid",
-                                          [](const Row& r) { return r.int64(0); }, match));
-    return found;
-  };
+  auto search = [&](Connection& c) { return matchingRows(c, matches); };
   std::vector<std::vector<std::int64_t>> before;
   {
     auto db = sql::Database::openFile(path);
@@ -272,13 +275,7 @@ TEST(StoreTest, FilePreparedUpToV18IndexesItsRowsWithoutACopy) {
   const std::vector<std::string> matches = {"tapir", "\"ta\" *", "\"o\" *", "sender : \"olivia\"", "recipients : \"bo\" *",
                                             "body : \"heron\"", "\"ibis\"", "\"cut\"", "\"beyond\"", "\"emile\" *",
                                             "subject : \"q\" *"};
-  auto search = [&](Connection& c) {
-    std::vector<std::vector<std::int64_t>> found;
-    for (const auto& match : matches)
-      found.push_back(c.all<std::int64_t>("SELECT rowid FROM message_fts WHERE message_fts MATCH ? ORDER BY rowid",
-                                          [](const Row& r) { return r.int64(0); }, match));
-    return found;
-  };
+  auto search = [&](Connection& c) { return matchingRows(c, matches); };
   std::vector<std::vector<std::int64_t>> before;
   {
     auto db = sql::Database::openFile(path);
@@ -345,11 +342,8 @@ TEST(StoreTest, FilePreparedUpToV18IndexesItsRowsWithoutACopy) {
   const std::vector<std::pair<std::string, std::vector<std::int64_t>>> after = {
       {"tapir", {}}, {"heron", {}}, {"ibis", {}}, {"kestrel", {2}}, {"beyond", {}}, {"cut", {3}}, {"\"o\" *", {3, 4}}};
   for (const auto& [match, rows] : after) {
-    auto found = store.writer().read([&](Connection& c) {
-      return c.all<std::int64_t>("SELECT rowid FROM message_fts WHERE message_fts MATCH ? ORDER BY rowid",
-                                 [](const Row& r) { return r.int64(0); }, match);
-    });
-    EXPECT_EQ(found, rows) << match;
+    auto found = store.writer().read([&](Connection& c) { return matchingRows(c, {match}); });
+    EXPECT_EQ(found.front(), rows) << match;
   }
 }
 
