@@ -73,8 +73,8 @@ RowLayout {
         objectName: "formattingBar"
         room: bar.formattingRoom
         // Never part of the bar's own minimum: the room decides its form;
-        // gone, it takes its gap along.
-        Layout.leftMargin: form === 2 ? -bar.spacing : 0
+        // gone, it takes its gap along (a layout ignores a negative margin).
+        visible: form !== 2
         Layout.fillWidth: true
         Layout.minimumWidth: 0
         Layout.preferredWidth: implicitWidth
