@@ -75,6 +75,7 @@ void ThreadListModel::redraw() {
   }
   if (Texts texts = makeTexts(); !(texts == texts_)) {
     texts_ = std::move(texts);
+    splitTabRows_->setRecords(splitTabsValue());
     Q_EMIT paneChanged();
   }
 }

@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include "models/app/AppModel.h"
+#include "models/app/RecordListModel.h"
 #include "models/list/ListPaneTexts.h"
 #include "models/list/ThreadTable.h"
 #include "models/list/ThreadTableModel.h"
@@ -38,6 +39,9 @@ class ThreadListModel : public QObject {
   Q_PROPERTY(QString subtitle READ subtitle NOTIFY paneChanged)
   Q_PROPERTY(bool showsSplitTabs READ showsSplitTabs NOTIFY paneChanged)
   Q_PROPERTY(QVariantList splitTabs READ splitTabsValue NOTIFY paneChanged)
+  // The same tabs as rows, keyed by split: a new count redraws its tab
+  // instead of making every tab again.
+  Q_PROPERTY(quillmere::RecordListModel* splitTabRows READ splitTabRows CONSTANT)
   Q_PROPERTY(bool showsHints READ showsHints NOTIFY paneChanged)
   Q_PROPERTY(QStringList chips READ chipsValue NOTIFY paneChanged)
   Q_PROPERTY(QVariantList hints READ hintsValue NOTIFY paneChanged)
@@ -55,6 +59,7 @@ class ThreadListModel : public QObject {
   AppModel* app() const { return app_; }
   void setApp(AppModel* app);
   ThreadTableModel* table() const { return table_; }
+  RecordListModel* splitTabRows() const { return splitTabRows_; }
   bool isEmpty() const { return isEmpty_; }
 
   // The value the table gets now.
@@ -143,6 +148,8 @@ class ThreadListModel : public QObject {
 
   QPointer<AppModel> app_;
   ThreadTableModel* table_;  // owned as a child
+  RecordListModel* splitTabRows_ = new RecordListModel(
+      {"split", "title", "count", "isSelected", "accessibleName"}, QStringLiteral("split"), this);
   bool redrawPending_ = false;
   bool isEmpty_ = false;
   // A list has arrived since the model started: only then is an empty one

@@ -12,14 +12,14 @@ RowLayout {
     spacing: 2
 
     Repeater {
-        model: tabs.list.splitTabs
+        model: tabs.list.splitTabRows
         delegate: SplitTab {
-            required property var modelData
-            title: modelData.title
-            count: modelData.count
-            isSelected: modelData.isSelected
-            accessibleName: modelData.accessibleName
-            onClicked: tabs.list.selectSplit(modelData.split)
+            required property var model
+            title: model.title
+            count: model.count
+            isSelected: model.isSelected
+            accessibleName: model.accessibleName
+            onClicked: tabs.list.selectSplit(model.split)
         }
     }
     Item { Layout.fillWidth: true }

@@ -68,6 +68,9 @@ class ThreadListViewTest : public ::testing::Test {
   }
   void click(QQuickItem* target, Qt::MouseButton button = Qt::LeftButton) {
     ASSERT_TRUE(target);
+    // Lays the window out first: an item made by the last change stands
+    // where its layout puts it only once the window is polished.
+    window_.grabWindow();
     const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
     QTest::mouseClick(&window_, button, Qt::NoModifier, centre.toPoint());
   }
