@@ -62,25 +62,31 @@ RowLayout {
         id: snippets
         composer: bar.composer
     }
-    FollowUpMenu {
-        id: followUp
-        composer: bar.composer
-    }
-    // The formatting controls give way first when the bar is narrow: in
-    // the form the room left for them allows, or not at all.
-    FormattingBar {
-        id: formatting
-        objectName: "formattingBar"
-        room: bar.formattingRoom
-        // Never part of the bar's own minimum: the room decides its form;
-        // gone, it takes its gap along (a layout ignores a negative margin).
-        visible: form !== 2
+    // The follow-up menu and, after it, the formatting controls, which give
+    // way first when the bar is narrow: in the form the room left for them
+    // allows, or not at all. Gone, they take their gap along (a row's
+    // layout ignores a negative margin, so the gap is this row's own).
+    RowLayout {
+        spacing: formatting.form === 2 ? 0 : bar.spacing
         Layout.fillWidth: true
-        Layout.minimumWidth: 0
-        Layout.preferredWidth: implicitWidth
         Layout.maximumWidth: implicitWidth
-        Layout.preferredHeight: 28
-        editor: bar.composer.editor
+
+        FollowUpMenu {
+            id: followUp
+            composer: bar.composer
+        }
+        FormattingBar {
+            id: formatting
+            objectName: "formattingBar"
+            room: bar.formattingRoom
+            // Never part of the bar's own minimum: the room decides its form.
+            Layout.fillWidth: true
+            Layout.minimumWidth: 0
+            Layout.preferredWidth: implicitWidth
+            Layout.maximumWidth: implicitWidth
+            Layout.preferredHeight: 28
+            editor: bar.composer.editor
+        }
     }
     Text {
         id: error
