@@ -140,7 +140,7 @@ Item {
                 objectName: "workingLine"
                 Text {
                     text: "Reading your mail\u2026"
-                    font: Typography.system(14)
+                    font: Typography.subheadline
                     color: Theme.tertiaryText
                 }
             }
@@ -156,7 +156,7 @@ Item {
             readOnly: true
             selectByMouse: true
             wrapMode: TextEdit.Wrap
-            font: Typography.system(15)
+            font: Typography.body
             color: Theme.primaryText
             selectionColor: Theme.accentFill
             selectedTextColor: Theme.primaryText

@@ -22,13 +22,13 @@ Item {
         spacing: 1
         Text {
             text: "Assistant"
-            font: Typography.system(13, Font.DemiBold)
+            font: Typography.textSemibold
             color: Theme.primaryText
         }
         Text {
             objectName: "assistantSubtitle"
             text: header.pane.subtitle
-            font: Typography.system(11)
+            font: Typography.caption2
             color: Theme.tertiaryText
         }
     }

@@ -23,7 +23,7 @@ PlainPointerButtonStyle {
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: chip.text
-            font: Typography.system(12.5, Font.Medium)
+            font: Typography.smallMedium
             color: Theme.secondaryText
         }
     }

@@ -49,7 +49,7 @@ Item {
                 Layout.fillWidth: true
                 placeholderText: "Search chats"
                 placeholderTextColor: Theme.placeholder
-                font: Typography.system(13)
+                font: Typography.text
                 color: Theme.primaryText
                 selectionColor: Theme.accentFill
                 selectedTextColor: Theme.primaryText
@@ -124,7 +124,7 @@ Item {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 text: panel.history.emptyTitle
-                font: Typography.system(13, Font.Medium)
+                font: Typography.label
                 color: Theme.secondaryText
             }
             Text {

@@ -43,7 +43,7 @@ PlainPointerButtonStyle {
             Layout.fillWidth: true
             text: row.title
             textFormat: Text.PlainText
-            font: Typography.system(13, row.isCurrent ? Font.Medium : Font.Normal)
+            font: row.isCurrent ? Typography.label : Typography.text
             color: Theme.primaryText
             elide: Text.ElideRight
             maximumLineCount: 1

@@ -129,7 +129,7 @@ Item {
                     Text {
                         Layout.minimumWidth: 0
                         text: card.name
-                        font: Typography.system(13, card.unread ? Font.DemiBold : Font.Medium)
+                        font: card.unread ? Typography.textSemibold : Typography.label
                         color: Theme.primaryText
                         elide: Text.ElideRight
                         maximumLineCount: 1
@@ -143,7 +143,7 @@ Item {
                             id: pillText
                             anchors.centerIn: parent
                             text: card.tagTitle
-                            font: Typography.system(10.5, Font.DemiBold)
+                            font: Typography.badge
                             color: tag.color
                         }
                     }
@@ -172,7 +172,7 @@ Item {
                 Text {
                     Layout.fillWidth: true
                     text: card.subject
-                    font: Typography.system(13.5, Font.Medium)
+                    font: Typography.calloutMedium
                     color: Theme.primaryText
                     elide: Text.ElideRight
                     maximumLineCount: 1
@@ -192,7 +192,7 @@ Item {
                     Text {
                         Layout.fillWidth: true
                         text: card.note
-                        font: Typography.system(12.5)
+                        font: Typography.small
                         color: Theme.secondaryText
                         wrapMode: Text.Wrap
                         maximumLineCount: 2

@@ -68,7 +68,7 @@ Item {
                     textFormat: TextEdit.PlainText
                     placeholderText: "Ask anything about your mail\u2026"
                     placeholderTextColor: Theme.placeholder
-                    font: Typography.system(14.5)
+                    font: Typography.question
                     color: Theme.primaryText
                     selectionColor: Theme.accentFill
                     selectedTextColor: Theme.primaryText

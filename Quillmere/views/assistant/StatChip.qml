@@ -39,7 +39,7 @@ Rectangle {
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: chip.text
-            font: Typography.system(12, Font.Medium)
+            font: Typography.footnoteMedium
             color: Theme.secondaryText
         }
     }

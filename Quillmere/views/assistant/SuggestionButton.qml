@@ -31,7 +31,7 @@ PlainPointerButtonStyle {
         Text {
             Layout.fillWidth: true
             text: button.text
-            font: Typography.system(13)
+            font: Typography.text
             color: Theme.secondaryText
             elide: Text.ElideRight
             maximumLineCount: 1

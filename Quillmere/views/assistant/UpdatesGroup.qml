@@ -44,14 +44,14 @@ Item {
                     Text {
                         Layout.fillWidth: true
                         text: group.answer ? group.answer.updatesTitle : ""
-                        font: Typography.system(13.5, Font.DemiBold)
+                        font: Typography.headline
                         color: Theme.primaryText
                         elide: Text.ElideRight
                     }
                     Text {
                         Layout.fillWidth: true
                         text: group.answer ? group.answer.updatesNames : ""
-                        font: Typography.system(12.5)
+                        font: Typography.small
                         color: Theme.tertiaryText
                         elide: Text.ElideRight
                         maximumLineCount: 1
@@ -111,7 +111,7 @@ Item {
             Text {
                 Layout.leftMargin: 12
                 text: group.answer ? group.answer.updatesStatus : ""
-                font: Typography.system(12)
+                font: Typography.footnote
                 color: Theme.tertiaryText
             }
             Item { Layout.fillWidth: true }

@@ -28,7 +28,7 @@ Item {
             readOnly: true
             selectByMouse: true
             wrapMode: TextEdit.Wrap
-            font: Typography.system(14)
+            font: Typography.subheadline
             color: Theme.primaryText
             selectionColor: Theme.accentFill
             selectedTextColor: Theme.primaryText

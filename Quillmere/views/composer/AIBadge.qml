@@ -40,7 +40,7 @@ Item {
             objectName: "aiBadgeText"
             anchors.verticalCenter: parent.verticalCenter
             text: badge.writing ? "Writing\u2026" : "AI draft"
-            font: Typography.system(11, Font.DemiBold)
+            font: Typography.caption2Semibold
             color: Theme.accent
         }
     }

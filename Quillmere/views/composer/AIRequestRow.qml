@@ -47,7 +47,7 @@ RowLayout {
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
-                font: Typography.system(13.5)
+                font: Typography.callout
                 color: Theme.secondaryText
             }
             SecondaryButtonStyle {

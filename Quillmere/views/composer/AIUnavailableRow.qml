@@ -32,7 +32,7 @@ Rectangle {
             text: row.message
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            font: Typography.system(12.5)
+            font: Typography.small
             color: Theme.secondaryText
         }
         Item { implicitWidth: 8 }

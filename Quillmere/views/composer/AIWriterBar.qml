@@ -54,7 +54,7 @@ ColumnLayout {
             text: bar.writer.error
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            font: Typography.system(12)
+            font: Typography.footnote
             color: Theme.danger
         }
     }
@@ -65,7 +65,7 @@ ColumnLayout {
         text: bar.writer.footer
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
-        font: Typography.system(11.5)
+        font: Typography.caption
         color: Theme.tertiaryText
     }
 

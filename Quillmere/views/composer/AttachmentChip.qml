@@ -34,7 +34,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             text: chip.chip.filename
             textFormat: Text.PlainText
-            font: Typography.system(12, Font.Medium)
+            font: Typography.footnoteMedium
             color: Theme.primaryText
             maximumLineCount: 1
             elide: Text.ElideMiddle

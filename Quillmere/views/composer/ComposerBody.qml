@@ -38,7 +38,7 @@ Item {
         y: 14
         text: area.composer.bodyPlaceholder
         textFormat: Text.PlainText
-        font: Typography.system(15)
+        font: Typography.body
         color: Theme.placeholder
         Accessible.ignored: true
     }

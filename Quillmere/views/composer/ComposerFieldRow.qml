@@ -31,7 +31,7 @@ FocusScope {
             text: row.caption
             textFormat: Text.PlainText
             elide: Text.ElideRight
-            font: Typography.system(13)
+            font: Typography.text
             color: Theme.tertiaryText
         }
         FocusScope {

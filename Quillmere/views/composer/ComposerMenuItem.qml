@@ -30,7 +30,7 @@ Controls.MenuItem {
             anchors.verticalCenter: parent.verticalCenter
             text: item.text
             textFormat: Text.PlainText
-            font: Typography.system(13)
+            font: Typography.text
             color: item.enabled ? Theme.primaryText : Theme.tertiaryText
         }
     }

@@ -22,7 +22,7 @@ RowLayout {
         text: header.composer.title
         textFormat: Text.PlainText
         elide: Text.ElideRight
-        font: Typography.system(12.5, Font.Medium)
+        font: Typography.smallMedium
         color: Theme.tertiaryText
     }
     FromPicker {

@@ -21,14 +21,14 @@ Controls.MenuItem {
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
             text: item.text
-            font: Typography.system(13)
+            font: Typography.text
             color: Theme.primaryText
         }
         Text {
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             text: item.hint
-            font: Typography.system(13)
+            font: Typography.text
             color: Theme.tertiaryText
         }
     }

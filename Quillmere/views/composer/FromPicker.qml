@@ -32,7 +32,7 @@ PlainPointerButtonStyle {
             anchors.verticalCenter: parent.verticalCenter
             text: picker.composer.fromLabel
             textFormat: Text.PlainText
-            font: Typography.system(13.5)
+            font: Typography.callout
             color: Theme.primaryText
         }
         Icon {

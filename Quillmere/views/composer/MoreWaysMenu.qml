@@ -56,7 +56,7 @@ PlainPointerButtonStyle {
                         anchors.verticalCenter: parent.verticalCenter
                         text: item.text
                         textFormat: Text.PlainText
-                        font: Typography.system(13)
+                        font: Typography.text
                         color: Theme.primaryText
                     }
                 }

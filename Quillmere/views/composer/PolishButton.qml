@@ -27,7 +27,7 @@ PlainPointerButtonStyle {
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: "Polish"
-            font: Typography.system(12.5, Font.DemiBold)
+            font: Typography.smallSemibold
             color: Theme.accentText
         }
     }

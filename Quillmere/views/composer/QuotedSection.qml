@@ -32,7 +32,7 @@ Column {
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: section.composer.showsQuote ? "Hide quoted text" : "Show quoted text"
-                font: Typography.system(12)
+                font: Typography.footnote
                 color: Theme.tertiaryText
             }
         }
@@ -58,7 +58,7 @@ Column {
             readOnly: true
             selectByMouse: true
             wrapMode: TextEdit.Wrap
-            font: Typography.system(12.5)
+            font: Typography.small
             color: Theme.tertiaryText
             selectionColor: Theme.accentFill
             selectedTextColor: Theme.primaryText

@@ -36,7 +36,7 @@ FocusScope {
 
         Text {
             text: "Send later"
-            font: Typography.system(13, Font.DemiBold)
+            font: Typography.textSemibold
             color: Theme.primaryText
         }
 
@@ -50,7 +50,7 @@ FocusScope {
                     objectName: "scheduleMonthTitle"
                     Layout.fillWidth: true
                     text: Qt.locale().standaloneMonthName(panel.shownMonth - 1) + " " + panel.shownYear
-                    font: Typography.system(13, Font.DemiBold)
+                    font: Typography.textSemibold
                     color: Theme.primaryText
                 }
                 IconButton {
@@ -76,7 +76,7 @@ FocusScope {
                 delegate: Text {
                     required property string shortName
                     text: shortName
-                    font: Typography.system(11, Font.Medium)
+                    font: Typography.caption2Medium
                     color: Theme.tertiaryText
                     horizontalAlignment: Text.AlignHCenter
                 }
@@ -108,7 +108,7 @@ FocusScope {
                     }
                     contentItem: Text {
                         text: dayCell.model.day
-                        font: Typography.system(12, dayCell.model.today ? Font.Bold : Font.Normal)
+                        font: dayCell.model.today ? Typography.footnoteBold : Typography.footnote
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
                         opacity: dayCell.inMonth ? 1 : 0.5
@@ -124,7 +124,7 @@ FocusScope {
             Layout.fillWidth: true
             Text {
                 text: "Time"
-                font: Typography.system(13)
+                font: Typography.text
                 color: Theme.secondaryText
             }
             Item { Layout.fillWidth: true }
@@ -137,7 +137,7 @@ FocusScope {
             }
             Text {
                 text: ":"
-                font: Typography.system(13)
+                font: Typography.text
                 color: Theme.secondaryText
             }
             TimeField {

@@ -29,7 +29,7 @@ PlainPointerButtonStyle {
             anchors.verticalCenter: parent.verticalCenter
             text: chip.title
             textFormat: Text.PlainText
-            font: Typography.system(12.5, Font.Medium)
+            font: Typography.smallMedium
             color: Theme.primaryText
         }
     }

@@ -34,7 +34,7 @@ Controls.Dialog {
             Layout.preferredWidth: 300
             text: dialog.heading
             textFormat: Text.PlainText
-            font: Typography.system(13, Font.DemiBold)
+            font: Typography.textSemibold
             color: Theme.primaryText
             wrapMode: Text.Wrap
         }
@@ -43,7 +43,7 @@ Controls.Dialog {
             Layout.preferredWidth: 300
             text: dialog.detail
             textFormat: Text.PlainText
-            font: Typography.system(12)
+            font: Typography.footnote
             color: Theme.secondaryText
             wrapMode: Text.Wrap
         }

@@ -53,7 +53,7 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 text: emptyState.title
-                font: Typography.system(15, Font.DemiBold)
+                font: Typography.title3
                 color: Theme.primaryText
             }
             Text {
@@ -62,13 +62,13 @@ Item {
                 width: Math.min(implicitWidth, 280)
                 visible: emptyState.detail.length > 0
                 text: emptyState.detail
-                font: Typography.system(13)
+                font: Typography.text
                 color: Theme.tertiaryText
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 lineHeightMode: Text.FixedHeight
                 lineHeight: fontMetrics.lineSpacing + 2
-                FontMetrics { id: fontMetrics; font: Typography.system(13) }
+                FontMetrics { id: fontMetrics; font: Typography.text }
             }
         }
         SecondaryButtonStyle {

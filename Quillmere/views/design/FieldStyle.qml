@@ -19,7 +19,7 @@ T.TextField {
     topPadding: 0
     bottomPadding: 0
     verticalAlignment: TextInput.AlignVCenter
-    font: Typography.system(14)
+    font: Typography.subheadline
     color: Theme.primaryText
     placeholderTextColor: Theme.placeholder
     selectionColor: Theme.accentFill

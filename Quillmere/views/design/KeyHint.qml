@@ -23,7 +23,7 @@ Row {
         anchors.verticalCenter: parent.verticalCenter
         leftPadding: 2
         text: hint.label
-        font: Typography.system(12)
+        font: Typography.footnote
         color: Theme.tertiaryText
     }
 }

@@ -13,7 +13,7 @@ T.ComboBox {
     implicitHeight: 28
     leftPadding: 10
     rightPadding: 30
-    font: Typography.system(13)
+    font: Typography.text
 
     contentItem: Text {
         text: picker.displayText

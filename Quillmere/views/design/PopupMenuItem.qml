@@ -12,7 +12,7 @@ Controls.MenuItem {
     implicitHeight: 28
     leftPadding: checkable ? 30 : 14
     rightPadding: subMenu ? 28 : 14
-    font: Typography.system(13)
+    font: Typography.text
 
     indicator: Icon {
         x: 12

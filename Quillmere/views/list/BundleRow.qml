@@ -88,7 +88,7 @@ Item {
                 text: row.name
                 elide: Text.ElideRight
                 maximumLineCount: 1
-                font: row.isUnread ? Typography.headline : Typography.system(13.5, Font.Medium)
+                font: row.isUnread ? Typography.headline : Typography.calloutMedium
                 color: Theme.primaryText
             }
             Rectangle {
@@ -103,7 +103,7 @@ Item {
                     anchors.centerIn: parent
                     text: row.count
                     font: {
-                        const digits = Typography.system(11, Font.DemiBold)
+                        const digits = Typography.caption2Semibold
                         digits.features = { "tnum": 1 }
                         return digits
                     }
@@ -135,7 +135,7 @@ Item {
             text: row.subject
             elide: Text.ElideRight
             maximumLineCount: 1
-            font: Typography.system(13, row.isUnread ? Font.Medium : Font.Normal)
+            font: row.isUnread ? Typography.label : Typography.text
             color: row.isUnread ? Theme.primaryText : Theme.secondaryText
         }
         Text {
@@ -145,7 +145,7 @@ Item {
             text: row.summary
             elide: Text.ElideRight
             maximumLineCount: 1
-            font: Typography.system(12.5)
+            font: Typography.small
             color: Theme.tertiaryText
         }
     }
@@ -186,7 +186,7 @@ Item {
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         text: "Archive All"
-                        font: Typography.system(12, Font.Medium)
+                        font: Typography.footnoteMedium
                         color: Theme.secondaryText
                     }
                 }

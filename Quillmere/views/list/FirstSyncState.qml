@@ -27,14 +27,14 @@ Item {
         Text {
             Layout.alignment: Qt.AlignHCenter
             text: firstSync.title
-            font: Typography.system(13, Font.Medium)
+            font: Typography.label
             color: Theme.secondaryText
         }
         Text {
             Layout.alignment: Qt.AlignHCenter
             Layout.maximumWidth: parent.width
             text: firstSync.detail
-            font: Typography.system(12.5)
+            font: Typography.small
             color: Theme.tertiaryText
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap

@@ -27,7 +27,7 @@ PlainPointerButtonStyle {
     }
     contentItem: Text {
         text: button.label
-        font: Typography.system(12)
+        font: Typography.footnote
         color: Theme.secondaryText
         verticalAlignment: Text.AlignVCenter
     }

@@ -22,7 +22,7 @@ FieldStyle {
     fieldHeight: 30
     leftPadding: 30
     rightPadding: clear.visible ? 30 : 10
-    font: Typography.system(13)
+    font: Typography.text
     placeholderText: prompt
     text: model.searchText
     onTextEdited: model.searchText = text

@@ -18,7 +18,7 @@ Rectangle {
         id: label
         anchors.centerIn: parent
         text: chip.text
-        font: Typography.system(12, Font.Medium)
+        font: Typography.footnoteMedium
         color: Theme.accent
     }
 }

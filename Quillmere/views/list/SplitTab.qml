@@ -29,7 +29,7 @@ PlainPointerButtonStyle {
         spacing: 6
         Text {
             text: tab.title
-            font: Typography.system(13, Font.Medium)
+            font: Typography.label
             color: tab.isSelected ? Theme.primaryText : Theme.tertiaryText
         }
         Text {

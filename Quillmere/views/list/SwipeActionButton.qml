@@ -36,7 +36,7 @@ Rectangle {
         Text {
             Layout.alignment: Qt.AlignHCenter
             text: button.title
-            font: Typography.system(11.5, Font.Medium)
+            font: Typography.captionMedium
             color: button.foreground
         }
     }

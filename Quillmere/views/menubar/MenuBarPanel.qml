@@ -46,13 +46,13 @@ Rectangle {
                 Layout.fillWidth: true
                 Text {
                     text: "Inbox"
-                    font: Typography.system(15, Font.DemiBold)
+                    font: Typography.title3
                     color: Theme.primaryText
                 }
                 Text {
                     objectName: "menuBarSubtitle"
                     text: panel.content.subtitle
-                    font: Typography.system(11.5)
+                    font: Typography.caption
                     color: Theme.tertiaryText
                     elide: Text.ElideRight
                     Layout.fillWidth: true
@@ -143,7 +143,7 @@ Rectangle {
                     leftPadding: 16
                     rightPadding: 16
                     text: panel.content.moreText
-                    font: Typography.system(12, Font.Medium)
+                    font: Typography.footnoteMedium
                     color: Theme.accentText
                     verticalAlignment: Text.AlignVCenter
                 }
@@ -165,7 +165,7 @@ Rectangle {
             Text {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: panel.content.emptyText
-                font: Typography.system(13, Font.Medium)
+                font: Typography.label
                 color: Theme.secondaryText
             }
         }
@@ -193,7 +193,7 @@ Rectangle {
                 Layout.leftMargin: -2
                 Layout.fillWidth: true
                 text: panel.content.status.text ?? ""
-                font: Typography.system(11.5)
+                font: Typography.caption
                 color: Theme.tertiaryText
                 elide: Text.ElideRight
             }
@@ -213,12 +213,12 @@ Rectangle {
                         spacing: 6
                         Text {
                             text: "Open Quillmere"
-                            font: Typography.system(12, Font.Medium)
+                            font: Typography.footnoteMedium
                             color: Theme.primaryText
                         }
                         Text {
                             text: "Ctrl+O"
-                            font: Typography.system(11, Font.Medium)
+                            font: Typography.caption2Medium
                             color: Theme.tertiaryText
                         }
                     }

@@ -38,7 +38,7 @@ Rectangle {
             Layout.fillWidth: true
             Text {
                 text: card.pair.name + " code"
-                font: Typography.system(12, Font.DemiBold)
+                font: Typography.footnoteSemibold
                 color: Theme.primaryText
                 elide: Text.ElideRight
                 Layout.fillWidth: true

@@ -33,14 +33,14 @@ PlainPointerButtonStyle {
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: button.tab.title
-                font: Typography.system(12, button.tab.selected ? Font.DemiBold : Font.Medium)
+                font: button.tab.selected ? Typography.footnoteSemibold : Typography.footnoteMedium
                 color: button.tab.selected ? Theme.primaryText : Theme.secondaryText
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 visible: button.tab.countText !== ""
                 text: button.tab.countText
-                font: Typography.system(10.5, Font.DemiBold)
+                font: Typography.badge
                 color: button.tab.selected ? Theme.accentText : Theme.tertiaryText
             }
         }

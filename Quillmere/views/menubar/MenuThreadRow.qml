@@ -75,7 +75,7 @@ PlainPointerButtonStyle {
                     Layout.fillWidth: true
                     Text {
                         text: row.thread.name
-                        font: Typography.system(13, Font.DemiBold)
+                        font: Typography.textSemibold
                         color: Theme.primaryText
                         elide: Text.ElideRight
                         Layout.fillWidth: true
@@ -89,7 +89,7 @@ PlainPointerButtonStyle {
                 }
                 Text {
                     text: row.thread.subject
-                    font: Typography.system(12.5)
+                    font: Typography.small
                     color: Theme.primaryText
                     opacity: 0.85
                     elide: Text.ElideRight
@@ -98,7 +98,7 @@ PlainPointerButtonStyle {
                 Text {
                     visible: row.thread.snippet !== ""
                     text: row.thread.snippet
-                    font: Typography.system(12)
+                    font: Typography.footnote
                     color: Theme.tertiaryText
                     elide: Text.ElideRight
                     maximumLineCount: 1

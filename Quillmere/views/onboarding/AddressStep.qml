@@ -61,7 +61,7 @@ StepLayout {
                 anchors.verticalCenter: parent.verticalCenter
                 visible: parent.text.length === 0
                 text: "name@example.com"
-                font: Typography.system(14)
+                font: Typography.subheadline
                 color: Theme.placeholder
                 Accessible.ignored: true
             }

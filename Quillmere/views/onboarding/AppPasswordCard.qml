@@ -33,7 +33,7 @@ Card {
                 }
                 Text {
                     text: "Create an app password"
-                    font: Typography.system(13, Font.DemiBold)
+                    font: Typography.textSemibold
                     color: Theme.primaryText
                 }
                 Item { Layout.fillWidth: true }
@@ -75,7 +75,7 @@ Card {
                             lineHeightMode: Text.FixedHeight
                             lineHeight: Math.ceil(fontInfo.pixelSize * 1.2) + 2
                             text: modelData.text
-                            font: Typography.system(13)
+                            font: Typography.text
                             color: Theme.primaryText
                         }
                     }

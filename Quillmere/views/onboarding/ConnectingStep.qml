@@ -83,7 +83,7 @@ StepLayout {
                     Layout.fillWidth: true
                     wrapMode: Text.Wrap
                     text: page.flow.failureTitle
-                    font: Typography.system(13.5, Font.DemiBold)
+                    font: Typography.headline
                     color: Theme.danger
                 }
                 TextEdit {
@@ -93,7 +93,7 @@ StepLayout {
                     selectByMouse: true
                     wrapMode: Text.Wrap
                     text: page.flow.failureAdvice
-                    font: Typography.system(13)
+                    font: Typography.text
                     color: Theme.secondaryText
                     selectionColor: Theme.accentFill
                 }

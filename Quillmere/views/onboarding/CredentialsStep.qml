@@ -140,7 +140,7 @@ StepLayout {
                     anchors.verticalCenter: parent.verticalCenter
                     visible: parent.text.length === 0
                     text: stepTexts.passwordPlaceholder
-                    font: Typography.system(14)
+                    font: Typography.subheadline
                     color: Theme.placeholder
                     Accessible.ignored: true
                 }

@@ -32,7 +32,7 @@ Card {
                 Layout.fillWidth: true
                 elide: Text.ElideRight
                 text: card.texts.noteTitle
-                font: Typography.system(13, Font.DemiBold)
+                font: Typography.textSemibold
                 color: Theme.primaryText
             }
             LinkButton {
@@ -47,7 +47,7 @@ Card {
             Layout.fillWidth: true
             wrapMode: Text.Wrap
             text: card.texts.note
-            font: Typography.system(13)
+            font: Typography.text
             color: Theme.secondaryText
         }
     }

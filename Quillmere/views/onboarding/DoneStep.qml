@@ -64,14 +64,14 @@ ColumnLayout {
                 Text {
                     Layout.fillWidth: true
                     text: "Show photos from Contacts"
-                    font: Typography.system(13.5, Font.DemiBold)
+                    font: Typography.headline
                     color: Theme.primaryText
                 }
                 Text {
                     Layout.fillWidth: true
                     wrapMode: Text.Wrap
                     text: "Put faces next to mail from people you know. Stays on your computer."
-                    font: Typography.system(12.5)
+                    font: Typography.small
                     color: Theme.tertiaryText
                 }
             }

@@ -33,7 +33,7 @@ Card {
                     Layout.fillWidth: true
                     wrapMode: Text.Wrap
                     text: modelData
-                    font: Typography.system(13)
+                    font: Typography.text
                     color: Theme.primaryText
                 }
             }

@@ -42,7 +42,7 @@ Card {
             Layout.fillWidth: true
             text: promise.title
             elide: Text.ElideRight
-            font: Typography.system(13, Font.DemiBold)
+            font: Typography.textSemibold
             color: Theme.primaryText
             Accessible.ignored: true
         }
@@ -57,7 +57,7 @@ Card {
             wrapMode: Text.WordWrap
             verticalAlignment: Text.AlignTop
             text: promise.detail
-            font: Typography.system(12.5)
+            font: Typography.small
             color: Theme.tertiaryText
             Accessible.ignored: true
         }

@@ -44,7 +44,7 @@ PlainPointerButtonStyle {
             Layout.fillWidth: true
             text: tile.name
             elide: Text.ElideRight
-            font: Typography.system(13, Font.Medium)
+            font: Typography.label
             color: Theme.primaryText
         }
     }

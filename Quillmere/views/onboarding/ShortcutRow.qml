@@ -33,7 +33,7 @@ RowLayout {
     Text {
         Layout.fillWidth: true
         text: row.text
-        font: Typography.system(13)
+        font: Typography.text
         color: Theme.primaryText
         Accessible.ignored: true
     }

@@ -57,7 +57,7 @@ RowLayout {
         text: row.title
         elide: Text.ElideMiddle
         maximumLineCount: 1
-        font: Typography.system(13.5, row.stageState === 1 || row.stageState === 3 ? Font.Medium : Font.Normal)
+        font: row.stageState === 1 || row.stageState === 3 ? Typography.calloutMedium : Typography.callout
         color: row.stageState === 0 ? Theme.tertiaryText : Theme.primaryText
         Accessible.ignored: true
     }

@@ -33,7 +33,7 @@ RowLayout {
         Layout.alignment: Qt.AlignVCenter
         Layout.leftMargin: 1
         text: counter.text
-        font: Typography.system(12, Font.Medium)
+        font: Typography.footnoteMedium
         color: Theme.tertiaryText
         Accessible.ignored: true
     }

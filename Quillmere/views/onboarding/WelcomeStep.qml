@@ -58,7 +58,7 @@ ColumnLayout {
                     running: true
                     item: badge
                     shift: badgeShift
-                    delay: Motion.reduced ? 0 : 120 + 50 * badge.index
+                    delay: Motion.staggerDelay + Motion.staggerStep * badge.index
                     duration: Motion.stepDuration
                     spring: !Motion.reduced
                 }
@@ -68,7 +68,7 @@ ColumnLayout {
             id: anyImap
             anchors.verticalCenter: parent.verticalCenter
             text: "+ any IMAP"
-            font: Typography.system(12, Font.Medium)
+            font: Typography.footnoteMedium
             color: Theme.tertiaryText
             opacity: 0
             Accessible.ignored: true

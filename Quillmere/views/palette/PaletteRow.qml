@@ -51,7 +51,7 @@ Item {
         elide: Text.ElideRight
         maximumLineCount: 1
         wrapMode: Text.NoWrap
-        font: Typography.system(13.5)
+        font: Typography.callout
         color: Theme.primaryText
     }
     Kbd {

@@ -34,7 +34,7 @@ Item {
         implicitHeight: 24
         padding: 0
         verticalAlignment: TextInput.AlignVCenter
-        font: Typography.system(16)
+        font: Typography.large
         color: Theme.primaryText
         placeholderText: "Type a command, mailbox or search"
         placeholderTextColor: Theme.placeholder

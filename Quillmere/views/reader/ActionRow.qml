@@ -35,7 +35,7 @@ PlainPointerButtonStyle {
         Text {
             Layout.fillWidth: true
             text: row.title
-            font: Typography.system(13)
+            font: Typography.text
             color: Theme.primaryText
             wrapMode: Text.Wrap
             maximumLineCount: 2

@@ -51,7 +51,7 @@ PlainPointerButtonStyle {
                 Layout.maximumWidth: Math.ceil(implicitWidth)
                 text: tile.attachment.filename
                 textFormat: Text.PlainText
-                font: Typography.system(12.5, Font.Medium)
+                font: Typography.smallMedium
                 color: Theme.primaryText
                 elide: Text.ElideMiddle
                 maximumLineCount: 1

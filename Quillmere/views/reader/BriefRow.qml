@@ -54,7 +54,7 @@ Item {
                 Text {
                     width: parent.width
                     text: row.item.title
-                    font: Typography.system(13, Font.DemiBold)
+                    font: Typography.textSemibold
                     color: Theme.primaryText
                     elide: Text.ElideRight
                     maximumLineCount: 1
@@ -62,7 +62,7 @@ Item {
                 Text {
                     width: parent.width
                     text: row.item.detail
-                    font: Typography.system(12.5)
+                    font: Typography.small
                     color: Theme.secondaryText
                     elide: Text.ElideRight
                     maximumLineCount: 1

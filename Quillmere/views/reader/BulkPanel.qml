@@ -78,7 +78,7 @@ Item {
             Text {
                 Layout.alignment: Qt.AlignHCenter
                 text: "Press Esc to clear the selection."
-                font: Typography.system(13)
+                font: Typography.text
                 color: Theme.tertiaryText
             }
         }

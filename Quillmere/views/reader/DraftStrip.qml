@@ -21,7 +21,7 @@ RowLayout {
             id: badge
             anchors.centerIn: parent
             text: "Draft"
-            font: Typography.system(12, Font.DemiBold)
+            font: Typography.footnoteSemibold
             color: Theme.warning
         }
     }

@@ -31,7 +31,7 @@ Rectangle {
             Layout.fillWidth: true
             text: banner.text
             elide: Text.ElideRight
-            font: Typography.system(13)
+            font: Typography.text
             color: Theme.secondaryText
         }
         GhostButtonStyle {

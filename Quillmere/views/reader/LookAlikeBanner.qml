@@ -35,7 +35,7 @@ Rectangle {
         Text {
             width: parent.width
             text: "This might not be who it says"
-            font: Typography.system(13, Font.DemiBold)
+            font: Typography.textSemibold
             color: Theme.primaryText
             wrapMode: Text.Wrap
         }
@@ -44,7 +44,7 @@ Rectangle {
             width: parent.width
             text: banner.detail
             textFormat: Text.PlainText
-            font: Typography.system(12.5)
+            font: Typography.small
             color: Theme.secondaryText
             wrapMode: Text.Wrap
         }

@@ -47,7 +47,7 @@ Item {
                     Layout.maximumWidth: Math.ceil(implicitWidth)
                     text: header.message.senderName
                     textFormat: Text.PlainText
-                    font: Typography.system(14, Font.DemiBold)
+                    font: Typography.subheadlineSemibold
                     color: Theme.primaryText
                     elide: Text.ElideRight
                     maximumLineCount: 1
@@ -73,7 +73,7 @@ Item {
                         textFormat: TextEdit.PlainText
                         readOnly: true
                         selectByMouse: addressBox.fits
-                        font: Typography.system(12.5)
+                        font: Typography.small
                         color: Theme.tertiaryText
                         selectionColor: Theme.accentFill
                         selectedTextColor: Theme.primaryText
@@ -106,7 +106,7 @@ Item {
                     Layout.fillWidth: true
                     text: header.message.recipientLine
                     textFormat: Text.PlainText
-                    font: Typography.system(12.5)
+                    font: Typography.small
                     color: Theme.secondaryText
                     elide: Text.ElideRight
                     maximumLineCount: 1

@@ -72,7 +72,7 @@ Item {
                     Layout.maximumWidth: Math.ceil(implicitWidth)
                     text: vm.senderName
                     textFormat: Text.PlainText
-                    font: Typography.system(13.5, Font.Medium)
+                    font: Typography.calloutMedium
                     color: Theme.primaryText
                     elide: Text.ElideRight
                     maximumLineCount: 1
@@ -82,7 +82,7 @@ Item {
                     Layout.rightMargin: 8
                     text: vm.snippet
                     textFormat: Text.PlainText
-                    font: Typography.system(13)
+                    font: Typography.text
                     color: Theme.tertiaryText
                     elide: Text.ElideRight
                     maximumLineCount: 1

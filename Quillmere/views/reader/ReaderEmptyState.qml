@@ -25,7 +25,7 @@ Item {
             objectName: "emptyTitle"
             Layout.alignment: Qt.AlignHCenter
             text: empty.reader.emptyTitle
-            font: Typography.system(15, Font.DemiBold)
+            font: Typography.title3
             color: Theme.secondaryText
         }
         Text {
@@ -34,7 +34,7 @@ Item {
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 4
             text: empty.reader.unreadLine
-            font: Typography.system(12.5)
+            font: Typography.small
             color: Theme.tertiaryText
         }
         Row {

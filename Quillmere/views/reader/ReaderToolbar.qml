@@ -42,7 +42,7 @@ Controls.ToolBar {
             objectName: "readerSubtitle"
             text: bar.subtitle
             textFormat: Text.PlainText
-            font: Typography.system(11)
+            font: Typography.caption2
             color: Theme.secondaryText
         }
     }

@@ -27,7 +27,7 @@ Rectangle {
         Text {
             Layout.fillWidth: true
             text: "Remote images are off, so the sender can't tell you opened this."
-            font: Typography.system(12.5)
+            font: Typography.small
             color: Theme.secondaryText
             elide: Text.ElideRight
         }

@@ -27,7 +27,7 @@ Card {
             Layout.fillWidth: true
             text: label.text
             elide: Text.ElideRight
-            font: Typography.system(14)
+            font: Typography.subheadline
             color: Theme.placeholder
         }
         Kbd { keys: "R" }

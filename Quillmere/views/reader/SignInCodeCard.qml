@@ -51,7 +51,7 @@ Card {
                 visible: codeState.isOld
                 text: codeState.note
                 wrapMode: Text.Wrap
-                font: Typography.system(12)
+                font: Typography.footnote
                 color: Theme.tertiaryText
             }
         }

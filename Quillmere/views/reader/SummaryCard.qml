@@ -81,7 +81,7 @@ Item {
             visible: card.error.length > 0
             text: card.error
             wrapMode: Text.Wrap
-            font: Typography.system(13)
+            font: Typography.text
             color: Theme.danger
         }
         TextEdit {
@@ -93,7 +93,7 @@ Item {
             readOnly: true
             selectByMouse: true
             wrapMode: TextEdit.Wrap
-            font: Typography.system(14)
+            font: Typography.subheadline
             color: Theme.primaryText
             selectionColor: Theme.accentSoftFill
             selectedTextColor: Theme.primaryText
@@ -105,7 +105,7 @@ Item {
             visible: card.error.length === 0 && card.text.length === 0
             text: "Reading the conversation\u2026"
             wrapMode: Text.Wrap
-            font: Typography.system(13.5)
+            font: Typography.callout
             color: Theme.tertiaryText
         }
         Text {
@@ -113,7 +113,7 @@ Item {
             Layout.fillWidth: true
             text: "Written on this computer by " + card.engine + ". Check anything important."
             wrapMode: Text.Wrap
-            font: Typography.system(11.5)
+            font: Typography.caption
             color: Theme.tertiaryText
         }
     }

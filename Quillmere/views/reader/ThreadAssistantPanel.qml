@@ -53,7 +53,7 @@ Rectangle {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 text: "Open a conversation and I'll sum it up here."
-                font: Typography.system(13)
+                font: Typography.text
                 color: Theme.tertiaryText
             }
             Item { implicitHeight: 24 }
@@ -91,7 +91,7 @@ Rectangle {
                             }
                             Text {
                                 text: "Summary"
-                                font: Typography.system(12.5, Font.DemiBold)
+                                font: Typography.smallSemibold
                                 color: Theme.accentText
                                 Accessible.role: Accessible.Heading
                             }
@@ -104,7 +104,7 @@ Rectangle {
                             readOnly: true
                             selectByMouse: panel.summaryKind === "text"
                             wrapMode: TextEdit.Wrap
-                            font: Typography.system(13)
+                            font: Typography.text
                             color: panel.summaryKind === "failure" ? Theme.danger
                                  : panel.summaryKind === "text" ? Theme.primaryText : Theme.tertiaryText
                             selectionColor: Theme.accentSoftFill
@@ -194,7 +194,7 @@ Rectangle {
                                     text: panel.question
                                     onTextChanged: panel.question = text
                                     wrapMode: TextEdit.Wrap
-                                    font: Typography.system(13)
+                                    font: Typography.text
                                     color: Theme.primaryText
                                     selectByMouse: true
                                     selectionColor: Theme.accentSoftFill
@@ -246,7 +246,7 @@ Rectangle {
                         readOnly: true
                         selectByMouse: true
                         wrapMode: TextEdit.Wrap
-                        font: Typography.system(13)
+                        font: Typography.text
                         color: panel.answerIsPlaceholder ? Theme.tertiaryText : Theme.primaryText
                         selectionColor: Theme.accentSoftFill
                         selectedTextColor: Theme.primaryText

@@ -41,7 +41,7 @@ ColumnLayout {
             text: header.reader.participants
             elide: Text.ElideRight
             maximumLineCount: 1
-            font: Typography.system(13)
+            font: Typography.text
             color: Theme.tertiaryText
         }
         Rectangle {
@@ -84,7 +84,7 @@ ColumnLayout {
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Summarize"
-                    font: Typography.system(12.5, Font.Medium)
+                    font: Typography.smallMedium
                     color: Theme.accentText
                 }
             }

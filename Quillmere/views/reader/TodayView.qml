@@ -45,7 +45,7 @@ Flickable {
             width: column.width
             text: today.dateLine
             font: {
-                const tracked = Typography.system(12, Font.DemiBold)
+                const tracked = Typography.footnoteSemibold
                 tracked.letterSpacing = 0.6
                 return tracked
             }
@@ -181,7 +181,7 @@ Flickable {
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: today.snoozeLine
-                font: Typography.system(12.5)
+                font: Typography.small
                 color: Theme.tertiaryText
             }
         }

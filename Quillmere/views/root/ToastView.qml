@@ -129,7 +129,7 @@ Item {
             Layout.alignment: Qt.AlignVCenter
             text: view.toast ? view.toast.message : ""
             textFormat: Text.PlainText
-            font: Typography.system(13, Font.Medium)
+            font: Typography.label
             color: Theme.onInk
             wrapMode: Text.Wrap
             maximumLineCount: 2
@@ -161,7 +161,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         text: view.hasAction ? view.toast.actionTitle : ""
                         textFormat: Text.PlainText
-                        font: Typography.system(13, Font.DemiBold)
+                        font: Typography.textSemibold
                         color: Theme.onInk
                     }
                     Text {

@@ -38,7 +38,7 @@ SettingsForm {
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     text: ai.statusText
-                    font: Typography.system(13)
+                    font: Typography.text
                     color: ai.statusReady ? Theme.success : Theme.secondaryText
                 }
             }
@@ -73,7 +73,7 @@ SettingsForm {
                 width: parent.width
                 text: ai.downloadError
                 wrapMode: Text.Wrap
-                font: Typography.system(12)
+                font: Typography.footnote
                 color: Theme.danger
             }
         }
@@ -90,7 +90,7 @@ SettingsForm {
             rightPadding: 2
             text: "If Quillmere quits during a download, it carries on from where it stopped the next time it opens. Models are stored in ~/.local/share/Quillmere/Models and run with llama.cpp."
             wrapMode: Text.Wrap
-            font: Typography.system(12)
+            font: Typography.footnote
             color: Theme.secondaryText
         }
         Row {

@@ -35,7 +35,7 @@ SettingsForm {
                         text: form.editor.address
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
-                        font: Typography.system(14, Font.DemiBold)
+                        font: Typography.subheadlineSemibold
                         color: Theme.primaryText
                     }
                     Text {
@@ -44,7 +44,7 @@ SettingsForm {
                         text: form.editor.statusText
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
-                        font: Typography.system(12)
+                        font: Typography.footnote
                         color: form.editor.statusIsProblem ? Theme.danger : Theme.tertiaryText
                     }
                 }
@@ -96,7 +96,7 @@ SettingsForm {
                 spacing: 8
                 Text {
                     text: "Signature"
-                    font: Typography.system(13)
+                    font: Typography.text
                     color: Theme.primaryText
                 }
                 SignatureEditor {

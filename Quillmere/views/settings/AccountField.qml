@@ -9,5 +9,5 @@ FieldStyle {
     // leaves the cursor at its end.
     autoScroll: activeFocus
     fieldHeight: 26
-    font: Typography.system(13)
+    font: Typography.text
 }

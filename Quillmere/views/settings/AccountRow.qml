@@ -48,7 +48,7 @@ Controls.ItemDelegate {
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
-                font: Typography.system(13)
+                font: Typography.text
                 color: Theme.primaryText
             }
             Text {
@@ -58,7 +58,7 @@ Controls.ItemDelegate {
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
-                font: Typography.system(11)
+                font: Typography.caption2
                 color: Theme.secondaryText
             }
         }

@@ -71,7 +71,7 @@ Item {
                 Layout.fillWidth: true
                 text: row.name
                 elide: Text.ElideRight
-                font: Typography.system(13)
+                font: Typography.text
                 color: Theme.primaryText
             }
             Text {
@@ -80,7 +80,7 @@ Item {
                 visible: text.length > 0
                 text: row.detail
                 wrapMode: Text.Wrap
-                font: Typography.system(11)
+                font: Typography.caption2
                 color: row.detailColor
             }
         }

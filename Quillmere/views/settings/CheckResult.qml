@@ -50,7 +50,7 @@ Item {
             wrapMode: Text.Wrap
             maximumLineCount: label.failed ? 3 : 1
             elide: Text.ElideRight
-            font: Typography.system(12)
+            font: Typography.footnote
             color: label.failed ? Theme.danger : Theme.success
         }
     }

@@ -31,7 +31,7 @@ SettingsTextRow {
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     text: modelRow.row.name
-                    font: Typography.system(13, Font.DemiBold)
+                    font: Typography.textSemibold
                     color: Theme.primaryText
                 }
                 Text {
@@ -52,7 +52,7 @@ SettingsTextRow {
                         id: badgeText
                         anchors.centerIn: parent
                         text: "In use"
-                        font: Typography.system(11, Font.Medium)
+                        font: Typography.caption2Medium
                         color: Theme.success
                     }
                 }
@@ -62,7 +62,7 @@ SettingsTextRow {
                 text: modelRow.row.summary
                 visible: text.length > 0
                 wrapMode: Text.Wrap
-                font: Typography.system(12)
+                font: Typography.footnote
                 color: Theme.tertiaryText
             }
             ProgressBar {

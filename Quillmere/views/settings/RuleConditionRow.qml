@@ -37,7 +37,7 @@ SettingsTextRow {
             objectName: "conditionValue"
             Layout.fillWidth: true
             fieldHeight: 28
-            font: Typography.system(13)
+            font: Typography.text
             placeholderText: conditionRow.condition.placeholder ?? ""
             text: conditionRow.condition.value ?? ""
             onTextEdited: conditionRow.editor.setConditionValue(conditionRow.row, text)

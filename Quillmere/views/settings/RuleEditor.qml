@@ -53,7 +53,7 @@ Popup {
                         objectName: "ruleName"
                         width: 320
                         fieldHeight: 28
-                        font: Typography.system(13)
+                        font: Typography.text
                         placeholderText: "e.g. GitHub notifications"
                         text: sheet.editor ? sheet.editor.name : ""
                         onTextEdited: sheet.editor.name = text

@@ -32,7 +32,7 @@ SettingsTextRow {
                 Layout.fillWidth: true
                 text: ruleRow.rule.title
                 elide: Text.ElideRight
-                font: Typography.system(13, Font.Medium)
+                font: Typography.label
                 color: Theme.primaryText
             }
             Text {
@@ -43,7 +43,7 @@ SettingsTextRow {
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
                 elide: Text.ElideRight
-                font: Typography.system(12)
+                font: Typography.footnote
                 color: Theme.secondaryText
             }
         }

@@ -11,7 +11,7 @@ PlainPointerButtonStyle {
 
     contentItem: Text {
         text: link.text
-        font: Typography.system(13)
+        font: Typography.text
         color: link.palette.highlight
 
         Rectangle {

@@ -18,7 +18,7 @@ SettingsRow {
         model: picker.options
         textRole: "title"
         currentIndex: picker.currentIndex
-        font: Typography.system(13)
+        font: Typography.text
         implicitWidth: Math.max(90, widestTitle + leftPadding + rightPadding)
         leftPadding: 10
         rightPadding: 28

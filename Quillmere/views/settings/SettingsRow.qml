@@ -32,7 +32,7 @@ Item {
         width: parent.width - holder.width - 36
         text: row.label
         elide: Text.ElideRight
-        font: Typography.system(13)
+        font: Typography.text
         color: Theme.primaryText
     }
     Item {
@@ -54,7 +54,7 @@ Item {
         width: parent.width - 24
         text: row.note
         wrapMode: Text.Wrap
-        font: Typography.system(12)
+        font: Typography.footnote
         color: Theme.danger
     }
 }

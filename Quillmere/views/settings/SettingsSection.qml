@@ -23,7 +23,7 @@ Item {
         width: parent.width
         leftPadding: 2
         text: section.header
-        font: Typography.system(13, Font.DemiBold)
+        font: Typography.textSemibold
         color: Theme.primaryText
         Accessible.role: Accessible.Heading
     }
@@ -50,7 +50,7 @@ Item {
         rightPadding: 2
         text: section.footer
         wrapMode: Text.Wrap
-        font: Typography.system(12)
+        font: Typography.footnote
         color: Theme.secondaryText
     }
 }

@@ -36,7 +36,7 @@ T.AbstractButton {
             anchors.horizontalCenter: parent.horizontalCenter
             y: 31
             text: tab.title
-            font: Typography.system(11, tab.isSelected ? Font.DemiBold : Font.Normal)
+            font: tab.isSelected ? Typography.caption2Semibold : Typography.caption2
             color: tab.isSelected ? tab.palette.highlight : Theme.secondaryText
         }
     }

@@ -23,7 +23,7 @@ SettingsSection {
                 anchors.verticalCenter: parent.verticalCenter
                 width: 300
                 fieldHeight: 28
-                font: Typography.system(13)
+                font: Typography.text
                 onTextEdited: section.snippets.setName(section.snippetID, text)
             }
             IconButton {
@@ -56,7 +56,7 @@ SettingsSection {
                     objectName: "snippetText"
                     padding: 0
                     wrapMode: TextEdit.Wrap
-                    font: Typography.system(13)
+                    font: Typography.text
                     color: Theme.primaryText
                     selectionColor: Theme.accentFill
                     selectedTextColor: Theme.primaryText

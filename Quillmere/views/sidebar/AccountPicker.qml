@@ -27,7 +27,7 @@ PlainPointerButtonStyle {
             Layout.minimumWidth: 0
             text: picker.sidebar.pickerTitle
             textFormat: Text.PlainText
-            font: Typography.system(14, Font.DemiBold)
+            font: Typography.subheadlineSemibold
             color: Theme.primaryText
             elide: Text.ElideRight
             maximumLineCount: 1

@@ -30,14 +30,14 @@ Rectangle {
             Text {
                 Layout.fillWidth: true
                 text: "Sample mail"
-                font: Typography.system(12.5, Font.DemiBold)
+                font: Typography.smallSemibold
                 color: Theme.primaryText
                 elide: Text.ElideRight
             }
             Text {
                 Layout.fillWidth: true
                 text: "Nothing here is real"
-                font: Typography.system(11.5)
+                font: Typography.caption
                 color: Theme.tertiaryText
                 elide: Text.ElideRight
             }

@@ -26,7 +26,7 @@ Item {
         text: entry.isCaption ? entry.model.caption : ""
         textFormat: Text.PlainText
         horizontalAlignment: Text.AlignLeft
-        font: Typography.system(11.5, Font.Medium)
+        font: Typography.captionMedium
         color: Theme.tertiaryText
         elide: Text.ElideRight
     }

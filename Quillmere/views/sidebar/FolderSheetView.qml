@@ -42,7 +42,7 @@ ColumnLayout {
                 Layout.fillWidth: true
                 text: sheetView.sheet.title
                 textFormat: Text.PlainText
-                font: Typography.system(15, Font.DemiBold)
+                font: Typography.title3
                 color: Theme.primaryText
                 elide: Text.ElideRight
             }
@@ -50,7 +50,7 @@ ColumnLayout {
                 objectName: "folderSheetSubtitle"
                 Layout.fillWidth: true
                 text: sheetView.sheet.subtitle
-                font: Typography.system(12)
+                font: Typography.footnote
                 color: Theme.tertiaryText
                 wrapMode: Text.Wrap
             }
@@ -66,7 +66,7 @@ ColumnLayout {
         Text {
             Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
             text: "Name"
-            font: Typography.system(13)
+            font: Typography.text
             color: Theme.primaryText
         }
         FieldStyle {
@@ -75,7 +75,7 @@ ColumnLayout {
             Layout.fillWidth: true
             text: sheetView.sheet.name
             placeholderText: sheetView.sheet.placeholder
-            font: Typography.system(13)
+            font: Typography.text
             fieldHeight: 28
             onTextEdited: sheetView.sheet.name = text
             onAccepted: sheetView.sheet.save()
@@ -85,7 +85,7 @@ ColumnLayout {
             visible: sheetView.sheet.showsAccountPicker
             Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
             text: "Account"
-            font: Typography.system(13)
+            font: Typography.text
             color: Theme.primaryText
         }
         PickerField {
@@ -103,7 +103,7 @@ ColumnLayout {
             visible: !sheetView.sheet.isRenaming
             Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
             text: "Inside"
-            font: Typography.system(13)
+            font: Typography.text
             color: Theme.primaryText
         }
         PickerField {
@@ -120,7 +120,7 @@ ColumnLayout {
         Text {
             Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
             text: "Colour"
-            font: Typography.system(13)
+            font: Typography.text
             color: Theme.primaryText
         }
         Row {
@@ -155,7 +155,7 @@ ColumnLayout {
             Layout.fillWidth: true
             text: sheetView.sheet.error
             textFormat: Text.PlainText
-            font: Typography.system(12)
+            font: Typography.footnote
             color: Theme.danger
             wrapMode: Text.Wrap
         }

@@ -42,7 +42,7 @@ Card {
             Text {
                 objectName: "outboxHeading"
                 text: card.heading
-                font: Typography.system(12, Font.DemiBold)
+                font: Typography.footnoteSemibold
                 color: card.headingColor
             }
         }
@@ -59,7 +59,7 @@ Card {
                     Layout.fillWidth: true
                     text: row.model.subject
                     textFormat: Text.PlainText
-                    font: Typography.system(12.5, Font.Medium)
+                    font: Typography.smallMedium
                     color: Theme.primaryText
                     elide: Text.ElideRight
                     maximumLineCount: 1
@@ -68,7 +68,7 @@ Card {
                     Layout.fillWidth: true
                     text: row.model.detail
                     textFormat: Text.PlainText
-                    font: card.detailIsError ? Typography.system(11.5) : Typography.monospaced(10.5)
+                    font: card.detailIsError ? Typography.caption : Typography.monospaced(10.5)
                     color: card.detailIsError ? Theme.secondaryText : Theme.tertiaryText
                     wrapMode: card.detailIsError ? Text.Wrap : Text.NoWrap
                     maximumLineCount: card.detailIsError ? 3 : 1

@@ -29,7 +29,7 @@ RowLayout {
             Layout.fillWidth: true
             text: footer.sidebar.footerTitle
             textFormat: Text.PlainText
-            font: Typography.system(13, Font.Medium)
+            font: Typography.label
             color: Theme.primaryText
             elide: Text.ElideRight
         }

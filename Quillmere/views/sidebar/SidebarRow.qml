@@ -73,7 +73,7 @@ PlainPointerButtonStyle {
                 // Beside its icon whatever the script: a right-to-left name
                 // would otherwise align to the far edge.
                 horizontalAlignment: Text.AlignLeft
-                font: Typography.system(13.5, row.isSelected ? Font.Medium : Font.Normal)
+                font: row.isSelected ? Typography.calloutMedium : Typography.callout
                 color: row.labelColor
                 elide: Text.ElideRight
                 maximumLineCount: 1

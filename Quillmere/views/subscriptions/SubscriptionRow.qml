@@ -47,7 +47,7 @@ Item {
                 Layout.fillWidth: true
                 text: rowItem.row.title
                 textFormat: Text.PlainText
-                font: Typography.system(13.5, Font.DemiBold)
+                font: Typography.headline
                 color: Theme.primaryText
                 elide: Text.ElideRight
                 maximumLineCount: 1
@@ -61,31 +61,31 @@ Item {
                     Layout.minimumWidth: 24
                     text: rowItem.row.email
                     textFormat: Text.PlainText
-                    font: Typography.system(12)
+                    font: Typography.footnote
                     color: Theme.tertiaryText
                     elide: Text.ElideMiddle
                     maximumLineCount: 1
                 }
                 Text {
                     text: "\u00B7"
-                    font: Typography.system(12)
+                    font: Typography.footnote
                     color: Theme.tertiaryText
                 }
                 Text {
                     text: rowItem.row.count
-                    font: Typography.system(12)
+                    font: Typography.footnote
                     color: Theme.tertiaryText
                 }
                 Text {
                     objectName: "subscriptionUnread"
                     visible: text.length > 0
                     text: rowItem.row.unread
-                    font: Typography.system(12)
+                    font: Typography.footnote
                     color: Theme.tertiaryText
                 }
                 Text {
                     text: rowItem.row.last
-                    font: Typography.system(12)
+                    font: Typography.footnote
                     color: Theme.tertiaryText
                 }
                 Item { Layout.fillWidth: true }
@@ -138,7 +138,7 @@ Item {
                 }
                 Text {
                     text: "Unsubscribed"
-                    font: Typography.system(12, Font.Medium)
+                    font: Typography.footnoteMedium
                     color: Theme.success
                 }
             }

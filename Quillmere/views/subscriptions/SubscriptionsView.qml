@@ -63,7 +63,7 @@ Rectangle {
                         Layout.fillWidth: true
                         Layout.bottomMargin: 16
                         text: "Newsletters and lists you get mail from, busiest first. Unsubscribe in one click, or clear a sender out of your inbox."
-                        font: Typography.system(13)
+                        font: Typography.text
                         color: Theme.tertiaryText
                         wrapMode: Text.Wrap
                     }

@@ -35,7 +35,7 @@ Rectangle {
                 Row {
                     spacing: 12
                     Icon { name: "arrowshape.turn.up.left"; size: 13; color: Theme.tertiaryText; anchors.verticalCenter: parent.verticalCenter }
-                    Text { text: "Reply to Ada…"; font: Typography.system(14); color: Theme.placeholder }
+                    Text { text: "Reply to Ada…"; font: Typography.subheadline; color: Theme.placeholder }
                     Kbd { keys: "R" }
                 }
             }

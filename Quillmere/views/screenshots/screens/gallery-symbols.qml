@@ -21,7 +21,7 @@ Rectangle {
                 height: 24
                 spacing: 8
                 Icon { name: modelData; size: 16; color: Theme.primaryText; anchors.verticalCenter: parent.verticalCenter }
-                Text { text: modelData; font: Typography.system(11); color: Theme.secondaryText; anchors.verticalCenter: parent.verticalCenter }
+                Text { text: modelData; font: Typography.caption2; color: Theme.secondaryText; anchors.verticalCenter: parent.verticalCenter }
             }
         }
     }
