@@ -26,14 +26,14 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             width: 6
             height: 6
-            radius: 3
+            radius: Units.radiusTiny
             color: markColor.color
         }
         Icon {
             visible: chip.mark === "calendar"
             anchors.verticalCenter: parent.verticalCenter
             name: "calendar"
-            size: 10
+            size: Units.iconXxs
             color: Theme.tertiaryText
         }
         Text {

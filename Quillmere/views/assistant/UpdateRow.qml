@@ -37,9 +37,9 @@ Item {
 
     RowLayout {
         anchors.fill: parent
-        anchors.leftMargin: 12
-        anchors.rightMargin: 12
-        spacing: 8
+        anchors.leftMargin: Units.l
+        anchors.rightMargin: Units.l
+        spacing: Units.s
         Avatar {
             name: row.name
             email: row.email

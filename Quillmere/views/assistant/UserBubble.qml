@@ -15,7 +15,7 @@ Item {
         anchors.right: parent.right
         width: Math.min(question.implicitWidth, bubble.width - 120 - 28) + 28
         height: question.height + 18
-        radius: 14
+        radius: Units.radiusBubble
         color: Theme.hoverFill
 
         TextEdit {

@@ -45,14 +45,14 @@ Item {
 
     AIGlow {
         anchors.fill: parent
-        anchors.margins: 6
+        anchors.margins: Units.xs
         shown: area.composer.showsAIText
     }
     AIBadge {
         anchors.top: parent.top
         anchors.right: parent.right
         anchors.topMargin: 14
-        anchors.rightMargin: 16
+        anchors.rightMargin: Units.xl
         shown: area.composer.showsAIText
         writing: area.composer.isWriting
     }

@@ -10,9 +10,9 @@ Controls.MenuItem {
     property string hint
 
     implicitWidth: 200
-    leftPadding: 12
-    rightPadding: 12
-    implicitHeight: 26
+    leftPadding: Units.l
+    rightPadding: Units.l
+    implicitHeight: Units.controlHeightSmall
     focusPolicy: Qt.NoFocus
 
     contentItem: Item {

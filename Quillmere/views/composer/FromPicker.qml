@@ -20,7 +20,7 @@ PlainPointerButtonStyle {
     onClicked: menu.visible ? menu.close() : menu.popup(picker, 0, picker.height + 4)
 
     contentItem: Row {
-        spacing: 6
+        spacing: Units.xs
         ProviderLogo {
             anchors.verticalCenter: parent.verticalCenter
             visible: picker.composer.fromShowsLogo

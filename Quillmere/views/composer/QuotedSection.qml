@@ -11,22 +11,22 @@ Column {
     required property ComposerViewModel composer
 
     objectName: "quotedSection"
-    spacing: 8
+    spacing: Units.s
 
     PlainPointerButtonStyle {
         id: toggle
         objectName: "quoteToggle"
         focusPolicy: Qt.NoFocus
-        leftPadding: 8
-        rightPadding: 8
+        leftPadding: Units.s
+        rightPadding: Units.s
         implicitHeight: 22
         onClicked: section.composer.showsQuote = !section.composer.showsQuote
         contentItem: Row {
-            spacing: 6
+            spacing: Units.xs
             Icon {
                 anchors.verticalCenter: parent.verticalCenter
                 name: "ellipsis"
-                size: 10
+                size: Units.iconXxs
                 color: Theme.tertiaryText
             }
             Text {
@@ -37,7 +37,7 @@ Column {
             }
         }
         background: Rectangle {
-            radius: 6
+            radius: Units.radiusChip
             color: Theme.hoverFill
         }
     }

@@ -32,7 +32,7 @@ FocusScope {
     ColumnLayout {
         id: column
         anchors.fill: parent
-        spacing: 12
+        spacing: Units.l
 
         Text {
             text: "Send later"
@@ -43,7 +43,7 @@ FocusScope {
         // The calendar, its month and the arrows between months.
         ColumnLayout {
             Layout.fillWidth: true
-            spacing: 4
+            spacing: Units.xxs
             RowLayout {
                 Layout.fillWidth: true
                 Text {
@@ -87,7 +87,7 @@ FocusScope {
                 Layout.fillWidth: true
                 year: panel.shownYear
                 month: panel.shownMonth - 1
-                spacing: 2
+                spacing: Units.xxxs
                 delegate: Controls.AbstractButton {
                     id: dayCell
                     required property var model
@@ -95,7 +95,7 @@ FocusScope {
                     readonly property bool chosen: model.year === panel.composer.scheduleYear
                                                    && model.month + 1 === panel.composer.scheduleMonth
                                                    && model.day === panel.composer.scheduleDay
-                    implicitHeight: 28
+                    implicitHeight: Units.controlHeight
                     enabled: panel.composer.isSchedulableDay(model.year, model.month + 1, model.day)
                     focusPolicy: Qt.NoFocus
                     onClicked: panel.composer.setScheduleDay(model.year, model.month + 1, model.day)
@@ -152,7 +152,7 @@ FocusScope {
         RowLayout {
             id: footer
             Layout.fillWidth: true
-            spacing: 8
+            spacing: Units.s
             Text {
                 objectName: "scheduleSummary"
                 Layout.fillWidth: true

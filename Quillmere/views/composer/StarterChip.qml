@@ -10,7 +10,7 @@ PlainPointerButtonStyle {
     property string symbol
 
     objectName: "starterChip"
-    implicitHeight: 28
+    implicitHeight: Units.controlHeight
     leftPadding: 11
     rightPadding: 11
     focusPolicy: Qt.NoFocus
@@ -22,7 +22,7 @@ PlainPointerButtonStyle {
             anchors.verticalCenter: parent.verticalCenter
             visible: chip.symbol.length > 0
             name: chip.symbol
-            size: 11
+            size: Units.iconXs
             color: Theme.primaryText
         }
         Text {
@@ -36,7 +36,7 @@ PlainPointerButtonStyle {
     background: Rectangle {
         radius: height / 2
         color: chip.hovered ? Theme.accentFill : Theme.textBackground
-        border.width: 1
+        border.width: Units.hairline
         border.color: Theme.separator
     }
 }

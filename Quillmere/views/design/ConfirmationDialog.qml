@@ -22,13 +22,13 @@ Controls.Dialog {
     parent: Controls.Overlay.overlay
     anchors.centerIn: parent
     modal: true
-    padding: 20
+    padding: Units.xxl
     background: PopupSurface {
-        radius: 12
+        radius: Units.radiusSheet
     }
     contentItem: ColumnLayout {
         width: 300
-        spacing: 8
+        spacing: Units.s
         Text {
             objectName: dialog.partName + "Title"
             Layout.preferredWidth: 300
@@ -48,9 +48,9 @@ Controls.Dialog {
             wrapMode: Text.Wrap
         }
         RowLayout {
-            Layout.topMargin: 12
+            Layout.topMargin: Units.l
             Layout.fillWidth: true
-            spacing: 8
+            spacing: Units.s
             Item { Layout.fillWidth: true }
             SecondaryButtonStyle {
                 objectName: dialog.partName + "Cancel"

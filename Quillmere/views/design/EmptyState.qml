@@ -24,7 +24,7 @@ Item {
         anchors.centerIn: parent
         anchors.verticalCenterOffset: -20
         width: Math.min(implicitWidth, parent.width - 48)
-        spacing: 16
+        spacing: Units.xl
 
         Illustration {
             objectName: "emptyStateIllustration"
@@ -45,7 +45,7 @@ Item {
         // search text), which a layout does not.
         Column {
             Layout.alignment: Qt.AlignHCenter
-            spacing: 6
+            spacing: Units.xs
             Text {
                 objectName: "emptyStateTitle"
                 anchors.horizontalCenter: parent.horizontalCenter

@@ -74,11 +74,11 @@ Item {
         x: picture.x + picture.width + 12
         y: row.isCompact ? (row.height - height) / 2 : 12
         width: Math.max(0, row.width - x - 20)
-        spacing: 2
+        spacing: Units.xxxs
 
         RowLayout {
             width: parent.width
-            spacing: 6
+            spacing: Units.xs
             Text {
                 objectName: "name"
                 // Its own width, shrinking (and eliding) only when the line is full.
@@ -96,7 +96,7 @@ Item {
                 Layout.alignment: Qt.AlignVCenter
                 implicitWidth: countText.implicitWidth + 10
                 implicitHeight: 16
-                radius: 8
+                radius: Units.radiusControl
                 color: Theme.hoverFill
                 Text {
                     id: countText
@@ -168,8 +168,8 @@ Item {
             PlainPointerButtonStyle {
                 id: archiveButton
                 implicitHeight: 24
-                leftPadding: 10
-                rightPadding: 10
+                leftPadding: Units.m
+                rightPadding: Units.m
                 Accessible.name: "Archive All"
                 Controls.ToolTip.text: row.archiveHelp
                 Controls.ToolTip.visible: hovered
@@ -180,7 +180,7 @@ Item {
                     Icon {
                         anchors.verticalCenter: parent.verticalCenter
                         name: "archivebox"
-                        size: 12
+                        size: Units.iconS
                         color: Theme.secondaryText
                     }
                     Text {

@@ -16,7 +16,7 @@ Item {
     ColumnLayout {
         anchors.centerIn: parent
         width: Math.min(implicitWidth, parent.width - 32)
-        spacing: 12
+        spacing: Units.l
 
         Controls.BusyIndicator {
             Layout.alignment: Qt.AlignHCenter

@@ -44,7 +44,7 @@ FieldStyle {
         id: clear
         objectName: "clearSearch"
         anchors.right: parent.right
-        anchors.rightMargin: 4
+        anchors.rightMargin: Units.xxs
         anchors.verticalCenter: parent.verticalCenter
         visible: field.text.length > 0
         size: 22

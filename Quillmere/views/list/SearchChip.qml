@@ -11,7 +11,7 @@ Rectangle {
     objectName: "searchChip"
     implicitWidth: label.implicitWidth + 16
     implicitHeight: 24
-    radius: 6
+    radius: Units.radiusChip
     color: Theme.accentSoftFill
 
     Text {

@@ -26,11 +26,11 @@ Rectangle {
 
     ColumnLayout {
         anchors.centerIn: parent
-        spacing: 4
+        spacing: Units.xxs
         Icon {
             Layout.alignment: Qt.AlignHCenter
             name: button.symbol
-            size: 16
+            size: Units.iconL
             color: button.foreground
         }
         Text {

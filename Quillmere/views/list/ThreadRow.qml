@@ -86,11 +86,11 @@ Item {
         x: picture.x + picture.width + 12
         y: row.isCompact ? (row.height - height) / 2 : 12
         width: Math.max(0, row.width - x - 20)
-        spacing: 2
+        spacing: Units.xxxs
 
         RowLayout {
             width: parent.width
-            spacing: 6
+            spacing: Units.xs
             Text {
                 visible: row.showsTo && !row.isCompact
                 Layout.alignment: row.isCompact ? Qt.AlignVCenter : Qt.AlignBaseline

@@ -9,7 +9,7 @@ PlainPointerButtonStyle {
     // {name, title, countText, selected} of the panel's tabs.
     required property var tab
 
-    implicitHeight: 26
+    implicitHeight: Units.controlHeightSmall
     Accessible.name: tab.title
     Accessible.role: Accessible.PageTab
     Accessible.selected: tab.selected
@@ -18,13 +18,13 @@ PlainPointerButtonStyle {
         Rectangle {
             anchors.fill: parent
             anchors.topMargin: 0.5
-            radius: 7
+            radius: Units.radiusRow
             color: "black"
             opacity: button.tab.selected ? 0.08 : 0
         }
         Rectangle {
             anchors.fill: parent
-            radius: 7
+            radius: Units.radiusRow
             color: button.tab.selected ? Theme.textBackground : "transparent"
         }
         Row {

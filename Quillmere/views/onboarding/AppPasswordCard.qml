@@ -11,7 +11,7 @@ Card {
     required property string provider
     signal linkActivated(string url)
 
-    radius: 10
+    radius: Units.radiusCard
     implicitHeight: column.height
 
     Column {
@@ -26,7 +26,7 @@ Card {
                 x: 16
                 y: 16
                 width: parent.width - 32
-                spacing: 8
+                spacing: Units.s
                 ProviderLogo {
                     provider: card.provider
                     size: 16
@@ -55,16 +55,16 @@ Card {
                 x: 16
                 y: 16
                 width: parent.width - 32
-                spacing: 12
+                spacing: Units.l
                 Repeater {
                     model: card.texts.appPasswordSteps
                     Row {
                         required property var modelData
                         width: steps.width
-                        spacing: 12
+                        spacing: Units.l
                         Text {
                             id: number
-                            topPadding: 2
+                            topPadding: Units.xxxs
                             text: modelData.number
                             font: Typography.monospaced(11, Font.Medium)
                             color: Theme.tertiaryText

@@ -16,7 +16,7 @@ ToneBox {
 
     ColumnLayout {
         width: box.body.width
-        spacing: 12
+        spacing: Units.l
         Text {
             Layout.fillWidth: true
             wrapMode: Text.Wrap

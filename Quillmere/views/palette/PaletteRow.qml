@@ -23,7 +23,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        radius: 8
+        radius: Units.radiusControl
         color: row.isHighlighted ? Theme.accentFill : "transparent"
     }
     Item {
@@ -42,7 +42,7 @@ Item {
     Text {
         objectName: "paletteRowTitle"
         anchors.left: symbolFrame.right
-        anchors.leftMargin: 12
+        anchors.leftMargin: Units.l
         anchors.right: key.visible ? key.left : parent.right
         anchors.rightMargin: key.visible ? 12 : 8
         anchors.verticalCenter: parent.verticalCenter
@@ -57,7 +57,7 @@ Item {
     Kbd {
         id: key
         anchors.right: parent.right
-        anchors.rightMargin: 8
+        anchors.rightMargin: Units.s
         anchors.verticalCenter: parent.verticalCenter
         visible: row.shortcut !== ""
         keys: row.shortcut

@@ -27,9 +27,9 @@ Item {
         id: field
         objectName: "paletteField"
         anchors.left: glass.right
-        anchors.leftMargin: 12
+        anchors.leftMargin: Units.l
         anchors.right: escKey.left
-        anchors.rightMargin: 12
+        anchors.rightMargin: Units.l
         anchors.verticalCenter: parent.verticalCenter
         implicitHeight: 24
         padding: 0
@@ -62,7 +62,7 @@ Item {
     Kbd {
         id: escKey
         anchors.right: parent.right
-        anchors.rightMargin: 16
+        anchors.rightMargin: Units.xl
         anchors.verticalCenter: parent.verticalCenter
         keys: "esc"
     }

@@ -20,7 +20,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        radius: 8
+        radius: Units.radiusControl
         color: row.isHovered ? Theme.subtleFill : "transparent"
         Behavior on color { ColorAnimation { duration: Motion.quickDuration } }
     }
@@ -81,7 +81,7 @@ Item {
     Item {
         id: trailingSlot
         anchors.right: parent.right
-        anchors.rightMargin: 8
+        anchors.rightMargin: Units.s
         anchors.verticalCenter: parent.verticalCenter
         width: childrenRect.width
         height: childrenRect.height

@@ -25,7 +25,7 @@ Item {
     RowLayout {
         id: row
         width: header.width
-        spacing: 12
+        spacing: Units.l
 
         Avatar {
             Layout.alignment: Qt.AlignTop
@@ -41,7 +41,7 @@ Item {
 
             RowLayout {
                 Layout.fillWidth: true
-                spacing: 8
+                spacing: Units.s
                 Text {
                     Layout.alignment: Qt.AlignBaseline
                     Layout.maximumWidth: Math.ceil(implicitWidth)
@@ -101,7 +101,7 @@ Item {
 
             RowLayout {
                 Layout.fillWidth: true
-                spacing: 8
+                spacing: Units.s
                 Text {
                     Layout.fillWidth: true
                     text: header.message.recipientLine

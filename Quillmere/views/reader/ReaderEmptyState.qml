@@ -18,7 +18,7 @@ Item {
 
         AppMark {
             Layout.alignment: Qt.AlignHCenter
-            Layout.bottomMargin: 20
+            Layout.bottomMargin: Units.xxl
             size: 64
         }
         Text {
@@ -32,7 +32,7 @@ Item {
             objectName: "emptyUnreadLine"
             visible: empty.reader.showsEmptyDetails
             Layout.alignment: Qt.AlignHCenter
-            Layout.topMargin: 4
+            Layout.topMargin: Units.xxs
             text: empty.reader.unreadLine
             font: Typography.small
             color: Theme.tertiaryText
@@ -41,8 +41,8 @@ Item {
             objectName: "emptyHints"
             visible: empty.reader.showsEmptyDetails
             Layout.alignment: Qt.AlignHCenter
-            Layout.topMargin: 20
-            spacing: 20
+            Layout.topMargin: Units.xxl
+            spacing: Units.xxl
             KeyHint { keys: ["J", "K"]; label: "Move" }
             KeyHint { keys: ["\u21A9"]; label: "Open" }
             KeyHint { keys: ["Ctrl", "J"]; label: "Ask" }

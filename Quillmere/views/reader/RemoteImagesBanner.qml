@@ -11,17 +11,17 @@ Rectangle {
 
     objectName: "remoteImagesBanner"
     implicitHeight: 38
-    radius: 8
+    radius: Units.radiusControl
     color: Theme.hoverFill
 
     RowLayout {
         anchors.fill: parent
-        anchors.leftMargin: 12
-        anchors.rightMargin: 6
-        spacing: 8
+        anchors.leftMargin: Units.l
+        anchors.rightMargin: Units.xs
+        spacing: Units.s
         Icon {
             name: "eye.slash"
-            size: 12
+            size: Units.iconS
             color: Theme.tertiaryText
         }
         Text {

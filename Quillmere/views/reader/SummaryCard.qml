@@ -23,37 +23,37 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        radius: 10
+        radius: Units.radiusCard
         color: Theme.accentFill
         opacity: 0.5
     }
     Rectangle {
         anchors.fill: parent
-        radius: 10
+        radius: Units.radiusCard
         color: "transparent"
-        border.width: 1
+        border.width: Units.hairline
         border.color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.18)
     }
 
     ColumnLayout {
         id: column
         anchors.fill: parent
-        anchors.margins: 16
-        spacing: 8
+        anchors.margins: Units.xl
+        spacing: Units.s
 
         RowLayout {
             Layout.fillWidth: true
-            spacing: 6
+            spacing: Units.xs
             Icon {
                 name: "sparkles"
-                size: 11
+                size: Units.iconXs
                 color: Theme.accent
             }
             SectionLabel { text: "Summary" }
             Item {
                 objectName: "summaryWorking"
                 visible: card.isWorking
-                Layout.leftMargin: 2
+                Layout.leftMargin: Units.xxxs
                 implicitWidth: 12
                 implicitHeight: 12
                 Controls.BusyIndicator {

@@ -38,12 +38,12 @@ Rectangle {
             objectName: "assistantHint"
             visible: !panel.hasThread
             width: scroll.availableWidth
-            spacing: 8
+            spacing: Units.s
             Item { implicitHeight: 24 }
             Icon {
                 Layout.alignment: Qt.AlignHCenter
                 name: "sparkles"
-                size: 20
+                size: Units.iconXxl
                 color: Theme.accent
             }
             Text {
@@ -66,24 +66,24 @@ Rectangle {
 
             ColumnLayout {
                 Layout.fillWidth: true
-                Layout.margins: 16
-                spacing: 24
+                Layout.margins: Units.xl
+                spacing: Units.xxxl
 
                 // The summary card.
                 Rectangle {
                     objectName: "assistantSummary"
                     Layout.fillWidth: true
                     implicitHeight: summaryColumn.implicitHeight + 24
-                    radius: 10
+                    radius: Units.radiusCard
                     color: Theme.accentFill
 
                     ColumnLayout {
                         id: summaryColumn
                         anchors.fill: parent
-                        anchors.margins: 12
-                        spacing: 8
+                        anchors.margins: Units.l
+                        spacing: Units.s
                         RowLayout {
-                            spacing: 6
+                            spacing: Units.xs
                             Icon {
                                 name: "sparkles"
                                 size: 12.5
@@ -123,11 +123,11 @@ Rectangle {
                 // Suggested next steps, the archive row last.
                 ColumnLayout {
                     Layout.fillWidth: true
-                    spacing: 8
+                    spacing: Units.s
                     SectionLabel { text: "Suggested" }
                     Card {
                         Layout.fillWidth: true
-                        radius: 10
+                        radius: Units.radiusCard
                         implicitHeight: rows.implicitHeight
                         Column {
                             id: rows
@@ -159,24 +159,24 @@ Rectangle {
                 // The question about this conversation.
                 ColumnLayout {
                     Layout.fillWidth: true
-                    spacing: 8
+                    spacing: Units.s
                     SectionLabel { text: "Ask about this email" }
                     Rectangle {
                         Layout.fillWidth: true
                         implicitHeight: askRow.implicitHeight + 14
-                        radius: 8
+                        radius: Units.radiusControl
                         color: Theme.hoverFill
-                        border.width: 1
+                        border.width: Units.hairline
                         border.color: askField.activeFocus ? Theme.border : "transparent"
 
                         RowLayout {
                             id: askRow
                             anchors.fill: parent
-                            anchors.leftMargin: 12
-                            anchors.rightMargin: 6
+                            anchors.leftMargin: Units.l
+                            anchors.rightMargin: Units.xs
                             anchors.topMargin: 7
                             anchors.bottomMargin: 7
-                            spacing: 8
+                            spacing: Units.s
 
                             Flickable {
                                 id: askScroll
@@ -240,7 +240,7 @@ Rectangle {
                         id: answer
                         objectName: "assistantAnswer"
                         Layout.fillWidth: true
-                        Layout.topMargin: 2
+                        Layout.topMargin: Units.xxxs
                         visible: panel.showsAnswer
                         text: panel.answerText
                         readOnly: true

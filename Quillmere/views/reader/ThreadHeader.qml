@@ -11,7 +11,7 @@ ColumnLayout {
     required property ReaderModel reader
 
     objectName: "threadHeader"
-    spacing: 8
+    spacing: Units.s
 
     TextEdit {
         id: subject
@@ -30,7 +30,7 @@ ColumnLayout {
 
     RowLayout {
         Layout.fillWidth: true
-        spacing: 8
+        spacing: Units.s
 
         Text {
             objectName: "participants"
@@ -49,9 +49,9 @@ ColumnLayout {
             visible: header.reader.countText.length > 0
             implicitWidth: count.implicitWidth + 12
             implicitHeight: 20
-            radius: 5
+            radius: Units.radiusSmall
             color: "transparent"
-            border.width: 1
+            border.width: Units.hairline
             border.color: Theme.separator
             Text {
                 id: count
@@ -66,19 +66,19 @@ ColumnLayout {
             objectName: "summarizeButton"
             visible: header.reader.showsSummarize
             implicitHeight: 20
-            leftPadding: 6
-            rightPadding: 6
+            leftPadding: Units.xs
+            rightPadding: Units.xs
             Accessible.name: "Summarize"
             Controls.ToolTip.text: "Get the gist of this conversation in a few lines. It's done on your computer."
             Controls.ToolTip.visible: hovered
             Controls.ToolTip.delay: 600
             onClicked: header.reader.summarize()
             contentItem: Row {
-                spacing: 4
+                spacing: Units.xxs
                 Icon {
                     anchors.verticalCenter: parent.verticalCenter
                     name: "sparkles"
-                    size: 12
+                    size: Units.iconS
                     color: Theme.accentText
                 }
                 Text {

@@ -14,8 +14,8 @@ Controls.ItemDelegate {
 
     objectName: "accountRow"
     padding: 0
-    leftPadding: 8
-    rightPadding: 8
+    leftPadding: Units.s
+    rightPadding: Units.s
     topPadding: 3
     bottomPadding: 3
     hoverEnabled: true
@@ -66,7 +66,7 @@ Controls.ItemDelegate {
             objectName: "accountAttentionBadge"
             visible: row.account.needsAttention === true
             name: "exclamationmark.triangle.fill"
-            size: 11
+            size: Units.iconXs
             color: Theme.warning
             Controls.ToolTip.text: "This account needs attention"
             Controls.ToolTip.visible: badgeHover.hovered

@@ -26,17 +26,17 @@ Item {
         visible: row.y > 0
         anchors.left: parent.left
         anchors.right: parent.right
-        anchors.leftMargin: 12
-        anchors.rightMargin: 12
+        anchors.leftMargin: Units.l
+        anchors.rightMargin: Units.l
     }
     RowLayout {
         id: layout
         anchors.left: parent.left
         anchors.right: parent.right
-        anchors.leftMargin: 12
-        anchors.rightMargin: 12
+        anchors.leftMargin: Units.l
+        anchors.rightMargin: Units.l
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 10
+        spacing: Units.m
 
         Item {
             objectName: "agentLogo"
@@ -58,7 +58,7 @@ Item {
                 anchors.centerIn: parent
                 visible: row.logoSource.length === 0
                 name: "app.dashed"
-                size: 18
+                size: Units.iconXl
                 color: Theme.tertiaryText
             }
         }
@@ -87,7 +87,7 @@ Item {
         Row {
             id: controls
             Layout.alignment: Qt.AlignVCenter
-            spacing: 8
+            spacing: Units.s
         }
     }
 }

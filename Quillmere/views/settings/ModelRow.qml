@@ -16,18 +16,18 @@ SettingsTextRow {
     signal useClicked()
     signal deleteClicked()
 
-    verticalPadding: 10
+    verticalPadding: Units.m
 
     RowLayout {
         width: parent.width
-        spacing: 12
+        spacing: Units.l
 
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 3
 
             Row {
-                spacing: 6
+                spacing: Units.xs
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     text: modelRow.row.name
@@ -46,7 +46,7 @@ SettingsTextRow {
                     anchors.verticalCenter: parent.verticalCenter
                     width: badgeText.implicitWidth + 12
                     height: 18
-                    radius: 5
+                    radius: Units.radiusSmall
                     color: Qt.rgba(Theme.success.r, Theme.success.g, Theme.success.b, 0.12)
                     Text {
                         id: badgeText
@@ -99,7 +99,7 @@ SettingsTextRow {
         }
         Item { Layout.minimumWidth: 12; Layout.fillWidth: true }
         Row {
-            spacing: 8
+            spacing: Units.s
             SecondaryButtonStyle {
                 objectName: "cancelDownloadButton"
                 visible: modelRow.row.state === "downloading"

@@ -16,7 +16,7 @@ SettingsTextRow {
 
     RowLayout {
         width: parent.width
-        spacing: 12
+        spacing: Units.l
 
         SettingsSwitchControl {
             objectName: "ruleSwitch"
@@ -26,7 +26,7 @@ SettingsTextRow {
         }
         ColumnLayout {
             Layout.fillWidth: true
-            spacing: 2
+            spacing: Units.xxxs
             Text {
                 objectName: "ruleTitle"
                 Layout.fillWidth: true

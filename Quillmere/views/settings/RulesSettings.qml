@@ -25,10 +25,10 @@ SettingsForm {
         SettingsTextRow {
             objectName: "rulesEmpty"
             visible: rules.isEmpty
-            verticalPadding: 12
+            verticalPadding: Units.l
             ColumnLayout {
                 width: parent.width
-                spacing: 6
+                spacing: Units.xs
                 Text {
                     text: "No rules yet"
                     font: Typography.label
@@ -59,7 +59,7 @@ SettingsForm {
         SettingsTextRow {
             RowLayout {
                 width: parent.width
-                spacing: 8
+                spacing: Units.s
                 PrimaryButtonStyle {
                     objectName: "addRuleButton"
                     text: "Add Rule…"

@@ -20,7 +20,7 @@ PlainPointerButtonStyle {
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             anchors.bottomMargin: 1
-            height: 1
+            height: Units.hairline
             color: parent.color
         }
     }

@@ -22,8 +22,8 @@ Item {
         visible: row.y > 0
         anchors.left: parent.left
         anchors.right: parent.right
-        anchors.leftMargin: 12
-        anchors.rightMargin: 12
+        anchors.leftMargin: Units.l
+        anchors.rightMargin: Units.l
     }
     Text {
         id: labelText
@@ -38,7 +38,7 @@ Item {
     Item {
         id: holder
         anchors.right: parent.right
-        anchors.rightMargin: 12
+        anchors.rightMargin: Units.l
         y: (Math.max(38, implicitHeight + 14) - height) / 2
         implicitWidth: childrenRect.width
         implicitHeight: childrenRect.height

@@ -21,7 +21,7 @@ Item {
         objectName: "sectionHeader"
         visible: section.header.length > 0
         width: parent.width
-        leftPadding: 2
+        leftPadding: Units.xxxs
         text: section.header
         font: Typography.textSemibold
         color: Theme.primaryText
@@ -32,7 +32,7 @@ Item {
         y: headerText.visible ? headerText.implicitHeight + 6 : 0
         width: parent.width
         height: rowColumn.implicitHeight
-        radius: 8
+        radius: Units.radiusControl
 
         ColumnLayout {
             id: rowColumn
@@ -46,8 +46,8 @@ Item {
         visible: section.footer.length > 0
         y: card.y + card.height + 6
         width: parent.width
-        leftPadding: 2
-        rightPadding: 2
+        leftPadding: Units.xxxs
+        rightPadding: Units.xxxs
         text: section.footer
         wrapMode: Text.Wrap
         font: Typography.footnote

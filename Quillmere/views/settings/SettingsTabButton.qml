@@ -19,7 +19,7 @@ T.AbstractButton {
     Accessible.checked: isSelected
 
     background: Rectangle {
-        radius: 7
+        radius: Units.radiusRow
         color: tab.isSelected ? tab.palette.highlight : tab.hovered ? Theme.hoverFill : "transparent"
         opacity: tab.isSelected ? 0.12 : 1
     }
@@ -28,7 +28,7 @@ T.AbstractButton {
             anchors.horizontalCenter: parent.horizontalCenter
             y: 7
             name: tab.symbol
-            size: 20
+            size: Units.iconXxl
             color: tab.isSelected ? tab.palette.highlight : Theme.secondaryText
         }
         Text {

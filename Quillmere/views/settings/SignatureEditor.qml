@@ -10,9 +10,9 @@ Rectangle {
     required property AccountEditorModel editor
 
     implicitHeight: 84
-    radius: 8
+    radius: Units.radiusControl
     color: Theme.textBackground
-    border.width: 1
+    border.width: Units.hairline
     border.color: Theme.separator
 
     ScrollView {

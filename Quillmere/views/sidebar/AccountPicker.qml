@@ -19,7 +19,7 @@ PlainPointerButtonStyle {
     onClicked: menu.popup(picker, 0, picker.height)
 
     contentItem: RowLayout {
-        spacing: 8
+        spacing: Units.s
         AppMark { size: 22 }
         Text {
             objectName: "accountPickerTitle"

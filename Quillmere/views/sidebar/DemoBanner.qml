@@ -13,15 +13,15 @@ Rectangle {
     objectName: "demoBanner"
     Layout.fillWidth: true
     implicitHeight: row.implicitHeight + 12
-    radius: 10
+    radius: Units.radiusCard
     color: Theme.hoverFill
 
     RowLayout {
         id: row
         anchors.fill: parent
-        anchors.leftMargin: 12
-        anchors.rightMargin: 6
-        spacing: 8
+        anchors.leftMargin: Units.l
+        anchors.rightMargin: Units.xs
+        spacing: Units.s
 
         ColumnLayout {
             Layout.fillWidth: true

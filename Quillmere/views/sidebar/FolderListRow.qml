@@ -22,7 +22,7 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        anchors.leftMargin: 10
+        anchors.leftMargin: Units.m
         text: entry.isCaption ? entry.model.caption : ""
         textFormat: Text.PlainText
         horizontalAlignment: Text.AlignLeft

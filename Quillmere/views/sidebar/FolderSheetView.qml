@@ -19,8 +19,8 @@ ColumnLayout {
 
     RowLayout {
         Layout.fillWidth: true
-        Layout.bottomMargin: 20
-        spacing: 12
+        Layout.bottomMargin: Units.xxl
+        spacing: Units.l
         Rectangle {
             implicitWidth: 36
             implicitHeight: 36
@@ -30,13 +30,13 @@ ColumnLayout {
                 objectName: "folderSheetSymbol"
                 anchors.centerIn: parent
                 name: sheetView.sheet.symbol
-                size: 18
+                size: Units.iconXl
                 color: Theme.accent
             }
         }
         ColumnLayout {
             Layout.fillWidth: true
-            spacing: 2
+            spacing: Units.xxxs
             Text {
                 objectName: "folderSheetTitle"
                 Layout.fillWidth: true
@@ -60,8 +60,8 @@ ColumnLayout {
     GridLayout {
         Layout.fillWidth: true
         columns: 2
-        columnSpacing: 12
-        rowSpacing: 10
+        columnSpacing: Units.l
+        rowSpacing: Units.m
 
         Text {
             Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
@@ -76,7 +76,7 @@ ColumnLayout {
             text: sheetView.sheet.name
             placeholderText: sheetView.sheet.placeholder
             font: Typography.text
-            fieldHeight: 28
+            fieldHeight: Units.controlHeight
             onTextEdited: sheetView.sheet.name = text
             onAccepted: sheetView.sheet.save()
         }
@@ -124,7 +124,7 @@ ColumnLayout {
             color: Theme.primaryText
         }
         Row {
-            spacing: 6
+            spacing: Units.xs
             Repeater {
                 model: sheetView.sheet.swatches
                 delegate: ColorSwatch {
@@ -142,12 +142,12 @@ ColumnLayout {
     RowLayout {
         visible: sheetView.sheet.error.length > 0
         Layout.fillWidth: true
-        Layout.topMargin: 12
-        spacing: 6
+        Layout.topMargin: Units.l
+        spacing: Units.xs
         Icon {
             Layout.alignment: Qt.AlignTop
             name: "exclamationmark.triangle.fill"
-            size: 12
+            size: Units.iconS
             color: Theme.danger
         }
         Text {
@@ -163,8 +163,8 @@ ColumnLayout {
 
     RowLayout {
         Layout.fillWidth: true
-        Layout.topMargin: 20
-        spacing: 8
+        Layout.topMargin: Units.xxl
+        spacing: Units.s
         Item { Layout.fillWidth: true }
         SecondaryButtonStyle {
             objectName: "folderSheetCancel"

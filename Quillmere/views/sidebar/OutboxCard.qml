@@ -22,7 +22,7 @@ Card {
     Layout.fillWidth: true
     visible: rows !== null && rows.count > 0
     padding: 0
-    radius: 10
+    radius: Units.radiusCard
     implicitHeight: column.implicitHeight + 24
 
     ColumnLayout {
@@ -30,13 +30,13 @@ Card {
         x: 12
         y: 12
         width: card.width - 24
-        spacing: 8
+        spacing: Units.s
 
         RowLayout {
-            spacing: 6
+            spacing: Units.xs
             Icon {
                 name: card.headingSymbol
-                size: 12
+                size: Units.iconS
                 color: card.headingColor
             }
             Text {
@@ -76,7 +76,7 @@ Card {
                 }
                 RowLayout {
                     Layout.leftMargin: -6
-                    spacing: 2
+                    spacing: Units.xxxs
                     Repeater {
                         model: card.buttons
                         delegate: GhostButtonStyle {

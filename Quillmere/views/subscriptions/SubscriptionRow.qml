@@ -26,11 +26,11 @@ Item {
     RowLayout {
         id: line
         anchors.fill: parent
-        anchors.leftMargin: 16
-        anchors.rightMargin: 16
+        anchors.leftMargin: Units.xl
+        anchors.rightMargin: Units.xl
         anchors.topMargin: 12 + (rowItem.first ? 0 : 1)
-        anchors.bottomMargin: 12
-        spacing: 12
+        anchors.bottomMargin: Units.l
+        spacing: Units.l
 
         Avatar {
             Layout.alignment: Qt.AlignVCenter
@@ -41,7 +41,7 @@ Item {
         ColumnLayout {
             Layout.fillWidth: true
             Layout.minimumWidth: 0
-            spacing: 2
+            spacing: Units.xxxs
             Text {
                 objectName: "subscriptionTitle"
                 Layout.fillWidth: true
@@ -54,7 +54,7 @@ Item {
             }
             RowLayout {
                 Layout.fillWidth: true
-                spacing: 6
+                spacing: Units.xs
                 // Gives way first, cut in the middle, when the row is narrow.
                 Text {
                     Layout.preferredWidth: implicitWidth
@@ -130,10 +130,10 @@ Item {
                 objectName: "subscriptionUnsubscribed"
                 anchors.centerIn: parent
                 visible: rowItem.row.unsubscribed
-                spacing: 4
+                spacing: Units.xxs
                 Icon {
                     name: "checkmark"
-                    size: 12
+                    size: Units.iconS
                     color: Theme.success
                 }
                 Text {

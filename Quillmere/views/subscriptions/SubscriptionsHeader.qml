@@ -37,7 +37,7 @@ Item {
     IconButton {
         objectName: "subscriptionsRefresh"
         anchors.right: parent.right
-        anchors.rightMargin: 12
+        anchors.rightMargin: Units.l
         anchors.verticalCenter: parent.verticalCenter
         symbol: "arrow.clockwise"
         label: "Refresh"

@@ -61,7 +61,7 @@ Rectangle {
 
                     Text {
                         Layout.fillWidth: true
-                        Layout.bottomMargin: 16
+                        Layout.bottomMargin: Units.xl
                         text: "Newsletters and lists you get mail from, busiest first. Unsubscribe in one click, or clear a sender out of your inbox."
                         font: Typography.text
                         color: Theme.tertiaryText
@@ -70,7 +70,7 @@ Rectangle {
                     Card {
                         Layout.fillWidth: true
                         implicitHeight: rows.implicitHeight
-                        radius: 10
+                        radius: Units.radiusCard
                         padding: 0
 
                         Column {

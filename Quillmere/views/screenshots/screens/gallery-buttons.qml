@@ -19,7 +19,7 @@ Rectangle {
         x: 24
         y: 24
         columns: 5
-        columnSpacing: 24
+        columnSpacing: Units.xxxl
         rowSpacing: 18
 
         Caption { text: "" }
