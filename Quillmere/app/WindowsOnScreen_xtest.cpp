@@ -1,8 +1,10 @@
 // Where windows open and how the application quits, as the X server sees
 // it: the settings window opens wholly inside the screen's free area
-// wherever the main window stands, and Ctrl+Q quits from every window.
+// wherever the main window stands and closes on Escape, and Ctrl+Q quits
+// from every window.
 #include <gtest/gtest.h>
 
+#include <QPointer>
 #include <QQuickWindow>
 #include <QScreen>
 #include <QSignalSpy>
@@ -11,6 +13,8 @@
 #include "app/QuillmereApp.h"
 #include "models/app/AppModel.h"
 #include "models/palette/MenuCommands.h"
+#include "models/settings/RulesSettingsModel.h"
+#include "models/settings/SettingsPane.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
 
@@ -67,6 +71,29 @@ TEST_F(WindowsOnScreen, SettingsOpenInsideTheScreensFreeArea) {
     settings->close();
     ASSERT_TRUE(waitUntil([&] { return app->settingsWindow() != settings || !settings->isVisible(); }));
   }
+}
+
+// Escape closes the settings window, but not while a sheet over it takes
+// Escape for itself.
+TEST_F(WindowsOnScreen, EscapeClosesSettingsOnceNoSheetIsOpen) {
+  app->showSettings();
+  QPointer<QQuickWindow> settings = app->settingsWindow();
+  ASSERT_TRUE(settings && activate(settings));
+  settings->setProperty("currentIndex", SettingsTabs::indexOf(QStringLiteral("rules")));
+  auto* rules = settings->findChild<RulesSettingsModel*>();
+  ASSERT_NE(rules, nullptr);
+  rules->addRule();
+  auto* sheet = settings->findChild<QObject*>(QStringLiteral("ruleEditor"));
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return sheet->property("visible").toBool(); }));
+
+  QTest::keyClick(settings, Qt::Key_Escape);
+  EXPECT_FALSE(rules->editor());
+  ASSERT_TRUE(waitUntil([&] { return !sheet->property("visible").toBool(); }));
+  EXPECT_TRUE(settings->isVisible());
+
+  QTest::keyClick(settings, Qt::Key_Escape);
+  EXPECT_TRUE(waitUntil([&] { return settings.isNull() || !settings->isVisible(); }));
 }
 
 TEST_F(WindowsOnScreen, CtrlQQuitsFromEveryWindow) {

@@ -72,7 +72,7 @@ Item {
         id: badge
         width: 24
         height: 24
-        radius: 12
+        radius: Units.radiusSheet
         gradient: Gradient {
             GradientStop { position: 0; color: Qt.lighter(Theme.accent, 1.15) }
             GradientStop { position: 1; color: Theme.accent }
@@ -80,7 +80,7 @@ Item {
         Icon {
             anchors.centerIn: parent
             name: "sparkles"
-            size: 11
+            size: Units.iconXs
             color: "white"
         }
     }
@@ -89,7 +89,7 @@ Item {
         id: column
         x: badge.width + 12
         width: view.width - x
-        spacing: 20
+        spacing: Units.xxl
 
         // What moves makes way on the answer's own curve.
         move: Transition {
@@ -140,7 +140,7 @@ Item {
                 objectName: "workingLine"
                 Text {
                     text: "Reading your mail\u2026"
-                    font: Typography.system(14)
+                    font: Typography.subheadline
                     color: Theme.tertiaryText
                 }
             }
@@ -156,7 +156,7 @@ Item {
             readOnly: true
             selectByMouse: true
             wrapMode: TextEdit.Wrap
-            font: Typography.system(15)
+            font: Typography.body
             color: Theme.primaryText
             selectionColor: Theme.accentFill
             selectedTextColor: Theme.primaryText
@@ -175,12 +175,12 @@ Item {
             objectName: "answerError"
             visible: view.answer.showsError
             width: column.width
-            spacing: 6
+            spacing: Units.xs
             Icon {
                 Layout.alignment: Qt.AlignTop
                 Layout.topMargin: 1
                 name: "exclamationmark.triangle.fill"
-                size: 12
+                size: Units.iconS
                 color: Theme.danger
             }
             Text {

@@ -27,14 +27,14 @@ Flickable {
         width: Math.min(680, empty.width - 80)
         x: (empty.width - width) / 2
         y: Math.max(32, (empty.height - implicitHeight) / 3)
-        spacing: 24
+        spacing: Units.xxxl
 
         ColumnLayout {
             Layout.fillWidth: true
-            spacing: 8
+            spacing: Units.s
             Icon {
                 Layout.alignment: Qt.AlignHCenter
-                Layout.bottomMargin: 8
+                Layout.bottomMargin: Units.s
                 name: "sparkles"
                 size: 22
                 color: Theme.accent
@@ -68,8 +68,8 @@ Flickable {
         GridLayout {
             Layout.fillWidth: true
             columns: 2
-            columnSpacing: 8
-            rowSpacing: 8
+            columnSpacing: Units.s
+            rowSpacing: Units.s
             Repeater {
                 model: empty.pane.suggestions
                 SuggestionButton {
@@ -89,10 +89,10 @@ Flickable {
             objectName: "recentChats"
             Layout.fillWidth: true
             visible: empty.pane.recentChats.count > 0
-            spacing: 2
+            spacing: Units.xxxs
             RowLayout {
                 Layout.fillWidth: true
-                Layout.leftMargin: 8
+                Layout.leftMargin: Units.s
                 SectionLabel { text: "Recent" }
                 Item { Layout.fillWidth: true }
                 GhostButtonStyle {

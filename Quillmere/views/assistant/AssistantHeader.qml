@@ -22,22 +22,22 @@ Item {
         spacing: 1
         Text {
             text: "Assistant"
-            font: Typography.system(13, Font.DemiBold)
+            font: Typography.textSemibold
             color: Theme.primaryText
         }
         Text {
             objectName: "assistantSubtitle"
             text: header.pane.subtitle
-            font: Typography.system(11)
+            font: Typography.caption2
             color: Theme.tertiaryText
         }
     }
 
     Row {
         anchors.right: parent.right
-        anchors.rightMargin: 12
+        anchors.rightMargin: Units.l
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 4
+        spacing: Units.xxs
 
         IconButton {
             id: historyButton
@@ -62,7 +62,7 @@ Item {
                              : Controls.Popup.CloseOnEscape | Controls.Popup.CloseOnPressOutsideParent
                 onClosed: if (header.pane.assistant) header.pane.assistant.showsHistory = false
                 onOpened: if (panelLoader.item) panelLoader.item.focusSearch()
-                background: PopupSurface { radius: 10 }
+                background: PopupSurface { radius: Units.radiusCard }
                 contentItem: Loader {
                     id: panelLoader
                     // A fresh panel, with an empty search, at every opening.

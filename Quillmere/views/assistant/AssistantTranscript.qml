@@ -54,7 +54,7 @@ Flickable {
         width: Math.min(760, transcript.width) - 80
         x: (transcript.width - width) / 2
         y: 24
-        spacing: 24
+        spacing: Units.xxxl
 
         Repeater {
             model: transcript.pane.transcript

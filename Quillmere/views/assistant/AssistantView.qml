@@ -84,7 +84,7 @@ Rectangle {
                     id: dockedBox
                     Layout.alignment: Qt.AlignHCenter
                     Layout.preferredWidth: Math.min(760, parent.width) - 80
-                    Layout.bottomMargin: 20
+                    Layout.bottomMargin: Units.xxl
                     pane: paneModel
                 }
             }

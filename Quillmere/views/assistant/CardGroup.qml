@@ -16,7 +16,7 @@ Column {
     readonly property int layoutDuration: layoutMotion === "spring" ? Motion.springDuration : Motion.standardDuration
     readonly property var layoutCurve: layoutMotion === "spring" ? Motion.springCurve : Motion.curve
 
-    spacing: 8
+    spacing: Units.s
 
     // A card gone from the answer fades out for this long before its row goes.
     Binding {
@@ -26,7 +26,7 @@ Column {
     }
 
     Row {
-        spacing: 6
+        spacing: Units.xs
         SectionLabel {
             anchors.verticalCenter: parent.verticalCenter
             text: group.title

@@ -7,9 +7,9 @@ PlainPointerButtonStyle {
 
     property string symbol
 
-    implicitHeight: 28
-    leftPadding: 10
-    rightPadding: 10
+    implicitHeight: Units.controlHeight
+    leftPadding: Units.m
+    rightPadding: Units.m
     Accessible.name: text
 
     contentItem: Row {
@@ -17,13 +17,13 @@ PlainPointerButtonStyle {
         Icon {
             anchors.verticalCenter: parent.verticalCenter
             name: chip.symbol
-            size: 11
+            size: Units.iconXs
             color: Theme.tertiaryText
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: chip.text
-            font: Typography.system(12.5, Font.Medium)
+            font: Typography.smallMedium
             color: Theme.secondaryText
         }
     }
@@ -31,7 +31,7 @@ PlainPointerButtonStyle {
     background: Rectangle {
         radius: height / 2
         color: Theme.textBackground
-        border.width: 1
+        border.width: Units.hairline
         border.color: Theme.separator
     }
 }

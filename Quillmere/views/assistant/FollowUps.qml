@@ -10,7 +10,7 @@ Flow {
 
     signal chosen(string id)
 
-    spacing: 6
+    spacing: Units.xs
 
     Repeater {
         model: row.chips

@@ -35,12 +35,12 @@ Item {
         RowLayout {
             Layout.fillWidth: true
             Layout.preferredHeight: 40
-            Layout.leftMargin: 12
-            Layout.rightMargin: 12
-            spacing: 8
+            Layout.leftMargin: Units.l
+            Layout.rightMargin: Units.l
+            spacing: Units.s
             Icon {
                 name: "magnifyingglass"
-                size: 12
+                size: Units.iconS
                 color: Theme.tertiaryText
             }
             Controls.TextField {
@@ -49,7 +49,7 @@ Item {
                 Layout.fillWidth: true
                 placeholderText: "Search chats"
                 placeholderTextColor: Theme.placeholder
-                font: Typography.system(13)
+                font: Typography.text
                 color: Theme.primaryText
                 selectionColor: Theme.accentFill
                 selectedTextColor: Theme.primaryText
@@ -69,10 +69,10 @@ Item {
             visible: !panel.history.isEmpty
             clip: true
             model: panel.history.rows
-            spacing: 2
-            leftMargin: 6
-            rightMargin: 6
-            bottomMargin: 8
+            spacing: Units.xxxs
+            leftMargin: Units.xs
+            rightMargin: Units.xs
+            bottomMargin: Units.s
             boundsBehavior: Flickable.StopAtBounds
             Controls.ScrollBar.vertical: Controls.ScrollBar { policy: Controls.ScrollBar.AsNeeded }
 
@@ -108,14 +108,14 @@ Item {
             objectName: "historyEmpty"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            Layout.margins: 24
+            Layout.margins: Units.xxxl
             visible: panel.history.isEmpty
-            spacing: 8
+            spacing: Units.s
             Item { Layout.fillHeight: true }
             Icon {
                 Layout.alignment: Qt.AlignHCenter
                 name: "clock.arrow.circlepath"
-                size: 20
+                size: Units.iconXxl
                 color: Theme.tertiaryText
             }
             Text {
@@ -124,7 +124,7 @@ Item {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 text: panel.history.emptyTitle
-                font: Typography.system(13, Font.Medium)
+                font: Typography.label
                 color: Theme.secondaryText
             }
             Text {
@@ -144,8 +144,8 @@ Item {
         RowLayout {
             Layout.fillWidth: true
             Layout.preferredHeight: 40
-            Layout.leftMargin: 6
-            Layout.rightMargin: 6
+            Layout.leftMargin: Units.xs
+            Layout.rightMargin: Units.xs
             spacing: 0
             GhostButtonStyle {
                 id: newChat
@@ -159,7 +159,7 @@ Item {
                     Icon {
                         anchors.verticalCenter: parent.verticalCenter
                         name: "square.and.pencil"
-                        size: 11
+                        size: Units.iconXs
                         color: newChat.hovering ? Theme.primaryText : newChat.color
                     }
                     Text {

@@ -21,13 +21,13 @@ PlainPointerButtonStyle {
     signal deleteRequested()
 
     implicitHeight: 32
-    leftPadding: 8
-    rightPadding: 8
+    leftPadding: Units.s
+    rightPadding: Units.s
     opacity: 1
     Accessible.name: "Chat: " + title
 
     contentItem: RowLayout {
-        spacing: 8
+        spacing: Units.s
         Item {
             implicitWidth: 16
             implicitHeight: 16
@@ -43,7 +43,7 @@ PlainPointerButtonStyle {
             Layout.fillWidth: true
             text: row.title
             textFormat: Text.PlainText
-            font: Typography.system(13, row.isCurrent ? Font.Medium : Font.Normal)
+            font: row.isCurrent ? Typography.label : Typography.text
             color: Theme.primaryText
             elide: Text.ElideRight
             maximumLineCount: 1
@@ -63,7 +63,7 @@ PlainPointerButtonStyle {
                 Icon {
                     anchors.centerIn: parent
                     name: "trash"
-                    size: 11
+                    size: Units.iconXs
                     color: Theme.secondaryText
                 }
             }
@@ -78,7 +78,7 @@ PlainPointerButtonStyle {
     }
 
     background: Rectangle {
-        radius: 6
+        radius: Units.radiusChip
         color: row.isCurrent ? Theme.hoverFill : row.isHovered ? Theme.subtleFill : "transparent"
     }
 }

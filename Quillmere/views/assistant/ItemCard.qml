@@ -86,7 +86,7 @@ Item {
 
         Rectangle {
             anchors.fill: parent
-            radius: 10
+            radius: Units.radiusCard
             color: card.hovering ? Theme.subtleFill : Theme.textBackground
         }
 
@@ -98,7 +98,7 @@ Item {
             Rectangle {
                 width: 20
                 height: parent.height
-                radius: 10
+                radius: Units.radiusCard
                 color: Qt.rgba(tag.color.r, tag.color.g, tag.color.b, card.stripeOpacity)
             }
         }
@@ -108,7 +108,7 @@ Item {
             x: 15
             y: 11
             width: card.width - 27
-            spacing: 12
+            spacing: Units.l
 
             Avatar {
                 Layout.alignment: Qt.AlignTop
@@ -120,16 +120,16 @@ Item {
             ColumnLayout {
                 Layout.fillWidth: true
                 Layout.alignment: Qt.AlignTop
-                spacing: 4
+                spacing: Units.xxs
 
                 RowLayout {
                     Layout.fillWidth: true
-                    spacing: 6
+                    spacing: Units.xs
                     // At its natural width, giving way (elided) only when the row is full.
                     Text {
                         Layout.minimumWidth: 0
                         text: card.name
-                        font: Typography.system(13, card.unread ? Font.DemiBold : Font.Medium)
+                        font: card.unread ? Typography.textSemibold : Typography.label
                         color: Theme.primaryText
                         elide: Text.ElideRight
                         maximumLineCount: 1
@@ -143,7 +143,7 @@ Item {
                             id: pillText
                             anchors.centerIn: parent
                             text: card.tagTitle
-                            font: Typography.system(10.5, Font.DemiBold)
+                            font: Typography.badge
                             color: tag.color
                         }
                     }
@@ -152,12 +152,12 @@ Item {
                         Layout.minimumWidth: 8
                     }
                     Row {
-                        spacing: 4
+                        spacing: Units.xxs
                         Icon {
                             visible: card.archived
                             anchors.verticalCenter: parent.verticalCenter
                             name: "archivebox"
-                            size: 11
+                            size: Units.iconXs
                             color: Theme.tertiaryText
                         }
                         Text {
@@ -172,7 +172,7 @@ Item {
                 Text {
                     Layout.fillWidth: true
                     text: card.subject
-                    font: Typography.system(13.5, Font.Medium)
+                    font: Typography.calloutMedium
                     color: Theme.primaryText
                     elide: Text.ElideRight
                     maximumLineCount: 1
@@ -192,7 +192,7 @@ Item {
                     Text {
                         Layout.fillWidth: true
                         text: card.note
-                        font: Typography.system(12.5)
+                        font: Typography.small
                         color: Theme.secondaryText
                         wrapMode: Text.Wrap
                         maximumLineCount: 2
@@ -203,17 +203,17 @@ Item {
                 Rectangle {
                     objectName: "codeBox"
                     visible: card.code.length > 0
-                    Layout.topMargin: 2
+                    Layout.topMargin: Units.xxxs
                     implicitWidth: codeRow.implicitWidth + 14
                     implicitHeight: 32
-                    radius: 8
+                    radius: Units.radiusControl
                     color: Theme.hoverFill
 
                     Row {
                         id: codeRow
                         x: 10
                         anchors.verticalCenter: parent.verticalCenter
-                        spacing: 8
+                        spacing: Units.s
                         TextEdit {
                             anchors.verticalCenter: parent.verticalCenter
                             text: card.code
@@ -241,9 +241,9 @@ Item {
 
         Rectangle {
             anchors.fill: parent
-            radius: 10
+            radius: Units.radiusCard
             color: "transparent"
-            border.width: 1
+            border.width: Units.hairline
             border.color: Theme.separator
         }
 
@@ -252,12 +252,12 @@ Item {
             objectName: "cardActions"
             anchors.right: parent.right
             anchors.bottom: parent.bottom
-            anchors.margins: 8
+            anchors.margins: Units.s
             width: actions.implicitWidth + 6
             height: actions.implicitHeight + 6
             radius: height / 2
             color: Theme.textBackground
-            border.width: 1
+            border.width: Units.hairline
             border.color: Theme.separator
             opacity: card.showsActions ? 1 : 0
             visible: opacity > 0 && !card.archived
@@ -267,7 +267,7 @@ Item {
             Row {
                 id: actions
                 anchors.centerIn: parent
-                spacing: 2
+                spacing: Units.xxxs
                 IconButton {
                     objectName: "replyButton"
                     symbol: "arrowshape.turn.up.left"

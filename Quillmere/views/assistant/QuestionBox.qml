@@ -25,7 +25,7 @@ Item {
 
     Shadow {
         anchors.fill: frame
-        radius: 14
+        radius: Units.radiusBubble
         blur: 8
         strength: 0.05
         offsetY: 2
@@ -34,9 +34,9 @@ Item {
         id: frame
         width: parent.width
         height: column.implicitHeight + 16 + 12
-        radius: 14
+        radius: Units.radiusBubble
         color: Theme.textBackground
-        border.width: 1
+        border.width: Units.hairline
         border.color: field.activeFocus ? Theme.border : Theme.separator
 
         MouseArea {
@@ -50,7 +50,7 @@ Item {
             x: 16
             y: 16
             width: parent.width - 32
-            spacing: 8
+            spacing: Units.s
 
             Controls.ScrollView {
                 id: scroller
@@ -68,7 +68,7 @@ Item {
                     textFormat: TextEdit.PlainText
                     placeholderText: "Ask anything about your mail\u2026"
                     placeholderTextColor: Theme.placeholder
-                    font: Typography.system(14.5)
+                    font: Typography.question
                     color: Theme.primaryText
                     selectionColor: Theme.accentFill
                     selectedTextColor: Theme.primaryText
@@ -86,10 +86,10 @@ Item {
 
             RowLayout {
                 Layout.fillWidth: true
-                spacing: 8
+                spacing: Units.s
                 Icon {
                     name: "lock.fill"
-                    size: 10
+                    size: Units.iconXxs
                     color: Theme.tertiaryText
                 }
                 Text {

@@ -38,7 +38,7 @@ Item {
             Icon {
                 anchors.centerIn: parent
                 name: round.symbol
-                size: 12
+                size: Units.iconS
                 color: Theme.onInk
             }
         }

@@ -26,20 +26,20 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             width: 6
             height: 6
-            radius: 3
+            radius: Units.radiusTiny
             color: markColor.color
         }
         Icon {
             visible: chip.mark === "calendar"
             anchors.verticalCenter: parent.verticalCenter
             name: "calendar"
-            size: 10
+            size: Units.iconXxs
             color: Theme.tertiaryText
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: chip.text
-            font: Typography.system(12, Font.Medium)
+            font: Typography.footnoteMedium
             color: Theme.secondaryText
         }
     }

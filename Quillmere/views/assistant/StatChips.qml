@@ -7,7 +7,7 @@ Flow {
 
     property var chips: []
 
-    spacing: 6
+    spacing: Units.xs
 
     Repeater {
         model: row.chips

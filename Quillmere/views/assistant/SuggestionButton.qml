@@ -11,13 +11,13 @@ PlainPointerButtonStyle {
     // Draws the hovered look without a pointer (the screenshots).
     property bool forceHover: false
 
-    implicitHeight: 38
-    leftPadding: 12
-    rightPadding: 12
+    implicitHeight: Units.controlHeightLarge
+    leftPadding: Units.l
+    rightPadding: Units.l
     Accessible.name: text
 
     contentItem: RowLayout {
-        spacing: 8
+        spacing: Units.s
         Item {
             implicitWidth: 16
             implicitHeight: 16
@@ -31,7 +31,7 @@ PlainPointerButtonStyle {
         Text {
             Layout.fillWidth: true
             text: button.text
-            font: Typography.system(13)
+            font: Typography.text
             color: Theme.secondaryText
             elide: Text.ElideRight
             maximumLineCount: 1
@@ -39,9 +39,9 @@ PlainPointerButtonStyle {
     }
 
     background: Rectangle {
-        radius: 8
+        radius: Units.radiusControl
         color: button.hovered || button.forceHover ? Theme.subtleFill : Theme.textBackground
-        border.width: 1
+        border.width: Units.hairline
         border.color: Theme.separator
     }
 }

@@ -37,9 +37,9 @@ Item {
 
     RowLayout {
         anchors.fill: parent
-        anchors.leftMargin: 12
-        anchors.rightMargin: 12
-        spacing: 8
+        anchors.leftMargin: Units.l
+        anchors.rightMargin: Units.l
+        spacing: Units.s
         Avatar {
             name: row.name
             email: row.email
@@ -49,7 +49,7 @@ Item {
             Layout.preferredWidth: 120
             Layout.maximumWidth: 120
             text: row.name
-            font: Typography.system(12.5, Font.Medium)
+            font: Typography.smallMedium
             color: Theme.primaryText
             elide: Text.ElideRight
             maximumLineCount: 1
@@ -57,7 +57,7 @@ Item {
         Text {
             Layout.fillWidth: true
             text: row.text
-            font: Typography.system(12.5)
+            font: Typography.small
             color: Theme.secondaryText
             elide: Text.ElideRight
             maximumLineCount: 1

@@ -18,7 +18,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        radius: 10
+        radius: Units.radiusCard
         color: Theme.textBackground
     }
 
@@ -29,29 +29,29 @@ Item {
         PlainPointerButtonStyle {
             objectName: "updatesHeader"
             width: parent.width
-            padding: 12
+            padding: Units.l
             Accessible.name: group.answer ? group.answer.updatesTitle : ""
             onClicked: group.toggle()
 
             contentItem: RowLayout {
-                spacing: 12
+                spacing: Units.l
                 AvatarStack {
                     addresses: group.answer ? group.answer.stackAddresses : []
                 }
                 ColumnLayout {
                     Layout.fillWidth: true
-                    spacing: 2
+                    spacing: Units.xxxs
                     Text {
                         Layout.fillWidth: true
                         text: group.answer ? group.answer.updatesTitle : ""
-                        font: Typography.system(13.5, Font.DemiBold)
+                        font: Typography.headline
                         color: Theme.primaryText
                         elide: Text.ElideRight
                     }
                     Text {
                         Layout.fillWidth: true
                         text: group.answer ? group.answer.updatesNames : ""
-                        font: Typography.system(12.5)
+                        font: Typography.small
                         color: Theme.tertiaryText
                         elide: Text.ElideRight
                         maximumLineCount: 1
@@ -62,7 +62,7 @@ Item {
                 }
                 Icon {
                     name: "chevron.down"
-                    size: 11
+                    size: Units.iconXs
                     color: Theme.tertiaryText
                     rotation: group.expanded ? 180 : 0
                     Behavior on rotation { NumberAnimation { duration: Motion.standardMove } }
@@ -86,8 +86,8 @@ Item {
                 id: rows
                 y: 1
                 width: parent.width
-                topPadding: 4
-                bottomPadding: 4
+                topPadding: Units.xxs
+                bottomPadding: Units.xxs
                 Repeater {
                     model: group.answer ? group.answer.updates : null
                     UpdateRow {
@@ -109,15 +109,15 @@ Item {
             width: parent.width
             height: 44
             Text {
-                Layout.leftMargin: 12
+                Layout.leftMargin: Units.l
                 text: group.answer ? group.answer.updatesStatus : ""
-                font: Typography.system(12)
+                font: Typography.footnote
                 color: Theme.tertiaryText
             }
             Item { Layout.fillWidth: true }
             SecondaryButtonStyle {
                 objectName: "archiveAllButton"
-                Layout.rightMargin: 12
+                Layout.rightMargin: Units.l
                 visible: group.answer ? group.answer.hasPending : false
                 size: ButtonSize.Small
                 text: group.answer ? group.answer.archiveAllTitle : ""
@@ -128,9 +128,9 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        radius: 10
+        radius: Units.radiusCard
         color: "transparent"
-        border.width: 1
+        border.width: Units.hairline
         border.color: Theme.separator
     }
 }

@@ -15,7 +15,7 @@ Item {
         anchors.right: parent.right
         width: Math.min(question.implicitWidth, bubble.width - 120 - 28) + 28
         height: question.height + 18
-        radius: 14
+        radius: Units.radiusBubble
         color: Theme.hoverFill
 
         TextEdit {
@@ -28,7 +28,7 @@ Item {
             readOnly: true
             selectByMouse: true
             wrapMode: TextEdit.Wrap
-            font: Typography.system(14)
+            font: Typography.subheadline
             color: Theme.primaryText
             selectionColor: Theme.accentFill
             selectedTextColor: Theme.primaryText

@@ -16,13 +16,13 @@ Item {
         id: onLabel
         objectName: "contactsAccessOn"
         visible: control.access.isOn
-        spacing: 4
+        spacing: Units.xxs
         anchors.verticalCenter: parent.verticalCenter
 
         Icon {
             anchors.verticalCenter: parent.verticalCenter
             name: "checkmark"
-            size: 12
+            size: Units.iconS
             color: Theme.secondaryText
         }
         Text {

@@ -23,24 +23,24 @@ Item {
         anchors.fill: parent
         radius: height / 2
         color: Theme.textBackground
-        border.width: 1
+        border.width: Units.hairline
         border.color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.3)
     }
     Row {
         id: row
         anchors.centerIn: parent
-        spacing: 4
+        spacing: Units.xxs
         Icon {
             anchors.verticalCenter: parent.verticalCenter
             name: "sparkles"
-            size: 10
+            size: Units.iconXxs
             color: Theme.accent
         }
         Text {
             objectName: "aiBadgeText"
             anchors.verticalCenter: parent.verticalCenter
             text: badge.writing ? "Writing\u2026" : "AI draft"
-            font: Typography.system(11, Font.DemiBold)
+            font: Typography.caption2Semibold
             color: Theme.accent
         }
     }

@@ -61,6 +61,6 @@ Item {
         x: 12
         y: 4 + (1 - container.opacity) * 6
         width: container.width - 24
-        spacing: 8
+        spacing: Units.s
     }
 }

@@ -13,7 +13,7 @@ T.TextField {
 
     objectName: "aiRequestField"
     implicitHeight: 24
-    font: Typography.system(13.5)
+    font: Typography.callout
     color: Theme.primaryText
     selectionColor: Theme.accentFill
     selectedTextColor: Theme.primaryText
@@ -42,7 +42,7 @@ T.TextField {
         visible: input.text.length === 0
         text: input.writer.placeholder
         textFormat: Text.PlainText
-        font: Typography.system(13.5)
+        font: Typography.callout
         color: Theme.placeholder
         Accessible.ignored: true
     }

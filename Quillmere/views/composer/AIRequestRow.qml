@@ -13,7 +13,7 @@ RowLayout {
     readonly property bool writing: composer.isWriting
 
     objectName: "aiRequestRow"
-    spacing: 8
+    spacing: Units.s
 
     Rectangle {
         id: capsule
@@ -26,13 +26,13 @@ RowLayout {
         RowLayout {
             anchors.fill: parent
             anchors.leftMargin: 14
-            anchors.rightMargin: 6
-            spacing: 8
+            anchors.rightMargin: Units.xs
+            spacing: Units.s
 
             Icon {
                 objectName: "aiWand"
                 name: "wand.and.sparkles"
-                size: 14
+                size: Units.iconM
                 color: Theme.accent
                 opacity: pulse.level
                 Shimmer { id: pulse; active: requestRow.writing }
@@ -47,7 +47,7 @@ RowLayout {
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
-                font: Typography.system(13.5)
+                font: Typography.callout
                 color: Theme.secondaryText
             }
             SecondaryButtonStyle {
@@ -105,7 +105,7 @@ RowLayout {
             anchors.fill: parent
             radius: height / 2
             color: "transparent"
-            border.width: 1
+            border.width: Units.hairline
             border.color: field.activeFocus || requestRow.writing
                           ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.45) : "transparent"
             Behavior on border.color {

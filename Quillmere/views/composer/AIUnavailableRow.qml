@@ -11,7 +11,7 @@ Rectangle {
 
     objectName: "aiUnavailableRow"
     implicitHeight: content.implicitHeight + 20
-    radius: 10
+    radius: Units.radiusCard
     color: Theme.hoverFill
 
     RowLayout {
@@ -19,12 +19,12 @@ Rectangle {
         anchors.fill: parent
         anchors.leftMargin: 14
         anchors.rightMargin: 14
-        anchors.topMargin: 10
-        anchors.bottomMargin: 10
-        spacing: 12
+        anchors.topMargin: Units.m
+        anchors.bottomMargin: Units.m
+        spacing: Units.l
         Icon {
             name: "wand.and.sparkles"
-            size: 14
+            size: Units.iconM
             color: Theme.tertiaryText
         }
         Text {
@@ -32,7 +32,7 @@ Rectangle {
             text: row.message
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            font: Typography.system(12.5)
+            font: Typography.small
             color: Theme.secondaryText
         }
         Item { implicitWidth: 8 }

@@ -14,7 +14,7 @@ ColumnLayout {
     readonly property bool available: writer.unavailableMessage.length === 0
 
     objectName: "aiWriterBar"
-    spacing: 8
+    spacing: Units.s
 
     // Back from another window (the AI settings): the engine may have changed.
     Connections {
@@ -46,7 +46,7 @@ ColumnLayout {
         Icon {
             y: 1
             name: "exclamationmark.circle.fill"
-            size: 12
+            size: Units.iconS
             color: Theme.danger
         }
         Text {
@@ -54,7 +54,7 @@ ColumnLayout {
             text: bar.writer.error
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            font: Typography.system(12)
+            font: Typography.footnote
             color: Theme.danger
         }
     }
@@ -65,7 +65,7 @@ ColumnLayout {
         text: bar.writer.footer
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
-        font: Typography.system(11.5)
+        font: Typography.caption
         color: Theme.tertiaryText
     }
 

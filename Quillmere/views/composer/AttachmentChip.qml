@@ -14,14 +14,14 @@ Rectangle {
     objectName: "attachmentChip"
     implicitWidth: content.implicitWidth + 16
     implicitHeight: 30
-    radius: 8
+    radius: Units.radiusControl
     color: Theme.hoverFill
 
     Row {
         id: content
         anchors.verticalCenter: parent.verticalCenter
         x: 8
-        spacing: 6
+        spacing: Units.xs
         Image {
             anchors.verticalCenter: parent.verticalCenter
             width: 18
@@ -34,7 +34,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             text: chip.chip.filename
             textFormat: Text.PlainText
-            font: Typography.system(12, Font.Medium)
+            font: Typography.footnoteMedium
             color: Theme.primaryText
             maximumLineCount: 1
             elide: Text.ElideMiddle

@@ -18,10 +18,10 @@ Flickable {
 
     Row {
         id: row
-        leftPadding: 16
-        rightPadding: 16
-        bottomPadding: 12
-        spacing: 8
+        leftPadding: Units.xl
+        rightPadding: Units.xl
+        bottomPadding: Units.l
+        spacing: Units.s
         Repeater {
             model: strip.composer.attachments
             delegate: AttachmentChip {

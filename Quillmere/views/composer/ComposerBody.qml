@@ -38,21 +38,21 @@ Item {
         y: 14
         text: area.composer.bodyPlaceholder
         textFormat: Text.PlainText
-        font: Typography.system(15)
+        font: Typography.body
         color: Theme.placeholder
         Accessible.ignored: true
     }
 
     AIGlow {
         anchors.fill: parent
-        anchors.margins: 6
+        anchors.margins: Units.xs
         shown: area.composer.showsAIText
     }
     AIBadge {
         anchors.top: parent.top
         anchors.right: parent.right
         anchors.topMargin: 14
-        anchors.rightMargin: 16
+        anchors.rightMargin: Units.xl
         shown: area.composer.showsAIText
         writing: area.composer.isWriting
     }

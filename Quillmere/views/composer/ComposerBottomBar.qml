@@ -31,7 +31,7 @@ RowLayout {
                                       - (fromLine.visible ? fromLine.implicitWidth + spacing : 0)
 
     objectName: "composerBottomBar"
-    spacing: 8
+    spacing: Units.s
 
     SendButton {
         id: send
@@ -84,7 +84,7 @@ RowLayout {
             Layout.minimumWidth: 0
             Layout.preferredWidth: implicitWidth
             Layout.maximumWidth: implicitWidth
-            Layout.preferredHeight: 28
+            Layout.preferredHeight: Units.controlHeight
             editor: bar.composer.editor
         }
     }

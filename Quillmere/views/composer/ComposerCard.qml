@@ -20,9 +20,9 @@ FocusScope {
 
     Rectangle {
         anchors.fill: parent
-        radius: 12
+        radius: Units.radiusSheet
         color: Theme.textBackground
-        border.width: 1
+        border.width: Units.hairline
         border.color: Theme.separator
     }
 
@@ -159,9 +159,9 @@ FocusScope {
         Text {
             objectName: "attachmentErrorLine"
             Layout.fillWidth: true
-            Layout.leftMargin: 16
-            Layout.rightMargin: 16
-            Layout.bottomMargin: 8
+            Layout.leftMargin: Units.xl
+            Layout.rightMargin: Units.xl
+            Layout.bottomMargin: Units.s
             visible: card.composer.attachmentError.length > 0 && !bottomBar.errorFits
             text: card.composer.attachmentError
             textFormat: Text.PlainText
@@ -181,8 +181,8 @@ FocusScope {
             Layout.preferredHeight: 54
             Layout.minimumHeight: 54
             Layout.maximumHeight: 54
-            Layout.leftMargin: 12
-            Layout.rightMargin: 12
+            Layout.leftMargin: Units.l
+            Layout.rightMargin: Units.l
             composer: card.composer
         }
     }

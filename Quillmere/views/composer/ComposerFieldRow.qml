@@ -19,10 +19,10 @@ FocusScope {
         objectName: "fieldRowLine"
         anchors.left: parent.left
         anchors.right: parent.right
-        anchors.leftMargin: 16
-        anchors.rightMargin: 16
+        anchors.leftMargin: Units.xl
+        anchors.rightMargin: Units.xl
         height: Math.max(42, fieldArea.implicitHeight)
-        spacing: 12
+        spacing: Units.l
 
         Text {
             objectName: "fieldRowCaption"
@@ -31,7 +31,7 @@ FocusScope {
             text: row.caption
             textFormat: Text.PlainText
             elide: Text.ElideRight
-            font: Typography.system(13)
+            font: Typography.text
             color: Theme.tertiaryText
         }
         FocusScope {
@@ -56,7 +56,7 @@ FocusScope {
         Icon {
             anchors.verticalCenter: errorText.verticalCenter
             name: "exclamationmark.circle.fill"
-            size: 12
+            size: Units.iconS
             color: Theme.danger
         }
         Text {

@@ -8,9 +8,9 @@ Controls.MenuItem {
     id: item
 
     implicitWidth: Math.max(200, label.implicitWidth + 18 + leftPadding + rightPadding)
-    leftPadding: 12
-    rightPadding: 12
-    implicitHeight: 26
+    leftPadding: Units.l
+    rightPadding: Units.l
+    implicitHeight: Units.controlHeightSmall
     focusPolicy: Qt.NoFocus
 
     contentItem: Item {
@@ -20,7 +20,7 @@ Controls.MenuItem {
             anchors.verticalCenter: parent.verticalCenter
             visible: item.checked
             name: "checkmark"
-            size: 11
+            size: Units.iconXs
             color: Theme.primaryText
         }
         Text {
@@ -30,7 +30,7 @@ Controls.MenuItem {
             anchors.verticalCenter: parent.verticalCenter
             text: item.text
             textFormat: Text.PlainText
-            font: Typography.system(13)
+            font: Typography.text
             color: item.enabled ? Theme.primaryText : Theme.tertiaryText
         }
     }

@@ -49,7 +49,7 @@ FocusScope {
                 y: 32
                 width: Math.max(0, Math.min(760, Math.max(parent.width - 80, Math.min(parent.width - 24, view.cardMinimumWidth))))
                 height: Math.max(0, parent.height - 32 - 20)
-                spacing: 20
+                spacing: Units.xxl
 
                 RowLayout {
                     Layout.fillWidth: true
@@ -94,7 +94,7 @@ FocusScope {
             implicitHeight: dockedCard.implicitHeight
             Shadow {
                 anchors.fill: dockedCard
-                radius: 12
+                radius: Units.radiusSheet
                 blur: 16
                 strength: 0.08
                 offsetY: 6

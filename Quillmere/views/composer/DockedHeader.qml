@@ -14,15 +14,15 @@ RowLayout {
     Layout.preferredHeight: 36
     Layout.minimumHeight: 36
     Layout.maximumHeight: 36
-    spacing: 8
+    spacing: Units.s
 
     Text {
-        Layout.leftMargin: 16
+        Layout.leftMargin: Units.xl
         Layout.fillWidth: true
         text: header.composer.title
         textFormat: Text.PlainText
         elide: Text.ElideRight
-        font: Typography.system(12.5, Font.Medium)
+        font: Typography.smallMedium
         color: Theme.tertiaryText
     }
     FromPicker {
@@ -31,7 +31,7 @@ RowLayout {
     }
     IconButton {
         objectName: "dockedClose"
-        Layout.rightMargin: 8
+        Layout.rightMargin: Units.s
         symbol: "xmark"
         label: "Close"
         tint: Theme.secondaryText

@@ -14,7 +14,7 @@ PlainPointerButtonStyle {
 
     objectName: "followUpMenu"
     implicitWidth: 28
-    implicitHeight: 28
+    implicitHeight: Units.controlHeight
     focusPolicy: Qt.NoFocus
     Accessible.name: "Follow-up reminder"
     Controls.ToolTip.text: composer.followUpHelp

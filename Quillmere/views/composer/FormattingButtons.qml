@@ -15,7 +15,7 @@ Row {
         height: 28
         Rectangle {
             anchors.centerIn: parent
-            width: 1
+            width: Units.hairline
             height: 16
             color: Theme.separator
         }

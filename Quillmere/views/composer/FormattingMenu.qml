@@ -12,7 +12,7 @@ PlainPointerButtonStyle {
     readonly property alias menu: items
 
     implicitWidth: 28
-    implicitHeight: 28
+    implicitHeight: Units.controlHeight
     focusPolicy: Qt.NoFocus
     Accessible.name: "Formatting"
     Controls.ToolTip.text: "Formatting"
@@ -23,7 +23,7 @@ PlainPointerButtonStyle {
         Icon {
             anchors.centerIn: parent
             name: "textformat"
-            size: 14
+            size: Units.iconM
             color: Theme.secondaryText
         }
     }

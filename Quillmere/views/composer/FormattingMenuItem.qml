@@ -10,9 +10,9 @@ Controls.MenuItem {
     property string hint
 
     implicitWidth: 200
-    leftPadding: 12
-    rightPadding: 12
-    implicitHeight: 26
+    leftPadding: Units.l
+    rightPadding: Units.l
+    implicitHeight: Units.controlHeightSmall
     focusPolicy: Qt.NoFocus
 
     contentItem: Item {
@@ -21,14 +21,14 @@ Controls.MenuItem {
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
             text: item.text
-            font: Typography.system(13)
+            font: Typography.text
             color: Theme.primaryText
         }
         Text {
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             text: item.hint
-            font: Typography.system(13)
+            font: Typography.text
             color: Theme.tertiaryText
         }
     }

@@ -20,7 +20,7 @@ PlainPointerButtonStyle {
     onClicked: menu.visible ? menu.close() : menu.popup(picker, 0, picker.height + 4)
 
     contentItem: Row {
-        spacing: 6
+        spacing: Units.xs
         ProviderLogo {
             anchors.verticalCenter: parent.verticalCenter
             visible: picker.composer.fromShowsLogo
@@ -32,7 +32,7 @@ PlainPointerButtonStyle {
             anchors.verticalCenter: parent.verticalCenter
             text: picker.composer.fromLabel
             textFormat: Text.PlainText
-            font: Typography.system(13.5)
+            font: Typography.callout
             color: Theme.primaryText
         }
         Icon {

@@ -15,8 +15,8 @@ GhostButtonStyle {
     objectName: "laterMenu"
     text: "Later"
     implicitHeight: 32
-    leftPadding: 10
-    rightPadding: 10
+    leftPadding: Units.m
+    rightPadding: Units.m
     Accessible.name: "Later"
     Controls.ToolTip.text: "Send later"
     Controls.ToolTip.visible: hovered && !menu.visible && !panel.visible
@@ -34,7 +34,7 @@ GhostButtonStyle {
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: control.text
-            font: Typography.system(13, Font.Medium)
+            font: Typography.label
             color: control.hovering ? Theme.primaryText : Theme.secondaryText
         }
     }
@@ -67,16 +67,16 @@ GhostButtonStyle {
         y: control.height + 6
         // 280, or wider when the moment and the buttons need it.
         width: Math.max(280, Math.ceil(schedule.footerWidth) + 32)
-        padding: 16
+        padding: Units.xl
         // Kept inside the window: under a composer at the window's foot it
         // moves up over the bar rather than out of sight.
-        margins: 8
+        margins: Units.s
         focus: true
         visible: control.composer.showsSchedulePicker
         closePolicy: Controls.Popup.CloseOnEscape | Controls.Popup.CloseOnPressOutsideParent
         onClosed: control.composer.showsSchedulePicker = false
         background: PopupSurface {
-            radius: 10
+            radius: Units.radiusCard
         }
         contentItem: SchedulePanel {
             id: schedule

@@ -16,7 +16,7 @@ Controls.Popup {
     anchors.centerIn: parent
     modal: true
     focus: true
-    padding: 20
+    padding: Units.xxl
     closePolicy: Controls.Popup.CloseOnEscape
 
     function accept() {
@@ -30,7 +30,7 @@ Controls.Popup {
 
     Controls.Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, Theme.dark ? 0.35 : 0.18) }
 
-    background: PopupSurface { radius: 12 }
+    background: PopupSurface { radius: Units.radiusSheet }
 
     contentItem: ColumnLayout {
         spacing: 0
@@ -42,7 +42,7 @@ Controls.Popup {
             color: Theme.primaryText
         }
         Text {
-            Layout.topMargin: 6
+            Layout.topMargin: Units.xs
             text: "Enter the web address to link to."
             font: Typography.small
             color: Theme.secondaryText
@@ -60,7 +60,7 @@ Controls.Popup {
         RowLayout {
             Layout.topMargin: 18
             Layout.alignment: Qt.AlignRight
-            spacing: 8
+            spacing: Units.s
 
             SecondaryButtonStyle {
                 objectName: "linkDialogCancel"

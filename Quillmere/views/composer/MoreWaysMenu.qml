@@ -12,7 +12,7 @@ PlainPointerButtonStyle {
 
     objectName: "aiMoreWaysMenu"
     implicitWidth: 28
-    implicitHeight: 28
+    implicitHeight: Units.controlHeight
     focusPolicy: Qt.NoFocus
     Accessible.name: "More ways to change it"
     Controls.ToolTip.text: "Shorter, longer, more formal, friendlier, or fix spelling"
@@ -42,10 +42,10 @@ PlainPointerButtonStyle {
                 required property var modelData
                 text: modelData.title
                 implicitWidth: 230
-                implicitHeight: 26
+                implicitHeight: Units.controlHeightSmall
                 focusPolicy: Qt.NoFocus
                 contentItem: Row {
-                    spacing: 8
+                    spacing: Units.s
                     Icon {
                         anchors.verticalCenter: parent.verticalCenter
                         name: item.modelData.symbol
@@ -56,13 +56,13 @@ PlainPointerButtonStyle {
                         anchors.verticalCenter: parent.verticalCenter
                         text: item.text
                         textFormat: Text.PlainText
-                        font: Typography.system(13)
+                        font: Typography.text
                         color: Theme.primaryText
                     }
                 }
                 background: Rectangle {
                     color: item.highlighted ? Theme.accentFill : "transparent"
-                    radius: 5
+                    radius: Units.radiusSmall
                 }
                 onTriggered: control.writer.changeWithAI(modelData.instruction, modelData.status)
             }

@@ -7,9 +7,9 @@ PlainPointerButtonStyle {
     id: button
 
     objectName: "aiPolishButton"
-    implicitHeight: 28
-    leftPadding: 10
-    rightPadding: 10
+    implicitHeight: Units.controlHeight
+    leftPadding: Units.m
+    rightPadding: Units.m
     focusPolicy: Qt.NoFocus
     Accessible.name: "Polish"
     Controls.ToolTip.text: "Fix mistakes and make it read naturally, keeping your tone"
@@ -17,7 +17,7 @@ PlainPointerButtonStyle {
     Controls.ToolTip.delay: 600
 
     contentItem: Row {
-        spacing: 4
+        spacing: Units.xxs
         Icon {
             anchors.verticalCenter: parent.verticalCenter
             name: "sparkle"
@@ -27,7 +27,7 @@ PlainPointerButtonStyle {
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: "Polish"
-            font: Typography.system(12.5, Font.DemiBold)
+            font: Typography.smallSemibold
             color: Theme.accentText
         }
     }

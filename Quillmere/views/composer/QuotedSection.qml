@@ -11,33 +11,33 @@ Column {
     required property ComposerViewModel composer
 
     objectName: "quotedSection"
-    spacing: 8
+    spacing: Units.s
 
     PlainPointerButtonStyle {
         id: toggle
         objectName: "quoteToggle"
         focusPolicy: Qt.NoFocus
-        leftPadding: 8
-        rightPadding: 8
+        leftPadding: Units.s
+        rightPadding: Units.s
         implicitHeight: 22
         onClicked: section.composer.showsQuote = !section.composer.showsQuote
         contentItem: Row {
-            spacing: 6
+            spacing: Units.xs
             Icon {
                 anchors.verticalCenter: parent.verticalCenter
                 name: "ellipsis"
-                size: 10
+                size: Units.iconXxs
                 color: Theme.tertiaryText
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: section.composer.showsQuote ? "Hide quoted text" : "Show quoted text"
-                font: Typography.system(12)
+                font: Typography.footnote
                 color: Theme.tertiaryText
             }
         }
         background: Rectangle {
-            radius: 6
+            radius: Units.radiusChip
             color: Theme.hoverFill
         }
     }
@@ -58,7 +58,7 @@ Column {
             readOnly: true
             selectByMouse: true
             wrapMode: TextEdit.Wrap
-            font: Typography.system(12.5)
+            font: Typography.small
             color: Theme.tertiaryText
             selectionColor: Theme.accentFill
             selectedTextColor: Theme.primaryText

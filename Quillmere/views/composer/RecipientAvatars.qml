@@ -41,7 +41,7 @@ Row {
         visible: stack.composer.recipientOverflow.length > 0
         leftPadding: 9
         text: stack.composer.recipientOverflow
-        font: Typography.system(10.5, Font.DemiBold)
+        font: Typography.badge
         color: Theme.secondaryText
     }
 

@@ -19,7 +19,7 @@ T.TextField {
     anchors.verticalCenter: parent ? parent.verticalCenter : undefined
     width: parent ? parent.width : implicitWidth
     implicitHeight: 24
-    font: Typography.system(14)
+    font: Typography.subheadline
     color: Theme.primaryText
     selectionColor: Theme.accentFill
     selectedTextColor: Theme.primaryText
@@ -47,7 +47,7 @@ T.TextField {
         visible: input.text.length === 0 && input.placeholder.length > 0
         text: input.placeholder
         textFormat: Text.PlainText
-        font: Typography.system(14)
+        font: Typography.subheadline
         color: Theme.placeholder
         Accessible.ignored: true
     }

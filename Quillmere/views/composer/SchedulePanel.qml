@@ -32,25 +32,25 @@ FocusScope {
     ColumnLayout {
         id: column
         anchors.fill: parent
-        spacing: 12
+        spacing: Units.l
 
         Text {
             text: "Send later"
-            font: Typography.system(13, Font.DemiBold)
+            font: Typography.textSemibold
             color: Theme.primaryText
         }
 
         // The calendar, its month and the arrows between months.
         ColumnLayout {
             Layout.fillWidth: true
-            spacing: 4
+            spacing: Units.xxs
             RowLayout {
                 Layout.fillWidth: true
                 Text {
                     objectName: "scheduleMonthTitle"
                     Layout.fillWidth: true
                     text: Qt.locale().standaloneMonthName(panel.shownMonth - 1) + " " + panel.shownYear
-                    font: Typography.system(13, Font.DemiBold)
+                    font: Typography.textSemibold
                     color: Theme.primaryText
                 }
                 IconButton {
@@ -76,7 +76,7 @@ FocusScope {
                 delegate: Text {
                     required property string shortName
                     text: shortName
-                    font: Typography.system(11, Font.Medium)
+                    font: Typography.caption2Medium
                     color: Theme.tertiaryText
                     horizontalAlignment: Text.AlignHCenter
                 }
@@ -87,7 +87,7 @@ FocusScope {
                 Layout.fillWidth: true
                 year: panel.shownYear
                 month: panel.shownMonth - 1
-                spacing: 2
+                spacing: Units.xxxs
                 delegate: Controls.AbstractButton {
                     id: dayCell
                     required property var model
@@ -95,7 +95,7 @@ FocusScope {
                     readonly property bool chosen: model.year === panel.composer.scheduleYear
                                                    && model.month + 1 === panel.composer.scheduleMonth
                                                    && model.day === panel.composer.scheduleDay
-                    implicitHeight: 28
+                    implicitHeight: Units.controlHeight
                     enabled: panel.composer.isSchedulableDay(model.year, model.month + 1, model.day)
                     focusPolicy: Qt.NoFocus
                     onClicked: panel.composer.setScheduleDay(model.year, model.month + 1, model.day)
@@ -108,7 +108,7 @@ FocusScope {
                     }
                     contentItem: Text {
                         text: dayCell.model.day
-                        font: Typography.system(12, dayCell.model.today ? Font.Bold : Font.Normal)
+                        font: dayCell.model.today ? Typography.footnoteBold : Typography.footnote
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
                         opacity: dayCell.inMonth ? 1 : 0.5
@@ -124,7 +124,7 @@ FocusScope {
             Layout.fillWidth: true
             Text {
                 text: "Time"
-                font: Typography.system(13)
+                font: Typography.text
                 color: Theme.secondaryText
             }
             Item { Layout.fillWidth: true }
@@ -137,7 +137,7 @@ FocusScope {
             }
             Text {
                 text: ":"
-                font: Typography.system(13)
+                font: Typography.text
                 color: Theme.secondaryText
             }
             TimeField {
@@ -152,7 +152,7 @@ FocusScope {
         RowLayout {
             id: footer
             Layout.fillWidth: true
-            spacing: 8
+            spacing: Units.s
             Text {
                 objectName: "scheduleSummary"
                 Layout.fillWidth: true

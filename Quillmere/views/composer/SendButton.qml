@@ -10,7 +10,7 @@ PrimaryButtonStyle {
     Accessible.name: "Send"
 
     contentItem: Row {
-        spacing: 8
+        spacing: Units.s
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: control.text

@@ -13,7 +13,7 @@ PlainPointerButtonStyle {
 
     objectName: "snippetMenu"
     implicitWidth: 28
-    implicitHeight: 28
+    implicitHeight: Units.controlHeight
     focusPolicy: Qt.NoFocus
     Accessible.name: "Snippets"
     Controls.ToolTip.text: "Insert a snippet"
@@ -25,7 +25,7 @@ PlainPointerButtonStyle {
         Icon {
             anchors.centerIn: parent
             name: "text.badge.plus"
-            size: 14
+            size: Units.iconM
             color: Theme.secondaryText
         }
     }

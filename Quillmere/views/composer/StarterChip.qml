@@ -10,7 +10,7 @@ PlainPointerButtonStyle {
     property string symbol
 
     objectName: "starterChip"
-    implicitHeight: 28
+    implicitHeight: Units.controlHeight
     leftPadding: 11
     rightPadding: 11
     focusPolicy: Qt.NoFocus
@@ -22,21 +22,21 @@ PlainPointerButtonStyle {
             anchors.verticalCenter: parent.verticalCenter
             visible: chip.symbol.length > 0
             name: chip.symbol
-            size: 11
+            size: Units.iconXs
             color: Theme.primaryText
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: chip.title
             textFormat: Text.PlainText
-            font: Typography.system(12.5, Font.Medium)
+            font: Typography.smallMedium
             color: Theme.primaryText
         }
     }
     background: Rectangle {
         radius: height / 2
         color: chip.hovered ? Theme.accentFill : Theme.textBackground
-        border.width: 1
+        border.width: Units.hairline
         border.color: Theme.separator
     }
 }

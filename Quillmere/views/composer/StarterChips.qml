@@ -18,7 +18,7 @@ Flickable {
 
     Row {
         id: row
-        spacing: 6
+        spacing: Units.xs
         Repeater {
             model: chips.writer.starters
             StarterChip {

@@ -13,8 +13,8 @@ T.SpinBox {
     wrap: true
     focusPolicy: Qt.NoFocus
     implicitWidth: 64
-    implicitHeight: 26
-    leftPadding: 10
+    implicitHeight: Units.controlHeightSmall
+    leftPadding: Units.m
     rightPadding: 22
     font: Typography.meta
     textFromValue: (value) => (value < 10 ? "0" : "") + value
@@ -33,7 +33,7 @@ T.SpinBox {
         implicitHeight: (field.height - 6) / 2
         Rectangle {
             anchors.fill: parent
-            radius: 3
+            radius: Units.radiusTiny
             color: field.up.pressed ? Theme.subtleFill : field.up.hovered ? Theme.hoverFill : "transparent"
         }
         Icon {
@@ -50,7 +50,7 @@ T.SpinBox {
         implicitHeight: (field.height - 6) / 2
         Rectangle {
             anchors.fill: parent
-            radius: 3
+            radius: Units.radiusTiny
             color: field.down.pressed ? Theme.subtleFill : field.down.hovered ? Theme.hoverFill : "transparent"
         }
         Icon {
@@ -61,9 +61,9 @@ T.SpinBox {
         }
     }
     background: Rectangle {
-        radius: 6
+        radius: Units.radiusChip
         color: Theme.textBackground
-        border.width: 1
+        border.width: Units.hairline
         border.color: Theme.border
     }
 }

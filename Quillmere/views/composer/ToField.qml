@@ -12,7 +12,7 @@ RowLayout {
 
     anchors.verticalCenter: parent ? parent.verticalCenter : undefined
     width: parent ? parent.width : implicitWidth
-    spacing: 8
+    spacing: Units.s
 
     RecipientField {
         Layout.fillWidth: true

@@ -42,7 +42,7 @@ GhostButtonStyle {
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: control.text
-            font: Typography.system(13, Font.Medium)
+            font: Typography.label
             color: Theme.accentText
         }
     }

@@ -7,7 +7,7 @@ Item {
     id: card
 
     property real padding: 0
-    property real radius: 10
+    property real radius: Units.radiusCard
     default property alias content: body.data
 
     // From the content's natural sizes, over the span its items take as
@@ -50,7 +50,7 @@ Item {
         anchors.fill: parent
         radius: card.radius
         color: "transparent"
-        border.width: 1
+        border.width: Units.hairline
         border.color: Theme.separator
     }
 }

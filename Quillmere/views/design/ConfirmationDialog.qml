@@ -22,19 +22,19 @@ Controls.Dialog {
     parent: Controls.Overlay.overlay
     anchors.centerIn: parent
     modal: true
-    padding: 20
+    padding: Units.xxl
     background: PopupSurface {
-        radius: 12
+        radius: Units.radiusSheet
     }
     contentItem: ColumnLayout {
         width: 300
-        spacing: 8
+        spacing: Units.s
         Text {
             objectName: dialog.partName + "Title"
             Layout.preferredWidth: 300
             text: dialog.heading
             textFormat: Text.PlainText
-            font: Typography.system(13, Font.DemiBold)
+            font: Typography.textSemibold
             color: Theme.primaryText
             wrapMode: Text.Wrap
         }
@@ -43,14 +43,14 @@ Controls.Dialog {
             Layout.preferredWidth: 300
             text: dialog.detail
             textFormat: Text.PlainText
-            font: Typography.system(12)
+            font: Typography.footnote
             color: Theme.secondaryText
             wrapMode: Text.Wrap
         }
         RowLayout {
-            Layout.topMargin: 12
+            Layout.topMargin: Units.l
             Layout.fillWidth: true
-            spacing: 8
+            spacing: Units.s
             Item { Layout.fillWidth: true }
             SecondaryButtonStyle {
                 objectName: dialog.partName + "Cancel"

@@ -146,22 +146,25 @@ TEST_F(DesignViewsTest, MovementsFollowReducedMotion) {
       property int quick: Motion.quickMove
       property int step: Motion.stepDuration
       property int easing: Motion.stepEasing
+      property int thirdArrival: Motion.staggerDelay + 2 * Motion.staggerStep
     })");
   ASSERT_TRUE(root);
   Motion& motion = Motion::instance();
   struct Case {
     bool reduced;
-    int standard, quick, step, easing;
+    int standard, quick, step, easing, thirdArrival;
   };
   for (const Case& c : {Case{false, motion.standardDuration(), motion.quickDuration(), motion.springDuration(),
-                             QEasingCurve::BezierSpline},
-                        Case{true, 0, 0, 200, QEasingCurve::OutCubic}, Case{false, 220, 140, 260, QEasingCurve::BezierSpline}}) {
+                             QEasingCurve::BezierSpline, 220},
+                        Case{true, 0, 0, 200, QEasingCurve::OutCubic, 0},
+                        Case{false, 220, 140, 260, QEasingCurve::BezierSpline, 220}}) {
     SCOPED_TRACE(c.reduced ? "reduced" : "full");
     motion.setReduced(c.reduced);
     EXPECT_EQ(root->property("standard").toInt(), c.standard);
     EXPECT_EQ(root->property("quick").toInt(), c.quick);
     EXPECT_EQ(root->property("step").toInt(), c.step);
     EXPECT_EQ(root->property("easing").toInt(), c.easing);
+    EXPECT_EQ(root->property("thirdArrival").toInt(), c.thirdArrival);
   }
 }
 

@@ -24,7 +24,7 @@ Item {
         anchors.centerIn: parent
         anchors.verticalCenterOffset: -20
         width: Math.min(implicitWidth, parent.width - 48)
-        spacing: 16
+        spacing: Units.xl
 
         Illustration {
             objectName: "emptyStateIllustration"
@@ -45,7 +45,7 @@ Item {
         // search text), which a layout does not.
         Column {
             Layout.alignment: Qt.AlignHCenter
-            spacing: 6
+            spacing: Units.xs
             Text {
                 objectName: "emptyStateTitle"
                 anchors.horizontalCenter: parent.horizontalCenter
@@ -53,7 +53,7 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 text: emptyState.title
-                font: Typography.system(15, Font.DemiBold)
+                font: Typography.title3
                 color: Theme.primaryText
             }
             Text {
@@ -62,13 +62,13 @@ Item {
                 width: Math.min(implicitWidth, 280)
                 visible: emptyState.detail.length > 0
                 text: emptyState.detail
-                font: Typography.system(13)
+                font: Typography.text
                 color: Theme.tertiaryText
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 lineHeightMode: Text.FixedHeight
                 lineHeight: fontMetrics.lineSpacing + 2
-                FontMetrics { id: fontMetrics; font: Typography.system(13) }
+                FontMetrics { id: fontMetrics; font: Typography.text }
             }
         }
         SecondaryButtonStyle {

@@ -14,12 +14,12 @@ T.TextField {
 
     implicitWidth: 240
     implicitHeight: fieldHeight
-    leftPadding: 12
-    rightPadding: 12
+    leftPadding: Units.l
+    rightPadding: Units.l
     topPadding: 0
     bottomPadding: 0
     verticalAlignment: TextInput.AlignVCenter
-    font: Typography.system(14)
+    font: Typography.subheadline
     color: Theme.primaryText
     placeholderTextColor: Theme.placeholder
     selectionColor: Theme.accentFill
@@ -51,9 +51,9 @@ T.TextField {
         }
         Rectangle {
             anchors.fill: parent
-            radius: 8
+            radius: Units.radiusControl
             color: Theme.textBackground
-            border.width: 1
+            border.width: Units.hairline
             border.color: field.isInvalid ? Theme.danger : field.isFocused ? Theme.tertiaryText : Theme.border
         }
     }

@@ -31,7 +31,7 @@ T.Button {
     }
 
     background: Rectangle {
-        radius: 8
+        radius: Units.radiusControl
         color: control.down ? Theme.accentFill : control.hovering ? Theme.subtleFill : "transparent"
     }
 

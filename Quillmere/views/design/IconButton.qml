@@ -21,7 +21,7 @@ IconButtonStyle {
         Icon {
             anchors.centerIn: parent
             name: control.symbol
-            size: 14
+            size: Units.iconM
             color: control.labelColor
         }
     }

@@ -18,7 +18,7 @@ T.Button {
     Behavior on scale { NumberAnimation { duration: Motion.pressDuration; easing.type: Easing.OutQuad } }
 
     background: Rectangle {
-        radius: 6
+        radius: Units.radiusChip
         color: control.down ? Theme.accentFill : control.hovering ? Theme.subtleFill : "transparent"
     }
 

@@ -9,9 +9,9 @@ Rectangle {
 
     implicitWidth: Math.max(20, label.implicitWidth + 10)
     implicitHeight: Math.max(20, label.implicitHeight)
-    radius: 5
+    radius: Units.radiusSmall
     color: Theme.textBackground
-    border.width: 1
+    border.width: Units.hairline
     border.color: Theme.separator
 
     Text {

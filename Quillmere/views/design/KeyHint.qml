@@ -9,7 +9,7 @@ Row {
     property var keys: []
     property string label
 
-    spacing: 4
+    spacing: Units.xxs
 
     Repeater {
         model: hint.keys
@@ -21,9 +21,9 @@ Row {
     }
     Text {
         anchors.verticalCenter: parent.verticalCenter
-        leftPadding: 2
+        leftPadding: Units.xxxs
         text: hint.label
-        font: Typography.system(12)
+        font: Typography.footnote
         color: Theme.tertiaryText
     }
 }

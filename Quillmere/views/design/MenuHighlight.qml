@@ -10,9 +10,9 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        anchors.leftMargin: 4
-        anchors.rightMargin: 4
-        radius: 5
+        anchors.leftMargin: Units.xxs
+        anchors.rightMargin: Units.xxs
+        radius: Units.radiusSmall
         color: highlight.active ? Theme.accentFill : "transparent"
     }
 }

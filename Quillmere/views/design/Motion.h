@@ -48,6 +48,11 @@ class Motion : public QObject {
   Q_PROPERTY(int standardMove READ standardMove NOTIFY reducedChanged)
   Q_PROPERTY(int quickMove READ quickMove NOTIFY reducedChanged)
   Q_PROPERTY(int stepDuration READ stepDuration NOTIFY reducedChanged)
+  // Elements that arrive one after another on the spring (the welcome's
+  // badges): the first waits staggerDelay, each next one staggerStep more;
+  // under reduced motion they all fade in at once.
+  Q_PROPERTY(int staggerDelay READ staggerDelay NOTIFY reducedChanged)
+  Q_PROPERTY(int staggerStep READ staggerStep NOTIFY reducedChanged)
   // An Easing.Type: the spring's Easing.BezierSpline (with springCurve), or
   // Easing.OutCubic under reduced motion.
   Q_PROPERTY(int stepEasing READ stepEasing NOTIFY reducedChanged)
@@ -75,6 +80,8 @@ class Motion : public QObject {
   int standardMove() const { return reduced_ ? 0 : standardDuration(); }
   int quickMove() const { return reduced_ ? 0 : quickDuration(); }
   int stepDuration() const { return reduced_ ? 200 : springDuration(); }
+  int staggerDelay() const { return reduced_ ? 0 : 120; }
+  int staggerStep() const { return reduced_ ? 0 : 50; }
   int stepEasing() const { return reduced_ ? QEasingCurve::OutCubic : QEasingCurve::BezierSpline; }
 
  Q_SIGNALS:

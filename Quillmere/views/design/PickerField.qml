@@ -10,10 +10,10 @@ T.ComboBox {
     id: picker
 
     implicitWidth: 240
-    implicitHeight: 28
-    leftPadding: 10
+    implicitHeight: Units.controlHeight
+    leftPadding: Units.m
     rightPadding: 30
-    font: Typography.system(13)
+    font: Typography.text
 
     contentItem: Text {
         text: picker.displayText
@@ -25,16 +25,16 @@ T.ComboBox {
 
     indicator: Icon {
         name: "chevron.down"
-        size: 12
+        size: Units.iconS
         color: Theme.secondaryText
         x: picker.width - width - 10
         y: (picker.height - height) / 2
     }
 
     background: Rectangle {
-        radius: 7
+        radius: Units.radiusRow
         color: Theme.textBackground
-        border.width: 1
+        border.width: Units.hairline
         border.color: picker.visualFocus ? Theme.accent : Theme.border
     }
 
@@ -44,8 +44,8 @@ T.ComboBox {
         required property var modelData
         width: ListView.view ? ListView.view.width : implicitWidth
         implicitHeight: 26
-        leftPadding: 10
-        rightPadding: 10
+        leftPadding: Units.m
+        rightPadding: Units.m
         highlighted: picker.highlightedIndex === index
         contentItem: Text {
             text: picker.textRole ? choice.modelData[picker.textRole] : choice.modelData
@@ -55,7 +55,7 @@ T.ComboBox {
             elide: Text.ElideRight
         }
         background: Rectangle {
-            radius: 5
+            radius: Units.radiusSmall
             color: choice.highlighted ? Theme.accent : "transparent"
         }
     }
@@ -64,7 +64,7 @@ T.ComboBox {
         y: picker.height + 2
         width: picker.width
         implicitHeight: Math.min(contentItem.implicitHeight + 8, 320)
-        padding: 4
+        padding: Units.xxs
         contentItem: ListView {
             clip: true
             implicitHeight: contentHeight
@@ -73,7 +73,7 @@ T.ComboBox {
             boundsBehavior: Flickable.StopAtBounds
         }
         background: PopupSurface {
-            radius: 8
+            radius: Units.radiusControl
         }
     }
 }

@@ -11,7 +11,7 @@ Controls.Menu {
     rightPadding: 0
     topPadding: 5
     bottomPadding: 5
-    font: Typography.system(13)
+    font: Typography.text
     background: PopupSurface {}
     delegate: PopupMenuItem {}
 }

@@ -9,17 +9,17 @@ Controls.MenuItem {
     id: item
 
     implicitWidth: Math.max(160, implicitContentWidth + leftPadding + rightPadding)
-    implicitHeight: 28
+    implicitHeight: Units.controlHeight
     leftPadding: checkable ? 30 : 14
     rightPadding: subMenu ? 28 : 14
-    font: Typography.system(13)
+    font: Typography.text
 
     indicator: Icon {
         x: 12
         anchors.verticalCenter: parent.verticalCenter
         visible: item.checkable && item.checked
         name: "checkmark"
-        size: 12
+        size: Units.iconS
         color: Theme.primaryText
     }
     arrow: Icon {
@@ -27,7 +27,7 @@ Controls.MenuItem {
         anchors.verticalCenter: parent.verticalCenter
         visible: item.subMenu !== null
         name: "chevron.right"
-        size: 10
+        size: Units.iconXxs
         color: Theme.secondaryText
     }
     contentItem: Text {

@@ -4,9 +4,9 @@ import Quillmere
 
 // A divider between groups of a menu, in the menus' one look.
 Controls.MenuSeparator {
-    topPadding: 4
-    bottomPadding: 4
-    leftPadding: 10
-    rightPadding: 10
+    topPadding: Units.xxs
+    bottomPadding: Units.xxs
+    leftPadding: Units.m
+    rightPadding: Units.m
     contentItem: Hairline {}
 }

@@ -8,7 +8,7 @@ import Quillmere
 Item {
     id: surface
 
-    property real radius: 8
+    property real radius: Units.radiusControl
     property color color: Theme.textBackground
     // The shadow's softness and drop; larger surfaces cast a larger one.
     property real blur: 14
@@ -27,7 +27,7 @@ Item {
         anchors.fill: parent
         radius: surface.radius
         color: surface.color
-        border.width: 1
+        border.width: Units.hairline
         border.color: Theme.dark ? Theme.border : Theme.separator
     }
 }

@@ -85,6 +85,27 @@ Typography::Typography() {
       }
     }
   }
+  large_ = sized(base, 16, QFont::Normal);
+  title3_ = sized(base, 15, QFont::DemiBold);
+  question_ = sized(base, 14.5, QFont::Normal);
+  subheadline_ = sized(base, 14, QFont::Normal);
+  subheadlineSemibold_ = sized(base, 14, QFont::DemiBold);
+  calloutMedium_ = sized(base, 13.5, QFont::Medium);
+  text_ = sized(base, 13, QFont::Normal);
+  textSemibold_ = sized(base, 13, QFont::DemiBold);
+  smallMedium_ = sized(base, 12.5, QFont::Medium);
+  smallSemibold_ = sized(base, 12.5, QFont::DemiBold);
+  footnote_ = sized(base, 12, QFont::Normal);
+  footnoteMedium_ = sized(base, 12, QFont::Medium);
+  footnoteSemibold_ = sized(base, 12, QFont::DemiBold);
+  footnoteBold_ = sized(base, 12, QFont::Bold);
+  caption_ = sized(base, 11.5, QFont::Normal);
+  captionMedium_ = sized(base, 11.5, QFont::Medium);
+  caption2_ = sized(base, 11, QFont::Normal);
+  caption2Medium_ = sized(base, 11, QFont::Medium);
+  caption2Semibold_ = sized(base, 11, QFont::DemiBold);
+  badge_ = sized(base, 10.5, QFont::DemiBold);
+  badgeSmall_ = sized(base, 9.5, QFont::DemiBold);
   keyCap_ = sized(QFontDatabase::systemFont(QFontDatabase::FixedFont), 10.5, QFont::Medium);
 }
 

@@ -74,11 +74,11 @@ Item {
         x: picture.x + picture.width + 12
         y: row.isCompact ? (row.height - height) / 2 : 12
         width: Math.max(0, row.width - x - 20)
-        spacing: 2
+        spacing: Units.xxxs
 
         RowLayout {
             width: parent.width
-            spacing: 6
+            spacing: Units.xs
             Text {
                 objectName: "name"
                 // Its own width, shrinking (and eliding) only when the line is full.
@@ -88,7 +88,7 @@ Item {
                 text: row.name
                 elide: Text.ElideRight
                 maximumLineCount: 1
-                font: row.isUnread ? Typography.headline : Typography.system(13.5, Font.Medium)
+                font: row.isUnread ? Typography.headline : Typography.calloutMedium
                 color: Theme.primaryText
             }
             Rectangle {
@@ -96,14 +96,14 @@ Item {
                 Layout.alignment: Qt.AlignVCenter
                 implicitWidth: countText.implicitWidth + 10
                 implicitHeight: 16
-                radius: 8
+                radius: Units.radiusControl
                 color: Theme.hoverFill
                 Text {
                     id: countText
                     anchors.centerIn: parent
                     text: row.count
                     font: {
-                        const digits = Typography.system(11, Font.DemiBold)
+                        const digits = Typography.caption2Semibold
                         digits.features = { "tnum": 1 }
                         return digits
                     }
@@ -135,7 +135,7 @@ Item {
             text: row.subject
             elide: Text.ElideRight
             maximumLineCount: 1
-            font: Typography.system(13, row.isUnread ? Font.Medium : Font.Normal)
+            font: row.isUnread ? Typography.label : Typography.text
             color: row.isUnread ? Theme.primaryText : Theme.secondaryText
         }
         Text {
@@ -145,7 +145,7 @@ Item {
             text: row.summary
             elide: Text.ElideRight
             maximumLineCount: 1
-            font: Typography.system(12.5)
+            font: Typography.small
             color: Theme.tertiaryText
         }
     }
@@ -168,8 +168,8 @@ Item {
             PlainPointerButtonStyle {
                 id: archiveButton
                 implicitHeight: 24
-                leftPadding: 10
-                rightPadding: 10
+                leftPadding: Units.m
+                rightPadding: Units.m
                 Accessible.name: "Archive All"
                 Controls.ToolTip.text: row.archiveHelp
                 Controls.ToolTip.visible: hovered
@@ -180,13 +180,13 @@ Item {
                     Icon {
                         anchors.verticalCenter: parent.verticalCenter
                         name: "archivebox"
-                        size: 12
+                        size: Units.iconS
                         color: Theme.secondaryText
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         text: "Archive All"
-                        font: Typography.system(12, Font.Medium)
+                        font: Typography.footnoteMedium
                         color: Theme.secondaryText
                     }
                 }

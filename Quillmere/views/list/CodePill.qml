@@ -32,11 +32,11 @@ PlainPointerButtonStyle {
     }
 
     background: Rectangle {
-        radius: 5
+        radius: Units.radiusSmall
         color: pill.hovered ? Theme.accentFill : Theme.accentSoftFill
     }
     contentItem: Row {
-        spacing: 6
+        spacing: Units.xs
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: pill.code
@@ -51,7 +51,7 @@ PlainPointerButtonStyle {
         Icon {
             anchors.verticalCenter: parent.verticalCenter
             name: state.copied ? "checkmark" : "doc.on.doc"
-            size: 10
+            size: Units.iconXxs
             color: Theme.accentText
         }
     }

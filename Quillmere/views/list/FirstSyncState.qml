@@ -16,7 +16,7 @@ Item {
     ColumnLayout {
         anchors.centerIn: parent
         width: Math.min(implicitWidth, parent.width - 32)
-        spacing: 12
+        spacing: Units.l
 
         Controls.BusyIndicator {
             Layout.alignment: Qt.AlignHCenter
@@ -27,14 +27,14 @@ Item {
         Text {
             Layout.alignment: Qt.AlignHCenter
             text: firstSync.title
-            font: Typography.system(13, Font.Medium)
+            font: Typography.label
             color: Theme.secondaryText
         }
         Text {
             Layout.alignment: Qt.AlignHCenter
             Layout.maximumWidth: parent.width
             text: firstSync.detail
-            font: Typography.system(12.5)
+            font: Typography.small
             color: Theme.tertiaryText
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap

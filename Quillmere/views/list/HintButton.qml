@@ -12,22 +12,22 @@ PlainPointerButtonStyle {
 
     objectName: "hintButton"
     implicitHeight: 24
-    leftPadding: 8
-    rightPadding: 8
+    leftPadding: Units.s
+    rightPadding: Units.s
     Accessible.name: help
     Controls.ToolTip.text: help
     Controls.ToolTip.visible: hovered
     Controls.ToolTip.delay: 600
 
     background: Rectangle {
-        radius: 6
+        radius: Units.radiusChip
         color: "transparent"
-        border.width: 1
+        border.width: Units.hairline
         border.color: Theme.separator
     }
     contentItem: Text {
         text: button.label
-        font: Typography.system(12)
+        font: Typography.footnote
         color: Theme.secondaryText
         verticalAlignment: Text.AlignVCenter
     }

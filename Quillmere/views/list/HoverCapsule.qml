@@ -9,7 +9,7 @@ Item {
     id: capsule
 
     default property alias content: body.data
-    property real padding: 2
+    property real padding: Units.xxxs
 
     implicitWidth: body.childrenRect.width + 2 * padding
     implicitHeight: body.childrenRect.height + 2 * padding
@@ -30,7 +30,7 @@ Item {
         anchors.fill: parent
         radius: height / 2
         color: "transparent"
-        border.width: 1
+        border.width: Units.hairline
         border.color: Theme.separator
     }
     Item {

@@ -22,8 +22,8 @@ ColumnLayout {
         Layout.preferredHeight: 44
         // Room for the split view's sidebar control at the leading edge.
         Layout.leftMargin: 48
-        Layout.rightMargin: 10
-        spacing: 2
+        Layout.rightMargin: Units.m
+        spacing: Units.xxxs
 
         ColumnLayout {
             Layout.fillWidth: true
@@ -71,8 +71,8 @@ ColumnLayout {
     ListSearchField {
         id: search
         Layout.fillWidth: true
-        Layout.leftMargin: 12
-        Layout.rightMargin: 12
+        Layout.leftMargin: Units.l
+        Layout.rightMargin: Units.l
         model: header.model
         prompt: header.list.searchPrompt
     }

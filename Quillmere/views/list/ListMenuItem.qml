@@ -25,23 +25,23 @@ Controls.MenuItem {
     }
 
     implicitWidth: contentItem.implicitWidth + leftPadding + rightPadding
-    implicitHeight: 28
-    leftPadding: 12
-    rightPadding: 12
+    implicitHeight: Units.controlHeight
+    leftPadding: Units.l
+    rightPadding: Units.l
     indicator: null
     arrow: Icon {
         x: item.width - width - 10
         anchors.verticalCenter: parent.verticalCenter
         visible: item.subMenu !== null
         name: "chevron.right"
-        size: 10
+        size: Units.iconXxs
         color: Theme.secondaryText
     }
     background: MenuHighlight {
         active: item.highlighted && item.enabled
     }
     contentItem: RowLayout {
-        spacing: 8
+        spacing: Units.s
         Item {
             visible: item.checkable
             implicitWidth: 12
@@ -50,14 +50,14 @@ Controls.MenuItem {
                 anchors.centerIn: parent
                 visible: item.checked
                 name: "checkmark"
-                size: 12
+                size: Units.iconS
                 color: Theme.primaryText
             }
         }
         Icon {
             visible: item.symbol.length > 0
             name: item.symbol
-            size: 14
+            size: Units.iconM
             color: item.enabled ? Theme.secondaryText : Theme.tertiaryText
         }
         Text {

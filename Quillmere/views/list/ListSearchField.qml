@@ -22,7 +22,7 @@ FieldStyle {
     fieldHeight: 30
     leftPadding: 30
     rightPadding: clear.visible ? 30 : 10
-    font: Typography.system(13)
+    font: Typography.text
     placeholderText: prompt
     text: model.searchText
     onTextEdited: model.searchText = text
@@ -44,7 +44,7 @@ FieldStyle {
         id: clear
         objectName: "clearSearch"
         anchors.right: parent.right
-        anchors.rightMargin: 4
+        anchors.rightMargin: Units.xxs
         anchors.verticalCenter: parent.verticalCenter
         visible: field.text.length > 0
         size: 22

@@ -11,14 +11,14 @@ Rectangle {
     objectName: "searchChip"
     implicitWidth: label.implicitWidth + 16
     implicitHeight: 24
-    radius: 6
+    radius: Units.radiusChip
     color: Theme.accentSoftFill
 
     Text {
         id: label
         anchors.centerIn: parent
         text: chip.text
-        font: Typography.system(12, Font.Medium)
+        font: Typography.footnoteMedium
         color: Theme.accent
     }
 }

@@ -22,7 +22,7 @@ Flickable {
         id: row
         x: 12
         height: hints.height
-        spacing: 6
+        spacing: Units.xs
 
         Repeater {
             model: hints.list.chips

@@ -15,7 +15,7 @@ Rectangle {
         objectName: "sectionTitle"
         x: 20
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 8
+        anchors.bottomMargin: Units.s
         text: header.title
     }
 }

@@ -14,22 +14,22 @@ PlainPointerButtonStyle {
     property string accessibleName
 
     objectName: "splitTab"
-    implicitHeight: 28
-    leftPadding: 8
-    rightPadding: 8
+    implicitHeight: Units.controlHeight
+    leftPadding: Units.s
+    rightPadding: Units.s
     Accessible.role: Accessible.PageTab
     Accessible.name: accessibleName
     Accessible.selected: isSelected
 
     background: Rectangle {
-        radius: 7
+        radius: Units.radiusRow
         color: tab.isSelected ? Theme.accentFill : tab.hovered ? Theme.subtleFill : "transparent"
     }
     contentItem: RowLayout {
-        spacing: 6
+        spacing: Units.xs
         Text {
             text: tab.title
-            font: Typography.system(13, Font.Medium)
+            font: Typography.label
             color: tab.isSelected ? Theme.primaryText : Theme.tertiaryText
         }
         Text {

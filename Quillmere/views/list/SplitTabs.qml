@@ -9,7 +9,7 @@ RowLayout {
     required property ThreadListModel list
 
     objectName: "splitTabs"
-    spacing: 2
+    spacing: Units.xxxs
 
     Repeater {
         model: tabs.list.splitTabRows

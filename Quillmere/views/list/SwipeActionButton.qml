@@ -26,17 +26,17 @@ Rectangle {
 
     ColumnLayout {
         anchors.centerIn: parent
-        spacing: 4
+        spacing: Units.xxs
         Icon {
             Layout.alignment: Qt.AlignHCenter
             name: button.symbol
-            size: 16
+            size: Units.iconL
             color: button.foreground
         }
         Text {
             Layout.alignment: Qt.AlignHCenter
             text: button.title
-            font: Typography.system(11.5, Font.Medium)
+            font: Typography.captionMedium
             color: button.foreground
         }
     }

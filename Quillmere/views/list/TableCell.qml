@@ -105,11 +105,11 @@ T.SwipeDelegate {
             objectName: "selection"
             visible: cell.kind === "thread" && cell.model.isSelected === true
             anchors.fill: parent
-            anchors.leftMargin: 8
-            anchors.rightMargin: 8
-            anchors.topMargin: 2
-            anchors.bottomMargin: 2
-            radius: 10
+            anchors.leftMargin: Units.s
+            anchors.rightMargin: Units.s
+            anchors.topMargin: Units.xxxs
+            anchors.bottomMargin: Units.xxxs
+            radius: Units.radiusCard
             color: Theme.accentFill
         }
 

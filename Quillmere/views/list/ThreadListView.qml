@@ -43,21 +43,21 @@ Rectangle {
         }
         SplitTabs {
             Layout.fillWidth: true
-            Layout.leftMargin: 12
-            Layout.rightMargin: 12
-            Layout.topMargin: 8
+            Layout.leftMargin: Units.l
+            Layout.rightMargin: Units.l
+            Layout.topMargin: Units.s
             visible: listModel.showsSplitTabs
             list: listModel
         }
         SearchHints {
             Layout.fillWidth: true
-            Layout.topMargin: 12
+            Layout.topMargin: Units.l
             visible: listModel.showsHints
             list: listModel
         }
         Hairline {
             Layout.fillWidth: true
-            Layout.topMargin: 8
+            Layout.topMargin: Units.s
         }
         ThreadTable {
             objectName: "threadTable"

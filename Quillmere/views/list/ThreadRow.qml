@@ -86,11 +86,11 @@ Item {
         x: picture.x + picture.width + 12
         y: row.isCompact ? (row.height - height) / 2 : 12
         width: Math.max(0, row.width - x - 20)
-        spacing: 2
+        spacing: Units.xxxs
 
         RowLayout {
             width: parent.width
-            spacing: 6
+            spacing: Units.xs
             Text {
                 visible: row.showsTo && !row.isCompact
                 Layout.alignment: row.isCompact ? Qt.AlignVCenter : Qt.AlignBaseline
@@ -107,7 +107,7 @@ Item {
                 text: row.name
                 elide: Text.ElideRight
                 maximumLineCount: 1
-                font: row.isUnread ? Typography.headline : Typography.system(13.5, Font.Medium)
+                font: row.isUnread ? Typography.headline : Typography.calloutMedium
                 color: Theme.primaryText
             }
             Text {
@@ -147,7 +147,7 @@ Item {
             text: row.subject
             elide: Text.ElideRight
             maximumLineCount: 1
-            font: Typography.system(13, row.isUnread ? Font.Medium : Font.Normal)
+            font: row.isUnread ? Typography.label : Typography.text
             color: row.isUnread ? Theme.primaryText : Theme.secondaryText
         }
         Text {
@@ -157,7 +157,7 @@ Item {
             text: row.snippet
             elide: Text.ElideRight
             maximumLineCount: 1
-            font: Typography.system(12.5)
+            font: Typography.small
             color: Theme.tertiaryText
         }
         Item {

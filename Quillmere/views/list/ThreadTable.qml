@@ -19,7 +19,7 @@ ListView {
     focus: true
     keyNavigationEnabled: false
     boundsBehavior: Flickable.StopAtBounds
-    bottomMargin: 8
+    bottomMargin: Units.s
     cacheBuffer: 600
     Accessible.role: Accessible.List
     Accessible.name: "Conversations"

@@ -12,7 +12,7 @@ PlainPointerButtonStyle {
     property bool spinning: false
 
     implicitWidth: 28
-    implicitHeight: 28
+    implicitHeight: Units.controlHeight
     Accessible.name: label
     ToolTip.visible: hovered
     ToolTip.text: label
@@ -27,7 +27,7 @@ PlainPointerButtonStyle {
         Icon {
             anchors.centerIn: parent
             name: button.symbol
-            size: 14
+            size: Units.iconM
             color: Theme.secondaryText
             RotationAnimation on rotation {
                 running: button.spinning && !Motion.reduced

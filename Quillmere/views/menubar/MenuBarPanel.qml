@@ -36,23 +36,23 @@ Rectangle {
         // Header.
         RowLayout {
             Layout.fillWidth: true
-            Layout.leftMargin: 16
-            Layout.rightMargin: 10
-            Layout.topMargin: 12
-            Layout.bottomMargin: 10
-            spacing: 10
+            Layout.leftMargin: Units.xl
+            Layout.rightMargin: Units.m
+            Layout.topMargin: Units.l
+            Layout.bottomMargin: Units.m
+            spacing: Units.m
             ColumnLayout {
                 spacing: 1
                 Layout.fillWidth: true
                 Text {
                     text: "Inbox"
-                    font: Typography.system(15, Font.DemiBold)
+                    font: Typography.title3
                     color: Theme.primaryText
                 }
                 Text {
                     objectName: "menuBarSubtitle"
                     text: panel.content.subtitle
-                    font: Typography.system(11.5)
+                    font: Typography.caption
                     color: Theme.tertiaryText
                     elide: Text.ElideRight
                     Layout.fillWidth: true
@@ -75,10 +75,10 @@ Rectangle {
         ColumnLayout {
             visible: panel.content.codes.count > 0
             Layout.fillWidth: true
-            Layout.leftMargin: 10
-            Layout.rightMargin: 10
-            Layout.bottomMargin: 8
-            spacing: 6
+            Layout.leftMargin: Units.m
+            Layout.rightMargin: Units.m
+            Layout.bottomMargin: Units.s
+            spacing: Units.xs
             Repeater {
                 model: panel.content.codes
                 MenuCodeCard {
@@ -93,16 +93,16 @@ Rectangle {
         // Tabs.
         Rectangle {
             Layout.fillWidth: true
-            Layout.leftMargin: 10
-            Layout.rightMargin: 10
-            Layout.bottomMargin: 6
+            Layout.leftMargin: Units.m
+            Layout.rightMargin: Units.m
+            Layout.bottomMargin: Units.xs
             implicitHeight: 30
             radius: 9
             color: Theme.hoverFill
             RowLayout {
                 anchors.fill: parent
-                anchors.margins: 2
-                spacing: 2
+                anchors.margins: Units.xxxs
+                spacing: Units.xxxs
                 Repeater {
                     model: panel.content.tabs
                     MenuTabButton {
@@ -120,9 +120,9 @@ Rectangle {
         ColumnLayout {
             visible: panel.content.rows.count > 0
             Layout.fillWidth: true
-            Layout.leftMargin: 6
-            Layout.rightMargin: 6
-            Layout.bottomMargin: 6
+            Layout.leftMargin: Units.xs
+            Layout.rightMargin: Units.xs
+            Layout.bottomMargin: Units.xs
             spacing: 1
             Repeater {
                 model: panel.content.rows
@@ -140,10 +140,10 @@ Rectangle {
                 Layout.fillWidth: true
                 implicitHeight: 30
                 contentItem: Text {
-                    leftPadding: 16
-                    rightPadding: 16
+                    leftPadding: Units.xl
+                    rightPadding: Units.xl
                     text: panel.content.moreText
-                    font: Typography.system(12, Font.Medium)
+                    font: Typography.footnoteMedium
                     color: Theme.accentText
                     verticalAlignment: Text.AlignVCenter
                 }
@@ -155,7 +155,7 @@ Rectangle {
             Layout.fillWidth: true
             Layout.topMargin: 28
             Layout.bottomMargin: 28
-            spacing: 8
+            spacing: Units.s
             Icon {
                 anchors.horizontalCenter: parent.horizontalCenter
                 name: panel.content.emptySymbol
@@ -165,7 +165,7 @@ Rectangle {
             Text {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: panel.content.emptyText
-                font: Typography.system(13, Font.Medium)
+                font: Typography.label
                 color: Theme.secondaryText
             }
         }
@@ -178,27 +178,27 @@ Rectangle {
         // Footer.
         RowLayout {
             Layout.fillWidth: true
-            Layout.leftMargin: 16
-            Layout.rightMargin: 8
-            Layout.topMargin: 8
-            Layout.bottomMargin: 8
-            spacing: 8
+            Layout.leftMargin: Units.xl
+            Layout.rightMargin: Units.s
+            Layout.topMargin: Units.s
+            Layout.bottomMargin: Units.s
+            spacing: Units.s
             Rectangle {
                 width: 6
                 height: 6
-                radius: 3
+                radius: Units.radiusTiny
                 color: Theme.toneColors[panel.content.status.tone] ?? Theme.tertiaryText
             }
             Text {
                 Layout.leftMargin: -2
                 Layout.fillWidth: true
                 text: panel.content.status.text ?? ""
-                font: Typography.system(11.5)
+                font: Typography.caption
                 color: Theme.tertiaryText
                 elide: Text.ElideRight
             }
             PlainPointerButtonStyle {
-                implicitHeight: 26
+                implicitHeight: Units.controlHeightSmall
                 Accessible.name: "Open Quillmere"
                 contentItem: Item {
                     implicitWidth: openLabel.implicitWidth + 20
@@ -210,15 +210,15 @@ Rectangle {
                     Row {
                         id: openLabel
                         anchors.centerIn: parent
-                        spacing: 6
+                        spacing: Units.xs
                         Text {
                             text: "Open Quillmere"
-                            font: Typography.system(12, Font.Medium)
+                            font: Typography.footnoteMedium
                             color: Theme.primaryText
                         }
                         Text {
                             text: "Ctrl+O"
-                            font: Typography.system(11, Font.Medium)
+                            font: Typography.caption2Medium
                             color: Theme.tertiaryText
                         }
                     }
@@ -228,7 +228,7 @@ Rectangle {
             PlainPointerButtonStyle {
                 id: settingsButton
                 implicitWidth: 26
-                implicitHeight: 26
+                implicitHeight: Units.controlHeightSmall
                 Accessible.name: "Settings and Quit"
                 ToolTip.visible: hovered && !settingsMenu.visible
                 ToolTip.text: "Settings and Quit"
@@ -237,7 +237,7 @@ Rectangle {
                     Icon {
                         anchors.centerIn: parent
                         name: "gearshape"
-                        size: 14
+                        size: Units.iconM
                         color: Theme.secondaryText
                     }
                 }

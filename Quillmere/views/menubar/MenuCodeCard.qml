@@ -14,9 +14,9 @@ Rectangle {
     signal copy()
 
     implicitHeight: content.implicitHeight + 20
-    radius: 10
+    radius: Units.radiusCard
     color: Theme.accentSoftFill
-    border.width: 1
+    border.width: Units.hairline
     border.color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.18)
     Accessible.role: Accessible.Grouping
     Accessible.name: pair.accessibleText
@@ -24,9 +24,9 @@ Rectangle {
     RowLayout {
         id: content
         anchors.fill: parent
-        anchors.leftMargin: 12
-        anchors.rightMargin: 12
-        spacing: 10
+        anchors.leftMargin: Units.l
+        anchors.rightMargin: Units.l
+        spacing: Units.m
 
         Avatar {
             name: card.pair.senderName
@@ -38,7 +38,7 @@ Rectangle {
             Layout.fillWidth: true
             Text {
                 text: card.pair.name + " code"
-                font: Typography.system(12, Font.DemiBold)
+                font: Typography.footnoteSemibold
                 color: Theme.primaryText
                 elide: Text.ElideRight
                 Layout.fillWidth: true
@@ -55,13 +55,13 @@ Rectangle {
         PrimaryButtonStyle {
             size: ButtonSize.Small
             text: card.copied ? "Copied" : "Copy"
-            Layout.leftMargin: 8
+            Layout.leftMargin: Units.s
             contentItem: Row {
                 spacing: 5
                 Icon {
                     anchors.verticalCenter: parent.verticalCenter
                     name: card.copied ? "checkmark" : "doc.on.doc"
-                    size: 11
+                    size: Units.iconXs
                     color: "white"
                 }
                 Text {

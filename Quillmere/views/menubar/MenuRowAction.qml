@@ -21,7 +21,7 @@ PlainPointerButtonStyle {
         Icon {
             anchors.centerIn: parent
             name: button.symbol
-            size: 12
+            size: Units.iconS
             color: button.tint
         }
     }

@@ -9,7 +9,7 @@ PlainPointerButtonStyle {
     // {name, title, countText, selected} of the panel's tabs.
     required property var tab
 
-    implicitHeight: 26
+    implicitHeight: Units.controlHeightSmall
     Accessible.name: tab.title
     Accessible.role: Accessible.PageTab
     Accessible.selected: tab.selected
@@ -18,13 +18,13 @@ PlainPointerButtonStyle {
         Rectangle {
             anchors.fill: parent
             anchors.topMargin: 0.5
-            radius: 7
+            radius: Units.radiusRow
             color: "black"
             opacity: button.tab.selected ? 0.08 : 0
         }
         Rectangle {
             anchors.fill: parent
-            radius: 7
+            radius: Units.radiusRow
             color: button.tab.selected ? Theme.textBackground : "transparent"
         }
         Row {
@@ -33,14 +33,14 @@ PlainPointerButtonStyle {
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: button.tab.title
-                font: Typography.system(12, button.tab.selected ? Font.DemiBold : Font.Medium)
+                font: button.tab.selected ? Typography.footnoteSemibold : Typography.footnoteMedium
                 color: button.tab.selected ? Theme.primaryText : Theme.secondaryText
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 visible: button.tab.countText !== ""
                 text: button.tab.countText
-                font: Typography.system(10.5, Font.DemiBold)
+                font: Typography.badge
                 color: button.tab.selected ? Theme.accentText : Theme.tertiaryText
             }
         }

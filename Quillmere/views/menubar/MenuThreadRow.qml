@@ -23,7 +23,7 @@ PlainPointerButtonStyle {
     contentItem: Item {
         Rectangle {
             anchors.fill: parent
-            radius: 8
+            radius: Units.radiusControl
             color: row.hovered ? Theme.subtleFill : "transparent"
             Behavior on color { ColorAnimation { duration: Motion.quickDuration } }
         }
@@ -31,18 +31,18 @@ PlainPointerButtonStyle {
         RowLayout {
             id: content
             anchors.fill: parent
-            anchors.leftMargin: 6
-            anchors.rightMargin: 10
-            anchors.topMargin: 8
-            anchors.bottomMargin: 8
-            spacing: 10
+            anchors.leftMargin: Units.xs
+            anchors.rightMargin: Units.m
+            anchors.topMargin: Units.s
+            anchors.bottomMargin: Units.s
+            spacing: Units.m
 
             Rectangle {
                 Layout.alignment: Qt.AlignTop
                 Layout.topMargin: 13
                 width: 6
                 height: 6
-                radius: 3
+                radius: Units.radiusTiny
                 color: Theme.accent
             }
             Item {
@@ -71,11 +71,11 @@ PlainPointerButtonStyle {
                 Layout.fillWidth: true
                 spacing: 1
                 RowLayout {
-                    spacing: 6
+                    spacing: Units.xs
                     Layout.fillWidth: true
                     Text {
                         text: row.thread.name
-                        font: Typography.system(13, Font.DemiBold)
+                        font: Typography.textSemibold
                         color: Theme.primaryText
                         elide: Text.ElideRight
                         Layout.fillWidth: true
@@ -89,7 +89,7 @@ PlainPointerButtonStyle {
                 }
                 Text {
                     text: row.thread.subject
-                    font: Typography.system(12.5)
+                    font: Typography.small
                     color: Theme.primaryText
                     opacity: 0.85
                     elide: Text.ElideRight
@@ -98,7 +98,7 @@ PlainPointerButtonStyle {
                 Text {
                     visible: row.thread.snippet !== ""
                     text: row.thread.snippet
-                    font: Typography.system(12)
+                    font: Typography.footnote
                     color: Theme.tertiaryText
                     elide: Text.ElideRight
                     maximumLineCount: 1
@@ -111,13 +111,13 @@ PlainPointerButtonStyle {
         Rectangle {
             anchors.top: parent.top
             anchors.right: parent.right
-            anchors.topMargin: 6
-            anchors.rightMargin: 8
+            anchors.topMargin: Units.xs
+            anchors.rightMargin: Units.s
             width: actions.implicitWidth + 4
             height: actions.implicitHeight + 4
             radius: height / 2
             color: Theme.windowBackground
-            border.width: 1
+            border.width: Units.hairline
             border.color: Theme.separator
             opacity: row.hovered ? 1 : 0
             visible: opacity > 0

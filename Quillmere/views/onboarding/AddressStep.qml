@@ -32,7 +32,7 @@ StepLayout {
 
     Column {
     width: page.width
-    spacing: 24
+    spacing: Units.xxxl
 
     FormField {
         width: parent.width
@@ -43,7 +43,7 @@ StepLayout {
             id: address
             objectName: "addressField"
             width: parent.width
-            fieldHeight: 38
+            fieldHeight: Units.controlHeightLarge
             isInvalid: page.flow.emailError.length > 0
             text: page.flow.email
             inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
@@ -61,7 +61,7 @@ StepLayout {
                 anchors.verticalCenter: parent.verticalCenter
                 visible: parent.text.length === 0
                 text: "name@example.com"
-                font: Typography.system(14)
+                font: Typography.subheadline
                 color: Theme.placeholder
                 Accessible.ignored: true
             }
@@ -81,8 +81,8 @@ StepLayout {
             objectName: "providerTiles"
             Layout.fillWidth: true
             columns: 3
-            rowSpacing: 8
-            columnSpacing: 8
+            rowSpacing: Units.s
+            columnSpacing: Units.s
             Repeater {
                 model: page.tiles
                 ProviderTile {
@@ -118,7 +118,7 @@ StepLayout {
             enabled: !page.flow.isDiscovering
             text: page.flow.isDiscovering ? "Looking up settings…" : "Continue"
             contentItem: Row {
-                spacing: 8
+                spacing: Units.s
                 Controls.BusyIndicator {
                     anchors.verticalCenter: parent.verticalCenter
                     visible: page.flow.isDiscovering

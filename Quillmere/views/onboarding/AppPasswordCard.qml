@@ -11,7 +11,7 @@ Card {
     required property string provider
     signal linkActivated(string url)
 
-    radius: 10
+    radius: Units.radiusCard
     implicitHeight: column.height
 
     Column {
@@ -26,14 +26,14 @@ Card {
                 x: 16
                 y: 16
                 width: parent.width - 32
-                spacing: 8
+                spacing: Units.s
                 ProviderLogo {
                     provider: card.provider
                     size: 16
                 }
                 Text {
                     text: "Create an app password"
-                    font: Typography.system(13, Font.DemiBold)
+                    font: Typography.textSemibold
                     color: Theme.primaryText
                 }
                 Item { Layout.fillWidth: true }
@@ -55,16 +55,16 @@ Card {
                 x: 16
                 y: 16
                 width: parent.width - 32
-                spacing: 12
+                spacing: Units.l
                 Repeater {
                     model: card.texts.appPasswordSteps
                     Row {
                         required property var modelData
                         width: steps.width
-                        spacing: 12
+                        spacing: Units.l
                         Text {
                             id: number
-                            topPadding: 2
+                            topPadding: Units.xxxs
                             text: modelData.number
                             font: Typography.monospaced(11, Font.Medium)
                             color: Theme.tertiaryText
@@ -75,7 +75,7 @@ Card {
                             lineHeightMode: Text.FixedHeight
                             lineHeight: Math.ceil(fontInfo.pixelSize * 1.2) + 2
                             text: modelData.text
-                            font: Typography.system(13)
+                            font: Typography.text
                             color: Theme.primaryText
                         }
                     }

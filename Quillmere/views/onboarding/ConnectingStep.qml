@@ -27,12 +27,12 @@ StepLayout {
 
     Column {
         width: page.width
-        spacing: 16
+        spacing: Units.xl
 
         Card {
             objectName: "stageCard"
             width: parent.width
-            radius: 10
+            radius: Units.radiusCard
             implicitHeight: stages.implicitHeight
             ColumnLayout {
                 id: stages
@@ -53,8 +53,8 @@ StepLayout {
                             objectName: "stageRow" + index
                             Layout.fillWidth: true
                             Layout.preferredHeight: 46
-                            Layout.leftMargin: 16
-                            Layout.rightMargin: 16
+                            Layout.leftMargin: Units.xl
+                            Layout.rightMargin: Units.xl
                             title: modelData.title
                             stageState: modelData.state
                             stateText: modelData.stateText
@@ -77,13 +77,13 @@ StepLayout {
 
             ColumnLayout {
                 width: failure.body.width
-                spacing: 4
+                spacing: Units.xxs
                 Text {
                     objectName: "failureTitle"
                     Layout.fillWidth: true
                     wrapMode: Text.Wrap
                     text: page.flow.failureTitle
-                    font: Typography.system(13.5, Font.DemiBold)
+                    font: Typography.headline
                     color: Theme.danger
                 }
                 TextEdit {
@@ -93,7 +93,7 @@ StepLayout {
                     selectByMouse: true
                     wrapMode: Text.Wrap
                     text: page.flow.failureAdvice
-                    font: Typography.system(13)
+                    font: Typography.text
                     color: Theme.secondaryText
                     selectionColor: Theme.accentFill
                 }

@@ -48,7 +48,7 @@ StepLayout {
         objectName: "microsoftBranch"
         width: page.width
         visible: stepTexts.isMicrosoft
-        spacing: 24
+        spacing: Units.xxxl
 
         MicrosoftStepsCard {
             width: parent.width
@@ -60,7 +60,7 @@ StepLayout {
             help: "Shown to the people you write to. Leave empty to use your Microsoft name."
             FieldStyle {
                 width: parent.width
-                fieldHeight: 38
+                fieldHeight: Units.controlHeightLarge
                 text: page.flow.displayName
                 Accessible.name: "Name"
                 onTextEdited: page.flow.displayName = text
@@ -101,7 +101,7 @@ StepLayout {
         objectName: "passwordBranch"
         width: page.width
         visible: !stepTexts.isMicrosoft
-        spacing: 24
+        spacing: Units.xxxl
 
         AppPasswordCard {
             width: parent.width
@@ -126,7 +126,7 @@ StepLayout {
                 id: password
                 objectName: "passwordField"
                 width: parent.width
-                fieldHeight: 38
+                fieldHeight: Units.controlHeightLarge
                 echoMode: TextInput.Password
                 isInvalid: page.flow.passwordError.length > 0
                 text: page.flow.password
@@ -140,7 +140,7 @@ StepLayout {
                     anchors.verticalCenter: parent.verticalCenter
                     visible: parent.text.length === 0
                     text: stepTexts.passwordPlaceholder
-                    font: Typography.system(14)
+                    font: Typography.subheadline
                     color: Theme.placeholder
                     Accessible.ignored: true
                 }
@@ -152,7 +152,7 @@ StepLayout {
             help: "Shown to the people you write to."
             FieldStyle {
                 width: parent.width
-                fieldHeight: 38
+                fieldHeight: Units.controlHeightLarge
                 text: page.flow.displayName
                 Accessible.name: "Name"
                 onTextEdited: page.flow.displayName = text
@@ -174,7 +174,7 @@ StepLayout {
             size: ButtonSize.Large
             text: "Sign in with Microsoft"
             contentItem: Row {
-                spacing: 8
+                spacing: Units.s
                 ProviderLogo {
                     anchors.verticalCenter: parent.verticalCenter
                     provider: "outlook"

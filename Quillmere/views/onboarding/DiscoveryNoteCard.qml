@@ -10,7 +10,7 @@ Card {
     required property CredentialsStepModel texts
     signal linkActivated(string url)
 
-    radius: 10
+    radius: Units.radiusCard
     implicitHeight: column.implicitHeight + 32
 
     ColumnLayout {
@@ -18,21 +18,21 @@ Card {
         x: 16
         y: 16
         width: card.width - 32
-        spacing: 12
+        spacing: Units.l
 
         RowLayout {
             Layout.fillWidth: true
-            spacing: 8
+            spacing: Units.s
             Icon {
                 name: card.texts.noteIsGuess ? "questionmark.circle" : "checkmark.seal.fill"
-                size: 14
+                size: Units.iconM
                 color: card.texts.noteIsGuess ? Theme.tertiaryText : Theme.success
             }
             Text {
                 Layout.fillWidth: true
                 elide: Text.ElideRight
                 text: card.texts.noteTitle
-                font: Typography.system(13, Font.DemiBold)
+                font: Typography.textSemibold
                 color: Theme.primaryText
             }
             LinkButton {
@@ -47,7 +47,7 @@ Card {
             Layout.fillWidth: true
             wrapMode: Text.Wrap
             text: card.texts.note
-            font: Typography.system(13)
+            font: Typography.text
             color: Theme.secondaryText
         }
     }

@@ -19,7 +19,7 @@ ColumnLayout {
 
     Illustration {
         Layout.leftMargin: -14
-        Layout.bottomMargin: 16
+        Layout.bottomMargin: Units.xl
         name: "connected"
         illustrationWidth: 96
     }
@@ -33,7 +33,7 @@ ColumnLayout {
     Text {
         objectName: "doneLead"
         Layout.fillWidth: true
-        Layout.topMargin: 8
+        Layout.topMargin: Units.s
         wrapMode: Text.Wrap
         lineHeightMode: Text.FixedHeight
         lineHeight: fontInfo.pixelSize * 1.2 + 3
@@ -44,34 +44,34 @@ ColumnLayout {
 
     Card {
         Layout.fillWidth: true
-        Layout.topMargin: 24
-        radius: 10
+        Layout.topMargin: Units.xxxl
+        radius: Units.radiusCard
         implicitHeight: contacts.implicitHeight + 32
         RowLayout {
             id: contacts
             x: 16
             y: 16
             width: parent.width - 32
-            spacing: 12
+            spacing: Units.l
             Icon {
                 name: "person.crop.circle"
-                size: 18
+                size: Units.iconXl
                 color: Theme.secondaryText
             }
             ColumnLayout {
                 Layout.fillWidth: true
-                spacing: 2
+                spacing: Units.xxxs
                 Text {
                     Layout.fillWidth: true
                     text: "Show photos from Contacts"
-                    font: Typography.system(13.5, Font.DemiBold)
+                    font: Typography.headline
                     color: Theme.primaryText
                 }
                 Text {
                     Layout.fillWidth: true
                     wrapMode: Text.Wrap
                     text: "Put faces next to mail from people you know. Stays on your computer."
-                    font: Typography.system(12.5)
+                    font: Typography.small
                     color: Theme.tertiaryText
                 }
             }
@@ -82,15 +82,15 @@ ColumnLayout {
 
     Card {
         Layout.fillWidth: true
-        Layout.topMargin: 12
-        radius: 10
+        Layout.topMargin: Units.l
+        radius: Units.radiusCard
         implicitHeight: shortcuts.implicitHeight + 32
         ColumnLayout {
             id: shortcuts
             x: 16
             y: 16
             width: parent.width - 32
-            spacing: 12
+            spacing: Units.l
             SectionLabel { text: "Four keys worth knowing" }
             ShortcutRow { Layout.fillWidth: true; keys: ["J", "K"]; text: "Move down and up the list" }
             ShortcutRow { Layout.fillWidth: true; keys: ["E"]; text: "Archive the open conversation" }
@@ -101,8 +101,8 @@ ColumnLayout {
 
     RowLayout {
         Layout.alignment: Qt.AlignHCenter
-        Layout.topMargin: 24
-        spacing: 8
+        Layout.topMargin: Units.xxxl
+        spacing: Units.s
         PrimaryButtonStyle {
             objectName: "openInbox"
             size: ButtonSize.Large

@@ -16,12 +16,12 @@ ToneBox {
 
     ColumnLayout {
         width: box.body.width
-        spacing: 12
+        spacing: Units.l
         Text {
             Layout.fillWidth: true
             wrapMode: Text.Wrap
             text: "That Microsoft account has no Outlook mailbox"
-            font: Typography.system(13.5, Font.DemiBold)
+            font: Typography.headline
             color: Theme.primaryText
         }
         Text {
@@ -29,7 +29,7 @@ ToneBox {
             Layout.fillWidth: true
             wrapMode: Text.Wrap
             text: box.texts.mailboxElsewhereText
-            font: Typography.system(13)
+            font: Typography.text
             color: Theme.secondaryText
         }
         SecondaryButtonStyle {

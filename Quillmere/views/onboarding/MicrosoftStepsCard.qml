@@ -8,7 +8,7 @@ Card {
 
     required property var steps
 
-    radius: 10
+    radius: Units.radiusCard
     implicitHeight: column.implicitHeight + 32
 
     ColumnLayout {
@@ -16,14 +16,14 @@ Card {
         x: 16
         y: 16
         width: card.width - 32
-        spacing: 12
+        spacing: Units.l
         Repeater {
             model: card.steps
             RowLayout {
                 required property string modelData
                 required property int index
                 Layout.fillWidth: true
-                spacing: 8
+                spacing: Units.s
                 NumberedCircle {
                     Layout.alignment: Qt.AlignTop
                     Layout.topMargin: 1
@@ -33,7 +33,7 @@ Card {
                     Layout.fillWidth: true
                     wrapMode: Text.Wrap
                     text: modelData
-                    font: Typography.system(13)
+                    font: Typography.text
                     color: Theme.primaryText
                 }
             }

@@ -18,7 +18,7 @@ Rectangle {
     Text {
         anchors.centerIn: parent
         text: circle.number
-        font: Typography.system(9.5, Font.DemiBold)
+        font: Typography.badgeSmall
         color: Theme.primaryText
     }
 }

@@ -13,7 +13,7 @@ Card {
     property string title
     property string detail
 
-    radius: 10
+    radius: Units.radiusCard
     implicitHeight: column.implicitHeight + 32
     Accessible.role: Accessible.StaticText
     Accessible.name: title + ". " + detail
@@ -23,18 +23,18 @@ Card {
         x: 16
         y: 16
         width: promise.width - 32
-        spacing: 8
+        spacing: Units.s
 
         Rectangle {
             Layout.preferredWidth: 28
             Layout.preferredHeight: 28
-            radius: 7
+            radius: Units.radiusRow
             color: Theme.accentSoftFill
             Accessible.ignored: true
             Icon {
                 anchors.centerIn: parent
                 name: promise.symbol
-                size: 14
+                size: Units.iconM
                 color: Theme.accent
             }
         }
@@ -42,7 +42,7 @@ Card {
             Layout.fillWidth: true
             text: promise.title
             elide: Text.ElideRight
-            font: Typography.system(13, Font.DemiBold)
+            font: Typography.textSemibold
             color: Theme.primaryText
             Accessible.ignored: true
         }
@@ -57,7 +57,7 @@ Card {
             wrapMode: Text.WordWrap
             verticalAlignment: Text.AlignTop
             text: promise.detail
-            font: Typography.system(12.5)
+            font: Typography.small
             color: Theme.tertiaryText
             Accessible.ignored: true
         }

@@ -21,21 +21,21 @@ PlainPointerButtonStyle {
     background: Item {
         Shadow {
             anchors.fill: parent
-            radius: 10
+            radius: Units.radiusCard
             blur: 1
             strength: 0.03
             offsetY: 1
         }
         Rectangle {
             anchors.fill: parent
-            radius: 10
+            radius: Units.radiusCard
             color: !tile.isSelected && tile.hovered ? Theme.hoverFill : Theme.textBackground
             border.width: tile.isSelected ? 1.5 : 1
             border.color: tile.isSelected ? Theme.ink : Theme.separator
         }
     }
     contentItem: RowLayout {
-        spacing: 10
+        spacing: Units.m
         ProviderLogo {
             provider: tile.provider
             size: 18
@@ -44,10 +44,10 @@ PlainPointerButtonStyle {
             Layout.fillWidth: true
             text: tile.name
             elide: Text.ElideRight
-            font: Typography.system(13, Font.Medium)
+            font: Typography.label
             color: Theme.primaryText
         }
     }
-    leftPadding: 12
-    rightPadding: 12
+    leftPadding: Units.l
+    rightPadding: Units.l
 }

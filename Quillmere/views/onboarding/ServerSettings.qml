@@ -10,7 +10,7 @@ ColumnLayout {
     required property SetupFlow flow
     property bool open: false
 
-    spacing: 16
+    spacing: Units.xl
 
     GhostButtonStyle {
         id: disclosure
@@ -20,7 +20,7 @@ ColumnLayout {
         color: Theme.secondaryText
         Accessible.description: settings.open ? "Expanded" : "Collapsed"
         contentItem: Row {
-            spacing: 6
+            spacing: Units.xs
             Icon {
                 anchors.verticalCenter: parent.verticalCenter
                 name: "chevron.right"
@@ -46,7 +46,7 @@ ColumnLayout {
         objectName: "serverFields"
         Layout.fillWidth: true
         visible: settings.open
-        spacing: 16
+        spacing: Units.xl
 
         FormField {
             Layout.fillWidth: true
@@ -54,7 +54,7 @@ ColumnLayout {
             help: "The name shown in the sidebar."
             FieldStyle {
                 width: parent.width
-                fieldHeight: 38
+                fieldHeight: Units.controlHeightLarge
                 text: settings.flow.label
                 Accessible.name: "Label"
                 onTextEdited: settings.flow.label = text
@@ -65,7 +65,7 @@ ColumnLayout {
             label: "Username"
             FieldStyle {
                 width: parent.width
-                fieldHeight: 38
+                fieldHeight: Units.controlHeightLarge
                 text: settings.flow.username
                 Accessible.name: "Username"
                 onTextEdited: settings.flow.username = text
@@ -73,7 +73,7 @@ ColumnLayout {
         }
         RowLayout {
             Layout.fillWidth: true
-            spacing: 12
+            spacing: Units.l
             FormField {
                 Layout.fillWidth: true
                 Layout.alignment: Qt.AlignTop
@@ -81,7 +81,7 @@ ColumnLayout {
                 FieldStyle {
                     objectName: "imapHostField"
                     width: parent.width
-                    fieldHeight: 38
+                    fieldHeight: Units.controlHeightLarge
                     text: settings.flow.imapHost
                     Accessible.name: "IMAP server"
                     onTextEdited: settings.flow.imapHost = text
@@ -93,7 +93,7 @@ ColumnLayout {
                 label: "Port"
                 FieldStyle {
                     width: parent.width
-                    fieldHeight: 38
+                    fieldHeight: Units.controlHeightLarge
                     text: settings.flow.imapPort
                     Accessible.name: "Port"
                     onTextEdited: settings.flow.imapPort = text
@@ -102,14 +102,14 @@ ColumnLayout {
         }
         RowLayout {
             Layout.fillWidth: true
-            spacing: 12
+            spacing: Units.l
             FormField {
                 Layout.fillWidth: true
                 Layout.alignment: Qt.AlignTop
                 label: "Outgoing server (SMTP)"
                 FieldStyle {
                     width: parent.width
-                    fieldHeight: 38
+                    fieldHeight: Units.controlHeightLarge
                     text: settings.flow.smtpHost
                     Accessible.name: "SMTP server"
                     onTextEdited: settings.flow.smtpHost = text
@@ -121,7 +121,7 @@ ColumnLayout {
                 label: "Port"
                 FieldStyle {
                     width: parent.width
-                    fieldHeight: 38
+                    fieldHeight: Units.controlHeightLarge
                     text: settings.flow.smtpPort
                     Accessible.name: "Port"
                     onTextEdited: settings.flow.smtpPort = text

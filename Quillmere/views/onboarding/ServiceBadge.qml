@@ -25,7 +25,7 @@ Item {
         anchors.fill: parent
         radius: width / 2
         color: Theme.textBackground
-        border.width: 1
+        border.width: Units.hairline
         border.color: Theme.separator
     }
     ProviderLogo {

@@ -10,7 +10,7 @@ RowLayout {
     property var keys: []
     property string text
 
-    spacing: 12
+    spacing: Units.l
     Accessible.role: Accessible.StaticText
     Accessible.name: keys.join(" and ") + ": " + text
 
@@ -20,7 +20,7 @@ RowLayout {
         Accessible.ignored: true
         Row {
             id: caps
-            spacing: 4
+            spacing: Units.xxs
             Repeater {
                 model: row.keys
                 Kbd {
@@ -33,7 +33,7 @@ RowLayout {
     Text {
         Layout.fillWidth: true
         text: row.text
-        font: Typography.system(13)
+        font: Typography.text
         color: Theme.primaryText
         Accessible.ignored: true
     }

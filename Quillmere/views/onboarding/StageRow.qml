@@ -14,7 +14,7 @@ RowLayout {
     property int stageState: 0
     property string stateText
 
-    spacing: 12
+    spacing: Units.l
     Accessible.role: Accessible.StaticText
     Accessible.name: title
     Accessible.description: stateText
@@ -28,7 +28,7 @@ RowLayout {
             visible: row.stageState === 0
             width: 14
             height: 14
-            radius: 7
+            radius: Units.radiusRow
             color: "transparent"
             border.width: 1.5
             border.color: Theme.border
@@ -57,7 +57,7 @@ RowLayout {
         text: row.title
         elide: Text.ElideMiddle
         maximumLineCount: 1
-        font: Typography.system(13.5, row.stageState === 1 || row.stageState === 3 ? Font.Medium : Font.Normal)
+        font: row.stageState === 1 || row.stageState === 3 ? Typography.calloutMedium : Typography.callout
         color: row.stageState === 0 ? Theme.tertiaryText : Theme.primaryText
         Accessible.ignored: true
     }

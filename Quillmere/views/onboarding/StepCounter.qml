@@ -23,7 +23,7 @@ RowLayout {
             Layout.alignment: Qt.AlignVCenter
             Layout.preferredWidth: index + 1 === counter.position ? 18 : 6
             Layout.preferredHeight: 6
-            radius: 3
+            radius: Units.radiusTiny
             color: index + 1 <= counter.position ? Theme.accent : Theme.border
             Accessible.ignored: true
         }
@@ -33,7 +33,7 @@ RowLayout {
         Layout.alignment: Qt.AlignVCenter
         Layout.leftMargin: 1
         text: counter.text
-        font: Typography.system(12, Font.Medium)
+        font: Typography.footnoteMedium
         color: Theme.tertiaryText
         Accessible.ignored: true
     }

@@ -20,7 +20,7 @@ ColumnLayout {
         objectName: "stepCounter"
         visible: step.position > 0
         position: step.position
-        Layout.bottomMargin: 24
+        Layout.bottomMargin: Units.xxxl
     }
     Text {
         objectName: "stepTitle"
@@ -33,7 +33,7 @@ ColumnLayout {
     Text {
         objectName: "stepLead"
         Layout.fillWidth: true
-        Layout.topMargin: 8
+        Layout.topMargin: Units.s
         text: step.lead
         wrapMode: Text.Wrap
         lineHeightMode: Text.FixedHeight
@@ -44,13 +44,13 @@ ColumnLayout {
     Column {
         id: body
         Layout.fillWidth: true
-        Layout.topMargin: 24
+        Layout.topMargin: Units.xxxl
         spacing: 0
     }
     RowLayout {
         id: actionRow
         objectName: "stepActions"
-        Layout.topMargin: 24
-        spacing: 8
+        Layout.topMargin: Units.xxxl
+        spacing: Units.s
     }
 }

@@ -13,9 +13,9 @@ Rectangle {
     property alias body: body
 
     implicitHeight: body.childrenRect.height + 32
-    radius: 10
+    radius: Units.radiusCard
     color: Qt.rgba(tone.r, tone.g, tone.b, fillOpacity)
-    border.width: 1
+    border.width: Units.hairline
     border.color: Qt.rgba(tone.r, tone.g, tone.b, borderOpacity)
 
     Item {

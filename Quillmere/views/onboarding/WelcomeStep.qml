@@ -28,7 +28,7 @@ ColumnLayout {
         id: mark
         objectName: "welcomeMark"
         Layout.alignment: Qt.AlignHCenter
-        Layout.bottomMargin: 16
+        Layout.bottomMargin: Units.xl
         size: 96
         opacity: 0
         scale: Motion.reduced ? 1 : 0.92
@@ -39,7 +39,7 @@ ColumnLayout {
         objectName: "welcomeServices"
         Layout.alignment: Qt.AlignHCenter
         Layout.bottomMargin: 32
-        spacing: 12
+        spacing: Units.l
         Accessible.role: Accessible.StaticText
         Accessible.name: "Works with Gmail, iCloud, Outlook, Yahoo, Fastmail and any IMAP account"
 
@@ -58,7 +58,7 @@ ColumnLayout {
                     running: true
                     item: badge
                     shift: badgeShift
-                    delay: Motion.reduced ? 0 : 120 + 50 * badge.index
+                    delay: Motion.staggerDelay + Motion.staggerStep * badge.index
                     duration: Motion.stepDuration
                     spring: !Motion.reduced
                 }
@@ -68,7 +68,7 @@ ColumnLayout {
             id: anyImap
             anchors.verticalCenter: parent.verticalCenter
             text: "+ any IMAP"
-            font: Typography.system(12, Font.Medium)
+            font: Typography.footnoteMedium
             color: Theme.tertiaryText
             opacity: 0
             Accessible.ignored: true
@@ -79,7 +79,7 @@ ColumnLayout {
         id: headline
         Layout.alignment: Qt.AlignHCenter
         Layout.fillWidth: true
-        spacing: 16
+        spacing: Units.xl
         opacity: 0
         transform: Translate { id: headlineShift; y: Motion.reduced ? 0 : 6 }
 
@@ -128,7 +128,7 @@ ColumnLayout {
         objectName: "welcomePromises"
         Layout.fillWidth: true
         Layout.topMargin: 48
-        spacing: 12
+        spacing: Units.l
         opacity: 0
 
         PromiseCard {

@@ -51,7 +51,7 @@ Item {
 
         PopupSurface {
             anchors.fill: parent
-            radius: 12
+            radius: Units.radiusSheet
             blur: 30
             offsetY: 14
         }
@@ -73,11 +73,11 @@ Item {
                 objectName: "paletteList"
                 width: parent.width
                 height: Math.min(contentHeight + topMargin + bottomMargin, 360)
-                topMargin: 8
-                bottomMargin: 8
-                leftMargin: 8
-                rightMargin: 8
-                spacing: 2
+                topMargin: Units.s
+                bottomMargin: Units.s
+                leftMargin: Units.s
+                rightMargin: Units.s
+                spacing: Units.xxxs
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
                 model: commands.rows

@@ -23,7 +23,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        radius: 8
+        radius: Units.radiusControl
         color: row.isHighlighted ? Theme.accentFill : "transparent"
     }
     Item {
@@ -42,7 +42,7 @@ Item {
     Text {
         objectName: "paletteRowTitle"
         anchors.left: symbolFrame.right
-        anchors.leftMargin: 12
+        anchors.leftMargin: Units.l
         anchors.right: key.visible ? key.left : parent.right
         anchors.rightMargin: key.visible ? 12 : 8
         anchors.verticalCenter: parent.verticalCenter
@@ -51,13 +51,13 @@ Item {
         elide: Text.ElideRight
         maximumLineCount: 1
         wrapMode: Text.NoWrap
-        font: Typography.system(13.5)
+        font: Typography.callout
         color: Theme.primaryText
     }
     Kbd {
         id: key
         anchors.right: parent.right
-        anchors.rightMargin: 8
+        anchors.rightMargin: Units.s
         anchors.verticalCenter: parent.verticalCenter
         visible: row.shortcut !== ""
         keys: row.shortcut

@@ -27,14 +27,14 @@ Item {
         id: field
         objectName: "paletteField"
         anchors.left: glass.right
-        anchors.leftMargin: 12
+        anchors.leftMargin: Units.l
         anchors.right: escKey.left
-        anchors.rightMargin: 12
+        anchors.rightMargin: Units.l
         anchors.verticalCenter: parent.verticalCenter
         implicitHeight: 24
         padding: 0
         verticalAlignment: TextInput.AlignVCenter
-        font: Typography.system(16)
+        font: Typography.large
         color: Theme.primaryText
         placeholderText: "Type a command, mailbox or search"
         placeholderTextColor: Theme.placeholder
@@ -62,7 +62,7 @@ Item {
     Kbd {
         id: escKey
         anchors.right: parent.right
-        anchors.rightMargin: 16
+        anchors.rightMargin: Units.xl
         anchors.verticalCenter: parent.verticalCenter
         keys: "esc"
     }

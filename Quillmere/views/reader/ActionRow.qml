@@ -11,8 +11,8 @@ PlainPointerButtonStyle {
     required property string title
     required property bool isAI
 
-    leftPadding: 12
-    rightPadding: 12
+    leftPadding: Units.l
+    rightPadding: Units.l
     implicitHeight: Math.max(38, implicitContentHeight + topPadding + bottomPadding)
     Accessible.name: title
 
@@ -21,7 +21,7 @@ PlainPointerButtonStyle {
     }
 
     contentItem: RowLayout {
-        spacing: 12
+        spacing: Units.l
         Item {
             implicitWidth: 18
             implicitHeight: 14
@@ -35,7 +35,7 @@ PlainPointerButtonStyle {
         Text {
             Layout.fillWidth: true
             text: row.title
-            font: Typography.system(13)
+            font: Typography.text
             color: Theme.primaryText
             wrapMode: Text.Wrap
             maximumLineCount: 2
@@ -44,7 +44,7 @@ PlainPointerButtonStyle {
         Item { Layout.minimumWidth: 8 }
         Icon {
             name: "chevron.right"
-            size: 10
+            size: Units.iconXxs
             color: Theme.tertiaryText
         }
     }

@@ -20,9 +20,9 @@ Rectangle {
         RowLayout {
             Layout.fillWidth: true
             Layout.preferredHeight: 44
-            Layout.leftMargin: 16
-            Layout.rightMargin: 10
-            spacing: 8
+            Layout.leftMargin: Units.xl
+            Layout.rightMargin: Units.m
+            spacing: Units.s
             Text {
                 Layout.fillWidth: true
                 text: pane.preview.title
@@ -47,7 +47,7 @@ Rectangle {
             Image {
                 objectName: "previewImage"
                 anchors.fill: parent
-                anchors.margins: 16
+                anchors.margins: Units.xl
                 visible: pane.preview.kind === "image"
                 source: visible ? pane.preview.source : ""
                 fillMode: Image.PreserveAspectFit
@@ -63,10 +63,10 @@ Rectangle {
                 TextEdit {
                     objectName: "previewText"
                     width: parent.width
-                    leftPadding: 16
-                    rightPadding: 16
-                    topPadding: 12
-                    bottomPadding: 12
+                    leftPadding: Units.xl
+                    rightPadding: Units.xl
+                    topPadding: Units.l
+                    bottomPadding: Units.l
                     text: pane.preview.kind === "text" ? pane.preview.text : ""
                     textFormat: TextEdit.PlainText
                     readOnly: true

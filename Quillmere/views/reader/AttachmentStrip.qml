@@ -19,7 +19,7 @@ Flickable {
 
     Row {
         id: tiles
-        spacing: 8
+        spacing: Units.s
         Repeater {
             model: strip.message.attachments
             AttachmentTile {

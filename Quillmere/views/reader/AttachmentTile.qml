@@ -17,23 +17,23 @@ PlainPointerButtonStyle {
     objectName: "attachmentTile"
     implicitHeight: 50
     implicitWidth: Math.min(row.implicitWidth + 26, 260)
-    leftPadding: 10
-    rightPadding: 16
+    leftPadding: Units.m
+    rightPadding: Units.xl
     Accessible.name: attachment.accessibleName
     Controls.ToolTip.visible: hovered
     Controls.ToolTip.delay: 600
     Controls.ToolTip.text: attachment.help
 
     background: Rectangle {
-        radius: 10
+        radius: Units.radiusCard
         color: tile.isHovered ? Theme.hoverFill : Theme.textBackground
-        border.width: 1
+        border.width: Units.hairline
         border.color: Theme.separator
     }
 
     contentItem: RowLayout {
         id: row
-        spacing: 10
+        spacing: Units.m
         Image {
             Layout.preferredWidth: 30
             Layout.preferredHeight: 30
@@ -44,14 +44,14 @@ PlainPointerButtonStyle {
         }
         ColumnLayout {
             Layout.fillWidth: true
-            spacing: 2
+            spacing: Units.xxxs
             Text {
                 objectName: "attachmentName"
                 Layout.fillWidth: true
                 Layout.maximumWidth: Math.ceil(implicitWidth)
                 text: tile.attachment.filename
                 textFormat: Text.PlainText
-                font: Typography.system(12.5, Font.Medium)
+                font: Typography.smallMedium
                 color: Theme.primaryText
                 elide: Text.ElideMiddle
                 maximumLineCount: 1

@@ -20,7 +20,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        radius: 8
+        radius: Units.radiusControl
         color: row.isHovered ? Theme.subtleFill : "transparent"
         Behavior on color { ColorAnimation { duration: Motion.quickDuration } }
     }
@@ -54,7 +54,7 @@ Item {
                 Text {
                     width: parent.width
                     text: row.item.title
-                    font: Typography.system(13, Font.DemiBold)
+                    font: Typography.textSemibold
                     color: Theme.primaryText
                     elide: Text.ElideRight
                     maximumLineCount: 1
@@ -62,7 +62,7 @@ Item {
                 Text {
                     width: parent.width
                     text: row.item.detail
-                    font: Typography.system(12.5)
+                    font: Typography.small
                     color: Theme.secondaryText
                     elide: Text.ElideRight
                     maximumLineCount: 1
@@ -81,7 +81,7 @@ Item {
     Item {
         id: trailingSlot
         anchors.right: parent.right
-        anchors.rightMargin: 8
+        anchors.rightMargin: Units.s
         anchors.verticalCenter: parent.verticalCenter
         width: childrenRect.width
         height: childrenRect.height

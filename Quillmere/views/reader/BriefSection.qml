@@ -14,7 +14,7 @@ Column {
     signal seeAll()
 
     topPadding: 32
-    spacing: 2
+    spacing: Units.xxxs
 
     Item {
         width: section.width
@@ -22,7 +22,7 @@ Column {
 
         Row {
             height: 24
-            spacing: 6
+            spacing: Units.xs
 
             SectionLabel {
                 anchors.verticalCenter: parent.verticalCenter

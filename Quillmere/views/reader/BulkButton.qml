@@ -37,7 +37,7 @@ Loader {
         property string text
         property color color
         property int weight
-        spacing: 6
+        spacing: Units.xs
         Icon {
             anchors.verticalCenter: parent.verticalCenter
             name: parent.symbol

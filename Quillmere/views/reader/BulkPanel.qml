@@ -24,7 +24,7 @@ Item {
     ColumnLayout {
         anchors.centerIn: parent
         anchors.verticalCenterOffset: -20  // 40 points of padding below
-        spacing: 20
+        spacing: Units.xxl
 
         // Up to three envelope cards fanned out, the envelope symbol on top.
         Item {
@@ -42,16 +42,16 @@ Item {
                     rotation: (index - 1) * 4
                     Shadow {
                         anchors.fill: parent
-                        radius: 10
+                        radius: Units.radiusCard
                         strength: 0.05
                         blur: 3
                         offsetY: 1
                     }
                     Rectangle {
                         anchors.fill: parent
-                        radius: 10
+                        radius: Units.radiusCard
                         color: Theme.textBackground
-                        border.width: 1
+                        border.width: Units.hairline
                         border.color: Theme.separator
                         antialiasing: true
                     }
@@ -67,7 +67,7 @@ Item {
 
         ColumnLayout {
             Layout.alignment: Qt.AlignHCenter
-            spacing: 6
+            spacing: Units.xs
             Text {
                 objectName: "bulkCount"
                 Layout.alignment: Qt.AlignHCenter
@@ -78,14 +78,14 @@ Item {
             Text {
                 Layout.alignment: Qt.AlignHCenter
                 text: "Press Esc to clear the selection."
-                font: Typography.system(13)
+                font: Typography.text
                 color: Theme.tertiaryText
             }
         }
 
         RowLayout {
             Layout.alignment: Qt.AlignHCenter
-            spacing: 8
+            spacing: Units.s
             BulkButton {
                 objectName: "bulkArchive"
                 primary: true

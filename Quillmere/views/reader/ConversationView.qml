@@ -54,13 +54,13 @@ Item {
 
                 ThreadHeader {
                     Layout.fillWidth: true
-                    Layout.bottomMargin: 24
+                    Layout.bottomMargin: Units.xxxl
                     reader: view.reader
                 }
                 SummaryCard {
                     objectName: "readerSummary"
                     Layout.fillWidth: true
-                    Layout.bottomMargin: 24
+                    Layout.bottomMargin: Units.xxxl
                     visible: view.reader.showsSummary
                     text: view.reader.summaryText
                     error: view.reader.summaryError
@@ -70,7 +70,7 @@ Item {
                 }
                 FollowUpBanner {
                     Layout.fillWidth: true
-                    Layout.bottomMargin: 24
+                    Layout.bottomMargin: Units.xxxl
                     visible: view.reader.hasFollowUp
                     text: view.reader.followUpText
                     symbol: view.reader.followUpSymbol
@@ -81,7 +81,7 @@ Item {
                     model: view.reader.hasCode ? [view.reader.codeKey] : []
                     SignInCodeCard {
                         Layout.fillWidth: true
-                        Layout.bottomMargin: 24
+                        Layout.bottomMargin: Units.xxxl
                         app: view.model
                         code: view.reader.code
                         sent: view.reader.codeSent

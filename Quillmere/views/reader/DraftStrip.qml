@@ -10,18 +10,18 @@ RowLayout {
     signal edit()
 
     objectName: "draftStrip"
-    spacing: 8
+    spacing: Units.s
 
     Rectangle {
         implicitWidth: badge.implicitWidth + 14
         implicitHeight: 20
-        radius: 5
+        radius: Units.radiusSmall
         color: Qt.rgba(Theme.warning.r, Theme.warning.g, Theme.warning.b, 0.12)
         Text {
             id: badge
             anchors.centerIn: parent
             text: "Draft"
-            font: Typography.system(12, Font.DemiBold)
+            font: Typography.footnoteSemibold
             color: Theme.warning
         }
     }
@@ -35,7 +35,7 @@ RowLayout {
             Icon {
                 anchors.verticalCenter: parent.verticalCenter
                 name: "pencil"
-                size: 11
+                size: Units.iconXs
                 color: "white"
             }
             Text {

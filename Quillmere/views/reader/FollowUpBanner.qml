@@ -12,18 +12,18 @@ Rectangle {
 
     objectName: "followUpBanner"
     implicitHeight: 38
-    radius: 8
+    radius: Units.radiusControl
     color: Theme.accentSoftFill
 
     RowLayout {
         anchors.fill: parent
-        anchors.leftMargin: 12
-        anchors.rightMargin: 4
-        spacing: 8
+        anchors.leftMargin: Units.l
+        anchors.rightMargin: Units.xxs
+        spacing: Units.s
 
         Icon {
             name: banner.symbol
-            size: 12
+            size: Units.iconS
             color: Theme.accent
         }
         Text {
@@ -31,7 +31,7 @@ Rectangle {
             Layout.fillWidth: true
             text: banner.text
             elide: Text.ElideRight
-            font: Typography.system(13)
+            font: Typography.text
             color: Theme.secondaryText
         }
         GhostButtonStyle {

@@ -11,9 +11,9 @@ Rectangle {
 
     objectName: "lookAlikeBanner"
     implicitHeight: texts.implicitHeight + 24
-    radius: 8
+    radius: Units.radiusControl
     color: Qt.rgba(Theme.warning.r, Theme.warning.g, Theme.warning.b, 0.1)
-    border.width: 1
+    border.width: Units.hairline
     border.color: Qt.rgba(Theme.warning.r, Theme.warning.g, Theme.warning.b, 0.35)
     Accessible.role: Accessible.AlertMessage
     Accessible.name: "This might not be who it says. " + detail
@@ -31,11 +31,11 @@ Rectangle {
         x: shield.x + shield.width + 8
         y: 12
         width: banner.width - x - 12
-        spacing: 2
+        spacing: Units.xxxs
         Text {
             width: parent.width
             text: "This might not be who it says"
-            font: Typography.system(13, Font.DemiBold)
+            font: Typography.textSemibold
             color: Theme.primaryText
             wrapMode: Text.Wrap
         }
@@ -44,7 +44,7 @@ Rectangle {
             width: parent.width
             text: banner.detail
             textFormat: Text.PlainText
-            font: Typography.system(12.5)
+            font: Typography.small
             color: Theme.secondaryText
             wrapMode: Text.Wrap
         }

@@ -40,7 +40,7 @@ Item {
         active: body.message.bodyKind === "html"
         sourceComponent: ColumnLayout {
             readonly property bool ready: webBlock.ready
-            spacing: 12
+            spacing: Units.l
 
             RemoteImagesBanner {
                 Layout.fillWidth: true
@@ -60,7 +60,7 @@ Item {
                 Rectangle {
                     width: parent.width
                     height: web.height
-                    radius: 8
+                    radius: Units.radiusControl
                     visible: web.active
                     color: body.message.onPaper ? "white" : "transparent"
                 }

@@ -25,7 +25,7 @@ Item {
     RowLayout {
         id: row
         width: header.width
-        spacing: 12
+        spacing: Units.l
 
         Avatar {
             Layout.alignment: Qt.AlignTop
@@ -41,13 +41,13 @@ Item {
 
             RowLayout {
                 Layout.fillWidth: true
-                spacing: 8
+                spacing: Units.s
                 Text {
                     Layout.alignment: Qt.AlignBaseline
                     Layout.maximumWidth: Math.ceil(implicitWidth)
                     text: header.message.senderName
                     textFormat: Text.PlainText
-                    font: Typography.system(14, Font.DemiBold)
+                    font: Typography.subheadlineSemibold
                     color: Theme.primaryText
                     elide: Text.ElideRight
                     maximumLineCount: 1
@@ -73,7 +73,7 @@ Item {
                         textFormat: TextEdit.PlainText
                         readOnly: true
                         selectByMouse: addressBox.fits
-                        font: Typography.system(12.5)
+                        font: Typography.small
                         color: Theme.tertiaryText
                         selectionColor: Theme.accentFill
                         selectedTextColor: Theme.primaryText
@@ -101,12 +101,12 @@ Item {
 
             RowLayout {
                 Layout.fillWidth: true
-                spacing: 8
+                spacing: Units.s
                 Text {
                     Layout.fillWidth: true
                     text: header.message.recipientLine
                     textFormat: Text.PlainText
-                    font: Typography.system(12.5)
+                    font: Typography.small
                     color: Theme.secondaryText
                     elide: Text.ElideRight
                     maximumLineCount: 1

@@ -55,14 +55,14 @@ Item {
 
         PlainPointerButtonStyle {
             objectName: "messageCollapsed"
-            topPadding: 12
-            bottomPadding: 12
+            topPadding: Units.l
+            bottomPadding: Units.l
             Accessible.name: vm.collapsedAccessibleName
             Accessible.description: "Expands the message"
             onClicked: view.toggle()
 
             contentItem: RowLayout {
-                spacing: 12
+                spacing: Units.l
                 Avatar {
                     name: vm.showsSenderEmail ? vm.senderName : ""
                     email: vm.senderEmail
@@ -72,17 +72,17 @@ Item {
                     Layout.maximumWidth: Math.ceil(implicitWidth)
                     text: vm.senderName
                     textFormat: Text.PlainText
-                    font: Typography.system(13.5, Font.Medium)
+                    font: Typography.calloutMedium
                     color: Theme.primaryText
                     elide: Text.ElideRight
                     maximumLineCount: 1
                 }
                 Text {
                     Layout.fillWidth: true
-                    Layout.rightMargin: 8
+                    Layout.rightMargin: Units.s
                     text: vm.snippet
                     textFormat: Text.PlainText
-                    font: Typography.system(13)
+                    font: Typography.text
                     color: Theme.tertiaryText
                     elide: Text.ElideRight
                     maximumLineCount: 1
@@ -102,7 +102,7 @@ Item {
         ColumnLayout {
             objectName: "messageExpanded"
             readonly property bool settled: body.settled
-            spacing: 16
+            spacing: Units.xl
 
             Item { Layout.preferredHeight: 4 }  // with the spacing: 20 above the header
 
@@ -115,7 +115,7 @@ Item {
             ColumnLayout {
                 Layout.fillWidth: true
                 Layout.leftMargin: view.indent
-                spacing: 16
+                spacing: Units.xl
 
                 Loader {
                     Layout.fillWidth: true

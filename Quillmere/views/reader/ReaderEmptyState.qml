@@ -18,31 +18,31 @@ Item {
 
         AppMark {
             Layout.alignment: Qt.AlignHCenter
-            Layout.bottomMargin: 20
+            Layout.bottomMargin: Units.xxl
             size: 64
         }
         Text {
             objectName: "emptyTitle"
             Layout.alignment: Qt.AlignHCenter
             text: empty.reader.emptyTitle
-            font: Typography.system(15, Font.DemiBold)
+            font: Typography.title3
             color: Theme.secondaryText
         }
         Text {
             objectName: "emptyUnreadLine"
             visible: empty.reader.showsEmptyDetails
             Layout.alignment: Qt.AlignHCenter
-            Layout.topMargin: 4
+            Layout.topMargin: Units.xxs
             text: empty.reader.unreadLine
-            font: Typography.system(12.5)
+            font: Typography.small
             color: Theme.tertiaryText
         }
         Row {
             objectName: "emptyHints"
             visible: empty.reader.showsEmptyDetails
             Layout.alignment: Qt.AlignHCenter
-            Layout.topMargin: 20
-            spacing: 20
+            Layout.topMargin: Units.xxl
+            spacing: Units.xxl
             KeyHint { keys: ["J", "K"]; label: "Move" }
             KeyHint { keys: ["\u21A9"]; label: "Open" }
             KeyHint { keys: ["Ctrl", "J"]; label: "Ask" }

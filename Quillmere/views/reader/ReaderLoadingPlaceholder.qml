@@ -14,7 +14,7 @@ Item {
         id: row
         y: 20
         width: parent.width
-        spacing: 12
+        spacing: Units.l
 
         Rectangle {
             width: 36
@@ -24,11 +24,11 @@ Item {
         }
         Column {
             width: row.width - 48
-            spacing: 20
+            spacing: Units.xxl
             Column {
-                spacing: 8
-                Rectangle { width: 160; height: 12; radius: 3; color: Theme.hoverFill }
-                Rectangle { width: 110; height: 10; radius: 3; color: Theme.hoverFill }
+                spacing: Units.s
+                Rectangle { width: 160; height: 12; radius: Units.radiusTiny; color: Theme.hoverFill }
+                Rectangle { width: 110; height: 10; radius: Units.radiusTiny; color: Theme.hoverFill }
             }
             TextSkeleton { width: parent.width }
         }

@@ -20,15 +20,15 @@ Controls.ToolBar {
 
     objectName: "readerToolbar"
     implicitHeight: 44
-    leftPadding: 12
-    rightPadding: 12
+    leftPadding: Units.l
+    rightPadding: Units.l
     background: Rectangle { color: Theme.textBackground }
 
     ColumnLayout {
         id: heading
         objectName: "readerTitle"
         anchors.left: parent.left
-        anchors.leftMargin: 4
+        anchors.leftMargin: Units.xxs
         anchors.verticalCenter: parent.verticalCenter
         visible: bar.title.length > 0
         spacing: 0
@@ -42,7 +42,7 @@ Controls.ToolBar {
             objectName: "readerSubtitle"
             text: bar.subtitle
             textFormat: Text.PlainText
-            font: Typography.system(11)
+            font: Typography.caption2
             color: Theme.secondaryText
         }
     }
@@ -65,7 +65,7 @@ Controls.ToolBar {
         }
         Item { implicitWidth: 16 }
         Row {
-            spacing: 2
+            spacing: Units.xxxs
             ToolbarButton {
                 objectName: "archiveButton"
                 toolbar: bar.toolbar
@@ -101,7 +101,7 @@ Controls.ToolBar {
         }
         Item { Layout.fillWidth: true }
         Row {
-            spacing: 2
+            spacing: Units.xxxs
             ToolbarButton {
                 objectName: "assistantButton"
                 toolbar: bar.toolbar

@@ -11,23 +11,23 @@ Rectangle {
 
     objectName: "remoteImagesBanner"
     implicitHeight: 38
-    radius: 8
+    radius: Units.radiusControl
     color: Theme.hoverFill
 
     RowLayout {
         anchors.fill: parent
-        anchors.leftMargin: 12
-        anchors.rightMargin: 6
-        spacing: 8
+        anchors.leftMargin: Units.l
+        anchors.rightMargin: Units.xs
+        spacing: Units.s
         Icon {
             name: "eye.slash"
-            size: 12
+            size: Units.iconS
             color: Theme.tertiaryText
         }
         Text {
             Layout.fillWidth: true
             text: "Remote images are off, so the sender can't tell you opened this."
-            font: Typography.system(12.5)
+            font: Typography.small
             color: Theme.secondaryText
             elide: Text.ElideRight
         }

@@ -8,14 +8,14 @@ Card {
 
     property string text
 
-    radius: 12
+    radius: Units.radiusSheet
     implicitHeight: 46
 
     RowLayout {
         x: 16
         width: label.width - 32
         height: label.height
-        spacing: 12
+        spacing: Units.l
 
         Icon {
             name: "arrowshape.turn.up.left"
@@ -27,7 +27,7 @@ Card {
             Layout.fillWidth: true
             text: label.text
             elide: Text.ElideRight
-            font: Typography.system(14)
+            font: Typography.subheadline
             color: Theme.placeholder
         }
         Kbd { keys: "R" }

@@ -14,7 +14,7 @@ Card {
     readonly property alias cardModel: codeState
 
     objectName: "signInCodeCard"
-    radius: 10
+    radius: Units.radiusCard
     implicitHeight: row.implicitHeight + 32
     Accessible.role: Accessible.Grouping
 
@@ -25,11 +25,11 @@ Card {
         x: 16
         y: 16
         width: card.width - 32
-        spacing: 12
+        spacing: Units.l
 
         ColumnLayout {
             Layout.fillWidth: true
-            spacing: 2
+            spacing: Units.xxxs
             SectionLabel {
                 objectName: "codeLabel"
                 Layout.fillWidth: true
@@ -51,7 +51,7 @@ Card {
                 visible: codeState.isOld
                 text: codeState.note
                 wrapMode: Text.Wrap
-                font: Typography.system(12)
+                font: Typography.footnote
                 color: Theme.tertiaryText
             }
         }

@@ -23,37 +23,37 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        radius: 10
+        radius: Units.radiusCard
         color: Theme.accentFill
         opacity: 0.5
     }
     Rectangle {
         anchors.fill: parent
-        radius: 10
+        radius: Units.radiusCard
         color: "transparent"
-        border.width: 1
+        border.width: Units.hairline
         border.color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.18)
     }
 
     ColumnLayout {
         id: column
         anchors.fill: parent
-        anchors.margins: 16
-        spacing: 8
+        anchors.margins: Units.xl
+        spacing: Units.s
 
         RowLayout {
             Layout.fillWidth: true
-            spacing: 6
+            spacing: Units.xs
             Icon {
                 name: "sparkles"
-                size: 11
+                size: Units.iconXs
                 color: Theme.accent
             }
             SectionLabel { text: "Summary" }
             Item {
                 objectName: "summaryWorking"
                 visible: card.isWorking
-                Layout.leftMargin: 2
+                Layout.leftMargin: Units.xxxs
                 implicitWidth: 12
                 implicitHeight: 12
                 Controls.BusyIndicator {
@@ -81,7 +81,7 @@ Item {
             visible: card.error.length > 0
             text: card.error
             wrapMode: Text.Wrap
-            font: Typography.system(13)
+            font: Typography.text
             color: Theme.danger
         }
         TextEdit {
@@ -93,7 +93,7 @@ Item {
             readOnly: true
             selectByMouse: true
             wrapMode: TextEdit.Wrap
-            font: Typography.system(14)
+            font: Typography.subheadline
             color: Theme.primaryText
             selectionColor: Theme.accentSoftFill
             selectedTextColor: Theme.primaryText
@@ -105,7 +105,7 @@ Item {
             visible: card.error.length === 0 && card.text.length === 0
             text: "Reading the conversation\u2026"
             wrapMode: Text.Wrap
-            font: Typography.system(13.5)
+            font: Typography.callout
             color: Theme.tertiaryText
         }
         Text {
@@ -113,7 +113,7 @@ Item {
             Layout.fillWidth: true
             text: "Written on this computer by " + card.engine + ". Check anything important."
             wrapMode: Text.Wrap
-            font: Typography.system(11.5)
+            font: Typography.caption
             color: Theme.tertiaryText
         }
     }

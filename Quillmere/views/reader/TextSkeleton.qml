@@ -6,7 +6,7 @@ import Quillmere
 Column {
     id: skeleton
 
-    spacing: 10
+    spacing: Units.m
     opacity: pulse.level
     Accessible.role: Accessible.StaticText
     Accessible.name: "Loading message"
@@ -17,7 +17,7 @@ Column {
             required property real modelData
             width: skeleton.width * modelData
             height: 11
-            radius: 3
+            radius: Units.radiusTiny
             color: Theme.hoverFill
             Accessible.ignored: true
         }

@@ -38,12 +38,12 @@ Rectangle {
             objectName: "assistantHint"
             visible: !panel.hasThread
             width: scroll.availableWidth
-            spacing: 8
+            spacing: Units.s
             Item { implicitHeight: 24 }
             Icon {
                 Layout.alignment: Qt.AlignHCenter
                 name: "sparkles"
-                size: 20
+                size: Units.iconXxl
                 color: Theme.accent
             }
             Text {
@@ -53,7 +53,7 @@ Rectangle {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 text: "Open a conversation and I'll sum it up here."
-                font: Typography.system(13)
+                font: Typography.text
                 color: Theme.tertiaryText
             }
             Item { implicitHeight: 24 }
@@ -66,24 +66,24 @@ Rectangle {
 
             ColumnLayout {
                 Layout.fillWidth: true
-                Layout.margins: 16
-                spacing: 24
+                Layout.margins: Units.xl
+                spacing: Units.xxxl
 
                 // The summary card.
                 Rectangle {
                     objectName: "assistantSummary"
                     Layout.fillWidth: true
                     implicitHeight: summaryColumn.implicitHeight + 24
-                    radius: 10
+                    radius: Units.radiusCard
                     color: Theme.accentFill
 
                     ColumnLayout {
                         id: summaryColumn
                         anchors.fill: parent
-                        anchors.margins: 12
-                        spacing: 8
+                        anchors.margins: Units.l
+                        spacing: Units.s
                         RowLayout {
-                            spacing: 6
+                            spacing: Units.xs
                             Icon {
                                 name: "sparkles"
                                 size: 12.5
@@ -91,7 +91,7 @@ Rectangle {
                             }
                             Text {
                                 text: "Summary"
-                                font: Typography.system(12.5, Font.DemiBold)
+                                font: Typography.smallSemibold
                                 color: Theme.accentText
                                 Accessible.role: Accessible.Heading
                             }
@@ -104,7 +104,7 @@ Rectangle {
                             readOnly: true
                             selectByMouse: panel.summaryKind === "text"
                             wrapMode: TextEdit.Wrap
-                            font: Typography.system(13)
+                            font: Typography.text
                             color: panel.summaryKind === "failure" ? Theme.danger
                                  : panel.summaryKind === "text" ? Theme.primaryText : Theme.tertiaryText
                             selectionColor: Theme.accentSoftFill
@@ -123,11 +123,11 @@ Rectangle {
                 // Suggested next steps, the archive row last.
                 ColumnLayout {
                     Layout.fillWidth: true
-                    spacing: 8
+                    spacing: Units.s
                     SectionLabel { text: "Suggested" }
                     Card {
                         Layout.fillWidth: true
-                        radius: 10
+                        radius: Units.radiusCard
                         implicitHeight: rows.implicitHeight
                         Column {
                             id: rows
@@ -159,24 +159,24 @@ Rectangle {
                 // The question about this conversation.
                 ColumnLayout {
                     Layout.fillWidth: true
-                    spacing: 8
+                    spacing: Units.s
                     SectionLabel { text: "Ask about this email" }
                     Rectangle {
                         Layout.fillWidth: true
                         implicitHeight: askRow.implicitHeight + 14
-                        radius: 8
+                        radius: Units.radiusControl
                         color: Theme.hoverFill
-                        border.width: 1
+                        border.width: Units.hairline
                         border.color: askField.activeFocus ? Theme.border : "transparent"
 
                         RowLayout {
                             id: askRow
                             anchors.fill: parent
-                            anchors.leftMargin: 12
-                            anchors.rightMargin: 6
+                            anchors.leftMargin: Units.l
+                            anchors.rightMargin: Units.xs
                             anchors.topMargin: 7
                             anchors.bottomMargin: 7
-                            spacing: 8
+                            spacing: Units.s
 
                             Flickable {
                                 id: askScroll
@@ -194,7 +194,7 @@ Rectangle {
                                     text: panel.question
                                     onTextChanged: panel.question = text
                                     wrapMode: TextEdit.Wrap
-                                    font: Typography.system(13)
+                                    font: Typography.text
                                     color: Theme.primaryText
                                     selectByMouse: true
                                     selectionColor: Theme.accentSoftFill
@@ -240,13 +240,13 @@ Rectangle {
                         id: answer
                         objectName: "assistantAnswer"
                         Layout.fillWidth: true
-                        Layout.topMargin: 2
+                        Layout.topMargin: Units.xxxs
                         visible: panel.showsAnswer
                         text: panel.answerText
                         readOnly: true
                         selectByMouse: true
                         wrapMode: TextEdit.Wrap
-                        font: Typography.system(13)
+                        font: Typography.text
                         color: panel.answerIsPlaceholder ? Theme.tertiaryText : Theme.primaryText
                         selectionColor: Theme.accentSoftFill
                         selectedTextColor: Theme.primaryText

@@ -11,7 +11,7 @@ ColumnLayout {
     required property ReaderModel reader
 
     objectName: "threadHeader"
-    spacing: 8
+    spacing: Units.s
 
     TextEdit {
         id: subject
@@ -30,7 +30,7 @@ ColumnLayout {
 
     RowLayout {
         Layout.fillWidth: true
-        spacing: 8
+        spacing: Units.s
 
         Text {
             objectName: "participants"
@@ -41,7 +41,7 @@ ColumnLayout {
             text: header.reader.participants
             elide: Text.ElideRight
             maximumLineCount: 1
-            font: Typography.system(13)
+            font: Typography.text
             color: Theme.tertiaryText
         }
         Rectangle {
@@ -49,9 +49,9 @@ ColumnLayout {
             visible: header.reader.countText.length > 0
             implicitWidth: count.implicitWidth + 12
             implicitHeight: 20
-            radius: 5
+            radius: Units.radiusSmall
             color: "transparent"
-            border.width: 1
+            border.width: Units.hairline
             border.color: Theme.separator
             Text {
                 id: count
@@ -66,25 +66,25 @@ ColumnLayout {
             objectName: "summarizeButton"
             visible: header.reader.showsSummarize
             implicitHeight: 20
-            leftPadding: 6
-            rightPadding: 6
+            leftPadding: Units.xs
+            rightPadding: Units.xs
             Accessible.name: "Summarize"
             Controls.ToolTip.text: "Get the gist of this conversation in a few lines. It's done on your computer."
             Controls.ToolTip.visible: hovered
             Controls.ToolTip.delay: 600
             onClicked: header.reader.summarize()
             contentItem: Row {
-                spacing: 4
+                spacing: Units.xxs
                 Icon {
                     anchors.verticalCenter: parent.verticalCenter
                     name: "sparkles"
-                    size: 12
+                    size: Units.iconS
                     color: Theme.accentText
                 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Summarize"
-                    font: Typography.system(12.5, Font.Medium)
+                    font: Typography.smallMedium
                     color: Theme.accentText
                 }
             }

@@ -45,7 +45,7 @@ Flickable {
             width: column.width
             text: today.dateLine
             font: {
-                const tracked = Typography.system(12, Font.DemiBold)
+                const tracked = Typography.footnoteSemibold
                 tracked.letterSpacing = 0.6
                 return tracked
             }
@@ -55,7 +55,7 @@ Flickable {
         Text {
             objectName: "todayGreeting"
             width: column.width
-            topPadding: 6
+            topPadding: Units.xs
             text: today.greeting
             font: Typography.serif(32)
             color: Theme.primaryText
@@ -65,7 +65,7 @@ Flickable {
             id: sentence
             objectName: "todaySentence"
             width: column.width
-            topPadding: 8
+            topPadding: Units.s
             text: today.sentence
             font: Typography.lead
             color: Theme.secondaryText
@@ -89,7 +89,7 @@ Flickable {
         Flow {
             objectName: "todayButtons"
             width: column.width
-            spacing: 8
+            spacing: Units.s
 
             PrimaryButtonStyle {
                 objectName: "startTriageButton"
@@ -171,24 +171,24 @@ Flickable {
             id: snoozeLine
             objectName: "snoozeLine"
             visible: today.snoozeLine.length > 0
-            spacing: 8
+            spacing: Units.s
             Icon {
                 anchors.verticalCenter: parent.verticalCenter
                 name: "clock"
-                size: 12
+                size: Units.iconS
                 color: Theme.tertiaryText
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: today.snoozeLine
-                font: Typography.system(12.5)
+                font: Typography.small
                 color: Theme.tertiaryText
             }
         }
         Item { width: 1; height: 40 }
         Row {
             objectName: "todayHints"
-            spacing: 20
+            spacing: Units.xxl
             Repeater {
                 model: today.hints
                 KeyHint {
@@ -206,7 +206,7 @@ Flickable {
         property string text
         property color color
         property int weight
-        spacing: 6
+        spacing: Units.xs
         Icon {
             anchors.verticalCenter: parent.verticalCenter
             name: parent.symbol

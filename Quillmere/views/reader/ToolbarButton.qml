@@ -23,7 +23,7 @@ Controls.AbstractButton {
     readonly property alias menuOpen: menuLoader.active
 
     implicitWidth: (isSplit ? 52 : 32)
-    implicitHeight: 28
+    implicitHeight: Units.controlHeight
     hoverEnabled: true
     Accessible.name: title
     Accessible.description: help
@@ -40,7 +40,7 @@ Controls.AbstractButton {
     }
 
     background: Rectangle {
-        radius: 6
+        radius: Units.radiusChip
         color: button.down || menuLoader.active ? Theme.accentSoftFill : button.hovered ? Theme.subtleFill : "transparent"
     }
     contentItem: Item {
@@ -48,7 +48,7 @@ Controls.AbstractButton {
             x: button.isSplit ? 9 : (parent.width - width) / 2
             anchors.verticalCenter: parent.verticalCenter
             name: button.filled ? button.symbol + ".fill" : button.symbol
-            size: 16
+            size: Units.iconL
             color: button.filled ? Theme.accent : button.hovered ? Theme.primaryText : Theme.secondaryText
         }
     }
@@ -64,7 +64,7 @@ Controls.AbstractButton {
         onClicked: button.openMenu(button.splitEntries)
         contentItem: Item {
             Rectangle {
-                width: 1
+                width: Units.hairline
                 height: 14
                 anchors.verticalCenter: parent.verticalCenter
                 color: Theme.separator

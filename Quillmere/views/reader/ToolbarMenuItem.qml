@@ -16,8 +16,8 @@ Controls.MenuItem {
     text: entry.title
     enabled: kind === "item"
     height: kind === "separator" ? 9 : implicitHeight
-    leftPadding: 12
-    rightPadding: 12
+    leftPadding: Units.l
+    rightPadding: Units.l
 
     background: MenuHighlight {
         active: item.highlighted && item.enabled
@@ -33,11 +33,11 @@ Controls.MenuItem {
             id: row
             visible: item.kind === "item" || item.kind === "header"
             width: parent.width
-            spacing: 8
+            spacing: Units.s
             Icon {
                 visible: item.entry.symbol.length > 0
                 name: item.entry.symbol
-                size: 14
+                size: Units.iconM
                 color: Theme.secondaryText
             }
             Text {

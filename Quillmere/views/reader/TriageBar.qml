@@ -13,7 +13,7 @@ Card {
     property bool onScreen: true
 
     objectName: "triageBar"
-    radius: 12
+    radius: Units.radiusSheet
     // From the parts, not from the content's extent as a card takes it: the
     // Done button sits at the right edge, so that extent follows the bar's
     // own width, which follows this where nothing else sizes the bar.
@@ -38,11 +38,11 @@ Card {
         id: leading
         x: 16
         height: 46
-        spacing: 16
+        spacing: Units.xl
 
         Row {
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 8
+            spacing: Units.s
 
             Item {
                 anchors.verticalCenter: parent.verticalCenter
@@ -50,14 +50,14 @@ Card {
                 height: 6
                 Rectangle {
                     anchors.fill: parent
-                    radius: 3
+                    radius: Units.radiusTiny
                     color: Theme.hoverFill
                 }
                 Rectangle {
                     objectName: "triageFill"
                     width: triage.fillWidth
                     height: parent.height
-                    radius: 3
+                    radius: Units.radiusTiny
                     color: Theme.accent
                     Behavior on width {
                         enabled: !Motion.reduced
@@ -80,13 +80,13 @@ Card {
         }
         Rectangle {
             anchors.verticalCenter: parent.verticalCenter
-            width: 1
+            width: Units.hairline
             height: 18
             color: Theme.separator
         }
         Row {
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 16
+            spacing: Units.xl
             Repeater {
                 model: triage.keys
                 TriageKey {
@@ -102,14 +102,14 @@ Card {
         id: doneButton
         objectName: "triageDoneButton"
         anchors.right: parent.right
-        anchors.rightMargin: 8
+        anchors.rightMargin: Units.s
         anchors.verticalCenter: parent.verticalCenter
         size: ButtonSize.Small
         text: "Done"
         Accessible.name: "Done"
         onClicked: triage.done()
         contentItem: Row {
-            spacing: 6
+            spacing: Units.xs
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Done"

@@ -17,7 +17,7 @@ Row {
     Text {
         anchors.verticalCenter: parent.verticalCenter
         text: chip.label
-        font: Typography.system(12.5)
+        font: Typography.small
         color: Theme.secondaryText
     }
 }

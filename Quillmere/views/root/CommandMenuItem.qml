@@ -18,7 +18,7 @@ PopupMenuItem {
     onTriggered: commands.trigger(command.id)
 
     contentItem: RowLayout {
-        spacing: 24
+        spacing: Units.xxxl
         Text {
             Layout.fillWidth: true
             text: item.text

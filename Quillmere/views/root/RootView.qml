@@ -92,7 +92,7 @@ Item {
                 orientation: Qt.Horizontal
 
                 handle: Rectangle {
-                    implicitWidth: 1
+                    implicitWidth: Units.hairline
                     color: Theme.separator
                     containmentMask: Item {
                         x: -3
@@ -225,7 +225,7 @@ Item {
         modal: true
         closePolicy: Controls.Popup.NoAutoClose
         visible: layout.showsFolderSheet
-        padding: 24
+        padding: Units.xxxl
         background: SheetBackground {}
         onOpened: if (sheetLoader.item) sheetLoader.item.focusName()
         contentItem: Loader {

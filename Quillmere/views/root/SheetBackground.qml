@@ -3,7 +3,7 @@ import Quillmere
 
 // The body of a modal sheet: the window background on the popups' surface.
 PopupSurface {
-    radius: 12
+    radius: Units.radiusSheet
     color: Theme.windowBackground
     blur: 20
     offsetY: 8

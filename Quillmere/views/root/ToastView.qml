@@ -64,14 +64,14 @@ Item {
 
     Shadow {
         anchors.fill: parent
-        radius: 10
+        radius: Units.radiusCard
         blur: 16
         strength: 0.18
         offsetY: 6
     }
     Rectangle {
         anchors.fill: parent
-        radius: 10
+        radius: Units.radiusCard
         color: Theme.ink
     }
     // A click on the toast is the toast's: beside the button it does
@@ -85,9 +85,9 @@ Item {
     RowLayout {
         id: row
         anchors.fill: parent
-        anchors.leftMargin: 16
+        anchors.leftMargin: Units.xl
         anchors.rightMargin: view.hasAction ? 6 : 16
-        spacing: 12
+        spacing: Units.l
 
         Item {
             objectName: "toastSymbolArea"
@@ -129,7 +129,7 @@ Item {
             Layout.alignment: Qt.AlignVCenter
             text: view.toast ? view.toast.message : ""
             textFormat: Text.PlainText
-            font: Typography.system(13, Font.Medium)
+            font: Typography.label
             color: Theme.onInk
             wrapMode: Text.Wrap
             maximumLineCount: 2
@@ -143,25 +143,25 @@ Item {
             Layout.alignment: Qt.AlignVCenter
             Layout.minimumWidth: implicitWidth
             implicitWidth: actionLabel.implicitWidth + 20
-            implicitHeight: 26
+            implicitHeight: Units.controlHeightSmall
             // The keyboard stays where it was.
             focusPolicy: Qt.NoFocus
             onClicked: if (!view.leaving) view.model.runToastAction()
 
             background: Rectangle {
-                radius: 6
+                radius: Units.radiusChip
                 color: Qt.rgba(Theme.onInk.r, Theme.onInk.g, Theme.onInk.b, 0.14)
             }
             contentItem: Item {
                 Row {
                     id: actionLabel
                     anchors.centerIn: parent
-                    spacing: 6
+                    spacing: Units.xs
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         text: view.hasAction ? view.toast.actionTitle : ""
                         textFormat: Text.PlainText
-                        font: Typography.system(13, Font.DemiBold)
+                        font: Typography.textSemibold
                         color: Theme.onInk
                     }
                     Text {

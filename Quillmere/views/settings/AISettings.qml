@@ -28,17 +28,17 @@ SettingsForm {
         SettingsTextRow {
             objectName: "aiStatus"
             Row {
-                spacing: 6
+                spacing: Units.xs
                 Icon {
                     anchors.verticalCenter: parent.verticalCenter
                     name: ai.statusReady ? "checkmark.circle.fill" : "info.circle"
-                    size: 14
+                    size: Units.iconM
                     color: ai.statusReady ? Theme.success : Theme.secondaryText
                 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     text: ai.statusText
-                    font: Typography.system(13)
+                    font: Typography.text
                     color: ai.statusReady ? Theme.success : Theme.secondaryText
                 }
             }
@@ -73,7 +73,7 @@ SettingsForm {
                 width: parent.width
                 text: ai.downloadError
                 wrapMode: Text.Wrap
-                font: Typography.system(12)
+                font: Typography.footnote
                 color: Theme.danger
             }
         }
@@ -83,18 +83,18 @@ SettingsForm {
     ColumnLayout {
         Layout.fillWidth: true
         Layout.topMargin: -12
-        spacing: 8
+        spacing: Units.s
         Text {
             Layout.fillWidth: true
-            leftPadding: 2
-            rightPadding: 2
+            leftPadding: Units.xxxs
+            rightPadding: Units.xxxs
             text: "If Quillmere quits during a download, it carries on from where it stopped the next time it opens. Models are stored in ~/.local/share/Quillmere/Models and run with llama.cpp."
             wrapMode: Text.Wrap
-            font: Typography.system(12)
+            font: Typography.footnote
             color: Theme.secondaryText
         }
         Row {
-            spacing: 8
+            spacing: Units.s
             SecondaryButtonStyle {
                 objectName: "addModelFileButton"
                 text: "Add from File…"

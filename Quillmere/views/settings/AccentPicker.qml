@@ -42,7 +42,7 @@ Column {
         objectName: "accentName"
         anchors.right: parent.right
         text: picker.name
-        font: Typography.system(11)
+        font: Typography.caption2
         color: Theme.tertiaryText
     }
 }

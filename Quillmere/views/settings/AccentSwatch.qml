@@ -17,7 +17,7 @@ PlainPointerButtonStyle {
     // The system swatch's colours around its centre.
     property var rainbow: []
 
-    padding: 2
+    padding: Units.xxxs
     Controls.ToolTip.text: name
     Controls.ToolTip.visible: hovered
     Controls.ToolTip.delay: 600
@@ -61,7 +61,7 @@ PlainPointerButtonStyle {
             anchors.centerIn: parent
             width: 6
             height: 6
-            radius: 3
+            radius: Units.radiusTiny
             color: "white"
             opacity: swatch.isSelected ? 1 : 0
             Behavior on opacity { NumberAnimation { duration: Motion.quickDuration } }

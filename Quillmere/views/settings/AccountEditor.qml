@@ -18,24 +18,24 @@ SettingsForm {
     // Header.
     SettingsSection {
         SettingsTextRow {
-            verticalPadding: 10
+            verticalPadding: Units.m
             RowLayout {
                 width: parent.width
-                spacing: 12
+                spacing: Units.l
                 ProviderLogo {
                     provider: form.editor.provider
                     size: 28
                 }
                 ColumnLayout {
                     Layout.fillWidth: true
-                    spacing: 2
+                    spacing: Units.xxxs
                     Text {
                         objectName: "accountEditorAddress"
                         Layout.fillWidth: true
                         text: form.editor.address
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
-                        font: Typography.system(14, Font.DemiBold)
+                        font: Typography.subheadlineSemibold
                         color: Theme.primaryText
                     }
                     Text {
@@ -44,7 +44,7 @@ SettingsForm {
                         text: form.editor.statusText
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
-                        font: Typography.system(12)
+                        font: Typography.footnote
                         color: form.editor.statusIsProblem ? Theme.danger : Theme.tertiaryText
                     }
                 }
@@ -90,13 +90,13 @@ SettingsForm {
             }
         }
         SettingsTextRow {
-            verticalPadding: 10
+            verticalPadding: Units.m
             ColumnLayout {
                 width: parent.width
-                spacing: 8
+                spacing: Units.s
                 Text {
                     text: "Signature"
-                    font: Typography.system(13)
+                    font: Typography.text
                     color: Theme.primaryText
                 }
                 SignatureEditor {
@@ -129,7 +129,7 @@ SettingsForm {
             visible: form.editor.showsPassword
             RowLayout {
                 width: parent.width
-                spacing: 8
+                spacing: Units.s
                 SecondaryButtonStyle {
                     objectName: "cancelPasswordButton"
                     text: "Cancel"
@@ -226,7 +226,7 @@ SettingsForm {
         SettingsTextRow {
             ColumnLayout {
                 width: parent.width
-                spacing: 8
+                spacing: Units.s
                 CheckResult {
                     Layout.fillWidth: true
                     visible: form.editor.checkState === "ok" || form.editor.checkState === "failed"
@@ -235,7 +235,7 @@ SettingsForm {
                 }
                 RowLayout {
                     Layout.fillWidth: true
-                    spacing: 8
+                    spacing: Units.s
                     CheckResult {
                         Layout.fillWidth: true
                         editor: form.editor

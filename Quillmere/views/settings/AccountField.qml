@@ -8,6 +8,6 @@ FieldStyle {
     // Scrolled to the cursor only while focused: a text set from outside
     // leaves the cursor at its end.
     autoScroll: activeFocus
-    fieldHeight: 26
-    font: Typography.system(13)
+    fieldHeight: Units.controlHeightSmall
+    font: Typography.text
 }

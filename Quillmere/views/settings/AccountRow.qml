@@ -14,8 +14,8 @@ Controls.ItemDelegate {
 
     objectName: "accountRow"
     padding: 0
-    leftPadding: 8
-    rightPadding: 8
+    leftPadding: Units.s
+    rightPadding: Units.s
     topPadding: 3
     bottomPadding: 3
     hoverEnabled: true
@@ -48,7 +48,7 @@ Controls.ItemDelegate {
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
-                font: Typography.system(13)
+                font: Typography.text
                 color: Theme.primaryText
             }
             Text {
@@ -58,7 +58,7 @@ Controls.ItemDelegate {
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
-                font: Typography.system(11)
+                font: Typography.caption2
                 color: Theme.secondaryText
             }
         }
@@ -66,7 +66,7 @@ Controls.ItemDelegate {
             objectName: "accountAttentionBadge"
             visible: row.account.needsAttention === true
             name: "exclamationmark.triangle.fill"
-            size: 11
+            size: Units.iconXs
             color: Theme.warning
             Controls.ToolTip.text: "This account needs attention"
             Controls.ToolTip.visible: badgeHover.hovered

@@ -36,9 +36,9 @@ Item {
             Layout.preferredWidth: 210
             Layout.maximumWidth: 210
             Layout.fillHeight: true
-            Layout.leftMargin: 20
-            Layout.topMargin: 20
-            Layout.bottomMargin: 20
+            Layout.leftMargin: Units.xxl
+            Layout.topMargin: Units.xxl
+            Layout.bottomMargin: Units.xxl
             spacing: 0
 
             Rectangle {
@@ -93,7 +93,7 @@ Item {
                         Icon {
                             anchors.centerIn: parent
                             name: "plus"
-                            size: 12
+                            size: Units.iconS
                             color: Theme.primaryText
                         }
                     }

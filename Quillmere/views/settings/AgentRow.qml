@@ -26,17 +26,17 @@ Item {
         visible: row.y > 0
         anchors.left: parent.left
         anchors.right: parent.right
-        anchors.leftMargin: 12
-        anchors.rightMargin: 12
+        anchors.leftMargin: Units.l
+        anchors.rightMargin: Units.l
     }
     RowLayout {
         id: layout
         anchors.left: parent.left
         anchors.right: parent.right
-        anchors.leftMargin: 12
-        anchors.rightMargin: 12
+        anchors.leftMargin: Units.l
+        anchors.rightMargin: Units.l
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 10
+        spacing: Units.m
 
         Item {
             objectName: "agentLogo"
@@ -58,7 +58,7 @@ Item {
                 anchors.centerIn: parent
                 visible: row.logoSource.length === 0
                 name: "app.dashed"
-                size: 18
+                size: Units.iconXl
                 color: Theme.tertiaryText
             }
         }
@@ -71,7 +71,7 @@ Item {
                 Layout.fillWidth: true
                 text: row.name
                 elide: Text.ElideRight
-                font: Typography.system(13)
+                font: Typography.text
                 color: Theme.primaryText
             }
             Text {
@@ -80,14 +80,14 @@ Item {
                 visible: text.length > 0
                 text: row.detail
                 wrapMode: Text.Wrap
-                font: Typography.system(11)
+                font: Typography.caption2
                 color: row.detailColor
             }
         }
         Row {
             id: controls
             Layout.alignment: Qt.AlignVCenter
-            spacing: 8
+            spacing: Units.s
         }
     }
 }

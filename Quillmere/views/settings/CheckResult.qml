@@ -32,14 +32,14 @@ Item {
         width: parent.width
         anchors.verticalCenter: parent.verticalCenter
         visible: result.showsOutcome && (result.editor.checkState === "ok" || result.editor.checkState === "failed")
-        spacing: 4
+        spacing: Units.xxs
         readonly property bool failed: result.editor.checkState === "failed"
 
         Icon {
             Layout.alignment: Qt.AlignTop
             Layout.topMargin: 1
             name: label.failed ? "xmark.circle.fill" : "checkmark.circle.fill"
-            size: 12
+            size: Units.iconS
             color: label.failed ? Theme.danger : Theme.success
         }
         Text {
@@ -50,7 +50,7 @@ Item {
             wrapMode: Text.Wrap
             maximumLineCount: label.failed ? 3 : 1
             elide: Text.ElideRight
-            font: Typography.system(12)
+            font: Typography.footnote
             color: label.failed ? Theme.danger : Theme.success
         }
     }

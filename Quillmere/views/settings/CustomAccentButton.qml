@@ -17,7 +17,7 @@ PlainPointerButtonStyle {
     readonly property bool onScreen: visible && Window.visibility !== Window.Hidden
 
     objectName: "customAccentButton"
-    padding: 2
+    padding: Units.xxxs
     Controls.ToolTip.text: "Pick any colour"
     Controls.ToolTip.visible: hovered
     Controls.ToolTip.delay: 600
@@ -51,7 +51,7 @@ PlainPointerButtonStyle {
             objectName: "customColorFill"
             visible: button.isSelected
             anchors.fill: parent
-            anchors.margins: 4
+            anchors.margins: Units.xxs
             radius: width / 2
             color: button.customColor
         }

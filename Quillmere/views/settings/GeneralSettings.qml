@@ -118,7 +118,7 @@ SettingsForm {
                 text: general.versionText
                 readOnly: true
                 selectByMouse: true
-                font: Typography.system(13)
+                font: Typography.text
                 color: Theme.tertiaryText
                 selectionColor: pane.palette.highlight
             }

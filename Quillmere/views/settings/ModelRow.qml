@@ -16,22 +16,22 @@ SettingsTextRow {
     signal useClicked()
     signal deleteClicked()
 
-    verticalPadding: 10
+    verticalPadding: Units.m
 
     RowLayout {
         width: parent.width
-        spacing: 12
+        spacing: Units.l
 
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 3
 
             Row {
-                spacing: 6
+                spacing: Units.xs
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     text: modelRow.row.name
-                    font: Typography.system(13, Font.DemiBold)
+                    font: Typography.textSemibold
                     color: Theme.primaryText
                 }
                 Text {
@@ -46,13 +46,13 @@ SettingsTextRow {
                     anchors.verticalCenter: parent.verticalCenter
                     width: badgeText.implicitWidth + 12
                     height: 18
-                    radius: 5
+                    radius: Units.radiusSmall
                     color: Qt.rgba(Theme.success.r, Theme.success.g, Theme.success.b, 0.12)
                     Text {
                         id: badgeText
                         anchors.centerIn: parent
                         text: "In use"
-                        font: Typography.system(11, Font.Medium)
+                        font: Typography.caption2Medium
                         color: Theme.success
                     }
                 }
@@ -62,7 +62,7 @@ SettingsTextRow {
                 text: modelRow.row.summary
                 visible: text.length > 0
                 wrapMode: Text.Wrap
-                font: Typography.system(12)
+                font: Typography.footnote
                 color: Theme.tertiaryText
             }
             ProgressBar {
@@ -99,7 +99,7 @@ SettingsTextRow {
         }
         Item { Layout.minimumWidth: 12; Layout.fillWidth: true }
         Row {
-            spacing: 8
+            spacing: Units.s
             SecondaryButtonStyle {
                 objectName: "cancelDownloadButton"
                 visible: modelRow.row.state === "downloading"

@@ -75,7 +75,7 @@ SettingsForm {
             label: "Mail is stored in"
             Text {
                 text: privacy.mailFolderText
-                font: Typography.system(13)
+                font: Typography.text
                 color: Theme.secondaryText
             }
         }
@@ -83,7 +83,7 @@ SettingsForm {
             label: "Passwords are stored in"
             Text {
                 text: privacy.passwordsText
-                font: Typography.system(13)
+                font: Typography.text
                 color: Theme.secondaryText
             }
         }

@@ -15,7 +15,7 @@ SettingsTextRow {
 
     RowLayout {
         width: parent.width
-        spacing: 8
+        spacing: Units.s
 
         PickerField {
             objectName: "conditionField"
@@ -36,8 +36,8 @@ SettingsTextRow {
         FieldStyle {
             objectName: "conditionValue"
             Layout.fillWidth: true
-            fieldHeight: 28
-            font: Typography.system(13)
+            fieldHeight: Units.controlHeight
+            font: Typography.text
             placeholderText: conditionRow.condition.placeholder ?? ""
             text: conditionRow.condition.value ?? ""
             onTextEdited: conditionRow.editor.setConditionValue(conditionRow.row, text)
@@ -48,7 +48,7 @@ SettingsTextRow {
             Accessible.name: "Remove condition"
             contentItem: Icon {
                 name: "minus.circle"
-                size: 16
+                size: Units.iconL
                 color: Theme.secondaryText
             }
             onClicked: conditionRow.editor.removeCondition(conditionRow.condition.id)

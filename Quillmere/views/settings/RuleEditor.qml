@@ -25,7 +25,7 @@ Popup {
     closePolicy: Popup.NoAutoClose
 
     Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, Theme.dark ? 0.35 : 0.18) }
-    background: PopupSurface { radius: 12 }
+    background: PopupSurface { radius: Units.radiusSheet }
 
     contentItem: ColumnLayout {
         spacing: 0
@@ -52,8 +52,8 @@ Popup {
                     FieldStyle {
                         objectName: "ruleName"
                         width: 320
-                        fieldHeight: 28
-                        font: Typography.system(13)
+                        fieldHeight: Units.controlHeight
+                        font: Typography.text
                         placeholderText: "e.g. GitHub notifications"
                         text: sheet.editor ? sheet.editor.name : ""
                         onTextEdited: sheet.editor.name = text
@@ -119,7 +119,7 @@ Popup {
                         SettingsPicker {
                             objectName: "ruleFolder"
                             visible: actionRow.index === 4 && sheet.editor && sheet.editor.showsFolderPicker
-                            Layout.leftMargin: 20
+                            Layout.leftMargin: Units.xxl
                             label: "Folder"
                             options: sheet.editor ? sheet.editor.folderOptions : []
                             currentIndex: sheet.editor ? sheet.editor.folderIndex : 0
@@ -135,8 +135,8 @@ Popup {
         }
         RowLayout {
             Layout.fillWidth: true
-            Layout.margins: 16
-            spacing: 8
+            Layout.margins: Units.xl
+            spacing: Units.s
             Item { Layout.fillWidth: true }
             SecondaryButtonStyle {
                 objectName: "ruleCancelButton"

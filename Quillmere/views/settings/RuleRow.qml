@@ -16,7 +16,7 @@ SettingsTextRow {
 
     RowLayout {
         width: parent.width
-        spacing: 12
+        spacing: Units.l
 
         SettingsSwitchControl {
             objectName: "ruleSwitch"
@@ -26,13 +26,13 @@ SettingsTextRow {
         }
         ColumnLayout {
             Layout.fillWidth: true
-            spacing: 2
+            spacing: Units.xxxs
             Text {
                 objectName: "ruleTitle"
                 Layout.fillWidth: true
                 text: ruleRow.rule.title
                 elide: Text.ElideRight
-                font: Typography.system(13, Font.Medium)
+                font: Typography.label
                 color: Theme.primaryText
             }
             Text {
@@ -43,7 +43,7 @@ SettingsTextRow {
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
                 elide: Text.ElideRight
-                font: Typography.system(12)
+                font: Typography.footnote
                 color: Theme.secondaryText
             }
         }

@@ -25,20 +25,20 @@ SettingsForm {
         SettingsTextRow {
             objectName: "rulesEmpty"
             visible: rules.isEmpty
-            verticalPadding: 12
+            verticalPadding: Units.l
             ColumnLayout {
                 width: parent.width
-                spacing: 6
+                spacing: Units.xs
                 Text {
                     text: "No rules yet"
-                    font: Typography.system(13, Font.Medium)
+                    font: Typography.label
                     color: Theme.primaryText
                 }
                 Text {
                     Layout.fillWidth: true
                     text: "Rules sort new mail as it arrives: archive notifications, move receipts to a folder, star mail from your boss."
                     wrapMode: Text.Wrap
-                    font: Typography.system(12.5)
+                    font: Typography.small
                     color: Theme.secondaryText
                 }
             }
@@ -59,7 +59,7 @@ SettingsForm {
         SettingsTextRow {
             RowLayout {
                 width: parent.width
-                spacing: 8
+                spacing: Units.s
                 PrimaryButtonStyle {
                     objectName: "addRuleButton"
                     text: "Add Rule…"
@@ -71,7 +71,7 @@ SettingsForm {
                     objectName: "applyResult"
                     visible: text.length > 0
                     text: rules.applyResult
-                    font: Typography.system(12)
+                    font: Typography.footnote
                     color: Theme.secondaryText
                 }
                 SecondaryButtonStyle {

@@ -11,7 +11,7 @@ PlainPointerButtonStyle {
 
     contentItem: Text {
         text: link.text
-        font: Typography.system(13)
+        font: Typography.text
         color: link.palette.highlight
 
         Rectangle {
@@ -20,7 +20,7 @@ PlainPointerButtonStyle {
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             anchors.bottomMargin: 1
-            height: 1
+            height: Units.hairline
             color: parent.color
         }
     }

@@ -9,7 +9,7 @@ PopupMenuItem {
 
     contentItem: Text {
         text: entry.text
-        font: Typography.system(13)
+        font: Typography.text
         elide: Text.ElideRight
         color: entry.enabled ? Theme.primaryText : Theme.tertiaryText
         verticalAlignment: Text.AlignVCenter

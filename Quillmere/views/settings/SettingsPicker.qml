@@ -18,17 +18,17 @@ SettingsRow {
         model: picker.options
         textRole: "title"
         currentIndex: picker.currentIndex
-        font: Typography.system(13)
+        font: Typography.text
         implicitWidth: Math.max(90, widestTitle + leftPadding + rightPadding)
-        leftPadding: 10
+        leftPadding: Units.m
         rightPadding: 28
-        implicitHeight: 26
+        implicitHeight: Units.controlHeightSmall
         hoverEnabled: true
         Accessible.name: picker.label
         onActivated: index => picker.activated(index)
 
         background: Rectangle {
-            radius: 6
+            radius: Units.radiusChip
             color: control.down ? Theme.hoverFill : Theme.textBackground
             border.width: 0.5
             border.color: Theme.border
@@ -44,7 +44,7 @@ SettingsRow {
             x: control.width - width - 9
             anchors.verticalCenter: parent.verticalCenter
             name: "chevron.down"
-            size: 11
+            size: Units.iconXs
             color: Theme.secondaryText
         }
         PointerCursor {}

@@ -22,8 +22,8 @@ Item {
         visible: row.y > 0
         anchors.left: parent.left
         anchors.right: parent.right
-        anchors.leftMargin: 12
-        anchors.rightMargin: 12
+        anchors.leftMargin: Units.l
+        anchors.rightMargin: Units.l
     }
     Text {
         id: labelText
@@ -32,13 +32,13 @@ Item {
         width: parent.width - holder.width - 36
         text: row.label
         elide: Text.ElideRight
-        font: Typography.system(13)
+        font: Typography.text
         color: Theme.primaryText
     }
     Item {
         id: holder
         anchors.right: parent.right
-        anchors.rightMargin: 12
+        anchors.rightMargin: Units.l
         y: (Math.max(38, implicitHeight + 14) - height) / 2
         implicitWidth: childrenRect.width
         implicitHeight: childrenRect.height
@@ -54,7 +54,7 @@ Item {
         width: parent.width - 24
         text: row.note
         wrapMode: Text.Wrap
-        font: Typography.system(12)
+        font: Typography.footnote
         color: Theme.danger
     }
 }

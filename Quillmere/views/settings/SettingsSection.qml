@@ -21,9 +21,9 @@ Item {
         objectName: "sectionHeader"
         visible: section.header.length > 0
         width: parent.width
-        leftPadding: 2
+        leftPadding: Units.xxxs
         text: section.header
-        font: Typography.system(13, Font.DemiBold)
+        font: Typography.textSemibold
         color: Theme.primaryText
         Accessible.role: Accessible.Heading
     }
@@ -32,7 +32,7 @@ Item {
         y: headerText.visible ? headerText.implicitHeight + 6 : 0
         width: parent.width
         height: rowColumn.implicitHeight
-        radius: 8
+        radius: Units.radiusControl
 
         ColumnLayout {
             id: rowColumn
@@ -46,11 +46,11 @@ Item {
         visible: section.footer.length > 0
         y: card.y + card.height + 6
         width: parent.width
-        leftPadding: 2
-        rightPadding: 2
+        leftPadding: Units.xxxs
+        rightPadding: Units.xxxs
         text: section.footer
         wrapMode: Text.Wrap
-        font: Typography.system(12)
+        font: Typography.footnote
         color: Theme.secondaryText
     }
 }

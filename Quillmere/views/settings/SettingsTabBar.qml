@@ -14,7 +14,7 @@ Item {
 
     Row {
         anchors.centerIn: parent
-        spacing: 2
+        spacing: Units.xxxs
 
         Repeater {
             model: bar.tabs

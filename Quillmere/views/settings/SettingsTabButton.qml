@@ -19,7 +19,7 @@ T.AbstractButton {
     Accessible.checked: isSelected
 
     background: Rectangle {
-        radius: 7
+        radius: Units.radiusRow
         color: tab.isSelected ? tab.palette.highlight : tab.hovered ? Theme.hoverFill : "transparent"
         opacity: tab.isSelected ? 0.12 : 1
     }
@@ -28,7 +28,7 @@ T.AbstractButton {
             anchors.horizontalCenter: parent.horizontalCenter
             y: 7
             name: tab.symbol
-            size: 20
+            size: Units.iconXxl
             color: tab.isSelected ? tab.palette.highlight : Theme.secondaryText
         }
         Text {
@@ -36,7 +36,7 @@ T.AbstractButton {
             anchors.horizontalCenter: parent.horizontalCenter
             y: 31
             text: tab.title
-            font: Typography.system(11, tab.isSelected ? Font.DemiBold : Font.Normal)
+            font: tab.isSelected ? Typography.caption2Semibold : Typography.caption2
             color: tab.isSelected ? tab.palette.highlight : Theme.secondaryText
         }
     }

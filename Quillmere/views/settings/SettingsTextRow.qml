@@ -9,7 +9,7 @@ Item {
     id: row
 
     default property alias content: holder.data
-    property real verticalPadding: 8
+    property real verticalPadding: Units.s
 
     Layout.fillWidth: true
     implicitHeight: Math.max(38, holder.implicitHeight + 2 * verticalPadding)
@@ -18,8 +18,8 @@ Item {
         visible: row.y > 0
         anchors.left: parent.left
         anchors.right: parent.right
-        anchors.leftMargin: 12
-        anchors.rightMargin: 12
+        anchors.leftMargin: Units.l
+        anchors.rightMargin: Units.l
     }
     Item {
         id: holder

@@ -34,6 +34,14 @@ ApplicationWindow {
         id: tabs
     }
 
+    // Escape closes the window, as a settings window does, unless a sheet or
+    // menu is open over it: that one takes Escape for itself.
+    Shortcut {
+        sequences: [StandardKey.Cancel]
+        enabled: !window.Overlay.overlay.visible
+        onActivated: window.close()
+    }
+
     ColumnLayout {
         anchors.fill: parent
         spacing: 0

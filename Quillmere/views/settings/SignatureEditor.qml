@@ -10,9 +10,9 @@ Rectangle {
     required property AccountEditorModel editor
 
     implicitHeight: 84
-    radius: 8
+    radius: Units.radiusControl
     color: Theme.textBackground
-    border.width: 1
+    border.width: Units.hairline
     border.color: Theme.separator
 
     ScrollView {
@@ -30,7 +30,7 @@ Rectangle {
             leftPadding: 5
             wrapMode: TextEdit.Wrap
             text: box.editor.signature
-            font: Typography.system(13)
+            font: Typography.text
             color: Theme.primaryText
             selectionColor: Theme.accentFill
             selectedTextColor: Theme.primaryText
@@ -45,7 +45,7 @@ Rectangle {
         y: 7
         visible: box.editor.showsSignaturePlaceholder
         text: "Added to the end of every message you write"
-        font: Typography.system(13)
+        font: Typography.text
         color: Theme.placeholder
         Accessible.ignored: true
     }

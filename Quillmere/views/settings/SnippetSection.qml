@@ -16,14 +16,14 @@ SettingsSection {
     SettingsRow {
         label: "Name"
         Row {
-            spacing: 8
+            spacing: Units.s
             FieldStyle {
                 id: nameField
                 objectName: "snippetName"
                 anchors.verticalCenter: parent.verticalCenter
                 width: 300
-                fieldHeight: 28
-                font: Typography.system(13)
+                fieldHeight: Units.controlHeight
+                font: Typography.text
                 onTextEdited: section.snippets.setName(section.snippetID, text)
             }
             IconButton {
@@ -40,14 +40,14 @@ SettingsSection {
         Rectangle {
             width: parent.width
             height: 112 + 12
-            radius: 8
+            radius: Units.radiusControl
             color: Theme.textBackground
-            border.width: 1
+            border.width: Units.hairline
             border.color: Theme.separator
 
             ScrollView {
                 anchors.fill: parent
-                anchors.margins: 6
+                anchors.margins: Units.xs
                 ScrollBar.vertical.policy: ScrollBar.AlwaysOff
                 ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
 
@@ -56,7 +56,7 @@ SettingsSection {
                     objectName: "snippetText"
                     padding: 0
                     wrapMode: TextEdit.Wrap
-                    font: Typography.system(13)
+                    font: Typography.text
                     color: Theme.primaryText
                     selectionColor: Theme.accentFill
                     selectedTextColor: Theme.primaryText

@@ -19,7 +19,7 @@ PlainPointerButtonStyle {
     onClicked: menu.popup(picker, 0, picker.height)
 
     contentItem: RowLayout {
-        spacing: 8
+        spacing: Units.s
         AppMark { size: 22 }
         Text {
             objectName: "accountPickerTitle"
@@ -27,7 +27,7 @@ PlainPointerButtonStyle {
             Layout.minimumWidth: 0
             text: picker.sidebar.pickerTitle
             textFormat: Text.PlainText
-            font: Typography.system(14, Font.DemiBold)
+            font: Typography.subheadlineSemibold
             color: Theme.primaryText
             elide: Text.ElideRight
             maximumLineCount: 1

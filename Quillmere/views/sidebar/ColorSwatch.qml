@@ -12,7 +12,7 @@ PlainPointerButtonStyle {
     property string title
     property bool isChosen: false
 
-    padding: 2
+    padding: Units.xxxs
     Accessible.name: title
     Controls.ToolTip.text: title
     Controls.ToolTip.visible: hovered
@@ -31,7 +31,7 @@ PlainPointerButtonStyle {
         Rectangle {
             visible: swatch.colorName.length === 0
             anchors.centerIn: parent
-            width: 1
+            width: Units.hairline
             height: 12
             rotation: 45
             color: Theme.tertiaryText

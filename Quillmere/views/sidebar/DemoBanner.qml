@@ -13,15 +13,15 @@ Rectangle {
     objectName: "demoBanner"
     Layout.fillWidth: true
     implicitHeight: row.implicitHeight + 12
-    radius: 10
+    radius: Units.radiusCard
     color: Theme.hoverFill
 
     RowLayout {
         id: row
         anchors.fill: parent
-        anchors.leftMargin: 12
-        anchors.rightMargin: 6
-        spacing: 8
+        anchors.leftMargin: Units.l
+        anchors.rightMargin: Units.xs
+        spacing: Units.s
 
         ColumnLayout {
             Layout.fillWidth: true
@@ -30,14 +30,14 @@ Rectangle {
             Text {
                 Layout.fillWidth: true
                 text: "Sample mail"
-                font: Typography.system(12.5, Font.DemiBold)
+                font: Typography.smallSemibold
                 color: Theme.primaryText
                 elide: Text.ElideRight
             }
             Text {
                 Layout.fillWidth: true
                 text: "Nothing here is real"
-                font: Typography.system(11.5)
+                font: Typography.caption
                 color: Theme.tertiaryText
                 elide: Text.ElideRight
             }

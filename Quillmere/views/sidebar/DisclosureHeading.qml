@@ -15,10 +15,10 @@ RowLayout {
     signal plusClicked()
 
     Layout.fillWidth: true
-    Layout.leftMargin: 10
-    Layout.topMargin: 24
-    Layout.bottomMargin: 2
-    spacing: 4
+    Layout.leftMargin: Units.m
+    Layout.topMargin: Units.xxxl
+    Layout.bottomMargin: Units.xxxs
+    spacing: Units.xxs
 
     PlainPointerButtonStyle {
         objectName: "disclosure"

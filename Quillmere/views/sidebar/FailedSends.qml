@@ -11,7 +11,7 @@ OutboxCard {
     headingSymbol: "exclamationmark.triangle.fill"
     headingColor: Theme.danger
     rows: cards.failed
-    rowSpacing: 4
+    rowSpacing: Units.xxs
     detailIsError: true
     buttons: ["Try again", "Edit", "Discard"]
     onButtonClicked: (title, id) => {

@@ -22,11 +22,11 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        anchors.leftMargin: 10
+        anchors.leftMargin: Units.m
         text: entry.isCaption ? entry.model.caption : ""
         textFormat: Text.PlainText
         horizontalAlignment: Text.AlignLeft
-        font: Typography.system(11.5, Font.Medium)
+        font: Typography.captionMedium
         color: Theme.tertiaryText
         elide: Text.ElideRight
     }

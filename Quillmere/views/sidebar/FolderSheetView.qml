@@ -19,8 +19,8 @@ ColumnLayout {
 
     RowLayout {
         Layout.fillWidth: true
-        Layout.bottomMargin: 20
-        spacing: 12
+        Layout.bottomMargin: Units.xxl
+        spacing: Units.l
         Rectangle {
             implicitWidth: 36
             implicitHeight: 36
@@ -30,19 +30,19 @@ ColumnLayout {
                 objectName: "folderSheetSymbol"
                 anchors.centerIn: parent
                 name: sheetView.sheet.symbol
-                size: 18
+                size: Units.iconXl
                 color: Theme.accent
             }
         }
         ColumnLayout {
             Layout.fillWidth: true
-            spacing: 2
+            spacing: Units.xxxs
             Text {
                 objectName: "folderSheetTitle"
                 Layout.fillWidth: true
                 text: sheetView.sheet.title
                 textFormat: Text.PlainText
-                font: Typography.system(15, Font.DemiBold)
+                font: Typography.title3
                 color: Theme.primaryText
                 elide: Text.ElideRight
             }
@@ -50,7 +50,7 @@ ColumnLayout {
                 objectName: "folderSheetSubtitle"
                 Layout.fillWidth: true
                 text: sheetView.sheet.subtitle
-                font: Typography.system(12)
+                font: Typography.footnote
                 color: Theme.tertiaryText
                 wrapMode: Text.Wrap
             }
@@ -60,13 +60,13 @@ ColumnLayout {
     GridLayout {
         Layout.fillWidth: true
         columns: 2
-        columnSpacing: 12
-        rowSpacing: 10
+        columnSpacing: Units.l
+        rowSpacing: Units.m
 
         Text {
             Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
             text: "Name"
-            font: Typography.system(13)
+            font: Typography.text
             color: Theme.primaryText
         }
         FieldStyle {
@@ -75,8 +75,8 @@ ColumnLayout {
             Layout.fillWidth: true
             text: sheetView.sheet.name
             placeholderText: sheetView.sheet.placeholder
-            font: Typography.system(13)
-            fieldHeight: 28
+            font: Typography.text
+            fieldHeight: Units.controlHeight
             onTextEdited: sheetView.sheet.name = text
             onAccepted: sheetView.sheet.save()
         }
@@ -85,7 +85,7 @@ ColumnLayout {
             visible: sheetView.sheet.showsAccountPicker
             Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
             text: "Account"
-            font: Typography.system(13)
+            font: Typography.text
             color: Theme.primaryText
         }
         PickerField {
@@ -103,7 +103,7 @@ ColumnLayout {
             visible: !sheetView.sheet.isRenaming
             Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
             text: "Inside"
-            font: Typography.system(13)
+            font: Typography.text
             color: Theme.primaryText
         }
         PickerField {
@@ -120,11 +120,11 @@ ColumnLayout {
         Text {
             Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
             text: "Colour"
-            font: Typography.system(13)
+            font: Typography.text
             color: Theme.primaryText
         }
         Row {
-            spacing: 6
+            spacing: Units.xs
             Repeater {
                 model: sheetView.sheet.swatches
                 delegate: ColorSwatch {
@@ -142,12 +142,12 @@ ColumnLayout {
     RowLayout {
         visible: sheetView.sheet.error.length > 0
         Layout.fillWidth: true
-        Layout.topMargin: 12
-        spacing: 6
+        Layout.topMargin: Units.l
+        spacing: Units.xs
         Icon {
             Layout.alignment: Qt.AlignTop
             name: "exclamationmark.triangle.fill"
-            size: 12
+            size: Units.iconS
             color: Theme.danger
         }
         Text {
@@ -155,7 +155,7 @@ ColumnLayout {
             Layout.fillWidth: true
             text: sheetView.sheet.error
             textFormat: Text.PlainText
-            font: Typography.system(12)
+            font: Typography.footnote
             color: Theme.danger
             wrapMode: Text.Wrap
         }
@@ -163,8 +163,8 @@ ColumnLayout {
 
     RowLayout {
         Layout.fillWidth: true
-        Layout.topMargin: 20
-        spacing: 8
+        Layout.topMargin: Units.xxl
+        spacing: Units.s
         Item { Layout.fillWidth: true }
         SecondaryButtonStyle {
             objectName: "folderSheetCancel"

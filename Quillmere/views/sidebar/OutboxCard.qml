@@ -22,7 +22,7 @@ Card {
     Layout.fillWidth: true
     visible: rows !== null && rows.count > 0
     padding: 0
-    radius: 10
+    radius: Units.radiusCard
     implicitHeight: column.implicitHeight + 24
 
     ColumnLayout {
@@ -30,19 +30,19 @@ Card {
         x: 12
         y: 12
         width: card.width - 24
-        spacing: 8
+        spacing: Units.s
 
         RowLayout {
-            spacing: 6
+            spacing: Units.xs
             Icon {
                 name: card.headingSymbol
-                size: 12
+                size: Units.iconS
                 color: card.headingColor
             }
             Text {
                 objectName: "outboxHeading"
                 text: card.heading
-                font: Typography.system(12, Font.DemiBold)
+                font: Typography.footnoteSemibold
                 color: card.headingColor
             }
         }
@@ -59,7 +59,7 @@ Card {
                     Layout.fillWidth: true
                     text: row.model.subject
                     textFormat: Text.PlainText
-                    font: Typography.system(12.5, Font.Medium)
+                    font: Typography.smallMedium
                     color: Theme.primaryText
                     elide: Text.ElideRight
                     maximumLineCount: 1
@@ -68,7 +68,7 @@ Card {
                     Layout.fillWidth: true
                     text: row.model.detail
                     textFormat: Text.PlainText
-                    font: card.detailIsError ? Typography.system(11.5) : Typography.monospaced(10.5)
+                    font: card.detailIsError ? Typography.caption : Typography.monospaced(10.5)
                     color: card.detailIsError ? Theme.secondaryText : Theme.tertiaryText
                     wrapMode: card.detailIsError ? Text.Wrap : Text.NoWrap
                     maximumLineCount: card.detailIsError ? 3 : 1
@@ -76,7 +76,7 @@ Card {
                 }
                 RowLayout {
                     Layout.leftMargin: -6
-                    spacing: 2
+                    spacing: Units.xxxs
                     Repeater {
                         model: card.buttons
                         delegate: GhostButtonStyle {

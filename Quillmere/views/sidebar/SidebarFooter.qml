@@ -12,8 +12,8 @@ RowLayout {
 
     objectName: "sidebarFooter"
     Layout.fillWidth: true
-    Layout.leftMargin: 10
-    spacing: 10
+    Layout.leftMargin: Units.m
+    spacing: Units.m
 
     Avatar {
         size: 28
@@ -23,13 +23,13 @@ RowLayout {
     ColumnLayout {
         Layout.fillWidth: true
         Layout.minimumWidth: 0
-        spacing: 2
+        spacing: Units.xxxs
         Text {
             objectName: "footerTitle"
             Layout.fillWidth: true
             text: footer.sidebar.footerTitle
             textFormat: Text.PlainText
-            font: Typography.system(13, Font.Medium)
+            font: Typography.label
             color: Theme.primaryText
             elide: Text.ElideRight
         }
@@ -53,7 +53,7 @@ RowLayout {
                     visible: !footer.sidebar.status.isBusy
                     width: 6
                     height: 6
-                    radius: 3
+                    radius: Units.radiusTiny
                     color: Theme.toneColors[footer.sidebar.status.tone || 0]
                 }
             }

@@ -44,7 +44,7 @@ PlainPointerButtonStyle {
     Controls.ToolTip.delay: 600
 
     background: Rectangle {
-        radius: 7
+        radius: Units.radiusRow
         color: row.isSelected ? Theme.accentFill : row.hovering ? Theme.subtleFill : "transparent"
     }
 
@@ -52,9 +52,9 @@ PlainPointerButtonStyle {
         RowLayout {
             id: content
             anchors.fill: parent
-            anchors.leftMargin: 10
-            anchors.rightMargin: 10
-            spacing: 10
+            anchors.leftMargin: Units.m
+            anchors.rightMargin: Units.m
+            spacing: Units.m
 
             Item {
                 Layout.preferredWidth: 18
@@ -73,7 +73,7 @@ PlainPointerButtonStyle {
                 // Beside its icon whatever the script: a right-to-left name
                 // would otherwise align to the far edge.
                 horizontalAlignment: Text.AlignLeft
-                font: Typography.system(13.5, row.isSelected ? Font.Medium : Font.Normal)
+                font: row.isSelected ? Typography.calloutMedium : Typography.callout
                 color: row.labelColor
                 elide: Text.ElideRight
                 maximumLineCount: 1
@@ -87,7 +87,7 @@ PlainPointerButtonStyle {
                 objectName: "sidebarRowWarning"
                 visible: row.warning.length > 0
                 name: "exclamationmark.triangle.fill"
-                size: 11
+                size: Units.iconXs
                 color: Theme.warning
             }
             Text {

@@ -53,7 +53,7 @@ Rectangle {
         iconView: Component {
             Icon {
                 name: mailboxRow.row.symbol
-                size: 14
+                size: Units.iconM
                 color: mailboxRow.row.starTinted ? Theme.star : Theme.accent
             }
         }
@@ -74,15 +74,15 @@ Rectangle {
 
     ColumnLayout {
         anchors.fill: parent
-        anchors.leftMargin: 10
-        anchors.rightMargin: 10
+        anchors.leftMargin: Units.m
+        anchors.rightMargin: Units.m
         spacing: 0
 
         RowLayout {
             Layout.fillWidth: true
             Layout.preferredHeight: 32
-            Layout.leftMargin: 10
-            spacing: 8
+            Layout.leftMargin: Units.m
+            spacing: Units.s
             AccountPicker {
                 sidebar: sidebarModel
                 Layout.maximumWidth: parent.width - 8 - newMessage.width - parent.spacing * 2
@@ -107,7 +107,7 @@ Rectangle {
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true
-            spacing: 2
+            spacing: Units.xxxs
             boundsBehavior: Flickable.StopAtBounds
             model: sidebarModel.hasAccounts ? foldersModel.rows : []
             // The list keeps its first folder in place when the header
@@ -129,11 +129,11 @@ Rectangle {
             header: ColumnLayout {
                 width: ListView.view ? ListView.view.width : 0
                 height: implicitHeight + 2
-                spacing: 2
+                spacing: Units.xxxs
 
                 SidebarRow {
                     objectName: "assistantRow"
-                    Layout.topMargin: 16
+                    Layout.topMargin: Units.xl
                     isSelected: sidebarModel.assistantSelected
                     label: "Assistant"
                     tooltip: "Ask about your mail (Ctrl+J)"
@@ -145,9 +145,9 @@ Rectangle {
 
                 SectionLabel {
                     text: "Mailboxes"
-                    Layout.leftMargin: 10
-                    Layout.topMargin: 16
-                    Layout.bottomMargin: 6
+                    Layout.leftMargin: Units.m
+                    Layout.topMargin: Units.xl
+                    Layout.bottomMargin: Units.xs
                 }
                 Repeater {
                     model: sidebarModel.mainMailboxes.length
@@ -175,7 +175,7 @@ Rectangle {
                     iconView: Component {
                         Icon {
                             name: "chevron.right"
-                            size: 10
+                            size: Units.iconXxs
                             color: Theme.tertiaryText
                             rotation: sidebarModel.moreOpen ? 90 : 0
                             Behavior on rotation { NumberAnimation { duration: Motion.quickDuration; easing.type: Easing.OutCubic } }
@@ -218,7 +218,7 @@ Rectangle {
 
             footer: ColumnLayout {
                 width: ListView.view ? ListView.view.width : 0
-                spacing: 2
+                spacing: Units.xxxs
 
                 Item { Layout.preferredHeight: 0 }
 
@@ -236,7 +236,7 @@ Rectangle {
                 Column {
                     Layout.fillWidth: true
                     visible: accountRepeater.count > 0
-                    spacing: 2
+                    spacing: Units.xxxs
                     Repeater {
                         id: accountRepeater
                         model: sidebarModel.accountsExpanded ? sidebarModel.accountRows : []
@@ -282,11 +282,11 @@ Rectangle {
 
                 ScheduledSection {
                     cards: outboxModel
-                    Layout.topMargin: 20
+                    Layout.topMargin: Units.xxl
                 }
                 FailedSends {
                     cards: outboxModel
-                    Layout.topMargin: 20
+                    Layout.topMargin: Units.xxl
                 }
 
                 Item { Layout.preferredHeight: 16 - 2 }
@@ -295,9 +295,9 @@ Rectangle {
 
         ColumnLayout {
             Layout.fillWidth: true
-            Layout.topMargin: 12
-            Layout.bottomMargin: 12
-            spacing: 12
+            Layout.topMargin: Units.l
+            Layout.bottomMargin: Units.l
+            spacing: Units.l
             DemoBanner {
                 visible: sidebarModel.isDemo
                 onConnectClicked: sidebarModel.addAccount()

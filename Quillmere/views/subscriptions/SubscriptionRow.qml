@@ -26,11 +26,11 @@ Item {
     RowLayout {
         id: line
         anchors.fill: parent
-        anchors.leftMargin: 16
-        anchors.rightMargin: 16
+        anchors.leftMargin: Units.xl
+        anchors.rightMargin: Units.xl
         anchors.topMargin: 12 + (rowItem.first ? 0 : 1)
-        anchors.bottomMargin: 12
-        spacing: 12
+        anchors.bottomMargin: Units.l
+        spacing: Units.l
 
         Avatar {
             Layout.alignment: Qt.AlignVCenter
@@ -41,51 +41,51 @@ Item {
         ColumnLayout {
             Layout.fillWidth: true
             Layout.minimumWidth: 0
-            spacing: 2
+            spacing: Units.xxxs
             Text {
                 objectName: "subscriptionTitle"
                 Layout.fillWidth: true
                 text: rowItem.row.title
                 textFormat: Text.PlainText
-                font: Typography.system(13.5, Font.DemiBold)
+                font: Typography.headline
                 color: Theme.primaryText
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }
             RowLayout {
                 Layout.fillWidth: true
-                spacing: 6
+                spacing: Units.xs
                 // Gives way first, cut in the middle, when the row is narrow.
                 Text {
                     Layout.preferredWidth: implicitWidth
                     Layout.minimumWidth: 24
                     text: rowItem.row.email
                     textFormat: Text.PlainText
-                    font: Typography.system(12)
+                    font: Typography.footnote
                     color: Theme.tertiaryText
                     elide: Text.ElideMiddle
                     maximumLineCount: 1
                 }
                 Text {
                     text: "\u00B7"
-                    font: Typography.system(12)
+                    font: Typography.footnote
                     color: Theme.tertiaryText
                 }
                 Text {
                     text: rowItem.row.count
-                    font: Typography.system(12)
+                    font: Typography.footnote
                     color: Theme.tertiaryText
                 }
                 Text {
                     objectName: "subscriptionUnread"
                     visible: text.length > 0
                     text: rowItem.row.unread
-                    font: Typography.system(12)
+                    font: Typography.footnote
                     color: Theme.tertiaryText
                 }
                 Text {
                     text: rowItem.row.last
-                    font: Typography.system(12)
+                    font: Typography.footnote
                     color: Theme.tertiaryText
                 }
                 Item { Layout.fillWidth: true }
@@ -130,15 +130,15 @@ Item {
                 objectName: "subscriptionUnsubscribed"
                 anchors.centerIn: parent
                 visible: rowItem.row.unsubscribed
-                spacing: 4
+                spacing: Units.xxs
                 Icon {
                     name: "checkmark"
-                    size: 12
+                    size: Units.iconS
                     color: Theme.success
                 }
                 Text {
                     text: "Unsubscribed"
-                    font: Typography.system(12, Font.Medium)
+                    font: Typography.footnoteMedium
                     color: Theme.success
                 }
             }

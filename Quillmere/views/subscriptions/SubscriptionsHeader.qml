@@ -22,14 +22,14 @@ Item {
         Text {
             objectName: "subscriptionsTitle"
             text: "Subscriptions"
-            font: Typography.system(13, Font.DemiBold)
+            font: Typography.textSemibold
             color: Theme.primaryText
         }
         Text {
             objectName: "subscriptionsSubtitle"
             visible: header.subtitle.length > 0
             text: header.subtitle
-            font: Typography.system(11)
+            font: Typography.caption2
             color: Theme.tertiaryText
         }
     }
@@ -37,7 +37,7 @@ Item {
     IconButton {
         objectName: "subscriptionsRefresh"
         anchors.right: parent.right
-        anchors.rightMargin: 12
+        anchors.rightMargin: Units.l
         anchors.verticalCenter: parent.verticalCenter
         symbol: "arrow.clockwise"
         label: "Refresh"

@@ -61,16 +61,16 @@ Rectangle {
 
                     Text {
                         Layout.fillWidth: true
-                        Layout.bottomMargin: 16
+                        Layout.bottomMargin: Units.xl
                         text: "Newsletters and lists you get mail from, busiest first. Unsubscribe in one click, or clear a sender out of your inbox."
-                        font: Typography.system(13)
+                        font: Typography.text
                         color: Theme.tertiaryText
                         wrapMode: Text.Wrap
                     }
                     Card {
                         Layout.fillWidth: true
                         implicitHeight: rows.implicitHeight
-                        radius: 10
+                        radius: Units.radiusCard
                         padding: 0
 
                         Column {

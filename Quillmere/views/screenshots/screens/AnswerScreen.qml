@@ -32,7 +32,7 @@ Rectangle {
         x: 40
         y: 24
         width: screen.width - 80
-        spacing: 24
+        spacing: Units.xxxl
         UserBubble {
             width: parent.width
             text: screen.question

@@ -22,7 +22,7 @@ Rectangle {
         y: 32
         width: screen.width - 64
         height: body.height
-        radius: 8
+        radius: Units.radiusControl
         color: screen.onPaper ? "white" : "transparent"
     }
     MessageWebView {

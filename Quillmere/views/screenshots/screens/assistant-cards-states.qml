@@ -38,7 +38,7 @@ Rectangle {
         x: 24
         y: 24
         width: screen.width - 48
-        spacing: 20
+        spacing: Units.xxl
         CardGroup {
             id: needs
             width: parent.width

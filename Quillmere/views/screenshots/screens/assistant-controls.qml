@@ -15,13 +15,13 @@ Rectangle {
         x: 24
         y: 24
         width: parent.width - 48
-        spacing: 24
+        spacing: Units.xxxl
 
         GridLayout {
             Layout.fillWidth: true
             columns: 2
-            columnSpacing: 8
-            rowSpacing: 8
+            columnSpacing: Units.s
+            rowSpacing: Units.s
             SuggestionButton { Layout.fillWidth: true; symbol: "sparkles"; text: "What's important today?" }
             SuggestionButton { Layout.fillWidth: true; symbol: "tray"; text: "Summarize my unread mail"; forceHover: true }
             SuggestionButton { Layout.fillWidth: true; symbol: "arrowshape.turn.up.left"; text: "What do I need to reply to?" }
@@ -31,7 +31,7 @@ Rectangle {
         }
 
         Row {
-            spacing: 16
+            spacing: Units.xl
             RoundButton { symbol: "arrow.up"; label: "Ask" }
             RoundButton { symbol: "arrow.up"; label: "Ask"; isEnabled: false }
             RoundButton { symbol: "stop.fill"; label: "Stop" }

@@ -30,10 +30,10 @@ Rectangle {
             delegate: ColumnLayout {
                 id: sizeRow
                 required property int modelData
-                spacing: 8
+                spacing: Units.s
                 SectionLabel { text: "Size " + sizeRow.modelData + ": photo, logo, Ann Lee, jonas.berg@…, 42 Labs, 1234" }
                 Row {
-                    spacing: 16
+                    spacing: Units.xl
                     Repeater {
                         model: senders
                         delegate: Avatar {
@@ -49,7 +49,7 @@ Rectangle {
 
         SectionLabel { text: "Contacts access: not answering, answering" }
         Row {
-            spacing: 24
+            spacing: Units.xxxl
             ContactsAccessButton {
                 access: QtObject {
                     property bool isOn: false

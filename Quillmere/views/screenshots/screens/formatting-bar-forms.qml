@@ -16,7 +16,7 @@ Rectangle {
         id: column
         x: 24
         y: 24
-        spacing: 16
+        spacing: Units.xl
 
         Repeater {
             model: [200, 100, 20]
@@ -25,14 +25,14 @@ Rectangle {
                 implicitWidth: modelData + 2
                 implicitHeight: 30
                 color: Theme.textBackground
-                border.width: 1
+                border.width: Units.hairline
                 border.color: Theme.separator
                 radius: 4
                 FormattingBar {
                     x: 1
                     y: 1
                     width: parent.modelData
-                    height: 28
+                    height: Units.controlHeight
                     editor: controller
                 }
             }

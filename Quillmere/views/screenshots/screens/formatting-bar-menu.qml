@@ -19,7 +19,7 @@ Rectangle {
         x: 24
         y: 24
         width: 60
-        height: 28
+        height: Units.controlHeight
         editor: controller
     }
 }

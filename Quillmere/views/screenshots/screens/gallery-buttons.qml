@@ -19,7 +19,7 @@ Rectangle {
         x: 24
         y: 24
         columns: 5
-        columnSpacing: 24
+        columnSpacing: Units.xxxl
         rowSpacing: 18
 
         Caption { text: "" }
@@ -95,9 +95,9 @@ Rectangle {
         IconButton { symbol: "star.fill"; label: "Star"; tint: Theme.accent; enabled: false }
 
         Caption { text: "Plain pointer" }
-        PlainPointerButtonStyle { contentItem: Text { text: "Summarize"; font: Typography.system(12.5, Font.Medium); color: Theme.accentText } }
+        PlainPointerButtonStyle { contentItem: Text { text: "Summarize"; font: Typography.smallMedium; color: Theme.accentText } }
         Item { width: 1; height: 1 }
-        PlainPointerButtonStyle { down: true; contentItem: Text { text: "Summarize"; font: Typography.system(12.5, Font.Medium); color: Theme.accentText } }
+        PlainPointerButtonStyle { down: true; contentItem: Text { text: "Summarize"; font: Typography.smallMedium; color: Theme.accentText } }
         Item { width: 1; height: 1 }
     }
 }

@@ -17,25 +17,25 @@ Rectangle {
 
         SectionLabel { text: "Card" }
         RowLayout {
-            spacing: 24
+            spacing: Units.xxxl
             Card {
                 objectName: "card"
-                radius: 10
+                radius: Units.radiusCard
                 Layout.preferredWidth: 280
                 Layout.preferredHeight: 84
                 Column {
-                    x: 16; y: 14; spacing: 6
+                    x: 16; y: 14; spacing: Units.xs
                     Text { text: "Scheduled"; font: Typography.headline; color: Theme.primaryText }
                     Text { text: "Tomorrow at 08:00"; font: Typography.meta; color: Theme.secondaryText }
                 }
             }
             Card {
-                radius: 12
-                padding: 16
+                radius: Units.radiusSheet
+                padding: Units.xl
                 Row {
-                    spacing: 12
+                    spacing: Units.l
                     Icon { name: "arrowshape.turn.up.left"; size: 13; color: Theme.tertiaryText; anchors.verticalCenter: parent.verticalCenter }
-                    Text { text: "Reply to Ada…"; font: Typography.system(14); color: Theme.placeholder }
+                    Text { text: "Reply to Ada…"; font: Typography.subheadline; color: Theme.placeholder }
                     Kbd { keys: "R" }
                 }
             }
@@ -43,7 +43,7 @@ Rectangle {
 
         SectionLabel { text: "Key caps and hairlines" }
         RowLayout {
-            spacing: 10
+            spacing: Units.m
             Kbd { keys: "J" }
             Kbd { keys: "K" }
             Kbd { keys: "↩" }
@@ -57,7 +57,7 @@ Rectangle {
         SectionLabel { text: "Colours" }
         Flow {
             Layout.fillWidth: true
-            spacing: 8
+            spacing: Units.s
             Repeater {
                 model: ["windowBackground", "textBackground", "separator", "primaryText", "placeholder", "danger",
                         "secondaryText", "tertiaryText", "hoverFill", "subtleFill", "strongFill", "hairline", "border",
@@ -66,9 +66,9 @@ Rectangle {
                     required property string modelData
                     spacing: 3
                     Rectangle {
-                        width: 64; height: 28; radius: 6
+                        width: 64; height: 28; radius: Units.radiusChip
                         color: Theme[modelData]
-                        border.width: 1
+                        border.width: Units.hairline
                         border.color: Theme.border
                     }
                     Text { text: modelData; font: Typography.system(9); color: Theme.tertiaryText; width: 64; elide: Text.ElideRight }
@@ -77,7 +77,7 @@ Rectangle {
         }
         SectionLabel { text: "Account colours 0 to 7, tones" }
         Row {
-            spacing: 8
+            spacing: Units.s
             Repeater {
                 model: 8
                 delegate: Rectangle { required property int index; width: 22; height: 22; radius: 11; color: Theme.accountColor(index, Theme.dark) }
@@ -95,7 +95,7 @@ Rectangle {
         }
         SectionLabel { text: "Typography" }
         Column {
-            spacing: 4
+            spacing: Units.xxs
             Text { text: "Display 34"; font: Typography.display; color: Theme.primaryText }
             Text { text: "Title 24 semibold"; font: Typography.title; color: Theme.primaryText }
             Text { text: "Title2 20 semibold"; font: Typography.title2; color: Theme.primaryText }

@@ -17,17 +17,17 @@ Rectangle {
 
         GridLayout {
             columns: 2
-            columnSpacing: 24
+            columnSpacing: Units.xxxl
             rowSpacing: 22
             FieldStyle { placeholderText: "At rest"; Layout.preferredWidth: 260 }
             FieldStyle { text: "Focused"; isFocused: true; Layout.preferredWidth: 260 }
             FieldStyle { text: "not an address"; isInvalid: true; Layout.preferredWidth: 260 }
             FieldStyle { text: "Focused and invalid"; isFocused: true; isInvalid: true; Layout.preferredWidth: 260 }
-            FieldStyle { placeholderText: "Height 38"; fieldHeight: 38; Layout.preferredWidth: 260 }
+            FieldStyle { placeholderText: "Height 38"; fieldHeight: Units.controlHeightLarge; Layout.preferredWidth: 260 }
         }
         Hairline { Layout.fillWidth: true }
         RowLayout {
-            spacing: 24
+            spacing: Units.xxxl
             FormField {
                 objectName: "formWithHelp"
                 Layout.preferredWidth: 260

@@ -17,7 +17,7 @@ Rectangle {
 
         SectionLabel { text: "Application mark (24, 39, 40, 64, 96)" }
         Row {
-            spacing: 20
+            spacing: Units.xxl
             AppMark { size: 24 }
             AppMark { size: 39 }
             AppMark { size: 40 }
@@ -26,7 +26,7 @@ Rectangle {
         }
         SectionLabel { text: "Provider logos (32): gmail, icloud, outlook, yahoo, fastmail, imap, missing" }
         Row {
-            spacing: 20
+            spacing: Units.xxl
             Repeater {
                 model: ["gmail", "icloud", "outlook", "yahoo", "fastmail", "imap", "nosuchprovider"]
                 delegate: ProviderLogo { required property string modelData; provider: modelData; size: 32 }
@@ -34,7 +34,7 @@ Rectangle {
         }
         SectionLabel { text: "Illustrations (112): inbox-zero, no-results, connected" }
         Row {
-            spacing: 24
+            spacing: Units.xxxl
             Illustration { name: "inbox-zero" }
             Illustration { name: "no-results" }
             Illustration { name: "connected" }

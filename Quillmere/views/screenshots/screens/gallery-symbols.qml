@@ -12,16 +12,16 @@ Rectangle {
         x: 16
         y: 16
         width: parent.width - 32
-        spacing: 4
+        spacing: Units.xxs
         Repeater {
             model: DesignImages.symbolNames()
             delegate: Row {
                 required property string modelData
                 width: 230
                 height: 24
-                spacing: 8
-                Icon { name: modelData; size: 16; color: Theme.primaryText; anchors.verticalCenter: parent.verticalCenter }
-                Text { text: modelData; font: Typography.system(11); color: Theme.secondaryText; anchors.verticalCenter: parent.verticalCenter }
+                spacing: Units.s
+                Icon { name: modelData; size: Units.iconL; color: Theme.primaryText; anchors.verticalCenter: parent.verticalCenter }
+                Text { text: modelData; font: Typography.caption2; color: Theme.secondaryText; anchors.verticalCenter: parent.verticalCenter }
             }
         }
     }

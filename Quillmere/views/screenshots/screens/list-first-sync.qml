@@ -21,16 +21,16 @@ Rectangle {
             color: Theme.primaryText
         }
         RowLayout {
-            Layout.leftMargin: 12
-            Layout.topMargin: 8
-            spacing: 2
+            Layout.leftMargin: Units.l
+            Layout.topMargin: Units.s
+            spacing: Units.xxxs
             SplitTab { title: "People"; isSelected: true }
             SplitTab { title: "Updates" }
             SplitTab { title: "All" }
         }
         Hairline {
             Layout.fillWidth: true
-            Layout.topMargin: 8
+            Layout.topMargin: Units.s
         }
         FirstSyncState {
             Layout.fillWidth: true

@@ -13,7 +13,7 @@ Rectangle {
         x: 32
         y: 32
         width: 456
-        spacing: 24
+        spacing: Units.xxxl
         TextSkeleton {
             Layout.fillWidth: true
         }
