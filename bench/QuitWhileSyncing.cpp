@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench/BenchTiming.h"
+#include "bench/AppWindowLaunch.h"
 #include "bench/SeededInbox.h"
 #include "platform/Keychain.h"
 #include "store/Store.h"
@@ -149,15 +150,12 @@ int main(int argc, char** argv) {
   testing::KeyringSession::shared();
   testing::ScopedHome keyringHome;
   auto server = bench::seededInboxServer(kMessages);
-  // An X server of our own: it writes its display number when ready.
-  testing::ChildProcess xvfb("/usr/bin/Xvfb", {"-displayfd", "1", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"},
-                             {{"PATH", "/usr/bin:/bin"}});
-  auto number = xvfb.readLine(30s);
-  if (!number) {
+  bench::XvfbDisplay xvfb;
+  if (!xvfb.name()) {
     std::fprintf(stderr, "Xvfb did not start\n");
     return 1;
   }
-  const std::string display = ":" + *number;
+  const std::string display = *xvfb.name();
   std::vector<double> times;
   for (int i = 0; i < rounds; ++i) {
     auto round = quitOnce(*server, display);

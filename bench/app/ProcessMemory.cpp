@@ -11,7 +11,6 @@
 // (a page shared by several is counted once). Rounds interleave the two
 // starts; the load average is printed beside each round.
 // Usage: bench_ProcessMemory [ROUNDS]
-#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdio>
@@ -26,6 +25,7 @@
 #include <vector>
 
 #include "bench/AppBenchDatabase.h"
+#include "bench/AppWindowLaunch.h"
 #include "bench/BenchTiming.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/KeyringSession.h"
@@ -140,28 +140,13 @@ int main(int argc, char** argv) {
   auto started = bench::SteadyClock::now();
   bench::populateAppDatabase(temporary / "home/.local/share/Quillmere/mail.sqlite");
   std::printf("mail file of 100,000 messages ready in %.1f s\n", bench::millisecondsSince(started) / 1000);
-  auto runtime = temporary / "runtime";
-  std::filesystem::create_directories(runtime);
-  ::chmod(runtime.c_str(), 0700);
-
-  testing::ChildProcess xvfb("/usr/bin/Xvfb", {"-displayfd", "1", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"},
-                             {{"PATH", "/usr/bin:/bin"}});
-  auto number = xvfb.readLine(30s);
-  if (!number) {
+  bench::XvfbDisplay xvfb;
+  if (!xvfb.name()) {
     std::fprintf(stderr, "Xvfb did not start\n");
     return 1;
   }
-  const std::map<std::string, std::string> environment = {
-      {"HOME", (temporary / "home").string()},
-      {"XDG_RUNTIME_DIR", runtime.string()},
-      {"PATH", "/usr/bin:/bin"},
-      {"LANG", "en_US.UTF-8"},
-      {"DISPLAY", ":" + *number},
-      {"DBUS_SESSION_BUS_ADDRESS", testing::KeyringSession::shared().busAddress()},
-      {"QTWEBENGINE_DISABLE_SANDBOX", "1"},
-      {"QUILLMERE_REPORT_FIRST_FRAME", "1"},
-  };
-  const std::map<std::string, std::string> display = {{"DISPLAY", ":" + *number}, {"PATH", "/usr/bin:/bin"}};
+  const auto environment = bench::appWindowEnvironment(temporary.path(), temporary / "home", *xvfb.name());
+  const std::map<std::string, std::string> display = {{"DISPLAY", *xvfb.name()}, {"PATH", "/usr/bin:/bin"}};
 
   std::vector<double> empties, stored, opened;
   for (int round = 0; round < rounds; ++round) {

@@ -1,0 +1,58 @@
+#pragma once
+// What the benchmarks that start the real executable in a window share: an
+// X server of their own (Xvfb, 1600 by 1000) and the environment a start
+// over a private home gets.
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "tests/support/ChildProcess.h"
+#include "tests/support/KeyringSession.h"
+
+namespace quillmere::bench {
+
+// Xvfb on a display number of its own choosing, which it writes once ready;
+// stopped with this object.
+class XvfbDisplay {
+ public:
+  XvfbDisplay()
+      : xvfb_("/usr/bin/Xvfb", {"-displayfd", "1", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"},
+              {{"PATH", "/usr/bin:/bin"}}) {
+    if (auto number = xvfb_.readLine(std::chrono::seconds(30))) name_ = ":" + *number;
+  }
+
+  // ":N", or absent when the server did not start.
+  const std::optional<std::string>& name() const { return name_; }
+
+ private:
+  testing::ChildProcess xvfb_;
+  std::optional<std::string> name_;
+};
+
+// The environment of the executable started over `home` on `display`, with
+// the shared keyring session's bus, reporting its first frames. The runtime
+// folder is made under `folder`.
+inline std::map<std::string, std::string> appWindowEnvironment(const std::filesystem::path& folder,
+                                                               const std::filesystem::path& home,
+                                                               const std::string& display) {
+  const auto runtime = folder / "runtime";
+  std::filesystem::create_directories(runtime);
+  ::chmod(runtime.c_str(), 0700);
+  return {
+      {"HOME", home.string()},
+      {"XDG_RUNTIME_DIR", runtime.string()},
+      {"PATH", "/usr/bin:/bin"},
+      {"LANG", "en_US.UTF-8"},
+      {"DISPLAY", display},
+      {"DBUS_SESSION_BUS_ADDRESS", testing::KeyringSession::shared().busAddress()},
+      {"QTWEBENGINE_DISABLE_SANDBOX", "1"},
+      {"QUILLMERE_REPORT_FIRST_FRAME", "1"},
+  };
+}
+
+}  // namespace quillmere::bench
