@@ -13,7 +13,7 @@ void TriageModel::setApp(AppModel* app) {
   if (app_) disconnect(app_, nullptr, this, nullptr);
   app_ = app;
   if (app_) {
-    for (auto signal : {&AppModel::threadsChanged, &AppModel::triageStartCountChanged})
+    for (auto signal : {&AppModel::threadsChanged, &AppModel::triageStartCountChanged, &AppModel::isTriagingChanged})
       connect(app_, signal, this, &TriageModel::refresh);
   }
   Q_EMIT appChanged();
@@ -21,7 +21,12 @@ void TriageModel::setApp(AppModel* app) {
 }
 
 void TriageModel::refresh() {
-  left_ = app_ ? conversationsInList(*app_) : 0;
+  // Counting a long list is a store read on the main thread, and the bar
+  // lives hidden under every conversation: the count is taken only while
+  // triaging, once per list, never per reading of the figures.
+  const bool triaging = app_ && app_->isTriaging();
+  left_ = triaging ? conversationsInList(*app_) : 0;
+  progress_ = triaging ? app_->triageProgress() : 0;
   Q_EMIT changed();
 }
 

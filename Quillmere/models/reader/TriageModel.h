@@ -35,12 +35,13 @@ class TriageModel : public QObject {
   AppModel* app() const { return app_; }
   void setApp(AppModel* app);
 
-  // The conversations still in the list, all of them, not only its rows.
+  // While triaging, the conversations still in the list, all of them, not
+  // only its rows; 0 otherwise.
   int left() const { return left_; }
   // The progress fill of the track: the handled share of its width, never
   // narrower than a dot.
   static double fillWidth(double progress);
-  double fillWidth() const { return fillWidth(app_ ? app_->triageProgress() : 0); }
+  double fillWidth() const { return fillWidth(progress_); }
   QString accessibleName() const;
   // The done view: "That's everything" with the start count once the list
   // is empty, else a hint to keep going.
@@ -58,11 +59,13 @@ class TriageModel : public QObject {
   void changed();
 
  private:
-  // Counts the list into left_ and tells the views.
+  // Counts the list into left_ and progress_ and tells the views.
   void refresh();
 
   QPointer<AppModel> app_;
-  int left_ = 0;  // counted again whenever the list changes
+  // Counted again whenever the list changes or triage starts or ends.
+  int left_ = 0;
+  double progress_ = 0;
 };
 
 }  // namespace quillmere
