@@ -11,8 +11,11 @@ TriageModel::TriageModel(QObject* parent) : QObject(parent) {}
 void TriageModel::setApp(AppModel* app) {
   if (app_ == app) return;
   if (app_) disconnect(app_, nullptr, this, nullptr);
+  if (counter_) disconnect(counter_, nullptr, this, nullptr);
   app_ = app;
+  counter_ = app_ ? ListCounter::of(*app_) : nullptr;
   if (app_) {
+    connect(counter_, &ListCounter::counted, this, &TriageModel::show);
     for (auto signal : {&AppModel::threadsChanged, &AppModel::triageStartCountChanged, &AppModel::isTriagingChanged})
       connect(app_, signal, this, &TriageModel::refresh);
   }
@@ -21,12 +24,16 @@ void TriageModel::setApp(AppModel* app) {
 }
 
 void TriageModel::refresh() {
-  // Counting a long list is a store read on the main thread, and the bar
-  // lives hidden under every conversation: the count is taken only while
-  // triaging, once per list, never per reading of the figures.
+  // The bar lives hidden under every conversation: the list is counted
+  // only while triaging.
+  if (app_ && app_->isTriaging()) counter_->count();
+  show();
+}
+
+void TriageModel::show() {
   const bool triaging = app_ && app_->isTriaging();
-  left_ = triaging ? conversationsInList(*app_) : 0;
-  progress_ = triaging ? app_->triageProgress() : 0;
+  left_ = triaging ? counter_->value() : 0;
+  progress_ = triaging ? shareHandled(app_->triageStartCount(), left_) : 0;
   Q_EMIT changed();
 }
 

@@ -8,6 +8,7 @@
 #include <QVariantList>
 
 #include "models/app/AppModel.h"
+#include "models/app/ListCount.h"
 
 namespace quillmere {
 
@@ -36,7 +37,7 @@ class TriageModel : public QObject {
   void setApp(AppModel* app);
 
   // While triaging, the conversations still in the list, all of them, not
-  // only its rows; 0 otherwise.
+  // only its rows, as last counted; 0 otherwise.
   int left() const { return left_; }
   // The progress fill of the track: the handled share of its width, never
   // narrower than a dot.
@@ -59,11 +60,14 @@ class TriageModel : public QObject {
   void changed();
 
  private:
-  // Counts the list into left_ and progress_ and tells the views.
+  // Counts the list, then shows what is known.
   void refresh();
+  // Sets left_ and progress_ from the last count and tells the views.
+  void show();
 
   QPointer<AppModel> app_;
-  // Counted again whenever the list changes or triage starts or ends.
+  QPointer<ListCounter> counter_;  // the model's
+  // While triaging, from the list's count; 0 otherwise.
   int left_ = 0;
   double progress_ = 0;
 };
