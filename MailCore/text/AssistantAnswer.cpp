@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <set>
 
+#include "base/ASCII.h"
 #include "base/ICUText.h"
 #include "base/Unicode.h"
 #include "base/WholeNumber.h"
@@ -70,10 +71,10 @@ bool isHangulJamo(UChar32 c) {
 // A word with its hash. Sets of words are ordered by hash first, so the
 // merge in sharedCount, run for every note against every source, mostly
 // compares integers; equal hashes fall back to the text, so counts stay exact.
+// The text lies in the Words that holds the word.
 struct Word {
-  explicit Word(std::string word) : hash(std::hash<std::string>()(word)), text(std::move(word)) {}
   std::size_t hash;
-  std::string text;
+  std::string_view text;
 };
 
 int compare(const Word& a, const Word& b) {
@@ -81,13 +82,28 @@ int compare(const Word& a, const Word& b) {
   return a.text.compare(b.text);
 }
 
-using Words = std::vector<Word>;  // ordered by compare, each once
+// Lower-cased words, each once, ordered by compare. The words point into
+// `bytes`, whose buffer a move keeps in place, so a set is moved, never
+// copied.
+struct Words {
+  Words() = default;
+  Words(Words&&) = default;
+  Words& operator=(Words&&) = default;
+  Words(const Words&) = delete;
+  Words& operator=(const Words&) = delete;
 
-void sortUnique(Words& words) {
-  std::sort(words.begin(), words.end(), [](const Word& a, const Word& b) { return compare(a, b) < 0; });
-  words.erase(std::unique(words.begin(), words.end(), [](const Word& a, const Word& b) { return compare(a, b) == 0; }),
-              words.end());
-}
+  // Orders the words by compare and keeps each once.
+  void sortUnique() {
+    std::sort(list.begin(), list.end(), [](const Word& a, const Word& b) { return compare(a, b) < 0; });
+    list.erase(std::unique(list.begin(), list.end(), [](const Word& a, const Word& b) { return compare(a, b) == 0; }),
+               list.end());
+  }
+
+  std::vector<char> bytes;
+  std::vector<Word> list;
+};
+
+Word wordAt(std::string_view text) { return {std::hash<std::string_view>()(text), text}; }
 
 bool isASCII(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
@@ -95,21 +111,20 @@ bool isASCII(std::string_view text) {
 
 // words() for ASCII text, where the letters and numbers are [A-Za-z0-9].
 Words asciiWords(std::string_view text, size_t minLength) {
-  auto isWordByte = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); };
+  auto isWordByte = [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); };
   Words result;
-  result.reserve(text.size() / (minLength + 1) + 1);  // each word and its separator
-  for (size_t i = 0, n = text.size(); i < n;) {
-    while (i < n && !isWordByte(text[i])) ++i;
+  result.bytes.resize(text.size());
+  std::transform(text.begin(), text.end(), result.bytes.begin(), asciiLower);
+  const std::string_view lower(result.bytes.data(), result.bytes.size());
+  result.list.reserve(lower.size() / (minLength + 1) + 1);  // each word and its separator
+  for (size_t i = 0, n = lower.size(); i < n;) {
+    while (i < n && !isWordByte(lower[i])) ++i;
     size_t start = i;
-    while (i < n && isWordByte(text[i])) ++i;
+    while (i < n && isWordByte(lower[i])) ++i;
     if (i - start < minLength || i == start) continue;
-    std::string word(text.substr(start, i - start));
-    for (char& c : word) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-    }
-    result.emplace_back(std::move(word));
+    result.list.push_back(wordAt(lower.substr(start, i - start)));
   }
-  sortUnique(result);
+  result.sortUnique();
   return result;
 }
 
@@ -118,7 +133,7 @@ Words asciiWords(std::string_view text, size_t minLength) {
 // conjoining Hangul jamo combine, which only then costs a grapheme walk.
 Words words(std::string_view text, size_t minLength) {
   if (isASCII(text)) return asciiWords(text, minLength);
-  Words result;
+  std::vector<std::string> found;
   icu::UnicodeString lower = Unicode::fromUTF8(text);
   lower.toLower(icu::Locale::getRoot());
   int32_t start = 0;
@@ -127,7 +142,7 @@ Words words(std::string_view text, size_t minLength) {
   auto flush = [&](int32_t end) {
     if (codePoints >= minLength) {
       std::string word = Unicode::toUTF8(icu::UnicodeString(lower, start, end - start));
-      if (!jamo || Unicode::characterCount(word) >= minLength) result.emplace_back(std::move(word));
+      if (!jamo || Unicode::characterCount(word) >= minLength) found.push_back(std::move(word));
     }
   };
   for (int32_t i = 0; i < lower.length();) {
@@ -145,13 +160,20 @@ Words words(std::string_view text, size_t minLength) {
     i = next;
   }
   flush(lower.length());
-  sortUnique(result);
+  Words result;
+  for (const auto& word : found) result.bytes.insert(result.bytes.end(), word.begin(), word.end());
+  size_t offset = 0;
+  for (const auto& word : found) {
+    result.list.push_back(wordAt(std::string_view(result.bytes.data() + offset, word.size())));
+    offset += word.size();
+  }
+  result.sortUnique();
   return result;
 }
 
 size_t sharedCount(const Words& a, const Words& b) {
   size_t count = 0;
-  for (auto i = a.begin(), j = b.begin(); i != a.end() && j != b.end();) {
+  for (auto i = a.list.begin(), j = b.list.begin(); i != a.list.end() && j != b.list.end();) {
     int order = compare(*i, *j);
     if (order == 0) ++count;
     if (order <= 0) ++i;

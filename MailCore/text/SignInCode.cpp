@@ -87,6 +87,11 @@ int32_t keywordSearchStart(const icu::UnicodeString& text) {
   static constexpr std::u16string_view kWords[] = {u"code", u"pin", u"otp"};
   const int32_t length = text.length();
   for (int32_t i = 0; i < length; ++i) {
+    // Most places start none of the words.
+    const char16_t first = text.charAt(i);
+    if (first >= 0x80) continue;
+    const char lead = asciiLower(static_cast<char>(first));
+    if (lead != 'c' && lead != 'p' && lead != 'o') continue;
     for (auto word : kWords) {
       auto size = static_cast<int32_t>(word.size());
       if (i + size > length) continue;

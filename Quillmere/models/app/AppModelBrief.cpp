@@ -64,9 +64,7 @@ void AppModel::startTriage() {
 }
 
 double AppModel::triageProgress() const {
-  if (triageStartCount_ < 1) return 0;
-  double gone = triageStartCount_ - static_cast<double>(conversationsInList(*this));
-  return std::clamp(gone / triageStartCount_, 0.0, 1.0);
+  return triageStartCount_ < 1 ? 0 : shareHandled(triageStartCount_, conversationsInList(*this));
 }
 
 void AppModel::closeSidePanels() {

@@ -14,13 +14,16 @@ RootModel::RootModel(AppModel* app, QObject* parent) : RootModel(parent) { setAp
 void RootModel::setApp(AppModel* app) {
   if (app_ == app) return;
   if (app_) disconnect(app_, nullptr, this, nullptr);
+  if (triageCounter_) disconnect(triageCounter_, nullptr, this, nullptr);
   app_ = app;
+  triageCounter_ = app_ ? ListCounter::of(*app_) : nullptr;
   // Only read: the width the user drags to is not written back.
   listWidth_ = Settings::standard().number("listWidth", kDefaultListWidth);
   if (app_) {
     for (auto signal : {&AppModel::phaseChanged, &AppModel::isTriagingChanged, &AppModel::threadsChanged,
                         &AppModel::showsAssistantChanged, &AppModel::showsSubscriptionsChanged})
       connect(app_, signal, this, &RootModel::refreshLayout);
+    connect(triageCounter_, &ListCounter::counted, this, &RootModel::refreshLayout);
     connect(app_, &AppModel::folderSheetChanged, this, &RootModel::refreshFolderSheet);
     connect(app_, &AppModel::isSidebarVisibleChanged, this, &RootModel::followSidebarVisibility);
     if (!app_->isSidebarVisible()) followSidebarVisibility();
@@ -78,7 +81,8 @@ void RootModel::refreshLayout() {
   if (app_ && app_->phase() == AppModel::Phase::main) {
     if (app_->isTriaging()) {
       layout = Layout::triage;
-      const int left = conversationsInList(*app_);  // all of the list, not only its rows
+      triageCounter_->count();  // all of the list, not only its rows
+      const int left = triageCounter_->value();
       subtitle = left == 0 ? QStringLiteral("All done") : QString::number(left) + QStringLiteral(" left");
     } else if (app_->showsAssistant()) {
       layout = Layout::twoColumns;

@@ -6,6 +6,7 @@
 
 #include "models/app/AppModel.h"
 #include "models/app/ColumnWidths.h"
+#include "models/app/ListCount.h"
 
 namespace quillmere {
 
@@ -128,6 +129,7 @@ class RootModel : public QObject {
   Layout layout_ = Layout::onboarding;
   Detail detail_ = Detail::reader;
   QString triageSubtitle_;
+  QPointer<ListCounter> triageCounter_;  // the model's: the list while triaging, for the subtitle
   Columns columns_ = Columns::all;
   double listWidth_ = kDefaultListWidth;
   double splitWidth_ = 0;

@@ -56,6 +56,7 @@ void AnswerViewModel::setApp(AppModel* app) {
 void AnswerViewModel::setTurnID(const QString& id) {
   if (id == turnID_) return;
   turnID_ = id;
+  turnUUID_ = UUID::parse(id.toStdString());
   Q_EMIT turnIDChanged();
   refresh();
 }
@@ -102,19 +103,18 @@ void AnswerViewModel::follow() {
 // Every answer of a transcript hears every streamed element; only the one
 // whose turn changed parses again.
 void AnswerViewModel::refresh() {
-  std::optional<Turn> turn = explicitTurn_;
-  if (!turn && app_ && app_->assistant() && !turnID_.isEmpty()) {
-    const std::string id = turnID_.toStdString();
+  const Turn* turn = explicitTurn_ ? &*explicitTurn_ : nullptr;
+  if (!turn && turnUUID_ && app_ && app_->assistant()) {
     for (const auto& candidate : app_->assistant()->turns()) {
-      if (candidate.id.uuidString() == id) {
-        turn = candidate;
+      if (candidate.id == *turnUUID_) {
+        turn = &candidate;
         break;
       }
     }
   }
   if (!turn) return;  // a turn that went away keeps its last look until the view goes
   if (turn_ && *turn_ == *turn && sourceCount_ == turn->sources.size()) return;
-  turn_ = std::move(turn);
+  turn_ = *turn;
   sourceCount_ = turn_->sources.size();
   update(true);
 }

@@ -163,6 +163,7 @@ class AnswerViewModel : public QObject {
   QPointer<AppModel> app_;
   QMetaObject::Connection turnsConnection_;
   QString turnID_;
+  std::optional<UUID> turnUUID_;  // turnID_ read once: every streamed element looks it up in each answer
   bool isLatest_ = false;
   QColor accent_ = QColor(0x5B, 0x5B, 0xEF);
   std::optional<Turn> explicitTurn_;

@@ -95,7 +95,11 @@ QImage AvatarStore::image(const Address& address) {
     if (auto found = memory_.find(*key); found != memory_.end()) return found->second;
   }
   if (fileMisses_.count(*key)) return {};
-  QImage stored(qPath(pictureFile(*key)), "PNG");
+  // Only a file that is there: for a missing one the image reader tries the
+  // name with each format's extension, loading every image plugin to list them.
+  const std::filesystem::path file = pictureFile(*key);
+  std::error_code error;
+  QImage stored = std::filesystem::is_regular_file(file, error) ? QImage(qPath(file), "PNG") : QImage();
   if (!stored.isNull()) {
     QMutexLocker locker(&memoryLock_);
     memory_.emplace(*key, stored);

@@ -11,9 +11,12 @@ TriageModel::TriageModel(QObject* parent) : QObject(parent) {}
 void TriageModel::setApp(AppModel* app) {
   if (app_ == app) return;
   if (app_) disconnect(app_, nullptr, this, nullptr);
+  if (counter_) disconnect(counter_, nullptr, this, nullptr);
   app_ = app;
+  counter_ = app_ ? ListCounter::of(*app_) : nullptr;
   if (app_) {
-    for (auto signal : {&AppModel::threadsChanged, &AppModel::triageStartCountChanged})
+    connect(counter_, &ListCounter::counted, this, &TriageModel::show);
+    for (auto signal : {&AppModel::threadsChanged, &AppModel::triageStartCountChanged, &AppModel::isTriagingChanged})
       connect(app_, signal, this, &TriageModel::refresh);
   }
   Q_EMIT appChanged();
@@ -21,7 +24,16 @@ void TriageModel::setApp(AppModel* app) {
 }
 
 void TriageModel::refresh() {
-  left_ = app_ ? conversationsInList(*app_) : 0;
+  // The bar lives hidden under every conversation: the list is counted
+  // only while triaging.
+  if (app_ && app_->isTriaging()) counter_->count();
+  show();
+}
+
+void TriageModel::show() {
+  const bool triaging = app_ && app_->isTriaging();
+  left_ = triaging ? counter_->value() : 0;
+  progress_ = triaging ? shareHandled(app_->triageStartCount(), left_) : 0;
   Q_EMIT changed();
 }
 

@@ -8,6 +8,7 @@
 #include <QVariantList>
 
 #include "models/app/AppModel.h"
+#include "models/app/ListCount.h"
 
 namespace quillmere {
 
@@ -35,12 +36,13 @@ class TriageModel : public QObject {
   AppModel* app() const { return app_; }
   void setApp(AppModel* app);
 
-  // The conversations still in the list, all of them, not only its rows.
+  // While triaging, the conversations still in the list, all of them, not
+  // only its rows, as last counted; 0 otherwise.
   int left() const { return left_; }
   // The progress fill of the track: the handled share of its width, never
   // narrower than a dot.
   static double fillWidth(double progress);
-  double fillWidth() const { return fillWidth(app_ ? app_->triageProgress() : 0); }
+  double fillWidth() const { return fillWidth(progress_); }
   QString accessibleName() const;
   // The done view: "That's everything" with the start count once the list
   // is empty, else a hint to keep going.
@@ -58,11 +60,16 @@ class TriageModel : public QObject {
   void changed();
 
  private:
-  // Counts the list into left_ and tells the views.
+  // Counts the list, then shows what is known.
   void refresh();
+  // Sets left_ and progress_ from the last count and tells the views.
+  void show();
 
   QPointer<AppModel> app_;
-  int left_ = 0;  // counted again whenever the list changes
+  QPointer<ListCounter> counter_;  // the model's
+  // While triaging, from the list's count; 0 otherwise.
+  int left_ = 0;
+  double progress_ = 0;
 };
 
 }  // namespace quillmere

@@ -54,7 +54,8 @@ TEST_F(TriageTest, ALongListCountsEveryConversationLeft) {
 
   model->startTriage();
   EXPECT_EQ(model->triageStartCount(), kLong);
-  EXPECT_EQ(triage.accessibleName(), QStringLiteral("Triage, %1 left").arg(kLong));
+  // The whole list's count comes from a worker.
+  EXPECT_TRUE(waitUntil([&] { return triage.accessibleName() == QStringLiteral("Triage, %1 left").arg(kLong); }));
   ASSERT_TRUE(press("e"));
   EXPECT_TRUE(waitUntil([&] { return triage.left() == kLong - 1; }));
   EXPECT_DOUBLE_EQ(model->triageProgress(), 1.0 / kLong);

@@ -44,34 +44,6 @@ QString FoldersSectionModel::kind(const FolderRecord& folder) const {
   return app_ && app_->usesLabels(folder.accountID) ? QStringLiteral("label") : QStringLiteral("folder");
 }
 
-double FoldersSectionModel::indent(const FolderRecord& folder) {
-  return std::clamp(folder.depth(), 0, kMaxIndentLevels) * kIndentStep;
-}
-
-QVariantMap FoldersSectionModel::folderRow(const FolderRecord& folder) const {
-  const bool isLabel = kind(folder) == QLatin1String("label");
-  const bool selected = app_->folder() && app_->folder()->id == folder.id;
-  const auto color = app_->color(folder);
-  const QString kindTitle = capitalized(kind(folder));
-  const std::string name = folder.name();
-  QString symbol = isLabel ? QStringLiteral("tag") : QStringLiteral("folder");
-  if (selected) symbol += QStringLiteral(".fill");
-  return {
-      {QStringLiteral("id"), static_cast<qint64>(folder.id)},
-      {QStringLiteral("name"), QString::fromStdString(name)},
-      {QStringLiteral("displayPath"), QString::fromStdString(folder.displayPath())},
-      {QStringLiteral("indent"), indent(folder)},
-      {QStringLiteral("isLabel"), isLabel},
-      {QStringLiteral("symbol"), symbol},
-      {QStringLiteral("colorName"), color ? QString::fromUtf8(rawValue(*color).data()) : QString()},
-      {QStringLiteral("defaultColorName"), isLabel ? QStringLiteral("gray") : QStringLiteral("blue")},
-      {QStringLiteral("isSelected"), selected},
-      {QStringLiteral("newInsideTitle"), QStringLiteral("New ") + kindTitle + QStringLiteral(" Inside ") + quoted(name) +
-                                             QStringLiteral("\u2026")},
-      {QStringLiteral("deleteTitle"), QStringLiteral("Delete ") + kindTitle + QStringLiteral("\u2026")},
-  };
-}
-
 void FoldersSectionModel::refresh() {
   const bool labels = app_ && app_->usesLabels(std::nullopt);
   QString title = labels ? QStringLiteral("Labels") : QStringLiteral("Folders");
@@ -84,45 +56,63 @@ void FoldersSectionModel::refresh() {
     Q_EMIT changed();
   }
 
-  QVariantList groups;
+  std::vector<FolderRow> all;
   if (app_) {
     // The folders arrive ordered by account; the groups follow the order
     // of the accounts, and an account without folders gets none.
-    std::map<std::string, QVariantList> byAccount;
-    for (const auto& folder : app_->userFolders()) byAccount[folder.accountID].append(folderRow(folder));
+    std::map<std::string, std::vector<const FolderRecord*>> byAccount;
+    for (const auto& folder : app_->userFolders()) byAccount[folder.accountID].push_back(&folder);
     const bool captions = app_->accounts().size() >= 2;
+    const auto& selected = app_->folder();
+    all.reserve(app_->userFolders().size() + app_->accounts().size());
     for (const auto& account : app_->accounts()) {
       auto found = byAccount.find(account.id);
       if (found == byAccount.end()) continue;
-      groups.append(QVariantMap{{QStringLiteral("accountID"), QString::fromStdString(account.id)},
-                                {QStringLiteral("caption"), captions ? QString::fromStdString(account.name) : QString()},
-                                {QStringLiteral("folders"), found->second}});
+      if (captions) all.push_back({.accountID = account.id, .caption = QString::fromStdString(account.name)});
+      const bool isLabel = app_->usesLabels(account.id);
+      for (const FolderRecord* folder : found->second) {
+        all.push_back({.accountID = account.id, .folder = *folder, .isLabel = isLabel,
+                       .isSelected = selected && selected->id == folder->id, .color = app_->color(*folder)});
+      }
     }
   }
-  const bool rowsChanged = rows_->setRecords(expanded_ ? flatRows(groups) : QVariantList());
-  if (groups != groups_ || rowsChanged) {
-    groups_ = std::move(groups);
+  const bool rowsChanged = rows_->show(expanded_ ? all : std::vector<FolderRow>());
+  if (all != all_ || rowsChanged) {
+    all_ = std::move(all);
     Q_EMIT groupsChanged();
   }
 }
 
-QVariantList FoldersSectionModel::flatRows(const QVariantList& groups) {
-  QVariantList rows;
-  for (const auto& value : groups) {
-    const QVariantMap group = value.toMap();
-    const QString caption = group.value(QStringLiteral("caption")).toString();
-    if (!caption.isEmpty()) {
-      rows.append(QVariantMap{{QStringLiteral("key"), QStringLiteral("caption:") + group.value(QStringLiteral("accountID")).toString()},
-                              {QStringLiteral("kind"), QStringLiteral("caption")},
-                              {QStringLiteral("caption"), caption}});
+QVariantList FoldersSectionModel::groups() const {
+  QVariantList groups;
+  QVariantMap group;
+  QVariantList folders;
+  auto close = [&] {
+    if (group.isEmpty()) return;
+    group.insert(QStringLiteral("folders"), folders);
+    groups.append(group);
+    group.clear();
+    folders.clear();
+  };
+  for (const auto& row : all_) {
+    const QString accountID = QString::fromStdString(row.accountID);
+    if (group.value(QStringLiteral("accountID")) != accountID) {
+      close();
+      group = {{QStringLiteral("accountID"), accountID}, {QStringLiteral("caption"), QString()}};
     }
-    for (const auto& folder : group.value(QStringLiteral("folders")).toList()) {
-      QVariantMap row = folder.toMap();
-      row.insert(QStringLiteral("key"), QStringLiteral("folder:") + row.value(QStringLiteral("id")).toString());
-      row.insert(QStringLiteral("kind"), QStringLiteral("folder"));
-      rows.append(row);
+    if (row.isCaption()) {
+      group.insert(QStringLiteral("caption"), row.caption);
+    } else {
+      folders.append(FolderRowsModel::record(row));
     }
   }
+  close();
+  return groups;
+}
+
+QVariantList FoldersSectionModel::rows() const {
+  QVariantList rows;
+  for (const auto& row : rows_->rows()) rows.append(FolderRowsModel::record(row));
   return rows;
 }
 

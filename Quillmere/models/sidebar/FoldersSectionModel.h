@@ -8,7 +8,7 @@
 #include <QVariantList>
 
 #include "models/app/AppModel.h"
-#include "models/app/RecordListModel.h"
+#include "models/sidebar/FolderRowsModel.h"
 
 namespace quillmere {
 
@@ -21,10 +21,7 @@ namespace quillmere {
 // confirmation.
 //
 // groups: a list of {accountID, caption ("" with fewer than two accounts),
-// folders}; each folder a map of id, name, displayPath, indent (points),
-// isLabel, symbol, colorName (a FolderColor raw value, "" for the default
-// colour), defaultColorName ("gray" for labels, "blue" for folders),
-// isSelected, newInsideTitle, deleteTitle.
+// folders}; each folder a map of the roles of FolderRowsModel.
 //
 // Main thread only; the application model must outlive it.
 class FoldersSectionModel : public QObject {
@@ -33,7 +30,7 @@ class FoldersSectionModel : public QObject {
   Q_PROPERTY(QString title READ title NOTIFY changed)
   Q_PROPERTY(QString plusLabel READ plusLabel NOTIFY changed)
   Q_PROPERTY(bool expanded READ expanded NOTIFY changed)
-  Q_PROPERTY(quillmere::RecordListModel* rows READ rowsModel CONSTANT)
+  Q_PROPERTY(quillmere::FolderRowsModel* rows READ rowsModel CONSTANT)
   Q_PROPERTY(QVariantList colorChoices READ colorChoices CONSTANT)
   Q_PROPERTY(bool isConfirmingDelete READ isConfirmingDelete NOTIFY deletingChanged)
   Q_PROPERTY(QString deleteTitle READ deleteTitle NOTIFY deletingChanged)
@@ -41,9 +38,6 @@ class FoldersSectionModel : public QObject {
   Q_PROPERTY(QString deleteMessage READ deleteMessage NOTIFY deletingChanged)
 
  public:
-  static constexpr double kIndentStep = 14;  // points per level
-  static constexpr int kMaxIndentLevels = 3;
-
   explicit FoldersSectionModel(QObject* parent = nullptr);
   explicit FoldersSectionModel(AppModel* app, QObject* parent = nullptr);
 
@@ -55,13 +49,13 @@ class FoldersSectionModel : public QObject {
   // "New label" or "New folder", after the title.
   QString plusLabel() const { return plusLabel_; }
   bool expanded() const { return expanded_; }
-  QVariantList groups() const { return groups_; }
+  QVariantList groups() const;
   // The groups as one list for a list view that makes only the rows on
   // screen: per group a caption row ({kind: "caption", caption}) when the
   // caption is not empty, then its folders (kind "folder"), each with a
   // `key` unique in the list. Empty while the section is folded.
-  RecordListModel* rowsModel() const { return rows_; }
-  QVariantList rows() const { return rows_->records(); }
+  FolderRowsModel* rowsModel() const { return rows_; }
+  QVariantList rows() const;
   // The colour submenu after "None": {name, title} for each FolderColor.
   QVariantList colorChoices() const;
 
@@ -76,8 +70,6 @@ class FoldersSectionModel : public QObject {
   // "label" for a folder of a Gmail account, else "folder" (also when the
   // account no longer exists).
   QString kind(const FolderRecord& folder) const;
-  // The leading padding of a folder row: 14 points a level, at most three.
-  static double indent(const FolderRecord& folder);
 
   Q_INVOKABLE void toggleExpanded();
   // The heading's "plus": a new top-level folder in the filtered account.
@@ -100,20 +92,17 @@ class FoldersSectionModel : public QObject {
   void deletingChanged();
 
  private:
-  static QVariantList flatRows(const QVariantList& groups);
   void refresh();
   std::optional<FolderRecord> folderWithID(qint64 id) const;
-  QVariantMap folderRow(const FolderRecord& folder) const;
 
   QPointer<AppModel> app_;
   QString title_;
   QString plusLabel_;
   bool expanded_ = true;
-  QVariantList groups_;
-  RecordListModel* rows_ = new RecordListModel({"key", "kind", "caption", "id", "name", "displayPath", "indent", "isLabel",
-                                                "symbol", "colorName", "defaultColorName", "isSelected", "newInsideTitle",
-                                                "deleteTitle"},
-                                               QStringLiteral("key"), this);
+  // Every row, shown or folded away; the caption rows only with several
+  // accounts.
+  std::vector<FolderRow> all_;
+  FolderRowsModel* rows_ = new FolderRowsModel(this);
   std::optional<FolderRecord> deleting_;
 };
 

@@ -10,7 +10,8 @@ Item {
     required property var model
     required property int index
     required property FoldersSectionModel section
-    required property FolderMenu menu
+    // A right click: the row's folder for the shared folder menu.
+    signal menuRequested(var folder)
     readonly property bool isCaption: model.kind === "caption"
 
     width: ListView.view ? ListView.view.width : 0
@@ -51,9 +52,6 @@ Item {
         tooltip: entry.isCaption ? "" : entry.model.displayPath
         iconView: entry.isCaption ? null : folderIcon
         onClicked: entry.section.showFolder(entry.model.id)
-        onContextRequested: {
-            entry.menu.folder = entry.section.rows.get(entry.index)
-            entry.menu.popup()
-        }
+        onContextRequested: entry.menuRequested(entry.section.rows.get(entry.index))
     }
 }

@@ -21,8 +21,10 @@ PlainPointerButtonStyle {
     // Leading space before the row (folder depth).
     property real indent: 0
     property string accessibleValue: warning.length > 0 ? warning : countText
-    // Opened by a right click when set.
-    property Controls.Menu contextMenu: null
+    // The menu a right click opens, made at the first one: most rows are
+    // never right-clicked, and a menu is many objects.
+    property Component contextMenu: null
+    property Controls.Menu madeMenu: null
     // A right click, for a menu shared between rows.
     signal contextRequested()
     // Whether to draw the hovered look; follows the pointer unless set.
@@ -104,7 +106,10 @@ PlainPointerButtonStyle {
     TapHandler {
         acceptedButtons: Qt.RightButton
         onTapped: {
-            if (row.contextMenu) row.contextMenu.popup()
+            if (row.contextMenu) {
+                if (!row.madeMenu) row.madeMenu = row.contextMenu.createObject(row)
+                row.madeMenu.popup()
+            }
             row.contextRequested()
         }
     }

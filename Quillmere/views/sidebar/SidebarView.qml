@@ -31,10 +31,17 @@ Rectangle {
         id: foldersModel
         app: view.model
     }
-    // One menu for every folder row, given the row's folder when it opens.
-    FolderMenu {
+    // One menu for every folder row, given the row's folder when it opens;
+    // made when a row first asks for it.
+    Loader {
         id: folderMenu
-        folders: foldersModel
+        active: false
+        sourceComponent: FolderMenu { folders: foldersModel }
+    }
+    function popupFolderMenu(folder) {
+        folderMenu.active = true
+        folderMenu.item.folder = folder
+        folderMenu.item.popup()
     }
     FolderDeleteDialog {
         sectionModel: foldersModel
@@ -58,16 +65,18 @@ Rectangle {
             }
         }
         onClicked: mailboxRow.commands.selectMailbox(row.mailbox)
-        contextMenu: PopupMenu {
-            PopupMenuItem {
-                text: "Mark All as Read"
-                visible: mailboxRow.row.mailbox === "inbox"
-                height: visible ? implicitHeight : 0
-                onTriggered: mailboxRow.commands.markInboxRead()
-            }
-            PopupMenuItem {
-                text: "Check for New Mail"
-                onTriggered: mailboxRow.commands.checkForNewMail()
+        contextMenu: Component {
+            PopupMenu {
+                PopupMenuItem {
+                    text: "Mark All as Read"
+                    visible: mailboxRow.row.mailbox === "inbox"
+                    height: visible ? implicitHeight : 0
+                    onTriggered: mailboxRow.commands.markInboxRead()
+                }
+                PopupMenuItem {
+                    text: "Check for New Mail"
+                    onTriggered: mailboxRow.commands.checkForNewMail()
+                }
             }
         }
     }
@@ -123,7 +132,7 @@ Rectangle {
             }
             delegate: FolderListRow {
                 section: foldersModel
-                menu: folderMenu
+                onMenuRequested: (folder) => view.popupFolderMenu(folder)
             }
 
             header: ColumnLayout {
@@ -270,10 +279,12 @@ Rectangle {
                                 }
                             }
                             onClicked: sidebarModel.toggleAccount(model.id)
-                            contextMenu: PopupMenu {
-                                PopupMenuItem {
-                                    text: "Account Settings\u2026"
-                                    onTriggered: sidebarModel.settingsRequested()
+                            contextMenu: Component {
+                                PopupMenu {
+                                    PopupMenuItem {
+                                        text: "Account Settings\u2026"
+                                        onTriggered: sidebarModel.settingsRequested()
+                                    }
                                 }
                             }
                         }
