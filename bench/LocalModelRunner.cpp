@@ -1,12 +1,15 @@
 // Prefill and generation speed of a tiny scripted model through LlamaRunner,
 // beside a bare llama.cpp decode loop over the same model, prompt and
-// settings in the same run, alternating. Prefill is the best run; generation
+// settings in the same run, alternating. The bare loop sets its threads up
+// as the library's own tools do: one pool of the thread count at normal
+// priority, attached to the context. Prefill is the best run; generation
 // the median token over all runs.
 //
 // Usage: bench_LocalModelRunner [threads [runs]]
 //   threads: default the runner's rule for this machine; on a shared machine
 //   fewer threads keep the figures steady, since a tiny model's token is
 //   mostly the threads' barrier. runs: default 5.
+#include <ggml-cpu.h>
 #include <llama.h>
 
 #include <algorithm>
@@ -78,7 +81,7 @@ void prefill(llama_context* context, std::vector<llama_token>& tokens) {
 
 // The same work written straight against the library, timed at the same
 // points.
-Speed bareLoop(llama_model* model, llama_context* context, std::vector<llama_token> tokens) {
+Speed bareLoop(llama_model* model, llama_context* context, ggml_threadpool* pool, std::vector<llama_token> tokens) {
   const llama_vocab* vocab = llama_model_get_vocab(model);
   Speed speed;
   auto start = SteadyClock::now();
@@ -102,6 +105,8 @@ Speed bareLoop(llama_model* model, llama_context* context, std::vector<llama_tok
     if (llama_decode(context, llama_batch_get_one(&token, 1)) != 0) std::abort();
   }
   llama_sampler_free(sampler);
+  // Its threads would otherwise spin a while into the runner's turn.
+  ggml_threadpool_pause(pool);
   return speed;
 }
 
@@ -143,7 +148,10 @@ int main(int argc, char** argv) {
   contextParams.n_threads = threads;
   contextParams.n_threads_batch = threads;
   llama_context* context = llama_init_from_model(model, contextParams);
-  if (!model || !context) return 1;
+  ggml_threadpool_params poolParams = ggml_threadpool_params_default(threads);
+  ggml_threadpool* pool = ggml_threadpool_new(&poolParams);
+  if (!model || !context || !pool) return 1;
+  llama_attach_threadpool(context, pool, nullptr);
 
   // The library formats this model's template as ChatML, which is exactly
   // the fallback text.
@@ -158,7 +166,7 @@ int main(int argc, char** argv) {
   Speed bestBare;
   for (int run = 0; run < runs; ++run) {
     for (auto [best, speed] : {std::pair{&bestRunner, throughRunner(runner, count)},
-                               std::pair{&bestBare, bareLoop(model, context, tokens)}}) {
+                               std::pair{&bestBare, bareLoop(model, context, pool, tokens)}}) {
       best->prefill = std::max(best->prefill, speed.prefill);
       best->tokenSeconds.insert(best->tokenSeconds.end(), speed.tokenSeconds.begin(), speed.tokenSeconds.end());
     }
@@ -173,6 +181,7 @@ int main(int argc, char** argv) {
   std::printf("%-12s %10.0f t/s %10.0f t/s   %5.1f %%   (median token)\n", "generation", runnerGeneration,
               bareGeneration, 100 * runnerGeneration / bareGeneration);
   llama_free(context);
+  ggml_threadpool_free(pool);
   llama_model_free(model);
   return 0;
 }

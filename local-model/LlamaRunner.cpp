@@ -1,5 +1,6 @@
 #include "local-model/LlamaRunner.h"
 
+#include <ggml-cpu.h>
 #include <llama.h>
 
 #include <algorithm>
@@ -67,15 +68,24 @@ LlamaRunner::LlamaRunner(std::filesystem::path path, std::uint32_t contextSize, 
   contextParams.n_threads = threads;
   contextParams.n_threads_batch = threads;
   context_ = llama_init_from_model(model_, contextParams);
-  if (!context_) {
+  // Without a pool of its own the library starts and joins its threads at
+  // every decode, a large share of a small model's token. The library's own
+  // tools attach a pool made with these defaults (normal priority, polling).
+  ggml_threadpool_params poolParams = ggml_threadpool_params_default(threads);
+  poolParams.paused = true;
+  if (context_) threads_ = ggml_threadpool_new(&poolParams);
+  if (!threads_) {
+    llama_free(context_);
     llama_model_free(model_);
     throw LocalModelError(LocalModelError::Kind::contextFailed);
   }
+  llama_attach_threadpool(context_, threads_, nullptr);
   vocab_ = llama_model_get_vocab(model_);
 }
 
 LlamaRunner::~LlamaRunner() {
   llama_free(context_);
+  ggml_threadpool_free(threads_);
   llama_model_free(model_);
 }
 
@@ -108,6 +118,12 @@ std::string LlamaRunner::formattedPrompt(std::string_view system, std::string_vi
 
 void LlamaRunner::generate(std::string_view system, std::string_view user, int maxTokens, const OnText& onText) {
   std::lock_guard guard(lock_);
+  // The next decode wakes the pool; between generations its threads sleep
+  // rather than spin waiting for the next graph.
+  struct PauseAtEnd {
+    ggml_threadpool* pool;
+    ~PauseAtEnd() { ggml_threadpool_pause(pool); }
+  } pauseAtEnd{threads_};
   const std::string prompt = formattedPrompt(system, user);
 
   const int32_t promptLength = static_cast<int32_t>(std::min<size_t>(prompt.size(), INT32_MAX));

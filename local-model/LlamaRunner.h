@@ -10,6 +10,7 @@
 struct llama_model;
 struct llama_context;
 struct llama_vocab;
+struct ggml_threadpool;
 
 namespace quillmere {
 
@@ -24,7 +25,8 @@ class LlamaRunner {
   using OnText = std::function<bool(const std::string& text)>;
 
   // Loads the model and makes a context of contextSize tokens that computes
-  // on `threads` threads (0: threadCount() of this machine). Throws
+  // on a pool of `threads` threads (0: threadCount() of this machine), kept
+  // for the runner's life and asleep between generations. Throws
   // LocalModelError loadFailed (nothing is left allocated) or contextFailed.
   // Blocks for as long as loading takes.
   LlamaRunner(std::filesystem::path path, std::uint32_t contextSize, int threads = 0);
@@ -52,6 +54,7 @@ class LlamaRunner {
   std::filesystem::path path_;
   llama_model* model_ = nullptr;
   llama_context* context_ = nullptr;
+  ggml_threadpool* threads_ = nullptr;
   const llama_vocab* vocab_ = nullptr;
   std::mutex lock_;  // held for the whole of each generation; guards context_
 };
