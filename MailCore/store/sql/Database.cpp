@@ -93,6 +93,13 @@ std::unique_ptr<Connection> Database::takeReader() {
 
 void Database::returnReader(std::unique_ptr<Connection> reader) {
   std::lock_guard guard(readersLock_);
+  // Once no read is left running, only the reader that takes the next read
+  // (the last one back) keeps its page cache: each could otherwise hold its
+  // whole cache size of pages for the rest of the run, and a commit empties
+  // the caches anyway.
+  if (idleReaders_.size() + 1 == openReaders_) {
+    for (const auto& idle : idleReaders_) sqlite3_db_release_memory(idle->handle());
+  }
   idleReaders_.push_back(std::move(reader));
   readerReturned_.notify_one();
 }

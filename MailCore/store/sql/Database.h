@@ -22,7 +22,8 @@ namespace quillmere::sql {
 // The SQLite access layer beneath Store. Three modes:
 // - file: one writer connection and a pool of reader connections in WAL
 //   mode, so reads run alongside each other and alongside the one write;
-//   the log is checkpointed on a thread of its own (Checkpointer);
+//   while no read runs, only the reader the next read takes keeps its page
+//   cache; the log is checkpointed on a thread of its own (Checkpointer);
 // - readOnly: an existing file opened read-only; nothing is created and
 //   every write fails with SQLITE_READONLY;
 // - memory: a private in-memory database on one connection; every read and

@@ -238,5 +238,54 @@ TEST(MigratorTest, RunsOnceInOrderAndFailedMigrationLeavesNoRecord) {
   EXPECT_EQ(runs, 0);
 }
 
+// Bytes of page cache a connection holds.
+int cacheUsed(Connection& c) {
+  int used = 0, highest = 0;
+  sqlite3_db_status(c.handle(), SQLITE_DBSTATUS_CACHE_USED, &used, &highest, 0);
+  return used;
+}
+
+// Two reads at once leave two readers; once both are back, one of them
+// (the first back) gives its pages up and the other keeps them.
+TEST(DatabaseTest, OnlyTheNextReaderKeepsItsPagesWhenNoReadRuns) {
+  testing::TempDir dir;
+  auto db = Database::openFile(dir / "db.sqlite");
+  createItems(*db);
+  db->write([](Connection& c) {
+    for (int i = 0; i < 2000; ++i) c.run("INSERT INTO item (name) VALUES (?)", std::string(1000, 'x'));
+  });
+  auto scan = [](Connection& c) { c.execute("SELECT count(*) FROM item WHERE name LIKE '%y%'"); };
+  // The two reads run on two readers (each waits for the other at meet());
+  // the one numbered 0 comes back first.
+  auto twoReads = [&](const std::function<void(Connection&, int)>& body) {
+    std::promise<void> firstDone;
+    auto second = std::async(std::launch::async, [&] {
+      db->read([&](Connection& c) {
+        body(c, 1);
+        firstDone.get_future().wait();
+      });
+    });
+    db->read([&](Connection& c) { body(c, 0); });
+    firstDone.set_value();
+    second.get();
+  };
+  std::atomic<int> arrived{0};
+  auto meet = [&](int count) {
+    ++arrived;
+    while (arrived < count) std::this_thread::yield();
+  };
+  twoReads([&](Connection& c, int) {
+    meet(2);
+    scan(c);
+  });
+  int used[2] = {};
+  twoReads([&](Connection& c, int which) {
+    used[which] = cacheUsed(c);
+    meet(4);
+  });
+  EXPECT_GT(std::max(used[0], used[1]), 1'000'000);
+  EXPECT_LT(std::min(used[0], used[1]), 100'000);
+}
+
 }  // namespace
 }  // namespace quillmere::sql
