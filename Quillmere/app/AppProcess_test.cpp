@@ -109,6 +109,15 @@ TEST_F(AppProcess, ADemoLeavesTheUsersFilesAsTheyWere) {
   EXPECT_EQ(filesUnder(home_.path()), before);
 }
 
+// Whether the process has a file whose path contains `name` mapped.
+bool maps(pid_t pid, const std::string& name) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/maps");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.find(name) != std::string::npos) return true;
+  return false;
+}
+
 // The first run (no account yet) and the demo's mailbox, each given time to
 // draw its window and fill its list.
 TEST_F(AppProcess, StartsWithoutQmlProblems) {
@@ -117,21 +126,14 @@ TEST_F(AppProcess, StartsWithoutQmlProblems) {
     ChildProcess app(QUILLMERE_EXECUTABLE, arguments, environment());
     std::this_thread::sleep_for(std::chrono::seconds(4));
     ASSERT_TRUE(running(app.pid()));
+    // A new user has no message to show it in.
+    if (arguments.empty()) EXPECT_FALSE(maps(app.pid(), "libQt6WebEngineCore"));
     ::kill(app.pid(), SIGTERM);
     auto finished = app.finish();
     ASSERT_TRUE(finished);
     for (const QString& line : QString::fromStdString(finished->errors).split(QLatin1Char('\n')))
       EXPECT_FALSE(testing::isQmlProblemLine(line)) << line.toStdString();
   }
-}
-
-// Whether the process has a file whose path contains `name` mapped.
-bool maps(pid_t pid, const std::string& name) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/maps");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.find(name) != std::string::npos) return true;
-  return false;
 }
 
 // The web engine (Qt's libraries and our module) is mapped only when the

@@ -19,6 +19,7 @@
 #include <QtQml/QQmlExtensionPlugin>
 
 #include "app/DemoHome.h"
+#include "app/FreedMemory.h"
 #include "app/SingleInstance.h"
 #include "app/WebEngineTypeNotices.h"
 #include "app/TrayIcon.h"
@@ -58,6 +59,9 @@ const Log& log() {
 // takes over half a second: it waits for the person to pause this long, so
 // that no key or click of theirs waits on it.
 constexpr std::chrono::milliseconds kWarmUpAfterQuiet{2000};
+// The warm-up returns before the engine has made its first views; what the
+// start freed is handed back once it has.
+constexpr std::chrono::milliseconds kEngineStarted{1000};
 
 // Quitting has no teardown: what must survive is already in the database
 // (each write one transaction, kept or rolled back as a whole), the settings
@@ -129,14 +133,27 @@ void QuillmereApp::scheduleWarmUp(bool windowShown) {
   warmUpDue_ = false;
   warmUpTimer_.setSingleShot(true);
   warmUpTimer_.setInterval(kWarmUpAfterQuiet);
-  connect(&warmUpTimer_, &QTimer::timeout, this, [this] {
-    QCoreApplication::instance()->removeEventFilter(this);
-    if (auto step = std::exchange(warmUp_, nullptr)) step();
-  });
+  trimAfterStart_.setSingleShot(true);
+  trimAfterStart_.setInterval(kEngineStarted);
+  connect(&trimAfterStart_, &QTimer::timeout, this, [] { returnFreedMemory(); });
   auto waitForQuiet = [this] {
     QCoreApplication::instance()->installEventFilter(this);
     warmUpTimer_.start();
   };
+  connect(&warmUpTimer_, &QTimer::timeout, this, [this, waitForQuiet] {
+    QCoreApplication::instance()->removeEventFilter(this);
+    // The welcome and set-up pages show no message, and the engine's side
+    // in this process is a quarter of its memory: a new user's engine
+    // starts once there is mail to open.
+    if (model_->phase() != AppModel::Phase::main) {
+      returnFreedMemory();
+      connect(model_.get(), &AppModel::phaseChanged, this, waitForQuiet,
+              static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+      return;
+    }
+    if (auto step = std::exchange(warmUp_, nullptr)) step();
+    trimAfterStart_.start();
+  });
   if (windowShown) {
     connect(mainWindow_, &QQuickWindow::frameSwapped, this, waitForQuiet,
             static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));

@@ -31,7 +31,9 @@ class QuillmereApp : public QObject {
   // (shown unless `showWindow` is false, for tests). The web view's
   // warm-up blocks the main thread while it starts the web engine, so it
   // waits for the main window's first frame (or the first turn of the event
-  // loop without one), then for a pause in keys, clicks and scrolling.
+  // loop without one), then for a pause in keys, clicks and scrolling, and
+  // for mail to show (a new user's engine starts after the set-up). The
+  // memory the start freed goes back to the system at that pause.
   QuillmereApp(const AppModelOptions& modelOptions, LaunchSteps steps, bool showWindow = true,
                QObject* parent = nullptr);
   ~QuillmereApp() override;
@@ -75,6 +77,7 @@ class QuillmereApp : public QObject {
   std::function<void()> warmUp_;
   bool warmUpDue_ = false;
   QTimer warmUpTimer_;
+  QTimer trimAfterStart_;
   AppDelegate delegate_;
   ColorDialogPanel colorPanel_;
   std::unique_ptr<AppModel> model_;

@@ -98,11 +98,24 @@ TEST(QuillmereApp, WarmsTheWebViewUpOnlyAfterTheFirstFrame) {
     LaunchSteps steps;
     steps.applyAppearance = [&] { ran.push_back("appearance"); };
     steps.prewarmWebView = [&] { ran.push_back("web view"); };
-    QuillmereApp app(inFolder(home), steps, showWindow);
+    QuillmereApp app(inFolder(home, /*demo=*/true), steps, showWindow);
     EXPECT_EQ(ran, std::vector<std::string>{"appearance"});
     ASSERT_TRUE(waitUntil([&] { return ran.size() == 2; }));
     EXPECT_EQ(ran.back(), "web view");
   }
+}
+
+// A new user's welcome and set-up pages open no message: the web engine is
+// not started for them.
+TEST(QuillmereApp, LeavesTheWebViewColdWhileThereIsNoMail) {
+  ScopedHome home;
+  bool warmed = false;
+  LaunchSteps steps;
+  steps.prewarmWebView = [&] { warmed = true; };
+  QuillmereApp app(inFolder(home), steps);
+  ASSERT_EQ(app.model().phase(), AppModel::Phase::onboarding);
+  testing::processEventsFor(std::chrono::seconds(4));
+  EXPECT_FALSE(warmed);
 }
 
 // The warm-up holds the main thread for a while, so keys typed meanwhile
@@ -112,7 +125,7 @@ TEST(QuillmereApp, PutsTheWebViewWarmUpOffWhileKeysCome) {
   bool warmed = false;
   LaunchSteps steps;
   steps.prewarmWebView = [&] { warmed = true; };
-  QuillmereApp app(inFolder(home), steps, false);
+  QuillmereApp app(inFolder(home, /*demo=*/true), steps, false);
   QObject typedInto;
   for (int i = 0; i < 10; ++i) {
     QKeyEvent key(QEvent::KeyPress, Qt::Key_J, Qt::NoModifier, QStringLiteral("j"));
