@@ -1,6 +1,7 @@
 // The assistant's retrieval on a generated store of 100,000 messages: each
 // sample question's whole retrieval, and apart from it the whole-store read
-// of the people conversations that every retrieval makes; p50 and p95.
+// of the people conversations that every retrieval makes, read once (the
+// first question pays for it) and kept until a commit; p50 and p95.
 //
 // Usage: bench_AssistantRetrieval [store-file]   (an existing file is reused)
 #include <algorithm>
@@ -52,6 +53,10 @@ int main(int argc, char** argv) {
   Date now = latest.empty() ? Date::now() : latest.front().date.adding(3600);
   Calendar calendar("UTC", Calendar::kMonday, "en_US");
 
+  auto first = std::chrono::steady_clock::now();
+  const size_t people = store.peopleThreadIDs().size();
+  std::printf("people conversations read: %zu in %.2f ms\n", people,
+              std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - first).count());
   std::printf("retrieveThreads on 100,000 messages, %d runs (goal: under 100 ms per question)\n", kRuns);
   std::printf("  %-46s %6s\n", "question", "rows");
   for (const char* question : {"Any newsletters today?", "What's new?", "Anything from last week?",
@@ -59,6 +64,6 @@ int main(int argc, char** argv) {
                                "Anything about the meeting or the zeppelin?", "Anything in the last 10 days?"}) {
     report(question, [&] { return AssistantRules::retrieveThreads(question, store, 24, now, calendar).sources.size(); });
   }
-  std::printf("of which the people read (Store::peopleThreadIDs):\n");
+  std::printf("of which the people conversations, kept (Store::peopleThreadIDs):\n");
   report("peopleThreadIDs", [&] { return store.peopleThreadIDs().size(); });
 }

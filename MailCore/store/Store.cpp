@@ -1,13 +1,15 @@
 #include "store/Store.h"
 
 #include "platform/PrivateFiles.h"
+#include "store/KeptRead.h"
 #include "store/LiveCaches.h"
 #include "store/Schema.h"
 #include "store/SharedReads.h"
 
 namespace quillmere {
 
-Store::Store(const std::optional<std::filesystem::path>& url) : sharedReads_(std::make_shared<SharedReads>()) {
+Store::Store(const std::optional<std::filesystem::path>& url)
+    : sharedReads_(std::make_shared<SharedReads>()), people_(std::make_shared<KeptRead<std::set<std::string>>>()) {
   if (url) {
     if (url->has_parent_path()) PrivateFiles::createFolder(url->parent_path());
     writer_ = sql::Database::openFile(*url);

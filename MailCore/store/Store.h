@@ -360,7 +360,8 @@ class Store {
   // Snoozes are compared with now. One read.
   std::vector<ThreadSummary> threads(const ThreadQuery& query, Date now);
   // The ids (accountId|threadKey) of every people conversation: one with a
-  // message that is not automated and not from an account address.
+  // message that is not automated and not from an account address. One
+  // read, whose answer serves every call until the next commit.
   std::set<std::string> peopleThreadIDs();
   // The mailbox badges for one account or (absent) all. One read.
   MailboxCounts counts(const std::optional<std::string>& accountID, Date now);
@@ -427,6 +428,8 @@ class Store {
   // reuse, when given, keeps the reads that do not depend on the query for
   // the next snapshot and takes them from the last one while still true.
   class LiveCaches;  // store/LiveCaches.h
+  template <class T>
+  class KeptRead;  // store/KeptRead.h
   // live, when given, keeps what the snapshot read by conversation and reads
   // again only the conversations commits changed since.
   static Snapshot makeSnapshot(sql::Connection& c, const ThreadQuery& query, Date now, SharedReads* reuse,
@@ -445,6 +448,9 @@ class Store {
   // What snapshots keep by conversation, for every observation; null for a
   // read-only store, for the same reason.
   std::shared_ptr<LiveCaches> live_;
+  // The people conversations of the whole store (the assistant reads them
+  // for every question); null for a read-only store, for the same reason.
+  std::shared_ptr<KeptRead<std::set<std::string>>> people_;
 
  public:
   // ---- end Reads and ingest ---------------------------------------------

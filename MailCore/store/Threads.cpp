@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "store/Store.h"
+#include "store/KeptRead.h"
 #include "store/SummaryStatement.h"
 #include "store/TextLists.h"
 #include "store/ThreadStatements.h"
@@ -132,7 +133,13 @@ bool PeopleConversations::contains(const std::string& accountID, const std::stri
 std::set<std::string> Store::peopleThreadIDs(Connection& c) { return peopleSet(c); }
 
 std::set<std::string> Store::peopleThreadIDs() {
-  return writer().read([](Connection& c) { return peopleThreadIDs(c); });
+  const std::uint64_t commits = writer().commitCount();
+  if (people_) {
+    if (auto kept = people_->find(commits)) return std::move(*kept);
+  }
+  auto people = writer().read([](Connection& c) { return peopleThreadIDs(c); });
+  if (people_) people_->keep(commits, people);
+  return people;
 }
 
 std::vector<ThreadSummary> Store::threads(Connection& c, const ThreadQuery& query, Date now) {

@@ -152,6 +152,9 @@ TEST_F(ThreadsTest, CategoriesFollowThePeopleRuleAcrossFolders) {
   query.category = MailCategory::people;
   EXPECT_EQ(keys(query), (std::vector<std::string>{"case", "person", "mixed"}));
   EXPECT_EQ(store.peopleThreadIDs(), (std::set<std::string>{"a|case", "a|mixed", "a|person"}));
+  // A commit changes the answer: the robot's conversation gets a person.
+  add({.folderID = inbox, .threadKey = "robot", .fromEmail = "bob@x.org"});
+  EXPECT_EQ(store.peopleThreadIDs(), (std::set<std::string>{"a|case", "a|mixed", "a|person", "a|robot"}));
 }
 
 TEST_F(ThreadsTest, SearchIgnoresScopeButKeepsFiltersAndSkipsTrash) {
