@@ -1,5 +1,6 @@
 #include "models/list/SubscriptionsModel.h"
 
+#include "models/app/AppModel.h"
 #include "models/app/DateTexts.h"
 #include "text/Unsubscribe.h"
 
@@ -112,5 +113,7 @@ std::optional<Subscription> SubscriptionsModel::subscription(const QString& id) 
   }
   return std::nullopt;
 }
+
+AppModel* SubscriptionsModel::app() const { return app_; }
 
 }  // namespace quillmere

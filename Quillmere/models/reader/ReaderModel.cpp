@@ -6,6 +6,7 @@
 #include "engine/UserMessage.h"
 #include "models/ai/MailAI.h"
 #include "models/ai/TextGeneration.h"
+#include "models/app/AppModel.h"
 #include "models/app/Assign.h"
 
 namespace quillmere {
@@ -286,5 +287,7 @@ void ReaderModel::cancelFollowUp() {
 void ReaderModel::reply() {
   if (app_) app_->reply(false);
 }
+
+AppModel* ReaderModel::app() const { return app_; }
 
 }  // namespace quillmere

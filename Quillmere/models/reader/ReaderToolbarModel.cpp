@@ -1,5 +1,6 @@
 #include "models/reader/ReaderToolbarModel.h"
 
+#include "models/app/AppModel.h"
 #include "models/reader/ReaderModel.h"
 #include "models/app/EventDateText.h"
 #include "models/reader/ReaderTexts.h"
@@ -246,5 +247,9 @@ void ReaderToolbarModel::moveToTrash() {
 void ReaderToolbarModel::toggleAssistant() {
   if (app_) app_->setShowsThreadAssistant(!app_->showsThreadAssistant());
 }
+
+AppModel* ReaderToolbarModel::app() const { return app_; }
+
+bool ReaderToolbarModel::assistantShown() const { return app_ && app_->showsThreadAssistant(); }
 
 }  // namespace quillmere

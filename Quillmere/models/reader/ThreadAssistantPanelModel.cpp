@@ -5,6 +5,7 @@
 #include "model/Error.h"
 #include "models/ai/MailAI.h"
 #include "models/ai/TextGeneration.h"
+#include "models/app/AppModel.h"
 
 namespace quillmere {
 
@@ -231,5 +232,9 @@ void ThreadAssistantPanelModel::setIsAnswering(bool answering) {
   Q_EMIT answerChanged();
   Q_EMIT sendChanged();
 }
+
+AppModel* ThreadAssistantPanelModel::app() const { return app_; }
+
+bool ThreadAssistantPanelModel::hasThread() const { return app_ && app_->openThread(); }
 
 }  // namespace quillmere

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "models/app/AppModel.h"
 #include "models/app/ListCount.h"
 
 namespace quillmere {
@@ -51,5 +52,9 @@ QVariantList TriageModel::keys() const {
 void TriageModel::done() {
   if (app_) app_->setIsTriaging(false);
 }
+
+AppModel* TriageModel::app() const { return app_; }
+
+double TriageModel::fillWidth() const { return fillWidth(app_ ? app_->triageProgress() : 0); }
 
 }  // namespace quillmere

@@ -7,9 +7,10 @@
 #include <QString>
 #include <QVariantList>
 
-#include "models/app/AppModel.h"
 
 namespace quillmere {
+
+class AppModel;
 
 // What the triage bar and the triage done view show: how far the user has
 // come through the list and how the run ended. Derived again from the
@@ -17,6 +18,7 @@ namespace quillmere {
 // only; the application model must outlive it.
 class TriageModel : public QObject {
   Q_OBJECT
+  Q_MOC_INCLUDE("models/app/AppModel.h")
   Q_PROPERTY(quillmere::AppModel* app READ app WRITE setApp NOTIFY appChanged)
   Q_PROPERTY(int left READ left NOTIFY changed)
   Q_PROPERTY(double fillWidth READ fillWidth NOTIFY changed)
@@ -32,7 +34,7 @@ class TriageModel : public QObject {
 
   explicit TriageModel(QObject* parent = nullptr);
 
-  AppModel* app() const { return app_; }
+  AppModel* app() const;
   void setApp(AppModel* app);
 
   // The conversations still in the list, all of them, not only its rows.
@@ -40,7 +42,7 @@ class TriageModel : public QObject {
   // The progress fill of the track: the handled share of its width, never
   // narrower than a dot.
   static double fillWidth(double progress);
-  double fillWidth() const { return fillWidth(app_ ? app_->triageProgress() : 0); }
+  double fillWidth() const;
   QString accessibleName() const;
   // The done view: "That's everything" with the start count once the list
   // is empty, else a hint to keep going.

@@ -3,6 +3,7 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include "models/app/AppModel.h"
 #include "models/app/Mailbox.h"
 #include "models/app/Preferences.h"
 #include "models/app/Updater.h"
@@ -214,5 +215,7 @@ void GeneralSettingsModel::openWebsite() {
 void GeneralSettingsModel::openSupport() {
   if (app_) app_->desktop().openURL(MenuCommands::kSupport);
 }
+
+AppModel* GeneralSettingsModel::app() const { return app_; }
 
 }  // namespace quillmere

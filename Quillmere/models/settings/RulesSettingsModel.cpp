@@ -140,4 +140,6 @@ void RulesSettingsModel::save(const MailRule& rule) {
 
 void RulesSettingsModel::cancel() { close(); }
 
+AppModel* RulesSettingsModel::app() const { return app_; }
+
 }  // namespace quillmere
