@@ -26,17 +26,6 @@ namespace {
 constexpr const char* kDatabaseFileName = "mail.sqlite";
 constexpr const char* kCannotOpenDatabase = "Quillmere could not open its mail database.";
 
-// "folderColors": a dictionary whose values are all strings, else empty.
-std::map<std::string, std::string> storedFolderColors(const JSON& stored) {
-  std::map<std::string, std::string> colors;
-  if (!stored.is_object()) return colors;
-  for (const auto& [key, value] : stored.items()) {
-    if (!value.is_string()) return {};
-    colors[key] = value.get<std::string>();
-  }
-  return colors;
-}
-
 // A notification's buttons act on the model while it lives; the
 // notifications are shared and may outlast it.
 class ModelNotificationActions final : public NotificationActions {
@@ -73,14 +62,64 @@ AppModel::AppModel(Options options, QObject* parent)
       desktop_(options.desktop ? std::move(options.desktop) : Desktop::none()),
       settings_(Paths::settingsFile()),
       launchedAt_(clock_()),
-      assistant_(new Assistant(this)) {
+      assistant_(new Assistant(this)),
+      panels_(new Panels(this)),
+      toasts_(new Toasts(timers_, this)) {
+  connect(toasts_, &Toasts::toastChanged, this, &AppModel::toastChanged);
+  connect(toasts_, &Toasts::toastIsProtectedChanged, this, &AppModel::toastIsProtectedChanged);
+  connectPanels();
   assistant_->setClock(clock_);
   assistant_->setCalendar(calendarSource_);
   textGeneration_ = options.textGeneration ? std::move(options.textGeneration) : std::make_shared<MailAIGeneration>();
   assistant_->setTextGeneration(textGeneration_);
-  notifications_ = std::make_shared<MailNotifications>(std::move(options.notifications));
-  notifications_->setActions(std::make_shared<ModelNotificationActions>(this));
-  notifications_->setUp();
+  summaries_ = new Summaries(
+      {[this] { return openThread_ ? std::optional(openThread_->id()) : std::nullopt; },
+       [this]() -> const std::vector<MessageDetail>& { return messages_; }},
+      textGeneration_, timers_, calendarSource_, this);
+  auto notifications = std::make_shared<MailNotifications>(std::move(options.notifications));
+  notifications->setActions(std::make_shared<ModelNotificationActions>(this));
+  notifications->setUp();
+  newMail_ = std::make_unique<NewMailNotifications>(
+      context(), launchedAt_,
+      [this](const std::string& accountID) {
+        auto found = account(accountID);
+        return found ? std::optional(found->name) : std::nullopt;
+      },
+      notifications);
+  folders_ = new Folders(
+      context(), *toasts_,
+      {[this]() -> const std::vector<Account>& { return accounts_; },
+       [this]() -> const std::optional<FolderRecord>& { return folder_; },
+       [this](const std::optional<FolderRecord>& folder) { setFolder(folder); },
+       [this](const ThreadSummary& thread) { return messageRowIDs(thread); },
+       [this](const std::string& threadID) { selectNeighbour(threadID); },
+       [this](const ThreadSummary& thread, const FolderRecord& folder) { move(thread, folder); },
+       [this] { return engine_; }},
+      settings_, this);
+  connect(folders_, &Folders::folderSheetChanged, this, &AppModel::folderSheetChanged);
+  connect(folders_, &Folders::folderColorsChanged, this, &AppModel::folderColorsChanged);
+  connect(folders_, &Folders::userFoldersChanged, this, &AppModel::userFoldersChanged);
+  rules_ = new InboxRules(
+      context(), *toasts_, [this]() -> const std::vector<FolderRecord>& { return folders_->userFolders(); },
+      launchedAt_, this);
+  connect(rules_, &InboxRules::rulesChanged, this, &AppModel::rulesChanged);
+  followUps_ = new FollowUpReminders(
+      context(), *toasts_, std::move(notifications), [this]() -> const std::vector<MessageDetail>& { return messages_; },
+      this);
+  connect(followUps_, &FollowUpReminders::followUpsChanged, this, &AppModel::followUpsChanged);
+  attachments_ = new Attachments([this] { return isDemo_ ? nullptr : engine_; }, *toasts_, desktop_, this);
+  connect(attachments_, &Attachments::quickLookURLChanged, this, &AppModel::quickLookURLChanged);
+  drafts_ = new Drafts(context(), *toasts_,
+                       {[this]() -> const std::vector<Account>& { return accounts_; }, [this] { return accountFilter_; },
+                        [this]() -> const std::optional<ThreadSummary>& { return openThread_; },
+                        [this]() -> const std::vector<MessageDetail>& { return messages_; },
+                        [this] { return !isDemo_ && engine_; }},
+                       this);
+  connect(drafts_, &Drafts::composerChanged, this, &AppModel::composerChanged);
+  mailingLists_ = new MailingLists(
+      context(), *toasts_, desktop_, [this] { return isDemo_ ? nullptr : engine_; },
+      [this](const UndoRecord& record, const std::string& accountID) { undoMoves(record, accountID); }, settings_,
+      this);
   nudged_ = std::move(options.nudged);
   spotlightIndexer_ = new SpotlightIndexer(std::move(options.searchIndex), clock_, this);
   calendarStore_ = options.calendarStore ? std::move(options.calendarStore) : CalendarStore::none();
@@ -114,6 +153,24 @@ AppModel::AppModel(Options options, QObject* parent)
 
 AppModel::~AppModel() = default;
 
+void AppModel::connectPanels() {
+  connect(panels_, &Panels::showsSubscriptionsChanged, this, &AppModel::showsSubscriptionsChanged);
+  connect(panels_, &Panels::showsAssistantChanged, this, &AppModel::showsAssistantChanged);
+  connect(panels_, &Panels::isTriagingChanged, this, &AppModel::isTriagingChanged);
+  connect(panels_, &Panels::isSidebarVisibleChanged, this, &AppModel::isSidebarVisibleChanged);
+  connect(panels_, &Panels::isPaletteOpenChanged, this, &AppModel::isPaletteOpenChanged);
+  connect(panels_, &Panels::showsThreadAssistantChanged, this, &AppModel::showsThreadAssistantChanged);
+  connect(panels_, &Panels::showsSubscriptionsChanged, this, [this] {
+    if (panels_->showsSubscriptions()) loadSubscriptions();
+  });
+  connect(panels_, &Panels::isTriagingChanged, this, &AppModel::prepareNextThread);
+}
+
+ModelContext AppModel::context() {
+  return {[this] { return store_; }, [this](const std::optional<std::string>& accountID) { nudge(accountID); },
+          [this](const char* key, const nlohmann::json& value) { writeSetting(key, value); }, clock_, calendarSource_};
+}
+
 void AppModel::connectDerivedSignals() {
   for (auto input : {&AppModel::searchTextChanged, &AppModel::folderChanged, &AppModel::accountFilterChanged,
                      &AppModel::accountsChanged, &AppModel::mailboxChanged})
@@ -125,13 +182,10 @@ void AppModel::connectDerivedSignals() {
 }
 
 void AppModel::readSettings() {
-  folderColors_ = storedFolderColors(settings_.value("folderColors"));
   inboxSplit_ = fromRawValue<InboxSplit>(settings_.string("inboxSplit", "")).value_or(InboxSplit::people);
   undoSendDelay_ = settings_.number("undoSendDelay", kDefaultUndoSendDelay);
   loadRemoteImages_ = Preferences::storedBoolean(settings_, "loadRemoteImages").value_or(true);
   snippets_ = Snippet::loadAll(settings_);
-  auto senders = settings_.stringList("unsubscribedSenders").value_or(std::vector<std::string>{});
-  unsubscribedSenders_ = std::set<std::string>(senders.begin(), senders.end());
 }
 
 bool AppModel::openPersistentStore() {
@@ -160,10 +214,10 @@ void AppModel::openStore() {
   if (stored.empty()) return;
   startEngine(opened);
   try {
-    rules_ = opened->rules();
+    rules_->setRules(opened->rules());
   } catch (const std::exception& error) {
     appLog().error("Couldn't read the rules: %s", error.what());
-    rules_.clear();
+    rules_->setRules({});
   }
   setPhase(Phase::main);
   reload(/*keepingLimit=*/false);
@@ -312,12 +366,6 @@ void AppModel::writeSetting(const char* key, const nlohmann::json& value) {
   }
 }
 
-void AppModel::setFolderColors(std::map<std::string, std::string> colors) {
-  bool changed = assign(folderColors_, std::move(colors));
-  writeSetting("folderColors", JSON(folderColors_));
-  if (changed) Q_EMIT folderColorsChanged();
-}
-
 void AppModel::setUndoSendDelay(double seconds) {
   bool changed = assign(undoSendDelay_, seconds);
   writeSetting("undoSendDelay", undoSendDelay_);
@@ -347,14 +395,17 @@ void AppModel::toggleDarkMode() {
   Preferences::applyAppearance(Preferences::appearance());
 }
 
-void AppModel::reloadFollowUps() {
-  std::vector<FollowUp> read;
-  try {
-    read = store_->followUps();
-  } catch (const std::exception& error) {
-    appLog().error("Couldn't read the follow-up reminders: %s", error.what());
+QUrl AppModel::quickLookURLValue() const {
+  const auto& file = quickLookURL();
+  return file ? QUrl::fromLocalFile(QString::fromStdString(file->string())) : QUrl();
+}
+
+void AppModel::setQuickLookURLValue(const QUrl& url) {
+  if (url.isEmpty()) {
+    setQuickLookURL(std::nullopt);
+  } else if (url.isLocalFile()) {
+    setQuickLookURL(std::filesystem::path(url.toLocalFile().toStdString()));
   }
-  if (assign(followUps_, std::move(read))) Q_EMIT followUpsChanged();
 }
 
 // ---- Private setters ----

@@ -394,4 +394,50 @@ void AppModel::selectAll() {
   setSelectedIDs(std::set<std::string>(ids.begin(), ids.end()));
 }
 
+void AppModel::completeAction(UndoRecord undo, const std::string& message, const std::string& symbol) {
+  setSelectedIDs({});
+  if (undo.empty()) return;
+  if (engine_) engine_->nudge(std::nullopt, false);
+  Toast toast;
+  toast.message = message;
+  toast.symbol = symbol;
+  toast.tone = Tone::accent;
+  toast.actionTitle = "Undo";
+  QPointer<AppModel> self(this);
+  offerToast(std::move(toast), [self, undo = std::move(undo)] {
+    if (self) self->undoMoves(undo);
+  });
+}
+
+void AppModel::undoMoves(const UndoRecord& record, const std::optional<std::string>& account) {
+  store_->moveBack(record);  // failing rows are skipped; the user is not told
+  if (engine_) engine_->nudge(account, false);
+}
+
+void AppModel::togglePin(const ThreadSummary& thread) {
+  bool wasPinned = pinnedIDs_.contains(thread.id());
+  try {
+    store_->setPinned(!wasPinned, thread.accountID, thread.threadKey);
+  } catch (const std::exception&) {
+    // Confirming a pin the store never took would leave the list and the
+    // toast disagreeing.
+    showFailure(wasPinned ? "Couldn't unpin this conversation." : "Couldn't pin this conversation.");
+    return;
+  }
+  if (wasPinned) {
+    showToast("Unpinned", "pin.slash.fill", Tone::neutral);
+  } else {
+    showToast("Pinned to the top", "pin.fill", Tone::neutral);
+  }
+}
+
+void AppModel::showSenderMail(const Subscription& subscription) {
+  setShowsSubscriptions(false);
+  setSearchText("from:" + subscription.email);
+}
+
+std::vector<FolderRecord> AppModel::moveTargets(const std::string& accountID) const {
+  return folders_->labelTargets(accountID);
+}
+
 }  // namespace quillmere

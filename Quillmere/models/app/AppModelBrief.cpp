@@ -87,14 +87,14 @@ void AppModel::requestSummary() {
     ++summarizeRequest_;
     Q_EMIT summarizeRequestChanged();
   };
-  if (!showsAssistant_ && !showsSubscriptions_) {
+  if (!showsAssistant() && !showsSubscriptions()) {
     raise();
     return;
   }
   closeSidePanels();
   QPointer<AppModel> self(this);
   waitUntil(
-      kSummaryPanelWait, [self] { return !self || (!self->showsAssistant_ && !self->showsSubscriptions_); },
+      kSummaryPanelWait, [self] { return !self || (!self->showsAssistant() && !self->showsSubscriptions()); },
       [self, raise](bool) {
         if (self) self->summaryDelay_ = self->timers_->start(kSummaryDelay, raise);
       });

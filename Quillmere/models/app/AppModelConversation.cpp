@@ -71,7 +71,7 @@ bool AppModel::messagesIncludeDeleted() const {
 
 void AppModel::prepareNextThread() {
   std::optional<ThreadSummary> next;
-  if (isTriaging_ && selectedThreadID_) {
+  if (isTriaging() && selectedThreadID_) {
     auto found = std::find_if(threads_.begin(), threads_.end(),
                               [&](const ThreadSummary& thread) { return thread.id() == *selectedThreadID_; });
     if (found != threads_.end()) {

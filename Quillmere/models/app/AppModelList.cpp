@@ -10,6 +10,7 @@
 #include "models/app/AppModel.h"
 #include "models/app/Assign.h"
 #include "models/app/Preferences.h"
+#include "models/app/SpotlightIndexer.h"
 #include "store/Store.h"
 #include "text/SearchQuery.h"
 
@@ -324,41 +325,11 @@ void AppModel::setListLimit(int limit) {
   if (assign(listLimit_, limit)) Q_EMIT listLimitChanged();
 }
 
-void AppModel::setShowsSubscriptions(bool shows) {
-  // The subscriptions view is the detail pane: the assistant and triage give way.
-  if (shows) {
-    setShowsAssistant(false);
-    setIsTriaging(false);
-  }
-  if (!assign(showsSubscriptions_, shows)) return;
-  Q_EMIT showsSubscriptionsChanged();
-  if (shows) loadSubscriptions();
-}
-
-void AppModel::setShowsAssistant(bool shows) {
-  if (shows) {
-    setShowsSubscriptions(false);
-    setIsTriaging(false);
-  }
-  if (assign(showsAssistant_, shows)) Q_EMIT showsAssistantChanged();
-}
-
-void AppModel::setIsTriaging(bool triaging) {
-  if (!assign(isTriaging_, triaging)) return;
-  Q_EMIT isTriagingChanged();
-  prepareNextThread();
-}
-
-void AppModel::setIsSidebarVisible(bool visible) {
-  if (assign(isSidebarVisible_, visible)) Q_EMIT isSidebarVisibleChanged();
-}
-
-void AppModel::setIsPaletteOpen(bool open) {
-  if (assign(isPaletteOpen_, open)) Q_EMIT isPaletteOpenChanged();
-}
-
-void AppModel::setShowsThreadAssistant(bool shows) {
-  if (assign(showsThreadAssistant_, shows)) Q_EMIT showsThreadAssistantChanged();
+void AppModel::afterSnapshot() {
+  rules_->applyRulesToNewMail();
+  followUps_->checkFollowUps(false);
+  newMail_->notifyNewMail();
+  spotlightIndexer_->run(store_);
 }
 
 }  // namespace quillmere

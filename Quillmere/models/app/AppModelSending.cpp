@@ -75,7 +75,7 @@ void AppModel::send(const ComposerDraft& draft, std::optional<Date> at) {
       appLog().error("Couldn't delete the draft of a sent message: %s", error.what());
     }
   } else if (draft.editingRowID) {
-    moveDraftToTrash(*draft.editingRowID);
+    drafts_->moveDraftToTrash(*draft.editingRowID);
   }
 
   QPointer<AppModel> self(this);

@@ -23,7 +23,7 @@ void AttachmentPreview::setApp(AppModel* app) {
   if (app_ == app) return;
   QObject::disconnect(connection_);
   app_ = app;
-  if (app_) connection_ = connect(app_, &AppModel::quickLookURLChanged, this, &AttachmentPreview::follow);
+  if (app_) connection_ = connect(&app_->attachments(), &Attachments::quickLookURLChanged, this, &AttachmentPreview::follow);
   follow();
   Q_EMIT appChanged();
 }

@@ -16,6 +16,7 @@
 #include "model/Date.h"
 #include "model/FolderRole.h"
 #include "model/MessageDetail.h"
+#include "models/app/Attachments.h"
 #include "models/app/TimerSource.h"
 
 namespace quillmere {
@@ -83,7 +84,7 @@ class MessageViewModel : public QObject {
 
  public:
   static constexpr std::chrono::seconds kInlineFallback{5};
-  using InlineImages = std::map<std::string, std::string>;  // content id -> "data:" URL
+  using InlineImages = Attachments::InlineImages;
   // Resolves a message's inline images; `done` may run later or never.
   using Resolver = std::function<void(const MessageDetail&, std::function<void(InlineImages)> done)>;
 

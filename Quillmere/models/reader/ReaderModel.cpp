@@ -63,7 +63,8 @@ void ReaderModel::follow() {
         connect(app_, &AppModel::countsChanged, this, empty),
         connect(app_, &AppModel::messagesChanged, this, &ReaderModel::messagesChanged),
         connect(app_, &AppModel::accountsChanged, this, header),
-        connect(app_, &AppModel::followUpsChanged, this, &ReaderModel::refreshFollowUp),
+        connect(&app_->followUpReminders(), &FollowUpReminders::followUpsChanged, this,
+                &ReaderModel::refreshFollowUp),
         connect(app_, &AppModel::summarizeRequestChanged, this, &ReaderModel::summarizeRequested),
     };
   } else {

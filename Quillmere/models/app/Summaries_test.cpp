@@ -224,7 +224,7 @@ TEST_F(SummariesTest, TheTinyModelWritesASummary) {
   AppModel& local = *tinyApp;
 
   std::vector<std::string> seen;
-  QObject::connect(&local, &AppModel::liveSummaryChanged, [&] { seen.push_back(local.liveSummary()); });
+  QObject::connect(&local.summaries(), &Summaries::liveSummaryChanged, [&] { seen.push_back(local.liveSummary()); });
   local.summarize(false);
   ASSERT_TRUE(waitUntil([&] { return !local.summarizingThreadID(); }, std::chrono::seconds(60)));
   EXPECT_EQ(local.summaryFailure(), std::nullopt);
