@@ -68,13 +68,27 @@ AppModel::AppModel(Options options, QObject* parent)
   connect(toasts_, &Toasts::toastChanged, this, &AppModel::toastChanged);
   connect(toasts_, &Toasts::toastIsProtectedChanged, this, &AppModel::toastIsProtectedChanged);
   connectPanels();
+  list_ = new ListObservation(context(),
+                              {[this] { conversation_->prepareNextThread(); },
+                               [this](const Store::Snapshot& snapshot) { applyCounts(snapshot); },
+                               [this] {
+                                 if (!isDemo_) afterSnapshot();
+                               }},
+                              this);
+  connectList();
+  conversation_ = new OpenConversation(
+      context(), timers_,
+      {[this]() -> const std::vector<ThreadSummary>& { return threads(); }, [this] { return isTriaging(); },
+       [this] { return messagesIncludeDeleted(); }, [this] { return engine_; }},
+      this);
+  connectConversation();
   assistant_->setClock(clock_);
   assistant_->setCalendar(calendarSource_);
   textGeneration_ = options.textGeneration ? std::move(options.textGeneration) : std::make_shared<MailAIGeneration>();
   assistant_->setTextGeneration(textGeneration_);
   summaries_ = new Summaries(
-      {[this] { return openThread_ ? std::optional(openThread_->id()) : std::nullopt; },
-       [this]() -> const std::vector<MessageDetail>& { return messages_; }},
+      {[this] { return openThread() ? std::optional(openThread()->id()) : std::nullopt; },
+       [this]() -> const std::vector<MessageDetail>& { return messages(); }},
       textGeneration_, timers_, calendarSource_, this);
   auto notifications = std::make_shared<MailNotifications>(std::move(options.notifications));
   notifications->setActions(std::make_shared<ModelNotificationActions>(this));
@@ -104,18 +118,24 @@ AppModel::AppModel(Options options, QObject* parent)
       launchedAt_, this);
   connect(rules_, &InboxRules::rulesChanged, this, &AppModel::rulesChanged);
   followUps_ = new FollowUpReminders(
-      context(), *toasts_, std::move(notifications), [this]() -> const std::vector<MessageDetail>& { return messages_; },
+      context(), *toasts_, std::move(notifications), [this]() -> const std::vector<MessageDetail>& { return messages(); },
       this);
   connect(followUps_, &FollowUpReminders::followUpsChanged, this, &AppModel::followUpsChanged);
   attachments_ = new Attachments([this] { return isDemo_ ? nullptr : engine_; }, *toasts_, desktop_, this);
   connect(attachments_, &Attachments::quickLookURLChanged, this, &AppModel::quickLookURLChanged);
   drafts_ = new Drafts(context(), *toasts_,
                        {[this]() -> const std::vector<Account>& { return accounts_; }, [this] { return accountFilter_; },
-                        [this]() -> const std::optional<ThreadSummary>& { return openThread_; },
-                        [this]() -> const std::vector<MessageDetail>& { return messages_; },
+                        [this]() -> const std::optional<ThreadSummary>& { return openThread(); },
+                        [this]() -> const std::vector<MessageDetail>& { return messages(); },
                         [this] { return !isDemo_ && engine_; }},
                        this);
   connect(drafts_, &Drafts::composerChanged, this, &AppModel::composerChanged);
+  sending_ = new Sending(context(), *toasts_, *drafts_, *followUps_,
+                         {[this](const std::string& accountID) { return account(accountID); },
+                          [this] { return isDemo_ ? nullptr : engine_; }, [this] { return undoSendDelay_; }},
+                         this);
+  connect(sending_, &Sending::failedSendsChanged, this, &AppModel::failedSendsChanged);
+  connect(sending_, &Sending::scheduledChanged, this, &AppModel::scheduledChanged);
   mailingLists_ = new MailingLists(
       context(), *toasts_, desktop_, [this] { return isDemo_ ? nullptr : engine_; },
       [this](const UndoRecord& record, const std::string& accountID) { undoMoves(record, accountID); }, settings_,
@@ -163,12 +183,21 @@ void AppModel::connectPanels() {
   connect(panels_, &Panels::showsSubscriptionsChanged, this, [this] {
     if (panels_->showsSubscriptions()) loadSubscriptions();
   });
-  connect(panels_, &Panels::isTriagingChanged, this, &AppModel::prepareNextThread);
+  connect(panels_, &Panels::isTriagingChanged, this, [this] { conversation_->prepareNextThread(); });
 }
 
 ModelContext AppModel::context() {
   return {[this] { return store_; }, [this](const std::optional<std::string>& accountID) { nudge(accountID); },
           [this](const char* key, const nlohmann::json& value) { writeSetting(key, value); }, clock_, calendarSource_};
+}
+
+void AppModel::connectConversation() {
+  connect(conversation_, &OpenConversation::selectedThreadIDChanged, this, &AppModel::selectedThreadIDChanged);
+  connect(conversation_, &OpenConversation::selectedIDsChanged, this, &AppModel::selectedIDsChanged);
+  connect(conversation_, &OpenConversation::openThreadChanged, this, &AppModel::openThreadChanged);
+  connect(conversation_, &OpenConversation::messagesChanged, this, &AppModel::messagesChanged);
+  connect(conversation_, &OpenConversation::focusedThreadChanged, this, &AppModel::focusedThreadChanged);
+  connect(conversation_, &OpenConversation::markedReadThreadChanged, this, &AppModel::markedReadThreadChanged);
 }
 
 void AppModel::connectDerivedSignals() {

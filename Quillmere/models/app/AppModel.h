@@ -45,10 +45,13 @@
 #include "models/app/InboxRules.h"
 #include "models/app/AppModelOptions.h"
 #include "models/app/MailingLists.h"
+#include "models/app/ListObservation.h"
 #include "models/app/Mailbox.h"
 #include "models/app/NewInboxMail.h"
 #include "models/app/NewMailNotifications.h"
+#include "models/app/OpenConversation.h"
 #include "models/app/Panels.h"
+#include "models/app/Sending.h"
 #include "models/app/SnoozeOption.h"
 #include "models/app/Snippet.h"
 #include "models/app/StateWait.h"
@@ -130,13 +133,11 @@ class AppModel : public QObject {
   enum class Phase { onboarding, main };
   Q_ENUM(Phase)
 
-  static constexpr int kListPage = 300;  // rows of the list per page
-  // Rows of another list read first, more than a tall window shows.
-  static constexpr int kFirstScreen = 60;
+  static constexpr int kListPage = ListObservation::kListPage;
+  static constexpr int kFirstScreen = ListObservation::kFirstScreen;
   static constexpr double kDefaultUndoSendDelay = 8;
   static constexpr int kDemoMessageCount = 600;
   static constexpr int kAccountColors = 7;
-  static constexpr double kMarkReadDelay = 2;  // seconds, for MarkReadMode::afterDelay
   static constexpr double kNewMailWindow = quillmere::kNewMailWindow;
 
   using Options = AppModelOptions;
@@ -247,19 +248,15 @@ class AppModel : public QObject {
 
   // The query the inputs describe now.
   ThreadQuery threadQuery() const;
-  // Cancels the list observation and follows the current query instead;
-  // without `keepingLimit` the limit goes back to one page and the multiple
-  // selection empties. Another list than the one followed (a search,
-  // another mailbox or filter) is read first only as far as kFirstScreen
-  // rows, then, on the next turn of the event loop, to the limit: its
-  // first screen shows a whole read sooner. Also arranges the next snooze
-  // wake.
+  // Follows the current query instead (ListObservation::follow); without
+  // `keepingLimit` the limit goes back to one page and the multiple
+  // selection empties. Also arranges the next snooze wake.
   void reload(bool keepingLimit);
   // Pages on by 300 rows, unless the list is complete or shorter than the limit.
   Q_INVOKABLE void loadMore();
   // Applies one live snapshot (the observation calls it; public for tests
   // and benchmarks).
-  void apply(const Store::Snapshot& snapshot);
+  void apply(const Store::Snapshot& snapshot) { list_->apply(snapshot); }
   // Reloads the list one second after the next snooze ends (at least one
   // second from now); nothing when there is none or it cannot be read.
   void scheduleSnoozeWake();
@@ -268,21 +265,20 @@ class AppModel : public QObject {
   // The inbox of every account, no search, no unread filter, nothing
   // selected; the other two filters stay.
   Q_INVOKABLE void resetToInbox();
-  int listLimit() const { return listLimit_; }
+  int listLimit() const { return list_->listLimit(); }
 
-  // ---- What the list shows (outputs of the last snapshot) ----
-  const std::vector<ThreadSummary>& threads() const { return threads_; }
-  // Rises by one whenever threads changes; never falls.
-  qint64 version() const { return version_; }
-  const MailboxCounts& counts() const { return counts_; }
-  const std::vector<OutboxItem>& failedSends() const { return failedSends_; }
-  const std::vector<OutboxItem>& scheduled() const { return scheduled_; }
+  // ---- What the list shows (the part ListObservation) ----
+  ListObservation& listObservation() const { return *list_; }
+  const std::vector<ThreadSummary>& threads() const { return list_->threads(); }
+  qint64 version() const { return list_->version(); }
+  const MailboxCounts& counts() const { return list_->counts(); }
+  const std::vector<OutboxItem>& failedSends() const { return sending_->failedSends(); }
+  const std::vector<OutboxItem>& scheduled() const { return sending_->scheduled(); }
   const std::vector<FolderRecord>& userFolders() const { return folders_->userFolders(); }
-  const std::vector<ThreadSummary>& latestUnread() const { return latestUnread_; }
-  const std::set<std::string>& latestUnreadPeople() const { return latestUnreadPeople_; }
-  const std::set<std::string>& pinnedIDs() const { return pinnedIDs_; }
-  // The last snapshot held fewer conversations than the limit.
-  bool isListComplete() const { return isListComplete_; }
+  const std::vector<ThreadSummary>& latestUnread() const { return list_->latestUnread(); }
+  const std::set<std::string>& latestUnreadPeople() const { return list_->latestUnreadPeople(); }
+  const std::set<std::string>& pinnedIDs() const { return list_->pinnedIDs(); }
+  bool isListComplete() const { return list_->isListComplete(); }
 
   // ---- Derived values ----
   // "Search", the folder's name, "<Mailbox> · <account name>" or the mailbox title.
@@ -297,24 +293,14 @@ class AppModel : public QObject {
   // The launcher badge's text: "" for none, the total, or "999+".
   const std::string& dockBadgeLabel() const { return dockBadgeLabel_; }
 
-  // ---- Selection and the open conversation ----
-  const std::optional<std::string>& selectedThreadID() const { return selectedThreadID_; }
-  const std::set<std::string>& selectedIDs() const { return selectedIDs_; }
-  const std::optional<ThreadSummary>& openThread() const { return openThread_; }
-  const std::vector<MessageDetail>& messages() const { return messages_; }
-  const std::optional<ThreadSummary>& focusedThread() const { return focusedThread_; }
-  const std::optional<std::string>& markedReadThread() const { return markedReadThread_; }
-  // A change opens the conversation (or closes the open one); no reload.
-  void setSelectedThreadID(const std::optional<std::string>& id);
-  void setSelectedIDs(std::set<std::string> ids);
-  // A conversation from outside the list, for the next opening only.
-  void setFocusedThread(const std::optional<ThreadSummary>& thread);
-  // Opens the selected conversation again, or closes the open one.
-  void openSelectedThread();
-  // Applies a message list of the open conversation `threadID` (the
-  // observation calls it): requests missing bodies and, once per opening,
-  // marks the conversation read as Preferences::markReadMode() says.
-  void showMessages(const std::vector<MessageDetail>& messages, const std::string& threadID);
+  // ---- Selection and the open conversation (the part OpenConversation) ----
+  OpenConversation& conversation() const { return *conversation_; }
+  const std::optional<std::string>& selectedThreadID() const { return conversation_->selectedThreadID(); }
+  const std::set<std::string>& selectedIDs() const { return conversation_->selectedIDs(); }
+  const std::optional<ThreadSummary>& openThread() const { return conversation_->openThread(); }
+  const std::vector<MessageDetail>& messages() const { return conversation_->messages(); }
+  void setSelectedThreadID(const std::optional<std::string>& id) { conversation_->setSelectedThreadID(id); }
+  void setSelectedIDs(std::set<std::string> ids) { conversation_->setSelectedIDs(std::move(ids)); }
 
   // ---- Conversation actions, selection and navigation (AppModelActions.cpp) ----
   // Every command writes the store first (the live list shows it at once),
@@ -417,24 +403,16 @@ class AppModel : public QObject {
 
   // ---- Folders, labels and colours (the part Folders) ----
   using FolderDone = Folders::FolderDone;
-  static constexpr double kFolderFailureToastSeconds = Folders::kFolderFailureToastSeconds;
   Folders& folders() const { return *folders_; }
   const std::optional<FolderSheet>& folderSheet() const { return folders_->folderSheet(); }
   void setFolderSheet(std::optional<FolderSheet> sheet) { folders_->setFolderSheet(std::move(sheet)); }
   bool usesLabels(const std::optional<std::string>& accountID) const { return folders_->usesLabels(accountID); }
-  std::string folderWord(const std::string& accountID) const { return folders_->folderWord(accountID); }
   std::optional<FolderColor> color(const FolderRecord& folder) const { return folders_->color(folder); }
   void setColor(std::optional<FolderColor> color, const FolderRecord& folder) { folders_->setColor(color, folder); }
   std::vector<FolderRecord> labelTargets(const std::string& accountID) const {
     return folders_->labelTargets(accountID);
   }
   void reloadUserFolders() { folders_->reloadUserFolders(); }
-  bool userFoldersMayHaveChanged() const { return folders_->userFoldersMayHaveChanged(); }
-  static std::string folderErrorMessage(const std::exception_ptr& error) { return Folders::folderErrorMessage(error); }
-  static std::string folderKey(const FolderRecord& folder) { return Folders::folderKey(folder); }
-  static std::string folderKey(const std::string& accountID, const std::string& path) {
-    return Folders::folderKey(accountID, path);
-  }
   void createFolder(const std::string& name, const std::string& accountID, const std::optional<FolderRecord>& parent,
                     std::optional<FolderColor> color, const std::optional<ThreadSummary>& then, FolderDone done,
                     QObject* caller = nullptr) {
@@ -479,13 +457,7 @@ class AppModel : public QObject {
   TextGeneration& textGeneration() const { return *textGeneration_; }
   Summaries& summaries() const { return *summaries_; }
   const std::map<std::string, GeneratedSummary>& threadSummaries() const { return summaries_->threadSummaries(); }
-  void storeSummary(const std::string& threadID, GeneratedSummary summary) {
-    summaries_->storeSummary(threadID, std::move(summary));
-  }
   const std::optional<std::string>& summarizingThreadID() const { return summaries_->summarizingThreadID(); }
-  const std::string& liveSummary() const { return summaries_->liveSummary(); }
-  const std::string& liveSummaryEngine() const { return summaries_->liveSummaryEngine(); }
-  const std::optional<SummaryFailure>& summaryFailure() const { return summaries_->summaryFailure(); }
   void summarize(bool force) { summaries_->summarize(force); }
 
   // ---- Composer drafts (the part Drafts; QML reads hasComposer here) ----
@@ -494,8 +466,6 @@ class AppModel : public QObject {
   const std::optional<ComposerDraft>& composer() const { return drafts_->composer(); }
   void setComposer(std::optional<ComposerDraft> draft) { drafts_->setComposer(std::move(draft)); }
   bool hasComposer() const { return drafts_->composer().has_value(); }
-  const ComposerSaveHandler& composerSaveHandler() const { return drafts_->saveHandler(); }
-  const std::optional<UUID>& composerSaveOwner() const { return drafts_->saveOwner(); }
   void registerComposerSave(const UUID& owner, ComposerSaveHandler handler) {
     drafts_->registerSave(owner, std::move(handler));
   }
@@ -508,28 +478,18 @@ class AppModel : public QObject {
   std::optional<std::int64_t> saveDraft(const ComposerDraft& draft) { return drafts_->saveDraft(draft); }
   bool hasContent(const ComposerDraft& draft) const { return drafts_->hasContent(draft); }
   void discardDraft(const ComposerDraft& draft) { drafts_->discardDraft(draft); }
-  OutgoingMessage outgoingMessage(const ComposerDraft& draft) const { return drafts_->outgoingMessage(draft); }
   std::string signatureBlock(const std::string& accountID) const { return drafts_->signatureBlock(accountID); }
 
-  // ---- Sending (AppModelSending.cpp) ----
-  // Queues the draft in the outbox for now plus the undo delay, or for
-  // `at`, wakes the account's session then, closes the composer, removes
-  // the draft's local copies and offers Undo. In demo mode, without an
-  // engine or when the outbox cannot be written, a toast explains and the
-  // composer stays open.
-  void send(const ComposerDraft& draft, std::optional<Date> at = std::nullopt);
-  // Clears a failed item's error and attempts and wakes its session now.
-  void retrySend(const OutboxItem& item);
-  // Takes a queued or failed item out of the outbox into a new composer;
-  // an item already being sent stays, with a toast.
-  void editOutgoing(const OutboxItem& item);
-  // Deletes an item from the outbox; the next snapshot drops its card.
-  void removeOutgoing(std::int64_t id);
+  // ---- Sending and the outbox (the part Sending) ----
+  Sending& sending() const { return *sending_; }
+  void send(const ComposerDraft& draft, std::optional<Date> at = std::nullopt) { sending_->send(draft, at); }
+  void retrySend(const OutboxItem& item) { sending_->retrySend(item); }
+  void editOutgoing(const OutboxItem& item) { sending_->editOutgoing(item); }
+  void removeOutgoing(std::int64_t id) { sending_->removeOutgoing(id); }
 
   // ---- Inline images and attachments (the part Attachments) ----
   using AttachmentOpenMode = Attachments::OpenMode;
   using InlineImages = Attachments::InlineImages;
-  static constexpr std::int64_t kMaxInlineImageSize = Attachments::kMaxInlineImageSize;
   Attachments& attachments() const { return *attachments_; }
   void inlineImages(const MessageDetail& message, std::function<void(InlineImages)> done) {
     attachments_->inlineImages(message, std::move(done));
@@ -578,7 +538,6 @@ class AppModel : public QObject {
     toasts_->present(std::move(toast), isProtected, std::move(action), duration);
   }
   Q_INVOKABLE void dismissToast() { toasts_->dismiss(); }
-  void showDeferredToast() { toasts_->showDeferred(); }
   Q_INVOKABLE void runToastAction() { toasts_->runAction(); }
   // The common ending of list actions that moved rows: empties the
   // multiple selection; with a non-empty record nudges every account and
@@ -617,21 +576,14 @@ class AppModel : public QObject {
   std::optional<FollowUp> followUp(const ThreadSummary& thread) const { return followUps_->followUp(thread); }
   void setFollowUp(const ThreadSummary& thread, FollowUpOption option) { followUps_->setFollowUp(thread, option); }
   void cancelFollowUp(const ThreadSummary& thread) { followUps_->cancelFollowUp(thread); }
-  void checkFollowUps(bool force) { followUps_->checkFollowUps(force); }
-  Date lastFollowUpCheck() const { return followUps_->lastFollowUpCheck(); }
 
   // ---- Inbox rules on new mail (the part InboxRules) ----
   InboxRules& inboxRules() const { return *rules_; }
   const std::vector<MailRule>& rules() const { return rules_->rules(); }
   void setRules(std::vector<MailRule> rules) { rules_->setRules(std::move(rules)); }
   void saveRules(std::vector<MailRule> rules) { rules_->saveRules(std::move(rules)); }
-  const std::optional<std::int64_t>& ruleMarker() const { return rules_->ruleMarker(); }
   void applyRulesToNewMail() { rules_->applyRulesToNewMail(); }
   int applyRulesToInbox(const std::optional<MailRule>& rule = std::nullopt) { return rules_->applyRulesToInbox(rule); }
-  void applyRuleActions(const MailRule& rule, const std::vector<std::int64_t>& rowIDs, const std::string& accountID,
-                        const std::optional<std::string>& threadKey) {
-    rules_->applyRuleActions(rule, rowIDs, accountID, threadKey);
-  }
 
   // ---- New-mail notifications (the part NewMailNotifications) ----
   void notifyNewMail() { newMail_->notifyNewMail(); }
@@ -722,9 +674,11 @@ class AppModel : public QObject {
   void dockBadgeLabelChanged();
 
  private:
-  // Follows `query`; with `thenToLimit`, a first screen that came full is
-  // followed by the read to the list's limit on the next turn.
-  void follow(const ThreadQuery& query, bool thenToLimit);
+  void connectList();
+  void connectConversation();
+  // What the rest of the model takes of each snapshot: the accounts, the
+  // open conversation's row, the outbox, the folders and the badge.
+  void applyCounts(const Store::Snapshot& snapshot);
   void readSettings();
   // Opens mail.sqlite in directory_ as persistentStore and loads the
   // assistant history beside it; false (logged) when it cannot be opened.
@@ -745,26 +699,15 @@ class AppModel : public QObject {
   void writeSetting(const char* key, const nlohmann::json& value);
 
   // The list (AppModelList.cpp).
-  void setListLimit(int limit);
-  void setOpenThread(const std::optional<ThreadSummary>& thread);
-  void setMessages(std::vector<MessageDetail> messages);
-  void setMarkedReadThread(const std::optional<std::string>& id);
   // Whether the open conversation takes in its messages in the trash and
   // junk: where the user looks at those, or searches.
   bool messagesIncludeDeleted() const;
-  // While triaging, follows the messages of the conversation that acting on
-  // the open one opens next (the one after it, or before it at the end of
-  // the list), so that it opens with them at once; else follows none.
-  void prepareNextThread();
   // Outside demo mode, what looks at every applied snapshot: the rules on
   // new mail, the follow-up check, notifications and search indexing, in
   // that order.
   void afterSnapshot();
-  // Marks the rows read in the store (failure ignored) and nudges the account.
-  void markRead(const std::vector<std::int64_t>& rowIDs, const std::string& accountID);
   // Actions (AppModelActions.cpp).
   void nudge(const std::optional<std::string>& accountID);
-  void showFailure(const std::string& message) { toasts_->showFailure(message); }
   // The conversation's rows in the role, or in any folder; none on failure.
   std::vector<std::int64_t> rowsOf(const ThreadSummary& thread, std::optional<FolderRole> role) const;
   std::vector<std::int64_t> rowsOf(const std::string& accountID, const std::string& threadKey,
@@ -777,13 +720,6 @@ class AppModel : public QObject {
   // Writes the flag on every row of the conversation, or on its newest
   // shown row only; a failure shows `failure`, and the nudge follows.
   void writeFlag(const ThreadSummary& thread, bool allRows, bool value, FlagWrite flag, const std::string& failure);
-  // Re-reads the outbox into failedSends and scheduled; both empty without
-  // `hasItems` or when the read fails.
-  void reloadOutbox(bool hasItems);
-  // Drafts and sending (AppModelDrafts.cpp, AppModelSending.cpp).
-  // The send toast's Undo: takes the item back unless a session claimed
-  // it, drops the reminder made for its Message-ID and reopens the draft.
-  void undoSend(std::int64_t outboxID, const std::optional<std::string>& messageID, const ComposerDraft& draft);
 
   Clock clock_;
   std::function<Calendar()> calendarSource_;
@@ -819,43 +755,12 @@ class AppModel : public QObject {
   std::string searchText_;
 
   // Outputs of the list and its control.
-  std::vector<ThreadSummary> threads_;
-  qint64 version_ = 0;
-  MailboxCounts counts_;
-  std::vector<OutboxItem> failedSends_;
-  std::vector<OutboxItem> scheduled_;
-  std::vector<ThreadSummary> latestUnread_;
-  std::set<std::string> latestUnreadPeople_;
-  std::set<std::string> pinnedIDs_;
-  bool isListComplete_ = true;
-  int listLimit_ = kListPage;
+  ListObservation* list_;  // owned as a child
   std::string dockBadgeLabel_;
-  StreamBridge<Store::Snapshot> observation_;
-  // The query followed, and the limit of the read delivering snapshots
-  // (below the list's limit while a first screen is shown).
-  std::optional<ThreadQuery> followed_;
-  int readLimit_ = std::numeric_limits<int>::max();
-  // Counts follows: a queued read to the limit is for the follow it came from only.
-  std::uint64_t follows_ = 0;
   int reloadHolds_ = 0;  // while above 0, reloads are left to the holder
   std::unique_ptr<TimerSource::Handle> snoozeTask_;
 
-  // Selection and the open conversation.
-  std::optional<std::string> selectedThreadID_;
-  std::set<std::string> selectedIDs_;
-  std::optional<ThreadSummary> openThread_;
-  std::vector<MessageDetail> messages_;
-  std::optional<ThreadSummary> focusedThread_;
-  std::optional<std::string> markedReadThread_;
-  StreamBridge<std::vector<MessageDetail>> messagesTask_;
-  // The conversation read ahead while triaging, and its messages once read.
-  std::optional<std::string> nextThreadID_;
-  bool nextIncludesDeleted_ = false;
-  std::optional<std::vector<MessageDetail>> nextMessages_;
-  StreamBridge<std::vector<MessageDetail>> nextMessagesTask_;
-  // Delayed mark-reads still waiting; each removes itself when it runs.
-  std::map<int, std::unique_ptr<TimerSource::Handle>> pendingMarkReads_;
-  int nextMarkReadID_ = 0;
+  OpenConversation* conversation_;  // owned as a child
 
   Panels* panels_;  // owned as a child
 
@@ -874,7 +779,8 @@ class AppModel : public QObject {
   // Pending archives of copied codes' mail; each runs once.
   std::vector<std::unique_ptr<TimerSource::Handle>> codeArchives_;
 
-  Drafts* drafts_;  // owned as a child
+  Drafts* drafts_;    // owned as a child
+  Sending* sending_;  // owned as a child
   double undoSendDelay_ = kDefaultUndoSendDelay;
   bool loadRemoteImages_ = true;
   std::vector<Snippet> snippets_;

@@ -7,8 +7,8 @@
 #include "base/Base64.h"
 #include "desktop/Desktop.h"
 #include "engine/MailEngine.h"
-#include "models/app/AttachmentPreview.h"
 #include "models/app/Background.h"
+#include "models/app/PreviewKind.h"
 #include "models/app/Toasts.h"
 #include "platform/AttachmentFiles.h"
 #include "platform/Log.h"
@@ -142,7 +142,7 @@ void Attachments::openAttachment(const AttachmentInfo& attachment, const Message
               AttachmentFiles::writeReplacing(AttachmentFiles::messageFolder(Paths::runtimeFolder(), rowID), name, *bytes);
           // The preview shows pictures and text; anything else goes to the
           // application the desktop picks for it.
-          if (mode == OpenMode::open || AttachmentPreview::kind(file) == AttachmentPreview::Kind::none) {
+          if (mode == OpenMode::open || previewKind(file) == PreviewKind::none) {
             desktop_->openFile(file);
           } else {
             setQuickLookURL(file);

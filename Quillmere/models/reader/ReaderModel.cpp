@@ -240,7 +240,7 @@ void ReaderModel::summarize() {
         if (error && !isCancellation(error))
           return endSummary(blank ? std::nullopt : std::optional(*latest), userMessage(error));
         if (blank) return endSummary(std::nullopt, std::string(kEmptySummary));
-        if (id && app_) app_->storeSummary(*id, {*latest, engine});
+        if (id && app_) app_->summaries().storeSummary(*id, {*latest, engine});
         endSummary(*latest, std::nullopt);
       });
 }

@@ -95,14 +95,14 @@ std::string ThreadAssistantPanelModel::summaryText() const {
   const std::string id = app_->openThread()->id();
   auto cached = app_->threadSummaries().find(id);
   if (cached != app_->threadSummaries().end()) return cached->second.text;
-  if (app_->summarizingThreadID() == id) return app_->liveSummary();
+  if (app_->summarizingThreadID() == id) return app_->summaries().liveSummary();
   return {};
 }
 
 std::optional<std::string> ThreadAssistantPanelModel::summaryFailureText() const {
-  if (!app_ || !app_->openThread() || !app_->summaryFailure()) return std::nullopt;
-  if (app_->summaryFailure()->threadID != app_->openThread()->id()) return std::nullopt;
-  return app_->summaryFailure()->message;
+  if (!app_ || !app_->openThread() || !app_->summaries().summaryFailure()) return std::nullopt;
+  if (app_->summaries().summaryFailure()->threadID != app_->openThread()->id()) return std::nullopt;
+  return app_->summaries().summaryFailure()->message;
 }
 
 std::optional<std::string> ThreadAssistantPanelModel::unavailableMessage() const {
