@@ -3,10 +3,8 @@
 #include <algorithm>
 
 #include "engine/ConnectFailure.h"
-#include "model/JSON.h"
 #include "models/ai/TextGeneration.h"
 #include "models/app/AppLog.h"
-#include "models/app/Appearance.h"
 #include "models/app/Assign.h"
 #include "models/app/Background.h"
 #include "models/app/MailNotifications.h"
@@ -103,6 +101,7 @@ AppModel::AppModel(Options options, QObject* parent)
   folders_ = new Folders(
       context(), *toasts_,
       {[this]() -> const std::vector<Account>& { return accounts_; },
+       [this](const std::string& accountID) { return account(accountID); },
        [this]() -> const std::optional<FolderRecord>& { return folder_; },
        [this](const std::optional<FolderRecord>& folder) { setFolder(folder); },
        [this](const ThreadSummary& thread) { return messageRowIDs(thread); },
@@ -124,7 +123,9 @@ AppModel::AppModel(Options options, QObject* parent)
   attachments_ = new Attachments([this] { return isDemo_ ? nullptr : engine_; }, *toasts_, desktop_, this);
   connect(attachments_, &Attachments::quickLookURLChanged, this, &AppModel::quickLookURLChanged);
   drafts_ = new Drafts(context(), *toasts_,
-                       {[this]() -> const std::vector<Account>& { return accounts_; }, [this] { return accountFilter_; },
+                       {[this]() -> const std::vector<Account>& { return accounts_; },
+                        [this](const std::string& accountID) { return account(accountID); },
+                        [this] { return accountFilter_; },
                         [this]() -> const std::optional<ThreadSummary>& { return openThread(); },
                         [this]() -> const std::vector<MessageDetail>& { return messages(); },
                         [this] { return !isDemo_ && engine_; }},
@@ -208,13 +209,6 @@ void AppModel::connectDerivedSignals() {
     connect(this, input, this, &AppModel::statusLineChanged);
   for (auto input : {&AppModel::unreadOnlyChanged, &AppModel::starredOnlyChanged, &AppModel::attachmentsOnlyChanged})
     connect(this, input, this, &AppModel::hasFiltersChanged);
-}
-
-void AppModel::readSettings() {
-  inboxSplit_ = fromRawValue<InboxSplit>(settings_.string("inboxSplit", "")).value_or(InboxSplit::people);
-  undoSendDelay_ = settings_.number("undoSendDelay", kDefaultUndoSendDelay);
-  loadRemoteImages_ = Preferences::storedBoolean(settings_, "loadRemoteImages").value_or(true);
-  snippets_ = Snippet::loadAll(settings_);
 }
 
 bool AppModel::openPersistentStore() {
@@ -371,58 +365,7 @@ int AppModel::nextColorIndex() const {
   return static_cast<int>(used.size()) % kAccountColors;
 }
 
-std::optional<Account> AppModel::account(const std::string& id) const {
-  auto found = std::find_if(accounts_.begin(), accounts_.end(), [&](const Account& a) { return a.id == id; });
-  if (found == accounts_.end()) return std::nullopt;
-  return *found;
-}
-
-std::string AppModel::userFirstName() const {
-  if (accounts_.empty()) return "";
-  const std::string& name = accounts_.front().displayName;
-  size_t start = name.find_first_not_of(' ');
-  if (start == std::string::npos) return "";
-  return name.substr(start, name.find(' ', start) - start);
-}
-
-// ---- Settings ----
-
-void AppModel::writeSetting(const char* key, const nlohmann::json& value) {
-  try {
-    settings_.set(key, value);
-  } catch (const std::exception& error) {
-    appLog().error("Quillmere: couldn't save the setting %s: %s", key, error.what());
-  }
-}
-
-void AppModel::setUndoSendDelay(double seconds) {
-  bool changed = assign(undoSendDelay_, seconds);
-  writeSetting("undoSendDelay", undoSendDelay_);
-  if (changed) Q_EMIT undoSendDelayChanged();
-}
-
-void AppModel::setLoadRemoteImages(bool load) {
-  bool changed = assign(loadRemoteImages_, load);
-  writeSetting("loadRemoteImages", loadRemoteImages_);
-  if (changed) Q_EMIT loadRemoteImagesChanged();
-}
-
-void AppModel::setSnippets(std::vector<Snippet> snippets) {
-  bool changed = assign(snippets_, std::move(snippets));
-  try {
-    Snippet::saveAll(settings_, snippets_);
-  } catch (const std::exception& error) {
-    appLog().error("Quillmere: couldn't save the snippets: %s", error.what());
-  }
-  if (changed) Q_EMIT snippetsChanged();
-}
-
-void AppModel::toggleDarkMode() {
-  bool dark = Appearance::shared()->isDark();
-  writeSetting("appearance", std::string(Preferences::rawValue(dark ? Preferences::Appearance::light
-                                                                    : Preferences::Appearance::dark)));
-  Preferences::applyAppearance(Preferences::appearance());
-}
+// ---- QML forms ----
 
 QUrl AppModel::quickLookURLValue() const {
   const auto& file = quickLookURL();
@@ -453,10 +396,6 @@ void AppModel::setStore(std::shared_ptr<Store> store) {
 
 void AppModel::setStatuses(MailEngine::StatusMap statuses) {
   if (assign(statuses_, std::move(statuses))) Q_EMIT statusesChanged();
-}
-
-void AppModel::setAccounts(std::vector<Account> accounts) {
-  if (assign(accounts_, std::move(accounts))) Q_EMIT accountsChanged();
 }
 
 void AppModel::rereadAccounts() {

@@ -269,4 +269,22 @@ bool AppModel::messagesIncludeDeleted() const {
          !SearchQuery::parse(searchText_, now(), calendar()).isEmpty();
 }
 
+std::optional<Account> AppModel::account(const std::string& id) const {
+  auto found = std::find_if(accounts_.begin(), accounts_.end(), [&](const Account& a) { return a.id == id; });
+  if (found == accounts_.end()) return std::nullopt;
+  return *found;
+}
+
+std::string AppModel::userFirstName() const {
+  if (accounts_.empty()) return "";
+  const std::string& name = accounts_.front().displayName;
+  size_t start = name.find_first_not_of(' ');
+  if (start == std::string::npos) return "";
+  return name.substr(start, name.find(' ', start) - start);
+}
+
+void AppModel::setAccounts(std::vector<Account> accounts) {
+  if (assign(accounts_, std::move(accounts))) Q_EMIT accountsChanged();
+}
+
 }  // namespace quillmere

@@ -6,7 +6,7 @@
 
 #include "base/Unicode.h"
 #include "models/app/AppModel.h"
-#include "models/app/EventDateText.h"
+#include "models/app/EventSuggestion.h"
 #include "text/Unsubscribe.h"
 
 namespace quillmere {

@@ -14,13 +14,6 @@ namespace quillmere {
 Drafts::Drafts(ModelContext context, Toasts& toasts, Inputs inputs, QObject* parent)
     : QObject(parent), context_(std::move(context)), toasts_(toasts), inputs_(std::move(inputs)) {}
 
-std::optional<Account> Drafts::account(const std::string& id) const {
-  const auto& accounts = inputs_.accounts();
-  auto found = std::find_if(accounts.begin(), accounts.end(), [&](const Account& a) { return a.id == id; });
-  if (found == accounts.end()) return std::nullopt;
-  return *found;
-}
-
 void Drafts::setComposer(std::optional<ComposerDraft> draft) {
   if (assign(composer_, std::move(draft))) Q_EMIT composerChanged();
 }
@@ -46,7 +39,7 @@ void Drafts::openComposer(ComposerDraft draft) {
 }
 
 std::string Drafts::signatureBlock(const std::string& accountID) const {
-  auto found = account(accountID);
+  auto found = inputs_.account(accountID);
   if (!found || found->signature.empty()) return "";
   return "\n\n" + found->signature;
 }
@@ -71,7 +64,7 @@ void Drafts::newMessage() {
 void Drafts::reply(bool all) {
   const auto& openThread = inputs_.openThread();
   if (!openThread) return;
-  auto sender = account(openThread->accountID);
+  auto sender = inputs_.account(openThread->accountID);
   if (!sender) return;
   const MessageDetail* target = Composer::replyTarget(inputs_.messages(), sender->address);
   if (!target) return;
@@ -136,7 +129,7 @@ void Drafts::editDraft(const MessageDetail& message) {
 }
 
 bool Drafts::hasContent(const ComposerDraft& draft) const {
-  auto sender = account(draft.accountID);
+  auto sender = inputs_.account(draft.accountID);
   return Composer::hasContent(draft, sender ? sender->signature : std::string());
 }
 

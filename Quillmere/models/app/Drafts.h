@@ -30,6 +30,7 @@ class Drafts : public QObject {
   // What the drafts read of the rest of the model, asked afresh at each use.
   struct Inputs {
     std::function<const std::vector<Account>&()> accounts;
+    std::function<std::optional<Account>(const std::string& accountID)> account;
     std::function<std::optional<std::string>()> viewedAccount;  // the account filter
     std::function<const std::optional<ThreadSummary>&()> openThread;
     std::function<const std::vector<MessageDetail>&()> messages;  // of the open conversation
@@ -87,8 +88,6 @@ class Drafts : public QObject {
   void composerChanged();
 
  private:
-  std::optional<Account> account(const std::string& id) const;
-
   ModelContext context_;
   Toasts& toasts_;
   Inputs inputs_;

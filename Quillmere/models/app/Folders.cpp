@@ -93,13 +93,6 @@ Folders::Folders(ModelContext context, Toasts& toasts, List list, const Settings
 
 Folders::~Folders() = default;
 
-std::optional<Account> Folders::account(const std::string& id) const {
-  const auto& accounts = list_.accounts();
-  auto found = std::find_if(accounts.begin(), accounts.end(), [&](const Account& a) { return a.id == id; });
-  if (found == accounts.end()) return std::nullopt;
-  return *found;
-}
-
 void Folders::setFolderColors(std::map<std::string, std::string> colors) {
   bool changed = assign(folderColors_, std::move(colors));
   context_.writeSetting("folderColors", JSON(folderColors_));
@@ -112,7 +105,7 @@ void Folders::setFolderSheet(std::optional<FolderSheet> sheet) {
 
 bool Folders::usesLabels(const std::optional<std::string>& accountID) const {
   if (accountID) {
-    auto found = account(*accountID);
+    auto found = list_.account(*accountID);
     return found && found->provider == Provider::gmail;
   }
   const auto& accounts = list_.accounts();

@@ -40,6 +40,7 @@ class Folders : public QObject {
   // What the folder operations use of the list and the selection.
   struct List {
     std::function<const std::vector<Account>&()> accounts;
+    std::function<std::optional<Account>(const std::string& accountID)> account;
     std::function<const std::optional<FolderRecord>&()> shownFolder;
     std::function<void(const std::optional<FolderRecord>&)> showFolder;
     // The rows a command on the conversation touches.
@@ -118,7 +119,6 @@ class Folders : public QObject {
   void userFoldersChanged();
 
  private:
-  std::optional<Account> account(const std::string& id) const;
   // The failure toast of a folder or label operation, shown 10 seconds.
   void showFolderFailure(const std::exception_ptr& error);
   // Runs a label change of the engine off the main thread, then shows the

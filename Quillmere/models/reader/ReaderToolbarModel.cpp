@@ -2,7 +2,7 @@
 
 #include "models/app/AppModel.h"
 #include "models/reader/ReaderModel.h"
-#include "models/app/EventDateText.h"
+#include "models/app/EventSuggestion.h"
 #include "models/reader/ReaderTexts.h"
 #include "models/app/SnoozeOption.h"
 

@@ -4,6 +4,7 @@
 #include <QVariantMap>
 
 #include "models/app/AppModel.h"
+#include "models/app/Appearance.h"
 #include "models/app/Mailbox.h"
 #include "models/app/Preferences.h"
 #include "models/app/Updater.h"
@@ -137,7 +138,7 @@ void GeneralSettingsModel::setAppearanceIndex(int index) {
 }
 
 void GeneralSettingsModel::appearanceChangedTo(const QString& appearance) {
-  Preferences::applyAppearance(
+  Appearance::shared()->apply(
       fromRawValue<Preferences::Appearance>(appearance.toStdString()).value_or(Preferences::Appearance::system));
 }
 
