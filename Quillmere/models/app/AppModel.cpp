@@ -115,7 +115,6 @@ AppModel::AppModel(Options options, QObject* parent)
   rules_ = new InboxRules(
       context(), *toasts_, [this]() -> const std::vector<FolderRecord>& { return folders_->userFolders(); },
       launchedAt_, this);
-  connect(rules_, &InboxRules::rulesChanged, this, &AppModel::rulesChanged);
   followUps_ = new FollowUpReminders(
       context(), *toasts_, std::move(notifications), [this]() -> const std::vector<MessageDetail>& { return messages(); },
       this);
@@ -197,8 +196,6 @@ void AppModel::connectConversation() {
   connect(conversation_, &OpenConversation::selectedIDsChanged, this, &AppModel::selectedIDsChanged);
   connect(conversation_, &OpenConversation::openThreadChanged, this, &AppModel::openThreadChanged);
   connect(conversation_, &OpenConversation::messagesChanged, this, &AppModel::messagesChanged);
-  connect(conversation_, &OpenConversation::focusedThreadChanged, this, &AppModel::focusedThreadChanged);
-  connect(conversation_, &OpenConversation::markedReadThreadChanged, this, &AppModel::markedReadThreadChanged);
 }
 
 void AppModel::connectDerivedSignals() {

@@ -627,7 +627,6 @@ class AppModel : public QObject {
   void starredOnlyChanged();
   void attachmentsOnlyChanged();
   void searchTextChanged();
-  void listLimitChanged();
   void threadsChanged();
   void versionChanged();
   void countsChanged();
@@ -644,8 +643,6 @@ class AppModel : public QObject {
   void selectedIDsChanged();
   void openThreadChanged();
   void messagesChanged();
-  void focusedThreadChanged();
-  void markedReadThreadChanged();
   void showsSubscriptionsChanged();
   void showsAssistantChanged();
   void isSidebarVisibleChanged();
@@ -664,7 +661,6 @@ class AppModel : public QObject {
   void undoSendDelayChanged();
   void loadRemoteImagesChanged();
   void snippetsChanged();
-  void rulesChanged();
   void followUpsChanged();
   void quickLookURLChanged();
   // Derived values: fired when one of the fields they read changed.

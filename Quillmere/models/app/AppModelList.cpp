@@ -156,7 +156,6 @@ void AppModel::loadMore() {
 }
 
 void AppModel::connectList() {
-  connect(list_, &ListObservation::listLimitChanged, this, &AppModel::listLimitChanged);
   connect(list_, &ListObservation::threadsChanged, this, &AppModel::threadsChanged);
   connect(list_, &ListObservation::versionChanged, this, &AppModel::versionChanged);
   connect(list_, &ListObservation::countsChanged, this, &AppModel::countsChanged);
