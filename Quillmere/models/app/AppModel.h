@@ -82,6 +82,12 @@ class TextGeneration;
 // carries out the user's commands on mail. One per process, on the main
 // thread; every member is main-thread only unless it says otherwise.
 //
+// It is the front of parts (ListObservation, OpenConversation, Toasts, Panels,
+// Summaries, Drafts, Sending, Attachments, Folders, MailingLists, InboxRules,
+// FollowUpReminders, NewMailNotifications): children that own their state
+// and signals and are given what they use. The model keeps the list's inputs,
+// the accounts, the engine and the commands that span parts.
+//
 // Fields are observable one by one: each has a change signal that fires
 // only when an assignment changed the value. The persisted settings
 // (folderColors, undoSendDelay, loadRemoteImages, snippets) write the
