@@ -10,6 +10,7 @@
 
 #include "agent/AgentTesting.h"
 #include "app/QuillmereApp.h"
+#include "models/app/AppModel.h"
 #include "models/settings/ConnectionSettings.h"
 #include "platform/Paths.h"
 #include "store/Store.h"

@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 
+#include "models/app/Appearance.h"
 #include "models/app/Preferences.h"
 #include "models/app/Updater.h"
 #include "views/reader/MessageWebHost.h"
@@ -18,7 +19,7 @@ void AppDelegate::didFinishLaunching() {
 LaunchSteps AppDelegate::standardSteps() {
   LaunchSteps steps;
   steps.startUpdater = [] { Updater::shared(); };
-  steps.applyAppearance = [] { Preferences::applyAppearance(Preferences::appearance()); };
+  steps.applyAppearance = [] { Appearance::shared()->apply(Preferences::appearance()); };
   steps.prewarmWebView = [] { MessageWebHost::prewarm(); };
   return steps;
 }

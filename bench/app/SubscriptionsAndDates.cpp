@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
     options.directory = folder;
     AppModel model(options);
     bool loaded = false;
-    QObject::connect(&model, &AppModel::subscriptionsChanged, [&] { loaded = true; });
+    QObject::connect(&model.mailingLists(), &MailingLists::subscriptionsChanged, [&] { loaded = true; });
     auto start = SteadyClock::now();
     for (int run = 0; run < kLoads; ++run) {
       auto call = SteadyClock::now();

@@ -3,10 +3,8 @@
 #include <algorithm>
 
 #include "engine/ConnectFailure.h"
-#include "model/JSON.h"
 #include "models/ai/TextGeneration.h"
 #include "models/app/AppLog.h"
-#include "models/app/Appearance.h"
 #include "models/app/Assign.h"
 #include "models/app/Background.h"
 #include "models/app/MailNotifications.h"
@@ -25,17 +23,6 @@ namespace {
 
 constexpr const char* kDatabaseFileName = "mail.sqlite";
 constexpr const char* kCannotOpenDatabase = "Quillmere could not open its mail database.";
-
-// "folderColors": a dictionary whose values are all strings, else empty.
-std::map<std::string, std::string> storedFolderColors(const JSON& stored) {
-  std::map<std::string, std::string> colors;
-  if (!stored.is_object()) return colors;
-  for (const auto& [key, value] : stored.items()) {
-    if (!value.is_string()) return {};
-    colors[key] = value.get<std::string>();
-  }
-  return colors;
-}
 
 // A notification's buttons act on the model while it lives; the
 // notifications are shared and may outlast it.
@@ -73,14 +60,86 @@ AppModel::AppModel(Options options, QObject* parent)
       desktop_(options.desktop ? std::move(options.desktop) : Desktop::none()),
       settings_(Paths::settingsFile()),
       launchedAt_(clock_()),
-      assistant_(new Assistant(this)) {
+      assistant_(new Assistant(this)),
+      panels_(new Panels(this)),
+      toasts_(new Toasts(timers_, this)) {
+  connect(toasts_, &Toasts::toastChanged, this, &AppModel::toastChanged);
+  connect(toasts_, &Toasts::toastIsProtectedChanged, this, &AppModel::toastIsProtectedChanged);
+  connectPanels();
+  list_ = new ListObservation(context(),
+                              {[this] { conversation_->prepareNextThread(); },
+                               [this](const Store::Snapshot& snapshot) { applyCounts(snapshot); },
+                               [this] {
+                                 if (!isDemo_) afterSnapshot();
+                               }},
+                              this);
+  connectList();
+  conversation_ = new OpenConversation(
+      context(), timers_,
+      {[this]() -> const std::vector<ThreadSummary>& { return threads(); }, [this] { return isTriaging(); },
+       [this] { return messagesIncludeDeleted(); }, [this] { return engine_; }},
+      this);
+  connectConversation();
   assistant_->setClock(clock_);
   assistant_->setCalendar(calendarSource_);
   textGeneration_ = options.textGeneration ? std::move(options.textGeneration) : std::make_shared<MailAIGeneration>();
   assistant_->setTextGeneration(textGeneration_);
-  notifications_ = std::make_shared<MailNotifications>(std::move(options.notifications));
-  notifications_->setActions(std::make_shared<ModelNotificationActions>(this));
-  notifications_->setUp();
+  summaries_ = new Summaries(
+      {[this] { return openThread() ? std::optional(openThread()->id()) : std::nullopt; },
+       [this]() -> const std::vector<MessageDetail>& { return messages(); }},
+      textGeneration_, timers_, calendarSource_, this);
+  auto notifications = std::make_shared<MailNotifications>(std::move(options.notifications));
+  notifications->setActions(std::make_shared<ModelNotificationActions>(this));
+  notifications->setUp();
+  newMail_ = std::make_unique<NewMailNotifications>(
+      context(), launchedAt_,
+      [this](const std::string& accountID) {
+        auto found = account(accountID);
+        return found ? std::optional(found->name) : std::nullopt;
+      },
+      notifications);
+  folders_ = new Folders(
+      context(), *toasts_,
+      {[this]() -> const std::vector<Account>& { return accounts_; },
+       [this](const std::string& accountID) { return account(accountID); },
+       [this]() -> const std::optional<FolderRecord>& { return folder_; },
+       [this](const std::optional<FolderRecord>& folder) { setFolder(folder); },
+       [this](const ThreadSummary& thread) { return messageRowIDs(thread); },
+       [this](const std::string& threadID) { selectNeighbour(threadID); },
+       [this](const ThreadSummary& thread, const FolderRecord& folder) { move(thread, folder); },
+       [this] { return engine_; }},
+      settings_, this);
+  connect(folders_, &Folders::folderSheetChanged, this, &AppModel::folderSheetChanged);
+  connect(folders_, &Folders::folderColorsChanged, this, &AppModel::folderColorsChanged);
+  connect(folders_, &Folders::userFoldersChanged, this, &AppModel::userFoldersChanged);
+  rules_ = new InboxRules(
+      context(), *toasts_, [this]() -> const std::vector<FolderRecord>& { return folders_->userFolders(); },
+      launchedAt_, this);
+  followUps_ = new FollowUpReminders(
+      context(), *toasts_, std::move(notifications), [this]() -> const std::vector<MessageDetail>& { return messages(); },
+      this);
+  connect(followUps_, &FollowUpReminders::followUpsChanged, this, &AppModel::followUpsChanged);
+  attachments_ = new Attachments([this] { return isDemo_ ? nullptr : engine_; }, *toasts_, desktop_, this);
+  connect(attachments_, &Attachments::quickLookURLChanged, this, &AppModel::quickLookURLChanged);
+  drafts_ = new Drafts(context(), *toasts_,
+                       {[this]() -> const std::vector<Account>& { return accounts_; },
+                        [this](const std::string& accountID) { return account(accountID); },
+                        [this] { return accountFilter_; },
+                        [this]() -> const std::optional<ThreadSummary>& { return openThread(); },
+                        [this]() -> const std::vector<MessageDetail>& { return messages(); },
+                        [this] { return !isDemo_ && engine_; }},
+                       this);
+  connect(drafts_, &Drafts::composerChanged, this, &AppModel::composerChanged);
+  sending_ = new Sending(context(), *toasts_, *drafts_, *followUps_,
+                         {[this](const std::string& accountID) { return account(accountID); },
+                          [this] { return isDemo_ ? nullptr : engine_; }, [this] { return undoSendDelay_; }},
+                         this);
+  connect(sending_, &Sending::failedSendsChanged, this, &AppModel::failedSendsChanged);
+  connect(sending_, &Sending::scheduledChanged, this, &AppModel::scheduledChanged);
+  mailingLists_ = new MailingLists(
+      context(), *toasts_, desktop_, [this] { return isDemo_ ? nullptr : engine_; },
+      [this](const UndoRecord& record, const std::string& accountID) { undoMoves(record, accountID); }, settings_,
+      this);
   nudged_ = std::move(options.nudged);
   spotlightIndexer_ = new SpotlightIndexer(std::move(options.searchIndex), clock_, this);
   calendarStore_ = options.calendarStore ? std::move(options.calendarStore) : CalendarStore::none();
@@ -114,6 +173,31 @@ AppModel::AppModel(Options options, QObject* parent)
 
 AppModel::~AppModel() = default;
 
+void AppModel::connectPanels() {
+  connect(panels_, &Panels::showsSubscriptionsChanged, this, &AppModel::showsSubscriptionsChanged);
+  connect(panels_, &Panels::showsAssistantChanged, this, &AppModel::showsAssistantChanged);
+  connect(panels_, &Panels::isTriagingChanged, this, &AppModel::isTriagingChanged);
+  connect(panels_, &Panels::isSidebarVisibleChanged, this, &AppModel::isSidebarVisibleChanged);
+  connect(panels_, &Panels::isPaletteOpenChanged, this, &AppModel::isPaletteOpenChanged);
+  connect(panels_, &Panels::showsThreadAssistantChanged, this, &AppModel::showsThreadAssistantChanged);
+  connect(panels_, &Panels::showsSubscriptionsChanged, this, [this] {
+    if (panels_->showsSubscriptions()) loadSubscriptions();
+  });
+  connect(panels_, &Panels::isTriagingChanged, this, [this] { conversation_->prepareNextThread(); });
+}
+
+ModelContext AppModel::context() {
+  return {[this] { return store_; }, [this](const std::optional<std::string>& accountID) { nudge(accountID); },
+          [this](const char* key, const nlohmann::json& value) { writeSetting(key, value); }, clock_, calendarSource_};
+}
+
+void AppModel::connectConversation() {
+  connect(conversation_, &OpenConversation::selectedThreadIDChanged, this, &AppModel::selectedThreadIDChanged);
+  connect(conversation_, &OpenConversation::selectedIDsChanged, this, &AppModel::selectedIDsChanged);
+  connect(conversation_, &OpenConversation::openThreadChanged, this, &AppModel::openThreadChanged);
+  connect(conversation_, &OpenConversation::messagesChanged, this, &AppModel::messagesChanged);
+}
+
 void AppModel::connectDerivedSignals() {
   for (auto input : {&AppModel::searchTextChanged, &AppModel::folderChanged, &AppModel::accountFilterChanged,
                      &AppModel::accountsChanged, &AppModel::mailboxChanged})
@@ -122,16 +206,6 @@ void AppModel::connectDerivedSignals() {
     connect(this, input, this, &AppModel::statusLineChanged);
   for (auto input : {&AppModel::unreadOnlyChanged, &AppModel::starredOnlyChanged, &AppModel::attachmentsOnlyChanged})
     connect(this, input, this, &AppModel::hasFiltersChanged);
-}
-
-void AppModel::readSettings() {
-  folderColors_ = storedFolderColors(settings_.value("folderColors"));
-  inboxSplit_ = fromRawValue<InboxSplit>(settings_.string("inboxSplit", "")).value_or(InboxSplit::people);
-  undoSendDelay_ = settings_.number("undoSendDelay", kDefaultUndoSendDelay);
-  loadRemoteImages_ = Preferences::storedBoolean(settings_, "loadRemoteImages").value_or(true);
-  snippets_ = Snippet::loadAll(settings_);
-  auto senders = settings_.stringList("unsubscribedSenders").value_or(std::vector<std::string>{});
-  unsubscribedSenders_ = std::set<std::string>(senders.begin(), senders.end());
 }
 
 bool AppModel::openPersistentStore() {
@@ -160,10 +234,10 @@ void AppModel::openStore() {
   if (stored.empty()) return;
   startEngine(opened);
   try {
-    rules_ = opened->rules();
+    rules_->setRules(opened->rules());
   } catch (const std::exception& error) {
     appLog().error("Couldn't read the rules: %s", error.what());
-    rules_.clear();
+    rules_->setRules({});
   }
   setPhase(Phase::main);
   reload(/*keepingLimit=*/false);
@@ -288,73 +362,19 @@ int AppModel::nextColorIndex() const {
   return static_cast<int>(used.size()) % kAccountColors;
 }
 
-std::optional<Account> AppModel::account(const std::string& id) const {
-  auto found = std::find_if(accounts_.begin(), accounts_.end(), [&](const Account& a) { return a.id == id; });
-  if (found == accounts_.end()) return std::nullopt;
-  return *found;
+// ---- QML forms ----
+
+QUrl AppModel::quickLookURLValue() const {
+  const auto& file = quickLookURL();
+  return file ? QUrl::fromLocalFile(QString::fromStdString(file->string())) : QUrl();
 }
 
-std::string AppModel::userFirstName() const {
-  if (accounts_.empty()) return "";
-  const std::string& name = accounts_.front().displayName;
-  size_t start = name.find_first_not_of(' ');
-  if (start == std::string::npos) return "";
-  return name.substr(start, name.find(' ', start) - start);
-}
-
-// ---- Settings ----
-
-void AppModel::writeSetting(const char* key, const nlohmann::json& value) {
-  try {
-    settings_.set(key, value);
-  } catch (const std::exception& error) {
-    appLog().error("Quillmere: couldn't save the setting %s: %s", key, error.what());
+void AppModel::setQuickLookURLValue(const QUrl& url) {
+  if (url.isEmpty()) {
+    setQuickLookURL(std::nullopt);
+  } else if (url.isLocalFile()) {
+    setQuickLookURL(std::filesystem::path(url.toLocalFile().toStdString()));
   }
-}
-
-void AppModel::setFolderColors(std::map<std::string, std::string> colors) {
-  bool changed = assign(folderColors_, std::move(colors));
-  writeSetting("folderColors", JSON(folderColors_));
-  if (changed) Q_EMIT folderColorsChanged();
-}
-
-void AppModel::setUndoSendDelay(double seconds) {
-  bool changed = assign(undoSendDelay_, seconds);
-  writeSetting("undoSendDelay", undoSendDelay_);
-  if (changed) Q_EMIT undoSendDelayChanged();
-}
-
-void AppModel::setLoadRemoteImages(bool load) {
-  bool changed = assign(loadRemoteImages_, load);
-  writeSetting("loadRemoteImages", loadRemoteImages_);
-  if (changed) Q_EMIT loadRemoteImagesChanged();
-}
-
-void AppModel::setSnippets(std::vector<Snippet> snippets) {
-  bool changed = assign(snippets_, std::move(snippets));
-  try {
-    Snippet::saveAll(settings_, snippets_);
-  } catch (const std::exception& error) {
-    appLog().error("Quillmere: couldn't save the snippets: %s", error.what());
-  }
-  if (changed) Q_EMIT snippetsChanged();
-}
-
-void AppModel::toggleDarkMode() {
-  bool dark = Appearance::shared()->isDark();
-  writeSetting("appearance", std::string(Preferences::rawValue(dark ? Preferences::Appearance::light
-                                                                    : Preferences::Appearance::dark)));
-  Preferences::applyAppearance(Preferences::appearance());
-}
-
-void AppModel::reloadFollowUps() {
-  std::vector<FollowUp> read;
-  try {
-    read = store_->followUps();
-  } catch (const std::exception& error) {
-    appLog().error("Couldn't read the follow-up reminders: %s", error.what());
-  }
-  if (assign(followUps_, std::move(read))) Q_EMIT followUpsChanged();
 }
 
 // ---- Private setters ----
@@ -373,10 +393,6 @@ void AppModel::setStore(std::shared_ptr<Store> store) {
 
 void AppModel::setStatuses(MailEngine::StatusMap statuses) {
   if (assign(statuses_, std::move(statuses))) Q_EMIT statusesChanged();
-}
-
-void AppModel::setAccounts(std::vector<Account> accounts) {
-  if (assign(accounts_, std::move(accounts))) Q_EMIT accountsChanged();
 }
 
 void AppModel::rereadAccounts() {

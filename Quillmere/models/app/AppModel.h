@@ -31,21 +31,36 @@
 #include "model/Date.h"
 #include "model/MessageDetail.h"
 #include "model/ThreadSummary.h"
+#include "models/app/Attachments.h"
 #include "models/app/Brief.h"
+#include "models/app/Drafts.h"
 #include "models/app/EventSuggestion.h"
 #include "models/ai/MailAI.h"
 #include "models/app/SuggestedAction.h"
 #include "models/composer/ComposerDraft.h"
 #include "models/app/FolderColor.h"
 #include "models/app/FolderSheet.h"
+#include "models/app/Folders.h"
+#include "models/app/FollowUpReminders.h"
+#include "models/app/InboxRules.h"
+#include "models/app/AppModelOptions.h"
+#include "models/app/MailingLists.h"
+#include "models/app/ListObservation.h"
 #include "models/app/Mailbox.h"
+#include "models/app/NewInboxMail.h"
+#include "models/app/NewMailNotifications.h"
+#include "models/app/OpenConversation.h"
+#include "models/app/Panels.h"
+#include "models/app/Sending.h"
 #include "models/app/SnoozeOption.h"
 #include "models/app/Snippet.h"
 #include "models/app/StateWait.h"
 #include "models/app/StatusLine.h"
 #include "models/app/StreamBridge.h"
+#include "models/app/Summaries.h"
 #include "models/app/TimerSource.h"
 #include "models/app/Toast.h"
+#include "models/app/Toasts.h"
 #include "platform/Settings.h"
 #include "store/FolderRecord.h"
 #include "store/FollowUp.h"
@@ -63,41 +78,15 @@ class SearchIndex;
 class SpotlightIndexer;
 class TextGeneration;
 
-// What the application fixes at creation; tests replace the clock, the
-// calendar and the engine's timing.
-struct AppModelOptions {
-  bool demo = false;
-  // The folder of mail.sqlite and the assistant history; absent: the
-  // application folder (Paths::applicationSupport()).
-  std::optional<std::filesystem::path> directory;
-  Clock clock = systemClock();
-  std::function<Calendar()> calendar = [] { return Calendar::current(); };
-  SessionTiming engineTiming = {};
-  // The toast timer, the snooze wake and the delayed mark-read.
-  std::shared_ptr<TimerSource> timers = TimerSource::qt();
-  // Clipboard, default applications, file manager, launcher badge.
-  std::shared_ptr<Desktop> desktop = Desktop::none();
-  // Where new-mail and follow-up notifications go.
-  std::shared_ptr<NotificationCenter> notifications = NotificationCenter::none();
-  // Told of every nudge the model gives the engine (with or without one):
-  // tests watch the nudges through it.
-  std::function<void(const std::optional<std::string>& accountID)> nudged;
-  // The desktop's search index the model feeds; absent: no system search.
-  std::shared_ptr<SearchIndex> searchIndex;
-  // The language-model service of summaries and the assistant; absent:
-  // MailAI's choice of engine (MailAIGeneration).
-  std::shared_ptr<TextGeneration> textGeneration;
-  // Where Calendar and Reminders items go.
-  std::shared_ptr<CalendarStore> calendarStore = CalendarStore::none();
-  // Where the setup wizard looks for an address's servers (DNS, the
-  // provider's autoconfig and the public database); tests point it at
-  // loopback servers.
-  ServerDiscovery::Environment serverLookups = ServerDiscovery::Environment::standard();
-};
-
 // The one object that holds what every view of the application shows and
 // carries out the user's commands on mail. One per process, on the main
 // thread; every member is main-thread only unless it says otherwise.
+//
+// It is the front of parts (ListObservation, OpenConversation, Toasts, Panels,
+// Summaries, Drafts, Sending, Attachments, Folders, MailingLists, InboxRules,
+// FollowUpReminders, NewMailNotifications): children that own their state
+// and signals and are given what they use. The model keeps the list's inputs,
+// the accounts, the engine and the commands that span parts.
 //
 // Fields are observable one by one: each has a change signal that fires
 // only when an assignment changed the value. The persisted settings
@@ -150,28 +139,19 @@ class AppModel : public QObject {
   enum class Phase { onboarding, main };
   Q_ENUM(Phase)
 
-  static constexpr int kListPage = 300;  // rows of the list per page
-  // Rows of another list read first, more than a tall window shows.
-  static constexpr int kFirstScreen = 60;
+  static constexpr int kListPage = ListObservation::kListPage;
+  static constexpr int kFirstScreen = ListObservation::kFirstScreen;
   static constexpr double kDefaultUndoSendDelay = 8;
   static constexpr int kDemoMessageCount = 600;
   static constexpr int kAccountColors = 7;
-  static constexpr double kMarkReadDelay = 2;  // seconds, for MarkReadMode::afterDelay
-  // Rules and notifications on new mail look at mail dated no earlier than
-  // this many seconds before launchedAt.
-  static constexpr double kNewMailWindow = 21600;
+  static constexpr double kNewMailWindow = quillmere::kNewMailWindow;
 
   using Options = AppModelOptions;
   // What a list action's moves changed, in the order they ran: each moved
   // row with the folder it was in before (Store::move's result).
   using UndoRecord = std::vector<Store::MovedMessage>;
-  using ToastAction = std::function<void()>;
-  // A toast held back behind a protected one, with its duration and action.
-  struct DeferredToast {
-    Toast toast;
-    double duration = Toast::kDefaultDuration;
-    ToastAction action;
-  };
+  using ToastAction = Toasts::Action;
+  using DeferredToast = Toasts::Deferred;
 
   // Reads the settings, opens the database (falling back to memory), loads
   // the assistant history and, with stored accounts, starts the engine and
@@ -274,19 +254,15 @@ class AppModel : public QObject {
 
   // The query the inputs describe now.
   ThreadQuery threadQuery() const;
-  // Cancels the list observation and follows the current query instead;
-  // without `keepingLimit` the limit goes back to one page and the multiple
-  // selection empties. Another list than the one followed (a search,
-  // another mailbox or filter) is read first only as far as kFirstScreen
-  // rows, then, on the next turn of the event loop, to the limit: its
-  // first screen shows a whole read sooner. Also arranges the next snooze
-  // wake.
+  // Follows the current query instead (ListObservation::follow); without
+  // `keepingLimit` the limit goes back to one page and the multiple
+  // selection empties. Also arranges the next snooze wake.
   void reload(bool keepingLimit);
   // Pages on by 300 rows, unless the list is complete or shorter than the limit.
   Q_INVOKABLE void loadMore();
   // Applies one live snapshot (the observation calls it; public for tests
   // and benchmarks).
-  void apply(const Store::Snapshot& snapshot);
+  void apply(const Store::Snapshot& snapshot) { list_->apply(snapshot); }
   // Reloads the list one second after the next snooze ends (at least one
   // second from now); nothing when there is none or it cannot be read.
   void scheduleSnoozeWake();
@@ -295,21 +271,20 @@ class AppModel : public QObject {
   // The inbox of every account, no search, no unread filter, nothing
   // selected; the other two filters stay.
   Q_INVOKABLE void resetToInbox();
-  int listLimit() const { return listLimit_; }
+  int listLimit() const { return list_->listLimit(); }
 
-  // ---- What the list shows (outputs of the last snapshot) ----
-  const std::vector<ThreadSummary>& threads() const { return threads_; }
-  // Rises by one whenever threads changes; never falls.
-  qint64 version() const { return version_; }
-  const MailboxCounts& counts() const { return counts_; }
-  const std::vector<OutboxItem>& failedSends() const { return failedSends_; }
-  const std::vector<OutboxItem>& scheduled() const { return scheduled_; }
-  const std::vector<FolderRecord>& userFolders() const { return userFolders_; }
-  const std::vector<ThreadSummary>& latestUnread() const { return latestUnread_; }
-  const std::set<std::string>& latestUnreadPeople() const { return latestUnreadPeople_; }
-  const std::set<std::string>& pinnedIDs() const { return pinnedIDs_; }
-  // The last snapshot held fewer conversations than the limit.
-  bool isListComplete() const { return isListComplete_; }
+  // ---- What the list shows (the part ListObservation) ----
+  ListObservation& listObservation() const { return *list_; }
+  const std::vector<ThreadSummary>& threads() const { return list_->threads(); }
+  qint64 version() const { return list_->version(); }
+  const MailboxCounts& counts() const { return list_->counts(); }
+  const std::vector<OutboxItem>& failedSends() const { return sending_->failedSends(); }
+  const std::vector<OutboxItem>& scheduled() const { return sending_->scheduled(); }
+  const std::vector<FolderRecord>& userFolders() const { return folders_->userFolders(); }
+  const std::vector<ThreadSummary>& latestUnread() const { return list_->latestUnread(); }
+  const std::set<std::string>& latestUnreadPeople() const { return list_->latestUnreadPeople(); }
+  const std::set<std::string>& pinnedIDs() const { return list_->pinnedIDs(); }
+  bool isListComplete() const { return list_->isListComplete(); }
 
   // ---- Derived values ----
   // "Search", the folder's name, "<Mailbox> · <account name>" or the mailbox title.
@@ -324,24 +299,14 @@ class AppModel : public QObject {
   // The launcher badge's text: "" for none, the total, or "999+".
   const std::string& dockBadgeLabel() const { return dockBadgeLabel_; }
 
-  // ---- Selection and the open conversation ----
-  const std::optional<std::string>& selectedThreadID() const { return selectedThreadID_; }
-  const std::set<std::string>& selectedIDs() const { return selectedIDs_; }
-  const std::optional<ThreadSummary>& openThread() const { return openThread_; }
-  const std::vector<MessageDetail>& messages() const { return messages_; }
-  const std::optional<ThreadSummary>& focusedThread() const { return focusedThread_; }
-  const std::optional<std::string>& markedReadThread() const { return markedReadThread_; }
-  // A change opens the conversation (or closes the open one); no reload.
-  void setSelectedThreadID(const std::optional<std::string>& id);
-  void setSelectedIDs(std::set<std::string> ids);
-  // A conversation from outside the list, for the next opening only.
-  void setFocusedThread(const std::optional<ThreadSummary>& thread);
-  // Opens the selected conversation again, or closes the open one.
-  void openSelectedThread();
-  // Applies a message list of the open conversation `threadID` (the
-  // observation calls it): requests missing bodies and, once per opening,
-  // marks the conversation read as Preferences::markReadMode() says.
-  void showMessages(const std::vector<MessageDetail>& messages, const std::string& threadID);
+  // ---- Selection and the open conversation (the part OpenConversation) ----
+  OpenConversation& conversation() const { return *conversation_; }
+  const std::optional<std::string>& selectedThreadID() const { return conversation_->selectedThreadID(); }
+  const std::set<std::string>& selectedIDs() const { return conversation_->selectedIDs(); }
+  const std::optional<ThreadSummary>& openThread() const { return conversation_->openThread(); }
+  const std::vector<MessageDetail>& messages() const { return conversation_->messages(); }
+  void setSelectedThreadID(const std::optional<std::string>& id) { conversation_->setSelectedThreadID(id); }
+  void setSelectedIDs(std::set<std::string> ids) { conversation_->setSelectedIDs(std::move(ids)); }
 
   // ---- Conversation actions, selection and navigation (AppModelActions.cpp) ----
   // Every command writes the store first (the live list shows it at once),
@@ -406,24 +371,18 @@ class AppModel : public QObject {
   // 1.2 s later if it is still the open one.
   void archiveAfterCodeCopied(const ThreadSummary& thread);
 
-  // ---- Unsubscribing and the subscriptions view (AppModelUnsubscribe.cpp) ----
-  // Leaves a mailing list by the best way its stored List-Unsubscribe value
-  // offers: the one-click request (off the main thread; its answer is
-  // dropped once the model is gone), a mail through the outbox (not in
-  // demo mode, only with an engine), else the web page. `name` is for the
-  // toasts. Each outcome is a toast; success records the sender.
+  // ---- Unsubscribing and the subscriptions view (the part MailingLists) ----
+  MailingLists& mailingLists() const { return *mailingLists_; }
   void unsubscribe(const std::string& listUnsubscribe, const std::string& accountID, const std::string& name,
-                   const std::string& email);
-  // Adds "<account>|<email>" to unsubscribedSenders and writes the whole set.
-  void recordUnsubscribed(const std::string& accountID, const std::string& email);
-  // The senders the view lists, as last loaded; empty until loaded.
-  const std::vector<Subscription>& subscriptions() const { return subscriptions_; }
-  // Reads the senders off the main thread (empty when the read fails) and
-  // assigns them here; the last load to finish wins.
-  void loadSubscriptions();
-  // Archives the sender's mail in the account's inbox with an Undo toast,
-  // then reloads the senders; a neutral toast when there is none.
-  void archiveSender(const Subscription& subscription);
+                   const std::string& email) {
+    mailingLists_->unsubscribe(listUnsubscribe, accountID, name, email);
+  }
+  void recordUnsubscribed(const std::string& accountID, const std::string& email) {
+    mailingLists_->recordUnsubscribed(accountID, email);
+  }
+  const std::vector<Subscription>& subscriptions() const { return mailingLists_->subscriptions(); }
+  void loadSubscriptions() { mailingLists_->loadSubscriptions(); }
+  void archiveSender(const Subscription& subscription) { mailingLists_->archiveSender(subscription); }
   // Leaves the subscriptions view for a search of the sender's mail.
   void showSenderMail(const Subscription& subscription);
 
@@ -448,59 +407,29 @@ class AppModel : public QObject {
   void addToReminders(const ThreadSummary& thread);
   void addToCalendar(const ThreadSummary& thread, Date date, bool hasTime);
 
-  // ---- Folders, labels and colours (AppModelFolders.cpp) ----
-  // The sheet the shell presents; a view sets it, the sheet clears it.
-  const std::optional<FolderSheet>& folderSheet() const { return folderSheet_; }
-  void setFolderSheet(std::optional<FolderSheet> sheet);
-  // The account is a Gmail one; without an id, every account is (and there
-  // is at least one).
-  bool usesLabels(const std::optional<std::string>& accountID) const;
-  // "label" for a Gmail account, else "folder".
-  std::string folderWord(const std::string& accountID) const;
-  std::optional<FolderColor> color(const FolderRecord& folder) const;
-  // Absent removes the folder's colour; the setting is written either way.
-  void setColor(std::optional<FolderColor> color, const FolderRecord& folder);
-  // The account's user folders, without the one shown.
-  std::vector<FolderRecord> labelTargets(const std::string& accountID) const;
-  // Re-reads every account's user folders (empty when the read fails).
-  void reloadUserFolders();
-  // False while the store has committed nothing since the folders were read.
-  bool userFoldersMayHaveChanged() const;
-  // The sentence for a failed folder or label operation.
-  static std::string folderErrorMessage(const std::exception_ptr& error);
-  // The "folderColors" key: account id, "|" and the server path as stored.
-  static std::string folderKey(const FolderRecord& folder) { return folderKey(folder.accountID, folder.path); }
-  static std::string folderKey(const std::string& accountID, const std::string& path) { return accountID + "|" + path; }
-
-  // The folder operations below call the engine off the main thread and
-  // finish on it; without an engine they do nothing but what they say.
-  //
-  // The end of createFolder and renameFolder: absent when it worked, else
-  // the sentence for the sheet, which stays open. Runs on the main thread,
-  // at once without an engine ("Quillmere isn't connected yet."), never
-  // after the model is gone. A `caller` (the sheet) destroyed before the
-  // engine answered cancels the rest: the folders are reloaded and nothing
-  // else happens, `done` included.
-  using FolderDone = std::function<void(std::optional<std::string> error)>;
-  // Creates the folder, colours it, then files `then` into it (labelled on
-  // Gmail, moved elsewhere, each with its own toast) or shows the created
-  // toast. The open folder stays.
+  // ---- Folders, labels and colours (the part Folders) ----
+  using FolderDone = Folders::FolderDone;
+  Folders& folders() const { return *folders_; }
+  const std::optional<FolderSheet>& folderSheet() const { return folders_->folderSheet(); }
+  void setFolderSheet(std::optional<FolderSheet> sheet) { folders_->setFolderSheet(std::move(sheet)); }
+  bool usesLabels(const std::optional<std::string>& accountID) const { return folders_->usesLabels(accountID); }
+  std::optional<FolderColor> color(const FolderRecord& folder) const { return folders_->color(folder); }
+  void setColor(std::optional<FolderColor> color, const FolderRecord& folder) { folders_->setColor(color, folder); }
+  std::vector<FolderRecord> labelTargets(const std::string& accountID) const {
+    return folders_->labelTargets(accountID);
+  }
+  void reloadUserFolders() { folders_->reloadUserFolders(); }
   void createFolder(const std::string& name, const std::string& accountID, const std::optional<FolderRecord>& parent,
                     std::optional<FolderColor> color, const std::optional<ThreadSummary>& then, FolderDone done,
-                    QObject* caller = nullptr);
-  // Renames the folder (folders below it follow on the server); its own
-  // colour moves to the new path, and the open folder stays open under its
-  // new record.
-  void renameFolder(const FolderRecord& folder, const std::string& name, FolderDone done, QObject* caller = nullptr);
-  // Leaves the folder first when it is open, then deletes it; the outcome
-  // arrives as a toast (a failure one stays 10 seconds).
-  void deleteFolder(const FolderRecord& folder);
-  // Copies the conversation's rows into the folder or label; removing takes
-  // them out of it, selecting the neighbour first. Toasts as deleteFolder;
-  // no Undo.
-  void addLabel(const FolderRecord& label, const ThreadSummary& thread);
-  void removeLabel(const FolderRecord& label, const ThreadSummary& thread);
-  static constexpr double kFolderFailureToastSeconds = 10;
+                    QObject* caller = nullptr) {
+    folders_->createFolder(name, accountID, parent, color, then, std::move(done), caller);
+  }
+  void renameFolder(const FolderRecord& folder, const std::string& name, FolderDone done, QObject* caller = nullptr) {
+    folders_->renameFolder(folder, name, std::move(done), caller);
+  }
+  void deleteFolder(const FolderRecord& folder) { folders_->deleteFolder(folder); }
+  void addLabel(const FolderRecord& label, const ThreadSummary& thread) { folders_->addLabel(label, thread); }
+  void removeLabel(const FolderRecord& label, const ThreadSummary& thread) { folders_->removeLabel(label, thread); }
 
   // ---- Brief, greeting and triage (AppModelBrief.cpp) ----
   const Brief& brief() const { return brief_; }
@@ -528,162 +457,94 @@ class AppModel : public QObject {
   Q_INVOKABLE void requestSummary();
   Q_INVOKABLE void closeSidePanels();
 
-  // ---- Conversation summaries (AppModelSummaries.cpp) ----
-  // A finished summary and the engine that wrote it, named when its
-  // request started.
-  struct GeneratedSummary {
-    std::string text;
-    std::string engine;
-    bool operator==(const GeneratedSummary&) const = default;
-  };
-  struct SummaryFailure {
-    std::string threadID;
-    std::string message;
-    bool operator==(const SummaryFailure&) const = default;
-  };
-  static constexpr int kSummaryBodyWaits = 20;
-  static constexpr std::chrono::milliseconds kSummaryBodyWait{150};
+  // ---- Conversation summaries (the part Summaries) ----
+  using GeneratedSummary = Summaries::GeneratedSummary;
+  using SummaryFailure = Summaries::SummaryFailure;
   TextGeneration& textGeneration() const { return *textGeneration_; }
-  // Finished summaries by conversation id, for the rest of the run; entries
-  // are added, never removed.
-  const std::map<std::string, GeneratedSummary>& threadSummaries() const { return threadSummaries_; }
-  // Caches a summary (the reader's own summary stores its results here too).
-  void storeSummary(const std::string& threadID, GeneratedSummary summary);
-  // The conversation whose summary is being written, if any.
-  const std::optional<std::string>& summarizingThreadID() const { return summarizingThreadID_; }
-  // The whole text of the running (or last) summary so far, and its engine.
-  const std::string& liveSummary() const { return liveSummary_; }
-  const std::string& liveSummaryEngine() const { return liveSummaryEngine_; }
-  // The last failure and the conversation it belongs to.
-  const std::optional<SummaryFailure>& summaryFailure() const { return summaryFailure_; }
-  // Summarises the open conversation unless no engine can run, it is cached,
-  // running, has failed (`force` clears its failure first) or has no
-  // messages yet. Waits up to 3 seconds for missing bodies, streams into
-  // liveSummary and ends cached or failed; leaving the conversation drops it.
-  void summarize(bool force);
+  Summaries& summaries() const { return *summaries_; }
+  const std::map<std::string, GeneratedSummary>& threadSummaries() const { return summaries_->threadSummaries(); }
+  const std::optional<std::string>& summarizingThreadID() const { return summaries_->summarizingThreadID(); }
+  void summarize(bool force) { summaries_->summarize(force); }
 
-  // ---- Composer drafts (AppModelDrafts.cpp) ----
-  // The open composer; absent when none is shown. Assigning opens, replaces
-  // or closes it without saving the one it replaces (openComposer saves).
-  const std::optional<ComposerDraft>& composer() const { return composer_; }
-  void setComposer(std::optional<ComposerDraft> draft);
-  bool hasComposer() const { return composer_.has_value(); }
-  // The shown composer's save: stores its current content as a local draft
-  // and returns true when it stored something. Registered by the composer
-  // under its draft's id (the owner); unregistering with another id leaves
-  // the registration alone, so a composer going away clears only its own.
-  // Not observed.
-  using ComposerSaveHandler = std::function<bool()>;
-  const ComposerSaveHandler& composerSaveHandler() const { return composerSaveHandler_; }
-  const std::optional<UUID>& composerSaveOwner() const { return composerSaveOwner_; }
-  void registerComposerSave(const UUID& owner, ComposerSaveHandler handler);
-  void unregisterComposerSave(const UUID& owner);
-  // Saves the open composer through its handler ("Saved your other message
-  // to Drafts." when it stored something), then shows `draft`.
-  void openComposer(ComposerDraft draft);
-  // From the viewed account, else "defaultSendAccount", else the first
-  // account; nothing without an account.
-  Q_INVOKABLE void newMessage();
-  // Reply (to all) to the open conversation; nothing without one, without
-  // its account or without a message outside the drafts folder.
-  Q_INVOKABLE void reply(bool all);
-  // Forwards the newest message of the open conversation, without its
-  // attachments.
-  Q_INVOKABLE void forward();
-  // Opens a message of the drafts folder again: its local draft when there
-  // is one, else the server's copy, which the first save replaces.
-  void editDraft(const MessageDetail& message);
-  // Stores the draft when it has content and returns the local draft's id
-  // (the draft's own id unchanged when it has none). Nothing in demo mode
-  // or without an engine, or when the store fails: a failed save leaves any
-  // server draft where it is.
-  std::optional<std::int64_t> saveDraft(const ComposerDraft& draft);
-  bool hasContent(const ComposerDraft& draft) const;
-  // Deletes the local draft and moves the edited server draft to Trash
-  // (failures ignored), nudges the account and closes the composer.
-  void discardDraft(const ComposerDraft& draft);
-  // The draft as stored (the quote inside the text, not in the HTML).
-  OutgoingMessage outgoingMessage(const ComposerDraft& draft) const;
-  // "\n\n" and the account's signature; "" without one.
-  std::string signatureBlock(const std::string& accountID) const;
+  // ---- Composer drafts (the part Drafts; QML reads hasComposer here) ----
+  using ComposerSaveHandler = Drafts::SaveHandler;
+  Drafts& drafts() const { return *drafts_; }
+  const std::optional<ComposerDraft>& composer() const { return drafts_->composer(); }
+  void setComposer(std::optional<ComposerDraft> draft) { drafts_->setComposer(std::move(draft)); }
+  bool hasComposer() const { return drafts_->composer().has_value(); }
+  void registerComposerSave(const UUID& owner, ComposerSaveHandler handler) {
+    drafts_->registerSave(owner, std::move(handler));
+  }
+  void unregisterComposerSave(const UUID& owner) { drafts_->unregisterSave(owner); }
+  void openComposer(ComposerDraft draft) { drafts_->openComposer(std::move(draft)); }
+  Q_INVOKABLE void newMessage() { drafts_->newMessage(); }
+  Q_INVOKABLE void reply(bool all) { drafts_->reply(all); }
+  Q_INVOKABLE void forward() { drafts_->forward(); }
+  void editDraft(const MessageDetail& message) { drafts_->editDraft(message); }
+  std::optional<std::int64_t> saveDraft(const ComposerDraft& draft) { return drafts_->saveDraft(draft); }
+  bool hasContent(const ComposerDraft& draft) const { return drafts_->hasContent(draft); }
+  void discardDraft(const ComposerDraft& draft) { drafts_->discardDraft(draft); }
+  std::string signatureBlock(const std::string& accountID) const { return drafts_->signatureBlock(accountID); }
 
-  // ---- Sending (AppModelSending.cpp) ----
-  // Queues the draft in the outbox for now plus the undo delay, or for
-  // `at`, wakes the account's session then, closes the composer, removes
-  // the draft's local copies and offers Undo. In demo mode, without an
-  // engine or when the outbox cannot be written, a toast explains and the
-  // composer stays open.
-  void send(const ComposerDraft& draft, std::optional<Date> at = std::nullopt);
-  // Clears a failed item's error and attempts and wakes its session now.
-  void retrySend(const OutboxItem& item);
-  // Takes a queued or failed item out of the outbox into a new composer;
-  // an item already being sent stays, with a toast.
-  void editOutgoing(const OutboxItem& item);
-  // Deletes an item from the outbox; the next snapshot drops its card.
-  void removeOutgoing(std::int64_t id);
+  // ---- Sending and the outbox (the part Sending) ----
+  Sending& sending() const { return *sending_; }
+  void send(const ComposerDraft& draft, std::optional<Date> at = std::nullopt) { sending_->send(draft, at); }
+  void retrySend(const OutboxItem& item) { sending_->retrySend(item); }
+  void editOutgoing(const OutboxItem& item) { sending_->editOutgoing(item); }
+  void removeOutgoing(std::int64_t id) { sending_->removeOutgoing(id); }
 
-  // ---- Inline images and attachments (AppModelAttachments.cpp) ----
-  // Attachment bytes are fetched off the main thread; files are written on
-  // it under AttachmentFiles' safe names.
-  enum class AttachmentOpenMode { quickLook, open, saveToDownloads };
-  using InlineImages = std::map<std::string, std::string>;  // content id -> "data:" URL
-  static constexpr std::int64_t kMaxInlineImageSize = 7'999'999;  // bytes
-  // The message's inline images by content id (without "<", ">" and
-  // spaces): image parts below 8,000,000 bytes, a failed fetch left out.
-  // Cached per message row for the model's life, gaps included. `done`
-  // runs on the main thread (at once when cached), never once the model is
-  // gone; empty and not cached in demo mode or without an engine.
-  void inlineImages(const MessageDetail& message, std::function<void(InlineImages)> done);
-  // Fetches the attachment, then previews it (quickLookURL, or the default
-  // application when the preview cannot show it), opens it, or saves it to
-  // the download folder under a free name with a "Show" toast. Failures
-  // are toasts; demo mode and no engine explain themselves.
-  void openAttachment(const AttachmentInfo& attachment, const MessageDetail& message, AttachmentOpenMode mode);
-  const std::optional<std::filesystem::path>& quickLookURL() const { return quickLookURL_; }
-  void setQuickLookURL(std::optional<std::filesystem::path> file);
+  // ---- Inline images and attachments (the part Attachments) ----
+  using AttachmentOpenMode = Attachments::OpenMode;
+  using InlineImages = Attachments::InlineImages;
+  Attachments& attachments() const { return *attachments_; }
+  void inlineImages(const MessageDetail& message, std::function<void(InlineImages)> done) {
+    attachments_->inlineImages(message, std::move(done));
+  }
+  void openAttachment(const AttachmentInfo& attachment, const MessageDetail& message, AttachmentOpenMode mode) {
+    attachments_->openAttachment(attachment, message, mode);
+  }
+  const std::optional<std::filesystem::path>& quickLookURL() const { return attachments_->quickLookURL(); }
+  void setQuickLookURL(std::optional<std::filesystem::path> file) { attachments_->setQuickLookURL(std::move(file)); }
   QUrl quickLookURLValue() const;
   void setQuickLookURLValue(const QUrl& url);
 
-  // ---- Panels (further effects belong to their own views) ----
-  bool showsSubscriptions() const { return showsSubscriptions_; }
-  bool showsAssistant() const { return showsAssistant_; }
-  bool isTriaging() const { return isTriaging_; }
-  bool isSidebarVisible() const { return isSidebarVisible_; }
-  bool isPaletteOpen() const { return isPaletteOpen_; }
-  // The assistant panel of the open conversation.
-  bool showsThreadAssistant() const { return showsThreadAssistant_; }
-  void setShowsSubscriptions(bool shows);
-  void setShowsAssistant(bool shows);
-  void setIsTriaging(bool triaging);
-  void setIsSidebarVisible(bool visible);
-  void setIsPaletteOpen(bool open);
-  void setShowsThreadAssistant(bool shows);
+  // ---- Panels (the part Panels; opening the subscriptions view loads them,
+  // a change of triage reads ahead) ----
+  Panels& panels() const { return *panels_; }
+  bool showsSubscriptions() const { return panels_->showsSubscriptions(); }
+  bool showsAssistant() const { return panels_->showsAssistant(); }
+  bool isTriaging() const { return panels_->isTriaging(); }
+  bool isSidebarVisible() const { return panels_->isSidebarVisible(); }
+  bool isPaletteOpen() const { return panels_->isPaletteOpen(); }
+  bool showsThreadAssistant() const { return panels_->showsThreadAssistant(); }
+  void setShowsSubscriptions(bool shows) { panels_->setShowsSubscriptions(shows); }
+  void setShowsAssistant(bool shows) { panels_->setShowsAssistant(shows); }
+  void setIsTriaging(bool triaging) { panels_->setIsTriaging(triaging); }
+  void setIsSidebarVisible(bool visible) { panels_->setIsSidebarVisible(visible); }
+  void setIsPaletteOpen(bool open) { panels_->setIsPaletteOpen(open); }
+  void setShowsThreadAssistant(bool shows) { panels_->setShowsThreadAssistant(shows); }
 
-  // ---- Toasts and Undo ----
-  const std::optional<Toast>& toast() const { return toast_; }
-  bool toastIsProtected() const { return toastIsProtected_; }
-  bool hasToastAction() const { return static_cast<bool>(toastAction_); }
-  const std::optional<DeferredToast>& deferredToast() const { return deferredToast_; }
-  // A plain toast: no action, 6 seconds, through offerToast.
-  void showToast(const std::string& message, const std::string& symbol, Tone tone);
-  // Runs a store write the user asked for. When it throws, the failure is
-  // logged with its reason and `failure` (a sentence for the user) shows as
-  // the failure toast; returns whether the write went through. Every write
-  // of the models goes through here, so none fails silently.
-  bool write(const std::string& failure, const std::function<void()>& change);
-  // Shows the toast unprotected, or holds it back while a protected toast
-  // is on screen (a newer held-back toast replaces an older one).
-  void offerToast(Toast toast, ToastAction action = {}, double duration = Toast::kDefaultDuration);
-  // Shows the toast at once, replacing whatever is on screen; its timer
-  // dismisses it after `duration` seconds and then shows a held-back toast.
+  // ---- Toasts and Undo (the part Toasts; QML reads toast and toastIsProtected here) ----
+  Toasts& toasts() const { return *toasts_; }
+  const std::optional<Toast>& toast() const { return toasts_->toast(); }
+  bool toastIsProtected() const { return toasts_->isProtected(); }
+  bool hasToastAction() const { return toasts_->hasAction(); }
+  const std::optional<DeferredToast>& deferredToast() const { return toasts_->deferred(); }
+  void showToast(const std::string& message, const std::string& symbol, Tone tone) {
+    toasts_->show(message, symbol, tone);
+  }
+  bool write(const std::string& failure, const std::function<void()>& change) {
+    return toasts_->write(failure, change);
+  }
+  void offerToast(Toast toast, ToastAction action = {}, double duration = Toast::kDefaultDuration) {
+    toasts_->offer(std::move(toast), std::move(action), duration);
+  }
   void presentToast(Toast toast, bool isProtected, ToastAction action = {},
-                    double duration = Toast::kDefaultDuration);
-  Q_INVOKABLE void dismissToast();
-  // Shows the held-back toast when nothing is on screen, else drops it.
-  void showDeferredToast();
-  // The toast button, "Undo Last Action" and the undo keys: takes the
-  // action, dismisses the toast, runs the action, shows a held-back toast.
-  Q_INVOKABLE void runToastAction();
+                    double duration = Toast::kDefaultDuration) {
+    toasts_->present(std::move(toast), isProtected, std::move(action), duration);
+  }
+  Q_INVOKABLE void dismissToast() { toasts_->dismiss(); }
+  Q_INVOKABLE void runToastAction() { toasts_->runAction(); }
   // The common ending of list actions that moved rows: empties the
   // multiple selection; with a non-empty record nudges every account and
   // offers an "Undo" toast that puts the rows back.
@@ -694,68 +555,46 @@ class AppModel : public QObject {
   void undoMoves(const UndoRecord& record, const std::optional<std::string>& account = std::nullopt);
 
   // ---- Settings ----
-  const std::map<std::string, std::string>& folderColors() const { return folderColors_; }
-  void setFolderColors(std::map<std::string, std::string> colors);
+  const std::map<std::string, std::string>& folderColors() const { return folders_->folderColors(); }
+  void setFolderColors(std::map<std::string, std::string> colors) { folders_->setFolderColors(std::move(colors)); }
   double undoSendDelay() const { return undoSendDelay_; }
   void setUndoSendDelay(double seconds);
   bool loadRemoteImages() const { return loadRemoteImages_; }
   void setLoadRemoteImages(bool load);
   const std::vector<Snippet>& snippets() const { return snippets_; }
   void setSnippets(std::vector<Snippet> snippets);
-  const std::set<std::string>& unsubscribedSenders() const { return unsubscribedSenders_; }
-  const std::vector<MailRule>& rules() const { return rules_; }
+  const std::set<std::string>& unsubscribedSenders() const { return mailingLists_->unsubscribedSenders(); }
 
   // Flips the stored "appearance" between light and dark, from what is
   // drawn now, and applies it.
   Q_INVOKABLE void toggleDarkMode();
 
-  // ---- Follow-ups and pins (AppModelFollowUps.cpp) ----
-  const std::vector<FollowUp>& followUps() const { return followUps_; }
-  // Re-reads the follow-ups (empty when the read fails).
-  void reloadFollowUps();
+  // ---- Pins ----
   // Pins an unpinned conversation, unpins a pinned one; the list shows it
   // with the next snapshot. Local only: no nudge. A write the store refuses
   // gives a failure toast instead of the confirmation.
   void togglePin(const ThreadSummary& thread);
-  // The reminder of the conversation, by account and thread key.
-  std::optional<FollowUp> followUp(const ThreadSummary& thread) const;
-  // Sets a reminder on the latest message of the open conversation that is
-  // not a draft; nothing (and no toast) without one or without its
-  // Message-ID. Callers pass the open conversation.
-  void setFollowUp(const ThreadSummary& thread, FollowUpOption option);
-  // Removes the conversation's reminders and reads the reminders again.
-  void cancelFollowUp(const ThreadSummary& thread);
-  // Removes the reminders of answered conversations and notifies due ones
-  // once; without `force`, at most once in 30 seconds.
-  void checkFollowUps(bool force);
-  Date lastFollowUpCheck() const { return lastFollowUpCheck_; }
 
-  // ---- Inbox rules on new mail (AppModelRules.cpp) ----
-  // The settings window replaces the rules after saving them.
-  void setRules(std::vector<MailRule> rules);
-  // The settings' edits: the model takes the list, then the store; when
-  // that write fails, the next one that works writes the list whole.
-  void saveRules(std::vector<MailRule> rules);
-  // The highest row id the rules on new mail have looked at.
-  const std::optional<std::int64_t>& ruleMarker() const { return ruleMarker_; }
-  // Runs the enabled rules over at most 50 unread inbox messages stored
-  // since the last pass; no toast, no Undo; one nudge per account touched.
-  void applyRulesToNewMail();
-  // Runs the rule (or every rule) over the newest 5000 messages of each
-  // inbox; the number of messages at least one rule matched.
-  int applyRulesToInbox(const std::optional<MailRule>& rule = std::nullopt);
-  // Every action of the rule, in order, on messages of one account; an
-  // action failing on a message is skipped for it. `pin` needs the thread key.
-  void applyRuleActions(const MailRule& rule, const std::vector<std::int64_t>& rowIDs, const std::string& accountID,
-                        const std::optional<std::string>& threadKey);
+  // ---- Follow-up reminders (the part FollowUpReminders) ----
+  FollowUpReminders& followUpReminders() const { return *followUps_; }
+  const std::vector<FollowUp>& followUps() const { return followUps_->followUps(); }
+  void reloadFollowUps() { followUps_->reloadFollowUps(); }
+  std::optional<FollowUp> followUp(const ThreadSummary& thread) const { return followUps_->followUp(thread); }
+  void setFollowUp(const ThreadSummary& thread, FollowUpOption option) { followUps_->setFollowUp(thread, option); }
+  void cancelFollowUp(const ThreadSummary& thread) { followUps_->cancelFollowUp(thread); }
 
-  // ---- New-mail notifications (AppModelNotifications.cpp) ----
-  // Announces unread inbox mail that arrived since the first pass, once
-  // each: at once when its body is there, else on the first pass more than
-  // 15 seconds after it was first seen.
-  void notifyNewMail();
-  MailNotifications& notifications() const { return *notifications_; }
-  const std::optional<std::int64_t>& notifyMarker() const { return notifyMarker_; }
+  // ---- Inbox rules on new mail (the part InboxRules) ----
+  InboxRules& inboxRules() const { return *rules_; }
+  const std::vector<MailRule>& rules() const { return rules_->rules(); }
+  void setRules(std::vector<MailRule> rules) { rules_->setRules(std::move(rules)); }
+  void saveRules(std::vector<MailRule> rules) { rules_->saveRules(std::move(rules)); }
+  void applyRulesToNewMail() { rules_->applyRulesToNewMail(); }
+  int applyRulesToInbox(const std::optional<MailRule>& rule = std::nullopt) { return rules_->applyRulesToInbox(rule); }
+
+  // ---- New-mail notifications (the part NewMailNotifications) ----
+  void notifyNewMail() { newMail_->notifyNewMail(); }
+  MailNotifications& notifications() const { return newMail_->notifications(); }
+  const std::optional<std::int64_t>& notifyMarker() const { return newMail_->notifyMarker(); }
 
   // ---- System search (AppModelSearch.cpp) ----
   // Stores "indexInSpotlight"; on starts a run, off takes every item out of
@@ -774,7 +613,7 @@ class AppModel : public QObject {
   QString listTitleText() const { return QString::fromStdString(listTitle()); }
   QVariantMap statusLineValue() const { return statusLine().toVariant(); }
   QString dockBadgeLabelText() const { return QString::fromStdString(dockBadgeLabel_); }
-  QVariant toastValue() const { return toast_ ? QVariant(toast_->toVariant()) : QVariant(); }
+  QVariant toastValue() const { return toast() ? QVariant(toast()->toVariant()) : QVariant(); }
   // The badge of the mailbox with the raw value ("inbox", ...); 0 for others.
   Q_INVOKABLE int countFor(const QString& mailbox) const;
 
@@ -794,7 +633,6 @@ class AppModel : public QObject {
   void starredOnlyChanged();
   void attachmentsOnlyChanged();
   void searchTextChanged();
-  void listLimitChanged();
   void threadsChanged();
   void versionChanged();
   void countsChanged();
@@ -811,8 +649,6 @@ class AppModel : public QObject {
   void selectedIDsChanged();
   void openThreadChanged();
   void messagesChanged();
-  void focusedThreadChanged();
-  void markedReadThreadChanged();
   void showsSubscriptionsChanged();
   void showsAssistantChanged();
   void isSidebarVisibleChanged();
@@ -821,7 +657,6 @@ class AppModel : public QObject {
   void isTriagingChanged();
   void toastChanged();
   void toastIsProtectedChanged();
-  void deferredToastChanged();
   void folderColorsChanged();
   void folderSheetChanged();
   void briefChanged();
@@ -832,14 +667,7 @@ class AppModel : public QObject {
   void undoSendDelayChanged();
   void loadRemoteImagesChanged();
   void snippetsChanged();
-  void rulesChanged();
   void followUpsChanged();
-  void threadSummariesChanged();
-  void summarizingThreadIDChanged();
-  void liveSummaryChanged();
-  void summaryFailureChanged();
-  void subscriptionsChanged();
-  void unsubscribedSendersChanged();
   void quickLookURLChanged();
   // Derived values: fired when one of the fields they read changed.
   void listTitleChanged();
@@ -848,9 +676,11 @@ class AppModel : public QObject {
   void dockBadgeLabelChanged();
 
  private:
-  // Follows `query`; with `thenToLimit`, a first screen that came full is
-  // followed by the read to the list's limit on the next turn.
-  void follow(const ThreadQuery& query, bool thenToLimit);
+  void connectList();
+  void connectConversation();
+  // What the rest of the model takes of each snapshot: the accounts, the
+  // open conversation's row, the outbox, the folders and the badge.
+  void applyCounts(const Store::Snapshot& snapshot);
   void readSettings();
   // Opens mail.sqlite in directory_ as persistentStore and loads the
   // assistant history beside it; false (logged) when it cannot be opened.
@@ -858,6 +688,9 @@ class AppModel : public QObject {
   // Start-up outside demo mode: the database, accounts, engine and phase.
   void openStore();
   void connectDerivedSignals();
+  void connectPanels();
+  // What the parts use of the model.
+  ModelContext context();
   void setPhase(Phase phase);
   void setIsDemo(bool demo);
   void setStore(std::shared_ptr<Store> store);
@@ -868,31 +701,15 @@ class AppModel : public QObject {
   void writeSetting(const char* key, const nlohmann::json& value);
 
   // The list (AppModelList.cpp).
-  void setListLimit(int limit);
-  void setOpenThread(const std::optional<ThreadSummary>& thread);
-  void setMessages(std::vector<MessageDetail> messages);
-  void setMarkedReadThread(const std::optional<std::string>& id);
   // Whether the open conversation takes in its messages in the trash and
   // junk: where the user looks at those, or searches.
   bool messagesIncludeDeleted() const;
-  // While triaging, follows the messages of the conversation that acting on
-  // the open one opens next (the one after it, or before it at the end of
-  // the list), so that it opens with them at once; else follows none.
-  void prepareNextThread();
   // Outside demo mode, what looks at every applied snapshot: the rules on
   // new mail, the follow-up check, notifications and search indexing, in
   // that order.
   void afterSnapshot();
-  // The unread inbox mail above the marker (set to the largest row id
-  // first when absent, 0 when that read fails) dated inside the new-mail
-  // window; none when the read fails.
-  std::optional<std::vector<NewMail>> newInboxMail(std::optional<std::int64_t>& marker);
-  // Marks the rows read in the store (failure ignored) and nudges the account.
-  void markRead(const std::vector<std::int64_t>& rowIDs, const std::string& accountID);
   // Actions (AppModelActions.cpp).
   void nudge(const std::optional<std::string>& accountID);
-  // The toast of a command whose store write failed: no action.
-  void showFailure(const std::string& message);
   // The conversation's rows in the role, or in any folder; none on failure.
   std::vector<std::int64_t> rowsOf(const ThreadSummary& thread, std::optional<FolderRole> role) const;
   std::vector<std::int64_t> rowsOf(const std::string& accountID, const std::string& threadKey,
@@ -905,35 +722,6 @@ class AppModel : public QObject {
   // Writes the flag on every row of the conversation, or on its newest
   // shown row only; a failure shows `failure`, and the nudge follows.
   void writeFlag(const ThreadSummary& thread, bool allRows, bool value, FlagWrite flag, const std::string& failure);
-  // Folders (AppModelFolders.cpp): the failure toast of a folder or label
-  // operation, shown 10 seconds.
-  void showFolderFailure(const std::exception_ptr& error);
-  // Runs a label change of the engine off the main thread, then shows the
-  // toast, or the failure toast.
-  void changeLabel(std::function<void(MailEngine&)> change, const std::string& message, const std::string& symbol,
-                   Tone tone);
-  // Re-reads the outbox into failedSends and scheduled; both empty without
-  // `hasItems` or when the read fails.
-  void reloadOutbox(bool hasItems);
-  // Drafts and sending (AppModelDrafts.cpp, AppModelSending.cpp).
-  // Moves a server draft to the account's trash; failures ignored.
-  void moveDraftToTrash(std::int64_t messageRowID);
-  // The send toast's Undo: takes the item back unless a session claimed
-  // it, drops the reminder made for its Message-ID and reopens the draft.
-  void undoSend(std::int64_t outboxID, const std::optional<std::string>& messageID, const ComposerDraft& draft);
-  void setToast(std::optional<Toast> toast);
-  void setToastIsProtected(bool isProtected);
-  void setDeferredToast(std::optional<DeferredToast> deferred);
-  // Summaries (AppModelSummaries.cpp).
-  struct SummaryJob;
-  void waitForBodies(SummaryJob& job);
-  void streamSummary(SummaryJob& job);
-  // Drops the job when it is still the running one; callers keep it alive.
-  void endSummary(SummaryJob& job);
-  bool isOpen(const std::string& threadID) const { return openThread_ && openThread_->id() == threadID; }
-  void setSummarizingThreadID(std::optional<std::string> id);
-  void setLiveSummary(std::string text, std::string engine);
-  void setSummaryFailure(std::optional<SummaryFailure> failure);
 
   Clock clock_;
   std::function<Calendar()> calendarSource_;
@@ -969,63 +757,18 @@ class AppModel : public QObject {
   std::string searchText_;
 
   // Outputs of the list and its control.
-  std::vector<ThreadSummary> threads_;
-  qint64 version_ = 0;
-  MailboxCounts counts_;
-  std::vector<OutboxItem> failedSends_;
-  std::vector<OutboxItem> scheduled_;
-  std::vector<FolderRecord> userFolders_;
-  // The store the folders were last read from and its commit count then.
-  std::optional<std::pair<const Store*, std::uint64_t>> foldersRead_;
-  std::vector<ThreadSummary> latestUnread_;
-  std::set<std::string> latestUnreadPeople_;
-  std::set<std::string> pinnedIDs_;
-  bool isListComplete_ = true;
-  int listLimit_ = kListPage;
+  ListObservation* list_;  // owned as a child
   std::string dockBadgeLabel_;
-  StreamBridge<Store::Snapshot> observation_;
-  // The query followed, and the limit of the read delivering snapshots
-  // (below the list's limit while a first screen is shown).
-  std::optional<ThreadQuery> followed_;
-  int readLimit_ = std::numeric_limits<int>::max();
-  // Counts follows: a queued read to the limit is for the follow it came from only.
-  std::uint64_t follows_ = 0;
   int reloadHolds_ = 0;  // while above 0, reloads are left to the holder
   std::unique_ptr<TimerSource::Handle> snoozeTask_;
 
-  // Selection and the open conversation.
-  std::optional<std::string> selectedThreadID_;
-  std::set<std::string> selectedIDs_;
-  std::optional<ThreadSummary> openThread_;
-  std::vector<MessageDetail> messages_;
-  std::optional<ThreadSummary> focusedThread_;
-  std::optional<std::string> markedReadThread_;
-  StreamBridge<std::vector<MessageDetail>> messagesTask_;
-  // The conversation read ahead while triaging, and its messages once read.
-  std::optional<std::string> nextThreadID_;
-  bool nextIncludesDeleted_ = false;
-  std::optional<std::vector<MessageDetail>> nextMessages_;
-  StreamBridge<std::vector<MessageDetail>> nextMessagesTask_;
-  // Delayed mark-reads still waiting; each removes itself when it runs.
-  std::map<int, std::unique_ptr<TimerSource::Handle>> pendingMarkReads_;
-  int nextMarkReadID_ = 0;
+  OpenConversation* conversation_;  // owned as a child
 
-  bool showsSubscriptions_ = false;
-  bool showsAssistant_ = false;
-  bool isTriaging_ = false;
-  bool isSidebarVisible_ = true;
-  bool isPaletteOpen_ = false;
-  bool showsThreadAssistant_ = false;
+  Panels* panels_;  // owned as a child
 
-  // Toasts.
-  std::optional<Toast> toast_;
-  ToastAction toastAction_;
-  bool toastIsProtected_ = false;
-  std::unique_ptr<TimerSource::Handle> toastTask_;
-  std::optional<DeferredToast> deferredToast_;
+  Toasts* toasts_;  // owned as a child
 
-  std::map<std::string, std::string> folderColors_;
-  std::optional<FolderSheet> folderSheet_;
+  Folders* folders_;  // owned as a child
 
   Brief brief_;
   int triageStartCount_ = 0;
@@ -1034,38 +777,22 @@ class AppModel : public QObject {
   int summarizeRequest_ = 0;
   std::unique_ptr<TimerSource::Handle> summaryDelay_;
   std::shared_ptr<TextGeneration> textGeneration_;
-  std::map<std::string, GeneratedSummary> threadSummaries_;
-  std::optional<std::string> summarizingThreadID_;
-  std::string liveSummary_;
-  std::string liveSummaryEngine_;
-  std::optional<SummaryFailure> summaryFailure_;
-  std::shared_ptr<SummaryJob> summaryJob_;  // the running summary; dropping it cancels it
+  Summaries* summaries_;  // owned as a child
   // Pending archives of copied codes' mail; each runs once.
   std::vector<std::unique_ptr<TimerSource::Handle>> codeArchives_;
 
-  std::optional<ComposerDraft> composer_;
-  ComposerSaveHandler composerSaveHandler_;
-  std::optional<UUID> composerSaveOwner_;
+  Drafts* drafts_;    // owned as a child
+  Sending* sending_;  // owned as a child
   double undoSendDelay_ = kDefaultUndoSendDelay;
   bool loadRemoteImages_ = true;
   std::vector<Snippet> snippets_;
-  std::set<std::string> unsubscribedSenders_;
-  std::vector<Subscription> subscriptions_;
+  MailingLists* mailingLists_;  // owned as a child
   std::shared_ptr<CalendarStore> calendarStore_;
   ServerDiscovery::Environment serverLookups_;
-  std::vector<MailRule> rules_;
-  std::vector<FollowUp> followUps_;
-  std::map<std::int64_t, InlineImages> inlineCache_;
-  std::optional<std::filesystem::path> quickLookURL_;
-  Date lastFollowUpCheck_ = Date::fromReferenceDate(-63113904000);  // the distant past
-
-  // Rules and notifications on new mail: markers of row ids already looked
-  // at, rows announced (or skipped), and when each waiting row was first seen.
-  std::optional<std::int64_t> ruleMarker_;
-  std::optional<std::int64_t> notifyMarker_;
-  std::set<std::int64_t> notified_;
-  std::map<std::int64_t, Date> waitingSince_;
-  std::shared_ptr<MailNotifications> notifications_;
+  Attachments* attachments_;  // owned as a child
+  InboxRules* rules_;              // owned as a child
+  FollowUpReminders* followUps_;  // owned as a child
+  std::unique_ptr<NewMailNotifications> newMail_;
   SpotlightIndexer* spotlightIndexer_;  // owned as a child
   std::function<void(const std::optional<std::string>&)> nudged_;
 };

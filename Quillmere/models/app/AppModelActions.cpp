@@ -66,13 +66,13 @@ std::vector<std::int64_t> AppModel::messageRowIDs(const ThreadSummary& thread) c
 }
 
 void AppModel::selectNeighbour(const std::string& threadID) {
-  if (selectedThreadID_ != threadID) return;
-  auto found = std::find_if(threads_.begin(), threads_.end(),
+  if (selectedThreadID() != threadID) return;
+  auto found = std::find_if(threads().begin(), threads().end(),
                             [&](const ThreadSummary& thread) { return thread.id() == threadID; });
-  if (found == threads_.end()) return;
-  if (found + 1 != threads_.end()) {
+  if (found == threads().end()) return;
+  if (found + 1 != threads().end()) {
     setSelectedThreadID((found + 1)->id());
-  } else if (found != threads_.begin()) {
+  } else if (found != threads().begin()) {
     setSelectedThreadID((found - 1)->id());
   } else {
     setSelectedThreadID(std::nullopt);
@@ -80,23 +80,23 @@ void AppModel::selectNeighbour(const std::string& threadID) {
 }
 
 void AppModel::moveSelection(int offset) {
-  if (threads_.empty()) return;
-  auto found = selectedThreadID_ ? std::find_if(threads_.begin(), threads_.end(),
-                                                [&](const ThreadSummary& t) { return t.id() == *selectedThreadID_; })
-                                 : threads_.end();
-  if (found == threads_.end()) {
-    setSelectedThreadID(threads_.front().id());
+  if (threads().empty()) return;
+  auto found = selectedThreadID() ? std::find_if(threads().begin(), threads().end(),
+                                                [&](const ThreadSummary& t) { return t.id() == *selectedThreadID(); })
+                                 : threads().end();
+  if (found == threads().end()) {
+    setSelectedThreadID(threads().front().id());
     return;
   }
-  long long count = static_cast<long long>(threads_.size());
-  long long position = std::clamp<long long>((found - threads_.begin()) + static_cast<long long>(offset), 0, count - 1);
-  setSelectedThreadID(threads_[static_cast<size_t>(position)].id());
+  long long count = static_cast<long long>(threads().size());
+  long long position = std::clamp<long long>((found - threads().begin()) + static_cast<long long>(offset), 0, count - 1);
+  setSelectedThreadID(threads()[static_cast<size_t>(position)].id());
 }
 
 std::vector<ThreadSummary> AppModel::selectedThreads() const {
   std::vector<ThreadSummary> selected;
-  for (const auto& thread : threads_)
-    if (selectedIDs_.count(thread.id())) selected.push_back(thread);
+  for (const auto& thread : threads())
+    if (selectedIDs().count(thread.id())) selected.push_back(thread);
   return selected;
 }
 
@@ -206,7 +206,7 @@ void AppModel::archiveAll(const std::vector<ThreadSummary>& threads) {
 
 void AppModel::archiveRead() {
   std::set<std::string> read;
-  for (const auto& thread : threads_)
+  for (const auto& thread : threads())
     if (!thread.isUnread) read.insert(thread.id());
   setSelectedIDs(read);
   if (read.empty()) {
@@ -280,7 +280,7 @@ void AppModel::toggleStarSelected() {
 
 void AppModel::markAllRead() {
   std::vector<std::int64_t> rows;
-  for (const auto& thread : threads_)
+  for (const auto& thread : threads())
     if (thread.isUnread) append(rows, rowsOf(thread, std::nullopt));
   if (rows.empty()) {
     showToast("Everything here is already read.", "envelope.open.fill", Tone::neutral);
@@ -332,7 +332,7 @@ void AppModel::archive(const std::string& accountID, const std::string& threadKe
 }
 
 void AppModel::markRead(const std::string& accountID, const std::string& threadKey) {
-  markRead(rowsOf(accountID, threadKey, std::nullopt), accountID);
+  conversation_->markRead(rowsOf(accountID, threadKey, std::nullopt), accountID);
 }
 
 // ---- Navigation ----
@@ -343,9 +343,9 @@ void AppModel::open(const ThreadSummary& thread) {
   setAccountFilter(std::nullopt);
   if (mailbox_ != Mailbox::inbox) setMailbox(Mailbox::inbox);
   setShowsAssistant(false);
-  setFocusedThread(thread);
-  if (selectedThreadID_ == thread.id()) {
-    openSelectedThread();
+  conversation_->setFocusedThread(thread);
+  if (selectedThreadID() == thread.id()) {
+    conversation_->openSelectedThread();
   } else {
     setSelectedThreadID(thread.id());
   }
@@ -370,13 +370,13 @@ void AppModel::reveal(const std::string& accountID, const std::string& threadKey
   waitUntil(
       kRevealTimeout,
       [self, id] {
-        return self && std::any_of(self->threads_.begin(), self->threads_.end(),
+        return self && std::any_of(self->threads().begin(), self->threads().end(),
                                    [&](const ThreadSummary& thread) { return thread.id() == id; });
       },
       [self, id](bool) {
         if (!self) return;
-        if (self->selectedThreadID_ == id) {
-          self->openSelectedThread();
+        if (self->selectedThreadID() == id) {
+          self->conversation_->openSelectedThread();
         } else {
           self->setSelectedThreadID(id);
         }
@@ -390,8 +390,54 @@ void AppModel::showFolder(const FolderRecord& folder) {
 }
 
 void AppModel::selectAll() {
-  auto ids = idsOf(threads_);
+  auto ids = idsOf(threads());
   setSelectedIDs(std::set<std::string>(ids.begin(), ids.end()));
+}
+
+void AppModel::completeAction(UndoRecord undo, const std::string& message, const std::string& symbol) {
+  setSelectedIDs({});
+  if (undo.empty()) return;
+  if (engine_) engine_->nudge(std::nullopt, false);
+  Toast toast;
+  toast.message = message;
+  toast.symbol = symbol;
+  toast.tone = Tone::accent;
+  toast.actionTitle = "Undo";
+  QPointer<AppModel> self(this);
+  offerToast(std::move(toast), [self, undo = std::move(undo)] {
+    if (self) self->undoMoves(undo);
+  });
+}
+
+void AppModel::undoMoves(const UndoRecord& record, const std::optional<std::string>& account) {
+  store_->moveBack(record);  // failing rows are skipped; the user is not told
+  if (engine_) engine_->nudge(account, false);
+}
+
+void AppModel::togglePin(const ThreadSummary& thread) {
+  bool wasPinned = pinnedIDs().contains(thread.id());
+  try {
+    store_->setPinned(!wasPinned, thread.accountID, thread.threadKey);
+  } catch (const std::exception&) {
+    // Confirming a pin the store never took would leave the list and the
+    // toast disagreeing.
+    toasts_->showFailure(wasPinned ? "Couldn't unpin this conversation." : "Couldn't pin this conversation.");
+    return;
+  }
+  if (wasPinned) {
+    showToast("Unpinned", "pin.slash.fill", Tone::neutral);
+  } else {
+    showToast("Pinned to the top", "pin.fill", Tone::neutral);
+  }
+}
+
+void AppModel::showSenderMail(const Subscription& subscription) {
+  setShowsSubscriptions(false);
+  setSearchText("from:" + subscription.email);
+}
+
+std::vector<FolderRecord> AppModel::moveTargets(const std::string& accountID) const {
+  return folders_->labelTargets(accountID);
 }
 
 }  // namespace quillmere

@@ -27,8 +27,8 @@ void AppModel::refreshBrief() {
   Background::run(
       this, [store, accountID, at] { return Brief::compute(*store, accountID, at); },
       [this](Brief brief) {
-        auto updates = counts_.inboxUnreadByCategory.find(MailCategory::updates);
-        brief.updatesCount = updates == counts_.inboxUnreadByCategory.end() ? 0 : updates->second;
+        auto updates = counts().inboxUnreadByCategory.find(MailCategory::updates);
+        brief.updatesCount = updates == counts().inboxUnreadByCategory.end() ? 0 : updates->second;
         if (assign(brief_, std::move(brief))) Q_EMIT briefChanged();
       });
 }
@@ -42,7 +42,7 @@ std::string AppModel::greeting() const {
 }
 
 void AppModel::startTriage() {
-  if (threads_.empty()) {
+  if (threads().empty()) {
     showToast("Nothing to go through here.", "checkmark.circle.fill", Tone::success);
     return;
   }
@@ -52,13 +52,13 @@ void AppModel::startTriage() {
   // All of the list, also beyond the rows read up to its limit.
   if (assign(triageStartCount_, conversationsInList(*this))) Q_EMIT triageStartCountChanged();
 
-  auto start = threads_.end();
-  if (selectedThreadID_)
-    start = std::find_if(threads_.begin(), threads_.end(),
-                         [&](const ThreadSummary& thread) { return thread.id() == *selectedThreadID_; });
-  if (start == threads_.end())
-    start = std::find_if(threads_.begin(), threads_.end(), [](const ThreadSummary& thread) { return thread.isUnread; });
-  if (start == threads_.end()) start = threads_.begin();
+  auto start = threads().end();
+  if (selectedThreadID())
+    start = std::find_if(threads().begin(), threads().end(),
+                         [&](const ThreadSummary& thread) { return thread.id() == *selectedThreadID(); });
+  if (start == threads().end())
+    start = std::find_if(threads().begin(), threads().end(), [](const ThreadSummary& thread) { return thread.isUnread; });
+  if (start == threads().end()) start = threads().begin();
   setSelectedThreadID(start->id());
   setIsTriaging(true);
 }
@@ -80,19 +80,19 @@ void AppModel::requestSearchFocus() {
 }
 
 void AppModel::requestSummary() {
-  if (!openThread_) return;
+  if (!openThread()) return;
   auto raise = [this] {
     ++summarizeRequest_;
     Q_EMIT summarizeRequestChanged();
   };
-  if (!showsAssistant_ && !showsSubscriptions_) {
+  if (!showsAssistant() && !showsSubscriptions()) {
     raise();
     return;
   }
   closeSidePanels();
   QPointer<AppModel> self(this);
   waitUntil(
-      kSummaryPanelWait, [self] { return !self || (!self->showsAssistant_ && !self->showsSubscriptions_); },
+      kSummaryPanelWait, [self] { return !self || (!self->showsAssistant() && !self->showsSubscriptions()); },
       [self, raise](bool) {
         if (self) self->summaryDelay_ = self->timers_->start(kSummaryDelay, raise);
       });

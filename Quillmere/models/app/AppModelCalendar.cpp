@@ -64,7 +64,7 @@ std::string senderLine(const ThreadSummary& thread) {
 }  // namespace
 
 std::optional<EventSuggestion> AppModel::eventSuggestion() const {
-  return quillmere::eventSuggestion(messages_, now(), calendar());
+  return quillmere::eventSuggestion(messages(), now(), calendar());
 }
 
 void AppModel::addToReminders(const ThreadSummary& thread) {

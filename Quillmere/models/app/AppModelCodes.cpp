@@ -36,7 +36,7 @@ void AppModel::archiveAfterCodeCopied(const ThreadSummary& thread) {
   if (!archivesUsedCodes(isDemo_)) return;
   QPointer<AppModel> self(this);
   codeArchives_.push_back(timers_->start(kCardCodeArchiveDelay, [self, thread] {
-    if (self && self->openThread_ && self->openThread_->id() == thread.id())
+    if (self && self->openThread() && self->openThread()->id() == thread.id())
       self->move(thread, FolderRole::archive, "Archived", "archivebox.fill", Tone::success);
   }));
 }

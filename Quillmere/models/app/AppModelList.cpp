@@ -10,6 +10,7 @@
 #include "models/app/AppModel.h"
 #include "models/app/Assign.h"
 #include "models/app/Preferences.h"
+#include "models/app/SpotlightIndexer.h"
 #include "store/Store.h"
 #include "text/SearchQuery.h"
 
@@ -130,7 +131,7 @@ ThreadQuery AppModel::threadQuery() const {
   query.accountID = accountFilter_;
   query.unreadOnly = unreadOnly_;
   query.search = SearchQuery::parse(searchText_, now(), calendar());
-  query.limit = listLimit_;
+  query.limit = listLimit();
   // The split narrows only the plain inbox: a search looks at all of it.
   if (mailbox_ == Mailbox::inbox && !folder_ && query.search.isEmpty()) query.category = category(inboxSplit_);
   query.starredOnly = starredOnly_;
@@ -140,112 +141,47 @@ ThreadQuery AppModel::threadQuery() const {
 
 void AppModel::reload(bool keepingLimit) {
   if (reloadHolds_ > 0) return;
-  observation_.cancel();
   if (!keepingLimit) {
-    setListLimit(kListPage);
+    list_->setListLimit(kListPage);
     setSelectedIDs({});
   }
-  ThreadQuery query = threadQuery();
-  auto sameList = [](ThreadQuery a, const ThreadQuery& b) {
-    a.limit = b.limit;
-    return a == b;
-  };
-  // The same list read again (a snooze ending, paging) keeps all its rows.
-  const bool another = !followed_ || !sameList(*followed_, query);
-  followed_ = query;
-  if (another && query.limit > kFirstScreen) {
-    query.limit = kFirstScreen;
-    follow(query, true);
-  } else {
-    follow(query, false);
-  }
+  list_->follow(threadQuery());
   scheduleSnoozeWake();
 }
 
-void AppModel::follow(const ThreadQuery& query, bool thenToLimit) {
-  const std::uint64_t follow = ++follows_;
-  // The stream holds the store it observes; a failed read ends it, and the
-  // list keeps its last state until the next reload.
-  observation_.follow(this, store_->observe(query), [this, follow, limit = query.limit, thenToLimit](Store::Snapshot snapshot) {
-    readLimit_ = limit;
-    const bool full = static_cast<int>(snapshot.threads.size()) >= limit;
-    apply(snapshot);
-    if (!thenToLimit || !full) return;
-    // On the next turn, after the first screen is in the table, unless
-    // another follow came first.
-    QMetaObject::invokeMethod(this, [this, follow] {
-      if (follow == follows_ && followed_) this->follow(*followed_, false);
-    }, Qt::QueuedConnection);
-  });
-}
-
 void AppModel::loadMore() {
-  if (isListComplete_ || static_cast<int>(threads_.size()) < listLimit_) return;
-  setListLimit(listLimit_ + kListPage);
+  if (isListComplete() || static_cast<int>(threads().size()) < listLimit()) return;
+  list_->setListLimit(listLimit() + kListPage);
   reload(true);
 }
 
-void AppModel::reloadOutbox(bool hasItems) {
-  std::vector<OutboxItem> outbox;
-  if (hasItems) {
-    try {
-      outbox = store_->outbox();
-    } catch (const std::exception& error) {
-      appLog().error("Couldn't read the outbox: %s", error.what());
-    }
-  }
-  std::vector<OutboxItem> failed, scheduled;
-  for (auto& item : outbox) {
-    if (!item.error.empty())
-      failed.push_back(std::move(item));
-    else if (item.message.scheduledFor)
-      scheduled.push_back(std::move(item));
-  }
-  if (assign(failedSends_, std::move(failed))) Q_EMIT failedSendsChanged();
-  if (assign(scheduled_, std::move(scheduled))) Q_EMIT scheduledChanged();
+void AppModel::connectList() {
+  connect(list_, &ListObservation::threadsChanged, this, &AppModel::threadsChanged);
+  connect(list_, &ListObservation::versionChanged, this, &AppModel::versionChanged);
+  connect(list_, &ListObservation::countsChanged, this, &AppModel::countsChanged);
+  connect(list_, &ListObservation::latestUnreadChanged, this, &AppModel::latestUnreadChanged);
+  connect(list_, &ListObservation::latestUnreadPeopleChanged, this, &AppModel::latestUnreadPeopleChanged);
+  connect(list_, &ListObservation::pinnedIDsChanged, this, &AppModel::pinnedIDsChanged);
+  connect(list_, &ListObservation::isListCompleteChanged, this, &AppModel::isListCompleteChanged);
+  connect(list_, &ListObservation::snapshotApplied, this, &AppModel::snapshotApplied);
 }
 
-void AppModel::apply(const Store::Snapshot& snapshot) {
-  // Pinned conversations first, each once, then the rest in the store's order.
-  std::set<std::string> pinned;
-  std::vector<ThreadSummary> list;
-  list.reserve(snapshot.pinned.size() + snapshot.threads.size());
-  for (const auto& thread : snapshot.pinned)
-    if (pinned.insert(thread.id()).second) list.push_back(thread);
-  for (const auto& thread : snapshot.threads)
-    if (pinned.empty() || !pinned.count(thread.id())) list.push_back(thread);
-
-  if (assign(pinnedIDs_, std::move(pinned))) Q_EMIT pinnedIDsChanged();
-  if (assign(threads_, std::move(list))) {
-    ++version_;
-    Q_EMIT threadsChanged();
-    Q_EMIT versionChanged();
-    prepareNextThread();
-  }
-  if (assign(isListComplete_, static_cast<int>(snapshot.threads.size()) < std::min(listLimit_, readLimit_)))
-    Q_EMIT isListCompleteChanged();
-  if (assign(counts_, snapshot.counts)) Q_EMIT countsChanged();
+void AppModel::applyCounts(const Store::Snapshot& snapshot) {
   setAccounts(snapshot.accounts);
 
-  if (openThread_) {
+  if (openThread()) {
     auto newer = std::find_if(snapshot.threads.begin(), snapshot.threads.end(),
-                              [&](const ThreadSummary& thread) { return thread.id() == openThread_->id(); });
-    if (newer != snapshot.threads.end()) setOpenThread(*newer);
+                              [&](const ThreadSummary& thread) { return thread.id() == openThread()->id(); });
+    if (newer != snapshot.threads.end()) conversation_->setOpenThread(*newer);
   }
 
-  reloadOutbox(snapshot.outboxCount > 0);
+  sending_->reloadOutbox(snapshot.outboxCount > 0);
 
   // A list of its own (a search, another mailbox) writes nothing: the
   // thousand folders of a large store are read again only after a write.
-  if (userFoldersMayHaveChanged()) reloadUserFolders();
+  if (folders_->userFoldersMayHaveChanged()) reloadUserFolders();
 
   updateDockBadge();
-
-  if (assign(latestUnread_, snapshot.latestUnread)) Q_EMIT latestUnreadChanged();
-  if (assign(latestUnreadPeople_, snapshot.latestUnreadPeople)) Q_EMIT latestUnreadPeopleChanged();
-
-  if (!isDemo_) afterSnapshot();
-  Q_EMIT snapshotApplied();
 }
 
 void AppModel::scheduleSnoozeWake() {
@@ -285,15 +221,15 @@ std::string AppModel::listTitle() const {
 
 int AppModel::count(Mailbox mailbox) const {
   auto unread = [&](FolderRole role) {
-    auto found = counts_.unreadByRole.find(role);
-    return found == counts_.unreadByRole.end() ? 0 : found->second;
+    auto found = counts().unreadByRole.find(role);
+    return found == counts().unreadByRole.end() ? 0 : found->second;
   };
   switch (mailbox) {
     case Mailbox::inbox: return unread(FolderRole::inbox);
     case Mailbox::drafts: return unread(FolderRole::drafts);
     case Mailbox::junk: return unread(FolderRole::junk);
-    case Mailbox::snoozed: return counts_.snoozed;
-    case Mailbox::waiting: return counts_.followUpsDue;
+    case Mailbox::snoozed: return counts().snoozed;
+    case Mailbox::waiting: return counts().followUpsDue;
     case Mailbox::starred:
     case Mailbox::sent:
     case Mailbox::archive:
@@ -314,51 +250,40 @@ std::optional<std::string> AppModel::problem(const std::string& accountID) const
 }
 
 int AppModel::totalInboxUnread() const {
-  return std::accumulate(counts_.inboxUnreadByAccount.begin(), counts_.inboxUnreadByAccount.end(), 0,
+  return std::accumulate(counts().inboxUnreadByAccount.begin(), counts().inboxUnreadByAccount.end(), 0,
                          [](int sum, const auto& entry) { return sum + entry.second; });
 }
 
 // ---- Private setters ----
 
-void AppModel::setListLimit(int limit) {
-  if (assign(listLimit_, limit)) Q_EMIT listLimitChanged();
+void AppModel::afterSnapshot() {
+  rules_->applyRulesToNewMail();
+  followUps_->checkFollowUps(false);
+  newMail_->notifyNewMail();
+  spotlightIndexer_->run(store_);
 }
 
-void AppModel::setShowsSubscriptions(bool shows) {
-  // The subscriptions view is the detail pane: the assistant and triage give way.
-  if (shows) {
-    setShowsAssistant(false);
-    setIsTriaging(false);
-  }
-  if (!assign(showsSubscriptions_, shows)) return;
-  Q_EMIT showsSubscriptionsChanged();
-  if (shows) loadSubscriptions();
+bool AppModel::messagesIncludeDeleted() const {
+  return mailbox_ == Mailbox::trash || mailbox_ == Mailbox::junk ||
+         !SearchQuery::parse(searchText_, now(), calendar()).isEmpty();
 }
 
-void AppModel::setShowsAssistant(bool shows) {
-  if (shows) {
-    setShowsSubscriptions(false);
-    setIsTriaging(false);
-  }
-  if (assign(showsAssistant_, shows)) Q_EMIT showsAssistantChanged();
+std::optional<Account> AppModel::account(const std::string& id) const {
+  auto found = std::find_if(accounts_.begin(), accounts_.end(), [&](const Account& a) { return a.id == id; });
+  if (found == accounts_.end()) return std::nullopt;
+  return *found;
 }
 
-void AppModel::setIsTriaging(bool triaging) {
-  if (!assign(isTriaging_, triaging)) return;
-  Q_EMIT isTriagingChanged();
-  prepareNextThread();
+std::string AppModel::userFirstName() const {
+  if (accounts_.empty()) return "";
+  const std::string& name = accounts_.front().displayName;
+  size_t start = name.find_first_not_of(' ');
+  if (start == std::string::npos) return "";
+  return name.substr(start, name.find(' ', start) - start);
 }
 
-void AppModel::setIsSidebarVisible(bool visible) {
-  if (assign(isSidebarVisible_, visible)) Q_EMIT isSidebarVisibleChanged();
-}
-
-void AppModel::setIsPaletteOpen(bool open) {
-  if (assign(isPaletteOpen_, open)) Q_EMIT isPaletteOpenChanged();
-}
-
-void AppModel::setShowsThreadAssistant(bool shows) {
-  if (assign(showsThreadAssistant_, shows)) Q_EMIT showsThreadAssistantChanged();
+void AppModel::setAccounts(std::vector<Account> accounts) {
+  if (assign(accounts_, std::move(accounts))) Q_EMIT accountsChanged();
 }
 
 }  // namespace quillmere

@@ -343,7 +343,7 @@ TEST_F(AppModelServer, FoldersAreCreatedRenamedAndDeletedOnTheServer) {
   model->deleteFolder(*renamed);
   ASSERT_TRUE(waitUntil([&] { return model->toast() && model->toast()->tone == Tone::danger; }, 30s));
   EXPECT_EQ(model->toast()->symbol, "exclamationmark.triangle.fill");
-  EXPECT_EQ(model->toast()->duration, AppModel::kFolderFailureToastSeconds);
+  EXPECT_EQ(model->toast()->duration, Folders::kFolderFailureToastSeconds);
   EXPECT_TRUE(model->toast()->message.starts_with("The server didn't delete the folder.")) << model->toast()->message;
   EXPECT_FALSE(model->hasToastAction());
 }

@@ -6,7 +6,7 @@
 
 #include "base/Unicode.h"
 #include "models/app/AppModel.h"
-#include "models/app/EventDateText.h"
+#include "models/app/EventSuggestion.h"
 #include "text/Unsubscribe.h"
 
 namespace quillmere {
@@ -17,7 +17,7 @@ std::vector<SuggestedAction> AppModel::suggestedActions(const ThreadSummary& thr
     for (const auto& address : account.sendingAddresses()) ownAddresses.insert(Unicode::lowercased(address));
   }
   const MessageDetail* last = nullptr;
-  for (auto it = messages_.rbegin(); it != messages_.rend(); ++it) {
+  for (auto it = messages().rbegin(); it != messages().rend(); ++it) {
     if (it->folderRole != FolderRole::drafts) {
       last = &*it;
       break;
@@ -77,7 +77,7 @@ void AppModel::reply(const ThreadSummary& thread) {
   waitUntil(
       kReplyWait,
       [self, id = thread.id()] {
-        return self && self->openThread_ && self->openThread_->id() == id && !self->messages_.empty();
+        return self && self->openThread() && self->openThread()->id() == id && !self->messages().empty();
       },
       [self](bool held) {
         if (held && self) self->reply(false);

@@ -12,7 +12,7 @@ class SystemColorScheme;
 
 // Whether the application draws light or dark: forced by the "appearance"
 // setting, else following the desktop's colour scheme. The theme binds to
-// `dark`; Preferences::applyAppearance sets the mode. Main thread only.
+// `dark`; apply() sets the mode. Main thread only.
 class Appearance : public QObject {
   Q_OBJECT
   // "system", "light" or "dark": the mode last applied.

@@ -36,13 +36,13 @@ TEST(Appearance, StartsFromTheStoredSettingAndFollowsTheDesktopOnlyInSystemMode)
   EXPECT_EQ(modeChanges, 2);
 }
 
-TEST(Appearance, ApplyingThroughPreferencesReachesTheSharedController) {
+TEST(Appearance, TheSharedControllerIsTheInstalledOne) {
   testing::ScopedHome home;
   testing::FakeColorScheme desktop;
   desktop.setPrefersDark(true);
   Appearance appearance(&desktop);
   Appearance::installShared(&appearance);
-  Preferences::applyAppearance(Mode::light);
+  Appearance::shared()->apply(Mode::light);
   EXPECT_EQ(Appearance::shared(), &appearance);
   EXPECT_FALSE(appearance.isDark());
   Appearance::installShared(nullptr);

@@ -1,21 +1,10 @@
 #include "models/app/AttachmentPreview.h"
 
 #include <QFile>
-#include <QImageReader>
-#include <QMimeDatabase>
 
 #include "models/app/AppModel.h"
 
 namespace quillmere {
-
-AttachmentPreview::Kind AttachmentPreview::kind(const std::filesystem::path& file) {
-  const QString path = QString::fromStdString(file.string());
-  QImageReader reader(path);
-  if (reader.canRead()) return Kind::image;
-  const QMimeType type = QMimeDatabase().mimeTypeForFile(path);
-  if (type.inherits(QStringLiteral("text/plain"))) return Kind::text;
-  return Kind::none;
-}
 
 AttachmentPreview::AttachmentPreview(QObject* parent) : QObject(parent) {}
 
@@ -23,7 +12,7 @@ void AttachmentPreview::setApp(AppModel* app) {
   if (app_ == app) return;
   QObject::disconnect(connection_);
   app_ = app;
-  if (app_) connection_ = connect(app_, &AppModel::quickLookURLChanged, this, &AttachmentPreview::follow);
+  if (app_) connection_ = connect(&app_->attachments(), &Attachments::quickLookURLChanged, this, &AttachmentPreview::follow);
   follow();
   Q_EMIT appChanged();
 }
@@ -39,7 +28,7 @@ QString AttachmentPreview::kindName() const {
 
 void AttachmentPreview::follow() {
   const auto& file = app_ ? app_->quickLookURL() : std::optional<std::filesystem::path>();
-  kind_ = file ? kind(*file) : Kind::none;
+  kind_ = file ? previewKind(*file) : Kind::none;
   title_ = file ? QString::fromStdString(file->filename().string()) : QString();
   source_ = file ? QUrl::fromLocalFile(QString::fromStdString(file->string())) : QUrl();
   text_.clear();

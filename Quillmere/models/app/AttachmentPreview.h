@@ -6,6 +6,8 @@
 #include <QString>
 #include <QUrl>
 
+#include "models/app/PreviewKind.h"
+
 namespace quillmere {
 
 class AppModel;
@@ -15,6 +17,7 @@ class AppModel;
 // thread only.
 class AttachmentPreview : public QObject {
   Q_OBJECT
+  Q_MOC_INCLUDE("models/app/AppModel.h")
   Q_PROPERTY(quillmere::AppModel* app READ app WRITE setApp NOTIFY appChanged)
   // A file is being previewed.
   Q_PROPERTY(bool isShown READ isShown NOTIFY fileChanged)
@@ -26,12 +29,8 @@ class AttachmentPreview : public QObject {
   Q_PROPERTY(QString text READ text NOTIFY fileChanged)
 
  public:
-  enum class Kind { none, image, text };
+  using Kind = PreviewKind;
   static constexpr qint64 kMaxText = 1 << 20;
-
-  // What the window can show of the file: a picture Qt can read, text by
-  // its type (or by its content when the type says nothing), else none.
-  static Kind kind(const std::filesystem::path& file);
 
   explicit AttachmentPreview(QObject* parent = nullptr);
 

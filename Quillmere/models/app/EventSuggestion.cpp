@@ -2,7 +2,6 @@
 
 #include "base/Unicode.h"
 #include "models/app/DateTexts.h"
-#include "models/app/EventDateText.h"
 #include "text/DateFormatter.h"
 #include "text/DateFinder.h"
 #include "text/HTMLText.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "model/Date.h"
@@ -24,5 +25,9 @@ inline constexpr size_t kEventSuggestionCharacters = 4000;
 // of its HTML. Absent without messages or such a date. Any thread.
 std::optional<EventSuggestion> eventSuggestion(const std::vector<MessageDetail>& messages, Date now,
                                                const Calendar& calendar);
+
+// A suggestion's date as menus and suggestions name it: the medium date
+// with the short time when it has a time, else the medium date alone.
+std::string dateText(const EventSuggestion& suggestion, const Calendar& calendar);
 
 }  // namespace quillmere

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 
 #include "desktop/Autostart.h"
-#include "models/app/Appearance.h"
 #include "platform/Settings.h"
 
 namespace quillmere::Preferences {
@@ -44,7 +43,6 @@ std::optional<bool> storedBoolean(const Settings& settings, std::string_view key
   return booleanValue(settings.value(key));
 }
 
-void applyAppearance(Appearance appearance) { quillmere::Appearance::shared()->apply(appearance); }
 
 std::optional<std::string> setLaunchAtLogin(bool enabled) {
   try {

@@ -74,10 +74,6 @@ MarkReadMode markReadMode();
 std::optional<bool> booleanValue(const nlohmann::json& stored);
 std::optional<bool> storedBoolean(const Settings& settings, std::string_view key);
 
-// Applies the appearance to the whole application through the shared
-// Appearance controller. Main thread only.
-void applyAppearance(Appearance appearance);
-
 // Adds or removes the autostart entry of the desktop session. Absent on
 // success; on failure the text to show beside the switch. Main thread.
 std::optional<std::string> setLaunchAtLogin(bool enabled);

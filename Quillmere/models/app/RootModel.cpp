@@ -1,5 +1,6 @@
 #include "models/app/RootModel.h"
 
+#include "models/app/AppModel.h"
 #include "models/app/ListCount.h"
 #include "platform/Settings.h"
 
@@ -144,5 +145,7 @@ void RootModel::toggleSidebar() {
 void RootModel::dismissAddAccount() {
   if (app_ && app_->isAddingAccount()) app_->finishAddingAccount();
 }
+
+AppModel* RootModel::app() const { return app_; }
 
 }  // namespace quillmere

@@ -4,11 +4,12 @@
 #include <QPointer>
 #include <QString>
 
-#include "models/app/AppModel.h"
 #include "models/app/ColumnWidths.h"
 #include "models/app/ListCount.h"
 
 namespace quillmere {
+
+class AppModel;
 
 // What the main window's root view lays out: onboarding or the workspace;
 // in the workspace the reader alone while triaging, three columns (sidebar,
@@ -23,6 +24,7 @@ namespace quillmere {
 // Main thread only; the application model must outlive it.
 class RootModel : public QObject {
   Q_OBJECT
+  Q_MOC_INCLUDE("models/app/AppModel.h")
   Q_PROPERTY(quillmere::AppModel* app READ app WRITE setApp NOTIFY appChanged)
   Q_PROPERTY(Layout layout READ layout NOTIFY layoutChanged)
   Q_PROPERTY(Detail detail READ detail NOTIFY layoutChanged)
@@ -63,7 +65,7 @@ class RootModel : public QObject {
   explicit RootModel(QObject* parent = nullptr);
   explicit RootModel(AppModel* app, QObject* parent = nullptr);
 
-  AppModel* app() const { return app_; }
+  AppModel* app() const;
   void setApp(AppModel* app);
 
   Layout layout() const { return layout_; }

@@ -241,4 +241,6 @@ void AnswerViewModel::chooseFollowUp(const QString& id) {
   }
 }
 
+AppModel* AnswerViewModel::app() const { return app_; }
+
 }  // namespace quillmere

@@ -12,14 +12,16 @@
 #include <string>
 
 #include "model/Date.h"
+#include "model/ThreadSummary.h"
 #include "models/assistant/AnswerItemsModel.h"
-#include "models/app/AppModel.h"
 #include "models/assistant/AnswerTexts.h"
 #include "models/ai/AssistantChat.h"
 #include "text/AssistantAnswer.h"
 #include "text/Calendar.h"
 
 namespace quillmere {
+
+class AppModel;
 
 // What one answer of the assistant's transcript shows: its turn parsed
 // afresh whenever the turn changes (each streamed element), the parts shown
@@ -34,6 +36,7 @@ namespace quillmere {
 // askRequested(). Main thread only; the application model must outlive it.
 class AnswerViewModel : public QObject {
   Q_OBJECT
+  Q_MOC_INCLUDE("models/app/AppModel.h")
   Q_PROPERTY(quillmere::AppModel* app READ app WRITE setApp NOTIFY appChanged)
   Q_PROPERTY(QString turnID READ turnID WRITE setTurnID NOTIFY turnIDChanged)
   Q_PROPERTY(bool isLatest READ isLatest WRITE setIsLatest NOTIFY isLatestChanged)
@@ -77,7 +80,7 @@ class AnswerViewModel : public QObject {
   explicit AnswerViewModel(QObject* parent = nullptr);
   ~AnswerViewModel() override;
 
-  AppModel* app() const { return app_; }
+  AppModel* app() const;
   void setApp(AppModel* app);
   QString turnID() const { return turnID_; }
   void setTurnID(const QString& id);

@@ -4,6 +4,7 @@
 
 #include "models/ai/ChatHistory.h"
 #include "models/ai/TextGeneration.h"
+#include "models/app/AppModel.h"
 #include "models/app/Assign.h"
 
 namespace quillmere {
@@ -196,5 +197,9 @@ void AssistantPaneModel::appeared() {
   followChats();
   Q_EMIT focusRequested();
 }
+
+AppModel* AssistantPaneModel::app() const { return app_; }
+
+Assistant* AssistantPaneModel::assistant() const { return app_ ? app_->assistant() : nullptr; }
 
 }  // namespace quillmere

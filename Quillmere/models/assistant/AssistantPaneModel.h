@@ -5,13 +5,14 @@
 #include <QString>
 #include <QVariantList>
 
-#include "models/app/AppModel.h"
 #include "models/app/RecordListModel.h"
 #include "models/assistant/Assistant.h"
 #include "models/assistant/AssistantPaneTexts.h"
 #include "models/assistant/TranscriptModel.h"
 
 namespace quillmere {
+
+class AppModel;
 
 // What the assistant pane shows over the application's assistant: the
 // empty state (greeting, suggestions, recent chats, the basic-answers
@@ -25,6 +26,7 @@ namespace quillmere {
 // Main thread only; the application model must outlive it.
 class AssistantPaneModel : public QObject {
   Q_OBJECT
+  Q_MOC_INCLUDE("models/app/AppModel.h")
   Q_PROPERTY(quillmere::AppModel* app READ app WRITE setApp NOTIFY appChanged)
   Q_PROPERTY(quillmere::Assistant* assistant READ assistant NOTIFY appChanged)
   Q_PROPERTY(quillmere::TranscriptModel* transcript READ transcript CONSTANT)
@@ -44,9 +46,9 @@ class AssistantPaneModel : public QObject {
 
   explicit AssistantPaneModel(QObject* parent = nullptr);
 
-  AppModel* app() const { return app_; }
+  AppModel* app() const;
   void setApp(AppModel* app);
-  Assistant* assistant() const { return app_ ? app_->assistant() : nullptr; }
+  Assistant* assistant() const;
   TranscriptModel* transcript() const { return transcript_; }
 
   bool showsTranscript() const { return state_.turnCount > 0; }

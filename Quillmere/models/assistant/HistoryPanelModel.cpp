@@ -2,6 +2,7 @@
 
 #include <QVariantMap>
 
+#include "models/app/AppModel.h"
 #include "models/assistant/Assistant.h"
 
 namespace quillmere {
@@ -97,5 +98,7 @@ void HistoryPanelModel::newChat() {
 void HistoryPanelModel::deleteAll() {
   if (app_) app_->assistant()->deleteAll();
 }
+
+AppModel* HistoryPanelModel::app() const { return app_; }
 
 }  // namespace quillmere

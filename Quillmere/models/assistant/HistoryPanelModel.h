@@ -8,10 +8,11 @@
 #include <memory>
 
 #include "models/ai/ChatHistory.h"
-#include "models/app/AppModel.h"
 #include "models/app/RecordListModel.h"
 
 namespace quillmere {
+
+class AppModel;
 
 // What the chat history panel shows: the stored chats that match the
 // search, under their day headings, each with its date and whether it is
@@ -23,6 +24,7 @@ namespace quillmere {
 // Main thread only; the application model must outlive it.
 class HistoryPanelModel : public QObject {
   Q_OBJECT
+  Q_MOC_INCLUDE("models/app/AppModel.h")
   Q_PROPERTY(quillmere::AppModel* app READ app WRITE setApp NOTIFY appChanged)
   Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
   // {kind: "header", title} and {kind: "chat", id, title, date, isCurrent}
@@ -38,7 +40,7 @@ class HistoryPanelModel : public QObject {
   explicit HistoryPanelModel(QObject* parent = nullptr);
   ~HistoryPanelModel() override;
 
-  AppModel* app() const { return app_; }
+  AppModel* app() const;
   void setApp(AppModel* app);
   QString query() const { return query_; }
   void setQuery(const QString& query);

@@ -167,18 +167,18 @@ TEST_F(ComposerViewTest, TheLastComposerOwnsTheSaveHandler) {
     auto first = open(newDraft());
     auto second = open(newDraft());
     const UUID secondID = second->draft().id;
-    EXPECT_EQ(model->composerSaveOwner(), secondID);
+    EXPECT_EQ(model->drafts().saveOwner(), secondID);
     if (olderGoesFirst) {
       first.reset();  // the older view's destruction arrives after the newer one appeared
-      EXPECT_EQ(model->composerSaveOwner(), secondID);
-      EXPECT_TRUE(model->composerSaveHandler());
+      EXPECT_EQ(model->drafts().saveOwner(), secondID);
+      EXPECT_TRUE(model->drafts().saveHandler());
       second.reset();
     } else {
       second.reset();
       first.reset();
     }
-    EXPECT_FALSE(model->composerSaveOwner());
-    EXPECT_FALSE(model->composerSaveHandler());
+    EXPECT_FALSE(model->drafts().saveOwner());
+    EXPECT_FALSE(model->drafts().saveHandler());
   }
 }
 
@@ -197,7 +197,7 @@ TEST_F(ComposerViewTest, OpeningAnotherDraftSavesThisOne) {
     EXPECT_EQ(saves(), withContent ? 1u : 0u);
     ASSERT_TRUE(host->composer());
     EXPECT_NE(host->composer(), view.data()) << "another draft gets a fresh view model";
-    EXPECT_EQ(model->composerSaveOwner(), host->composer()->draft().id);
+    EXPECT_EQ(model->drafts().saveOwner(), host->composer()->draft().id);
     timers->advance(5);
     EXPECT_EQ(saves(), withContent ? 1u : 0u) << "the replaced view saves nothing more";
     model->setComposer(std::nullopt);

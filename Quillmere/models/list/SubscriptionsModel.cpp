@@ -1,5 +1,6 @@
 #include "models/list/SubscriptionsModel.h"
 
+#include "models/app/AppModel.h"
 #include "models/app/DateTexts.h"
 #include "text/Unsubscribe.h"
 
@@ -21,11 +22,11 @@ SubscriptionsModel::SubscriptionsModel(AppModel* app, QObject* parent) : QObject
 
 void SubscriptionsModel::setApp(AppModel* app) {
   if (app_ == app) return;
-  if (app_) disconnect(app_, nullptr, this, nullptr);
+  if (app_) disconnect(&app_->mailingLists(), nullptr, this, nullptr);
   app_ = app;
   if (app_) {
-    connect(app_, &AppModel::subscriptionsChanged, this, &SubscriptionsModel::refreshRows);
-    connect(app_, &AppModel::unsubscribedSendersChanged, this, &SubscriptionsModel::refreshRows);
+    connect(&app_->mailingLists(), &MailingLists::subscriptionsChanged, this, &SubscriptionsModel::refreshRows);
+    connect(&app_->mailingLists(), &MailingLists::unsubscribedSendersChanged, this, &SubscriptionsModel::refreshRows);
   }
   refreshRows();
   Q_EMIT appChanged();
@@ -112,5 +113,7 @@ std::optional<Subscription> SubscriptionsModel::subscription(const QString& id) 
   }
   return std::nullopt;
 }
+
+AppModel* SubscriptionsModel::app() const { return app_; }
 
 }  // namespace quillmere

@@ -7,10 +7,12 @@
 #include <QString>
 #include <QVariantList>
 
-#include "models/app/AppModel.h"
 #include "models/app/RecordListModel.h"
+#include "store/Subscription.h"
 
 namespace quillmere {
+
+class AppModel;
 
 // The subscriptions view: one row per mailing-list sender and account, in
 // the order of AppModel::subscriptions (busiest first), the header's count
@@ -23,6 +25,7 @@ namespace quillmere {
 // thread only; the application model must outlive it.
 class SubscriptionsModel : public QObject {
   Q_OBJECT
+  Q_MOC_INCLUDE("models/app/AppModel.h")
   Q_PROPERTY(quillmere::AppModel* app READ app WRITE setApp NOTIFY appChanged)
   Q_PROPERTY(quillmere::RecordListModel* rows READ rowsModel CONSTANT)
   Q_PROPERTY(QString subtitle READ subtitle NOTIFY rowsChanged)
@@ -34,7 +37,7 @@ class SubscriptionsModel : public QObject {
   explicit SubscriptionsModel(QObject* parent = nullptr);
   explicit SubscriptionsModel(AppModel* app, QObject* parent = nullptr);
 
-  AppModel* app() const { return app_; }
+  AppModel* app() const;
   void setApp(AppModel* app);
   RecordListModel* rowsModel() const { return rows_; }
   QVariantList rows() const { return rows_->records(); }

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "models/list/SearchHints.h"
+#include "models/app/AppModel.h"
 #include "models/list/ThreadListModel.h"
 
 namespace quillmere {

@@ -1,5 +1,6 @@
 #include "models/list/ThreadListModel.h"
 
+#include "models/app/AppModel.h"
 #include "models/app/DateTexts.h"
 #include "models/app/Preferences.h"
 #include "models/list/SearchHints.h"
@@ -254,5 +255,7 @@ void ThreadListModel::syncSearchFocus() {
   app_->setSearchFocusHandled(app_->searchFocusRequest());
   Q_EMIT searchFocusRequested();
 }
+
+AppModel* ThreadListModel::app() const { return app_; }
 
 }  // namespace quillmere

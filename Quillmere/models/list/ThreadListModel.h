@@ -6,13 +6,16 @@
 #include <QObject>
 #include <QPointer>
 
-#include "models/app/AppModel.h"
+#include "model/FolderRole.h"
+#include "model/ThreadSummary.h"
 #include "models/app/RecordListModel.h"
 #include "models/list/ListPaneTexts.h"
 #include "models/list/ThreadTable.h"
 #include "models/list/ThreadTableModel.h"
 
 namespace quillmere {
+
+class AppModel;
 
 // The list pane behind the conversation table: after every change of the
 // application model it hands the table a new value (the listed
@@ -32,6 +35,7 @@ namespace quillmere {
 // re-enters it. Main thread only; the application model must outlive it.
 class ThreadListModel : public QObject {
   Q_OBJECT
+  Q_MOC_INCLUDE("models/app/AppModel.h")
   Q_PROPERTY(quillmere::AppModel* app READ app WRITE setApp NOTIFY appChanged)
   Q_PROPERTY(quillmere::ThreadTableModel* table READ table CONSTANT)
   Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY isEmptyChanged)
@@ -56,7 +60,7 @@ class ThreadListModel : public QObject {
   explicit ThreadListModel(QObject* parent = nullptr);
   explicit ThreadListModel(AppModel* app, QObject* parent = nullptr);
 
-  AppModel* app() const { return app_; }
+  AppModel* app() const;
   void setApp(AppModel* app);
   ThreadTableModel* table() const { return table_; }
   RecordListModel* splitTabRows() const { return splitTabRows_; }

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/Unicode.h"
+#include "models/app/AppModel.h"
 #include "models/palette/CommandPalette.h"
 
 namespace quillmere {
@@ -111,5 +112,7 @@ void CommandPaletteModel::refilter() {
   rows_.show(std::move(rows));
   std::swap(search_, search);
 }
+
+AppModel* CommandPaletteModel::app() const { return app_; }
 
 }  // namespace quillmere

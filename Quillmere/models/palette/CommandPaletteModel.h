@@ -8,12 +8,13 @@
 #include <QPointer>
 #include <QString>
 
-#include "models/app/AppModel.h"
 #include "models/palette/PaletteCommand.h"
 #include "models/palette/PaletteRows.h"
 #include "models/palette/PaletteTarget.h"
 
 namespace quillmere {
+
+class AppModel;
 
 // The command palette's view state over the application model: the typed
 // query, the highlighted position and the list of commands (CommandPalette)
@@ -24,6 +25,7 @@ namespace quillmere {
 // application model must outlive it.
 class CommandPaletteModel : public QObject {
   Q_OBJECT
+  Q_MOC_INCLUDE("models/app/AppModel.h")
   Q_PROPERTY(quillmere::AppModel* app READ app WRITE setApp NOTIFY appChanged)
   Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
   Q_PROPERTY(int highlighted READ highlighted WRITE setHighlighted NOTIFY highlightedChanged)
@@ -34,7 +36,7 @@ class CommandPaletteModel : public QObject {
   // Commands act on `target` instead of the application model (tests).
   CommandPaletteModel(AppModel* app, std::shared_ptr<PaletteTarget> target, QObject* parent = nullptr);
 
-  AppModel* app() const { return app_; }
+  AppModel* app() const;
   void setApp(AppModel* app);
   QString query() const { return query_; }
   // A change puts the highlight back on the first row.

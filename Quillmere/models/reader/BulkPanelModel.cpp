@@ -1,5 +1,7 @@
 #include "models/reader/BulkPanelModel.h"
 
+#include "models/app/AppModel.h"
+
 namespace quillmere {
 
 BulkPanelModel::BulkPanelModel(QObject* parent) : QObject(parent) {}
@@ -70,5 +72,7 @@ void BulkPanelModel::moveTo(int index) {
   if (!app_ || index < 0 || index >= static_cast<int>(targets.size())) return;
   app_->moveSelected(targets[static_cast<size_t>(index)]);
 }
+
+AppModel* BulkPanelModel::app() const { return app_; }
 
 }  // namespace quillmere

@@ -10,9 +10,12 @@
 #include <QVariantList>
 
 #include "model/FolderRole.h"
-#include "models/app/AppModel.h"
+#include "model/ThreadSummary.h"
+#include "store/FolderRecord.h"
 
 namespace quillmere {
+
+class AppModel;
 
 // What the reader shows while several conversations are selected: their
 // number, a stack of up to three envelope cards, and buttons that act on
@@ -21,6 +24,7 @@ namespace quillmere {
 // must outlive it.
 class BulkPanelModel : public QObject {
   Q_OBJECT
+  Q_MOC_INCLUDE("models/app/AppModel.h")
   Q_PROPERTY(quillmere::AppModel* app READ app WRITE setApp NOTIFY appChanged)
   Q_PROPERTY(int count READ count NOTIFY changed)
   Q_PROPERTY(QString countText READ countText NOTIFY changed)
@@ -36,7 +40,7 @@ class BulkPanelModel : public QObject {
 
   explicit BulkPanelModel(QObject* parent = nullptr);
 
-  AppModel* app() const { return app_; }
+  AppModel* app() const;
   void setApp(AppModel* app);
 
   std::vector<ThreadSummary> selection() const;

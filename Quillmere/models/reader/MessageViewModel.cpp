@@ -1,5 +1,6 @@
 #include "models/reader/MessageViewModel.h"
 
+#include "models/app/AppModel.h"
 #include "models/app/DateTexts.h"
 #include "models/reader/AttachmentTileText.h"
 #include "models/reader/MessageView.h"
@@ -306,5 +307,7 @@ void MessageViewModel::openAttachment(const QString& id, const QString& action) 
 }
 
 void MessageViewModel::openLink(const QString& url) { MessageWebRules::openLink(QUrl(url)); }
+
+AppModel* MessageViewModel::app() const { return app_; }
 
 }  // namespace quillmere

@@ -13,11 +13,15 @@
 #include <QString>
 #include <QVariantList>
 
+#include "model/Date.h"
+#include "model/FolderRole.h"
 #include "model/MessageDetail.h"
-#include "models/app/AppModel.h"
+#include "models/app/Attachments.h"
 #include "models/app/TimerSource.h"
 
 namespace quillmere {
+
+class AppModel;
 
 // What the view of one message in the reader shows, collapsed or expanded:
 // its sender, recipients, look-alike warning, draft strip, body (a loading
@@ -34,6 +38,7 @@ namespace quillmere {
 // outlive the view model.
 class MessageViewModel : public QObject {
   Q_OBJECT
+  Q_MOC_INCLUDE("models/app/AppModel.h")
   Q_PROPERTY(quillmere::AppModel* app READ app WRITE setApp NOTIFY appChanged)
   Q_PROPERTY(qint64 messageID READ messageID WRITE setMessageID NOTIFY messageIDChanged)
   Q_PROPERTY(bool isExpanded READ isExpanded WRITE setExpanded NOTIFY isExpandedChanged)
@@ -79,14 +84,14 @@ class MessageViewModel : public QObject {
 
  public:
   static constexpr std::chrono::seconds kInlineFallback{5};
-  using InlineImages = AppModel::InlineImages;
+  using InlineImages = Attachments::InlineImages;
   // Resolves a message's inline images; `done` may run later or never.
   using Resolver = std::function<void(const MessageDetail&, std::function<void(InlineImages)> done)>;
 
   explicit MessageViewModel(QObject* parent = nullptr);
   ~MessageViewModel() override;
 
-  AppModel* app() const { return app_; }
+  AppModel* app() const;
   void setApp(AppModel* app);
   qint64 messageID() const { return messageID_; }
   void setMessageID(qint64 id);

@@ -6,6 +6,7 @@
 #include "engine/UserMessage.h"
 #include "models/ai/MailAI.h"
 #include "models/ai/TextGeneration.h"
+#include "models/app/AppModel.h"
 #include "models/app/Assign.h"
 
 namespace quillmere {
@@ -62,7 +63,8 @@ void ReaderModel::follow() {
         connect(app_, &AppModel::countsChanged, this, empty),
         connect(app_, &AppModel::messagesChanged, this, &ReaderModel::messagesChanged),
         connect(app_, &AppModel::accountsChanged, this, header),
-        connect(app_, &AppModel::followUpsChanged, this, &ReaderModel::refreshFollowUp),
+        connect(&app_->followUpReminders(), &FollowUpReminders::followUpsChanged, this,
+                &ReaderModel::refreshFollowUp),
         connect(app_, &AppModel::summarizeRequestChanged, this, &ReaderModel::summarizeRequested),
     };
   } else {
@@ -238,7 +240,7 @@ void ReaderModel::summarize() {
         if (error && !isCancellation(error))
           return endSummary(blank ? std::nullopt : std::optional(*latest), userMessage(error));
         if (blank) return endSummary(std::nullopt, std::string(kEmptySummary));
-        if (id && app_) app_->storeSummary(*id, {*latest, engine});
+        if (id && app_) app_->summaries().storeSummary(*id, {*latest, engine});
         endSummary(*latest, std::nullopt);
       });
 }
@@ -286,5 +288,7 @@ void ReaderModel::cancelFollowUp() {
 void ReaderModel::reply() {
   if (app_) app_->reply(false);
 }
+
+AppModel* ReaderModel::app() const { return app_; }
 
 }  // namespace quillmere

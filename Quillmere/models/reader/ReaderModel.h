@@ -11,12 +11,13 @@
 #include <vector>
 
 #include "model/UUID.h"
-#include "models/app/AppModel.h"
 #include "models/app/StreamBridge.h"
 #include "models/reader/ReaderMessageList.h"
 #include "models/reader/ReaderTexts.h"
 
 namespace quillmere {
+
+class AppModel;
 
 // The reader pane's own state and what it shows, over the application
 // model: which content fills the pane; for the open conversation its
@@ -36,6 +37,7 @@ namespace quillmere {
 // Main thread only; the application model must outlive it.
 class ReaderModel : public QObject {
   Q_OBJECT
+  Q_MOC_INCLUDE("models/app/AppModel.h")
   Q_PROPERTY(quillmere::AppModel* app READ app WRITE setApp NOTIFY appChanged)
   // "bulk", "composer", "conversation", "triageDone", "today" or "empty".
   Q_PROPERTY(QString content READ content NOTIFY contentChanged)
@@ -94,7 +96,7 @@ class ReaderModel : public QObject {
   explicit ReaderModel(QObject* parent = nullptr);
   ~ReaderModel() override;
 
-  AppModel* app() const { return app_; }
+  AppModel* app() const;
   void setApp(AppModel* app);
 
   ReaderTexts::Content contentValue() const { return content_; }

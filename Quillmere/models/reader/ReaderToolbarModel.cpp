@@ -1,7 +1,8 @@
 #include "models/reader/ReaderToolbarModel.h"
 
+#include "models/app/AppModel.h"
 #include "models/reader/ReaderModel.h"
-#include "models/app/EventDateText.h"
+#include "models/app/EventSuggestion.h"
 #include "models/reader/ReaderTexts.h"
 #include "models/app/SnoozeOption.h"
 
@@ -246,5 +247,9 @@ void ReaderToolbarModel::moveToTrash() {
 void ReaderToolbarModel::toggleAssistant() {
   if (app_) app_->setShowsThreadAssistant(!app_->showsThreadAssistant());
 }
+
+AppModel* ReaderToolbarModel::app() const { return app_; }
+
+bool ReaderToolbarModel::assistantShown() const { return app_ && app_->showsThreadAssistant(); }
 
 }  // namespace quillmere

@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "models/app/AppModel.h"
+#include "model/ThreadSummary.h"
 #include "models/app/MenuRow.h"
 
 namespace quillmere {
+
+class AppModel;
 
 // The reader's toolbar over the open conversation: Reply with Reply All and
 // Forward, Archive (or Move to Inbox), Delete, the folder menu, Snooze, the
@@ -28,6 +30,7 @@ namespace quillmere {
 // application model must outlive it.
 class ReaderToolbarModel : public QObject {
   Q_OBJECT
+  Q_MOC_INCLUDE("models/app/AppModel.h")
   Q_PROPERTY(quillmere::AppModel* app READ app WRITE setApp NOTIFY appChanged)
   // A conversation is open and no composer fills the reader.
   Q_PROPERTY(bool hasItems READ hasItems NOTIFY changed)
@@ -68,7 +71,7 @@ class ReaderToolbarModel : public QObject {
 
   explicit ReaderToolbarModel(QObject* parent = nullptr);
 
-  AppModel* app() const { return app_; }
+  AppModel* app() const;
   void setApp(AppModel* app);
 
   bool hasItems() const { return thread_.has_value(); }
@@ -96,7 +99,7 @@ class ReaderToolbarModel : public QObject {
   MenuRows folderMenu() const { return toMenu(folder_); }
   MenuRows snoozeMenu() const { return toMenu(snooze_); }
   MenuRows moreMenu() const { return toMenu(more_); }
-  bool assistantShown() const { return app_ && app_->showsThreadAssistant(); }
+  bool assistantShown() const;
   QString assistantHelp() const;
 
   Q_INVOKABLE void reply();

@@ -1,6 +1,7 @@
 #include "models/reader/SignInCodeCardModel.h"
 
 #include "base/Unicode.h"
+#include "models/app/AppModel.h"
 #include "models/app/DateTexts.h"
 #include "models/app/Preferences.h"
 
@@ -61,5 +62,7 @@ void SignInCodeCardModel::copy() {
   refresh();
   if (!isOld_ && app_->openThread()) app_->archiveAfterCodeCopied(*app_->openThread());
 }
+
+AppModel* SignInCodeCardModel::app() const { return app_; }
 
 }  // namespace quillmere

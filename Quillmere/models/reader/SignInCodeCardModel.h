@@ -5,9 +5,10 @@
 #include <QString>
 
 #include "model/Date.h"
-#include "models/app/AppModel.h"
 
 namespace quillmere {
+
+class AppModel;
 
 // The sign-in code card of the open conversation: its texts, which follow
 // the code's age, and the copy button. The age is read whenever the card
@@ -20,6 +21,7 @@ namespace quillmere {
 // application model must outlive the card.
 class SignInCodeCardModel : public QObject {
   Q_OBJECT
+  Q_MOC_INCLUDE("models/app/AppModel.h")
   Q_PROPERTY(quillmere::AppModel* app READ app WRITE setApp NOTIFY appChanged)
   Q_PROPERTY(QString code READ code WRITE setCode NOTIFY codeChanged)
   // When the message was sent, in seconds since 1970.
@@ -42,7 +44,7 @@ class SignInCodeCardModel : public QObject {
   // future counts as fresh.
   static bool isOld(Date sent, Date now) { return now.secondsSince(sent) >= kOldAge; }
 
-  AppModel* app() const { return app_; }
+  AppModel* app() const;
   void setApp(AppModel* app);
   QString code() const { return code_; }
   void setCode(const QString& code);

@@ -5,6 +5,7 @@
 #include "model/Error.h"
 #include "models/ai/MailAI.h"
 #include "models/ai/TextGeneration.h"
+#include "models/app/AppModel.h"
 
 namespace quillmere {
 
@@ -38,14 +39,17 @@ void ThreadAssistantPanelModel::follow() {
   connections_ = {
       connect(app_, &AppModel::openThreadChanged, this, &ThreadAssistantPanelModel::openThreadChanged),
       connect(app_, &AppModel::messagesChanged, this, &ThreadAssistantPanelModel::messagesChanged),
-      connect(app_, &AppModel::threadSummariesChanged, this, summary),
-      connect(app_, &AppModel::summarizingThreadIDChanged, this, summary),
-      connect(app_, &AppModel::liveSummaryChanged, this, summary),
-      connect(app_, &AppModel::summaryFailureChanged, this, summary),
-      connect(app_, &AppModel::followUpsChanged, this, &ThreadAssistantPanelModel::rebuildSuggestions),
+      connect(&app_->summaries(), &Summaries::threadSummariesChanged, this, summary),
+      connect(&app_->summaries(), &Summaries::summarizingThreadIDChanged, this, summary),
+      connect(&app_->summaries(), &Summaries::liveSummaryChanged, this, summary),
+      connect(&app_->summaries(), &Summaries::summaryFailureChanged, this, summary),
+      connect(&app_->followUpReminders(), &FollowUpReminders::followUpsChanged, this,
+              &ThreadAssistantPanelModel::rebuildSuggestions),
       connect(app_, &AppModel::accountsChanged, this, &ThreadAssistantPanelModel::rebuildSuggestions),
-      connect(app_, &AppModel::unsubscribedSendersChanged, this, &ThreadAssistantPanelModel::rebuildSuggestions),
-      connect(app_, &AppModel::showsThreadAssistantChanged, this, &ThreadAssistantPanelModel::presentedChanged),
+      connect(&app_->mailingLists(), &MailingLists::unsubscribedSendersChanged, this,
+              &ThreadAssistantPanelModel::rebuildSuggestions),
+      connect(&app_->panels(), &Panels::showsThreadAssistantChanged, this,
+              &ThreadAssistantPanelModel::presentedChanged),
       connect(app_, &AppModel::composerChanged, this, &ThreadAssistantPanelModel::presentedChanged),
   };
   rebuildSuggestions();
@@ -91,14 +95,14 @@ std::string ThreadAssistantPanelModel::summaryText() const {
   const std::string id = app_->openThread()->id();
   auto cached = app_->threadSummaries().find(id);
   if (cached != app_->threadSummaries().end()) return cached->second.text;
-  if (app_->summarizingThreadID() == id) return app_->liveSummary();
+  if (app_->summarizingThreadID() == id) return app_->summaries().liveSummary();
   return {};
 }
 
 std::optional<std::string> ThreadAssistantPanelModel::summaryFailureText() const {
-  if (!app_ || !app_->openThread() || !app_->summaryFailure()) return std::nullopt;
-  if (app_->summaryFailure()->threadID != app_->openThread()->id()) return std::nullopt;
-  return app_->summaryFailure()->message;
+  if (!app_ || !app_->openThread() || !app_->summaries().summaryFailure()) return std::nullopt;
+  if (app_->summaries().summaryFailure()->threadID != app_->openThread()->id()) return std::nullopt;
+  return app_->summaries().summaryFailure()->message;
 }
 
 std::optional<std::string> ThreadAssistantPanelModel::unavailableMessage() const {
@@ -231,5 +235,9 @@ void ThreadAssistantPanelModel::setIsAnswering(bool answering) {
   Q_EMIT answerChanged();
   Q_EMIT sendChanged();
 }
+
+AppModel* ThreadAssistantPanelModel::app() const { return app_; }
+
+bool ThreadAssistantPanelModel::hasThread() const { return app_ && app_->openThread(); }
 
 }  // namespace quillmere

@@ -11,11 +11,12 @@
 #include <vector>
 
 #include "model/UUID.h"
-#include "models/app/AppModel.h"
 #include "models/app/StreamBridge.h"
 #include "models/app/SuggestedAction.h"
 
 namespace quillmere {
+
+class AppModel;
 
 // What the thread assistant panel beside the open conversation shows: the
 // summary card (the application model's summary of the open conversation,
@@ -30,6 +31,7 @@ namespace quillmere {
 // panel's state. Main thread only; the application model must outlive it.
 class ThreadAssistantPanelModel : public QObject {
   Q_OBJECT
+  Q_MOC_INCLUDE("models/app/AppModel.h")
   Q_PROPERTY(quillmere::AppModel* app READ app WRITE setApp NOTIFY appChanged)
   // The view is on screen: becoming active runs summarizeOnOpen().
   Q_PROPERTY(bool active READ isActive WRITE setActive NOTIFY activeChanged)
@@ -71,12 +73,12 @@ class ThreadAssistantPanelModel : public QObject {
   explicit ThreadAssistantPanelModel(QObject* parent = nullptr);
   ~ThreadAssistantPanelModel() override;
 
-  AppModel* app() const { return app_; }
+  AppModel* app() const;
   void setApp(AppModel* app);
   bool isActive() const { return active_; }
   void setActive(bool active);
 
-  bool hasThread() const { return app_ && app_->openThread(); }
+  bool hasThread() const;
   bool isPresented() const;
   // The open conversation's cached summary, else the live one while it is
   // being written, else empty.

@@ -1,5 +1,6 @@
 #include "models/reader/TodayModel.h"
 
+#include "models/app/AppModel.h"
 #include "models/app/DateTexts.h"
 #include "models/assistant/AnswerTexts.h"
 #include "models/reader/TodayTexts.h"
@@ -184,5 +185,11 @@ QVariantList TodayModel::hintItems() const {
                             {QStringLiteral("label"), QString::fromStdString(hint.label)}});
   return list;
 }
+
+AppModel* TodayModel::app() const { return app_; }
+
+bool TodayModel::canStartTriage() const { return app_ && !app_->threads().empty(); }
+
+QString TodayModel::greetingText() const { return app_ ? QString::fromStdString(app_->greeting()) : QString(); }
 
 }  // namespace quillmere

@@ -12,10 +12,11 @@
 
 #include "model/Address.h"
 #include "model/ThreadSummary.h"
-#include "models/app/AppModel.h"
 #include "models/app/RecordListModel.h"
 
 namespace quillmere {
+
+class AppModel;
 
 // One row of a Today section: whose picture, the two lines, the date text
 // and, for a sign-in code, the code.
@@ -40,6 +41,7 @@ struct TodayRow {
 // application model must outlive it.
 class TodayModel : public QObject {
   Q_OBJECT
+  Q_MOC_INCLUDE("models/app/AppModel.h")
   Q_PROPERTY(quillmere::AppModel* app READ app WRITE setApp NOTIFY appChanged)
   Q_PROPERTY(bool shown READ shown WRITE setShown NOTIFY shownChanged)
   // False until the model's first brief is in: the column stays clear.
@@ -71,7 +73,7 @@ class TodayModel : public QObject {
 
   explicit TodayModel(QObject* parent = nullptr);
 
-  AppModel* app() const { return app_; }
+  AppModel* app() const;
   void setApp(AppModel* app);
   bool shown() const { return shown_; }
   void setShown(bool shown);
@@ -80,7 +82,7 @@ class TodayModel : public QObject {
   bool fadesIn() const { return fadesIn_; }
   std::string dateLine() const;
   std::string sentence() const;
-  bool canStartTriage() const { return app_ && !app_->threads().empty(); }
+  bool canStartTriage() const;
   // The rows of a section in the brief's order; the screen leaves out a
   // section without rows.
   std::vector<TodayRow> rows(Section section) const;
@@ -108,7 +110,7 @@ class TodayModel : public QObject {
   std::optional<ThreadSummary> listed(const std::string& threadID) const;
 
   QString dateLineText() const { return QString::fromStdString(dateLine()); }
-  QString greetingText() const { return app_ ? QString::fromStdString(app_->greeting()) : QString(); }
+  QString greetingText() const;
   QString sentenceText() const { return QString::fromStdString(sentence()); }
   QString startTriageHelp() const;
   QString askHelp() const;

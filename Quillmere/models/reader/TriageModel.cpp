@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "models/app/AppModel.h"
 #include "models/app/ListCount.h"
 
 namespace quillmere {
@@ -63,5 +64,8 @@ QVariantList TriageModel::keys() const {
 void TriageModel::done() {
   if (app_) app_->setIsTriaging(false);
 }
+
+AppModel* TriageModel::app() const { return app_; }
+
 
 }  // namespace quillmere

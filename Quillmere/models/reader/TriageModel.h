@@ -7,10 +7,11 @@
 #include <QString>
 #include <QVariantList>
 
-#include "models/app/AppModel.h"
 #include "models/app/ListCount.h"
 
 namespace quillmere {
+
+class AppModel;
 
 // What the triage bar and the triage done view show: how far the user has
 // come through the list and how the run ended. Derived again from the
@@ -18,6 +19,7 @@ namespace quillmere {
 // only; the application model must outlive it.
 class TriageModel : public QObject {
   Q_OBJECT
+  Q_MOC_INCLUDE("models/app/AppModel.h")
   Q_PROPERTY(quillmere::AppModel* app READ app WRITE setApp NOTIFY appChanged)
   Q_PROPERTY(int left READ left NOTIFY changed)
   Q_PROPERTY(double fillWidth READ fillWidth NOTIFY changed)
@@ -33,7 +35,7 @@ class TriageModel : public QObject {
 
   explicit TriageModel(QObject* parent = nullptr);
 
-  AppModel* app() const { return app_; }
+  AppModel* app() const;
   void setApp(AppModel* app);
 
   // While triaging, the conversations still in the list, all of them, not

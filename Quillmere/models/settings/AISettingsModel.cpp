@@ -163,4 +163,6 @@ void AISettingsModel::showInFileManager() {
   if (app_) app_->desktop().showInFolder(manager_.folder());
 }
 
+AppModel* AISettingsModel::app() const { return app_; }
+
 }  // namespace quillmere

@@ -7,10 +7,11 @@
 #include <QString>
 #include <QVariantList>
 
-#include "models/app/AppModel.h"
 #include "models/app/RecordListModel.h"
 
 namespace quillmere {
+
+class AppModel;
 
 class LocalAIManager;
 class SystemModel;
@@ -23,6 +24,7 @@ class SystemModel;
 // must outlive the pane.
 class AISettingsModel : public QObject {
   Q_OBJECT
+  Q_MOC_INCLUDE("models/app/AppModel.h")
   Q_PROPERTY(quillmere::AppModel* app READ app WRITE setApp NOTIFY appChanged)
   Q_PROPERTY(bool statusReady READ statusReady NOTIFY statusChanged)
   Q_PROPERTY(QString statusText READ statusText NOTIFY statusChanged)
@@ -40,7 +42,7 @@ class AISettingsModel : public QObject {
   explicit AISettingsModel(QObject* parent = nullptr);
   AISettingsModel(LocalAIManager& manager, SystemModel& system, QObject* parent = nullptr);
 
-  AppModel* app() const { return app_; }
+  AppModel* app() const;
   void setApp(AppModel* app);
 
   // Whether the system's model can run; the text says so or why not.

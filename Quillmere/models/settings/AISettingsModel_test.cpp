@@ -15,6 +15,7 @@
 #include "local-model/testing/TinyModel.h"
 #include "models/ai/LocalAIManager.h"
 #include "models/ai/SystemModel.h"
+#include "models/app/AppModel.h"
 #include "tests/support/HeldReply.h"
 #include "tests/support/HttpsServer.h"
 #include "tests/support/TempDir.h"

@@ -8,6 +8,7 @@
 #include "engine/MailEngine.h"
 #include "engine/MicrosoftTokens.h"
 #include "engine/UserMessage.h"
+#include "models/app/AppModel.h"
 #include "models/app/Background.h"
 #include "models/settings/AccountEditorModel.h"
 #include "platform/Keychain.h"

@@ -5,6 +5,7 @@
 #include <QLocale>
 
 #include "model/Provider.h"
+#include "models/app/AppModel.h"
 
 namespace quillmere {
 namespace {
@@ -211,5 +212,7 @@ void AccountEditorModel::scheduleIdentitySave() {
     if (app_) app_->saveAccount(account_);
   });
 }
+
+bool AccountEditorModel::isDemo() const { return app_ && app_->isDemo(); }
 
 }  // namespace quillmere

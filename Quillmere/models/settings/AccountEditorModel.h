@@ -16,11 +16,12 @@
 #include "engine/ConnectStage.h"
 #include "engine/MicrosoftOAuth.h"
 #include "model/Account.h"
-#include "models/app/AppModel.h"
 #include "models/app/TimerSource.h"
 #include "models/setup/MicrosoftSignIn.h"
 
 namespace quillmere {
+
+class AppModel;
 
 // The account editor of the Accounts pane: a form over a working copy of
 // one account.
@@ -226,7 +227,7 @@ class AccountEditorModel : public QObject {
   void changed();
 
  private:
-  bool isDemo() const { return app_ && app_->isDemo(); }
+  bool isDemo() const;
   static QString portText(int port);
   void edited();
   void scheduleIdentitySave();

@@ -5,6 +5,7 @@
 #include <QVariantMap>
 
 #include "model/Provider.h"
+#include "models/app/AppModel.h"
 
 namespace quillmere {
 
@@ -115,5 +116,7 @@ void AccountsSettingsModel::addFromList() {
 void AccountsSettingsModel::addFromEmptyState() {
   if (app_) app_->startAddingAccount();
 }
+
+AppModel* AccountsSettingsModel::app() const { return app_; }
 
 }  // namespace quillmere

@@ -11,11 +11,12 @@
 #include <QVariantList>
 
 #include "model/Account.h"
-#include "models/app/AppModel.h"
 #include "models/app/RecordListModel.h"
 #include "models/settings/AccountEditorModel.h"
 
 namespace quillmere {
+
+class AppModel;
 
 // The Accounts pane: the list of accounts and the editor of the selected one.
 // A row is a map of: id, title (the label, else the address), address,
@@ -30,6 +31,7 @@ namespace quillmere {
 // another account drops the old editor with its state. Main thread only.
 class AccountsSettingsModel : public QObject {
   Q_OBJECT
+  Q_MOC_INCLUDE("models/app/AppModel.h")
   Q_PROPERTY(quillmere::AppModel* app READ app WRITE setApp NOTIFY appChanged)
   Q_PROPERTY(quillmere::RecordListModel* rows READ rowsModel CONSTANT)
   Q_PROPERTY(QString selection READ selection WRITE select NOTIFY selectionChanged)
@@ -38,7 +40,7 @@ class AccountsSettingsModel : public QObject {
  public:
   explicit AccountsSettingsModel(QObject* parent = nullptr);
 
-  AppModel* app() const { return app_; }
+  AppModel* app() const;
   void setApp(AppModel* app);
 
   // The rows for these accounts, in their order; `problem` gives an

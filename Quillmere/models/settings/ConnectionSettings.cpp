@@ -5,6 +5,7 @@
 #include <QVariantMap>
 
 #include "agent/AgentSetup.h"
+#include "models/app/AppModel.h"
 #include "models/app/Background.h"
 
 namespace quillmere {
@@ -195,5 +196,7 @@ void ConnectionSettings::copyAnotherAgent() {
   desktop().copyToClipboard(
       agent::configurationSnippet(AgentKind::claudeDesktop, environment_.executablePath, environment_.serverVariables));
 }
+
+AppModel* ConnectionSettings::app() const { return app_; }
 
 }  // namespace quillmere

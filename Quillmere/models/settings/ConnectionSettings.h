@@ -12,10 +12,12 @@
 #include <QVariantList>
 
 #include "agent/AgentKind.h"
-#include "models/app/AppModel.h"
+#include "desktop/Desktop.h"
 #include "models/settings/SettingsBindings.h"
 
 namespace quillmere {
+
+class AppModel;
 
 // What the Agents pane shows and does: the sharing switch ("mcpEnabled"
 // through the bindings), the seven agents with their state, set-up and
@@ -37,6 +39,7 @@ namespace quillmere {
 // outlive it (ones set later are followed).
 class ConnectionSettings : public QObject {
   Q_OBJECT
+  Q_MOC_INCLUDE("models/app/AppModel.h")
   Q_PROPERTY(quillmere::AppModel* app READ app WRITE setApp NOTIFY appChanged)
   Q_PROPERTY(quillmere::SettingsBindings* bindings READ bindings WRITE setBindings NOTIFY bindingsChanged)
   Q_PROPERTY(bool enabled READ enabled WRITE setEnabled NOTIFY enabledChanged)
@@ -52,7 +55,7 @@ class ConnectionSettings : public QObject {
   // Over other folders and another desktop (tests, the tour).
   ConnectionSettings(AgentEnvironment environment, std::shared_ptr<Desktop> desktop, QObject* parent = nullptr);
 
-  AppModel* app() const { return app_; }
+  AppModel* app() const;
   void setApp(AppModel* app);
   SettingsBindings* bindings() const { return bindings_; }
   void setBindings(SettingsBindings* bindings);

@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "agent/AgentTesting.h"
+#include "models/app/AppModel.h"
 #include "models/app/Background.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/qt/FakeDesktop.h"

@@ -3,6 +3,8 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include "models/app/AppModel.h"
+#include "models/app/Appearance.h"
 #include "models/app/Mailbox.h"
 #include "models/app/Preferences.h"
 #include "models/app/Updater.h"
@@ -136,7 +138,7 @@ void GeneralSettingsModel::setAppearanceIndex(int index) {
 }
 
 void GeneralSettingsModel::appearanceChangedTo(const QString& appearance) {
-  Preferences::applyAppearance(
+  Appearance::shared()->apply(
       fromRawValue<Preferences::Appearance>(appearance.toStdString()).value_or(Preferences::Appearance::system));
 }
 
@@ -214,5 +216,7 @@ void GeneralSettingsModel::openWebsite() {
 void GeneralSettingsModel::openSupport() {
   if (app_) app_->desktop().openURL(MenuCommands::kSupport);
 }
+
+AppModel* GeneralSettingsModel::app() const { return app_; }
 
 }  // namespace quillmere

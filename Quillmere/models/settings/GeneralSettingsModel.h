@@ -5,10 +5,11 @@
 #include <QString>
 #include <QVariantList>
 
-#include "models/app/AppModel.h"
 #include "models/settings/SettingsBindings.h"
 
 namespace quillmere {
+
+class AppModel;
 
 // What the General pane of the settings window shows and does. Pickers are
 // an option list (maps of "title" and "value", or "id" for accounts) and
@@ -24,6 +25,7 @@ namespace quillmere {
 // must outlive it (ones set later are followed).
 class GeneralSettingsModel : public QObject {
   Q_OBJECT
+  Q_MOC_INCLUDE("models/app/AppModel.h")
   Q_PROPERTY(quillmere::AppModel* app READ app WRITE setApp NOTIFY appChanged)
   Q_PROPERTY(quillmere::SettingsBindings* bindings READ bindings WRITE setBindings NOTIFY bindingsChanged)
 
@@ -54,7 +56,7 @@ class GeneralSettingsModel : public QObject {
 
   explicit GeneralSettingsModel(QObject* parent = nullptr);
 
-  AppModel* app() const { return app_; }
+  AppModel* app() const;
   void setApp(AppModel* app);
   SettingsBindings* bindings() const { return bindings_; }
   void setBindings(SettingsBindings* bindings);

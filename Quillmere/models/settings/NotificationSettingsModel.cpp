@@ -61,4 +61,6 @@ void NotificationSettingsModel::sendTest() {
   }
 }
 
+AppModel* NotificationSettingsModel::app() const { return app_; }
+
 }  // namespace quillmere

@@ -4,10 +4,11 @@
 #include <QPointer>
 
 #include "desktop/NotificationCenter.h"
-#include "models/app/AppModel.h"
 #include "models/settings/SettingsBindings.h"
 
 namespace quillmere {
+
+class AppModel;
 
 // What the Notifications pane does beyond its three stored switches (which
 // the view binds to SettingsBindings): it reads whether the desktop shows
@@ -18,6 +19,7 @@ namespace quillmere {
 // only; the model and the bindings must outlive the pane.
 class NotificationSettingsModel : public QObject {
   Q_OBJECT
+  Q_MOC_INCLUDE("models/app/AppModel.h")
   Q_PROPERTY(quillmere::AppModel* app READ app WRITE setApp NOTIFY appChanged)
   Q_PROPERTY(quillmere::SettingsBindings* bindings READ bindings WRITE setBindings NOTIFY bindingsChanged)
   // Whether the desktop refused notifications: the pane's warning row.
@@ -26,7 +28,7 @@ class NotificationSettingsModel : public QObject {
  public:
   explicit NotificationSettingsModel(QObject* parent = nullptr);
 
-  AppModel* app() const { return app_; }
+  AppModel* app() const;
   void setApp(AppModel* app);
   SettingsBindings* bindings() const { return bindings_; }
   void setBindings(SettingsBindings* bindings);

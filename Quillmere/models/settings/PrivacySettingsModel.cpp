@@ -62,4 +62,6 @@ void PrivacySettingsModel::showMailFolder() {
   if (app_) app_->desktop().showInFolder(Paths::applicationSupport());
 }
 
+AppModel* PrivacySettingsModel::app() const { return app_; }
+
 }  // namespace quillmere

@@ -4,10 +4,11 @@
 #include <QPointer>
 #include <QString>
 
-#include "models/app/AppModel.h"
 #include "models/settings/SettingsBindings.h"
 
 namespace quillmere {
+
+class AppModel;
 
 class AvatarStore;
 
@@ -21,6 +22,7 @@ class AvatarStore;
 // outlive the pane.
 class PrivacySettingsModel : public QObject {
   Q_OBJECT
+  Q_MOC_INCLUDE("models/app/AppModel.h")
   Q_PROPERTY(quillmere::AppModel* app READ app WRITE setApp NOTIFY appChanged)
   Q_PROPERTY(quillmere::SettingsBindings* bindings READ bindings WRITE setBindings NOTIFY bindingsChanged)
   Q_PROPERTY(bool cleared READ cleared NOTIFY clearedChanged)
@@ -33,7 +35,7 @@ class PrivacySettingsModel : public QObject {
   explicit PrivacySettingsModel(QObject* parent = nullptr);
   explicit PrivacySettingsModel(AvatarStore& pictures, QObject* parent = nullptr);
 
-  AppModel* app() const { return app_; }
+  AppModel* app() const;
   void setApp(AppModel* app);
   SettingsBindings* bindings() const { return bindings_; }
   void setBindings(SettingsBindings* bindings);

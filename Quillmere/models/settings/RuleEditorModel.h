@@ -10,11 +10,12 @@
 #include <QString>
 #include <QVariantList>
 
-#include "models/app/AppModel.h"
 #include "store/FolderRecord.h"
 #include "text/MailRule.h"
 
 namespace quillmere {
+
+class AppModel;
 
 // The rule editor sheet: a working copy of one inbox rule that every control
 // edits, and the confirm button that hands it back. It stores nothing; the

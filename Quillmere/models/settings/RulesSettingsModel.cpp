@@ -14,10 +14,13 @@ RulesSettingsModel::RulesSettingsModel(QObject* parent) : QObject(parent) {
 
 void RulesSettingsModel::setApp(AppModel* app) {
   if (app_ == app) return;
-  if (app_) app_->disconnect(this);
+  if (app_) {
+    app_->disconnect(this);
+    app_->inboxRules().disconnect(this);
+  }
   app_ = app;
   if (app_) {
-    connect(app_, &AppModel::rulesChanged, this, [this] {
+    connect(&app_->inboxRules(), &InboxRules::rulesChanged, this, [this] {
       Q_EMIT rowsChanged();
       follow();
     });
@@ -139,5 +142,7 @@ void RulesSettingsModel::save(const MailRule& rule) {
 }
 
 void RulesSettingsModel::cancel() { close(); }
+
+AppModel* RulesSettingsModel::app() const { return app_; }
 
 }  // namespace quillmere

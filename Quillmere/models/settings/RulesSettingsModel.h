@@ -7,12 +7,13 @@
 #include <QString>
 #include <QVariantList>
 
-#include "models/app/AppModel.h"
 #include "models/settings/RuleEditorModel.h"
 #include "text/MailRule.h"
 #include "models/app/RecordListModel.h"
 
 namespace quillmere {
+
+class AppModel;
 
 // What the Rules pane of the settings window shows and does. The rules are
 // the application model's list, in run order; every change (a switch, a
@@ -23,6 +24,7 @@ namespace quillmere {
 // followed).
 class RulesSettingsModel : public QObject {
   Q_OBJECT
+  Q_MOC_INCLUDE("models/app/AppModel.h")
   Q_PROPERTY(quillmere::AppModel* app READ app WRITE setApp NOTIFY appChanged)
   // Records (by id) of "id", "title" (the name, or "Untitled rule"),
   // "summary", "isEnabled", kept in step with rowsChanged.
@@ -36,7 +38,7 @@ class RulesSettingsModel : public QObject {
  public:
   explicit RulesSettingsModel(QObject* parent = nullptr);
 
-  AppModel* app() const { return app_; }
+  AppModel* app() const;
   void setApp(AppModel* app);
 
   QVariantList rows() const;

@@ -88,4 +88,6 @@ void SnippetSettingsModel::add() {
   change([](std::vector<Snippet>& snippets) { snippets.push_back(Snippet{UUID::random(), "New snippet", ""}); });
 }
 
+AppModel* SnippetSettingsModel::app() const { return app_; }
+
 }  // namespace quillmere

@@ -9,10 +9,11 @@
 #include <QVariantList>
 #include <QVariantMap>
 
-#include "models/app/AppModel.h"
 #include "models/app/Snippet.h"
 
 namespace quillmere {
+
+class AppModel;
 
 // What the Snippets pane shows and does: the application model's snippets
 // in their stored order, each edit (a keystroke in a name or a text, an
@@ -21,6 +22,7 @@ namespace quillmere {
 // pane (one set later is followed).
 class SnippetSettingsModel : public QObject {
   Q_OBJECT
+  Q_MOC_INCLUDE("models/app/AppModel.h")
   Q_PROPERTY(quillmere::AppModel* app READ app WRITE setApp NOTIFY appChanged)
   // Maps of "id", "name", "text", in list order.
   Q_PROPERTY(QVariantList snippets READ snippets NOTIFY snippetsChanged)
@@ -31,7 +33,7 @@ class SnippetSettingsModel : public QObject {
  public:
   explicit SnippetSettingsModel(QObject* parent = nullptr);
 
-  AppModel* app() const { return app_; }
+  AppModel* app() const;
   void setApp(AppModel* app);
 
   QVariantList snippets() const;

@@ -2,6 +2,7 @@
 
 #include <QVariantMap>
 
+#include "models/app/AppModel.h"
 #include "models/sidebar/AccountPickerRow.h"
 #include "models/sidebar/FoldersSectionModel.h"
 
@@ -260,5 +261,7 @@ void FolderSheetModel::dismiss() {
   if (app_) app_->setFolderSheet(std::nullopt);
   Q_EMIT dismissed();
 }
+
+AppModel* FolderSheetModel::app() const { return app_; }
 
 }  // namespace quillmere

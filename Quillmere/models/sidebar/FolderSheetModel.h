@@ -7,10 +7,13 @@
 #include <QString>
 #include <QVariantList>
 
-#include "models/app/AppModel.h"
+#include "models/app/FolderSheet.h"
 #include "models/sidebar/FolderOperations.h"
+#include "store/FolderRecord.h"
 
 namespace quillmere {
+
+class AppModel;
 
 // The state of the folder sheet: creating a folder (a label on Gmail) or
 // renaming one, as AppModel::folderSheet requests. It collects the name,
@@ -24,6 +27,7 @@ namespace quillmere {
 // Main thread only; the application model must outlive it.
 class FolderSheetModel : public QObject {
   Q_OBJECT
+  Q_MOC_INCLUDE("models/app/AppModel.h")
   Q_PROPERTY(quillmere::AppModel* app READ app WRITE setApp NOTIFY appChanged)
   Q_PROPERTY(bool isRenaming READ isRenaming NOTIFY changed)
   Q_PROPERTY(QString name READ name WRITE setName NOTIFY changed)
@@ -51,7 +55,7 @@ class FolderSheetModel : public QObject {
   // `operations` default to the model's own (FolderOperations::of).
   FolderSheetModel(AppModel* app, std::optional<FolderOperations> operations, QObject* parent = nullptr);
 
-  AppModel* app() const { return app_; }
+  AppModel* app() const;
   // Follows the model and sets the sheet up for its current request.
   void setApp(AppModel* app);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "models/app/AppModel.h"
 #include "models/sidebar/FolderOperations.h"
 #include "models/sidebar/SidebarSettings.h"
 
@@ -190,5 +191,7 @@ QString FoldersSectionModel::deleteMessage() const {
   return QStringLiteral(
       "The folder and the mail in it are deleted from your mail server. Move anything you want to keep first.");
 }
+
+AppModel* FoldersSectionModel::app() const { return app_; }
 
 }  // namespace quillmere

@@ -7,10 +7,12 @@
 #include <QString>
 #include <QVariantList>
 
-#include "models/app/AppModel.h"
 #include "models/sidebar/FolderRowsModel.h"
+#include "store/FolderRecord.h"
 
 namespace quillmere {
+
+class AppModel;
 
 // What the sidebar's folders section shows and does: the user folders (or
 // Gmail labels) as an indented tree grouped by account, each folder's menu,
@@ -26,6 +28,7 @@ namespace quillmere {
 // Main thread only; the application model must outlive it.
 class FoldersSectionModel : public QObject {
   Q_OBJECT
+  Q_MOC_INCLUDE("models/app/AppModel.h")
   Q_PROPERTY(quillmere::AppModel* app READ app WRITE setApp NOTIFY appChanged)
   Q_PROPERTY(QString title READ title NOTIFY changed)
   Q_PROPERTY(QString plusLabel READ plusLabel NOTIFY changed)
@@ -41,7 +44,7 @@ class FoldersSectionModel : public QObject {
   explicit FoldersSectionModel(QObject* parent = nullptr);
   explicit FoldersSectionModel(AppModel* app, QObject* parent = nullptr);
 
-  AppModel* app() const { return app_; }
+  AppModel* app() const;
   void setApp(AppModel* app);
 
   // "Labels" when every account is a Gmail one (and there is one), else "Folders".

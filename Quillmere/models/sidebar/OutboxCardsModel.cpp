@@ -2,6 +2,7 @@
 
 #include <QVariantMap>
 
+#include "models/app/AppModel.h"
 #include "models/app/DateTexts.h"
 
 namespace quillmere {
@@ -69,5 +70,7 @@ void OutboxCardsModel::remove(qint64 id) {
 void OutboxCardsModel::retry(qint64 id) {
   if (const OutboxItem* found = item(id)) app_->retrySend(*found);
 }
+
+AppModel* OutboxCardsModel::app() const { return app_; }
 
 }  // namespace quillmere

@@ -6,10 +6,12 @@
 #include <QPointer>
 #include <QVariantList>
 
-#include "models/app/AppModel.h"
 #include "models/app/RecordListModel.h"
+#include "store/OutboxItem.h"
 
 namespace quillmere {
+
+class AppModel;
 
 // The sidebar's two outbox cards: the messages scheduled for later
 // ("Scheduled": Edit, Cancel) and those whose sending failed ("Not sent":
@@ -24,6 +26,7 @@ namespace quillmere {
 // application model must outlive it.
 class OutboxCardsModel : public QObject {
   Q_OBJECT
+  Q_MOC_INCLUDE("models/app/AppModel.h")
   Q_PROPERTY(quillmere::AppModel* app READ app WRITE setApp NOTIFY appChanged)
   Q_PROPERTY(quillmere::RecordListModel* scheduled READ scheduledModel CONSTANT)
   Q_PROPERTY(quillmere::RecordListModel* failed READ failedModel CONSTANT)
@@ -32,7 +35,7 @@ class OutboxCardsModel : public QObject {
   explicit OutboxCardsModel(QObject* parent = nullptr);
   explicit OutboxCardsModel(AppModel* app, QObject* parent = nullptr);
 
-  AppModel* app() const { return app_; }
+  AppModel* app() const;
   void setApp(AppModel* app);
   RecordListModel* scheduledModel() const { return scheduled_; }
   RecordListModel* failedModel() const { return failed_; }

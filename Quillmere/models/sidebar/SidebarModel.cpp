@@ -4,6 +4,7 @@
 
 #include <QLocale>
 
+#include "models/app/AppModel.h"
 #include "models/sidebar/SidebarSettings.h"
 #include "text/SearchQuery.h"
 
@@ -221,5 +222,7 @@ void SidebarModel::toggleAccountsExpanded() {
   SidebarSettings::setAccountsExpanded(!SidebarSettings::accountsExpanded());
   refresh();
 }
+
+AppModel* SidebarModel::app() const { return app_; }
 
 }  // namespace quillmere

@@ -6,10 +6,12 @@
 #include <QVariantList>
 #include <QVariantMap>
 
-#include "models/app/AppModel.h"
+#include "models/app/Mailbox.h"
 #include "models/app/RecordListModel.h"
 
 namespace quillmere {
+
+class AppModel;
 
 // What the sidebar shows and does: the account picker, the assistant and
 // subscriptions rows, the mailboxes with the More group, the account rows
@@ -31,6 +33,7 @@ namespace quillmere {
 // the application model must outlive it (a model set later is followed).
 class SidebarModel : public QObject {
   Q_OBJECT
+  Q_MOC_INCLUDE("models/app/AppModel.h")
   Q_PROPERTY(quillmere::AppModel* app READ app WRITE setApp NOTIFY appChanged)
   Q_PROPERTY(QString pickerTitle READ pickerTitle NOTIFY pickerChanged)
   Q_PROPERTY(QVariantList accountChoices READ accountChoices NOTIFY pickerChanged)
@@ -53,7 +56,7 @@ class SidebarModel : public QObject {
   explicit SidebarModel(QObject* parent = nullptr);
   explicit SidebarModel(AppModel* app, QObject* parent = nullptr);
 
-  AppModel* app() const { return app_; }
+  AppModel* app() const;
   void setApp(AppModel* app);
 
   QString pickerTitle() const { return state_.pickerTitle; }

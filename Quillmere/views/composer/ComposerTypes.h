@@ -3,7 +3,6 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
-#include "models/app/AppModel.h"
 #include "models/composer/ComposerHost.h"
 #include "models/composer/ComposerView.h"
 
@@ -11,6 +10,8 @@ class QQmlEngine;
 class QJSEngine;
 
 namespace quillmere {
+
+class AppModel;
 
 struct ComposerViewForeign {
   Q_GADGET
@@ -36,6 +37,7 @@ struct ComposerHostForeign {
 // The places that show a composer find the model's host here.
 class Composers : public QObject {
   Q_OBJECT
+  Q_MOC_INCLUDE("models/app/AppModel.h")
   QML_ELEMENT
   QML_SINGLETON
 

@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QQuickItem>
 
+#include "models/app/AppModel.h"
 #include "models/reader/TriageKeys.h"
 
 namespace quillmere {
@@ -84,5 +85,7 @@ bool TriageKeyFilter::eventFilter(QObject* watched, QEvent* event) {
   TriageKeys::handle(*target, key->key(), key->text());
   return true;
 }
+
+AppModel* TriageKeyFilter::app() const { return app_; }
 
 }  // namespace quillmere

@@ -7,10 +7,11 @@
 #include <QQuickWindow>
 #include <QtQml/qqmlregistration.h>
 
-#include "models/app/AppModel.h"
 #include "models/reader/TriageTarget.h"
 
 namespace quillmere {
+
+class AppModel;
 
 // Triage's single keys for a whole window, caught ahead of the focused
 // item and the window's shortcuts. A key passes on untouched while a popup
@@ -21,6 +22,7 @@ namespace quillmere {
 // window); installing again keeps the one filter. Main thread only.
 class TriageKeyFilter : public QObject {
   Q_OBJECT
+  Q_MOC_INCLUDE("models/app/AppModel.h")
   QML_ELEMENT
   Q_PROPERTY(quillmere::AppModel* app READ app WRITE setApp NOTIFY appChanged)
   Q_PROPERTY(QQuickWindow* window READ window WRITE setWindow NOTIFY windowChanged)
@@ -31,7 +33,7 @@ class TriageKeyFilter : public QObject {
   explicit TriageKeyFilter(QObject* parent = nullptr);
   ~TriageKeyFilter() override;
 
-  AppModel* app() const { return app_; }
+  AppModel* app() const;
   void setApp(AppModel* app);
   // Acts on `target` instead of an application model (tests).
   void setTarget(std::shared_ptr<TriageTarget> target) { target_ = std::move(target); }

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "base/Base64.h"
+#include "models/app/AppModel.h"
 #include "models/reader/MessageViewModel.h"
 
 namespace quillmere {

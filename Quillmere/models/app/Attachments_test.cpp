@@ -151,11 +151,11 @@ class AppModelAttachments : public ::testing::Test {
 TEST_F(AppModelAttachments, InlineImagesBecomeDataURLsCachedWithTheirGaps) {
   MessageDetail detail = message;
   AttachmentInfo logo = attachment("logo@shop"), shout = attachment("shout@shop");
-  logo.size = AppModel::kMaxInlineImageSize;  // the largest fetched
+  logo.size = Attachments::kMaxInlineImageSize;  // the largest fetched
   shout.mimeType = "image/GIF";  // only "image/" must be lower-case
   AttachmentInfo tooBig = logo, capital = logo, missing = logo, quoted = logo, report = attachment("report.pdf");
   tooBig.contentID = "<big@shop>";
-  tooBig.size = AppModel::kMaxInlineImageSize + 1;
+  tooBig.size = Attachments::kMaxInlineImageSize + 1;
   capital.contentID = "<capital@shop>";
   capital.mimeType = "Image/png";
   missing.contentID = "<missing@shop>";

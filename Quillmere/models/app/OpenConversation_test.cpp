@@ -47,7 +47,7 @@ TEST_F(ConversationTest, MarkReadModes) {
     store().setSeen(false, {first, second});
     setSetting("markReadMode", c.mode);
     ASSERT_TRUE(open("acct|a", 2));
-    EXPECT_EQ(model->markedReadThread(), "acct|a");
+    EXPECT_EQ(model->conversation().markedReadThread(), "acct|a");
     timers->advance(c.stay);
     model->setSelectedThreadID("acct|b");
     timers->advance(5);  // a delayed mark that was left behind does nothing
@@ -68,7 +68,7 @@ TEST_F(ConversationTest, MarkingReadHappensOncePerOpening) {
   EXPECT_FALSE(seen(first));
 
   // Re-opening the same conversation does not count as a new opening...
-  model->openSelectedThread();
+  model->conversation().openSelectedThread();
   testing::processEventsFor(100ms);
   EXPECT_FALSE(seen(first));
   // ...opening another one and coming back does.
@@ -100,7 +100,7 @@ TEST_F(ConversationTest, ClearingTheSelectionClosesTheConversation) {
   model->setSelectedThreadID(std::nullopt);
   EXPECT_EQ(model->openThread(), std::nullopt);
   EXPECT_TRUE(model->messages().empty());
-  EXPECT_EQ(model->markedReadThread(), std::nullopt);
+  EXPECT_EQ(model->conversation().markedReadThread(), std::nullopt);
   // No list of the closed conversation arrives later.
   message(inbox, "a");
   testing::processEventsFor(100ms);
@@ -114,15 +114,15 @@ TEST_F(ConversationTest, AFocusedThreadOpensOnlyTheConversationItNames) {
   focused.accountID = "acct";
   focused.threadKey = "c";
   // A focused row for another conversation is dropped by the next opening.
-  model->setFocusedThread(focused);
+  model->conversation().setFocusedThread(focused);
   model->setSelectedThreadID("acct|zzz");
-  EXPECT_EQ(model->focusedThread(), std::nullopt);
+  EXPECT_EQ(model->conversation().focusedThread(), std::nullopt);
   EXPECT_EQ(model->openThread(), std::nullopt);
   model->setSelectedThreadID("acct|c");
   EXPECT_EQ(model->openThread(), std::nullopt);
 
   model->setSelectedThreadID(std::nullopt);
-  model->setFocusedThread(focused);
+  model->conversation().setFocusedThread(focused);
   ASSERT_TRUE(open("acct|c", 1));
   EXPECT_EQ(model->openThread()->threadKey, "c");
   EXPECT_EQ(model->messages()[0].id, outside);

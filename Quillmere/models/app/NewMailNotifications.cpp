@@ -1,9 +1,8 @@
-// What follows every applied snapshot outside demo mode, and the new-mail
-// notifications among it.
-#include "models/app/AppModel.h"
+#include "models/app/NewMailNotifications.h"
+
 #include "models/app/MailNotifications.h"
+#include "models/app/NewInboxMail.h"
 #include "models/app/Preferences.h"
-#include "models/app/SpotlightIndexer.h"
 
 namespace quillmere {
 
@@ -15,35 +14,20 @@ constexpr double kBodyWait = 15;
 
 }  // namespace
 
-void AppModel::afterSnapshot() {
-  applyRulesToNewMail();
-  checkFollowUps(false);
-  notifyNewMail();
-  spotlightIndexer_->run(store_);
-}
+NewMailNotifications::NewMailNotifications(ModelContext context, Date launchedAt, AccountName accountName,
+                                           std::shared_ptr<MailNotifications> notifications)
+    : context_(std::move(context)),
+      launchedAt_(launchedAt),
+      accountName_(std::move(accountName)),
+      notifications_(std::move(notifications)) {}
 
-std::optional<std::vector<NewMail>> AppModel::newInboxMail(std::optional<std::int64_t>& marker) {
-  if (!marker) {
-    try {
-      marker = store_->largestMessageID();
-    } catch (const std::exception&) {
-      marker = 0;
-    }
-  }
-  try {
-    return store_->newInboxMail(*marker, launchedAt_.adding(-kNewMailWindow));
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
-}
-
-void AppModel::notifyNewMail() {
+void NewMailNotifications::notifyNewMail() {
   if (!Preferences::notificationsEnabled()) return;
-  auto read = newInboxMail(notifyMarker_);
+  auto read = newInboxMail(*context_.store(), notifyMarker_, launchedAt_);
   if (!read) return;
   const auto& arrived = *read;
 
-  Date now = this->now();
+  Date now = context_.clock();
   bool peopleOnly = Preferences::notifyPeopleOnly();
   for (const auto& mail : arrived) {
     if (notified_.contains(mail.rowID)) continue;
@@ -55,8 +39,7 @@ void AppModel::notifyNewMail() {
     if (!mail.isBodyLoaded && now.secondsSince(firstSeen) <= kBodyWait) continue;
     notified_.insert(mail.rowID);
     waitingSince_.erase(mail.rowID);
-    auto account = this->account(mail.accountID);
-    notifications_->postNewMail(mail, account ? std::optional(account->name) : std::nullopt);
+    notifications_->postNewMail(mail, accountName_(mail.accountID));
   }
 
   // The read takes the 50 lowest rows above the marker. Rows handled for

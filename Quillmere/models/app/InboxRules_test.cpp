@@ -42,19 +42,19 @@ TEST_F(RulesTest, TheFirstPassOnlyRecordsTheMarkerAndNothingHappensWithoutAnEnab
   disabled.isEnabled = false;
   model->setRules({disabled});
   model->applyRulesToNewMail();
-  EXPECT_FALSE(model->ruleMarker());
+  EXPECT_FALSE(model->inboxRules().ruleMarker());
 
   auto stored = arrive({.subject = "Receipt 2"});
   model->setRules({rule("Receipt", {MailRule::Action::markRead})});
   model->applyRulesToNewMail();
-  EXPECT_EQ(model->ruleMarker(), stored);  // mail stored before the rule was enabled stays untouched
+  EXPECT_EQ(model->inboxRules().ruleMarker(), stored);  // mail stored before the rule was enabled stays untouched
   EXPECT_FALSE(isRead(before));
   EXPECT_FALSE(isRead(stored));
 
   auto later = arrive({.subject = "Receipt 3"});
   model->applyRulesToNewMail();
   EXPECT_TRUE(isRead(later));
-  EXPECT_EQ(model->ruleMarker(), later);
+  EXPECT_EQ(model->inboxRules().ruleMarker(), later);
   EXPECT_EQ(nudges, std::vector<std::string>{"acct"});
 }
 
@@ -81,11 +81,11 @@ TEST_F(RulesTest, APassTakesFiftyMessagesInsideTheWindowAndNotFromOwnAddresses) 
   // oldest, alias and 48 of the burst make the 50 of this pass.
   EXPECT_TRUE(isStarred(burst[47]));
   EXPECT_FALSE(isStarred(burst[48]));
-  EXPECT_EQ(model->ruleMarker(), burst[47]);
+  EXPECT_EQ(model->inboxRules().ruleMarker(), burst[47]);
 
   model->applyRulesToNewMail();
   EXPECT_TRUE(isStarred(burst[49]));
-  EXPECT_EQ(model->ruleMarker(), burst[49]);
+  EXPECT_EQ(model->inboxRules().ruleMarker(), burst[49]);
 }
 
 TEST_F(RulesTest, EveryMatchingRuleAppliesInOrderAndEachAccountIsNudgedOnce) {
@@ -142,8 +142,9 @@ TEST_F(RulesTest, AFolderIsFoundByPathThenByNameInTheMessagesAccount) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.target);
     auto row = arrive({.subject = "Receipt"});
-    model->applyRuleActions(rule("Receipt", {MailRule::Action::moveToFolder, MailRule::Action::star}, c.target), {row},
-                            "acct", std::nullopt);
+    model->inboxRules().applyRuleActions(
+        rule("Receipt", {MailRule::Action::moveToFolder, MailRule::Action::star}, c.target), {row}, "acct",
+        std::nullopt);
     EXPECT_EQ(folderOf(row), c.expected ? c.expected : inbox);
     EXPECT_TRUE(isStarred(row));  // the other action runs either way
   }

@@ -1,13 +1,14 @@
-// The inbox rules on new mail and on demand: each action a plain store
-// write over the messages a rule matched, one nudge per account afterwards,
-// no toast.
+#include "models/app/InboxRules.h"
+
 #include <algorithm>
 #include <map>
 #include <set>
 
 #include "models/app/AppLog.h"
-#include "models/app/AppModel.h"
 #include "models/app/Assign.h"
+#include "models/app/NewInboxMail.h"
+#include "models/app/Toasts.h"
+#include "store/Store.h"
 
 namespace quillmere {
 
@@ -27,18 +28,26 @@ std::string trimmingSpacesAndTabs(const std::string& text) {
 
 }  // namespace
 
-void AppModel::setRules(std::vector<MailRule> rules) {
+InboxRules::InboxRules(ModelContext context, Toasts& toasts, UserFolders userFolders, Date launchedAt,
+                       QObject* parent)
+    : QObject(parent),
+      context_(std::move(context)),
+      toasts_(toasts),
+      userFolders_(std::move(userFolders)),
+      launchedAt_(launchedAt) {}
+
+void InboxRules::setRules(std::vector<MailRule> rules) {
   if (assign(rules_, std::move(rules))) Q_EMIT rulesChanged();
 }
 
-void AppModel::saveRules(std::vector<MailRule> rules) {
+void InboxRules::saveRules(std::vector<MailRule> rules) {
   setRules(rules);
-  write("Couldn't save your rules.", [&] { store_->saveRules(rules); });
+  toasts_.write("Couldn't save your rules.", [&] { context_.store()->saveRules(rules); });
 }
 
-void AppModel::applyRulesToNewMail() {
+void InboxRules::applyRulesToNewMail() {
   if (std::none_of(rules_.begin(), rules_.end(), [](const MailRule& rule) { return rule.isEnabled; })) return;
-  auto read = newInboxMail(ruleMarker_);
+  auto read = newInboxMail(*context_.store(), ruleMarker_, launchedAt_);
   if (!read || read->empty()) return;
   const auto& arrived = *read;
   for (const auto& mail : arrived) ruleMarker_ = std::max(*ruleMarker_, mail.rowID);
@@ -54,14 +63,14 @@ void AppModel::applyRulesToNewMail() {
       touched.insert(mail.accountID);
     }
   }
-  for (const auto& account : touched) nudge(account);
+  for (const auto& account : touched) context_.nudge(account);
 }
 
-int AppModel::applyRulesToInbox(const std::optional<MailRule>& rule) {
+int InboxRules::applyRulesToInbox(const std::optional<MailRule>& rule) {
   const auto rules = rule ? std::vector<MailRule>{*rule} : rules_;
   std::vector<RuleCandidate> candidates;
   try {
-    candidates = store_->inboxRuleCandidates(kInboxCandidates);
+    candidates = context_.store()->inboxRuleCandidates(kInboxCandidates);
   } catch (const std::exception&) {
     return 0;
   }
@@ -84,22 +93,24 @@ int AppModel::applyRulesToInbox(const std::optional<MailRule>& rule) {
       touched.insert(account);
     }
   }
-  for (const auto& account : touched) nudge(account);
+  for (const auto& account : touched) context_.nudge(account);
   return matched;
 }
 
-void AppModel::applyRuleActions(const MailRule& rule, const std::vector<std::int64_t>& rowIDs,
+void InboxRules::applyRuleActions(const MailRule& rule, const std::vector<std::int64_t>& rowIDs,
                                 const std::string& accountID, const std::optional<std::string>& threadKey) {
+  const std::shared_ptr<Store> store = context_.store();
+  const std::vector<FolderRecord>& userFolders = userFolders_();
   for (auto action : rule.actions) {
     auto run = [&](const std::vector<std::int64_t>& rows) {
       switch (action) {
-        case MailRule::Action::archive: store_->move(rows, FolderRole::archive); break;
-        case MailRule::Action::junk: store_->move(rows, FolderRole::junk); break;
-        case MailRule::Action::trash: store_->move(rows, FolderRole::trash); break;
-        case MailRule::Action::markRead: store_->setSeen(true, rows); break;
-        case MailRule::Action::star: store_->setFlagged(true, rows); break;
+        case MailRule::Action::archive: store->move(rows, FolderRole::archive); break;
+        case MailRule::Action::junk: store->move(rows, FolderRole::junk); break;
+        case MailRule::Action::trash: store->move(rows, FolderRole::trash); break;
+        case MailRule::Action::markRead: store->setSeen(true, rows); break;
+        case MailRule::Action::star: store->setFlagged(true, rows); break;
         case MailRule::Action::pin:
-          if (threadKey) store_->setPinned(true, accountID, *threadKey);
+          if (threadKey) store->setPinned(true, accountID, *threadKey);
           break;
         case MailRule::Action::moveToFolder: {
           auto target = trimmingSpacesAndTabs(rule.folderPath);
@@ -107,12 +118,12 @@ void AppModel::applyRuleActions(const MailRule& rule, const std::vector<std::int
           // A server path is exact; a name is what the user sees and may be
           // shared by folders at several depths, so it only counts when no
           // path matched.
-          auto folder = std::find_if(userFolders_.begin(), userFolders_.end(),
+          auto folder = std::find_if(userFolders.begin(), userFolders.end(),
                                      [&](const FolderRecord& f) { return sameAccount(f) && f.path == target; });
-          if (folder == userFolders_.end())
-            folder = std::find_if(userFolders_.begin(), userFolders_.end(),
+          if (folder == userFolders.end())
+            folder = std::find_if(userFolders.begin(), userFolders.end(),
                                   [&](const FolderRecord& f) { return sameAccount(f) && f.name() == target; });
-          if (folder != userFolders_.end()) store_->move(rows, folder->id);
+          if (folder != userFolders.end()) store->move(rows, folder->id);
           break;
         }
       }

@@ -1,55 +1,58 @@
-// Composer drafts: what a composer starts with (a new message, a reply, a
-// forward, a stored draft), replacing an open composer safely, saving the
-// composer's content as a local draft and throwing a draft away.
+#include "models/app/Drafts.h"
+
 #include <algorithm>
 
 #include "models/app/AppLog.h"
-#include "models/app/AppModel.h"
 #include "models/app/Assign.h"
 #include "models/app/DateTexts.h"
 #include "models/app/Preferences.h"
+#include "models/app/Toasts.h"
 #include "store/Store.h"
 
 namespace quillmere {
 
-void AppModel::setComposer(std::optional<ComposerDraft> draft) {
+Drafts::Drafts(ModelContext context, Toasts& toasts, Inputs inputs, QObject* parent)
+    : QObject(parent), context_(std::move(context)), toasts_(toasts), inputs_(std::move(inputs)) {}
+
+void Drafts::setComposer(std::optional<ComposerDraft> draft) {
   if (assign(composer_, std::move(draft))) Q_EMIT composerChanged();
 }
 
-void AppModel::registerComposerSave(const UUID& owner, ComposerSaveHandler handler) {
-  composerSaveHandler_ = std::move(handler);
-  composerSaveOwner_ = owner;
+void Drafts::registerSave(const UUID& owner, SaveHandler handler) {
+  saveHandler_ = std::move(handler);
+  saveOwner_ = owner;
 }
 
-void AppModel::unregisterComposerSave(const UUID& owner) {
-  if (composerSaveOwner_ != owner) return;
-  composerSaveHandler_ = {};
-  composerSaveOwner_.reset();
+void Drafts::unregisterSave(const UUID& owner) {
+  if (saveOwner_ != owner) return;
+  saveHandler_ = {};
+  saveOwner_.reset();
 }
 
-void AppModel::openComposer(ComposerDraft draft) {
-  if (composer_ && composerSaveHandler_) {
+void Drafts::openComposer(ComposerDraft draft) {
+  if (composer_ && saveHandler_) {
     // A copy: the handler may register or clear handlers while it runs.
-    ComposerSaveHandler save = composerSaveHandler_;
-    if (save()) showToast("Saved your other message to Drafts.", "doc.fill", Tone::neutral);
+    SaveHandler save = saveHandler_;
+    if (save()) toasts_.show("Saved your other message to Drafts.", "doc.fill", Tone::neutral);
   }
   setComposer(std::move(draft));
 }
 
-std::string AppModel::signatureBlock(const std::string& accountID) const {
-  auto found = account(accountID);
+std::string Drafts::signatureBlock(const std::string& accountID) const {
+  auto found = inputs_.account(accountID);
   if (!found || found->signature.empty()) return "";
   return "\n\n" + found->signature;
 }
 
-void AppModel::newMessage() {
-  if (accounts_.empty()) return;
-  std::optional<std::string> sender = accountFilter_;
+void Drafts::newMessage() {
+  const auto& accounts = inputs_.accounts();
+  if (accounts.empty()) return;
+  std::optional<std::string> sender = inputs_.viewedAccount();
   if (!sender) {
     std::string preferred = Preferences::defaultSendAccount();
-    bool known = std::any_of(accounts_.begin(), accounts_.end(),
+    bool known = std::any_of(accounts.begin(), accounts.end(),
                              [&](const Account& account) { return account.id == preferred; });
-    sender = known ? preferred : accounts_.front().id;
+    sender = known ? preferred : accounts.front().id;
   }
   ComposerDraft draft;
   draft.title = "New message";
@@ -58,22 +61,23 @@ void AppModel::newMessage() {
   openComposer(std::move(draft));
 }
 
-void AppModel::reply(bool all) {
-  if (!openThread_) return;
-  auto sender = account(openThread_->accountID);
+void Drafts::reply(bool all) {
+  const auto& openThread = inputs_.openThread();
+  if (!openThread) return;
+  auto sender = inputs_.account(openThread->accountID);
   if (!sender) return;
-  const MessageDetail* target = Composer::replyTarget(messages_, sender->address);
+  const MessageDetail* target = Composer::replyTarget(inputs_.messages(), sender->address);
   if (!target) return;
   auto recipients = Composer::replyRecipients(*target, sender->address, all);
 
   ComposerDraft draft;
   draft.title = all ? "Reply all" : "Reply";
-  draft.accountID = openThread_->accountID;
+  draft.accountID = openThread->accountID;
   draft.to = Composer::joined(recipients.to);
   draft.cc = Composer::joined(recipients.cc);
   draft.subject = Composer::replySubject(target->subject);
   draft.body = signatureBlock(draft.accountID);
-  draft.quote = Composer::replyQuote(*target, formatDateTime(target->date, calendar()));
+  draft.quote = Composer::replyQuote(*target, formatDateTime(target->date, context_.calendar()));
   draft.references = target->references;
   // A message without a Message-ID gives no In-Reply-To: an empty header
   // would name no message.
@@ -85,22 +89,24 @@ void AppModel::reply(bool all) {
   openComposer(std::move(draft));
 }
 
-void AppModel::forward() {
-  if (!openThread_ || messages_.empty()) return;
-  const MessageDetail& target = messages_.back();
+void Drafts::forward() {
+  const auto& openThread = inputs_.openThread();
+  const auto& messages = inputs_.messages();
+  if (!openThread || messages.empty()) return;
+  const MessageDetail& target = messages.back();
   ComposerDraft draft;
   draft.title = "Forward";
-  draft.accountID = openThread_->accountID;
+  draft.accountID = openThread->accountID;
   draft.subject = Composer::forwardSubject(target.subject);
   draft.body = signatureBlock(draft.accountID);
-  draft.quote = Composer::forwardQuote(target, formatDateTime(target.date, calendar()));
+  draft.quote = Composer::forwardQuote(target, formatDateTime(target.date, context_.calendar()));
   openComposer(std::move(draft));
 }
 
-void AppModel::editDraft(const MessageDetail& message) {
+void Drafts::editDraft(const MessageDetail& message) {
   std::optional<LocalDraft> local;
   try {
-    local = store_->localDraft(message.id);
+    local = context_.store()->localDraft(message.id);
   } catch (const std::exception& error) {
     // Treated as a draft that only the server has.
     appLog().error("Couldn't read a local draft: %s", error.what());
@@ -122,19 +128,19 @@ void AppModel::editDraft(const MessageDetail& message) {
   openComposer(std::move(draft));
 }
 
-bool AppModel::hasContent(const ComposerDraft& draft) const {
-  auto sender = account(draft.accountID);
+bool Drafts::hasContent(const ComposerDraft& draft) const {
+  auto sender = inputs_.account(draft.accountID);
   return Composer::hasContent(draft, sender ? sender->signature : std::string());
 }
 
-OutgoingMessage AppModel::outgoingMessage(const ComposerDraft& draft) const { return Composer::storedMessage(draft); }
+OutgoingMessage Drafts::outgoingMessage(const ComposerDraft& draft) const { return Composer::storedMessage(draft); }
 
-std::optional<std::int64_t> AppModel::saveDraft(const ComposerDraft& draft) {
-  if (isDemo_ || !engine_) return std::nullopt;
+std::optional<std::int64_t> Drafts::saveDraft(const ComposerDraft& draft) {
+  if (!inputs_.storesDrafts()) return std::nullopt;
   if (!hasContent(draft)) return draft.draftID;
   std::optional<std::int64_t> saved;
   try {
-    saved = store_->saveDraft(draft.draftID, outgoingMessage(draft));
+    saved = context_.store()->saveDraft(draft.draftID, outgoingMessage(draft));
   } catch (const std::exception& error) {
     // No id: the composer keeps its content and tries again later, so a
     // toast for each of its saves would only repeat itself.
@@ -143,27 +149,27 @@ std::optional<std::int64_t> AppModel::saveDraft(const ComposerDraft& draft) {
   // The server's copy goes to Trash only once the local draft that replaces
   // it exists; otherwise a failed save would lose the only copy.
   if (saved && !draft.draftID && draft.editingRowID) moveDraftToTrash(*draft.editingRowID);
-  nudge(draft.accountID);
+  context_.nudge(draft.accountID);
   return saved;
 }
 
-void AppModel::discardDraft(const ComposerDraft& draft) {
+void Drafts::discardDraft(const ComposerDraft& draft) {
   if (draft.draftID) {
     try {
-      store_->deleteDraft(*draft.draftID);
+      context_.store()->deleteDraft(*draft.draftID);
     } catch (const std::exception& error) {
       // The composer closes as asked; the stored copy stays a draft.
       appLog().error("Couldn't delete a discarded draft: %s", error.what());
     }
   }
   if (draft.editingRowID) moveDraftToTrash(*draft.editingRowID);
-  nudge(draft.accountID);
+  context_.nudge(draft.accountID);
   setComposer(std::nullopt);
 }
 
-void AppModel::moveDraftToTrash(std::int64_t messageRowID) {
+void Drafts::moveDraftToTrash(std::int64_t messageRowID) {
   try {
-    store_->move(std::vector<std::int64_t>{messageRowID}, FolderRole::trash);
+    context_.store()->move(std::vector<std::int64_t>{messageRowID}, FolderRole::trash);
   } catch (const std::exception& error) {
     // The replaced server copy stays in Drafts beside the new one: nothing lost.
     appLog().error("Couldn't move a replaced draft to the trash: %s", error.what());

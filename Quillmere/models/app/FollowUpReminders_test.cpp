@@ -115,7 +115,7 @@ TEST_F(FollowUpsTest, TheCheckRemovesAnsweredRemindersAndNotifiesDueOnesOnce) {
            {"<gone@x>", past}})
     store().setFollowUp("acct", id, when);
 
-  model->checkFollowUps(false);
+  model->followUpReminders().checkFollowUps(false);
   std::map<std::string, NotificationRequest> posted;
   for (const auto& request : notifications->added) posted[request.identifier] = request;
   ASSERT_EQ(posted.size(), 3u);
@@ -135,27 +135,27 @@ TEST_F(FollowUpsTest, TheCheckRemovesAnsweredRemindersAndNotifiesDueOnesOnce) {
   // Answered: gone though not due. Without a stored message: kept, never notified.
   EXPECT_EQ(left, (std::vector<std::string>{"<gone@x>", "<later@x>", "<t@x>!", "<w@x>!", "<z@x>!"}));
 
-  model->checkFollowUps(true);
+  model->followUpReminders().checkFollowUps(true);
   EXPECT_EQ(notifications->added.size(), 3u);  // once each
 }
 
 TEST_F(FollowUpsTest, UnforcedChecksRunAtMostOnceInThirtySeconds) {
   mine("w", "<w@x>");
-  model->checkFollowUps(false);
-  Date checked = model->lastFollowUpCheck();
+  model->followUpReminders().checkFollowUps(false);
+  Date checked = model->followUpReminders().lastFollowUpCheck();
   EXPECT_EQ(checked, model->now());
 
   store().setFollowUp("acct", "<w@x>", model->now().adding(-1));
   timers->advance(30);
-  model->checkFollowUps(false);
+  model->followUpReminders().checkFollowUps(false);
   EXPECT_TRUE(notifications->added.empty());
-  EXPECT_EQ(model->lastFollowUpCheck(), checked);
+  EXPECT_EQ(model->followUpReminders().lastFollowUpCheck(), checked);
   timers->advance(0.5);
-  model->checkFollowUps(false);
+  model->followUpReminders().checkFollowUps(false);
   EXPECT_EQ(notifications->identifiers(), std::vector<std::string>{"followup-acct-w"});
 
   store().setFollowUp("acct", "<w@x>", model->now().adding(-1));  // moved again: notifiable again
-  model->checkFollowUps(true);
+  model->followUpReminders().checkFollowUps(true);
   EXPECT_EQ(notifications->added.size(), 2u);
 }
 

@@ -34,19 +34,19 @@ TEST_F(FoldersTest, LabelsOnlyWhereEveryAccountMeantIsGmail) {
   addAccount("g", Provider::gmail);
   EXPECT_TRUE(model->usesLabels(std::nullopt));
   EXPECT_TRUE(model->usesLabels("g"));
-  EXPECT_EQ(model->folderWord("g"), "label");
+  EXPECT_EQ(model->folders().folderWord("g"), "label");
   addAccount("f", Provider::fastmail);
   EXPECT_FALSE(model->usesLabels(std::nullopt));
   EXPECT_TRUE(model->usesLabels("g"));
   EXPECT_FALSE(model->usesLabels("f"));
-  EXPECT_EQ(model->folderWord("f"), "folder");
-  EXPECT_EQ(model->folderWord("nobody"), "folder");
+  EXPECT_EQ(model->folders().folderWord("f"), "folder");
+  EXPECT_EQ(model->folders().folderWord("nobody"), "folder");
 }
 
 TEST_F(FoldersTest, ColoursAreKeyedByAccountAndServerPath) {
   auto folders = userFolders(store().saveFolders("acct", {{"Caf&AOk-", FolderRole::other}, {"Work", FolderRole::other}}));
   const auto& cafe = folders[0];
-  EXPECT_EQ(AppModel::folderKey(cafe), "acct|Caf&AOk-");
+  EXPECT_EQ(Folders::folderKey(cafe), "acct|Caf&AOk-");
   EXPECT_EQ(model->color(cafe), std::nullopt);
   model->setColor(FolderColor::teal, cafe);
   EXPECT_EQ(model->color(cafe), FolderColor::teal);
@@ -97,7 +97,7 @@ TEST_F(FoldersTest, WithoutAnEngineOperationsSayNotConnectedOrDoNothing) {
 }
 
 TEST_F(FoldersTest, ErrorSentences) {
-  auto sentence = [](auto error) { return AppModel::folderErrorMessage(std::make_exception_ptr(error)); };
+  auto sentence = [](auto error) { return Folders::folderErrorMessage(std::make_exception_ptr(error)); };
   EXPECT_EQ(sentence(ConnectFailure::other("There's already a folder with that name.")),
             "There's already a folder with that name.");
   EXPECT_EQ(sentence(ConnectFailure::unreachable("imap.test")),

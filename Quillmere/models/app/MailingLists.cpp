@@ -1,10 +1,14 @@
-// Leaving mailing lists, and the state of the subscriptions view: the
-// senders, the ones left, clearing a sender out of the inbox and jumping to
-// a sender's mail.
+#include "models/app/MailingLists.h"
+
 #include <exception>
 
-#include "models/app/AppModel.h"
+#include <QPointer>
+
+#include "desktop/Desktop.h"
+#include "engine/MailEngine.h"
 #include "models/app/Background.h"
+#include "models/app/Toasts.h"
+#include "platform/Settings.h"
 #include "platform/Log.h"
 #include "text/Unsubscribe.h"
 
@@ -26,12 +30,24 @@ const std::string& senderName(const Subscription& subscription) {
 
 }  // namespace
 
-void AppModel::unsubscribe(const std::string& listUnsubscribe, const std::string& accountID, const std::string& name,
+MailingLists::MailingLists(ModelContext context, Toasts& toasts, std::shared_ptr<Desktop> desktop, Engine engine,
+                           UndoMoves undoMoves, const Settings& settings, QObject* parent)
+    : QObject(parent),
+      context_(std::move(context)),
+      toasts_(toasts),
+      desktop_(std::move(desktop)),
+      engine_(std::move(engine)),
+      undoMoves_(std::move(undoMoves)) {
+  auto senders = settings.stringList("unsubscribedSenders").value_or(std::vector<std::string>{});
+  unsubscribedSenders_ = std::set<std::string>(senders.begin(), senders.end());
+}
+
+void MailingLists::unsubscribe(const std::string& listUnsubscribe, const std::string& accountID, const std::string& name,
                            const std::string& email) {
   const auto target = Unsubscribe::parse(listUnsubscribe);
 
   if (target.oneClick) {
-    showToast("Unsubscribing from " + name + "\u2026", "envelope.badge.shield.half.filled", Tone::neutral);
+    toasts_.show("Unsubscribing from " + name + "\u2026", "envelope.badge.shield.half.filled", Tone::neutral);
     // The request blocks for up to 20 seconds; its answer is dropped when
     // the model is gone by then.
     Background::run(
@@ -48,13 +64,13 @@ void AppModel::unsubscribe(const std::string& listUnsubscribe, const std::string
         [this, target, accountID, name, email](bool accepted) {
           if (accepted) {
             recordUnsubscribed(accountID, email);
-            showToast("Unsubscribed. " + name + " shouldn't send you more mail.", "checkmark.circle.fill",
+            toasts_.show("Unsubscribed. " + name + " shouldn't send you more mail.", "checkmark.circle.fill",
                       Tone::success);
           } else if (target.web) {
             desktop_->openURL(*target.web);
-            showToast(name + " needs you to confirm on their page.", "safari", Tone::neutral);
+            toasts_.show(name + " needs you to confirm on their page.", "safari", Tone::neutral);
           } else {
-            showToast(name + " didn't accept the request. Try again later.", "exclamationmark.triangle.fill",
+            toasts_.show(name + " didn't accept the request. Try again later.", "exclamationmark.triangle.fill",
                       Tone::danger);
           }
         });
@@ -62,22 +78,23 @@ void AppModel::unsubscribe(const std::string& listUnsubscribe, const std::string
   }
 
   const auto mailto = target.mailtoParts();
-  if (mailto && !isDemo_ && engine_) {
+  const auto engine = engine_();
+  if (mailto && engine) {
     OutgoingMessage message;
     message.accountID = accountID;
     message.to = {Address{"", mailto->address}};
     message.subject = mailto->subject;
     message.text = kUnsubscribeBody;
-    const Date sendAt = now();
+    const Date sendAt = context_.clock();
     try {
-      store_->enqueueOutgoing(message, sendAt);
+      context_.store()->enqueueOutgoing(message, sendAt);
     } catch (const std::exception& error) {
       log().error("Couldn't queue the unsubscribe mail: %s", error.what());
       return;
     }
-    engine_->scheduleSend(accountID, sendAt);
+    engine->scheduleSend(accountID, sendAt);
     recordUnsubscribed(accountID, email);
-    showToast("Unsubscribe request sent to " + name + ".", "checkmark.circle.fill", Tone::success);
+    toasts_.show("Unsubscribe request sent to " + name + ".", "checkmark.circle.fill", Tone::success);
     return;
   }
 
@@ -87,17 +104,18 @@ void AppModel::unsubscribe(const std::string& listUnsubscribe, const std::string
     return;
   }
 
-  showToast("This sender doesn't offer a way to unsubscribe.", "info.circle.fill", Tone::neutral);
+  toasts_.show("This sender doesn't offer a way to unsubscribe.", "info.circle.fill", Tone::neutral);
 }
 
-void AppModel::recordUnsubscribed(const std::string& accountID, const std::string& email) {
+void MailingLists::recordUnsubscribed(const std::string& accountID, const std::string& email) {
   if (!unsubscribedSenders_.insert(accountID + "|" + email).second) return;
   Q_EMIT unsubscribedSendersChanged();
-  writeSetting("unsubscribedSenders", std::vector<std::string>(unsubscribedSenders_.begin(), unsubscribedSenders_.end()));
+  context_.writeSetting("unsubscribedSenders",
+                        std::vector<std::string>(unsubscribedSenders_.begin(), unsubscribedSenders_.end()));
 }
 
-void AppModel::loadSubscriptions() {
-  std::shared_ptr<Store> store = store_;
+void MailingLists::loadSubscriptions() {
+  std::shared_ptr<Store> store = context_.store();
   Background::run(
       this,
       [store] {
@@ -115,35 +133,31 @@ void AppModel::loadSubscriptions() {
       });
 }
 
-void AppModel::archiveSender(const Subscription& subscription) {
-  UndoRecord moved;
+void MailingLists::archiveSender(const Subscription& subscription) {
+  std::vector<Store::MovedMessage> moved;
   try {
-    moved = store_->move(store_->inboxMessageRowIDs(subscription.accountID, subscription.email), FolderRole::archive);
+    const auto store = context_.store();
+    moved = store->move(store->inboxMessageRowIDs(subscription.accountID, subscription.email), FolderRole::archive);
   } catch (const std::exception& error) {
     log().error("Couldn't archive the sender's mail: %s", error.what());
   }
   if (moved.empty()) {
-    showToast("Nothing from " + senderName(subscription) + " is in your inbox.", "tray", Tone::neutral);
+    toasts_.show("Nothing from " + senderName(subscription) + " is in your inbox.", "tray", Tone::neutral);
     return;
   }
-  nudge(subscription.accountID);
+  context_.nudge(subscription.accountID);
   loadSubscriptions();
   Toast toast;
   toast.message = "Archived " + std::to_string(moved.size()) + " from " + senderName(subscription);
   toast.symbol = "archivebox.fill";
   toast.tone = Tone::success;
   toast.actionTitle = "Undo";
-  QPointer<AppModel> self(this);
-  offerToast(std::move(toast), [self, moved = std::move(moved), accountID = subscription.accountID] {
+  QPointer<MailingLists> self(this);
+  toasts_.offer(std::move(toast), [self, moved = std::move(moved), accountID = subscription.accountID] {
     if (!self) return;
-    self->undoMoves(moved, accountID);
+    self->undoMoves_(moved, accountID);
     self->loadSubscriptions();
   });
-}
-
-void AppModel::showSenderMail(const Subscription& subscription) {
-  setShowsSubscriptions(false);
-  setSearchText("from:" + subscription.email);
 }
 
 }  // namespace quillmere

@@ -32,7 +32,7 @@ class SummariesTest : public AppModelFixture {
   // queued calls arrive.
   void yield(const std::string& text) {
     generation->replies.back().yield(text);
-    ASSERT_TRUE(waitUntil([&] { return model->liveSummary() == text; }));
+    ASSERT_TRUE(waitUntil([&] { return model->summaries().liveSummary() == text; }));
   }
   void finish(size_t request, std::exception_ptr error = nullptr) {
     auto& reply = generation->replies.at(request);
@@ -58,7 +58,7 @@ TEST_F(SummariesTest, StreamsIntoLiveSummaryAndCachesTheTrimmedText) {
   EXPECT_NE(generation->prompts[0].find("From: Someone\nDate: "), std::string::npos);
   EXPECT_NE(generation->prompts[0].find("\n\nDinner on Friday at 7?"), std::string::npos);
   EXPECT_EQ(model->summarizingThreadID(), "acct|a");
-  EXPECT_EQ(model->liveSummary(), "");
+  EXPECT_EQ(model->summaries().liveSummary(), "");
 
   // Each element is the whole text: it replaces, never appends. The engine
   // named at the start stays with the summary even when it changes later.
@@ -71,9 +71,9 @@ TEST_F(SummariesTest, StreamsIntoLiveSummaryAndCachesTheTrimmedText) {
   finish(0);
   EXPECT_EQ(model->threadSummaries().at("acct|a"), (Summary{"\u2022 Dinner on Friday", "Tiny"}));
   EXPECT_EQ(model->summarizingThreadID(), std::nullopt);
-  EXPECT_EQ(model->liveSummary(), "\u2022 Dinner on Friday\n");
-  EXPECT_EQ(model->liveSummaryEngine(), "Tiny");
-  EXPECT_EQ(model->summaryFailure(), std::nullopt);
+  EXPECT_EQ(model->summaries().liveSummary(), "\u2022 Dinner on Friday\n");
+  EXPECT_EQ(model->summaries().liveSummaryEngine(), "Tiny");
+  EXPECT_EQ(model->summaries().summaryFailure(), std::nullopt);
 
   // Cached: never summarised again, not even with force.
   model->summarize(true);
@@ -88,7 +88,7 @@ TEST_F(SummariesTest, GuardsStartNothing) {
   model->summarize(true);
   EXPECT_TRUE(generation->replies.empty());
   EXPECT_EQ(model->summarizingThreadID(), std::nullopt);
-  EXPECT_EQ(model->summaryFailure(), std::nullopt);
+  EXPECT_EQ(model->summaries().summaryFailure(), std::nullopt);
 }
 
 TEST_F(SummariesTest, EmptyResultsFailUntilForced) {
@@ -100,7 +100,7 @@ TEST_F(SummariesTest, EmptyResultsFailUntilForced) {
     ASSERT_EQ(generation->replies.size(), request + 1);
     if (*blank) generation->replies.back().yield(blank);
     finish(request);
-    EXPECT_EQ(model->summaryFailure(), (Failure{"acct|a", "Couldn't summarize this conversation."}));
+    EXPECT_EQ(model->summaries().summaryFailure(), (Failure{"acct|a", "Couldn't summarize this conversation."}));
     EXPECT_FALSE(model->threadSummaries().count("acct|a"));
     model->summarize(false);
     EXPECT_EQ(generation->replies.size(), request + 1);
@@ -112,17 +112,17 @@ TEST_F(SummariesTest, ErrorsAfterPartialTextAndCancellations) {
   model->summarize(false);
   yield("\u2022 Din");
   finish(0, std::make_exception_ptr(testing::ModelError()));
-  EXPECT_EQ(model->summaryFailure(), (Failure{"acct|a", "The model file couldn't be opened."}));
-  EXPECT_EQ(model->liveSummary(), "\u2022 Din");
+  EXPECT_EQ(model->summaries().summaryFailure(), (Failure{"acct|a", "The model file couldn't be opened."}));
+  EXPECT_EQ(model->summaries().liveSummary(), "\u2022 Din");
   EXPECT_FALSE(model->threadSummaries().count("acct|a"));
   EXPECT_EQ(model->summarizingThreadID(), std::nullopt);
 
   // Retried with force; a cancellation from the engine records nothing.
   model->summarize(true);
-  EXPECT_EQ(model->summaryFailure(), std::nullopt);
+  EXPECT_EQ(model->summaries().summaryFailure(), std::nullopt);
   ASSERT_EQ(generation->replies.size(), 2u);
   finish(1, std::make_exception_ptr(CancelledError()));
-  EXPECT_EQ(model->summaryFailure(), std::nullopt);
+  EXPECT_EQ(model->summaries().summaryFailure(), std::nullopt);
   EXPECT_EQ(model->summarizingThreadID(), std::nullopt);
 
   // A failure elsewhere replaces this one, which may then be tried again.
@@ -132,7 +132,7 @@ TEST_F(SummariesTest, ErrorsAfterPartialTextAndCancellations) {
   ASSERT_TRUE(open("acct|b"));
   model->summarize(false);
   finish(3);
-  EXPECT_EQ(model->summaryFailure()->threadID, "acct|b");
+  EXPECT_EQ(model->summaries().summaryFailure()->threadID, "acct|b");
   ASSERT_TRUE(open("acct|a"));
   model->summarize(false);
   EXPECT_EQ(generation->replies.size(), 5u);
@@ -147,10 +147,10 @@ TEST_F(SummariesTest, LeavingTheConversationDropsItsSummary) {
   EXPECT_EQ(model->summarizingThreadID(), "acct|a");
   generation->replies[0].yield("\u2022 Dinner on Friday");
   ASSERT_TRUE(waitUntil([&] { return !model->summarizingThreadID(); }));
-  EXPECT_EQ(model->liveSummary(), "\u2022 Dinner");
+  EXPECT_EQ(model->summaries().liveSummary(), "\u2022 Dinner");
   finish(0);
   EXPECT_TRUE(model->threadSummaries().empty());
-  EXPECT_EQ(model->summaryFailure(), std::nullopt);
+  EXPECT_EQ(model->summaries().summaryFailure(), std::nullopt);
 
   // A new summary replaces a running one; the old one's late elements and
   // end are ignored.
@@ -224,10 +224,11 @@ TEST_F(SummariesTest, TheTinyModelWritesASummary) {
   AppModel& local = *tinyApp;
 
   std::vector<std::string> seen;
-  QObject::connect(&local, &AppModel::liveSummaryChanged, [&] { seen.push_back(local.liveSummary()); });
+  QObject::connect(&local.summaries(), &Summaries::liveSummaryChanged,
+                   [&] { seen.push_back(local.summaries().liveSummary()); });
   local.summarize(false);
   ASSERT_TRUE(waitUntil([&] { return !local.summarizingThreadID(); }, std::chrono::seconds(60)));
-  EXPECT_EQ(local.summaryFailure(), std::nullopt);
+  EXPECT_EQ(local.summaries().summaryFailure(), std::nullopt);
   EXPECT_EQ(local.threadSummaries().at("acct|a"), (Summary{"\u2022 Dinner on Friday at 7.", "Tiny"}));
   EXPECT_NE(std::find(seen.begin(), seen.end(), "\u2022 Dinner on Friday"), seen.end());
 }

@@ -1,11 +1,15 @@
-// Inline images and attachments: their bytes come from the engine off the
-// main thread; files are written on the main thread under safe names.
+#include "models/app/Attachments.h"
+
 #include <exception>
 
+#include <QPointer>
+
 #include "base/Base64.h"
-#include "models/app/AppModel.h"
-#include "models/app/AttachmentPreview.h"
+#include "desktop/Desktop.h"
+#include "engine/MailEngine.h"
 #include "models/app/Background.h"
+#include "models/app/PreviewKind.h"
+#include "models/app/Toasts.h"
 #include "platform/AttachmentFiles.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
@@ -44,12 +48,18 @@ std::string inlineKey(const std::string& contentID) {
 
 }  // namespace
 
-void AppModel::inlineImages(const MessageDetail& message, std::function<void(InlineImages)> done) {
+Attachments::Attachments(Engine engine, Toasts& toasts, std::shared_ptr<Desktop> desktop, QObject* parent)
+    : QObject(parent), engine_(std::move(engine)), toasts_(toasts), desktop_(std::move(desktop)) {}
+
+Attachments::~Attachments() = default;
+
+void Attachments::inlineImages(const MessageDetail& message, std::function<void(InlineImages)> done) {
   if (auto cached = inlineCache_.find(message.id); cached != inlineCache_.end()) {
     done(cached->second);
     return;
   }
-  if (isDemo_ || !engine_) {
+  auto engine = engine_();
+  if (!engine) {
     done({});
     return;
   }
@@ -68,7 +78,7 @@ void AppModel::inlineImages(const MessageDetail& message, std::function<void(Inl
   }
   Background::run(
       this,
-      [engine = engine_, accountID = message.accountID, rowID = message.id, wanted = std::move(wanted)] {
+      [engine = std::move(engine), accountID = message.accountID, rowID = message.id, wanted = std::move(wanted)] {
         InlineImages images;
         for (const auto& image : wanted) {
           try {
@@ -86,17 +96,18 @@ void AppModel::inlineImages(const MessageDetail& message, std::function<void(Inl
       });
 }
 
-void AppModel::openAttachment(const AttachmentInfo& attachment, const MessageDetail& message,
-                              AttachmentOpenMode mode) {
-  if (isDemo_ || !engine_) {
-    showToast("This is sample mail, so there's no real file behind that attachment.", "paperclip", Tone::warning);
+void Attachments::openAttachment(const AttachmentInfo& attachment, const MessageDetail& message,
+                              OpenMode mode) {
+  auto engine = engine_();
+  if (!engine) {
+    toasts_.show("This is sample mail, so there's no real file behind that attachment.", "paperclip", Tone::warning);
     return;
   }
   const std::string failure =
       "Couldn't download " + attachment.filename + ". Check your connection and try again.";
   Background::run(
       this,
-      [engine = engine_, accountID = message.accountID, rowID = message.id,
+      [engine = std::move(engine), accountID = message.accountID, rowID = message.id,
        attachment]() -> std::optional<std::string> {
         try {
           return engine->attachmentData(accountID, rowID, attachment);
@@ -108,11 +119,11 @@ void AppModel::openAttachment(const AttachmentInfo& attachment, const MessageDet
       [this, name = AttachmentFiles::safeName(attachment.filename), rowID = message.id, mode,
        failure](std::optional<std::string> bytes) {
         if (!bytes) {
-          showToast(failure, "exclamationmark.triangle.fill", Tone::danger);
+          toasts_.show(failure, "exclamationmark.triangle.fill", Tone::danger);
           return;
         }
         try {
-          if (mode == AttachmentOpenMode::saveToDownloads) {
+          if (mode == OpenMode::saveToDownloads) {
             const auto folder = Paths::downloads();
             std::filesystem::create_directories(folder);
             const auto file = AttachmentFiles::writeFree(folder, name, *bytes);
@@ -121,8 +132,8 @@ void AppModel::openAttachment(const AttachmentInfo& attachment, const MessageDet
             toast.symbol = "arrow.down.circle.fill";
             toast.tone = Tone::success;
             toast.actionTitle = "Show";
-            QPointer<AppModel> self(this);
-            offerToast(std::move(toast), [self, file] {
+            QPointer<Attachments> self(this);
+            toasts_.offer(std::move(toast), [self, file] {
               if (self) self->desktop_->showInFolder(file);
             });
             return;
@@ -131,34 +142,22 @@ void AppModel::openAttachment(const AttachmentInfo& attachment, const MessageDet
               AttachmentFiles::writeReplacing(AttachmentFiles::messageFolder(Paths::runtimeFolder(), rowID), name, *bytes);
           // The preview shows pictures and text; anything else goes to the
           // application the desktop picks for it.
-          if (mode == AttachmentOpenMode::open || AttachmentPreview::kind(file) == AttachmentPreview::Kind::none) {
+          if (mode == OpenMode::open || previewKind(file) == PreviewKind::none) {
             desktop_->openFile(file);
           } else {
             setQuickLookURL(file);
           }
         } catch (const std::exception& error) {
           log().error("Couldn't write an attachment: %s", error.what());
-          showToast(failure, "exclamationmark.triangle.fill", Tone::danger);
+          toasts_.show(failure, "exclamationmark.triangle.fill", Tone::danger);
         }
       });
 }
 
-void AppModel::setQuickLookURL(std::optional<std::filesystem::path> file) {
+void Attachments::setQuickLookURL(std::optional<std::filesystem::path> file) {
   if (quickLookURL_ == file) return;
   quickLookURL_ = std::move(file);
   Q_EMIT quickLookURLChanged();
-}
-
-QUrl AppModel::quickLookURLValue() const {
-  return quickLookURL_ ? QUrl::fromLocalFile(QString::fromStdString(quickLookURL_->string())) : QUrl();
-}
-
-void AppModel::setQuickLookURLValue(const QUrl& url) {
-  if (url.isEmpty()) {
-    setQuickLookURL(std::nullopt);
-  } else if (url.isLocalFile()) {
-    setQuickLookURL(std::filesystem::path(url.toLocalFile().toStdString()));
-  }
 }
 
 }  // namespace quillmere

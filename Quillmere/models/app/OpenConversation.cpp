@@ -1,32 +1,36 @@
-// The open conversation: following its messages while it stays selected,
-// asking the engine for missing bodies, and marking it read once per
-// opening as the user's setting says.
+#include "models/app/OpenConversation.h"
+
 #include <algorithm>
 
+#include "engine/MailEngine.h"
 #include "models/app/AppLog.h"
-#include "models/app/AppModel.h"
 #include "models/app/Assign.h"
 #include "models/app/Preferences.h"
 #include "store/Store.h"
-#include "text/SearchQuery.h"
 
 namespace quillmere {
 
-void AppModel::setSelectedThreadID(const std::optional<std::string>& id) {
+OpenConversation::OpenConversation(ModelContext context, std::shared_ptr<TimerSource> timers, Inputs inputs,
+                                   QObject* parent)
+    : QObject(parent), context_(std::move(context)), timers_(std::move(timers)), inputs_(std::move(inputs)) {}
+
+OpenConversation::~OpenConversation() = default;
+
+void OpenConversation::setSelectedThreadID(const std::optional<std::string>& id) {
   if (!assign(selectedThreadID_, id)) return;
   Q_EMIT selectedThreadIDChanged();
   openSelectedThread();
 }
 
-void AppModel::setSelectedIDs(std::set<std::string> ids) {
+void OpenConversation::setSelectedIDs(std::set<std::string> ids) {
   if (assign(selectedIDs_, std::move(ids))) Q_EMIT selectedIDsChanged();
 }
 
-void AppModel::setFocusedThread(const std::optional<ThreadSummary>& thread) {
+void OpenConversation::setFocusedThread(const std::optional<ThreadSummary>& thread) {
   if (assign(focusedThread_, thread)) Q_EMIT focusedThreadChanged();
 }
 
-void AppModel::openSelectedThread() {
+void OpenConversation::openSelectedThread() {
   messagesTask_.cancel();
   // A conversation handed over from outside the list counts for this
   // opening only, and only for the conversation it names.
@@ -36,9 +40,10 @@ void AppModel::openSelectedThread() {
 
   std::optional<ThreadSummary> row;
   if (selectedThreadID_) {
-    auto found = std::find_if(threads_.begin(), threads_.end(),
+    const auto& threads = inputs_.threads();
+    auto found = std::find_if(threads.begin(), threads.end(),
                               [&](const ThreadSummary& thread) { return thread.id() == *selectedThreadID_; });
-    row = found != threads_.end() ? std::optional(*found) : focused;
+    row = found != threads.end() ? std::optional(*found) : focused;
   }
   if (!row) {
     setOpenThread(std::nullopt);
@@ -52,10 +57,10 @@ void AppModel::openSelectedThread() {
   setMessages({});
   setOpenThread(row);
 
-  const bool includeDeleted = messagesIncludeDeleted();
+  const bool includeDeleted = inputs_.includesDeleted();
   std::optional<std::vector<MessageDetail>> readAhead;
   if (nextThreadID_ == row->id() && nextIncludesDeleted_ == includeDeleted) readAhead = std::move(nextMessages_);
-  messagesTask_.follow(this, store_->observeMessages(row->accountID, row->threadKey, includeDeleted),
+  messagesTask_.follow(this, context_.store()->observeMessages(row->accountID, row->threadKey, includeDeleted),
                        [this, id = *selectedThreadID_](std::vector<MessageDetail> messages) {
                          showMessages(messages, id);
                        });
@@ -64,25 +69,21 @@ void AppModel::openSelectedThread() {
   prepareNextThread();
 }
 
-bool AppModel::messagesIncludeDeleted() const {
-  return mailbox_ == Mailbox::trash || mailbox_ == Mailbox::junk ||
-         !SearchQuery::parse(searchText_, now(), calendar()).isEmpty();
-}
-
-void AppModel::prepareNextThread() {
+void OpenConversation::prepareNextThread() {
   std::optional<ThreadSummary> next;
-  if (isTriaging_ && selectedThreadID_) {
-    auto found = std::find_if(threads_.begin(), threads_.end(),
+  if (inputs_.isTriaging() && selectedThreadID_) {
+    const auto& threads = inputs_.threads();
+    auto found = std::find_if(threads.begin(), threads.end(),
                               [&](const ThreadSummary& thread) { return thread.id() == *selectedThreadID_; });
-    if (found != threads_.end()) {
-      if (found + 1 != threads_.end()) {
+    if (found != threads.end()) {
+      if (found + 1 != threads.end()) {
         next = *(found + 1);
-      } else if (found != threads_.begin()) {
+      } else if (found != threads.begin()) {
         next = *(found - 1);
       }
     }
   }
-  const bool includeDeleted = messagesIncludeDeleted();
+  const bool includeDeleted = inputs_.includesDeleted();
   if (next && nextThreadID_ == next->id() && nextIncludesDeleted_ == includeDeleted) return;
   nextMessagesTask_.cancel();
   nextMessages_.reset();
@@ -90,21 +91,21 @@ void AppModel::prepareNextThread() {
   if (!next) return;
   nextThreadID_ = next->id();
   nextIncludesDeleted_ = includeDeleted;
-  nextMessagesTask_.follow(this, store_->observeMessages(next->accountID, next->threadKey, includeDeleted),
+  nextMessagesTask_.follow(this, context_.store()->observeMessages(next->accountID, next->threadKey, includeDeleted),
                            [this, id = next->id()](std::vector<MessageDetail> messages) {
                              if (nextThreadID_ == id) nextMessages_ = std::move(messages);
                            });
 }
 
-void AppModel::showMessages(const std::vector<MessageDetail>& messages, const std::string& threadID) {
+void OpenConversation::showMessages(const std::vector<MessageDetail>& messages, const std::string& threadID) {
   if (selectedThreadID_ != threadID) return;  // the user has moved on
   setMessages(messages);
 
   // Asked again on every list while bodies are missing; merging repeated
   // requests is the engine's affair.
-  if (engine_)
+  if (const auto engine = inputs_.engine())
     for (const auto& message : messages)
-      if (!message.isBodyLoaded) engine_->loadBody(message.accountID, message.id);
+      if (!message.isBodyLoaded) engine->loadBody(message.accountID, message.id);
 
   if (markedReadThread_ == threadID) return;  // handled in this opening
   setMarkedReadThread(threadID);
@@ -134,26 +135,26 @@ void AppModel::showMessages(const std::vector<MessageDetail>& messages, const st
   }
 }
 
-void AppModel::markRead(const std::vector<std::int64_t>& rowIDs, const std::string& accountID) {
+void OpenConversation::markRead(const std::vector<std::int64_t>& rowIDs, const std::string& accountID) {
   try {
-    store_->setSeen(true, rowIDs);
+    context_.store()->setSeen(true, rowIDs);
   } catch (const std::exception& error) {
     // Reading marked it without the user asking: no toast. The nudge still
     // follows: whatever was written syncs.
     appLog().error("Couldn't mark a conversation as read: %s", error.what());
   }
-  if (engine_) engine_->nudge(accountID, false);
+  if (const auto engine = inputs_.engine()) engine->nudge(accountID, false);
 }
 
-void AppModel::setOpenThread(const std::optional<ThreadSummary>& thread) {
+void OpenConversation::setOpenThread(const std::optional<ThreadSummary>& thread) {
   if (assign(openThread_, thread)) Q_EMIT openThreadChanged();
 }
 
-void AppModel::setMessages(std::vector<MessageDetail> messages) {
+void OpenConversation::setMessages(std::vector<MessageDetail> messages) {
   if (assign(messages_, std::move(messages))) Q_EMIT messagesChanged();
 }
 
-void AppModel::setMarkedReadThread(const std::optional<std::string>& id) {
+void OpenConversation::setMarkedReadThread(const std::optional<std::string>& id) {
   if (assign(markedReadThread_, id)) Q_EMIT markedReadThreadChanged();
 }
 

@@ -1,6 +1,5 @@
-// Summaries of the open conversation: one job at a time, on the main thread,
-// that waits briefly for the bodies, streams the text into liveSummary and
-// ends cached or failed. The finished texts stay for the rest of the run.
+#include "models/app/Summaries.h"
+
 #include <algorithm>
 
 #include "base/Unicode.h"
@@ -8,8 +7,8 @@
 #include "model/Error.h"
 #include "models/ai/MailAI.h"
 #include "models/ai/TextGeneration.h"
-#include "models/app/AppModel.h"
 #include "models/app/Assign.h"
+#include "models/app/StreamBridge.h"
 
 namespace quillmere {
 
@@ -21,7 +20,7 @@ constexpr const char* kEmptySummary = "Couldn't summarize this conversation.";
 
 // The running summary. Dropping it (a newer summary, the model's end) cancels
 // the wait and the stream: nothing it would still deliver arrives.
-struct AppModel::SummaryJob {
+struct Summaries::SummaryJob {
   std::string threadID;
   int waits = 0;  // passes of the wait for bodies so far
   std::unique_ptr<TimerSource::Handle> sleep;
@@ -30,21 +29,31 @@ struct AppModel::SummaryJob {
   StreamBridge<std::string> bridge;
 };
 
-void AppModel::storeSummary(const std::string& threadID, GeneratedSummary summary) {
+Summaries::Summaries(OpenConversation open, std::shared_ptr<TextGeneration> generation,
+                     std::shared_ptr<TimerSource> timers, std::function<Calendar()> calendar, QObject* parent)
+    : QObject(parent),
+      open_(std::move(open)),
+      generation_(std::move(generation)),
+      timers_(std::move(timers)),
+      calendar_(std::move(calendar)) {}
+
+Summaries::~Summaries() = default;
+
+void Summaries::storeSummary(const std::string& threadID, GeneratedSummary summary) {
   auto found = threadSummaries_.find(threadID);
   if (found != threadSummaries_.end() && found->second == summary) return;
   threadSummaries_[threadID] = std::move(summary);
   Q_EMIT threadSummariesChanged();
 }
 
-void AppModel::summarize(bool force) {
-  std::optional<std::string> id = openThread_ ? std::optional(openThread_->id()) : std::nullopt;
+void Summaries::summarize(bool force) {
+  std::optional<std::string> id = open_.threadID();
   if (force && (summaryFailure_ ? std::optional(summaryFailure_->threadID) : std::nullopt) == id)
     setSummaryFailure(std::nullopt);
-  if (textGeneration_->unavailableMessage()) return;
+  if (generation_->unavailableMessage()) return;
   if (!id) return;
   if (threadSummaries_.count(*id) || summarizingThreadID_ == id || (summaryFailure_ && summaryFailure_->threadID == *id) ||
-      messages_.empty())
+      open_.messages().empty())
     return;
   summaryJob_.reset();
   setSummarizingThreadID(id);
@@ -56,10 +65,11 @@ void AppModel::summarize(bool force) {
 
 // Bodies still being fetched make a poor summary: up to kSummaryBodyWaits
 // pauses while any is missing, then on with whatever is there.
-void AppModel::waitForBodies(SummaryJob& job) {
+void Summaries::waitForBodies(SummaryJob& job) {
   while (job.waits < kSummaryBodyWaits) {
     ++job.waits;
-    bool missing = std::any_of(messages_.begin(), messages_.end(),
+    const auto& messages = open_.messages();
+    bool missing = std::any_of(messages.begin(), messages.end(),
                                [](const MessageDetail& message) { return !message.isBodyLoaded; });
     if (!missing) continue;
     job.sleep = timers_->start(kSummaryBodyWait, [this] {
@@ -71,13 +81,13 @@ void AppModel::waitForBodies(SummaryJob& job) {
   streamSummary(job);
 }
 
-void AppModel::streamSummary(SummaryJob& job) {
-  if (!isOpen(job.threadID) || messages_.empty()) return endSummary(job);
-  job.engine = textGeneration_->engineName();
+void Summaries::streamSummary(SummaryJob& job) {
+  if (!isOpen(job.threadID) || open_.messages().empty()) return endSummary(job);
+  job.engine = generation_->engineName();
   setLiveSummary(liveSummary_, job.engine);
-  auto request = MailAI::summaryRequest(messages_, calendar());
+  auto request = MailAI::summaryRequest(open_.messages(), calendar_());
   job.bridge.follow(
-      this, textGeneration_->start(request.instructions, request.prompt, request.localBudget),
+      this, generation_->start(request.instructions, request.prompt, request.localBudget),
       // The bridge delivers only while its job is the running one. A signal
       // emitted below may start a newer job and drop this one: the lock
       // keeps it until the callback ends.
@@ -110,23 +120,23 @@ void AppModel::streamSummary(SummaryJob& job) {
 
 // The end of every job, whatever happened: its thread id leaves
 // summarizingThreadID unless a newer job has taken it.
-void AppModel::endSummary(SummaryJob& job) {
+void Summaries::endSummary(SummaryJob& job) {
   std::shared_ptr<SummaryJob> ended;  // cancels its stream; dropped when this returns
   if (summaryJob_.get() == &job) ended = std::move(summaryJob_);
   if (summarizingThreadID_ == job.threadID) setSummarizingThreadID(std::nullopt);
 }
 
-void AppModel::setSummarizingThreadID(std::optional<std::string> id) {
+void Summaries::setSummarizingThreadID(std::optional<std::string> id) {
   if (assign(summarizingThreadID_, std::move(id))) Q_EMIT summarizingThreadIDChanged();
 }
 
-void AppModel::setLiveSummary(std::string text, std::string engine) {
+void Summaries::setLiveSummary(std::string text, std::string engine) {
   bool changed = assign(liveSummary_, std::move(text));
   changed = assign(liveSummaryEngine_, std::move(engine)) || changed;
   if (changed) Q_EMIT liveSummaryChanged();
 }
 
-void AppModel::setSummaryFailure(std::optional<SummaryFailure> failure) {
+void Summaries::setSummaryFailure(std::optional<SummaryFailure> failure) {
   if (assign(summaryFailure_, std::move(failure))) Q_EMIT summaryFailureChanged();
 }
 

@@ -142,10 +142,10 @@ TEST_F(AppModelDrafts, OpeningAnotherComposerSavesTheFirstThroughItsHandler) {
 
   // A composer going away clears only its own registration.
   model->unregisterComposerSave(UUID::random());
-  EXPECT_EQ(model->composerSaveOwner(), first.id);
+  EXPECT_EQ(model->drafts().saveOwner(), first.id);
   model->unregisterComposerSave(first.id);
-  EXPECT_FALSE(model->composerSaveHandler());
-  EXPECT_EQ(model->composerSaveOwner(), std::nullopt);
+  EXPECT_FALSE(model->drafts().saveHandler());
+  EXPECT_EQ(model->drafts().saveOwner(), std::nullopt);
 }
 
 TEST_F(AppModelDrafts, SavingUpdatesOneDraftAndTrashesTheServerCopyOnce) {

@@ -1,15 +1,16 @@
-// Folders and labels: the wording for Gmail accounts, folder colours keyed
-// by account and server path, the move and label targets, the engine's
-// folder and label operations with their toasts, and the sentences of
-// failed folder operations.
+#include "models/app/Folders.h"
+
 #include <algorithm>
 
 #include <QPointer>
 
 #include "engine/ConnectFailure.h"
-#include "models/app/AppModel.h"
+#include "engine/MailEngine.h"
+#include "model/JSON.h"
 #include "models/app/Assign.h"
 #include "models/app/Background.h"
+#include "models/app/Toasts.h"
+#include "platform/Settings.h"
 #include "store/Store.h"
 
 namespace quillmere {
@@ -17,6 +18,17 @@ namespace quillmere {
 namespace {
 
 const char* const kNotConnected = "Quillmere isn't connected yet.";
+
+// "folderColors": a dictionary whose values are all strings, else empty.
+std::map<std::string, std::string> storedFolderColors(const JSON& stored) {
+  std::map<std::string, std::string> colors;
+  if (!stored.is_object()) return colors;
+  for (const auto& [key, value] : stored.items()) {
+    if (!value.is_string()) return {};
+    colors[key] = value.get<std::string>();
+  }
+  return colors;
+}
 
 // What an engine call gave: the server path it returned, or its error.
 struct EngineOutcome {
@@ -58,13 +70,13 @@ class Caller {
 // The common start of a sheet operation's ending: a caller gone meanwhile
 // gets only the reload of what the server changed, a failure its sentence.
 // True when nothing more is to be done.
-bool endsEarly(AppModel& model, const Caller& caller, const EngineOutcome& outcome, const AppModel::FolderDone& done) {
+bool endsEarly(Folders& folders, const Caller& caller, const EngineOutcome& outcome, const Folders::FolderDone& done) {
   if (caller.isGone()) {
-    if (!outcome.error) model.reloadUserFolders();
+    if (!outcome.error) folders.reloadUserFolders();
     return true;
   }
   if (outcome.error) {
-    done(AppModel::folderErrorMessage(outcome.error));
+    done(Folders::folderErrorMessage(outcome.error));
     return true;
   }
   return false;
@@ -72,31 +84,47 @@ bool endsEarly(AppModel& model, const Caller& caller, const EngineOutcome& outco
 
 }  // namespace
 
-void AppModel::setFolderSheet(std::optional<FolderSheet> sheet) {
+Folders::Folders(ModelContext context, Toasts& toasts, List list, const Settings& settings, QObject* parent)
+    : QObject(parent),
+      context_(std::move(context)),
+      toasts_(toasts),
+      list_(std::move(list)),
+      folderColors_(storedFolderColors(settings.value("folderColors"))) {}
+
+Folders::~Folders() = default;
+
+void Folders::setFolderColors(std::map<std::string, std::string> colors) {
+  bool changed = assign(folderColors_, std::move(colors));
+  context_.writeSetting("folderColors", JSON(folderColors_));
+  if (changed) Q_EMIT folderColorsChanged();
+}
+
+void Folders::setFolderSheet(std::optional<FolderSheet> sheet) {
   if (assign(folderSheet_, std::move(sheet))) Q_EMIT folderSheetChanged();
 }
 
-bool AppModel::usesLabels(const std::optional<std::string>& accountID) const {
+bool Folders::usesLabels(const std::optional<std::string>& accountID) const {
   if (accountID) {
-    auto found = account(*accountID);
+    auto found = list_.account(*accountID);
     return found && found->provider == Provider::gmail;
   }
-  if (accounts_.empty()) return false;
-  return std::all_of(accounts_.begin(), accounts_.end(),
+  const auto& accounts = list_.accounts();
+  if (accounts.empty()) return false;
+  return std::all_of(accounts.begin(), accounts.end(),
                      [](const Account& account) { return account.provider == Provider::gmail; });
 }
 
-std::string AppModel::folderWord(const std::string& accountID) const {
+std::string Folders::folderWord(const std::string& accountID) const {
   return usesLabels(accountID) ? "label" : "folder";
 }
 
-std::optional<FolderColor> AppModel::color(const FolderRecord& folder) const {
+std::optional<FolderColor> Folders::color(const FolderRecord& folder) const {
   auto found = folderColors_.find(folderKey(folder));
   if (found == folderColors_.end()) return std::nullopt;
   return fromRawValue<FolderColor>(found->second);
 }
 
-void AppModel::setColor(std::optional<FolderColor> color, const FolderRecord& folder) {
+void Folders::setColor(std::optional<FolderColor> color, const FolderRecord& folder) {
   auto colors = folderColors_;
   if (color) {
     colors[folderKey(folder)] = std::string(rawValue(*color));
@@ -106,25 +134,25 @@ void AppModel::setColor(std::optional<FolderColor> color, const FolderRecord& fo
   setFolderColors(std::move(colors));
 }
 
-std::vector<FolderRecord> AppModel::labelTargets(const std::string& accountID) const {
+std::vector<FolderRecord> Folders::labelTargets(const std::string& accountID) const {
   std::vector<FolderRecord> targets;
+  const auto& shown = list_.shownFolder();
   for (const auto& folder : userFolders_) {
     if (folder.accountID != accountID) continue;
-    if (folder_ && folder_->id == folder.id) continue;
+    if (shown && shown->id == folder.id) continue;
     targets.push_back(folder);
   }
   return targets;
 }
 
-std::vector<FolderRecord> AppModel::moveTargets(const std::string& accountID) const { return labelTargets(accountID); }
-
-void AppModel::reloadUserFolders() {
+void Folders::reloadUserFolders() {
   // Counted before the read: a write landing meanwhile is read next time.
-  const std::uint64_t commits = store_->writer().commitCount();
+  const auto store = context_.store();
+  const std::uint64_t commits = store->writer().commitCount();
   std::vector<FolderRecord> folders;
   try {
-    folders = store_->userFolders();
-    foldersRead_ = {store_.get(), commits};
+    folders = store->userFolders();
+    foldersRead_ = {store.get(), commits};
   } catch (const std::exception&) {
     // An unreadable list shows as no folders.
     foldersRead_.reset();
@@ -132,24 +160,25 @@ void AppModel::reloadUserFolders() {
   if (assign(userFolders_, std::move(folders))) Q_EMIT userFoldersChanged();
 }
 
-bool AppModel::userFoldersMayHaveChanged() const {
-  return !foldersRead_ || foldersRead_->first != store_.get() ||
-         foldersRead_->second != store_->writer().commitCount();
+bool Folders::userFoldersMayHaveChanged() const {
+  const auto store = context_.store();
+  return !foldersRead_ || foldersRead_->first != store.get() || foldersRead_->second != store->writer().commitCount();
 }
 
 // ---- Engine operations ----
 
-void AppModel::createFolder(const std::string& name, const std::string& accountID,
+void Folders::createFolder(const std::string& name, const std::string& accountID,
                             const std::optional<FolderRecord>& parent, std::optional<FolderColor> color,
                             const std::optional<ThreadSummary>& then, FolderDone done, QObject* caller) {
-  if (!engine_) {
+  auto engine = list_.engine();
+  if (!engine) {
     done(kNotConnected);
     return;
   }
   std::string word = folderWord(accountID);
   Background::run(
       this,
-      [engine = engine_, name, accountID, parent] {
+      [engine = std::move(engine), name, accountID, parent] {
         return attempt([&] { return engine->createFolder(accountID, name, parent); });
       },
       [this, accountID, color, then, word, done = std::move(done), caller = Caller(caller)](EngineOutcome outcome) {
@@ -166,22 +195,23 @@ void AppModel::createFolder(const std::string& name, const std::string& accountI
           if (usesLabels(accountID)) {
             addLabel(record, *then);
           } else {
-            move(*then, record);
+            list_.move(*then, record);
           }
         } else {
-          showToast("Created the " + word + " " + quoted(record.name()), "folder.fill.badge.plus", Tone::success);
+          toasts_.show("Created the " + word + " " + quoted(record.name()), "folder.fill.badge.plus", Tone::success);
         }
         done(std::nullopt);
       });
 }
 
-void AppModel::renameFolder(const FolderRecord& folder, const std::string& name, FolderDone done, QObject* caller) {
-  if (!engine_) {
+void Folders::renameFolder(const FolderRecord& folder, const std::string& name, FolderDone done, QObject* caller) {
+  auto engine = list_.engine();
+  if (!engine) {
     done(kNotConnected);
     return;
   }
   Background::run(
-      this, [engine = engine_, folder, name] { return attempt([&] { return engine->renameFolder(folder, name); }); },
+      this, [engine = std::move(engine), folder, name] { return attempt([&] { return engine->renameFolder(folder, name); }); },
       [this, folder, name, done = std::move(done), caller = Caller(caller)](EngineOutcome outcome) {
         if (endsEarly(*this, caller, outcome, done)) return;
         // Only the folder's own colour moves; folders below it keep theirs
@@ -193,24 +223,25 @@ void AppModel::renameFolder(const FolderRecord& folder, const std::string& name,
         reloadUserFolders();
         // The model may have moved on while the server worked: compare the
         // open folder now.
-        if (folder_ && folder_->id == folder.id) {
+        if (const auto& shown = list_.shownFolder(); shown && shown->id == folder.id) {
           auto renamed = std::find_if(userFolders_.begin(), userFolders_.end(),
                                       [&](const FolderRecord& record) { return record.id == folder.id; });
-          setFolder(renamed == userFolders_.end() ? std::nullopt : std::optional<FolderRecord>(*renamed));
+          list_.showFolder(renamed == userFolders_.end() ? std::nullopt : std::optional<FolderRecord>(*renamed));
         }
         const FolderRecord* renamed = findFolder(userFolders_, folder.accountID, outcome.path);
-        showToast("Renamed to " + quoted(renamed ? renamed->name() : name), "pencil", Tone::success);
+        toasts_.show("Renamed to " + quoted(renamed ? renamed->name() : name), "pencil", Tone::success);
         done(std::nullopt);
       });
 }
 
-void AppModel::deleteFolder(const FolderRecord& folder) {
-  if (!engine_) return;
+void Folders::deleteFolder(const FolderRecord& folder) {
+  auto engine = list_.engine();
+  if (!engine) return;
   std::string word = folderWord(folder.accountID);
-  if (folder_ && folder_->id == folder.id) setFolder(std::nullopt);
+  if (const auto& shown = list_.shownFolder(); shown && shown->id == folder.id) list_.showFolder(std::nullopt);
   Background::run(
       this,
-      [engine = engine_, folder] {
+      [engine = std::move(engine), folder] {
         return attempt([&] {
           engine->deleteFolder(folder);
           return std::string();
@@ -224,33 +255,33 @@ void AppModel::deleteFolder(const FolderRecord& folder) {
         }
         setColor(std::nullopt, folder);
         reloadUserFolders();
-        showToast("Deleted the " + word + " " + quoted(folder.name()), "trash.fill", Tone::neutral);
+        toasts_.show("Deleted the " + word + " " + quoted(folder.name()), "trash.fill", Tone::neutral);
       });
 }
 
-void AppModel::addLabel(const FolderRecord& label, const ThreadSummary& thread) {
-  if (!engine_) return;
-  auto rows = messageRowIDs(thread);
+void Folders::addLabel(const FolderRecord& label, const ThreadSummary& thread) {
+  if (!list_.engine()) return;
+  auto rows = list_.rowsOf(thread);
   bool gmail = usesLabels(label.accountID);
   changeLabel([label, rows](MailEngine& engine) { engine.addLabel(label, rows); },
               gmail ? "Labelled " + quoted(label.name()) : "Copied to " + label.name(), "tag.fill", Tone::accent);
 }
 
-void AppModel::removeLabel(const FolderRecord& label, const ThreadSummary& thread) {
-  if (!engine_) return;
-  auto rows = messageRowIDs(thread);
+void Folders::removeLabel(const FolderRecord& label, const ThreadSummary& thread) {
+  if (!list_.engine()) return;
+  auto rows = list_.rowsOf(thread);
   bool gmail = usesLabels(label.accountID);
-  selectNeighbour(thread.id());
+  list_.selectNeighbour(thread.id());
   changeLabel([label, rows](MailEngine& engine) { engine.removeLabel(label, rows); },
               gmail ? "Removed the label " + quoted(label.name()) : "Removed from " + label.name(), "tag.slash.fill",
               Tone::neutral);
 }
 
-void AppModel::changeLabel(std::function<void(MailEngine&)> change, const std::string& message,
+void Folders::changeLabel(std::function<void(MailEngine&)> change, const std::string& message,
                            const std::string& symbol, Tone tone) {
   Background::run(
       this,
-      [engine = engine_, change = std::move(change)] {
+      [engine = list_.engine(), change = std::move(change)] {
         return attempt([&] {
           change(*engine);
           return std::string();
@@ -261,19 +292,19 @@ void AppModel::changeLabel(std::function<void(MailEngine&)> change, const std::s
           showFolderFailure(outcome.error);
           return;
         }
-        showToast(message, symbol, tone);
+        toasts_.show(message, symbol, tone);
       });
 }
 
-void AppModel::showFolderFailure(const std::exception_ptr& error) {
+void Folders::showFolderFailure(const std::exception_ptr& error) {
   Toast toast;
   toast.message = folderErrorMessage(error);
   toast.symbol = "exclamationmark.triangle.fill";
   toast.tone = Tone::danger;
-  offerToast(std::move(toast), {}, kFolderFailureToastSeconds);
+  toasts_.offer(std::move(toast), {}, kFolderFailureToastSeconds);
 }
 
-std::string AppModel::folderErrorMessage(const std::exception_ptr& error) {
+std::string Folders::folderErrorMessage(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
   } catch (const ConnectFailure& failure) {
