@@ -11,8 +11,8 @@
 
 #include "bench/AppBenchDatabase.h"
 #include "models/app/AppModel.h"
-#include "models/app/Background.h"
-#include "models/app/DateTexts.h"
+#include "models/base/Background.h"
+#include "models/base/DateTexts.h"
 #include "store/Store.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"

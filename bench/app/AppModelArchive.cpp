@@ -15,7 +15,7 @@
 #include "bench/AppBenchDatabase.h"
 #include "bench/BenchTiming.h"
 #include "models/app/AppModel.h"
-#include "models/app/Background.h"
+#include "models/base/Background.h"
 #include "store/Store.h"
 #include "tests/support/StoreRows.h"
 #include "tests/support/TempDir.h"

@@ -18,7 +18,7 @@
 #include "desktop/SearchIndex.h"
 #include "desktop/SearchProvider.h"
 #include "models/app/AppModel.h"
-#include "models/app/Background.h"
+#include "models/base/Background.h"
 #include "models/app/SpotlightIndexer.h"
 #include "store/Store.h"
 #include "tests/support/MailGenerator.h"

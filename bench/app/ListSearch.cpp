@@ -17,7 +17,7 @@
 #include "bench/AppBenchDatabase.h"
 #include "bench/BenchTiming.h"
 #include "models/app/AppModel.h"
-#include "models/app/Background.h"
+#include "models/base/Background.h"
 #include "models/list/ThreadListModel.h"
 #include "store/Store.h"
 #include "tests/support/MailGenerator.h"

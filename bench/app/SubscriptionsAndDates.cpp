@@ -17,7 +17,7 @@
 #include "bench/AppBenchDatabase.h"
 #include "bench/BenchTiming.h"
 #include "models/app/AppModel.h"
-#include "models/app/Background.h"
+#include "models/base/Background.h"
 #include "models/app/EventSuggestion.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"

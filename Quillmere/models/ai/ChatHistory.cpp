@@ -1,7 +1,7 @@
 #include "models/ai/ChatHistory.h"
 
 #include "base/Unicode.h"
-#include "models/app/DateTexts.h"
+#include "models/base/DateTexts.h"
 
 namespace quillmere {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "models/ai/TextGeneration.h"
-#include "models/app/StreamBridge.h"
+#include "models/base/StreamBridge.h"
 
 namespace quillmere {
 

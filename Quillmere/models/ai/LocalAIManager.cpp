@@ -9,7 +9,7 @@
 #include "local-model/ChatFormat.h"
 #include "local-model/LlamaRunner.h"
 #include "local-model/LocalModelError.h"
-#include "models/app/Background.h"
+#include "models/base/Background.h"
 #include "desktop/ModelFilePicker.h"
 #include "desktop/PortalFilePicker.h"
 #include "platform/Log.h"

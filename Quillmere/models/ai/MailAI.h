@@ -7,7 +7,7 @@
 
 #include "model/Error.h"
 #include "model/MessageDetail.h"
-#include "models/app/DateTexts.h"
+#include "models/base/DateTexts.h"
 #include "platform/Stream.h"
 #include "text/Calendar.h"
 

@@ -4,9 +4,9 @@
 
 #include "engine/ConnectFailure.h"
 #include "models/ai/TextGeneration.h"
-#include "models/app/AppLog.h"
-#include "models/app/Assign.h"
-#include "models/app/Background.h"
+#include "models/base/AppLog.h"
+#include "models/base/Assign.h"
+#include "models/base/Background.h"
 #include "models/app/MailNotifications.h"
 #include "models/app/Preferences.h"
 #include "models/app/SpotlightIndexer.h"

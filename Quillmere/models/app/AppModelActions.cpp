@@ -5,9 +5,9 @@
 
 #include <QPointer>
 
-#include "models/app/AppLog.h"
+#include "models/base/AppLog.h"
 #include "models/app/AppModel.h"
-#include "models/app/DateTexts.h"
+#include "models/base/DateTexts.h"
 #include "store/Store.h"
 
 namespace quillmere {

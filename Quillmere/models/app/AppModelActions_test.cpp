@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "models/app/DateTexts.h"
+#include "models/base/DateTexts.h"
 #include "models/testing/AppModelFixture.h"
 #include "store/Store.h"
 

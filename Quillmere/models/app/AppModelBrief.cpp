@@ -5,9 +5,9 @@
 #include <QPointer>
 
 #include "models/app/AppModel.h"
-#include "models/app/Assign.h"
-#include "models/app/Background.h"
-#include "models/app/DateTexts.h"
+#include "models/base/Assign.h"
+#include "models/base/Background.h"
+#include "models/base/DateTexts.h"
 #include "models/app/ListCount.h"
 
 namespace quillmere {

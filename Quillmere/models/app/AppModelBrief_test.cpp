@@ -2,7 +2,7 @@
 // view requests.
 #include <gtest/gtest.h>
 
-#include "models/app/Background.h"
+#include "models/base/Background.h"
 #include "models/testing/AppModelFixture.h"
 #include "store/Store.h"
 

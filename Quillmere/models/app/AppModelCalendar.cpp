@@ -5,8 +5,8 @@
 #include <exception>
 
 #include "models/app/AppModel.h"
-#include "models/app/Background.h"
-#include "models/app/DateTexts.h"
+#include "models/base/Background.h"
+#include "models/base/DateTexts.h"
 #include "platform/Log.h"
 #include "text/DateFormatter.h"
 #include "text/HTMLText.h"

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <numeric>
 
-#include "models/app/AppLog.h"
+#include "models/base/AppLog.h"
 #include "models/app/AppModel.h"
-#include "models/app/Assign.h"
+#include "models/base/Assign.h"
 #include "models/app/Preferences.h"
 #include "models/app/SpotlightIndexer.h"
 #include "store/Store.h"

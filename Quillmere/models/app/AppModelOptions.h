@@ -12,7 +12,7 @@
 #include "engine/AccountSession.h"
 #include "engine/ServerDiscovery.h"
 #include "model/Date.h"
-#include "models/app/TimerSource.h"
+#include "models/base/TimerSource.h"
 #include "text/Calendar.h"
 
 namespace quillmere {

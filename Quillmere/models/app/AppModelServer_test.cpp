@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "models/app/AppModel.h"
-#include "models/app/Background.h"
+#include "models/base/Background.h"
 #include "models/reader/TriageKeys.h"
 #include "models/reader/TriageModel.h"
 #include "models/reader/TriageTarget.h"

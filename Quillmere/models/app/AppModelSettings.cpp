@@ -1,10 +1,10 @@
 // The model's own settings: read at start, and written on every
 // assignment of the values it keeps (the parts keep theirs).
 #include "model/JSON.h"
-#include "models/app/AppLog.h"
+#include "models/base/AppLog.h"
 #include "models/app/AppModel.h"
 #include "models/app/Appearance.h"
-#include "models/app/Assign.h"
+#include "models/base/Assign.h"
 #include "models/app/Preferences.h"
 
 namespace quillmere {

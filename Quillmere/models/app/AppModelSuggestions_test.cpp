@@ -6,7 +6,7 @@
 
 #include "models/ai/LocalAIManager.h"
 #include "models/ai/SystemModel.h"
-#include "models/app/Background.h"
+#include "models/base/Background.h"
 #include "models/testing/AppModelComposerFixture.h"
 
 namespace quillmere {

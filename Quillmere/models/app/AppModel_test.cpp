@@ -9,7 +9,7 @@
 #include "engine/ConnectFailure.h"
 #include "model/JSON.h"
 #include "models/app/Appearance.h"
-#include "models/app/Background.h"
+#include "models/base/Background.h"
 #include "models/app/Preferences.h"
 #include "models/assistant/Assistant.h"
 #include "net/imap/ImapClient.h"

@@ -7,7 +7,7 @@
 #include "base/Base64.h"
 #include "desktop/Desktop.h"
 #include "engine/MailEngine.h"
-#include "models/app/Background.h"
+#include "models/base/Background.h"
 #include "models/app/PreviewKind.h"
 #include "models/app/Toasts.h"
 #include "platform/AttachmentFiles.h"

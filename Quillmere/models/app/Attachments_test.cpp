@@ -9,7 +9,7 @@
 
 #include "base/Base64.h"
 #include "models/app/AppModel.h"
-#include "models/app/Background.h"
+#include "models/base/Background.h"
 #include "platform/Keychain.h"
 #include "platform/Paths.h"
 #include "store/Store.h"

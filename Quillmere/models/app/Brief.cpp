@@ -1,6 +1,6 @@
 #include "models/app/Brief.h"
 
-#include "models/app/AppLog.h"
+#include "models/base/AppLog.h"
 #include "store/Store.h"
 #include "text/SignInCode.h"
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "models/app/AppLog.h"
-#include "models/app/Assign.h"
-#include "models/app/DateTexts.h"
+#include "models/base/AppLog.h"
+#include "models/base/Assign.h"
+#include "models/base/DateTexts.h"
 #include "models/app/Preferences.h"
 #include "models/app/Toasts.h"
 #include "store/Store.h"

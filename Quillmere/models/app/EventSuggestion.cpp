@@ -1,7 +1,7 @@
 #include "models/app/EventSuggestion.h"
 
 #include "base/Unicode.h"
-#include "models/app/DateTexts.h"
+#include "models/base/DateTexts.h"
 #include "text/DateFormatter.h"
 #include "text/DateFinder.h"
 #include "text/HTMLText.h"

@@ -10,7 +10,7 @@
 #include "model/MessageDetail.h"
 #include "model/ThreadSummary.h"
 #include "models/app/ModelContext.h"
-#include "models/app/SnoozeOption.h"
+#include "models/base/SnoozeOption.h"
 #include "store/FollowUp.h"
 
 namespace quillmere {

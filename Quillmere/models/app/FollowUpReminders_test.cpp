@@ -3,7 +3,7 @@
 // notifies due ones once.
 #include <gtest/gtest.h>
 
-#include "models/app/DateTexts.h"
+#include "models/base/DateTexts.h"
 #include "models/testing/AppModelFixture.h"
 #include "store/Store.h"
 

@@ -4,8 +4,8 @@
 #include <map>
 #include <set>
 
-#include "models/app/AppLog.h"
-#include "models/app/Assign.h"
+#include "models/base/AppLog.h"
+#include "models/base/Assign.h"
 #include "models/app/NewInboxMail.h"
 #include "models/app/Toasts.h"
 #include "store/Store.h"

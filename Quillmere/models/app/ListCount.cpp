@@ -4,7 +4,7 @@
 #include <exception>
 
 #include "models/app/AppModel.h"
-#include "models/app/Background.h"
+#include "models/base/Background.h"
 #include "store/ThreadCount.h"
 
 namespace quillmere {

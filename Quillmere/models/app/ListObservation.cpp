@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "models/app/Assign.h"
+#include "models/base/Assign.h"
 
 namespace quillmere {
 

@@ -12,7 +12,7 @@
 
 #include "model/ThreadSummary.h"
 #include "models/app/ModelContext.h"
-#include "models/app/StreamBridge.h"
+#include "models/base/StreamBridge.h"
 #include "store/MailboxCounts.h"
 #include "store/Store.h"
 

@@ -6,7 +6,7 @@
 
 #include "desktop/Desktop.h"
 #include "engine/MailEngine.h"
-#include "models/app/Background.h"
+#include "models/base/Background.h"
 #include "models/app/Toasts.h"
 #include "platform/Settings.h"
 #include "platform/Log.h"

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "models/app/Background.h"
+#include "models/base/Background.h"
 #include "models/testing/AppModelComposerFixture.h"
 #include "models/testing/AppModelFixture.h"
 #include "tests/support/HttpsServer.h"

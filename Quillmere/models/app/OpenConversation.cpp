@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/MailEngine.h"
-#include "models/app/AppLog.h"
-#include "models/app/Assign.h"
+#include "models/base/AppLog.h"
+#include "models/base/Assign.h"
 #include "models/app/Preferences.h"
 #include "store/Store.h"
 

@@ -14,8 +14,8 @@
 #include "model/MessageDetail.h"
 #include "model/ThreadSummary.h"
 #include "models/app/ModelContext.h"
-#include "models/app/StreamBridge.h"
-#include "models/app/TimerSource.h"
+#include "models/base/StreamBridge.h"
+#include "models/base/TimerSource.h"
 
 namespace quillmere {
 

@@ -1,6 +1,6 @@
 #include "models/app/Panels.h"
 
-#include "models/app/Assign.h"
+#include "models/base/Assign.h"
 
 namespace quillmere {
 

@@ -3,9 +3,9 @@
 #include <QPointer>
 
 #include "engine/MailEngine.h"
-#include "models/app/AppLog.h"
-#include "models/app/Assign.h"
-#include "models/app/DateTexts.h"
+#include "models/base/AppLog.h"
+#include "models/base/Assign.h"
+#include "models/base/DateTexts.h"
 #include "models/app/Drafts.h"
 #include "models/app/FollowUpReminders.h"
 #include "models/app/Toasts.h"

@@ -4,9 +4,9 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include "models/app/AppLog.h"
-#include "models/app/Background.h"
-#include "models/app/BackgroundEnd.h"
+#include "models/base/AppLog.h"
+#include "models/base/Background.h"
+#include "models/base/BackgroundEnd.h"
 #include "models/app/Preferences.h"
 #include "platform/Settings.h"
 #include "store/Store.h"

@@ -7,8 +7,8 @@
 #include "model/Error.h"
 #include "models/ai/MailAI.h"
 #include "models/ai/TextGeneration.h"
-#include "models/app/Assign.h"
-#include "models/app/StreamBridge.h"
+#include "models/base/Assign.h"
+#include "models/base/StreamBridge.h"
 
 namespace quillmere {
 

@@ -11,7 +11,7 @@
 #include <QObject>
 
 #include "model/MessageDetail.h"
-#include "models/app/TimerSource.h"
+#include "models/base/TimerSource.h"
 #include "text/Calendar.h"
 
 namespace quillmere {

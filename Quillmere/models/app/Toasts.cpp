@@ -4,8 +4,8 @@
 #include <chrono>
 #include <exception>
 
-#include "models/app/AppLog.h"
-#include "models/app/Assign.h"
+#include "models/base/AppLog.h"
+#include "models/base/Assign.h"
 
 namespace quillmere {
 

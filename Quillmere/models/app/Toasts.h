@@ -7,7 +7,7 @@
 
 #include <QObject>
 
-#include "models/app/TimerSource.h"
+#include "models/base/TimerSource.h"
 #include "models/app/Toast.h"
 
 namespace quillmere {

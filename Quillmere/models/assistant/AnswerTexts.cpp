@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "models/app/DateTexts.h"
+#include "models/base/DateTexts.h"
 
 namespace quillmere::AnswerTexts {
 

@@ -5,7 +5,7 @@
 #include "assistant/AnswerCitations.h"
 #include "base/Unicode.h"
 #include "models/app/AppModel.h"
-#include "models/app/Assign.h"
+#include "models/base/Assign.h"
 #include "models/assistant/Assistant.h"
 
 namespace quillmere {

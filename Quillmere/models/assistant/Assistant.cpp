@@ -11,7 +11,7 @@
 #include "model/Error.h"
 #include "models/ai/MailAI.h"
 #include "models/ai/TextGeneration.h"
-#include "models/app/StreamBridge.h"
+#include "models/base/StreamBridge.h"
 #include "platform/Log.h"
 #include "text/AssistantAnswer.h"
 

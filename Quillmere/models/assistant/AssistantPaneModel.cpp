@@ -5,7 +5,7 @@
 #include "models/ai/ChatHistory.h"
 #include "models/ai/TextGeneration.h"
 #include "models/app/AppModel.h"
-#include "models/app/Assign.h"
+#include "models/base/Assign.h"
 
 namespace quillmere {
 

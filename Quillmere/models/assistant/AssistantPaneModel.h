@@ -5,7 +5,7 @@
 #include <QString>
 #include <QVariantList>
 
-#include "models/app/RecordListModel.h"
+#include "models/base/RecordListModel.h"
 #include "models/assistant/Assistant.h"
 #include "models/assistant/AssistantPaneTexts.h"
 #include "models/assistant/TranscriptModel.h"

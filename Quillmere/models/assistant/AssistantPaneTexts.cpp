@@ -3,7 +3,7 @@
 #include "base/ASCII.h"
 #include "base/Unicode.h"
 #include "base/WholeNumber.h"
-#include "models/app/DateTexts.h"
+#include "models/base/DateTexts.h"
 
 namespace quillmere::AssistantPaneTexts {
 

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "models/ai/ChatHistory.h"
-#include "models/app/RecordListModel.h"
+#include "models/base/RecordListModel.h"
 
 namespace quillmere {
 

@@ -7,7 +7,7 @@
 
 #include "desktop/ContactsSource.h"
 #include "desktop/EvolutionContacts.h"
-#include "models/app/Background.h"
+#include "models/base/Background.h"
 #include "models/avatar/AvatarImage.h"
 #include "models/app/Preferences.h"
 #include "platform/Paths.h"

@@ -1,7 +1,7 @@
 #include "models/avatar/ContactsAccess.h"
 
 #include "desktop/ContactsSource.h"
-#include "models/app/Background.h"
+#include "models/base/Background.h"
 #include "models/avatar/AvatarStore.h"
 
 namespace quillmere {

@@ -7,7 +7,7 @@
 #include "models/ai/MailAI.h"
 #include "models/ai/TextGeneration.h"
 #include "models/app/AppModel.h"
-#include "models/app/Background.h"
+#include "models/base/Background.h"
 #include "models/composer/AIWriterRules.h"
 #include "models/composer/ComposerView.h"
 

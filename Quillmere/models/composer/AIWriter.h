@@ -11,7 +11,7 @@
 #include <QVariantList>
 
 #include "model/UUID.h"
-#include "models/app/StreamBridge.h"
+#include "models/base/StreamBridge.h"
 #include "models/composer/AIHistory.h"
 
 namespace quillmere {

@@ -4,7 +4,7 @@
 #include <QVariantMap>
 
 #include "models/app/AppModel.h"
-#include "models/app/DateTexts.h"
+#include "models/base/DateTexts.h"
 #include "models/composer/ComposerAttachments.h"
 #include "models/composer/ComposerFields.h"
 #include "models/composer/ComposerView.h"

@@ -4,7 +4,7 @@
 
 #include <QTextDocument>
 
-#include "models/app/DateTexts.h"
+#include "models/base/DateTexts.h"
 #include "models/composer/ComposerView.h"
 #include "models/composer/SendLater.h"
 #include "models/testing/AppModelComposerFixture.h"

@@ -10,7 +10,7 @@
 #include "model/MessageDetail.h"
 #include "model/OutgoingMessage.h"
 #include "model/UUID.h"
-#include "models/app/SnoozeOption.h"
+#include "models/base/SnoozeOption.h"
 
 namespace quillmere {
 

@@ -14,8 +14,8 @@
 #include <QVariantList>
 
 #include "editor/EditorController.h"
-#include "models/app/Snippet.h"
-#include "models/app/TimerSource.h"
+#include "models/base/Snippet.h"
+#include "models/base/TimerSource.h"
 #include "models/composer/AIWriter.h"
 #include "models/composer/ComposerDraft.h"
 

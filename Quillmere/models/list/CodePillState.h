@@ -6,7 +6,7 @@
 #include <QObject>
 #include <QString>
 
-#include "models/app/TimerSource.h"
+#include "models/base/TimerSource.h"
 
 namespace quillmere {
 

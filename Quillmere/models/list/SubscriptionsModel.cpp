@@ -1,7 +1,7 @@
 #include "models/list/SubscriptionsModel.h"
 
 #include "models/app/AppModel.h"
-#include "models/app/DateTexts.h"
+#include "models/base/DateTexts.h"
 #include "text/Unsubscribe.h"
 
 namespace quillmere {

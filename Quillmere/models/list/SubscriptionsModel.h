@@ -7,7 +7,7 @@
 #include <QString>
 #include <QVariantList>
 
-#include "models/app/RecordListModel.h"
+#include "models/base/RecordListModel.h"
 #include "store/Subscription.h"
 
 namespace quillmere {

@@ -1,7 +1,7 @@
 #include "models/list/ThreadListModel.h"
 
 #include "models/app/AppModel.h"
-#include "models/app/DateTexts.h"
+#include "models/base/DateTexts.h"
 #include "models/app/Preferences.h"
 #include "models/list/SearchHints.h"
 #include "text/SearchQuery.h"

@@ -8,7 +8,7 @@
 
 #include "model/FolderRole.h"
 #include "model/ThreadSummary.h"
-#include "models/app/RecordListModel.h"
+#include "models/base/RecordListModel.h"
 #include "models/list/ListPaneTexts.h"
 #include "models/list/ThreadTable.h"
 #include "models/list/ThreadTableModel.h"

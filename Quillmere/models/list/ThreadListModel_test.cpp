@@ -8,7 +8,7 @@
 
 #include <QSignalSpy>
 
-#include "models/app/DateTexts.h"
+#include "models/base/DateTexts.h"
 #include "models/testing/AppModelFixture.h"
 
 namespace quillmere {

@@ -1,6 +1,6 @@
 #include "models/list/ThreadRowTexts.h"
 
-#include "models/app/DateTexts.h"
+#include "models/base/DateTexts.h"
 #include "text/SignInCode.h"
 
 namespace quillmere::ThreadRowTexts {

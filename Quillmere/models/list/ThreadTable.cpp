@@ -4,7 +4,7 @@
 
 #include "base/ASCII.h"
 #include "base/Unicode.h"
-#include "models/app/DateTexts.h"
+#include "models/base/DateTexts.h"
 
 namespace quillmere {
 

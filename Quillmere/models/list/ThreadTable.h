@@ -14,7 +14,7 @@
 #include "model/Address.h"
 #include "model/Date.h"
 #include "model/ThreadSummary.h"
-#include "models/app/SnoozeOption.h"
+#include "models/base/SnoozeOption.h"
 #include "models/app/ThemePalette.h"
 #include "store/FolderRecord.h"
 #include "text/Calendar.h"

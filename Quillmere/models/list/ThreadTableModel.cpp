@@ -4,7 +4,7 @@
 
 #include <QGuiApplication>
 
-#include "models/app/DateTexts.h"
+#include "models/base/DateTexts.h"
 #include "models/list/ThreadRowTexts.h"
 #include "models/list/ThreadTableDiff.h"
 

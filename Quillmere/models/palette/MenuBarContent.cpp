@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "models/app/AppModel.h"
-#include "models/app/DateTexts.h"
+#include "models/base/DateTexts.h"
 #include "models/app/Mailbox.h"
 #include "platform/Settings.h"
 #include "text/SignInCode.h"

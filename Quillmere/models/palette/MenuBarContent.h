@@ -9,7 +9,7 @@
 #include <QVariantList>
 
 #include "model/Date.h"
-#include "models/app/RecordListModel.h"
+#include "models/base/RecordListModel.h"
 #include "model/ThreadSummary.h"
 #include "store/MailboxCounts.h"
 

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "models/app/DateTexts.h"
+#include "models/base/DateTexts.h"
 #include "models/testing/AppModelFixture.h"
 
 namespace quillmere {

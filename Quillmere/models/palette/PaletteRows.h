@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "models/app/KeyedListModel.h"
+#include "models/base/KeyedListModel.h"
 #include "models/palette/PaletteCommand.h"
 
 namespace quillmere {

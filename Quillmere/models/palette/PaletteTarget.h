@@ -11,7 +11,7 @@
 #include "model/FolderRole.h"
 #include "model/ThreadSummary.h"
 #include "models/app/Mailbox.h"
-#include "models/app/SnoozeOption.h"
+#include "models/base/SnoozeOption.h"
 #include "models/app/ThemePalette.h"
 #include "store/FolderRecord.h"
 #include "store/FollowUp.h"

@@ -1,7 +1,7 @@
 #include "models/reader/MessageViewModel.h"
 
 #include "models/app/AppModel.h"
-#include "models/app/DateTexts.h"
+#include "models/base/DateTexts.h"
 #include "models/reader/AttachmentTileText.h"
 #include "models/reader/MessageView.h"
 #include "models/reader/MessageWebRules.h"

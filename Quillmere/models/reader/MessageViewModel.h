@@ -17,7 +17,7 @@
 #include "model/FolderRole.h"
 #include "model/MessageDetail.h"
 #include "models/app/Attachments.h"
-#include "models/app/TimerSource.h"
+#include "models/base/TimerSource.h"
 
 namespace quillmere {
 

@@ -7,7 +7,7 @@
 #include "models/ai/MailAI.h"
 #include "models/ai/TextGeneration.h"
 #include "models/app/AppModel.h"
-#include "models/app/Assign.h"
+#include "models/base/Assign.h"
 
 namespace quillmere {
 

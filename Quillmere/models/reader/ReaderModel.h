@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "model/UUID.h"
-#include "models/app/StreamBridge.h"
+#include "models/base/StreamBridge.h"
 #include "models/reader/ReaderMessageList.h"
 #include "models/reader/ReaderTexts.h"
 

@@ -5,7 +5,7 @@
 
 #include "base/Unicode.h"
 #include "models/app/AppModel.h"
-#include "models/app/DateTexts.h"
+#include "models/base/DateTexts.h"
 #include "text/HTMLText.h"
 #include "text/SearchQuery.h"
 #include "text/SignInCode.h"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "models/app/DateTexts.h"
+#include "models/base/DateTexts.h"
 
 namespace quillmere {
 namespace {

@@ -4,7 +4,7 @@
 #include "models/reader/ReaderModel.h"
 #include "models/app/EventSuggestion.h"
 #include "models/reader/ReaderTexts.h"
-#include "models/app/SnoozeOption.h"
+#include "models/base/SnoozeOption.h"
 
 namespace quillmere {
 

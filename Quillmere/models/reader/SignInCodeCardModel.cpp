@@ -2,7 +2,7 @@
 
 #include "base/Unicode.h"
 #include "models/app/AppModel.h"
-#include "models/app/DateTexts.h"
+#include "models/base/DateTexts.h"
 #include "models/app/Preferences.h"
 
 namespace quillmere {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "model/UUID.h"
-#include "models/app/StreamBridge.h"
+#include "models/base/StreamBridge.h"
 #include "models/app/SuggestedAction.h"
 
 namespace quillmere {

@@ -1,7 +1,7 @@
 #include "models/reader/TodayModel.h"
 
 #include "models/app/AppModel.h"
-#include "models/app/DateTexts.h"
+#include "models/base/DateTexts.h"
 #include "models/assistant/AnswerTexts.h"
 #include "models/reader/TodayTexts.h"
 

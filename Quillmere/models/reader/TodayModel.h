@@ -12,7 +12,7 @@
 
 #include "model/Address.h"
 #include "model/ThreadSummary.h"
-#include "models/app/RecordListModel.h"
+#include "models/base/RecordListModel.h"
 
 namespace quillmere {
 

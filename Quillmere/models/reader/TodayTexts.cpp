@@ -5,7 +5,7 @@
 #include <QLocale>
 #include <QString>
 
-#include "models/app/DateTexts.h"
+#include "models/base/DateTexts.h"
 #include "models/palette/MenuCommands.h"
 #include "text/DateFormatter.h"
 

@@ -5,7 +5,7 @@
 
 #include "model/FolderRole.h"
 #include "model/ThreadSummary.h"
-#include "models/app/SnoozeOption.h"
+#include "models/base/SnoozeOption.h"
 #include "models/app/ThemePalette.h"
 
 namespace quillmere {

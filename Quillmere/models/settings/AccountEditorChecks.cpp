@@ -9,7 +9,7 @@
 #include "engine/MicrosoftTokens.h"
 #include "engine/UserMessage.h"
 #include "models/app/AppModel.h"
-#include "models/app/Background.h"
+#include "models/base/Background.h"
 #include "models/settings/AccountEditorModel.h"
 #include "platform/Keychain.h"
 

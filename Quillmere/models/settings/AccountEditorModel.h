@@ -16,7 +16,7 @@
 #include "engine/ConnectStage.h"
 #include "engine/MicrosoftOAuth.h"
 #include "model/Account.h"
-#include "models/app/TimerSource.h"
+#include "models/base/TimerSource.h"
 #include "models/setup/MicrosoftSignIn.h"
 
 namespace quillmere {

@@ -3,7 +3,7 @@
 // them, and removal, which never touches the server's mail.
 #include <gtest/gtest.h>
 
-#include "models/app/Background.h"
+#include "models/base/Background.h"
 #include "models/settings/AccountsSettingsModel.h"
 #include "models/testing/ServerAccountTesting.h"
 #include "net/imap/ImapClient.h"

@@ -11,7 +11,7 @@
 #include <QVariantList>
 
 #include "model/Account.h"
-#include "models/app/RecordListModel.h"
+#include "models/base/RecordListModel.h"
 #include "models/settings/AccountEditorModel.h"
 
 namespace quillmere {

@@ -6,7 +6,7 @@
 
 #include "agent/AgentSetup.h"
 #include "models/app/AppModel.h"
-#include "models/app/Background.h"
+#include "models/base/Background.h"
 
 namespace quillmere {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "agent/AgentTesting.h"
 #include "models/app/AppModel.h"
-#include "models/app/Background.h"
+#include "models/base/Background.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/qt/FakeDesktop.h"
 #include "tests/support/qt/QtWait.h"

@@ -9,7 +9,7 @@
 
 #include "models/settings/RuleEditorModel.h"
 #include "text/MailRule.h"
-#include "models/app/RecordListModel.h"
+#include "models/base/RecordListModel.h"
 
 namespace quillmere {
 

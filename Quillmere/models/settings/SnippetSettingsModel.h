@@ -9,7 +9,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
-#include "models/app/Snippet.h"
+#include "models/base/Snippet.h"
 
 namespace quillmere {
 

@@ -5,7 +5,7 @@
 
 #include "model/Error.h"
 #include "model/UUID.h"
-#include "models/app/Background.h"
+#include "models/base/Background.h"
 
 namespace quillmere {
 namespace {

@@ -12,7 +12,7 @@
 #include "engine/MailEngine.h"
 #include "engine/MicrosoftTokens.h"
 #include "model/ProviderPreset.h"
-#include "models/app/Background.h"
+#include "models/base/Background.h"
 
 namespace quillmere {
 namespace {

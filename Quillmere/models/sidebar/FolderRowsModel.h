@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "models/app/FolderColor.h"
-#include "models/app/KeyedListModel.h"
+#include "models/base/KeyedListModel.h"
 #include "store/FolderRecord.h"
 
 namespace quillmere {

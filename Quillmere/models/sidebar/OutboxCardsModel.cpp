@@ -3,7 +3,7 @@
 #include <QVariantMap>
 
 #include "models/app/AppModel.h"
-#include "models/app/DateTexts.h"
+#include "models/base/DateTexts.h"
 
 namespace quillmere {
 

@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QVariantList>
 
-#include "models/app/RecordListModel.h"
+#include "models/base/RecordListModel.h"
 #include "store/OutboxItem.h"
 
 namespace quillmere {

@@ -7,7 +7,7 @@
 #include <QVariantMap>
 
 #include "models/app/Mailbox.h"
-#include "models/app/RecordListModel.h"
+#include "models/base/RecordListModel.h"
 
 namespace quillmere {
 

@@ -6,7 +6,7 @@
 #include "models/app/AppModel.h"
 #include "models/app/AttachmentPreview.h"
 #include "models/app/MenuRow.h"
-#include "models/app/RecordListModel.h"
+#include "models/base/RecordListModel.h"
 #include "models/reader/BulkPanelModel.h"
 #include "models/reader/MessageViewModel.h"
 #include "models/setup/ConnectingStepModel.h"

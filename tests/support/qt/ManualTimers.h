@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "model/Date.h"
-#include "models/app/TimerSource.h"
+#include "models/base/TimerSource.h"
 
 namespace quillmere::testing {
 

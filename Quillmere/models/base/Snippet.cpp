@@ -1,7 +1,7 @@
-#include "models/app/Snippet.h"
+#include "models/base/Snippet.h"
 
 #include "model/JSON.h"
-#include "models/app/AppLog.h"
+#include "models/base/AppLog.h"
 #include "platform/Settings.h"
 #include "text/DateFormatter.h"
 

@@ -1,4 +1,4 @@
-#include "models/app/SnoozeOption.h"
+#include "models/base/SnoozeOption.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "models/app/StreamBridge.h"
+#include "models/base/StreamBridge.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // a view that follows its signals ends with the new records, and a record
 // that stays keeps its row (and the view its delegate), redrawn only when a
 // field changed.
-#include "models/app/RecordListModel.h"
+#include "models/base/RecordListModel.h"
 
 #include <gtest/gtest.h>
 

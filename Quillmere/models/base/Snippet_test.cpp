@@ -1,4 +1,4 @@
-#include "models/app/Snippet.h"
+#include "models/base/Snippet.h"
 
 #include <gtest/gtest.h>
 

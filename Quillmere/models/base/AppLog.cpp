@@ -1,4 +1,4 @@
-#include "models/app/AppLog.h"
+#include "models/base/AppLog.h"
 
 namespace quillmere {
 

@@ -1,4 +1,4 @@
-#include "models/app/DateTexts.h"
+#include "models/base/DateTexts.h"
 
 #include <gtest/gtest.h>
 

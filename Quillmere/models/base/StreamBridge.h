@@ -14,7 +14,7 @@
 #include <QObject>
 #include <QPointer>
 
-#include "models/app/Background.h"
+#include "models/base/Background.h"
 #include "platform/Stream.h"
 
 namespace quillmere {

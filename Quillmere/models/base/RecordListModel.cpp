@@ -1,4 +1,4 @@
-#include "models/app/RecordListModel.h"
+#include "models/base/RecordListModel.h"
 
 namespace quillmere {
 

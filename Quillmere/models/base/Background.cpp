@@ -1,5 +1,5 @@
-#include "models/app/Background.h"
-#include "models/app/BackgroundEnd.h"
+#include "models/base/Background.h"
+#include "models/base/BackgroundEnd.h"
 
 #include <condition_variable>
 #include <iterator>

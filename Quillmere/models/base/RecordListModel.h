@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "models/app/KeyedListModel.h"
+#include "models/base/KeyedListModel.h"
 
 namespace quillmere {
 

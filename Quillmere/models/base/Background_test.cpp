@@ -1,5 +1,5 @@
-#include "models/app/Background.h"
-#include "models/app/BackgroundEnd.h"
+#include "models/base/Background.h"
+#include "models/base/BackgroundEnd.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "models/app/StreamBridge.h"
+#include "models/base/StreamBridge.h"
 #include "models/setup/MicrosoftSignIn.h"
 #include "models/setup/SetupFlow.h"
 #include "tests/support/TempDir.h"

@@ -1,4 +1,4 @@
-#include "models/app/TimerSource.h"
+#include "models/base/TimerSource.h"
 
 #include <algorithm>
 

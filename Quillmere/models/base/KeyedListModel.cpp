@@ -1,4 +1,4 @@
-#include "models/app/KeyedListModel.h"
+#include "models/base/KeyedListModel.h"
 
 namespace quillmere {
 
