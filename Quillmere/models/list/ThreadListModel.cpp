@@ -76,7 +76,7 @@ void ThreadListModel::redraw() {
   }
   if (Texts texts = makeTexts(); !(texts == texts_)) {
     texts_ = std::move(texts);
-    splitTabRows_->setRecords(splitTabsValue());
+    splitTabRows_->setRecords(splitTabRecords());
     Q_EMIT paneChanged();
   }
 }
@@ -202,7 +202,7 @@ QString ThreadListModel::filterHelp() const {
 
 QString ThreadListModel::searchPrompt() { return QString::fromUtf8(SearchHints::kPrompt.data(), SearchHints::kPrompt.size()); }
 
-QVariantList ThreadListModel::splitTabsValue() const {
+QVariantList ThreadListModel::splitTabRecords() const {
   QVariantList list;
   for (const auto& tab : texts_.tabs)
     list.append(QVariantMap{{"split", QString::fromLatin1(rawValue(tab.split).data())},

@@ -42,8 +42,7 @@ class ThreadListModel : public QObject {
   // The pane's texts, all changing together (paneChanged).
   Q_PROPERTY(QString subtitle READ subtitle NOTIFY paneChanged)
   Q_PROPERTY(bool showsSplitTabs READ showsSplitTabs NOTIFY paneChanged)
-  Q_PROPERTY(QVariantList splitTabs READ splitTabsValue NOTIFY paneChanged)
-  // The same tabs as rows, keyed by split: a new count redraws its tab
+  // The split tabs as rows, keyed by split: a new count redraws its tab
   // instead of making every tab again.
   Q_PROPERTY(quillmere::RecordListModel* splitTabRows READ splitTabRows CONSTANT)
   Q_PROPERTY(bool showsHints READ showsHints NOTIFY paneChanged)
@@ -106,7 +105,6 @@ class ThreadListModel : public QObject {
   bool isShown() const { return isShown_; }
   void setIsShown(bool shown);
 
-  QVariantList splitTabsValue() const;
   QStringList chipsValue() const;
   QVariantList hintsValue() const;
   QVariantMap emptyStateValue() const;
@@ -147,6 +145,7 @@ class ThreadListModel : public QObject {
   };
   void scheduleRedraw();
   Texts makeTexts() const;
+  QVariantList splitTabRecords() const;
   // Turns an unhandled focus request into focus while the pane is shown.
   void syncSearchFocus();
 
