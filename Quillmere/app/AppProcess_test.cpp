@@ -127,7 +127,9 @@ TEST_F(AppProcess, StartsWithoutQmlProblems) {
     std::this_thread::sleep_for(std::chrono::seconds(4));
     ASSERT_TRUE(running(app.pid()));
     // A new user has no message to show it in.
-    if (arguments.empty()) EXPECT_FALSE(maps(app.pid(), "libQt6WebEngineCore"));
+    if (arguments.empty()) {
+      EXPECT_FALSE(maps(app.pid(), "libQt6WebEngineCore"));
+    }
     ::kill(app.pid(), SIGTERM);
     auto finished = app.finish();
     ASSERT_TRUE(finished);
