@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/BenchTiming.h"
 #include "bench/AppBenchDatabase.h"
 #include "models/app/AppModel.h"
 #include "models/base/Background.h"
@@ -22,14 +23,8 @@ using SteadyClock = std::chrono::steady_clock;
 
 namespace {
 
-double millisecondsSince(SteadyClock::time_point start) {
-  return std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
+using bench::median;
+using bench::millisecondsSince;
 
 }  // namespace
 

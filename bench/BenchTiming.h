@@ -22,6 +22,9 @@ inline double quantile(std::vector<double> values, double q) {
   return values[std::min(values.size() - 1, static_cast<size_t>(q * static_cast<double>(values.size())))];
 }
 
+// The middle value; the upper of the two middle ones for an even count.
+inline double median(std::vector<double> values) { return quantile(std::move(values), 0.5); }
+
 // The machine's load averages over 1, 5 and 15 minutes, as the kernel
 // gives them ("2.10 3.05 4.00"), to print beside figures taken while others
 // share the machine.

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/BenchTiming.h"
 #include "models/avatar/AvatarImage.h"
 #include "models/avatar/AvatarStore.h"
 #include "models/testing/AvatarTesting.h"
@@ -21,10 +22,7 @@ using Steady = std::chrono::steady_clock;
 
 namespace {
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
+using bench::median;
 
 template <class Work>
 double medianMilliseconds(int rounds, Work work) {

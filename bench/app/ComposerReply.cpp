@@ -6,16 +6,14 @@
 // Usage: bench_ComposerReply
 #include <QCoreApplication>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "bench/BenchTiming.h"
+#include "bench/app/LongConversation.h"
 #include "models/app/AppModel.h"
-#include "store/Store.h"
-#include "tests/support/StoreRows.h"
-#include "tests/support/StoreSeed.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
 
@@ -24,13 +22,10 @@ using SteadyClock = std::chrono::steady_clock;
 
 namespace {
 
+using bench::quantile;
+
 constexpr int kMessages = 200;
 constexpr int kRuns = 200;
-
-double quantile(std::vector<double> values, double q) {
-  std::sort(values.begin(), values.end());
-  return values[std::min(values.size() - 1, static_cast<size_t>(q * static_cast<double>(values.size())))];
-}
 
 std::string body(int n) {
   std::string text;
@@ -61,33 +56,7 @@ int main(int argc, char** argv) {
   AppModelOptions options;
   options.directory = home.home() / "data";
   AppModel model(options);
-  Store& store = *model.store();
-  testing::addTestAccount(store, "acct", "me@example.com");
-  auto inbox = testing::addTestFolder(store, "acct", "INBOX", FolderRole::inbox);
-  const double now = Date::now().secondsSince1970;
-  for (int n = 0; n < kMessages; ++n) {
-    testing::TestMessage message;
-    message.folderID = inbox;
-    message.threadKey = "thread";
-    message.messageID = "<m" + std::to_string(n) + "@example.org>";
-    message.fromName = "Person " + std::to_string(n % 20);
-    message.fromEmail = "p" + std::to_string(n % 20) + "@example.org";
-    message.toJSON = recipients();
-    message.date = now - (kMessages - n) * 600.0;
-    auto row = testing::addTestMessage(store, message);
-    store.saveBody(row, body(n), "");
-  }
-  model.setInboxSplit(InboxSplit::all);
-  model.reload(false);
-  if (!testing::waitUntil([&] { return !model.threads().empty() && !model.accounts().empty(); })) {
-    std::fprintf(stderr, "the conversation did not arrive\n");
-    return 1;
-  }
-  model.setSelectedThreadID(model.threads().front().id());
-  if (!testing::waitUntil([&] { return model.messages().size() == kMessages; })) {
-    std::fprintf(stderr, "the messages did not arrive\n");
-    return 1;
-  }
+  if (!bench::openLongConversation(model, kMessages, 20, body, recipients())) return 1;
 
   std::vector<double> times;
   for (int run = 0; run < kRuns; ++run) {

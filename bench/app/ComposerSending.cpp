@@ -6,18 +6,17 @@
 //
 // Usage: bench_ComposerSending
 #include <QGuiApplication>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "bench/BenchTiming.h"
+#include "bench/app/ComposerWindow.h"
 #include "models/app/AppModel.h"
 #include "models/composer/ComposerFields.h"
 #include "models/composer/ComposerHost.h"
@@ -26,21 +25,14 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
 #include "tests/support/qt/QuickItems.h"
-#include "views/InstallViews.h"
 
 using namespace quillmere;
 using SteadyClock = std::chrono::steady_clock;
 
 namespace {
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
-double millisecondsSince(SteadyClock::time_point start) {
-  return std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
-}
+using bench::median;
+using bench::millisecondsSince;
 
 using testing::itemNamed;
 
@@ -77,28 +69,14 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  QQmlEngine engine;
-  engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-  installViews(engine);
-  QQmlComponent component(&engine);
-  component.setData("import QtQuick\nimport Quillmere\n"
-                    "Item { required property AppModel model\n"
-                    "  ComposerSlot { anchors.fill: parent; model: parent.model; style: \"full\" } }\n",
-                    QUrl(QStringLiteral("qrc:/bench/Composer.qml")));
-  std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem*>(
-      component.createWithInitialProperties({{QStringLiteral("model"), QVariant::fromValue<QObject*>(&model)}})));
-  if (!root) {
-    std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
-    return 1;
-  }
-  QQuickWindow window;
-  window.resize(900, 760);
-  root->setParentItem(window.contentItem());
-  root->setSize(QSizeF(900, 760));
-  window.show();
+  bench::ComposerWindow composer(model, "ComposerSlot { anchors.fill: parent; model: parent.model; style: \"full\" }",
+                                 QSize(900, 760));
+  QQuickItem* root = composer.root();
+  if (!root) return 1;
+  QQuickWindow& window = composer.window();
   model.newMessage();
   ComposerView* view = ComposerHost::of(&model)->composer();
-  if (!view || !testing::waitUntil([&] { return itemNamed(root.get(), QStringLiteral("laterMenu")) != nullptr; })) {
+  if (!view || !testing::waitUntil([&] { return itemNamed(root, QStringLiteral("laterMenu")) != nullptr; })) {
     std::fprintf(stderr, "the composer did not open\n");
     return 1;
   }

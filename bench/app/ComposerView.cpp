@@ -7,43 +7,33 @@
 //
 // Usage: bench_ComposerView
 #include <QGuiApplication>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "bench/BenchTiming.h"
+#include "bench/app/ComposerWindow.h"
+#include "bench/app/LongConversation.h"
 #include "models/app/AppModel.h"
 #include "models/composer/ComposerHost.h"
-#include "store/Store.h"
-#include "tests/support/StoreRows.h"
-#include "tests/support/StoreSeed.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
 #include "tests/support/qt/QuickItems.h"
-#include "views/InstallViews.h"
 
 using namespace quillmere;
 using SteadyClock = std::chrono::steady_clock;
 
 namespace {
 
+using bench::median;
+using bench::millisecondsSince;
+
 constexpr int kMessages = 50;
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
-double millisecondsSince(SteadyClock::time_point start) {
-  return std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
-}
 
 using testing::itemNamed;
 
@@ -66,62 +56,22 @@ int main(int argc, char** argv) {
   AppModelOptions options;
   options.directory = home.home() / "data";
   AppModel model(options);
-  Store& store = *model.store();
-  testing::addTestAccount(store, "acct", "me@example.com");
-  auto inbox = testing::addTestFolder(store, "acct", "INBOX", FolderRole::inbox);
-  const double now = Date::now().secondsSince1970;
-  for (int n = 0; n < kMessages; ++n) {
-    testing::TestMessage message;
-    message.folderID = inbox;
-    message.threadKey = "thread";
-    message.messageID = "<m" + std::to_string(n) + "@example.org>";
-    message.fromName = "Person " + std::to_string(n % 5);
-    message.fromEmail = "p" + std::to_string(n % 5) + "@example.org";
-    message.date = now - (kMessages - n) * 600.0;
-    auto row = testing::addTestMessage(store, message);
-    store.saveBody(row, "Line one of the message.\nLine two, with more to say about the plans.\n", "");
-  }
-  model.setInboxSplit(InboxSplit::all);
-  model.reload(false);
-  if (!testing::waitUntil([&] { return !model.threads().empty() && !model.accounts().empty(); })) {
-    std::fprintf(stderr, "the conversation did not arrive\n");
-    return 1;
-  }
-  model.setSelectedThreadID(model.threads().front().id());
-  if (!testing::waitUntil([&] { return model.messages().size() == kMessages; })) {
-    std::fprintf(stderr, "the messages did not arrive\n");
-    return 1;
-  }
+  const auto shortBody = [](int) { return std::string("Line one of the message.\nLine two, with more to say about the plans.\n"); };
+  if (!bench::openLongConversation(model, kMessages, 5, shortBody)) return 1;
 
-  QQmlEngine engine;
-  engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-  installViews(engine);
-  QQmlComponent component(&engine);
-  component.setData("import QtQuick\nimport Quillmere\n"
-                    "Item { required property AppModel model\n"
-                    "  ComposerSlot { width: 680; height: implicitHeight; model: parent.model; style: \"docked\" } }\n",
-                    QUrl(QStringLiteral("qrc:/bench/Composer.qml")));
-  std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem*>(
-      component.createWithInitialProperties({{QStringLiteral("model"), QVariant::fromValue<QObject*>(&model)}})));
-  if (!root) {
-    std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
-    return 1;
-  }
-  QQuickWindow window;
-  window.resize(760, 700);
-  root->setParentItem(window.contentItem());
-  root->setSize(QSizeF(760, 700));
-  window.show();
-  window.requestActivate();
+  bench::ComposerWindow composer(
+      model, "ComposerSlot { width: 680; height: implicitHeight; model: parent.model; style: \"docked\" }", QSize(760, 700));
+  QQuickItem* root = composer.root();
+  if (!root) return 1;
 
   std::vector<double> opens;
   for (int run = 0; run < 15; ++run) {
     model.setComposer(std::nullopt);
-    testing::waitUntil([&] { return itemNamed(root.get(), QStringLiteral("messageTextArea")) == nullptr; });
+    testing::waitUntil([&] { return itemNamed(root, QStringLiteral("messageTextArea")) == nullptr; });
     const auto start = SteadyClock::now();
     model.reply(false);
     bool focused = testing::waitUntil([&] {
-      QQuickItem* area = itemNamed(root.get(), QStringLiteral("messageTextArea"));
+      QQuickItem* area = itemNamed(root, QStringLiteral("messageTextArea"));
       return area && area->hasActiveFocus();
     });
     if (!focused) {

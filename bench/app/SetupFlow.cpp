@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchTiming.h"
 #include "engine/MailEngine.h"
 #include "models/setup/SetupFlow.h"
 #include "platform/TLSTrust.h"
@@ -28,14 +29,11 @@ using Steady = std::chrono::steady_clock;
 
 namespace {
 
+using bench::median;
+
 constexpr int kRounds = 25;
 
 double milliseconds(Steady::duration duration) { return std::chrono::duration<double, std::milli>(duration).count(); }
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
 
 // Records the longest gap between ticks of a 1 ms timer on the main thread
 // while it runs; verify alone blocks the main thread, so it runs stopped.
