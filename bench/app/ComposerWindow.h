@@ -1,7 +1,6 @@
 #pragma once
 // The composer's slot alone in a window, for the composer's benchmarks.
 
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -10,7 +9,7 @@
 #include <memory>
 
 #include "models/app/AppModel.h"
-#include "views/InstallViews.h"
+#include "views/testing/ViewWindow.h"
 
 namespace quillmere::bench {
 
@@ -19,22 +18,15 @@ namespace quillmere::bench {
 class ComposerWindow {
  public:
   ComposerWindow(AppModel& model, const char* slotItem, QSize size) {
-    engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    installViews(engine_);
-    QQmlComponent component(&engine_);
-    component.setData(QByteArray("import QtQuick\nimport Quillmere\nItem { required property AppModel model\n  ") +
-                          slotItem + " }\n",
-                      QUrl(QStringLiteral("qrc:/bench/Composer.qml")));
-    root_.reset(qobject_cast<QQuickItem*>(
-        component.createWithInitialProperties({{QStringLiteral("model"), QVariant::fromValue<QObject*>(&model)}})));
+    testing::prepareViewEngine(engine_);
+    QString error;
+    root_ = testing::createView(engine_, QByteArray("Item { required property AppModel model\n  ") + slotItem + " }",
+                                {{QStringLiteral("model"), QVariant::fromValue<QObject*>(&model)}}, error);
     if (!root_) {
-      std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+      std::fprintf(stderr, "%s\n", qPrintable(error));
       return;
     }
-    window_.resize(size);
-    root_->setParentItem(window_.contentItem());
-    root_->setSize(QSizeF(size));
-    window_.show();
+    testing::showInWindow(*root_, window_, size);
     window_.requestActivate();
   }
 

@@ -23,8 +23,8 @@
 #include "tests/support/TestCA.h"
 #include "tests/support/qt/QtWait.h"
 #include "tests/support/qt/WebEngineTrust.h"
-#include "views/InstallViews.h"
 #include "views/reader/MessageWebHost.h"
+#include "views/testing/ViewWindow.h"
 #include "views/web/MicrosoftSignInWeb.h"
 #include "views/web/WebEngineModule.h"
 #include "views/web/WebEngineSide.h"
@@ -50,8 +50,7 @@ int runChild(const QString& mode, int argc, char** argv) {
   QGuiApplication app(argc, argv);
   testing::TestCA::shared().trust();
   QQmlEngine engine;
-  engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-  installViews(engine);
+  testing::prepareViewEngine(engine);
 
   // The page stays until the test releases it; then it redirects to the callback.
   std::atomic<bool> redirect = false;

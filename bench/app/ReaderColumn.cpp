@@ -22,7 +22,7 @@
 #include "tests/support/StoreRows.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
-#include "views/InstallViews.h"
+#include "views/testing/ViewWindow.h"
 
 Q_IMPORT_QML_PLUGIN(QuillmerePlugin)
 
@@ -94,8 +94,7 @@ int main(int argc, char** argv) {
   testing::waitUntil([&] { return model.threads().size() == 2; }, std::chrono::seconds(20));
 
   QQmlEngine engine;
-  engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-  installViews(engine);
+  testing::prepareViewEngine(engine);
   QQuickWindow window;
   window.resize(760, 820);
   window.show();

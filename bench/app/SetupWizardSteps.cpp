@@ -25,8 +25,8 @@
 #include "models/testing/SetupFlowFakes.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
-#include "views/InstallViews.h"
 #include "views/design/Motion.h"
+#include "views/testing/ViewWindow.h"
 
 Q_IMPORT_QML_PLUGIN(QuillmerePlugin)
 
@@ -58,8 +58,7 @@ int main(int argc, char** argv) {
   options.directory = home.home() / "data";
   AppModel model(options);
   QQmlEngine engine;
-  engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-  installViews(engine);
+  testing::prepareViewEngine(engine);
 
   testing::SetupFakes fakes;
   SetupFlow flow(Step::welcome, fakes.environment());

@@ -23,7 +23,7 @@
 #include "bench/app/SampleConversations.h"
 #include "models/list/ThreadTableModel.h"
 #include "tests/support/qt/QtWait.h"
-#include "views/InstallViews.h"
+#include "views/testing/ViewWindow.h"
 
 Q_IMPORT_QML_PLUGIN(QuillmerePlugin)
 
@@ -89,8 +89,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) qputenv("QT_QUICK_BACKEND", "software");
   QGuiApplication application(argc, argv);
   QQmlEngine engine;
-  engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-  installViews(engine);
+  testing::prepareViewEngine(engine);
 
   const auto list = std::make_shared<const std::vector<ThreadSummary>>(bench::sampleConversations(kConversations, kNow));
   for (bool compact : {false, true}) {

@@ -24,7 +24,7 @@
 
 #include "models/assistant/AnswerViewModel.h"
 #include "tests/support/qt/QtWait.h"
-#include "views/InstallViews.h"
+#include "views/testing/ViewWindow.h"
 
 namespace quillmere {
 namespace {
@@ -50,8 +50,7 @@ ThreadSummary source(const std::string& key, const std::string& name, Date date)
 class AnswerViewTest : public ::testing::Test {
  protected:
   AnswerViewTest() {
-    engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    installViews(engine_);
+    testing::prepareViewEngine(engine_);
     QQmlComponent component(&engine_);
     component.setData(kScene, QUrl(QStringLiteral("qrc:/test/Scene.qml")));
     scene_.reset(component.create());

@@ -4,7 +4,6 @@
 // and the history popover follows the assistant's flag.
 #include <gtest/gtest.h>
 
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -17,7 +16,7 @@
 #include "models/testing/ScriptedGeneration.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
-#include "views/InstallViews.h"
+#include "views/testing/ViewWindow.h"
 
 namespace quillmere {
 namespace {
@@ -32,17 +31,11 @@ class AssistantViewTest : public ::testing::Test {
     options.directory = home_.home() / "data";
     options.textGeneration = generation_;
     model_ = std::make_unique<AppModel>(options);
-    engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    installViews(engine_);
-    QQmlComponent component(&engine_);
-    component.setData("import QtQuick\nimport Quillmere\nAssistantView {}\n", QUrl(QStringLiteral("qrc:/test/Pane.qml")));
-    view_.reset(qobject_cast<QQuickItem*>(
-        component.createWithInitialProperties({{QStringLiteral("model"), QVariant::fromValue<QObject*>(model_.get())}})));
-    ASSERT_TRUE(view_) << qPrintable(component.errorString());
-    window_.resize(1000, 760);
-    view_->setParentItem(window_.contentItem());
-    view_->setSize(QSizeF(1000, 760));
-    window_.show();
+    testing::prepareViewEngine(engine_);
+    QString error;
+    view_ = testing::createView(engine_, "AssistantView {}", {{QStringLiteral("model"), QVariant::fromValue<QObject*>(model_.get())}}, error);
+    ASSERT_TRUE(view_) << qPrintable(error);
+    testing::showInWindow(*view_, window_, QSize(1000, 760));
     window_.requestActivate();
   }
   // By the visual tree, popups' overlay included.

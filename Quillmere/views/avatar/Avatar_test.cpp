@@ -16,10 +16,10 @@
 #include "platform/Settings.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
-#include "views/InstallViews.h"
 #include "views/avatar/AvatarPictures.h"
 #include "views/design/Theme.h"
 #include "views/design/Typography.h"
+#include "views/testing/ViewWindow.h"
 
 Q_IMPORT_QML_PLUGIN(QuillmerePlugin)
 
@@ -33,8 +33,7 @@ class AvatarViewTest : public ::testing::Test {
   AvatarViewTest() {
     // No look-up may leave the machine: the store is the process's own.
     Settings::standard().set("lookUpSenderPictures", false);
-    engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    installViews(engine_);
+    testing::prepareViewEngine(engine_);
   }
 
   static void storePicture(const Address& sender) {

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlProperty>
 #include <QQuickItem>
@@ -21,8 +20,8 @@
 #include "models/testing/ScriptedGeneration.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
-#include "views/InstallViews.h"
 #include "views/design/Motion.h"
+#include "views/testing/ViewWindow.h"
 
 namespace quillmere {
 namespace {
@@ -37,13 +36,9 @@ class ComposerLayoutTest : public ::testing::Test {
     options.directory = home_.home() / "data";
     options.textGeneration = generation_;
     model_ = std::make_unique<AppModel>(options);
-    engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    installViews(engine_);
-    QQmlComponent component(&engine_);
-    component.setData(R"(
-import QtQuick
-import Quillmere
-Item {
+    testing::prepareViewEngine(engine_);
+    QString error;
+    root_ = testing::createView(engine_, R"(Item {
     required property AppModel model
     ComposerSlot { objectName: "fullSlot"; anchors.fill: parent; model: parent.model; style: "full" }
     ComposerSlot {
@@ -55,16 +50,9 @@ Item {
         width: 680
         height: implicitHeight
     }
-}
-)",
-                      QUrl(QStringLiteral("qrc:/test/ComposerLayout.qml")));
-    root_.reset(qobject_cast<QQuickItem*>(
-        component.createWithInitialProperties({{QStringLiteral("model"), QVariant::fromValue<QObject*>(model_.get())}})));
-    ASSERT_TRUE(root_) << qPrintable(component.errorString());
-    window_.resize(1200, 800);
-    root_->setParentItem(window_.contentItem());
-    root_->setSize(QSizeF(1200, 800));
-    window_.show();
+})", {{QStringLiteral("model"), QVariant::fromValue<QObject*>(model_.get())}}, error);
+    ASSERT_TRUE(root_) << qPrintable(error);
+    testing::showInWindow(*root_, window_, QSize(1200, 800));
     model_->reload(false);
     ASSERT_TRUE(waitUntil([&] { return !model_->threads().empty(); }));
   }

@@ -22,7 +22,7 @@
 #include "editor/EditorController.h"
 #include "editor/TextFormattingCommands.h"
 #include "tests/support/qt/QtWait.h"
-#include "views/InstallViews.h"
+#include "views/testing/ViewWindow.h"
 
 namespace quillmere {
 namespace {
@@ -60,8 +60,7 @@ void collect(QtMsgType, const QMessageLogContext&, const QString& message) {
 class MessageEditorTest : public ::testing::Test {
  protected:
   MessageEditorTest() {
-    engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    installViews(engine_);
+    testing::prepareViewEngine(engine_);
     QQmlComponent component(&engine_);
     component.setData(kScene, QUrl(QStringLiteral("qrc:/test/EditorScene.qml")));
     root_.reset(qobject_cast<QQuickItem*>(component.create()));

@@ -13,11 +13,11 @@
 
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
-#include "views/InstallViews.h"
 #include "views/design/DesignImages.h"
 #include "views/design/Motion.h"
 #include "views/design/Theme.h"
 #include "views/design/TintedImageProvider.h"
+#include "views/testing/ViewWindow.h"
 
 Q_IMPORT_QML_PLUGIN(QuillmerePlugin)
 
@@ -27,8 +27,7 @@ namespace {
 class DesignViewsTest : public ::testing::Test {
  protected:
   DesignViewsTest() {
-    engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    installViews(engine_);
+    testing::prepareViewEngine(engine_);
     Theme::instance().setDark(false);
   }
   ~DesignViewsTest() override { Theme::instance().setDark(false); }

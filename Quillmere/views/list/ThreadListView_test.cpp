@@ -3,7 +3,6 @@
 // the row context menu and a swipe action reaching the model.
 #include <gtest/gtest.h>
 
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -14,7 +13,7 @@
 #include "models/app/AppModel.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
-#include "views/InstallViews.h"
+#include "views/testing/ViewWindow.h"
 
 namespace quillmere {
 namespace {
@@ -29,18 +28,11 @@ class ThreadListViewTest : public ::testing::Test {
     options.directory = home_.home() / "data";
     model_ = std::make_unique<AppModel>(options);
     model_->setInboxSplit(InboxSplit::all);
-    engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    installViews(engine_);
-    QQmlComponent component(&engine_);
-    component.setData("import QtQuick\nimport Quillmere\nThreadListView {}\n",
-                      QUrl(QStringLiteral("qrc:/test/ThreadListView.qml")));
-    pane_.reset(qobject_cast<QQuickItem*>(
-        component.createWithInitialProperties({{QStringLiteral("model"), QVariant::fromValue<QObject*>(model_.get())}})));
-    ASSERT_TRUE(pane_) << qPrintable(component.errorString());
-    window_.resize(384, 700);
-    pane_->setParentItem(window_.contentItem());
-    pane_->setSize(QSizeF(384, 700));
-    window_.show();
+    testing::prepareViewEngine(engine_);
+    QString error;
+    pane_ = testing::createView(engine_, "ThreadListView {}", {{QStringLiteral("model"), QVariant::fromValue<QObject*>(model_.get())}}, error);
+    ASSERT_TRUE(pane_) << qPrintable(error);
+    testing::showInWindow(*pane_, window_, QSize(384, 700));
     ASSERT_TRUE(waitUntil([&] { return !model_->threads().empty() && cell(2); }));
   }
 

@@ -4,7 +4,6 @@
 // the cells near the end.
 #include <gtest/gtest.h>
 
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -20,8 +19,8 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/ListOnScreen.h"
 #include "tests/support/qt/QtWait.h"
-#include "views/InstallViews.h"
 #include "views/design/Theme.h"
+#include "views/testing/ViewWindow.h"
 
 namespace quillmere {
 namespace {
@@ -33,17 +32,11 @@ using testing::waitUntil;
 class ThreadTableViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    installViews(engine_);
-    QQmlComponent component(&engine_);
-    component.setData("import QtQuick\nimport Quillmere\nThreadTable {}\n", QUrl(QStringLiteral("qrc:/test/ThreadTable.qml")));
-    list_.reset(qobject_cast<QQuickItem*>(
-        component.createWithInitialProperties({{QStringLiteral("table"), QVariant::fromValue<QObject*>(&table_)}})));
-    ASSERT_TRUE(list_) << qPrintable(component.errorString());
-    window_.resize(384, 600);
-    list_->setParentItem(window_.contentItem());
-    list_->setSize(QSizeF(384, 600));
-    window_.show();
+    testing::prepareViewEngine(engine_);
+    QString error;
+    list_ = testing::createView(engine_, "ThreadTable {}", {{QStringLiteral("table"), QVariant::fromValue<QObject*>(&table_)}}, error);
+    ASSERT_TRUE(list_) << qPrintable(error);
+    testing::showInWindow(*list_, window_, QSize(384, 600));
   }
 
   // Rows `from` to `count` - 1, newest first; a negative `from` adds newer ones.

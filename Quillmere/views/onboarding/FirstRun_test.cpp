@@ -6,7 +6,6 @@
 // account through the add-account sheet, which closes when it is done.
 #include <gtest/gtest.h>
 
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -26,7 +25,7 @@
 #include "tests/support/SmtpServer.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
-#include "views/InstallViews.h"
+#include "views/testing/ViewWindow.h"
 
 namespace quillmere {
 namespace {
@@ -91,17 +90,11 @@ class FirstRunTest : public ::testing::Test {
     options.serverLookups = testing::loopbackDiscovery(web_->port());
     model_ = std::make_unique<AppModel>(options);
 
-    engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    installViews(engine_);
-    QQmlComponent component(&engine_);
-    component.setData("import QtQuick\nimport Quillmere\nRootView {}\n", QUrl(QStringLiteral("qrc:/test/RootView.qml")));
-    root_.reset(qobject_cast<QQuickItem*>(
-        component.createWithInitialProperties({{QStringLiteral("model"), QVariant::fromValue<QObject*>(model_.get())}})));
-    ASSERT_TRUE(root_) << qPrintable(component.errorString());
-    window_.resize(1320, 820);
-    root_->setParentItem(window_.contentItem());
-    root_->setSize(QSizeF(1320, 820));
-    window_.show();
+    testing::prepareViewEngine(engine_);
+    QString error;
+    root_ = testing::createView(engine_, "RootView {}", {{QStringLiteral("model"), QVariant::fromValue<QObject*>(model_.get())}}, error);
+    ASSERT_TRUE(root_) << qPrintable(error);
+    testing::showInWindow(*root_, window_, QSize(1320, 820));
     window_.requestActivate();
     ASSERT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == &window_; }));
   }

@@ -18,9 +18,9 @@
 #include "models/testing/SetupFlowFakes.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
-#include "views/InstallViews.h"
 #include "views/design/Motion.h"
 #include "views/design/Theme.h"
+#include "views/testing/ViewWindow.h"
 
 namespace quillmere {
 namespace {
@@ -36,8 +36,7 @@ class OnboardingViewTest : public ::testing::Test {
     options.demo = true;
     options.directory = home_.home() / "data";
     model_ = std::make_unique<AppModel>(options);
-    engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    installViews(engine_);
+    testing::prepareViewEngine(engine_);
     window_.resize(900, 900);
     window_.show();
     window_.requestActivate();

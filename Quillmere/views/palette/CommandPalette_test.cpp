@@ -5,7 +5,6 @@
 // runs the highlighted one and does nothing past a list that shrank.
 #include <gtest/gtest.h>
 
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -18,7 +17,7 @@
 #include "models/palette/CommandPaletteModel.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
-#include "views/InstallViews.h"
+#include "views/testing/ViewWindow.h"
 
 namespace quillmere {
 namespace {
@@ -34,18 +33,11 @@ class CommandPaletteViewTest : public ::testing::Test {
     model_ = std::make_unique<AppModel>(options);
     ASSERT_TRUE(waitUntil([&] { return !model_->threads().empty(); }));
     model_->setIsPaletteOpen(true);
-    engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    installViews(engine_);
-    QQmlComponent component(&engine_);
-    component.setData("import QtQuick\nimport Quillmere\nCommandPalette {}\n",
-                      QUrl(QStringLiteral("qrc:/test/CommandPalette.qml")));
-    root_.reset(qobject_cast<QQuickItem*>(
-        component.createWithInitialProperties({{QStringLiteral("model"), QVariant::fromValue<QObject*>(model_.get())}})));
-    ASSERT_TRUE(root_) << qPrintable(component.errorString());
-    window_.resize(1000, 700);
-    root_->setParentItem(window_.contentItem());
-    root_->setSize(QSizeF(1000, 700));
-    window_.show();
+    testing::prepareViewEngine(engine_);
+    QString error;
+    root_ = testing::createView(engine_, "CommandPalette {}", {{QStringLiteral("model"), QVariant::fromValue<QObject*>(model_.get())}}, error);
+    ASSERT_TRUE(root_) << qPrintable(error);
+    testing::showInWindow(*root_, window_, QSize(1000, 700));
     window_.requestActivate();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
     palette_ = root_->findChild<CommandPaletteModel*>(QStringLiteral("commandPaletteModel"));

@@ -22,9 +22,9 @@
 #include "models/reader/MessageViewModel.h"
 #include "models/reader/MessageWebRules.h"
 #include "tests/support/qt/QtWait.h"
-#include "views/InstallViews.h"
 #include "views/design/Theme.h"
 #include "views/reader/FileIconProvider.h"
+#include "views/testing/ViewWindow.h"
 
 namespace quillmere {
 namespace {
@@ -45,8 +45,7 @@ Item {
 class MessageViewTest : public ::testing::Test {
  protected:
   MessageViewTest() {
-    engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    installViews(engine_);
+    testing::prepareViewEngine(engine_);
     QQmlComponent component(&engine_);
     component.setData(kScene, QUrl(QStringLiteral("qrc:/test/Scene.qml")));
     scene_.reset(component.create());
@@ -200,8 +199,7 @@ Flickable {
 )";
 
   PlainBodyTest() {
-    engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    installViews(engine_);
+    testing::prepareViewEngine(engine_);
     QQmlComponent component(&engine_);
     component.setData(kFlickScene, QUrl(QStringLiteral("qrc:/test/Flick.qml")));
     scene_.reset(component.create());
@@ -393,8 +391,7 @@ BulkPanel { width: 700; height: 500 }
 
 TEST(BulkPanelViewTest, WithoutASelectionItDrawsNoCardsAndNoMoveTo) {
   QQmlEngine engine;
-  engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-  installViews(engine);
+  testing::prepareViewEngine(engine);
   QQmlComponent component(&engine);
   component.setData(kBulkScene, QUrl(QStringLiteral("qrc:/test/Bulk.qml")));
   std::unique_ptr<QObject> panel(component.create());

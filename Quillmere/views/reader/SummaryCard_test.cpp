@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "tests/support/qt/QtWait.h"
-#include "views/InstallViews.h"
+#include "views/testing/ViewWindow.h"
 
 namespace quillmere {
 namespace {
@@ -34,8 +34,7 @@ Item {
 class SummaryCardTest : public ::testing::Test {
  protected:
   SummaryCardTest() {
-    engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    installViews(engine_);
+    testing::prepareViewEngine(engine_);
     QQmlComponent component(&engine_);
     component.setData(kScene, QUrl(QStringLiteral("qrc:/test/Scene.qml")));
     scene_.reset(component.create());

@@ -16,7 +16,7 @@
 #include "models/reader/TodayModel.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
-#include "views/InstallViews.h"
+#include "views/testing/ViewWindow.h"
 
 namespace quillmere {
 namespace {
@@ -31,8 +31,7 @@ class TodayViewTest : public ::testing::Test {
     options.directory = home_.home() / "data";
     model_ = std::make_unique<AppModel>(options);
     ASSERT_TRUE(waitUntil([&] { return !model_->threads().empty(); }));
-    engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    installViews(engine_);
+    testing::prepareViewEngine(engine_);
     window_.resize(900, 800);
     window_.show();
     window_.requestActivate();

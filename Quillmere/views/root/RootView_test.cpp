@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -19,7 +18,7 @@
 #include "store/Store.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
-#include "views/InstallViews.h"
+#include "views/testing/ViewWindow.h"
 
 namespace quillmere {
 namespace {
@@ -33,17 +32,11 @@ class RootViewTest : public ::testing::Test {
     options.demo = true;
     options.directory = home_.home() / "data";
     model_ = std::make_unique<AppModel>(options);
-    engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    installViews(engine_);
-    QQmlComponent component(&engine_);
-    component.setData("import QtQuick\nimport Quillmere\nRootView {}\n", QUrl(QStringLiteral("qrc:/test/RootView.qml")));
-    root_.reset(qobject_cast<QQuickItem*>(
-        component.createWithInitialProperties({{QStringLiteral("model"), QVariant::fromValue<QObject*>(model_.get())}})));
-    ASSERT_TRUE(root_) << qPrintable(component.errorString());
-    window_.resize(1320, 820);
-    root_->setParentItem(window_.contentItem());
-    root_->setSize(QSizeF(1320, 820));
-    window_.show();
+    testing::prepareViewEngine(engine_);
+    QString error;
+    root_ = testing::createView(engine_, "RootView {}", {{QStringLiteral("model"), QVariant::fromValue<QObject*>(model_.get())}}, error);
+    ASSERT_TRUE(root_) << qPrintable(error);
+    testing::showInWindow(*root_, window_, QSize(1320, 820));
     ASSERT_TRUE(waitUntil([&] { return !model_->threads().empty(); }));
   }
   // By the visual tree: items a Repeater makes have no QObject parent.

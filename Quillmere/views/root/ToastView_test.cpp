@@ -12,7 +12,7 @@
 #include "models/app/AppModel.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
-#include "views/InstallViews.h"
+#include "views/testing/ViewWindow.h"
 
 namespace quillmere {
 namespace {
@@ -47,8 +47,7 @@ Item {
 class ToastViewTest : public ::testing::Test {
  protected:
   ToastViewTest() {
-    engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    installViews(engine_);
+    testing::prepareViewEngine(engine_);
     QQmlComponent component(&engine_);
     component.setData(kScene, QUrl(QStringLiteral("qrc:/test/Scene.qml")));
     scene_.reset(component.create());
@@ -124,8 +123,7 @@ TEST(ToastViewOverTheModel, ShowsTheModelsToastAndRunsItsActionOnce) {
   options.directory = home.home() / "data";
   AppModel model(options);
   QQmlEngine engine;
-  engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-  installViews(engine);
+  testing::prepareViewEngine(engine);
   engine.rootContext()->setContextProperty(QStringLiteral("appModel"), &model);
   QQmlComponent component(&engine);
   component.setData("import QtQuick\nimport Quillmere\nToastView { toast: appModel.toast; model: appModel }",
