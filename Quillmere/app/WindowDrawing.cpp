@@ -69,14 +69,17 @@ std::optional<std::set<std::string>> xServerExtensions(const std::string& displa
 }
 
 bool isSoftwareDrawingNotice(QtMsgType type, const char* category, const QString& message) {
+  static const QLatin1String kNoContext(
+      "QXcbIntegration: Cannot create platform OpenGL context, neither GLX nor EGL are enabled");
+  static const QLatin1String kNoGPU("No suitable graphics backend found");
   const QString text = message.trimmed();
   switch (type) {
     case QtWarningMsg:
-      return text == QLatin1String("QXcbIntegration: Cannot create platform OpenGL context, neither GLX nor EGL are enabled") ||
-             text == QLatin1String("No suitable graphics backend found");
+      return text == kNoContext || text == kNoGPU;
     case QtInfoMsg:
       // The engine's account of its set-up, printed when it draws without a GPU.
-      return category && qstrcmp(category, "qt.webenginecontext") == 0 && text.startsWith(QLatin1String("GL Type: disabled"));
+      return category && qstrcmp(category, "qt.webenginecontext") == 0 &&
+             text.startsWith(QLatin1String("GL Type: disabled"));
     default:
       return false;
   }

@@ -53,7 +53,8 @@ TEST(WindowDrawing, DropsOnlyTheNoticesOfDrawingWithoutOpenGL) {
       // The same words at another level, or as part of a longer line, are not it.
       {QtCriticalMsg, "default", platformNotice, false},
       {QtWarningMsg, "default", platformNotice + QStringLiteral(" (twice)"), false},
-      {QtWarningMsg, "default", QStringLiteral("qrc:/qt/qml/Quillmere/X.qml:3: No suitable graphics backend found"), false},
+      {QtWarningMsg, "default", QStringLiteral("qrc:/qt/qml/Quillmere/X.qml:3: No suitable graphics backend found"),
+       false},
       {QtWarningMsg, "default", QString(), false},
   };
   for (const Case& c : cases)

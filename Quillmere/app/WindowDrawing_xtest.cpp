@@ -11,7 +11,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 
@@ -23,15 +22,6 @@
 
 namespace quillmere {
 namespace {
-
-// Whether the process has a file whose path contains `name` mapped.
-bool maps(pid_t pid, const std::string& name) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/maps");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.find(name) != std::string::npos) return true;
-  return false;
-}
 
 TEST(WindowDrawingOnX, TheServersExtensionsAreReadAndAVirtualServerIsDrawnInSoftware) {
   const auto extensions = xServerExtensions("");
@@ -59,12 +49,13 @@ TEST(WindowDrawingOnX, TheApplicationLoadsNoOpenGLDriverAndStillStartsItsWebEngi
   bool engineLoaded = false;
   for (int i = 0; i < 300 && !engineLoaded; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    engineLoaded = maps(app.pid(), "libQt6WebEngineCore");
+    engineLoaded = testing::mapsFile(app.pid(), "libQt6WebEngineCore");
   }
   ASSERT_TRUE(engineLoaded) << "the warm-up never loaded the engine";
   // The spare views start their renderers on the blank page meanwhile.
   std::this_thread::sleep_for(std::chrono::seconds(2));
-  for (const char* driver : {"swrast_dri", "libLLVM", "libGLX_mesa"}) EXPECT_FALSE(maps(app.pid(), driver)) << driver;
+  for (const char* driver : {"swrast_dri", "libLLVM", "libGLX_mesa"})
+    EXPECT_FALSE(testing::mapsFile(app.pid(), driver)) << driver;
   ASSERT_EQ(::kill(app.pid(), 0), 0) << "the application ended";
   ::kill(app.pid(), SIGTERM);
   auto finished = app.finish();
