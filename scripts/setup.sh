@@ -18,6 +18,8 @@ packages=(
   nlohmann-json3-dev libc-ares-dev libpugixml-dev libgmime-3.0-dev libsecret-1-dev
   # the desktop application: Qt 6 with QML, Quick Controls, WebEngine and D-Bus
   qt6-base-dev qt6-declarative-dev qt6-webengine-dev qt6-webchannel-dev qt6-svg-dev qt6-qpa-plugins libgl1-mesa-dev
+  # the X server's extensions, read before Qt starts, choose how the windows are drawn
+  libxcb1-dev
   qml6-module-qtqml qml6-module-qtqml-workerscript qml6-module-qtquick qml6-module-qtquick-controls
   qml6-module-qtquick-layouts qml6-module-qtquick-templates qml6-module-qtquick-window
   qml6-module-qtquick-dialogs qml6-module-qtquick-shapes qml6-module-qtwebengine qml6-module-qtwebchannel qml6-module-qt-labs-platform

@@ -109,15 +109,6 @@ TEST_F(AppProcess, ADemoLeavesTheUsersFilesAsTheyWere) {
   EXPECT_EQ(filesUnder(home_.path()), before);
 }
 
-// Whether the process has a file whose path contains `name` mapped.
-bool maps(pid_t pid, const std::string& name) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/maps");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.find(name) != std::string::npos) return true;
-  return false;
-}
-
 // The first run (no account yet) and the demo's mailbox, each given time to
 // draw its window and fill its list.
 TEST_F(AppProcess, StartsWithoutQmlProblems) {
@@ -128,7 +119,7 @@ TEST_F(AppProcess, StartsWithoutQmlProblems) {
     ASSERT_TRUE(running(app.pid()));
     // A new user has no message to show it in.
     if (arguments.empty()) {
-      EXPECT_FALSE(maps(app.pid(), "libQt6WebEngineCore"));
+      EXPECT_FALSE(testing::mapsFile(app.pid(), "libQt6WebEngineCore"));
     }
     ::kill(app.pid(), SIGTERM);
     auto finished = app.finish();
@@ -146,10 +137,10 @@ TEST_F(AppProcess, TheWebEngineComesAfterTheFirstFrame) {
   environment["QUILLMERE_REPORT_FIRST_FRAME"] = "1";
   ChildProcess app(QUILLMERE_EXECUTABLE, {"--demo"}, environment);
   ASSERT_EQ(app.readLine(std::chrono::seconds(30)), "first frame");
-  EXPECT_FALSE(maps(app.pid(), "libQt6WebEngineCore"));
-  EXPECT_FALSE(maps(app.pid(), "libquillmere-web"));
-  ASSERT_TRUE(waitFor([&] { return maps(app.pid(), "libquillmere-web"); })) << "the warm-up never loaded the engine";
-  EXPECT_TRUE(maps(app.pid(), "libQt6WebEngineCore"));
+  EXPECT_FALSE(testing::mapsFile(app.pid(), "libQt6WebEngineCore"));
+  EXPECT_FALSE(testing::mapsFile(app.pid(), "libquillmere-web"));
+  ASSERT_TRUE(waitFor([&] { return testing::mapsFile(app.pid(), "libquillmere-web"); })) << "the warm-up never loaded the engine";
+  EXPECT_TRUE(testing::mapsFile(app.pid(), "libQt6WebEngineCore"));
   // The spare views start their renderers on our blank page.
   std::this_thread::sleep_for(std::chrono::seconds(2));
   ASSERT_TRUE(running(app.pid()));

@@ -22,6 +22,7 @@
 #include "app/FreedMemory.h"
 #include "app/SingleInstance.h"
 #include "app/WebEngineTypeNotices.h"
+#include "app/WindowDrawing.h"
 #include "app/TrayIcon.h"
 #include "desktop/EvolutionCalendar.h"
 #include "desktop/FreedesktopNotifications.h"
@@ -351,8 +352,10 @@ int runApplication(int argc, char** argv, const LaunchOptions& options) {
   // the user's alone (as is a cache home this makes).
   PrivateFiles::tryCreateFolder(Paths::caches() / "qmlcache");
   WebEngineModule::prepareApplication();
+  prepareWindowDrawing(chooseWindowDrawing(currentDrawingEnvironment()));
   dropWebEngineTypeNotices();
   QApplication application(argc, argv);
+  finishWindowDrawing();
   QApplication::setApplicationName(QStringLiteral("Quillmere"));
   QApplication::setApplicationVersion(QStringLiteral(QUILLMERE_VERSION));
   QGuiApplication::setDesktopFileName(QStringLiteral("org.quillmere.Quillmere"));

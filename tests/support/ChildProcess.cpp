@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <fstream>
 #include <stdexcept>
 
 namespace quillmere::testing {
@@ -144,6 +145,14 @@ std::optional<ChildProcess::Finished> runProgram(const std::string& program, con
   ChildProcess child(program, arguments, environment);
   child.write(input);
   return child.finish();
+}
+
+bool mapsFile(pid_t pid, const std::string& name) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/maps");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.find(name) != std::string::npos) return true;
+  return false;
 }
 
 }  // namespace quillmere::testing

@@ -55,4 +55,8 @@ std::optional<ChildProcess::Finished> runProgram(const std::string& program, con
                                                  const std::map<std::string, std::string>& environment,
                                                  const std::string& input);
 
+// Whether the process has a file whose path contains `name` mapped (a
+// library loaded, say); false once it is gone.
+bool mapsFile(pid_t pid, const std::string& name);
+
 }  // namespace quillmere::testing

@@ -129,6 +129,13 @@ void Database::runRead(const std::function<void(Connection&)>& body, std::set<st
   returnReader(std::move(reader));
 }
 
+void Database::keepLittleCache(Connection& writer) {
+  int used = 0;
+  int highest = 0;
+  if (sqlite3_db_status(writer.handle(), SQLITE_DBSTATUS_CACHE_USED, &used, &highest, 0) != SQLITE_OK) return;
+  if (used > kKeptWriterCacheBytes) sqlite3_db_release_memory(writer.handle());
+}
+
 void Database::runWrite(const std::function<void(Connection&)>& body) {
   if (mode_ == Mode::readOnly) throw DatabaseError(SQLITE_READONLY, "attempt to write a readonly database");
   std::set<std::string> changed;
@@ -142,6 +149,7 @@ void Database::runWrite(const std::function<void(Connection&)>& body) {
     body(connection);
     connection.execute("COMMIT");
     rollback.dismiss();
+    if (mode_ == Mode::file) keepLittleCache(connection);
     // A block whose statements changed no row changed no table.
     if (sqlite3_total_changes(connection.handle()) != changesBefore) changed = connection.tablesWritten();
     connection.resetTracking();

@@ -88,11 +88,20 @@ class Database {
   // a read waits for a free one.
   static constexpr size_t kMaxReaders = 8;
 
+  // What the writer of a file database keeps of its page cache from one
+  // write to the next. One write can bring in up to the whole cache size (a
+  // first indexing marks every message, a large sync stores thousands); the
+  // writes after it touch few of those pages again, so past this much the
+  // writer gives them back at its commit instead of holding them for the
+  // rest of the run.
+  static constexpr int kKeptWriterCacheBytes = 4 << 20;
+
  private:
   Database(Mode mode, std::string path);
 
   void runRead(const std::function<void(Connection&)>& body, std::set<std::string>& tablesRead);
   void runWrite(const std::function<void(Connection&)>& body);
+  void keepLittleCache(Connection& writer);
 
   std::unique_ptr<Connection> takeReader();
   void returnReader(std::unique_ptr<Connection> reader);

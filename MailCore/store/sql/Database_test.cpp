@@ -287,5 +287,38 @@ TEST(DatabaseTest, OnlyTheNextReaderKeepsItsPagesWhenNoReadRuns) {
   EXPECT_LT(std::min(used[0], used[1]), 100'000);
 }
 
+// A write that brings in more than the writer keeps gives it back at its
+// commit; a smaller one keeps its pages for the next write.
+TEST(DatabaseTest, TheWriterKeepsOnlyALittleCacheFromOneWriteToTheNext) {
+  struct Case {
+    const char* what;
+    int rows;  // of about a kilobyte each
+    bool keepsAll;
+  };
+  const Case cases[] = {
+      {"a small write", 1000, true},
+      {"a write past what is kept", 12'000, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TempDir dir;
+    auto db = Database::openFile(dir / "db.sqlite");
+    createItems(*db);
+    int during = 0;
+    db->write([&](Connection& connection) {
+      for (int i = 0; i < c.rows; ++i) connection.run("INSERT INTO item (name) VALUES (?)", std::string(1000, 'x'));
+      during = cacheUsed(connection);
+    });
+    const int after = db->write([](Connection& connection) { return cacheUsed(connection); });
+    if (c.keepsAll) {
+      EXPECT_GT(during, 500'000);
+      EXPECT_EQ(after, during);
+    } else {
+      EXPECT_GT(during, Database::kKeptWriterCacheBytes);
+      EXPECT_LT(after, 100'000);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quillmere::sql
