@@ -54,6 +54,9 @@ TEST(SignInCode, FindsCodes) {
     EXPECT_EQ(SignInCode::find(c.subject, prose + body), c.expected) << body;
   }
   EXPECT_EQ(SignInCode::find("", prose + "Your one-time" + std::string(60, ' ') + "passcode: 1234 and code 5678"), "1234");
+  // The longest lead word joined to its code word: the match starts at the lead.
+  EXPECT_EQ(SignInCode::find("", prose + "Your AUTHENTICATIONcode 5521"), "5521");
+  EXPECT_EQ(SignInCode::find("", prose + "Your reauthenticationcode 5521"), std::nullopt);
 }
 
 TEST(SignInCode, SubjectWinsAndKeywordFirstWinsWithinAText) {
