@@ -64,6 +64,11 @@ icu::UnicodeString trimmed(const icu::UnicodeString& text, Predicate isTrimmed) 
 
 bool isSpaceOrTab(UChar32 c) { return c == ' ' || c == '\t'; }
 
+bool containsIgnoringASCIICase(std::string_view text, std::string_view lowerWord) {
+  return std::search(text.begin(), text.end(), lowerWord.begin(), lowerWord.end(),
+                     [](char a, char b) { return asciiLower(a) == b; }) != text.end();
+}
+
 std::string lowercased(const icu::UnicodeString& text) { return Unicode::lowercased(Unicode::toUTF8(text)); }
 
 bool isHangulJamo(UChar32 c) {
@@ -347,11 +352,19 @@ bool isNoteQuote(UChar32 c) {
 
 // The note without quotes, dots, dashes and bars at its ends; empty when all
 // it says is the subject or the sender's name.
-std::string cleanNote(const icu::UnicodeString& note, const SourceTexts& source) {
-  icu::UnicodeString trimmedNote = trimmed(note, isNoteQuote);
-  std::string lower = lowercased(trimmedNote);
+std::string cleanNote(std::string_view note, const SourceTexts& source) {
+  std::string kept;
+  if (isASCII(note)) {
+    // The quotes and dashes outside ASCII cannot be there.
+    while (!note.empty() && isNoteQuote(static_cast<unsigned char>(note.front()))) note.remove_prefix(1);
+    while (!note.empty() && isNoteQuote(static_cast<unsigned char>(note.back()))) note.remove_suffix(1);
+    kept = note;
+  } else {
+    kept = Unicode::toUTF8(trimmed(Unicode::fromUTF8(note), isNoteQuote));
+  }
+  std::string lower = Unicode::lowercased(kept);
   if (lower == source.subject.text || lower == source.displayName.text) return {};
-  return Unicode::toUTF8(trimmedNote);
+  return kept;
 }
 
 // Every run of citations with the commas and spaces before them removed, as
@@ -409,8 +422,8 @@ std::vector<icu::UnicodeString> lines(const icu::UnicodeString& text) {
   return result;
 }
 
-std::optional<int> number(const icu::UnicodeString& digits) {
-  auto value = wholeNumber(Unicode::toUTF8(digits));
+std::optional<int> number(std::string_view digits) {
+  auto value = wholeNumber(digits);
   if (!value) return std::nullopt;
   return static_cast<int>(*value);
 }
@@ -527,7 +540,7 @@ AssistantAnswer AssistantAnswer::parse(std::string_view text, const std::vector<
     // leave it to the patterns.
     std::string utf8 = Unicode::toUTF8(line);
     bool ascii = isASCII(utf8);
-    bool mayBeSummary = !ascii || Unicode::lowercased(utf8).find("summary") != std::string::npos;
+    bool mayBeSummary = !ascii || containsIgnoringASCIICase(utf8, "summary");
     bool mayBeItem = !ascii || std::any_of(utf8.begin(), utf8.end(), [](char c) { return c >= '0' && c <= '9'; });
 
     if (auto* matcher = mayBeSummary ? summaryMatcher.get() : nullptr) {
@@ -543,12 +556,19 @@ AssistantAnswer AssistantAnswer::parse(std::string_view text, const std::vector<
     if (auto* matcher = mayBeItem ? itemMatcher.get() : nullptr) {
       matcher->reset(line);
       if (matcher->find(status) && U_SUCCESS(status)) {
-        auto named = number(matcher->group(1, status));
-        icu::UnicodeString tagWord = matcher->group(2, status);
-        icu::UnicodeString note = matcher->group(3, status);
+        // An ASCII line's UTF-16 offsets are its byte offsets.
+        auto group = [&](int number) {
+          if (!ascii) return Unicode::toUTF8(matcher->group(number, status));
+          int32_t start = matcher->start(number, status);
+          int32_t end = matcher->end(number, status);
+          if (U_FAILURE(status)) return std::string();
+          return utf8.substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
+        };
+        auto named = number(group(1));
+        std::string tagWord = group(2);
+        std::string noteText = group(3);
         if (named && U_SUCCESS(status)) {
           answer.isStructured = true;
-          std::string noteText = Unicode::toUTF8(note);
           const NoteTexts noteTexts(noteText);
           auto candidate = resolver.bestSource(noteTexts, used);
           int n = *named;
@@ -567,8 +587,8 @@ AssistantAnswer AssistantAnswer::parse(std::string_view text, const std::vector<
           Item item;
           item.number = *chosen;
           item.thread = thread;
-          item.tag = looseTag(Unicode::toUTF8(tagWord)).value_or(tagByUnreadFlag(thread));
-          item.note = cleanNote(note, resolver.texts(*chosen));
+          item.tag = looseTag(tagWord).value_or(tagByUnreadFlag(thread));
+          item.note = cleanNote(noteText, resolver.texts(*chosen));
           item.code = resolver.liveCode(*chosen, now);
           answer.items.push_back(std::move(item));
           continue;
@@ -585,7 +605,7 @@ AssistantAnswer AssistantAnswer::parse(std::string_view text, const std::vector<
     if (const auto* pattern = citationPattern()) {
       std::unique_ptr<icu::RegexMatcher> matcher(pattern->matcher(whole, status));
       while (U_SUCCESS(status) && matcher->find(status) && U_SUCCESS(status)) {
-        auto n = number(matcher->group(1, status));
+        auto n = number(Unicode::toUTF8(matcher->group(1, status)));
         if (!n || *n < 1 || *n > resolver.count() || used.count(*n)) continue;
         used.insert(*n);
         const ThreadSummary& thread = resolver.thread(*n);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <string_view>
 
 #include "base/ASCII.h"
@@ -106,13 +107,26 @@ int32_t keywordSearchStart(const icu::UnicodeString& text) {
   return 0;
 }
 
-std::optional<std::string> firstCode(const icu::UnicodeString& text) {
-  for (const auto* pattern : patterns()) {
-    if (!pattern) continue;
+// The thread's matcher of a pattern, made at its first use there: making
+// one costs about a tenth of a search. Null when it cannot be made.
+icu::RegexMatcher* matcherOf(size_t index) {
+  thread_local std::array<std::unique_ptr<icu::RegexMatcher>, 2> matchers;
+  auto& matcher = matchers[index];
+  if (!matcher && patterns()[index]) {
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::RegexMatcher> matcher(pattern->matcher(text, status));
-    if (U_FAILURE(status)) continue;
-    bool first = pattern == patterns()[0];
+    matcher.reset(patterns()[index]->matcher(status));
+    if (U_FAILURE(status)) matcher.reset();
+  }
+  return matcher.get();
+}
+
+std::optional<std::string> firstCode(const icu::UnicodeString& text) {
+  for (size_t index = 0; index < patterns().size(); ++index) {
+    auto* matcher = matcherOf(index);
+    if (!matcher) continue;
+    UErrorCode status = U_ZERO_ERROR;
+    matcher->reset(text);  // the matcher reads text until the next reset
+    bool first = index == 0;
     while ((first ? matcher->find(keywordSearchStart(text), status) : matcher->find(status)) && U_SUCCESS(status)) {
       first = false;
       auto candidate = matcher->group(1, status);
