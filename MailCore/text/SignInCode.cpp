@@ -77,16 +77,17 @@ bool mayHoldCode(std::string_view text) {
 
 bool isPatternSpace(char16_t c) { return u_isUWhiteSpace(c) || (U_GET_GC_MASK(c) & U_GC_Z_MASK) != 0; }
 
-// Where a match of the keyword-first pattern can start at the earliest: a
-// match holds a code word, and before that only a lead word and spaces. A
-// lead word is at most 14 letters, and no text is longer than the word it
-// matches (a character may fold to several letters, never several
-// characters to one letter, and none outside the BMP folds to ASCII). The
-// search starts that far before the first code word and the spaces before
-// it, instead of trying every position of a long text; no match starts
-// earlier, so the first match is the same.
+// Where a search with the keyword-first pattern can start and still find
+// the same first code: a match holds a code word, and before that only a
+// lead word and spaces. The scan finds "code", "pin" or "otp"; a code word
+// may start 4 letters earlier ("passcode"), and a lead word joined to it is
+// at most 14 letters more; no text is longer than the word it matches (a
+// character may fold to several letters, never several characters to one
+// letter, and none outside the BMP folds to ASCII). The search starts at
+// the spaces before the first found word, or that margin before it when no
+// space precedes it, instead of trying every position of a long text.
 int32_t keywordSearchStart(const icu::UnicodeString& text) {
-  constexpr int32_t kLeadMargin = 14;
+  constexpr int32_t kLeadMargin = 4 + 14;
   static constexpr std::u16string_view kWords[] = {u"code", u"pin", u"otp"};
   const std::u16string_view units(text.getBuffer(), static_cast<size_t>(text.length()));
   auto lowerASCII = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; };
@@ -101,6 +102,9 @@ int32_t keywordSearchStart(const icu::UnicodeString& text) {
       if (!found) continue;
       auto start = static_cast<int32_t>(i);
       while (start > 0 && isPatternSpace(units[static_cast<size_t>(start) - 1])) --start;
+      // After spaces, a match that starts at a lead word before them goes on
+      // exactly as the one that starts at the spaces: same code.
+      if (start < static_cast<int32_t>(i)) return start;
       return std::max(0, start - kLeadMargin);
     }
   }
