@@ -19,7 +19,6 @@
 // $QUILLMERE_BENCH_MAIL, by default /var/tmp/quillmere-bench-mail, and reused
 // by later runs; delete that folder to seed again.
 
-#include <sqlite3.h>
 #include <time.h>
 
 #include <atomic>
@@ -39,6 +38,7 @@
 #include "bench/BenchTiming.h"
 #include "bench/RealisticMail.h"
 #include "bench/SeededInbox.h"
+#include "bench/WriterStages.h"
 #include "engine/AccountSession.h"
 #include "engine/IncomingHeaderBuilder.h"
 #include "engine/MailEngine.h"
@@ -244,31 +244,6 @@ struct FirstWindow {
   FolderRecord inbox;
 };
 
-// The writer's statements of a backfill by stage, as SQLite profiles them
-// in the run itself.
-struct WriterStages {
-  double rows = 0;      // the folder's stored UIDs, threading, message rows
-  double fullText = 0;  // the text index rows
-  double commit = 0;
-  int commits = 0;
-};
-
-int profileStatement(unsigned kind, void* context, void* statement, void* nanoseconds) {
-  if (kind != SQLITE_TRACE_PROFILE) return 0;
-  auto& stages = *static_cast<WriterStages*>(context);
-  const double seconds = static_cast<double>(*static_cast<sqlite3_int64*>(nanoseconds)) / 1e9;
-  const std::string_view text = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
-  if (text.starts_with("INSERT INTO message_fts") || text.find("FROM message_text") != std::string_view::npos) {
-    stages.fullText += seconds;
-  } else if (text.starts_with("COMMIT")) {
-    stages.commit += seconds;
-    ++stages.commits;
-  } else {
-    stages.rows += seconds;
-  }
-  return 0;
-}
-
 // Full passes of backfill (each on a new store holding the first window)
 // beside a raw UID FETCH of the same UIDs and items on one warmed
 // connection, in one command and in the backfill's windows, in rounds that
@@ -287,17 +262,16 @@ void backfillBesideRaw(const Dovecot& server, int messages, int rounds) {
   std::uint32_t first = 0, last = 0;  // the UIDs the backfill took
   for (int round = 1; round <= rounds; ++round) {
     Timing backfill;
-    WriterStages writer;
+    bench::WriterStages writer;  // every statement but the full-text update and commits counts as rows
     auto ours = [&] {
       FirstWindow synced(server);
       auto before = synced.store->extent(synced.inbox.id);
-      synced.store->writer().write(
-          [&](sql::Connection& c) { sqlite3_trace_v2(c.handle(), SQLITE_TRACE_PROFILE, profileStatement, &writer); });
+      writer.start(*synced.store);
       backfill = timed([&] {
         synced.session.onLoop().backfill(*synced.client);
         return static_cast<size_t>(synced.store->extent(synced.inbox.id).count - before.count);
       });
-      synced.store->writer().write([](sql::Connection& c) { sqlite3_trace_v2(c.handle(), 0, nullptr, nullptr); });
+      bench::WriterStages::stop(*synced.store);
       last = before.minUID - 1;
       first = synced.store->extent(synced.inbox.id).minUID;
     };
