@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchTiming.h"
 #include "text/AssistantAnswer.h"
 
 using namespace quillmere;
@@ -61,8 +62,9 @@ void run(const char* name, const std::vector<ThreadSummary>& sources) {
   std::sort(micros.begin(), micros.end());
   std::sort(cpuMicros.begin(), cpuMicros.end());
   std::printf("parse: 12-line reply over 24 sources, %s, %zu items: p50 %.1f us, p95 %.1f us; CPU time p50 %.1f us "
-              "(goal: under 100 us)\n",
-              name, items, micros[micros.size() / 2], micros[micros.size() * 95 / 100], cpuMicros[cpuMicros.size() / 2]);
+              "(goal: under 100 us; load average %s)\n",
+              name, items, micros[micros.size() / 2], micros[micros.size() * 95 / 100], cpuMicros[cpuMicros.size() / 2],
+              bench::loadAverage().c_str());
 }
 
 }  // namespace

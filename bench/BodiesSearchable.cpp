@@ -35,6 +35,7 @@
 #include "base/ASCII.h"
 #include "bench/BenchTiming.h"
 #include "bench/SeededInbox.h"
+#include "bench/WriterStages.h"
 #include "engine/AccountSession.h"
 #include "engine/StoredPart.h"
 #include "net/imap/Decoders.h"
@@ -73,40 +74,11 @@ Account account(int port) {
   return made;
 }
 
-// The writer's statements by stage, as SQLite profiles them.
-struct WriterStages {
-  double rows = 0;
-  double fullText = 0;
-  double commit = 0;
-  double other = 0;
-  int commits = 0;
-};
-
-int profileStatement(unsigned kind, void* context, void* statement, void* nanoseconds) {
-  if (kind != SQLITE_TRACE_PROFILE) return 0;
-  auto& stages = *static_cast<WriterStages*>(context);
-  const double seconds = static_cast<double>(*static_cast<sqlite3_int64*>(nanoseconds)) / 1e9;
-  const std::string_view text = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
-  // The text index: what it held read from its view, then taken out and
-  // the new columns entered.
-  if (text.starts_with("INSERT INTO message_fts") || text.starts_with("SELECT subject, sender, recipients, body FROM message_text")) {
-    stages.fullText += seconds;
-  } else if (text.starts_with("INSERT OR REPLACE INTO body") || text.starts_with("UPDATE message SET bodyState")) {
-    stages.rows += seconds;
-  } else if (text.starts_with("COMMIT")) {
-    stages.commit += seconds;
-    ++stages.commits;
-  } else {
-    stages.other += seconds;
-  }
-  return 0;
-}
-
 struct OurRound {
   double headers = 0;  // filling the store with every header beforehand
   double wall = 0;     // the prefetch of every body
   double cpu = 0;
-  WriterStages writer;
+  bench::WriterStages writer{"INSERT OR REPLACE INTO body", "UPDATE message SET bodyState"};
   double fetch = 0;    // replayed
   double decode = 0;   // replayed
 };
@@ -141,15 +113,13 @@ OurRound ours(const Dovecot& server, int messages) {
     for (const auto& part : parts[location.uid]) requests.push_back({location.uid, part.section});
   }
 
-  store->writer().write([&](sql::Connection& c) {
-    sqlite3_trace_v2(c.handle(), SQLITE_TRACE_PROFILE, profileStatement, &round.writer);
-  });
+  round.writer.start(*store);
   start = SteadyClock::now();
   const double cpuStart = cpuSeconds();
   while (!store->messagesMissingBody("bench", 1).empty()) session.onLoop().prefetchBodies(client);
   round.wall = since(start);
   round.cpu = cpuSeconds() - cpuStart;
-  store->writer().write([](sql::Connection& c) { sqlite3_trace_v2(c.handle(), 0, nullptr, nullptr); });
+  bench::WriterStages::stop(*store);
   session.stop();
 
   // Fetch and decode again, each alone, on the same parts.

@@ -4,14 +4,16 @@
 // our CPU time) from adding the account until the newest 400 are listable
 // and until the first idle status; the backfill of one full pass (5 windows
 // of 1000 UIDs) as headers per second beside a raw UID FETCH of the same
-// items on one connection; the body prefetch of every stored message as
-// bodies per second beside raw fetches of the same messages; then, with every
-// header the backfill will take stored, a quick and a full pass over the
-// unchanged mailbox with the IMAP commands they send, counted by a relay;
-// and how long the engine takes to stop at moments through a first pass.
+// items on one connection, in rounds, with the split of its time; the body
+// prefetch of every stored message as bodies per second beside raw fetches
+// of the same messages; then, with every header the backfill will take
+// stored, a quick and a full pass over the unchanged mailbox with the IMAP
+// commands they send, counted by a relay; and how long the engine takes to
+// stop at moments through a first pass.
 //
 //   bench_engine_sync            both sizes
 //   bench_engine_sync 100000     one size
+//   bench_engine_sync backfill   the backfill beside the raw fetch alone
 //
 // The seeded mail (and Dovecot's index of it) is kept in
 // $QUILLMERE_BENCH_MAIL, by default /var/tmp/quillmere-bench-mail, and reused
@@ -33,8 +35,10 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchTiming.h"
 #include "bench/RealisticMail.h"
 #include "bench/SeededInbox.h"
+#include "bench/WriterStages.h"
 #include "engine/AccountSession.h"
 #include "engine/IncomingHeaderBuilder.h"
 #include "engine/MailEngine.h"
@@ -215,14 +219,11 @@ Timing timed(F&& run) {
 
 // The fastest of a few runs, as the machine is shared.
 constexpr int kRuns = 3;
+// Rounds of the backfill beside the raw fetch; each must meet the goal.
+constexpr int kBackfillRounds = 5;
 
 Timing fastest(const std::vector<Timing>& runs) {
   return *std::min_element(runs.begin(), runs.end(), [](const Timing& a, const Timing& b) { return a.wall < b.wall; });
-}
-
-void printTiming(const char* what, const Timing& t) {
-  std::printf("%s: %zu headers in %.3f s = %.0f/s, %.3f s CPU (fastest of %d)\n", what, t.items, t.wall, t.rate(), t.cpu,
-              kRuns);
 }
 
 // A session (its loop not started) over a new store, connected, with the
@@ -243,51 +244,82 @@ struct FirstWindow {
   FolderRecord inbox;
 };
 
-// One full pass of backfill (each run on a new store holding the first
-// window) beside a raw UID FETCH of the same UIDs and items on one
-// connection, in one command and in the backfill's windows.
-void backfillBesideRaw(const Dovecot& server, int messages) {
-  std::vector<Timing> backfills;
-  std::uint32_t first = 0, last = 0;
-  for (int run = 0; run < kRuns; ++run) {
-    FirstWindow synced(server);
-    auto before = synced.store->extent(synced.inbox.id);
-    backfills.push_back(timed([&] {
-      synced.session.onLoop().backfill(*synced.client);
-      return static_cast<size_t>(synced.store->extent(synced.inbox.id).count - before.count);
-    }));
-    last = before.minUID - 1;
-    first = synced.store->extent(synced.inbox.id).minUID;
-  }
-  Timing backfill = fastest(backfills);
-  printTiming("backfill", backfill);
-
+// Full passes of backfill (each on a new store holding the first window)
+// beside a raw UID FETCH of the same UIDs and items on one warmed
+// connection, in one command and in the backfill's windows, in rounds that
+// alternate which goes first. Each round's backfill is set against the
+// faster raw fetch of the same round. The split: the store's statements as
+// profiled in the run; the server's answer with its parsing (the raw
+// windowed fetch) and the making of headers from it, replayed.
+void backfillBesideRaw(const Dovecot& server, int messages, int rounds) {
   auto raw = rawClient(server);
   raw->select("INBOX");
   // Dovecot's first header fetch on a connection costs it 0.25 s or more
   // (the session's connection paid it in its first sync), so pay it here
   // before timing.
   raw->fetchByUID(static_cast<std::uint32_t>(messages), static_cast<std::uint32_t>(messages), headerFetchItems());
-  std::vector<Timing> whole, windowed;
-  for (int run = 0; run < kRuns; ++run) {
-    whole.push_back(timed([&] { return raw->fetchByUID(first, last, headerFetchItems()).size(); }));
-    windowed.push_back(timed([&] {
-      size_t count = 0;
-      for (std::uint32_t top = last;; top -= AccountSession::kBackfillWindow) {
-        std::uint32_t bottom =
-            top >= first + AccountSession::kBackfillWindow ? top - AccountSession::kBackfillWindow + 1 : first;
-        count += raw->fetchByUID(bottom, top, headerFetchItems()).size();
-        if (bottom == first) break;
+  double worst = 1e9;
+  std::uint32_t first = 0, last = 0;  // the UIDs the backfill took
+  for (int round = 1; round <= rounds; ++round) {
+    Timing backfill;
+    bench::WriterStages writer;  // every statement but the full-text update and commits counts as rows
+    auto ours = [&] {
+      FirstWindow synced(server);
+      auto before = synced.store->extent(synced.inbox.id);
+      writer.start(*synced.store);
+      backfill = timed([&] {
+        synced.session.onLoop().backfill(*synced.client);
+        return static_cast<size_t>(synced.store->extent(synced.inbox.id).count - before.count);
+      });
+      bench::WriterStages::stop(*synced.store);
+      last = before.minUID - 1;
+      first = synced.store->extent(synced.inbox.id).minUID;
+    };
+    Timing whole, windowed;
+    auto theirs = [&] {
+      whole = timed([&] { return raw->fetchByUID(first, last, headerFetchItems()).size(); });
+      windowed = timed([&] {
+        size_t count = 0;
+        for (std::uint32_t top = last;; top -= AccountSession::kBackfillWindow) {
+          std::uint32_t bottom =
+              top >= first + AccountSession::kBackfillWindow ? top - AccountSession::kBackfillWindow + 1 : first;
+          count += raw->fetchByUID(bottom, top, headerFetchItems()).size();
+          if (bottom == first) break;
+        }
+        return count;
+      });
+    };
+    if (round % 2) {  // the first round's backfill gives the UIDs the raw fetch asks for
+      ours();
+      theirs();
+    } else {
+      theirs();
+      ours();
+    }
+    // The headers made again from the same summaries, as the backfill makes them.
+    auto summaries = raw->fetchByUID(first, last, headerFetchItems());
+    auto makeStart = SteadyClock::now();
+    size_t made = 0;
+    for (const auto& summary : summaries) {
+      if (auto header = makeIncomingHeader(summary, Date::now())) {
+        made += Store::prepareHeader(std::move(*header)).header.uid != 0;
       }
-      return count;
-    }));
+    }
+    double making = since(makeStart);
+    double rawRate = std::max(whole.rate(), windowed.rate());
+    double share = 100 * backfill.rate() / rawRate;
+    worst = std::min(worst, share);
+    std::printf("round %d (load average %s):\n", round, bench::loadAverage().c_str());
+    std::printf("  backfill: %zu headers in %.3f s = %.0f/s, %.3f s CPU\n", backfill.items, backfill.wall, backfill.rate(),
+                backfill.cpu);
+    std::printf("    split: server and parsing %.3f s (the raw windowed fetch), making %zu headers %.3f s (replayed), "
+                "store rows %.3f s, full-text rows %.3f s, %d commits %.3f s\n",
+                windowed.wall, made, making, writer.rows, writer.fullText, writer.commits, writer.commit);
+    std::printf("  raw UID FETCH %u:%u in one command: %.3f s = %.0f/s; in windows of %u: %.3f s = %.0f/s\n", first,
+                last, whole.wall, whole.rate(), AccountSession::kBackfillWindow, windowed.wall, windowed.rate());
+    std::printf("  backfill at %.0f %% of the faster raw fetch (goal >= 70 %%)\n", share);
   }
-  std::string label = "raw UID FETCH " + std::to_string(first) + ":" + std::to_string(last) + " in one command";
-  printTiming(label.c_str(), fastest(whole));
-  label = "raw UID FETCH in windows of " + std::to_string(AccountSession::kBackfillWindow);
-  printTiming(label.c_str(), fastest(windowed));
-  double rawRate = std::max(fastest(whole).rate(), fastest(windowed).rate());
-  std::printf("backfill at %.0f %% of the faster raw fetch (goal >= 70 %%)\n", 100 * backfill.rate() / rawRate);
+  std::printf("worst round: backfill at %.0f %% of the faster raw fetch (goal >= 70 %% in every round)\n", worst);
 }
 
 // What kind of command a client line is.
@@ -450,7 +482,14 @@ void unchangedPasses(const Dovecot& server) {
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   std::vector<int> sizes;
-  for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+  bool backfillOnly = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "backfill") {
+      backfillOnly = true;
+    } else {
+      sizes.push_back(std::atoi(argv[i]));
+    }
+  }
   if (sizes.empty()) sizes = {10000, 100000};
   Log::setMinimumLevel(Log::Level::error);
   testing::TestCA::shared().trust();
@@ -459,9 +498,13 @@ int main(int argc, char** argv) {
   for (int messages : sizes) {
     std::printf("== %d messages ==\n", messages);
     auto server = serverWith(messages);
+    if (backfillOnly) {
+      backfillBesideRaw(*server, messages, kBackfillRounds);
+      continue;
+    }
     addAccount(*server);
     stopWhileSyncing(*server);
-    backfillBesideRaw(*server, messages);
+    backfillBesideRaw(*server, messages, kBackfillRounds);
     unchangedPasses(*server);
     std::fflush(stdout);
   }

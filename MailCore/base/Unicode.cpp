@@ -185,8 +185,10 @@ void forEachCharacter(std::string_view text, const std::function<bool(std::strin
 
 std::string_view characterPrefix(std::string_view text, size_t count) {
   if (count == 0) return text.substr(0, 0);
-  if (count < text.size() && isPlainASCII(text.substr(0, count + 1))) return text.substr(0, count);
-  if (count >= text.size() && isPlainASCII(text)) return text;
+  // No character is shorter than a byte: a text of at most count bytes is
+  // its own prefix, whatever it holds.
+  if (count >= text.size()) return text;
+  if (isPlainASCII(text.substr(0, count + 1))) return text.substr(0, count);
   size_t seen = 0;
   size_t end = text.size();
   forEachCharacter(text, [&](std::string_view character, size_t offset) {

@@ -44,6 +44,8 @@ TEST(Unicode, CharacterPrefix) {
   EXPECT_EQ(Unicode::characterPrefix("abce\u0301", 3), "abc");
   EXPECT_EQ(Unicode::characterPrefix("abe\u0301", 3), "abe\u0301");
   EXPECT_EQ(Unicode::characterPrefix("ab\r\ncd", 3), "ab\r\n");
+  EXPECT_EQ(Unicode::characterPrefix("e\u0301\xFF\r\n", 6), "e\u0301\xFF\r\n");
+  EXPECT_EQ(Unicode::characterPrefix("e\u0301\xFF\r\n", 2), "e\u0301\xFF");
   EXPECT_EQ(Unicode::trimmingWhiteSpace(" \t\n\u00a0\u2028 a b\r\n\u3000"), "a b");
   EXPECT_EQ(Unicode::trimmingWhiteSpace(" \n "), "");
   EXPECT_EQ(Unicode::trimmingWhiteSpace("\xFF x"), "\xEF\xBF\xBD x");

@@ -143,6 +143,7 @@ class AccountSession {
   // A window's summaries go to the store in groups of about this many while
   // the rest of the window is still read.
   static constexpr std::size_t kBackfillGroup = 250;
+  static constexpr std::size_t kBackfillLastGroup = 100;
 
   // True once stop() was asked; steps that loop over batches check it.
   bool isCancelled() const { return loopStop_.stop_requested(); }

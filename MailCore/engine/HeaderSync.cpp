@@ -142,7 +142,10 @@ void AccountSession::backfill(imap::ImapClient& client) {
       select(folder.path, client);
       std::uint32_t lower = cursor > kBackfillWindow + 1 ? cursor - kBackfillWindow : 1;
       backfillCursor_[folder.id] = lower;
-      client.fetchByUID(lower, cursor - 1, headerFetchItems(), kBackfillGroup,
+      // What the last window leaves to store after its last answer is what
+      // the whole backfill waits for: smaller groups there.
+      bool last = window + 1 == kBackfillWindowsPerPass || lower == 1;
+      client.fetchByUID(lower, cursor - 1, headerFetchItems(), last ? kBackfillLastGroup : kBackfillGroup,
                         [&](std::vector<imap::MessageSummary> group) { pipeline.add(std::move(group)); });
       serviceWaitingWork(client);
       if (isCancelled()) break;

@@ -1,7 +1,8 @@
 #include "model/UUID.h"
 
-#include <openssl/rand.h>
+#include <sys/random.h>
 
+#include <cerrno>
 #include <random>
 
 #include "base/Hex.h"
@@ -12,11 +13,23 @@ namespace {
 
 bool isHyphenPosition(size_t i) { return i == 8 || i == 13 || i == 18 || i == 23; }
 
+// The kernel's generator, asked directly: through the crypto library, every
+// program that links ids (the agent server too) loaded and relocated that
+// whole library at its start.
+bool fillFromKernel(std::array<std::uint8_t, 16>& bytes) {
+  for (;;) {
+    ssize_t got = ::getrandom(bytes.data(), bytes.size(), 0);
+    if (got == static_cast<ssize_t>(bytes.size())) return true;
+    if (got < 0 && errno == EINTR) continue;
+    return false;  // requests this small are never cut short
+  }
+}
+
 }  // namespace
 
 UUID UUID::random() {
   UUID uuid;
-  if (RAND_bytes(uuid.bytes.data(), static_cast<int>(uuid.bytes.size())) != 1) {
+  if (!fillFromKernel(uuid.bytes)) {
     // The secure source failing is near impossible; an id still has to be unique.
     std::random_device device;
     for (auto& byte : uuid.bytes) byte = static_cast<std::uint8_t>(device());

@@ -4,6 +4,8 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <set>
 
 #include "base/ASCII.h"
@@ -62,6 +64,11 @@ icu::UnicodeString trimmed(const icu::UnicodeString& text, Predicate isTrimmed) 
 
 bool isSpaceOrTab(UChar32 c) { return c == ' ' || c == '\t'; }
 
+bool containsIgnoringASCIICase(std::string_view text, std::string_view lowerWord) {
+  return std::search(text.begin(), text.end(), lowerWord.begin(), lowerWord.end(),
+                     [](char a, char b) { return asciiLower(a) == b; }) != text.end();
+}
+
 std::string lowercased(const icu::UnicodeString& text) { return Unicode::lowercased(Unicode::toUTF8(text)); }
 
 bool isHangulJamo(UChar32 c) {
@@ -73,7 +80,7 @@ bool isHangulJamo(UChar32 c) {
 // compares integers; equal hashes fall back to the text, so counts stay exact.
 // The text lies in the Words that holds the word.
 struct Word {
-  std::size_t hash;
+  std::uint64_t hash;
   std::string_view text;
 };
 
@@ -103,27 +110,62 @@ struct Words {
   std::vector<Word> list;
 };
 
-Word wordAt(std::string_view text) { return {std::hash<std::string_view>()(text), text}; }
+// FNV-1a: cheap enough to run byte by byte while a text is split.
+constexpr std::uint64_t kWordHashStart = 0xcbf29ce484222325ull;
+constexpr std::uint64_t nextWordHash(std::uint64_t hash, char c) {
+  return (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+}
+
+Word wordAt(std::string_view text) {
+  std::uint64_t hash = kWordHashStart;
+  for (char c : text) hash = nextWordHash(hash, c);
+  return {hash, text};
+}
 
 bool isASCII(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// words() for ASCII text, where the letters and numbers are [A-Za-z0-9].
-Words asciiWords(std::string_view text, size_t minLength) {
-  auto isWordByte = [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); };
+// Each byte's lower-case form when it is a letter or number of ASCII, else 0.
+constexpr std::array<char, 256> kWordBytes = [] {
+  std::array<char, 256> table{};
+  for (int c = '0'; c <= '9'; ++c) table[static_cast<size_t>(c)] = static_cast<char>(c);
+  for (int c = 'a'; c <= 'z'; ++c) table[static_cast<size_t>(c)] = static_cast<char>(c);
+  for (int c = 'A'; c <= 'Z'; ++c) table[static_cast<size_t>(c)] = static_cast<char>(c - 'A' + 'a');
+  return table;
+}();
+
+// words() for ASCII text, where the letters and numbers are [A-Za-z0-9], in
+// one pass that lower-cases, splits and hashes; absent when the text holds
+// a byte outside ASCII.
+std::optional<Words> asciiWords(std::string_view text, size_t minLength) {
   Words result;
   result.bytes.resize(text.size());
-  std::transform(text.begin(), text.end(), result.bytes.begin(), asciiLower);
-  const std::string_view lower(result.bytes.data(), result.bytes.size());
-  result.list.reserve(lower.size() / (minLength + 1) + 1);  // each word and its separator
-  for (size_t i = 0, n = lower.size(); i < n;) {
-    while (i < n && !isWordByte(lower[i])) ++i;
-    size_t start = i;
-    while (i < n && isWordByte(lower[i])) ++i;
-    if (i - start < minLength || i == start) continue;
-    result.list.push_back(wordAt(lower.substr(start, i - start)));
+  result.list.reserve(text.size() / (minLength + 1) + 1);  // each word and its separator
+  size_t start = 0;
+  std::uint64_t hash = kWordHashStart;
+  unsigned char seen = 0;  // every byte or-ed together: its top bit tells of non-ASCII
+  auto flush = [&](size_t end) {
+    if (end - start >= minLength && end > start) {
+      result.list.push_back({hash, std::string_view(result.bytes.data() + start, end - start)});
+    }
+  };
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    seen |= byte;
+    // Bytes between words are never read back: they may stay 0.
+    const char lower = kWordBytes[byte];
+    result.bytes[i] = lower;
+    if (lower != 0) {
+      hash = nextWordHash(hash, lower);
+    } else {
+      flush(i);
+      start = i + 1;
+      hash = kWordHashStart;
+    }
   }
+  if (seen >= 0x80) return std::nullopt;
+  flush(text.size());
   result.sortUnique();
   return result;
 }
@@ -132,7 +174,7 @@ Words asciiWords(std::string_view text, size_t minLength) {
 // characters. Such a run is one character per code point except where
 // conjoining Hangul jamo combine, which only then costs a grapheme walk.
 Words words(std::string_view text, size_t minLength) {
-  if (isASCII(text)) return asciiWords(text, minLength);
+  if (auto ascii = asciiWords(text, minLength)) return std::move(*ascii);
   std::vector<std::string> found;
   icu::UnicodeString lower = Unicode::fromUTF8(text);
   lower.toLower(icu::Locale::getRoot());
@@ -184,11 +226,35 @@ size_t sharedCount(const Words& a, const Words& b) {
 
 double age(const ThreadSummary& thread, Date now) { return now.secondsSince(thread.date); }
 
+// The bytes a text holds, one bit each for ASCII and one for every other
+// byte: a text holds another only if it holds each of its bytes, which most
+// pairs fail at a glance.
+struct ByteSet {
+  explicit ByteSet(std::string_view text) {
+    for (char c : text) {
+      const auto byte = static_cast<unsigned char>(c);
+      const unsigned bit = byte < 0x80 ? byte : 0x80;
+      bits[bit / 64 % 3] |= std::uint64_t{1} << (bit % 64);
+    }
+  }
+  bool covers(const ByteSet& other) const {
+    return (other.bits[0] & ~bits[0]) == 0 && (other.bits[1] & ~bits[1]) == 0 && (other.bits[2] & ~bits[2]) == 0;
+  }
+  std::array<std::uint64_t, 3> bits{};
+};
+
+// A lower-cased text and its bytes.
+struct Needle {
+  explicit Needle(std::string lowered) : text(std::move(lowered)), bytes(text) {}
+  std::string text;
+  ByteSet bytes;
+};
+
 // What a note is compared with in one source, worked out once per parse.
 struct SourceTexts {
-  std::string email;        // lower-cased
-  std::string displayName;  // lower-cased
-  std::string subject;      // lower-cased
+  Needle email;
+  Needle displayName;
+  Needle subject;
   bool displayNameCounts = false;  // at least 3 characters
   bool subjectCounts = false;      // at least 6 characters
   Words subjectWords;
@@ -196,7 +262,12 @@ struct SourceTexts {
 };
 
 struct NoteTexts {
+  explicit NoteTexts(std::string_view note) : lower(Unicode::lowercased(note)), bytes(lower), words(quillmere::words(note, 4)) {}
+  bool contains(const Needle& part) const {
+    return bytes.covers(part.bytes) && lower.find(part.text) != std::string::npos;
+  }
   std::string lower;
+  ByteSet bytes;
   Words words;
 };
 
@@ -212,15 +283,11 @@ class Sources {
     auto& slot = texts_[number - 1];
     if (!slot) {
       const ThreadSummary& thread = threads_[number - 1];
-      SourceTexts t;
-      t.email = Unicode::lowercased(thread.sender.email);
-      t.displayName = Unicode::lowercased(thread.sender.displayName());
-      t.subject = Unicode::lowercased(thread.subject);
-      t.displayNameCounts = Unicode::characterCount(thread.sender.displayName()) >= 3;
-      t.subjectCounts = Unicode::characterCount(thread.subject) >= 6;
-      t.subjectWords = words(thread.subject, 4);
-      t.snippetWords = words(Unicode::characterPrefix(thread.snippet, 300), 6);
-      slot = std::move(t);
+      const std::string displayName = thread.sender.displayName();
+      slot.emplace(SourceTexts{Needle(Unicode::lowercased(thread.sender.email)), Needle(Unicode::lowercased(displayName)),
+                               Needle(Unicode::lowercased(thread.subject)), Unicode::characterCount(displayName) >= 3,
+                               Unicode::characterCount(thread.subject) >= 6, words(thread.subject, 4),
+                               words(Unicode::characterPrefix(thread.snippet, 300), 6)});
     }
     return *slot;
   }
@@ -242,11 +309,10 @@ class Sources {
   // How well a note fits source number: 0 to 24.
   int matchScore(const NoteTexts& note, int number) {
     const SourceTexts& source = texts(number);
-    auto contains = [&](const std::string& part) { return note.lower.find(part) != std::string::npos; };
     int score = 0;
-    if (!source.email.empty() && contains(source.email)) score += 6;
-    if (source.displayNameCounts && contains(source.displayName)) score += 4;
-    if (source.subjectCounts && contains(source.subject)) score += 5;
+    if (!source.email.text.empty() && note.contains(source.email)) score += 6;
+    if (source.displayNameCounts && note.contains(source.displayName)) score += 4;
+    if (source.subjectCounts && note.contains(source.subject)) score += 5;
     score += static_cast<int>(std::min<size_t>(6, 2 * sharedCount(note.words, source.subjectWords)));
     score += static_cast<int>(std::min<size_t>(3, sharedCount(note.words, source.snippetWords)));
     return score;
@@ -286,11 +352,19 @@ bool isNoteQuote(UChar32 c) {
 
 // The note without quotes, dots, dashes and bars at its ends; empty when all
 // it says is the subject or the sender's name.
-std::string cleanNote(const icu::UnicodeString& note, const ThreadSummary& thread) {
-  icu::UnicodeString trimmedNote = trimmed(note, isNoteQuote);
-  std::string lower = lowercased(trimmedNote);
-  if (lower == Unicode::lowercased(thread.subject) || lower == Unicode::lowercased(thread.sender.displayName())) return {};
-  return Unicode::toUTF8(trimmedNote);
+std::string cleanNote(std::string_view note, const SourceTexts& source) {
+  std::string kept;
+  if (isASCII(note)) {
+    // The quotes and dashes outside ASCII cannot be there.
+    while (!note.empty() && isNoteQuote(static_cast<unsigned char>(note.front()))) note.remove_prefix(1);
+    while (!note.empty() && isNoteQuote(static_cast<unsigned char>(note.back()))) note.remove_suffix(1);
+    kept = note;
+  } else {
+    kept = Unicode::toUTF8(trimmed(Unicode::fromUTF8(note), isNoteQuote));
+  }
+  std::string lower = Unicode::lowercased(kept);
+  if (lower == source.subject.text || lower == source.displayName.text) return {};
+  return kept;
 }
 
 // Every run of citations with the commas and spaces before them removed, as
@@ -348,10 +422,47 @@ std::vector<icu::UnicodeString> lines(const icu::UnicodeString& text) {
   return result;
 }
 
-std::optional<int> number(const icu::UnicodeString& digits) {
-  auto value = wholeNumber(Unicode::toUTF8(digits));
+std::optional<int> number(std::string_view digits) {
+  auto value = wholeNumber(digits);
   if (!value) return std::nullopt;
   return static_cast<int>(*value);
+}
+
+// The part of a tag word before its first "(", "," or "/" that has text
+// (the whole word when none has), lower-cased, without the spaces, tabs and
+// punctuation at its ends.
+std::string looseTagKey(std::string_view word) {
+  auto isTrimmed = [](UChar32 c) { return isSpaceOrTab(c) || u_ispunct(c); };
+  if (isASCII(word)) {
+    // ASCII lower-cases letter by letter; no UTF-16 copy needed.
+    std::string_view first = word;
+    for (size_t i = 0, start = 0; i <= word.size(); ++i) {
+      if (i == word.size() || word[i] == '(' || word[i] == ',' || word[i] == '/') {
+        if (i > start) {
+          first = word.substr(start, i - start);
+          break;
+        }
+        start = i + 1;
+      }
+    }
+    while (!first.empty() && isTrimmed(static_cast<unsigned char>(first.front()))) first.remove_prefix(1);
+    while (!first.empty() && isTrimmed(static_cast<unsigned char>(first.back()))) first.remove_suffix(1);
+    return asciiLowercased(first);
+  }
+  icu::UnicodeString text = Unicode::fromUTF8(word);
+  icu::UnicodeString first = text;
+  int32_t start = 0;
+  for (int32_t i = 0; i <= text.length(); ++i) {
+    if (i == text.length() || text.charAt(i) == '(' || text.charAt(i) == ',' || text.charAt(i) == '/') {
+      if (i > start) {
+        first = icu::UnicodeString(text, start, i - start);
+        break;
+      }
+      start = i + 1;
+    }
+  }
+  first.toLower(icu::Locale::getRoot());
+  return Unicode::toUTF8(trimmed(first, isTrimmed));
 }
 
 AssistantAnswer::Tag tagByUnreadFlag(const ThreadSummary& thread) {
@@ -392,20 +503,7 @@ std::optional<AssistantAnswer::Tag> AssistantAnswer::looseTag(std::string_view w
       {"promotions", Tag::promo},  {"newsletter", Tag::promo},     {"newsletters", Tag::promo},
       {"marketing", Tag::promo},   {"ad", Tag::promo},             {"sale", Tag::promo},
   };
-  icu::UnicodeString text = Unicode::fromUTF8(word);
-  icu::UnicodeString first = text;
-  int32_t start = 0;
-  for (int32_t i = 0; i <= text.length(); ++i) {
-    if (i == text.length() || text.charAt(i) == '(' || text.charAt(i) == ',' || text.charAt(i) == '/') {
-      if (i > start) {
-        first = icu::UnicodeString(text, start, i - start);
-        break;
-      }
-      start = i + 1;
-    }
-  }
-  first.toLower(icu::Locale::getRoot());
-  std::string key = Unicode::toUTF8(trimmed(first, [](UChar32 c) { return isSpaceOrTab(c) || u_ispunct(c); }));
+  const std::string key = looseTagKey(word);
   for (const auto& [loose, tag] : table) {
     if (loose == key) return tag;
   }
@@ -442,7 +540,7 @@ AssistantAnswer AssistantAnswer::parse(std::string_view text, const std::vector<
     // leave it to the patterns.
     std::string utf8 = Unicode::toUTF8(line);
     bool ascii = isASCII(utf8);
-    bool mayBeSummary = !ascii || Unicode::lowercased(utf8).find("summary") != std::string::npos;
+    bool mayBeSummary = !ascii || containsIgnoringASCIICase(utf8, "summary");
     bool mayBeItem = !ascii || std::any_of(utf8.begin(), utf8.end(), [](char c) { return c >= '0' && c <= '9'; });
 
     if (auto* matcher = mayBeSummary ? summaryMatcher.get() : nullptr) {
@@ -458,13 +556,20 @@ AssistantAnswer AssistantAnswer::parse(std::string_view text, const std::vector<
     if (auto* matcher = mayBeItem ? itemMatcher.get() : nullptr) {
       matcher->reset(line);
       if (matcher->find(status) && U_SUCCESS(status)) {
-        auto named = number(matcher->group(1, status));
-        icu::UnicodeString tagWord = matcher->group(2, status);
-        icu::UnicodeString note = matcher->group(3, status);
+        // An ASCII line's UTF-16 offsets are its byte offsets.
+        auto group = [&](int number) {
+          if (!ascii) return Unicode::toUTF8(matcher->group(number, status));
+          int32_t start = matcher->start(number, status);
+          int32_t end = matcher->end(number, status);
+          if (U_FAILURE(status)) return std::string();
+          return utf8.substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
+        };
+        auto named = number(group(1));
+        std::string tagWord = group(2);
+        std::string noteText = group(3);
         if (named && U_SUCCESS(status)) {
           answer.isStructured = true;
-          std::string noteText = Unicode::toUTF8(note);
-          NoteTexts noteTexts{Unicode::lowercased(noteText), words(noteText, 4)};
+          const NoteTexts noteTexts(noteText);
           auto candidate = resolver.bestSource(noteTexts, used);
           int n = *named;
           std::optional<int> chosen;
@@ -482,8 +587,8 @@ AssistantAnswer AssistantAnswer::parse(std::string_view text, const std::vector<
           Item item;
           item.number = *chosen;
           item.thread = thread;
-          item.tag = looseTag(Unicode::toUTF8(tagWord)).value_or(tagByUnreadFlag(thread));
-          item.note = cleanNote(note, thread);
+          item.tag = looseTag(tagWord).value_or(tagByUnreadFlag(thread));
+          item.note = cleanNote(noteText, resolver.texts(*chosen));
           item.code = resolver.liveCode(*chosen, now);
           answer.items.push_back(std::move(item));
           continue;
@@ -500,7 +605,7 @@ AssistantAnswer AssistantAnswer::parse(std::string_view text, const std::vector<
     if (const auto* pattern = citationPattern()) {
       std::unique_ptr<icu::RegexMatcher> matcher(pattern->matcher(whole, status));
       while (U_SUCCESS(status) && matcher->find(status) && U_SUCCESS(status)) {
-        auto n = number(matcher->group(1, status));
+        auto n = number(Unicode::toUTF8(matcher->group(1, status)));
         if (!n || *n < 1 || *n > resolver.count() || used.count(*n)) continue;
         used.insert(*n);
         const ThreadSummary& thread = resolver.thread(*n);

@@ -200,6 +200,9 @@ TEST(AssistantAnswer, LooseTagWords) {
       {"newsletters", Tag::promo},          {"later", std::nullopt},     {"URGENT!", Tag::urgent},
       {"(action", Tag::reply},              {",,,", std::nullopt},       {"ad", Tag::promo},
       {"  info.", Tag::fyi},                {"", std::nullopt},          {"worth  reading", std::nullopt},
+      // Punctuation goes from the ends, symbols stay; in any script.
+      {"**reply**", Tag::reply},            {"$promo", std::nullopt},    {"\xC2\xABUrgent\xC2\xBB", Tag::urgent},
+      {"\xC2\xA1" "FYI (\xC3\xA9t\xC3\xA9)", Tag::fyi},
   };
   for (const auto& [word, tag] : cases) EXPECT_EQ(AssistantAnswer::looseTag(word), tag) << word;
   for (Tag tag : allCases<Tag>()) EXPECT_EQ(AssistantAnswer::looseTag(rawValue(tag)), tag);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <string_view>
 
 #include "base/ASCII.h"
@@ -76,46 +77,60 @@ bool mayHoldCode(std::string_view text) {
 
 bool isPatternSpace(char16_t c) { return u_isUWhiteSpace(c) || (U_GET_GC_MASK(c) & U_GC_Z_MASK) != 0; }
 
-// Where a match of the keyword-first pattern can start at the earliest: a
-// match holds a code word, and before that only a lead word (at most 14
-// letters, fewer where one character folds to several) and spaces. The
-// search starts a margin before the first code word and the spaces before
-// it, instead of trying every position of a long text; no match starts
-// earlier, so the first match is the same.
+// Where a search with the keyword-first pattern can start and still find
+// the same first code: a match holds a code word, and before that only a
+// lead word and spaces. The scan finds "code", "pin" or "otp"; a code word
+// may start 4 letters earlier ("passcode"), and a lead word joined to it is
+// at most 14 letters more; no text is longer than the word it matches (a
+// character may fold to several letters, never several characters to one
+// letter, and none outside the BMP folds to ASCII). The search starts at
+// the spaces before the first found word, or that margin before it when no
+// space precedes it, instead of trying every position of a long text.
 int32_t keywordSearchStart(const icu::UnicodeString& text) {
-  constexpr int32_t kLeadMargin = 32;
+  constexpr int32_t kLeadMargin = 4 + 14;
   static constexpr std::u16string_view kWords[] = {u"code", u"pin", u"otp"};
-  const int32_t length = text.length();
-  for (int32_t i = 0; i < length; ++i) {
+  const std::u16string_view units(text.getBuffer(), static_cast<size_t>(text.length()));
+  auto lowerASCII = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; };
+  for (size_t i = 0; i < units.size(); ++i) {
     // Most places start none of the words.
-    const char16_t first = text.charAt(i);
-    if (first >= 0x80) continue;
-    const char lead = asciiLower(static_cast<char>(first));
-    if (lead != 'c' && lead != 'p' && lead != 'o') continue;
+    const char16_t lead = lowerASCII(units[i]);
+    if (lead != u'c' && lead != u'p' && lead != u'o') continue;
     for (auto word : kWords) {
-      auto size = static_cast<int32_t>(word.size());
-      if (i + size > length) continue;
+      if (word.front() != lead || i + word.size() > units.size()) continue;
       bool found = true;
-      for (int32_t k = 0; k < size && found; ++k) {
-        char16_t c = text.charAt(i + k);
-        found = c < 0x80 && asciiLower(static_cast<char>(c)) == static_cast<char>(word[static_cast<size_t>(k)]);
-      }
+      for (size_t k = 1; k < word.size() && found; ++k) found = lowerASCII(units[i + k]) == word[k];
       if (!found) continue;
-      int32_t start = i;
-      while (start > 0 && isPatternSpace(text.charAt(start - 1))) --start;
+      auto start = static_cast<int32_t>(i);
+      while (start > 0 && isPatternSpace(units[static_cast<size_t>(start) - 1])) --start;
+      // After spaces, a match that starts at a lead word before them goes on
+      // exactly as the one that starts at the spaces: same code.
+      if (start < static_cast<int32_t>(i)) return start;
       return std::max(0, start - kLeadMargin);
     }
   }
   return 0;
 }
 
-std::optional<std::string> firstCode(const icu::UnicodeString& text) {
-  for (const auto* pattern : patterns()) {
-    if (!pattern) continue;
+// The thread's matcher of a pattern, made at its first use there: making
+// one costs about a tenth of a search. Null when it cannot be made.
+icu::RegexMatcher* matcherOf(size_t index) {
+  thread_local std::array<std::unique_ptr<icu::RegexMatcher>, 2> matchers;
+  auto& matcher = matchers[index];
+  if (!matcher && patterns()[index]) {
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::RegexMatcher> matcher(pattern->matcher(text, status));
-    if (U_FAILURE(status)) continue;
-    bool first = pattern == patterns()[0];
+    matcher.reset(patterns()[index]->matcher(status));
+    if (U_FAILURE(status)) matcher.reset();
+  }
+  return matcher.get();
+}
+
+std::optional<std::string> firstCode(const icu::UnicodeString& text) {
+  for (size_t index = 0; index < patterns().size(); ++index) {
+    auto* matcher = matcherOf(index);
+    if (!matcher) continue;
+    UErrorCode status = U_ZERO_ERROR;
+    matcher->reset(text);  // the matcher reads text until the next reset
+    bool first = index == 0;
     while ((first ? matcher->find(keywordSearchStart(text), status) : matcher->find(status)) && U_SUCCESS(status)) {
       first = false;
       auto candidate = matcher->group(1, status);

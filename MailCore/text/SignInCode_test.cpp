@@ -54,6 +54,14 @@ TEST(SignInCode, FindsCodes) {
     EXPECT_EQ(SignInCode::find(c.subject, prose + body), c.expected) << body;
   }
   EXPECT_EQ(SignInCode::find("", prose + "Your one-time" + std::string(60, ' ') + "passcode: 1234 and code 5678"), "1234");
+  // The longest lead word joined to its code word: the match starts at the lead.
+  EXPECT_EQ(SignInCode::find("", prose + "Your AUTHENTICATIONcode 5521"), "5521");
+  EXPECT_EQ(SignInCode::find("", prose + "Your reauthenticationcode 5521"), std::nullopt);
+  EXPECT_EQ(SignInCode::find("", prose + "An authenticationpasscode and 4455"), "4455");
+  // Spaces before the code word after a lead, after punctuation, after a non-lead word.
+  EXPECT_EQ(SignInCode::find("", prose + "Your security \t code: 661-203"), "661-203");
+  EXPECT_EQ(SignInCode::find("", prose + "Ref.   code 4455"), "4455");
+  EXPECT_EQ(SignInCode::find("", prose + "Zip\xC2\xA0" "code 12345 applies"), "12345");
 }
 
 TEST(SignInCode, SubjectWinsAndKeywordFirstWinsWithinAText) {

@@ -134,6 +134,21 @@ TEST_F(AgentProcess, EmptyInputExitsCleanly) {
   EXPECT_EQ(finished->errors, "");
 }
 
+// Every library the executable needs is loaded and relocated at each start
+// of the server: what only the windowed mode, mail servers or ids' random
+// bytes use must stay out of it (the dynamic loader lists what it would load).
+TEST_F(AgentProcess, StartLoadsNoLibraryOfTheWindowTheNetworkOrCryptography) {
+  auto env = environment();
+  env["LD_TRACE_LOADED_OBJECTS"] = "1";
+  auto listed = testing::runProgram(executable(), {"--mcp"}, env, "");
+  ASSERT_TRUE(listed);
+  ASSERT_EQ(listed->exitStatus, 0);
+  ASSERT_NE(listed->output.find("libsqlite3"), std::string::npos) << listed->output;
+  for (const char* library : {"libcrypto", "libssl", "libcurl", "libcares", "libsecret", "libglib", "libQt6", "libllama"}) {
+    EXPECT_EQ(listed->output.find(library), std::string::npos) << library << " in\n" << listed->output;
+  }
+}
+
 TEST_F(AgentProcess, ModeIsChosenByTheWholeArgumentAnywhere) {
   auto server = run("{\"id\":1,\"method\":\"ping\"}\n", {"-psn_0_1", "--mcp", "--verbose"});
   ASSERT_TRUE(server);

@@ -4,9 +4,11 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <stdexcept>
@@ -123,10 +125,15 @@ std::optional<ChildProcess::Finished> ChildProcess::finish(std::chrono::millisec
   closeInput();
   auto deadline = std::chrono::steady_clock::now() + limit;
   while ((output_ >= 0 || errors_ >= 0) && std::chrono::steady_clock::now() < deadline) pump(deadline);
+  // The pipes close a moment before the child can be waited for. Its
+  // process descriptor tells the moment it ends; polling every few
+  // milliseconds instead added up to that much to every timed run.
+  int exited = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
   for (;;) {
     int status = 0;
     pid_t done = ::waitpid(pid_, &status, WNOHANG);
     if (done == pid_) {
+      if (exited >= 0) ::close(exited);
       pid_ = -1;
       Finished finished;
       finished.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -134,8 +141,17 @@ std::optional<ChildProcess::Finished> ChildProcess::finish(std::chrono::millisec
       finished.errors = std::move(errorBuffer_);
       return finished;
     }
-    if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
-    ::usleep(2000);
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      if (exited >= 0) ::close(exited);
+      return std::nullopt;
+    }
+    if (exited >= 0) {
+      pollfd end{exited, POLLIN, 0};
+      ::poll(&end, 1, static_cast<int>(std::min<long long>(left.count() + 1, 1000)));
+    } else {
+      ::usleep(2000);  // a kernel without process descriptors
+    }
   }
 }
 
