@@ -84,9 +84,9 @@ class TextGeneration;
 //
 // It is the front of parts (ListObservation, OpenConversation, Toasts, Panels,
 // Summaries, Drafts, Sending, Attachments, Folders, MailingLists, InboxRules,
-// FollowUpReminders, NewMailNotifications): children that own their state
-// and signals and are given what they use. The model keeps the list's inputs,
-// the accounts, the engine and the commands that span parts.
+// FollowUpReminders, NewMailNotifications, Assistant): children that own
+// their state and signals and are given what they use. The model keeps the
+// list's inputs, the accounts, the engine and the commands that span parts.
 //
 // Fields are observable one by one: each has a change signal that fires
 // only when an assignment changed the value. The persisted settings
