@@ -11,7 +11,6 @@
 #include "models/app/MailNotifications.h"
 #include "models/app/Preferences.h"
 #include "models/app/SpotlightIndexer.h"
-#include "models/setup/SetupFlow.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "store/DemoData.h"
@@ -335,14 +334,6 @@ void AppModel::saveAccount(const Account& account) {
 void AppModel::startAddingAccount() {
   if (phase_ != Phase::main) return;
   if (assign(isAddingAccount_, true)) Q_EMIT isAddingAccountChanged();
-}
-
-QObject* AppModel::newSetupFlow(bool forSheet, QObject* parent) {
-  auto environment = SetupFlow::Environment::standard();
-  environment.discover = [lookups = serverLookups_](std::string_view email, std::stop_token stop) {
-    return ServerDiscovery::discover(email, lookups, std::move(stop));
-  };
-  return new SetupFlow(forSheet ? SetupFlow::Step::address : SetupFlow::Step::welcome, std::move(environment), parent);
 }
 
 void AppModel::finishAddingAccount() {

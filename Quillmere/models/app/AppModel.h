@@ -218,10 +218,8 @@ class AppModel : public QObject {
   void saveAccount(const Account& account);
   Q_INVOKABLE void startAddingAccount();
   Q_INVOKABLE void finishAddingAccount();
-  // A new setup flow for the wizard (a SetupFlow at the welcome step, or at
-  // the address step for the add-account sheet), owned by `parent`, looking
-  // servers up where this model was told to.
-  Q_INVOKABLE QObject* newSetupFlow(bool forSheet, QObject* parent);
+  // Where the setup wizard looks for an address's servers (Options).
+  const ServerDiscovery::Environment& serverLookups() const { return serverLookups_; }
   // The colour index for a new account: the smallest of 0...6 not in use,
   // else the number of indices in use modulo 7.
   int nextColorIndex() const;
