@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "editor/EditorFormat.h"
 #include "editor/PasteHTML.h"
 
 namespace quillmere::editor {

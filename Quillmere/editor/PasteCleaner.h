@@ -2,9 +2,7 @@
 
 #include <QString>
 
-#include <vector>
-
-#include "editor/EditorFormat.h"
+#include "editor/CleanText.h"
 
 class QMimeData;
 class QTextCharFormat;
@@ -12,22 +10,7 @@ class QTextCursor;
 
 namespace quillmere::editor {
 
-// Pasted content reduced to what the editor keeps: lines of text runs with
-// bold, italic, underline, strikethrough and allowed links. List items
-// become "• " lines, table cells lines of their own; images, objects
-// (U+FFFC), control characters, fonts, colours and every other property are
-// dropped. Reading HTML loads nothing: no image, style sheet or other
-// resource is fetched or read from disk (see PasteHTML.h).
-struct CleanText {
-  struct Run {
-    QString text;
-    RunStyle style;
-  };
-  std::vector<std::vector<Run>> lines;
-
-  bool isEmpty() const { return lines.empty(); }
-};
-
+// Pasted content as the editor keeps it (CleanText.h).
 CleanText cleanHTML(const QString& html);
 CleanText cleanPlainText(const QString& text);
 // HTML when the data has it, else its text; empty for anything else.

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "editor/PasteCleaner.h"
+#include "editor/CleanText.h"
 
 namespace quillmere::editor {
 

@@ -5,7 +5,7 @@
 #include "models/avatar/AvatarStore.h"
 #include "views/avatar/AvatarPictures.h"
 #include "views/design/DesignSystem.h"
-#include "views/reader/FileIconProvider.h"
+#include "views/design/FileIconProvider.h"
 
 namespace quillmere {
 

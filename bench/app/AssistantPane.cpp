@@ -22,7 +22,7 @@
 
 #include "bench/BenchTiming.h"
 #include "models/app/AppModel.h"
-#include "models/assistant/Assistant.h"
+#include "models/app/Assistant.h"
 #include "models/assistant/HistoryPanelModel.h"
 #include "models/testing/ScriptedGeneration.h"
 #include "tests/support/TempDir.h"

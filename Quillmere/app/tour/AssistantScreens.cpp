@@ -8,7 +8,7 @@
 
 #include "app/QuillmereApp.h"
 #include "models/ai/TextGeneration.h"
-#include "models/assistant/Assistant.h"
+#include "models/app/Assistant.h"
 #include "models/assistant/HistoryPanelModel.h"
 
 namespace quillmere::tour {

@@ -1,23 +1,10 @@
 #include "models/ai/MailAI.h"
 
 #include "models/ai/LocalAIManager.h"
-#include "models/ai/SystemModel.h"
 
 namespace quillmere {
-namespace {
-
-constexpr const char* kNotAvailable = "AI isn't available on this computer.";
-
-}  // namespace
 
 MailAI::Engines MailAI::Engines::shared() { return {LocalAIManager::shared(), SystemModel::platform()}; }
-
-MailAI::AIError::AIError(std::function<std::string()> reason) : Error(kNotAvailable), reason_(std::move(reason)) {}
-
-std::optional<std::string> MailAI::AIError::localizedDescription() const {
-  std::string reason = reason_ ? reason_() : std::string();
-  return reason.empty() ? std::string(kNotAvailable) : reason;
-}
 
 std::optional<std::string> MailAI::unavailableReason(const Engines& engines) {
   std::string reason = engines.system.unavailableReason();

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "model/Error.h"
 #include "model/MessageDetail.h"
+#include "models/ai/SystemModel.h"
 #include "models/base/DateTexts.h"
 #include "platform/Stream.h"
 #include "text/Calendar.h"
@@ -14,7 +14,6 @@
 namespace quillmere {
 
 class LocalAIManager;
-class SystemModel;
 
 // Decides which engine writes text (the system's model or the local one),
 // says why none can, names the engine in use, and turns instructions and a
@@ -32,16 +31,8 @@ class MailAI {
     static Engines shared();
   };
 
-  // The system model was asked for but cannot run. The description is
-  // the system model's reason at the time it is read.
-  class AIError : public Error {
-   public:
-    explicit AIError(std::function<std::string()> reason);
-    std::optional<std::string> localizedDescription() const override;
-
-   private:
-    std::function<std::string()> reason_;
-  };
+  // The system model was asked for but cannot run (SystemModel.h).
+  using AIError = quillmere::AIError;
 
   // Token budgets of the local model per kind of request.
   static constexpr int summaryBudget = 350;

@@ -1,10 +1,24 @@
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 
+#include "model/Error.h"
 #include "platform/Stream.h"
 
 namespace quillmere {
+
+// The system model was asked for but cannot run (MailAI::AIError). The
+// description is the system model's reason at the time it is read.
+class AIError : public Error {
+ public:
+  explicit AIError(std::function<std::string()> reason);
+  std::optional<std::string> localizedDescription() const override;
+
+ private:
+  std::function<std::string()> reason_;
+};
 
 // The operating system's own language model, where it has one. This platform
 // has none, so platform() always reports itself unavailable; the interface

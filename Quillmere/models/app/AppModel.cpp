@@ -4,14 +4,13 @@
 
 #include "engine/ConnectFailure.h"
 #include "models/ai/TextGeneration.h"
+#include "models/app/Assistant.h"
 #include "models/base/AppLog.h"
 #include "models/base/Assign.h"
 #include "models/base/Background.h"
 #include "models/app/MailNotifications.h"
 #include "models/app/Preferences.h"
 #include "models/app/SpotlightIndexer.h"
-#include "models/assistant/Assistant.h"
-#include "models/setup/SetupFlow.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "store/DemoData.h"
@@ -335,14 +334,6 @@ void AppModel::saveAccount(const Account& account) {
 void AppModel::startAddingAccount() {
   if (phase_ != Phase::main) return;
   if (assign(isAddingAccount_, true)) Q_EMIT isAddingAccountChanged();
-}
-
-QObject* AppModel::newSetupFlow(bool forSheet, QObject* parent) {
-  auto environment = SetupFlow::Environment::standard();
-  environment.discover = [lookups = serverLookups_](std::string_view email, std::stop_token stop) {
-    return ServerDiscovery::discover(email, lookups, std::move(stop));
-  };
-  return new SetupFlow(forSheet ? SetupFlow::Step::address : SetupFlow::Step::welcome, std::move(environment), parent);
 }
 
 void AppModel::finishAddingAccount() {

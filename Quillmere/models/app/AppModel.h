@@ -33,11 +33,11 @@
 #include "model/ThreadSummary.h"
 #include "models/app/Attachments.h"
 #include "models/app/Brief.h"
+#include "models/app/ComposerDraft.h"
 #include "models/app/Drafts.h"
 #include "models/app/EventSuggestion.h"
 #include "models/ai/MailAI.h"
 #include "models/app/SuggestedAction.h"
-#include "models/composer/ComposerDraft.h"
 #include "models/app/FolderColor.h"
 #include "models/app/FolderSheet.h"
 #include "models/app/Folders.h"
@@ -84,9 +84,9 @@ class TextGeneration;
 //
 // It is the front of parts (ListObservation, OpenConversation, Toasts, Panels,
 // Summaries, Drafts, Sending, Attachments, Folders, MailingLists, InboxRules,
-// FollowUpReminders, NewMailNotifications): children that own their state
-// and signals and are given what they use. The model keeps the list's inputs,
-// the accounts, the engine and the commands that span parts.
+// FollowUpReminders, NewMailNotifications, Assistant): children that own
+// their state and signals and are given what they use. The model keeps the
+// list's inputs, the accounts, the engine and the commands that span parts.
 //
 // Fields are observable one by one: each has a change signal that fires
 // only when an assignment changed the value. The persisted settings
@@ -218,10 +218,8 @@ class AppModel : public QObject {
   void saveAccount(const Account& account);
   Q_INVOKABLE void startAddingAccount();
   Q_INVOKABLE void finishAddingAccount();
-  // A new setup flow for the wizard (a SetupFlow at the welcome step, or at
-  // the address step for the add-account sheet), owned by `parent`, looking
-  // servers up where this model was told to.
-  Q_INVOKABLE QObject* newSetupFlow(bool forSheet, QObject* parent);
+  // Where the setup wizard looks for an address's servers (Options).
+  const ServerDiscovery::Environment& serverLookups() const { return serverLookups_; }
   // The colour index for a new account: the smallest of 0...6 not in use,
   // else the number of indices in use modulo 7.
   int nextColorIndex() const;

@@ -13,7 +13,7 @@
 #include "model/ThreadSummary.h"
 #include "model/UUID.h"
 #include "models/app/ModelContext.h"
-#include "models/composer/ComposerDraft.h"
+#include "models/app/ComposerDraft.h"
 
 namespace quillmere {
 

@@ -12,7 +12,7 @@
 #include "model/Account.h"
 #include "model/Date.h"
 #include "models/app/ModelContext.h"
-#include "models/composer/ComposerDraft.h"
+#include "models/app/ComposerDraft.h"
 #include "store/OutboxItem.h"
 
 namespace quillmere {

@@ -5,8 +5,8 @@
 #include "assistant/AnswerCitations.h"
 #include "base/Unicode.h"
 #include "models/app/AppModel.h"
+#include "models/app/Assistant.h"
 #include "models/base/Assign.h"
-#include "models/assistant/Assistant.h"
 
 namespace quillmere {
 

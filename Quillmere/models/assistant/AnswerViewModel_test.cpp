@@ -5,7 +5,7 @@
 
 #include <QSignalSpy>
 
-#include "models/assistant/Assistant.h"
+#include "models/app/Assistant.h"
 #include "models/testing/AppModelFixture.h"
 
 namespace quillmere::testing {

@@ -5,8 +5,8 @@
 #include <QString>
 #include <QVariantList>
 
+#include "models/app/Assistant.h"
 #include "models/base/RecordListModel.h"
-#include "models/assistant/Assistant.h"
 #include "models/assistant/AssistantPaneTexts.h"
 #include "models/assistant/TranscriptModel.h"
 

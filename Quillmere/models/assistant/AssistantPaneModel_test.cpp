@@ -13,7 +13,7 @@
 #include "local-model/testing/TinyModel.h"
 #include "models/ai/LocalAIManager.h"
 #include "models/ai/SystemModel.h"
-#include "models/assistant/Assistant.h"
+#include "models/app/Assistant.h"
 #include "models/assistant/HistoryPanelModel.h"
 #include "models/testing/AppModelFixture.h"
 #include "models/testing/ScriptedGeneration.h"

@@ -3,7 +3,7 @@
 #include <QVariantMap>
 
 #include "models/app/AppModel.h"
-#include "models/assistant/Assistant.h"
+#include "models/app/Assistant.h"
 
 namespace quillmere {
 

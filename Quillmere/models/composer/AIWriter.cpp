@@ -7,9 +7,9 @@
 #include "models/ai/MailAI.h"
 #include "models/ai/TextGeneration.h"
 #include "models/app/AppModel.h"
+#include "models/app/ComposerDraft.h"
 #include "models/base/Background.h"
 #include "models/composer/AIWriterRules.h"
-#include "models/composer/ComposerView.h"
 
 namespace quillmere {
 
@@ -29,11 +29,9 @@ struct AIWriter::Run {
   bool cancelled = false;
 };
 
-AIWriter::AIWriter(ComposerView* composer, AppModel* app) : QObject(composer), composer_(composer), app_(app) {
+AIWriter::AIWriter(Composer* composer, AppModel* app, QObject* parent)
+    : QObject(parent), composer_(composer), app_(app) {
   Q_ASSERT(composer);
-  connect(composer, &ComposerView::bodyChanged, this, &AIWriter::updateBar);
-  connect(composer, &ComposerView::isWritingChanged, this, &AIWriter::updateBar);
-  connect(composer, &ComposerView::showsAITextChanged, this, &AIWriter::updateBar);
   readEngine();
   updateBar();
 }

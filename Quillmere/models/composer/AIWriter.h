@@ -17,7 +17,7 @@
 namespace quillmere {
 
 class AppModel;
-class ComposerView;
+struct ComposerDraft;
 
 // The composer's AI writer: it drafts a new message or a reply from a short
 // instruction, or changes the body's text, by streaming text from the
@@ -29,8 +29,9 @@ class ComposerView;
 // already queued. It also decides what the writer's bar shows.
 //
 // Owned by its composer, whose draft it writes through the composer's
-// setters (so automatic saving follows each element like typing). Main
-// thread only; needs a QCoreApplication.
+// setters (so automatic saving follows each element like typing); the
+// composer calls updateBar() after each change of its body, its writing state
+// or whether it shows AI text. Main thread only; needs a QCoreApplication.
 class AIWriter : public QObject {
   Q_OBJECT
   // The instruction field's text.
@@ -73,8 +74,32 @@ class AIWriter : public QObject {
     bool operator==(const Bar&) const = default;
   };
 
-  // `composer` owns the writer; `app` must outlive neither.
-  AIWriter(ComposerView* composer, AppModel* app);
+  // What the writer reads and writes of its composer (ComposerView).
+  class Composer {
+   public:
+    // The draft as edited, its body read from the editor.
+    virtual ComposerDraft draft() const = 0;
+    virtual const std::string& accountID() const = 0;
+    virtual bool isReply() const = 0;
+    virtual bool isFull() const = 0;
+    virtual QString body() const = 0;
+    virtual void setBody(const QString& text) = 0;
+    virtual void setSubject(const QString& text) = 0;
+    // "ai" puts the cursor in the instruction field.
+    virtual void setFocus(const QString& field) = 0;
+    virtual bool showsAIText() const = 0;
+    virtual bool isWriting() const = 0;
+    virtual void setIsWriting(bool writing) = 0;
+    virtual void setAIDraft(std::optional<QString> text) = 0;
+    virtual void setAIHistoryCount(int count) = 0;
+
+   protected:
+    ~Composer() = default;
+  };
+
+  // Writes into `composer`; `parent` (the same ComposerView) owns the
+  // writer. `app` must outlive neither.
+  AIWriter(Composer* composer, AppModel* app, QObject* parent);
   ~AIWriter() override;
 
   QString intent() const { return intent_; }
@@ -123,6 +148,8 @@ class AIWriter : public QObject {
   Q_INVOKABLE void stepAIHistory(int delta);
   // Reads the engine's availability and name again (they give no signal).
   Q_INVOKABLE void refresh();
+  // Decides the bar again from the composer's state (see Composer).
+  void updateBar();
 
   // The common start of every run: `stream` writes the body (and the subject
   // when `allowsSubject`), `status` says so meanwhile.
@@ -147,12 +174,11 @@ class AIWriter : public QObject {
   void setError(std::optional<QString> error);
   void historyChanged();
   void readEngine();
-  void updateBar();
   bool isReply() const;
   bool canRequest() const;
   std::string signature() const;
 
-  ComposerView* composer_;  // owns this
+  Composer* composer_;  // owns this
   QPointer<AppModel> app_;
   QString intent_;
   QString status_;

@@ -7,7 +7,7 @@
 
 #include "model/Account.h"
 #include "model/Address.h"
-#include "models/composer/ComposerDraft.h"
+#include "models/app/ComposerDraft.h"
 
 namespace quillmere {
 

@@ -57,7 +57,9 @@ ComposerView::ComposerView(AppModel* app, ComposerDraft draft, Style style, std:
   app->registerComposerSave(owner, [self = QPointer<ComposerView>(this), owner] {
     return self && self->saveIfCurrent(owner);
   });
-  writer_ = new AIWriter(this, app);
+  writer_ = new AIWriter(this, app, this);
+  for (auto changed : {&ComposerView::bodyChanged, &ComposerView::isWritingChanged, &ComposerView::showsAITextChanged})
+    connect(this, changed, writer_, &AIWriter::updateBar);
   applyInitialFocus();
   restartAutosave();
 }

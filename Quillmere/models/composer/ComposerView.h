@@ -14,10 +14,10 @@
 #include <QVariantList>
 
 #include "editor/EditorController.h"
+#include "models/app/ComposerDraft.h"
 #include "models/base/Snippet.h"
 #include "models/base/TimerSource.h"
 #include "models/composer/AIWriter.h"
-#include "models/composer/ComposerDraft.h"
 
 namespace quillmere {
 
@@ -31,7 +31,7 @@ class AppModel;
 // it), by discarding it, or by sending (the bottom bar's). It registers the
 // save handler when it is made and removes it, only while it is still the
 // owner, when it is destroyed. Main thread only; `app` must outlive it.
-class ComposerView : public QObject {
+class ComposerView : public QObject, public AIWriter::Composer {
   Q_OBJECT
   Q_PROPERTY(QString style READ styleName NOTIFY styleChanged)
   Q_PROPERTY(bool isFull READ isFull NOTIFY styleChanged)
@@ -104,10 +104,10 @@ class ComposerView : public QObject {
 
   // The draft as edited, its body read from the editor, `html` not yet set.
   // A copy (attachments and all): for saving and sending, not for every key.
-  ComposerDraft draft() const;
+  ComposerDraft draft() const override;
   const UUID& id() const { return draft_.id; }
-  const std::string& accountID() const { return draft_.accountID; }
-  bool isReply() const { return draft_.repliedRowID.has_value(); }
+  const std::string& accountID() const override { return draft_.accountID; }
+  bool isReply() const override { return draft_.repliedRowID.has_value(); }
   // The draft with the editor's HTML, as saved and sent.
   ComposerDraft draftWithHTML() const;
   std::string autosaveKey() const;
@@ -115,7 +115,7 @@ class ComposerView : public QObject {
   Style style() const { return style_; }
   void setStyle(Style style);
   QString styleName() const { return style_ == Style::full ? QStringLiteral("full") : QStringLiteral("docked"); }
-  bool isFull() const { return style_ == Style::full; }
+  bool isFull() const override { return style_ == Style::full; }
   QString title() const { return QString::fromStdString(draft_.title); }
 
   QString to() const { return QString::fromStdString(draft_.to); }
@@ -123,16 +123,16 @@ class ComposerView : public QObject {
   QString bcc() const { return QString::fromStdString(draft_.bcc); }
   QString subject() const { return QString::fromStdString(draft_.subject); }
   // The editor's text: the editor controller is the body's one owner.
-  QString body() const;
+  QString body() const override;
   QString quote() const { return QString::fromStdString(draft_.quote); }
   int attachmentCount() const { return static_cast<int>(draft_.attachments.size()); }
   // Every change of To clears the recipient error.
   void setTo(const QString& text);
   void setCc(const QString& text);
   void setBcc(const QString& text);
-  void setSubject(const QString& text);
+  void setSubject(const QString& text) override;
   // Replaces the editor's text when it differs (the AI writer).
-  void setBody(const QString& text);
+  void setBody(const QString& text) override;
   void setAttachments(std::vector<OutgoingMessage::File> files);
   // The draft's sender; a change of account starts a new wait, an alias alone none.
   void setFrom(const std::string& accountID, const std::optional<std::string>& fromAddress);
@@ -150,7 +150,7 @@ class ComposerView : public QObject {
   void setAttachmentError(const QString& error);
   // "to", "cc", "bcc", "subject", "ai", or "" for none (the body or elsewhere).
   QString focus() const { return focus_; }
-  void setFocus(const QString& field);
+  void setFocus(const QString& field) override;
 
   bool hasFromChoices() const;
   QVariantList fromItems() const;
@@ -165,17 +165,17 @@ class ComposerView : public QObject {
 
   QString bodyPlaceholder() const;
   bool showsBodyPlaceholder() const { return showsBodyPlaceholder_; }
-  bool showsAIText() const;
+  bool showsAIText() const override;
 
   bool showsAIBar() const { return showsAIBar_; }
   // Stores the setting as well.
   void setShowsAIBar(bool shows);
-  bool isWriting() const { return isWriting_; }
-  void setIsWriting(bool writing);
+  bool isWriting() const override { return isWriting_; }
+  void setIsWriting(bool writing) override;
   const std::optional<QString>& aiDraft() const { return aiDraft_; }
-  void setAIDraft(std::optional<QString> text);
+  void setAIDraft(std::optional<QString> text) override;
   int aiHistoryCount() const { return aiHistoryCount_; }
-  void setAIHistoryCount(int count);
+  void setAIHistoryCount(int count) override;
   AIWriter* writer() const { return writer_; }
 
   bool confirmsDiscard() const { return confirmsDiscard_; }

@@ -12,6 +12,7 @@
 #include "engine/MailEngine.h"
 #include "engine/MicrosoftTokens.h"
 #include "model/ProviderPreset.h"
+#include "models/app/AppModel.h"
 #include "models/base/Background.h"
 
 namespace quillmere {
@@ -59,6 +60,14 @@ SetupFlow::Environment SetupFlow::Environment::standard() {
 }
 
 SetupFlow::SetupFlow(Step step, QObject* parent) : SetupFlow(step, Environment::standard(), parent) {}
+
+SetupFlow* SetupFlow::forWizard(const AppModel& model, bool forSheet, QObject* parent) {
+  auto environment = Environment::standard();
+  environment.discover = [lookups = model.serverLookups()](std::string_view email, std::stop_token stop) {
+    return ServerDiscovery::discover(email, lookups, std::move(stop));
+  };
+  return new SetupFlow(forSheet ? Step::address : Step::welcome, std::move(environment), parent);
+}
 
 SetupFlow::SetupFlow(Step step, Environment environment, QObject* parent)
     : QObject(parent),

@@ -96,6 +96,10 @@ class SetupFlow : public QObject {
   explicit SetupFlow(Step step = Step::welcome, QObject* parent = nullptr);
   SetupFlow(Step step, Environment environment, QObject* parent = nullptr);
   ~SetupFlow() override;
+  // The flow of the wizard in `model`'s window: at the welcome step, or at
+  // the address step for the add-account sheet; it looks servers up where
+  // the model was told to. Owned by `parent`.
+  static SetupFlow* forWizard(const AppModel& model, bool forSheet, QObject* parent);
 
   Q_PROPERTY(Step step READ step WRITE setStep NOTIFY stepChanged)
   Q_PROPERTY(QString email READ email WRITE setEmail NOTIFY emailTextChanged)

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "models/sidebar/FoldersSectionModel.h"
-
 namespace quillmere {
 
 namespace {
@@ -109,5 +107,11 @@ QVariantMap FolderRowsModel::record(const FolderRow& row) {
 double FolderRowsModel::indent(const FolderRecord& folder) {
   return std::clamp(folder.depth(), 0, kMaxIndentLevels) * kIndentStep;
 }
+
+QString quoted(const std::string& name) {
+  return QChar(0x201C) + QString::fromStdString(name) + QChar(0x201D);
+}
+
+QString capitalized(const QString& word) { return word.isEmpty() ? word : word.left(1).toUpper() + word.mid(1); }
 
 }  // namespace quillmere

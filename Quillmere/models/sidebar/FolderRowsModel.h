@@ -83,4 +83,9 @@ class FolderRowsModel : public KeyedListModel {
   std::vector<FolderRow> rows_;
 };
 
+// "Folder" from "folder": the first letter capitalised.
+QString capitalized(const QString& word);
+// The name between typographic quotation marks: “name”.
+QString quoted(const std::string& name);
+
 }  // namespace quillmere

@@ -9,12 +9,6 @@
 
 namespace quillmere {
 
-QString quoted(const std::string& name) {
-  return QChar(0x201C) + QString::fromStdString(name) + QChar(0x201D);
-}
-
-QString capitalized(const QString& word) { return word.isEmpty() ? word : word.left(1).toUpper() + word.mid(1); }
-
 FoldersSectionModel::FoldersSectionModel(QObject* parent) : QObject(parent) { refresh(); }
 
 FoldersSectionModel::FoldersSectionModel(AppModel* app, QObject* parent) : QObject(parent) { setApp(app); }

@@ -109,9 +109,4 @@ class FoldersSectionModel : public QObject {
   std::optional<FolderRecord> deleting_;
 };
 
-// "Folder" from "folder": the first letter capitalised.
-QString capitalized(const QString& word);
-// The name between typographic quotation marks: “name”.
-QString quoted(const std::string& name);
-
 }  // namespace quillmere

@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "models/app/AppModel.h"
-#include "models/assistant/Assistant.h"
+#include "models/app/Assistant.h"
 #include "models/testing/ScriptedGeneration.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"

@@ -11,7 +11,7 @@ Item {
 
     required property AppModel model
     property bool isSheet: false
-    // The wizard's own flow, made by the model when the view is; a test may
+    // The wizard's own flow, made for the model when the view is; a test may
     // give its own.
     property SetupFlow flow: null
     // The page on screen; the one leaving is not counted.
@@ -71,7 +71,7 @@ Item {
         function onStepChanged() { onboarding.showStep(); }
     }
     Component.onCompleted: {
-        if (!flow) flow = model.newSetupFlow(isSheet, onboarding);
+        if (!flow) flow = SetupFlows.make(model, isSheet, onboarding);
         showStep();
     }
     Component.onDestruction: {

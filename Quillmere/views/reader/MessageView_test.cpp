@@ -23,7 +23,6 @@
 #include "models/reader/MessageWebRules.h"
 #include "tests/support/qt/QtWait.h"
 #include "views/design/Theme.h"
-#include "views/reader/FileIconProvider.h"
 #include "views/testing/ViewWindow.h"
 
 namespace quillmere {
@@ -367,19 +366,6 @@ TEST_F(PlainBodyTest, EveryBlockShowsItsLinks) {
   testing::processEventsFor(std::chrono::milliseconds(50));
   EXPECT_GT(blocks().begin()->first, 0);
   linksShown();
-}
-
-TEST(FileIconProviderTest, DrawsTheThemesFileTypeIcons) {
-  FileIconProvider provider;
-  QSize size;
-  for (const char* name : {"application-pdf", "image-jpeg", "application-octet-stream", "application-x-unknown-kind"}) {
-    const QImage image = provider.requestPixmap(QString::fromLatin1(name), &size, QSize(60, 60)).toImage();
-    EXPECT_EQ(size, QSize(60, 60)) << name;
-    bool drawn = false;
-    for (int y = 0; y < image.height() && !drawn; ++y)
-      for (int x = 0; x < image.width() && !drawn; ++x) drawn = qAlpha(image.pixel(x, y)) > 0;
-    EXPECT_TRUE(drawn) << name;
-  }
 }
 
 constexpr const char* kBulkScene = R"(

@@ -93,6 +93,19 @@ struct ConnectingStepModelForeign {
   QML_NAMED_ELEMENT(ConnectingStepModel)
 };
 
+// The wizard finds its flow here, made for the application model's window.
+class SetupFlows : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_SINGLETON
+
+ public:
+  using QObject::QObject;
+  Q_INVOKABLE quillmere::SetupFlow* make(quillmere::AppModel* app, bool forSheet, QObject* parent) const {
+    return app ? SetupFlow::forWizard(*app, forSheet, parent) : nullptr;
+  }
+};
+
 // The conversation table's (list/).
 struct ThreadListModelForeign {
   Q_GADGET

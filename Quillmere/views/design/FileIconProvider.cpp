@@ -1,4 +1,4 @@
-#include "views/reader/FileIconProvider.h"
+#include "views/design/FileIconProvider.h"
 
 #include <QIcon>
 #include <QMimeDatabase>

@@ -1,4 +1,4 @@
-#include "models/assistant/Assistant.h"
+#include "models/app/Assistant.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "models/composer/ComposerDraft.h"
+#include "models/app/ComposerDraft.h"
 
 #include <algorithm>
 
