@@ -5,11 +5,13 @@
 #include "models/avatar/AvatarStore.h"
 #include "views/avatar/AvatarPictures.h"
 #include "views/design/DesignSystem.h"
+#include "views/design/ImagePlugins.h"
 #include "views/reader/FileIconProvider.h"
 
 namespace quillmere {
 
 void installViews(QQmlEngine& engine) {
+  loadImagePluginsAhead();
   installDesignSystem(engine);
   if (!engine.imageProvider(AvatarImageProvider::kName))
     engine.addImageProvider(AvatarImageProvider::kName, new AvatarImageProvider(AvatarStore::shared()));
