@@ -6,10 +6,12 @@
 #include "views/avatar/AvatarPictures.h"
 #include "views/design/DesignSystem.h"
 #include "views/design/FileIconProvider.h"
+#include "views/design/ImagePlugins.h"
 
 namespace quillmere {
 
 void installViews(QQmlEngine& engine) {
+  loadImagePluginsAhead();
   installDesignSystem(engine);
   if (!engine.imageProvider(AvatarImageProvider::kName))
     engine.addImageProvider(AvatarImageProvider::kName, new AvatarImageProvider(AvatarStore::shared()));

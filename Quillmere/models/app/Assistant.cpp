@@ -166,10 +166,12 @@ void Assistant::receive(std::string text) {
     dropTask();  // cancels the stream and with it the generation
     return;
   }
-  if (turns_[task_->index].text == text) return;
-  auto turns = turns_;
-  turns[task_->index].text = std::move(text);
-  setTurns(std::move(turns));
+  Turn& answer = turns_[task_->index];
+  if (answer.text == text) return;
+  // Written in place: a copy of the whole transcript (every turn with its
+  // sources) for each streamed element cost more than the element's views.
+  answer.text = std::move(text);
+  Q_EMIT turnsChanged();
 }
 
 void Assistant::end(std::exception_ptr error) {

@@ -151,7 +151,9 @@ Item {
             objectName: "answerSummary"
             visible: view.answer.showsSummary
             width: column.width
-            text: view.answer.summary
+            // In a body, whose blocks take their line spacing from the
+            // style sheet as they are read: laid out once per element.
+            text: "<body>" + view.answer.summary + "</body>"
             textFormat: TextEdit.RichText
             readOnly: true
             selectByMouse: true

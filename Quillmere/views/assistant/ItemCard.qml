@@ -50,6 +50,9 @@ Item {
 
     readonly property bool hovering: hover.hovered || forceHover
     readonly property bool showsActions: hovering && !archived
+    property bool actionsMade: false
+    onShowsActionsChanged: if (showsActions) actionsMade = true
+    Component.onCompleted: if (showsActions) actionsMade = true
 
     signal open()
     signal reply()
@@ -200,38 +203,43 @@ Item {
                     }
                 }
 
-                Rectangle {
-                    objectName: "codeBox"
-                    visible: card.code.length > 0
+                // Made only for a card with a code: most have none, and a
+                // streamed answer makes its cards as their lines arrive.
+                Loader {
+                    active: card.code.length > 0
+                    visible: active
                     Layout.topMargin: Units.xxxs
-                    implicitWidth: codeRow.implicitWidth + 14
-                    implicitHeight: 32
-                    radius: Units.radiusControl
-                    color: Theme.hoverFill
+                    sourceComponent: Rectangle {
+                        objectName: "codeBox"
+                        implicitWidth: codeRow.implicitWidth + 14
+                        implicitHeight: 32
+                        radius: Units.radiusControl
+                        color: Theme.hoverFill
 
-                    Row {
-                        id: codeRow
-                        x: 10
-                        anchors.verticalCenter: parent.verticalCenter
-                        spacing: Units.s
-                        TextEdit {
+                        Row {
+                            id: codeRow
+                            x: 10
                             anchors.verticalCenter: parent.verticalCenter
-                            text: card.code
-                            readOnly: true
-                            selectByMouse: true
-                            font: Typography.monospaced(14, Font.Medium)
-                            color: Theme.primaryText
-                            selectionColor: Theme.accentFill
-                            selectedTextColor: Theme.primaryText
-                        }
-                        SecondaryButtonStyle {
-                            objectName: "copyButton"
-                            anchors.verticalCenter: parent.verticalCenter
-                            size: ButtonSize.Small
-                            text: card.copied ? "Copied" : "Copy"
-                            onClicked: {
-                                card.copy(card.code)
-                                card.copied = true
+                            spacing: Units.s
+                            TextEdit {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: card.code
+                                readOnly: true
+                                selectByMouse: true
+                                font: Typography.monospaced(14, Font.Medium)
+                                color: Theme.primaryText
+                                selectionColor: Theme.accentFill
+                                selectedTextColor: Theme.primaryText
+                            }
+                            SecondaryButtonStyle {
+                                objectName: "copyButton"
+                                anchors.verticalCenter: parent.verticalCenter
+                                size: ButtonSize.Small
+                                text: card.copied ? "Copied" : "Copy"
+                                onClicked: {
+                                    card.copy(card.code)
+                                    card.copied = true
+                                }
                             }
                         }
                     }
@@ -264,25 +272,30 @@ Item {
             enabled: card.showsActions
             Behavior on opacity { NumberAnimation { duration: Motion.quickDuration } }
 
-            Row {
+            // The buttons are made at the first hover and kept, so they fade
+            // in and out from then on.
+            Loader {
                 id: actions
                 anchors.centerIn: parent
-                spacing: Units.xxxs
-                IconButton {
-                    objectName: "replyButton"
-                    symbol: "arrowshape.turn.up.left"
-                    label: "Reply"
-                    size: 26
-                    tint: Theme.secondaryText
-                    onClicked: card.reply()
-                }
-                IconButton {
-                    objectName: "archiveButton"
-                    symbol: "archivebox"
-                    label: "Archive"
-                    size: 26
-                    tint: Theme.secondaryText
-                    onClicked: card.archive()
+                active: card.actionsMade
+                sourceComponent: Row {
+                    spacing: Units.xxxs
+                    IconButton {
+                        objectName: "replyButton"
+                        symbol: "arrowshape.turn.up.left"
+                        label: "Reply"
+                        size: 26
+                        tint: Theme.secondaryText
+                        onClicked: card.reply()
+                    }
+                    IconButton {
+                        objectName: "archiveButton"
+                        symbol: "archivebox"
+                        label: "Archive"
+                        size: 26
+                        tint: Theme.secondaryText
+                        onClicked: card.archive()
+                    }
                 }
             }
         }

@@ -11,6 +11,10 @@ Item {
     property AnswerViewModel answer
     // View state: the rows are shown.
     property bool expanded: false
+    // The rows have been shown once: follows expanded until it is first
+    // true, then stays.
+    property bool opened: expanded
+    onExpandedChanged: if (expanded) opened = true
 
     function toggle() { expanded = !expanded }
 
@@ -74,7 +78,7 @@ Item {
         Item {
             objectName: "updateRows"
             width: parent.width
-            height: group.expanded ? rows.implicitHeight + 1 : 0
+            height: group.expanded ? rowsLoader.implicitHeight + 1 : 0
             clip: true
             visible: height > 0
             opacity: group.expanded ? 1 : 0
@@ -82,22 +86,29 @@ Item {
             Behavior on opacity { NumberAnimation { duration: Motion.standardMove } }
 
             Hairline { width: parent.width }
-            Column {
-                id: rows
+            // Made when the group first opens and kept: the rows of a
+            // closed group are never seen, and a streamed answer would make
+            // them again as each of its update lines arrives.
+            Loader {
+                id: rowsLoader
                 y: 1
                 width: parent.width
-                topPadding: Units.xxs
-                bottomPadding: Units.xxs
-                Repeater {
-                    model: group.answer ? group.answer.updates : null
-                    UpdateRow {
-                        width: rows.width
-                        name: model.name
-                        email: model.email
-                        text: model.rowText
-                        dateText: model.dateText
-                        archived: model.archived
-                        onOpen: group.answer.open(model.itemID)
+                active: group.opened
+                sourceComponent: Column {
+                    id: rows
+                    topPadding: Units.xxs
+                    bottomPadding: Units.xxs
+                    Repeater {
+                        model: group.answer ? group.answer.updates : null
+                        UpdateRow {
+                            width: rows.width
+                            name: model.name
+                            email: model.email
+                            text: model.rowText
+                            dateText: model.dateText
+                            archived: model.archived
+                            onOpen: group.answer.open(model.itemID)
+                        }
                     }
                 }
             }

@@ -7,6 +7,9 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickTextDocument>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QtQml/QQmlExtensionPlugin>
 
 #include <memory>
@@ -230,6 +233,59 @@ TEST_F(DesignViewsTest, MissingImagesFallBack) {
   EXPECT_DOUBLE_EQ(child(imap, "providerLogoFallback")->property("size").toDouble(), 21);
   EXPECT_TRUE(child(child(root.get(), "unknown"), "providerLogoFallback")->property("visible").toBool());
   EXPECT_TRUE(child(child(root.get(), "gmail"), "providerLogoImage")->property("visible").toBool());
+}
+
+// Every block of the text gets the spacing, after every change, rich text
+// (blocks, list items, a block's own line height) and plain text alike.
+TEST_F(DesignViewsTest, LineSpacingReachesEveryBlockAfterEachChange) {
+  auto root = load(R"(
+    Column {
+      TextEdit {
+        id: rich
+        objectName: "rich"
+        width: 200
+        textFormat: TextEdit.RichText
+        text: "<p>one</p>"
+        TextLineSpacing { document: rich.textDocument; spacing: 5 }
+      }
+      TextEdit {
+        id: plain
+        objectName: "plain"
+        width: 200
+        textFormat: TextEdit.PlainText
+        text: "one"
+        TextLineSpacing { document: plain.textDocument; spacing: 3 }
+      }
+    })");
+  ASSERT_TRUE(root);
+  auto blocksSpaced = [&](const char* name, qreal spacing) {
+    auto* document = child(root.get(), name)->property("textDocument").value<QQuickTextDocument*>()->textDocument();
+    int blocks = 0;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next(), ++blocks) {
+      const QTextBlockFormat format = block.blockFormat();
+      if (format.lineHeightType() != QTextBlockFormat::LineDistanceHeight || format.lineHeight() != spacing) {
+        ADD_FAILURE() << name << " block " << blocks << ": " << block.text().toStdString();
+        return 0;
+      }
+    }
+    return blocks;
+  };
+  EXPECT_EQ(blocksSpaced("rich", 5), 1);
+  EXPECT_EQ(blocksSpaced("plain", 3), 1);
+  const struct {
+    const char* text;
+    int blocks;
+  } rich[] = {
+      {"<p>one</p><p>two <b>bold</b> <a href=\"x\">link</a></p>", 2},
+      {"<p>one</p><ul><li>a</li><li>b</li></ul><p style=\"line-height: 200%\">own height</p>", 4},
+      {"<h3>Title</h3>three<br>lines<br>here", 2},
+  };
+  for (const auto& c : rich) {
+    child(root.get(), "rich")->setProperty("text", QString::fromUtf8(c.text));
+    EXPECT_EQ(blocksSpaced("rich", 5), c.blocks) << c.text;
+  }
+  child(root.get(), "plain")->setProperty("text", QStringLiteral("one\ntwo\n\nfour"));
+  EXPECT_EQ(blocksSpaced("plain", 3), 4);
 }
 
 TEST(DesignImagesTest, MissingFilesFallBackAndAreLookedForAgain) {

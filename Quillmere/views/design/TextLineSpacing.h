@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QTextDocument>
 #include <QPointer>
 #include <QQuickTextDocument>
 #include <QtQml/qqmlregistration.h>
@@ -9,7 +10,9 @@ namespace quillmere {
 
 // Extra space between the lines of a TextEdit, which has no line height of
 // its own: every block of its document gets `spacing` points of leading,
-// again after each change of the text. Main thread only.
+// again after each change of the text. Rich text takes it from the
+// document's default style sheet, which this sets, as it is read, so it is
+// laid out once. Main thread only.
 //
 //   TextEdit { id: edit; TextLineSpacing { document: edit.textDocument; spacing: 4 } }
 class TextLineSpacing : public QObject {
@@ -32,6 +35,9 @@ class TextLineSpacing : public QObject {
 
  private:
   void apply();
+  void useStyleSheet();
+  // Every block has the spacing.
+  bool isApplied(const QTextDocument& text) const;
 
   QPointer<QQuickTextDocument> document_;
   QMetaObject::Connection contents_;
