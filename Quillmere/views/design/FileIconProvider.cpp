@@ -4,6 +4,8 @@
 #include <QMimeDatabase>
 #include <QStandardPaths>
 
+#include "views/design/ProvidedPixmap.h"
+
 namespace quillmere {
 
 FileIconProvider::FileIconProvider() : QQuickImageProvider(QQuickImageProvider::Pixmap) {
@@ -26,13 +28,7 @@ QPixmap FileIconProvider::requestPixmap(const QString& id, QSize* size, const QS
   QIcon icon = QIcon::fromTheme(id);
   if (icon.isNull() && type.isValid()) icon = QIcon::fromTheme(type.genericIconName());
   if (icon.isNull()) icon = QIcon::fromTheme(QStringLiteral("application-octet-stream"));
-  QPixmap pixmap = icon.pixmap(QSize(pixels, pixels));
-  if (pixmap.isNull()) {
-    pixmap = QPixmap(pixels, pixels);
-    pixmap.fill(Qt::transparent);
-  }
-  if (size) *size = pixmap.size();
-  return pixmap;
+  return providedPixmap(icon.pixmap(QSize(pixels, pixels)), pixels, size);
 }
 
 }  // namespace quillmere

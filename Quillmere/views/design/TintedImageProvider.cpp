@@ -6,6 +6,8 @@
 #include <QSvgRenderer>
 #include <QUrlQuery>
 
+#include "views/design/ProvidedPixmap.h"
+
 namespace quillmere {
 
 TintedImageProvider::TintedImageProvider() : QQuickImageProvider(QQuickImageProvider::Image) {}
@@ -50,13 +52,7 @@ AppIconProvider::AppIconProvider() : QQuickImageProvider(QQuickImageProvider::Pi
 
 QPixmap AppIconProvider::requestPixmap(const QString& id, QSize* size, const QSize&) {
   const int pixels = std::clamp(id.toInt(), 1, 1024);
-  QPixmap pixmap = QGuiApplication::windowIcon().pixmap(QSize(pixels, pixels));
-  if (pixmap.isNull()) {
-    pixmap = QPixmap(pixels, pixels);
-    pixmap.fill(Qt::transparent);
-  }
-  if (size) *size = pixmap.size();
-  return pixmap;
+  return providedPixmap(QGuiApplication::windowIcon().pixmap(QSize(pixels, pixels)), pixels, size);
 }
 
 }  // namespace quillmere
