@@ -1,12 +1,16 @@
-// Where windows open and how the application quits, as the X server sees
-// it: the settings window opens wholly inside the screen's free area
-// wherever the main window stands and closes on Escape, and Ctrl+Q quits
-// from every window.
+// Where windows open, what they show and how the application quits, as the
+// X server sees it: the settings window opens wholly inside the screen's
+// free area wherever the main window stands and closes on Escape; it and
+// the add-account sheet are drawn on the screen itself over the main
+// window (read back from the server's root window), the settings panes
+// following their tabs there; and Ctrl+Q quits from every window.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QPointer>
 #include <QQuickWindow>
 #include <QScreen>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -17,11 +21,51 @@
 #include "models/settings/SettingsPane.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
+#include "tests/support/qt/ScreenPixels.h"
 
 namespace quillmere {
 namespace {
 
 using testing::waitUntil;
+
+// How much of a window's area the screen shows as drawn.
+struct Drawn {
+  double background = 0;  // the share of pixels in the window's own colour
+  int colours = 0;        // distinct colours: text and icons bring dozens
+
+  // A window left undrawn shows one colour (black, or what lay beneath).
+  bool looksDrawn() const { return background > 0.05 && colours > 16; }
+};
+
+Drawn drawnIn(const QImage& pixels, const QColor& background) {
+  Drawn drawn;
+  if (pixels.isNull()) return drawn;
+  const QRgb own = background.rgb();
+  qsizetype matching = 0;
+  QSet<QRgb> colours;
+  for (int y = 0; y < pixels.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+    for (int x = 0; x < pixels.width(); ++x) {
+      matching += line[x] == own;
+      colours.insert(line[x]);
+    }
+  }
+  drawn.background = static_cast<double>(matching) / (static_cast<double>(pixels.width()) * pixels.height());
+  drawn.colours = static_cast<int>(colours.size());
+  return drawn;
+}
+
+QImage onScreen(const QWindow& window) { return testing::screenPixels(window.geometry()); }
+
+// Waits until the screen shows `window` drawn; says what it showed if not.
+::testing::AssertionResult drawnOnScreen(const QQuickWindow& window) {
+  Drawn last;
+  if (waitUntil([&] { return (last = drawnIn(onScreen(window), window.color())).looksDrawn(); }))
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << window.title().toStdString() << " isn't drawn on the screen: "
+                                       << last.background * 100 << "% in its background colour, " << last.colours
+                                       << " colours";
+}
 
 class WindowsOnScreen : public ::testing::Test {
  protected:
@@ -37,6 +81,13 @@ class WindowsOnScreen : public ::testing::Test {
     window->show();
     window->requestActivate();
     return QTest::qWaitForWindowExposed(window) && QTest::qWaitForWindowActive(window);
+  }
+
+  // The main window shown and drawn, under whatever opens next.
+  ::testing::AssertionResult mainWindowDrawn() {
+    QQuickWindow* main = app->mainWindow();
+    if (!main || !activate(main)) return ::testing::AssertionFailure() << "the main window isn't shown";
+    return drawnOnScreen(*main);
   }
 
   testing::ScopedHome home;
@@ -94,6 +145,41 @@ TEST_F(WindowsOnScreen, EscapeClosesSettingsOnceNoSheetIsOpen) {
 
   QTest::keyClick(settings, Qt::Key_Escape);
   EXPECT_TRUE(waitUntil([&] { return settings.isNull() || !settings->isVisible(); }));
+}
+
+TEST_F(WindowsOnScreen, SettingsAreDrawnOverTheMainWindowAndEachTabShowsItsPane) {
+  ASSERT_TRUE(mainWindowDrawn());
+  app->showSettings();
+  QQuickWindow* settings = app->settingsWindow();
+  ASSERT_TRUE(settings && QTest::qWaitForWindowExposed(settings));
+  ASSERT_TRUE(settings->geometry().intersects(app->mainWindow()->geometry()));
+  ASSERT_TRUE(drawnOnScreen(*settings));
+
+  // Below the tab bar, where the panes take turns.
+  auto panes = [&] {
+    const QRect area = settings->geometry();
+    return testing::screenPixels(area.adjusted(0, area.height() / 4, 0, 0));
+  };
+  QImage shown = panes();
+  const QVariantList tabs = SettingsTabs::tabs();
+  for (int index = 1; index < tabs.size(); ++index) {
+    const QString title = tabs[index].toMap().value(QStringLiteral("title")).toString();
+    SCOPED_TRACE(title.toStdString());
+    settings->setProperty("currentIndex", index);
+    EXPECT_TRUE(waitUntil([&] { return panes() != shown; })) << "the screen still shows the previous pane";
+    EXPECT_TRUE(drawnOnScreen(*settings));
+    shown = panes();
+  }
+}
+
+TEST_F(WindowsOnScreen, TheAddAccountSheetIsDrawnOverTheMainWindow) {
+  ASSERT_TRUE(mainWindowDrawn());
+  app->model().startAddingAccount();
+  auto* sheet = app->mainWindow()->findChild<QQuickWindow*>(QStringLiteral("addAccountSheet"));
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+  ASSERT_TRUE(sheet->geometry().intersects(app->mainWindow()->geometry()));
+  EXPECT_TRUE(drawnOnScreen(*sheet));
 }
 
 TEST_F(WindowsOnScreen, CtrlQQuitsFromEveryWindow) {
