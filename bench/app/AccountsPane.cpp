@@ -21,7 +21,7 @@
 #include "models/settings/AccountsSettingsModel.h"
 #include "tests/support/StoreSeed.h"
 #include "tests/support/TempDir.h"
-#include "views/InstallViews.h"
+#include "views/testing/ViewWindow.h"
 
 Q_IMPORT_QML_PLUGIN(QuillmerePlugin)
 
@@ -63,8 +63,7 @@ int main(int argc, char** argv) {
   model.apply(snapshot);
 
   QQmlEngine engine;
-  engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-  installViews(engine);
+  testing::prepareViewEngine(engine);
   std::vector<double> opens;
   for (int run = 0; run < kRuns; ++run) {
     QQuickWindow window;

@@ -17,7 +17,7 @@
 
 #include "bench/BenchTiming.h"
 #include "models/assistant/AnswerViewModel.h"
-#include "views/InstallViews.h"
+#include "views/testing/ViewWindow.h"
 
 Q_IMPORT_QML_PLUGIN(QuillmerePlugin)
 
@@ -96,8 +96,7 @@ int main(int argc, char** argv) {
   }
 
   QQmlEngine engine;
-  engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-  installViews(engine);
+  testing::prepareViewEngine(engine);
   QQuickWindow window;
   window.resize(680, 3000);
   window.show();

@@ -26,7 +26,7 @@
 #include "models/assistant/HistoryPanelModel.h"
 #include "models/testing/ScriptedGeneration.h"
 #include "tests/support/TempDir.h"
-#include "views/InstallViews.h"
+#include "views/testing/ViewWindow.h"
 
 Q_IMPORT_QML_PLUGIN(QuillmerePlugin)
 
@@ -112,8 +112,7 @@ int main(int argc, char** argv) {
   assistant.setChats({});
   assistant.open({.id = UUID::random(), .title = "Planning", .updated = model.now(), .turns = turns(kChatTurns, 0, sources)});
   QQmlEngine engine;
-  engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-  installViews(engine);
+  testing::prepareViewEngine(engine);
   QQuickWindow window;
   window.resize(1000, 800);
   window.show();

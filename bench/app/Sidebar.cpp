@@ -19,7 +19,7 @@
 #include "tests/support/StoreRows.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
-#include "views/InstallViews.h"
+#include "views/testing/ViewWindow.h"
 
 Q_IMPORT_QML_PLUGIN(QuillmerePlugin)
 
@@ -87,8 +87,7 @@ int main(int argc, char** argv) {
   std::printf("%zu user folders in %d accounts\n", model.userFolders().size(), kAccounts);
 
   QQmlEngine engine;
-  engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-  installViews(engine);
+  testing::prepareViewEngine(engine);
   // Folders start expanded; make every account's group visible.
   std::vector<double> builds, updates;
   std::int64_t inbox = 0;
