@@ -17,11 +17,12 @@
 namespace quillmere::bench {
 
 // Xvfb on a display number of its own choosing, which it writes once ready;
-// stopped with this object.
+// stopped with this object. It never resets: a server resetting after its
+// last client leaves refuses the next round's start for that moment.
 class XvfbDisplay {
  public:
   XvfbDisplay()
-      : xvfb_("/usr/bin/Xvfb", {"-displayfd", "1", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"},
+      : xvfb_("/usr/bin/Xvfb", {"-displayfd", "1", "-screen", "0", "1600x1000x24", "-nolisten", "tcp", "-noreset"},
               {{"PATH", "/usr/bin:/bin"}}) {
     if (auto number = xvfb_.readLine(std::chrono::seconds(30))) name_ = ":" + *number;
   }
