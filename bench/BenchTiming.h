@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -13,6 +14,15 @@ using SteadyClock = std::chrono::steady_clock;
 
 inline double millisecondsSince(SteadyClock::time_point start) {
   return std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
+}
+
+// The CPU time the calling thread has used, in milliseconds: beside a
+// wall-clock span it shows the work done, which other programs sharing the
+// machine do not stretch.
+inline double threadCPUMilliseconds() {
+  timespec used{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+  return static_cast<double>(used.tv_sec) * 1e3 + static_cast<double>(used.tv_nsec) / 1e6;
 }
 
 // The value below which the share q of the values lie (0 for none).

@@ -7,8 +7,10 @@
 //   (goal under 50 ms);
 // - running the search entry until the first frame that shows the new list
 //   is swapped (goal under 50 ms), ten runs of each of five searches, with
-//   each search's figures and the time its list reached the model.
-// Prints milliseconds: median, 95th percentile and worst.
+//   each search's figures and the time its list reached the model, and the
+//   main thread's CPU time over the same span (the work, which a busy
+//   machine stretches less than the wall clock).
+// Prints milliseconds: median, 95th percentile and worst, and the load average.
 //
 //   bench_CommandPalette [FOLDER]   (a folder with a prepared mail.sqlite is reused)
 #include <QApplication>
@@ -40,6 +42,7 @@ using quillmere::bench::millisecondsSince;
 using quillmere::bench::printFigures;
 using quillmere::bench::quantile;
 using quillmere::bench::SteadyClock;
+using quillmere::bench::threadCPUMilliseconds;
 
 constexpr int kAccounts = 20;
 constexpr int kFolders = 1000;
@@ -135,7 +138,7 @@ int main(int argc, char** argv) {
 
   // The search entry run until the new list is drawn, each kind of search
   // ten times in turn; the time the model took the list is kept apart.
-  std::vector<double> searching;
+  std::vector<double> searching, searchingCPU;
   const std::vector<std::string> searches = {quillmere::testing::MailGenerator::commonWord(),
                                              quillmere::testing::MailGenerator::rareWord(), "budget", "report",
                                              "from:olivia"};
@@ -162,17 +165,21 @@ int main(int argc, char** argv) {
     // loop that delivers the list often draws it too, so a frame asked for
     // afterwards would count one frame more than the user waits.
     bool listSynced = false;
-    std::optional<double> drawn;
+    std::optional<double> drawn, drawnCPU;
     const auto synced = QObject::connect(window, &QQuickWindow::beforeSynchronizing, window, [&] {
       if (table->parentValue().version > before) listSynced = true;
     }, Qt::DirectConnection);
     std::optional<double> delivered;
+    const double startCPU = threadCPUMilliseconds();
     const auto start = SteadyClock::now();
     const auto taken = QObject::connect(&model, &quillmere::AppModel::versionChanged, window, [&] {
       if (!delivered) delivered = millisecondsSince(start);
     }, Qt::DirectConnection);
     const auto swapped = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
-      if (listSynced && !drawn) drawn = millisecondsSince(start);
+      if (listSynced && !drawn) {
+        drawn = millisecondsSince(start);
+        drawnCPU = threadCPUMilliseconds() - startCPU;
+      }
     }, Qt::DirectConnection);
     palette->runRow(entry);
     const bool ok = quillmere::testing::waitUntil([&] { return model.version() > before; }, 10s) &&
@@ -188,6 +195,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     searching.push_back(*drawn);
+    searchingCPU.push_back(*drawnCPU);
     drawnPerSearch[kind].push_back(*drawn);
     deliveredPerSearch[kind].push_back(*delivered);
   }
@@ -195,10 +203,12 @@ int main(int argc, char** argv) {
   printFigures("one keystroke (build, filter, parse, rows)", keystrokes, "< 2 ms");
   printFigures("Ctrl+K to the first frame", opening, "< 50 ms");
   printFigures("search entry to the new list on screen", searching, "< 50 ms");
+  printFigures("  the main thread's CPU time in it", searchingCPU, "-");
   for (size_t kind = 0; kind < searches.size(); ++kind) {
     std::printf("  \"%s\"\n", searches[kind].c_str());
     printFigures("    list taken by the model", deliveredPerSearch[kind], "-");
     printFigures("    list on screen", drawnPerSearch[kind], "-");
   }
+  std::printf("load average %s\n", quillmere::bench::loadAverage().c_str());
   return 0;
 }

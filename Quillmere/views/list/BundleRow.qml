@@ -7,7 +7,8 @@ import Quillmere
 // on a card, the sender with the count, the first conversation's date and
 // subject, a chevron that points down while the bundle is open, and in the
 // regular layout what is new and how many more. Hovering shows "Archive
-// All". The table opens and closes the bundle on a click.
+// All". The table opens and closes the bundle on a click. The mail's texts
+// are drawn as written, never read as markup.
 Item {
     id: row
 
@@ -86,6 +87,7 @@ Item {
                 Layout.minimumWidth: 0
                 Layout.alignment: Qt.AlignBaseline
                 text: row.name
+                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 font: row.isUnread ? Typography.headline : Typography.calloutMedium
@@ -102,6 +104,7 @@ Item {
                     id: countText
                     anchors.centerIn: parent
                     text: row.count
+                    textFormat: Text.PlainText
                     font: {
                         const digits = Typography.caption2Semibold
                         digits.features = { "tnum": 1 }
@@ -118,6 +121,7 @@ Item {
             Text {
                 Layout.alignment: Qt.AlignBaseline
                 text: row.date
+                textFormat: Text.PlainText
                 font: Typography.meta
                 color: Theme.tertiaryText
             }
@@ -133,6 +137,7 @@ Item {
         Text {
             width: parent.width
             text: row.subject
+            textFormat: Text.PlainText
             elide: Text.ElideRight
             maximumLineCount: 1
             font: row.isUnread ? Typography.label : Typography.text
@@ -143,6 +148,7 @@ Item {
             visible: !row.isCompact
             width: parent.width
             text: row.summary
+            textFormat: Text.PlainText
             elide: Text.ElideRight
             maximumLineCount: 1
             font: Typography.small

@@ -7,7 +7,8 @@ import Quillmere
 // badge, name line (recipients' "To", name, count, flag glyphs, date),
 // subject, and in the regular layout the snippet or the sign-in code pill.
 // Hovering shows archive, star and read buttons. Every text comes from the
-// table model; the row only lays out and reports what was pressed.
+// table model and is drawn as written, never read as markup (a subject may
+// hold tags); the row only lays out and reports what was pressed.
 Item {
     id: row
 
@@ -105,6 +106,7 @@ Item {
                 Layout.minimumWidth: 0
                 Layout.alignment: row.isCompact ? Qt.AlignVCenter : Qt.AlignBaseline
                 text: row.name
+                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 font: row.isUnread ? Typography.headline : Typography.calloutMedium
@@ -115,6 +117,7 @@ Item {
                 visible: row.count !== "" && !row.isCompact
                 Layout.alignment: Qt.AlignBaseline
                 text: row.count
+                textFormat: Text.PlainText
                 font: Typography.meta
                 color: Theme.tertiaryText
             }
@@ -123,20 +126,27 @@ Item {
                 Layout.minimumWidth: 8
                 implicitHeight: 1
             }
+            // Three places, for the most a row shows (pin, attachment, star),
+            // the row's glyphs in the first of them and the rest hidden: a
+            // cell reused for another row keeps its icons, where a repeater
+            // over the row's list would make them all again.
             Repeater {
-                model: row.glyphs
+                model: 3
                 Icon {
-                    required property var modelData
+                    required property int index
+                    readonly property var glyph: index < row.glyphs.length ? row.glyphs[index] : null
+                    visible: glyph !== null
                     Layout.alignment: Qt.AlignVCenter
-                    name: modelData.symbol
-                    size: modelData.points
-                    color: modelData.starTint ? Theme.star : Theme.tertiaryText
+                    name: glyph ? glyph.symbol : ""
+                    size: glyph ? glyph.points : 0
+                    color: glyph && glyph.starTint ? Theme.star : Theme.tertiaryText
                 }
             }
             Text {
                 objectName: "date"
                 Layout.alignment: row.isCompact ? Qt.AlignVCenter : Qt.AlignBaseline
                 text: row.date
+                textFormat: Text.PlainText
                 font: Typography.meta
                 color: row.isUnread && !row.isCompact ? Theme.secondaryText : Theme.tertiaryText
             }
@@ -145,6 +155,7 @@ Item {
             objectName: "subject"
             width: parent.width
             text: row.subject
+            textFormat: Text.PlainText
             elide: Text.ElideRight
             maximumLineCount: 1
             font: row.isUnread ? Typography.label : Typography.text
@@ -155,6 +166,7 @@ Item {
             visible: !row.isCompact && row.code === ""
             width: parent.width
             text: row.snippet
+            textFormat: Text.PlainText
             elide: Text.ElideRight
             maximumLineCount: 1
             font: Typography.small

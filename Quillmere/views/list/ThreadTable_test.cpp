@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QQmlEngine>
+#include <QFontMetricsF>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -62,7 +65,12 @@ class ThreadTableViewTest : public ::testing::Test {
   void showKeys(const std::vector<int>& keys) {
     std::vector<ThreadSummary> threads;
     for (int key : keys) threads.push_back(conversation("t" + std::to_string(key), "x@x.com", 0.0001 * key));
+    showThreads(std::move(threads));
+  }
+
+  void showThreads(std::vector<ThreadSummary> threads, bool sections = true) {
     ThreadTable value;
+    value.showsSections = sections;
     value.threads = std::make_shared<const std::vector<ThreadSummary>>(std::move(threads));
     value.version = ++version_;
     value.selection = {[this] { return selection_; }, [this](std::optional<std::string> id) { selection_ = id; }};
@@ -237,6 +245,61 @@ TEST_F(ThreadTableViewTest, EveryUpdateLeavesExactlyTheNewRowsDrawn) {
     waitUntil([&] { return (mismatch = testing::listOnScreenMismatch(&window_, list_.get(), ThreadTableModel::AccessibleNameRole)).empty(); },
               std::chrono::seconds(2));
     EXPECT_EQ(mismatch, "");
+  }
+}
+
+// Each row draws its own flag glyphs in its cell, also when the cell was
+// another row's with more or fewer of them, and the mail's texts as written:
+// a subject with tags shows the tags, not bold type (nor pictures fetched
+// for an image tag).
+TEST_F(ThreadTableViewTest, ReusedCellsDrawTheirRowsGlyphsAndTextsAsWritten) {
+  // Flags by row: none, attachment, star, both.
+  auto threads = [](const std::string& prefix, int count, int shift) {
+    std::vector<ThreadSummary> list;
+    for (int i = 0; i < count; ++i) {
+      ThreadSummary thread = conversation(prefix + std::to_string(i), "x@x.com", 0.0001 * i);
+      thread.hasAttachment = (i + shift) % 4 == 1 || (i + shift) % 4 == 3;
+      thread.isStarred = (i + shift) % 4 >= 2;
+      thread.subject = "<b>Budget</b> " + thread.threadKey;
+      list.push_back(thread);
+    }
+    return list;
+  };
+  auto glyphsOf = [](QQuickItem* cell) {
+    std::vector<std::pair<qreal, QString>> shown;
+    std::function<void(QQuickItem*)> visit = [&](QQuickItem* item) {
+      for (QQuickItem* child : item->childItems()) {
+        if (child->property("glyph").isValid() && child->isVisible())
+          shown.emplace_back(child->mapToScene(QPointF()).x(), child->property("name").toString());
+        visit(child);
+      }
+    };
+    visit(cell);
+    std::sort(shown.begin(), shown.end());
+    QStringList names;
+    for (const auto& glyph : shown) names << glyph.second;
+    return names.join(QLatin1Char(' '));
+  };
+  showThreads(threads("a", 12, 0), false);
+  window_.grabWindow();
+  for (int shift : {1, 2, 3}) {
+    SCOPED_TRACE(shift);
+    const auto list = threads("s" + std::to_string(shift), 12, shift);
+    showThreads(list, false);
+    window_.grabWindow();
+    for (const auto& [row, cell] : cells()) {
+      if (row < 0) continue;  // a cell on its way to the pool
+      const ThreadSummary& thread = list.at(static_cast<size_t>(row));
+      QStringList expected;
+      if (thread.hasAttachment) expected << "paperclip";
+      if (thread.isStarred) expected << "star.fill";
+      EXPECT_EQ(glyphsOf(cell), expected.join(QLatin1Char(' '))) << "row " << row;
+      QQuickItem* subject = named(cell, "subject");
+      ASSERT_TRUE(subject) << "row " << row;
+      const QString written = QString::fromStdString(thread.subject);
+      const QFontMetricsF metrics(subject->property("font").value<QFont>());
+      EXPECT_NEAR(subject->property("contentWidth").toDouble(), metrics.horizontalAdvance(written), 2) << "row " << row;
+    }
   }
 }
 
