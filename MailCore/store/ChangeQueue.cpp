@@ -68,6 +68,70 @@ std::vector<std::int64_t> ids(sql::Connection& c, std::string_view statement, co
   return c.all<std::int64_t>(statement, [](const sql::Row& row) { return row.int64(0); }, args...);
 }
 
+// A conversation's rows, all of them or those shown in folders of the role.
+std::vector<std::int64_t> rowsWithRole(sql::Connection& c, const std::string& accountID, const std::string& threadKey,
+                                       std::optional<FolderRole> role) {
+  if (!role) {
+    return ids(c, "SELECT id FROM message INDEXED BY message_thread WHERE accountId = ? AND threadKey = ?", accountID,
+               threadKey);
+  }
+  return ids(c,
+             "SELECT m.id FROM message m INDEXED BY message_thread JOIN folder f ON f.id = "
+             "COALESCE(m.pendingFolderId, m.folderId)\nWHERE m.accountId = ? AND m.threadKey = ? AND f.role = ?",
+             accountID, threadKey, rawValue(*role));
+}
+
+std::vector<std::int64_t> rowsInFolder(sql::Connection& c, const std::string& accountID, const std::string& threadKey,
+                                       std::int64_t folderID) {
+  return ids(c,
+             "SELECT id FROM message INDEXED BY message_thread WHERE accountId = ? AND threadKey = ? AND "
+             "COALESCE(pendingFolderId, folderId) = ?",
+             accountID, threadKey, folderID);
+}
+
+std::vector<std::int64_t> conversationRows(sql::Connection& c, const Store::ConversationRows& rows) {
+  if (rows.folderID) {
+    auto found = rowsInFolder(c, rows.accountID, rows.threadKey, *rows.folderID);
+    if (!found.empty()) return found;
+  }
+  if (rows.role) {
+    auto found = rowsWithRole(c, rows.accountID, rows.threadKey, rows.role);
+    if (!found.empty()) return found;
+  }
+  return rowsWithRole(c, rows.accountID, rows.threadKey, std::nullopt);
+}
+
+// Moves each message to its own account's folder of the role; see Store::move.
+std::vector<Store::MovedMessage> moveRows(sql::Connection& c, const std::vector<std::int64_t>& messageRowIDs,
+                                          FolderRole to) {
+  std::map<std::string, std::int64_t, std::less<>> targets;  // the role's folder, looked up once per account
+  std::vector<Store::MovedMessage> moved;
+  for (auto rowID : messageRowIDs) {
+    auto location = messageLocation(c, rowID);
+    if (!location) continue;
+    auto target = targets.find(location->accountID);
+    if (target == targets.end()) {
+      target = targets.emplace(location->accountID, folderForRole(c, location->accountID, to)).first;
+    }
+    if (location->effectiveFolder == target->second) continue;
+    queueMove(c, rowID, *location, target->second);
+    moved.push_back({rowID, location->effectiveFolder});
+  }
+  return moved;
+}
+
+std::vector<Store::MovedMessage> moveRows(sql::Connection& c, const std::vector<std::int64_t>& messageRowIDs,
+                                          std::int64_t toFolderID) {
+  std::vector<Store::MovedMessage> moved;
+  for (auto rowID : messageRowIDs) {
+    auto location = messageLocation(c, rowID);
+    if (!location || location->effectiveFolder == toFolderID) continue;
+    queueMove(c, rowID, *location, toFolderID);
+    moved.push_back({rowID, location->effectiveFolder});
+  }
+  return moved;
+}
+
 // The shared step of the three flag setters. The column name is one of
 // three constants, never outside input.
 void setFlag(sql::Database& db, bool value, std::string_view column,
@@ -105,36 +169,20 @@ void Store::setFlagged(bool flagged, const std::vector<std::int64_t>& messageRow
 void Store::setAnswered(std::int64_t messageRowID) { setFlag(writer(), true, "answered", {messageRowID}); }
 
 std::vector<Store::MovedMessage> Store::move(const std::vector<std::int64_t>& messageRowIDs, FolderRole to) {
-  return writer().write([&](sql::Connection& c) {
-    std::map<std::string, std::int64_t, std::less<>> targets;  // the role's folder, looked up once per account
-    std::vector<MovedMessage> moved;
-    for (auto rowID : messageRowIDs) {
-      auto location = messageLocation(c, rowID);
-      if (!location) continue;
-      auto target = targets.find(location->accountID);
-      if (target == targets.end()) {
-        target = targets.emplace(location->accountID, folderForRole(c, location->accountID, to)).first;
-      }
-      if (location->effectiveFolder == target->second) continue;
-      queueMove(c, rowID, *location, target->second);
-      moved.push_back({rowID, location->effectiveFolder});
-    }
-    return moved;
-  });
+  return writer().write([&](sql::Connection& c) { return moveRows(c, messageRowIDs, to); });
 }
 
 std::vector<Store::MovedMessage> Store::move(const std::vector<std::int64_t>& messageRowIDs,
                                              std::int64_t toFolderID) {
-  return writer().write([&](sql::Connection& c) {
-    std::vector<MovedMessage> moved;
-    for (auto rowID : messageRowIDs) {
-      auto location = messageLocation(c, rowID);
-      if (!location || location->effectiveFolder == toFolderID) continue;
-      queueMove(c, rowID, *location, toFolderID);
-      moved.push_back({rowID, location->effectiveFolder});
-    }
-    return moved;
-  });
+  return writer().write([&](sql::Connection& c) { return moveRows(c, messageRowIDs, toFolderID); });
+}
+
+std::vector<Store::MovedMessage> Store::move(const ConversationRows& rows, FolderRole to) {
+  return writer().write([&](sql::Connection& c) { return moveRows(c, conversationRows(c, rows), to); });
+}
+
+std::vector<Store::MovedMessage> Store::move(const ConversationRows& rows, std::int64_t toFolderID) {
+  return writer().write([&](sql::Connection& c) { return moveRows(c, conversationRows(c, rows), toFolderID); });
 }
 
 void Store::moveOne(std::int64_t messageRowID, std::int64_t toFolderID) {
@@ -182,26 +230,12 @@ std::optional<Date> Store::nextSnoozeWake(Date after) {
 
 std::vector<std::int64_t> Store::messageRowIDs(const std::string& accountID, const std::string& threadKey,
                                                std::optional<FolderRole> role) {
-  return writer().read([&](sql::Connection& c) {
-    if (!role) {
-      return ids(c, "SELECT id FROM message INDEXED BY message_thread WHERE accountId = ? AND threadKey = ?",
-                 accountID, threadKey);
-    }
-    return ids(c,
-               "SELECT m.id FROM message m INDEXED BY message_thread JOIN folder f ON f.id = "
-               "COALESCE(m.pendingFolderId, m.folderId)\nWHERE m.accountId = ? AND m.threadKey = ? AND f.role = ?",
-               accountID, threadKey, rawValue(*role));
-  });
+  return writer().read([&](sql::Connection& c) { return rowsWithRole(c, accountID, threadKey, role); });
 }
 
 std::vector<std::int64_t> Store::messageRowIDs(const std::string& accountID, const std::string& threadKey,
                                                std::int64_t folderID) {
-  return writer().read([&](sql::Connection& c) {
-    return ids(c,
-               "SELECT id FROM message INDEXED BY message_thread WHERE accountId = ? AND threadKey = ? AND "
-               "COALESCE(pendingFolderId, folderId) = ?",
-               accountID, threadKey, folderID);
-  });
+  return writer().read([&](sql::Connection& c) { return rowsInFolder(c, accountID, threadKey, folderID); });
 }
 
 std::vector<PendingOp> Store::pendingOps(const std::string& accountID) {

@@ -227,6 +227,48 @@ TEST_F(ChangeQueueTest, ConversationRowsFollowTheEffectiveFolder) {
   (void)elsewhere;
 }
 
+// A conversation with a message in the inbox, one in Work and one in the
+// archive: a move of the conversation takes the folder's rows, else the
+// role's, else all, and moves only what isn't at the target already.
+TEST_F(ChangeQueueTest, AConversationMoveChoosesItsRowsAsItWrites) {
+  auto inInbox = message({.threadKey = "t"});
+  auto inWork = message({.folderID = work, .threadKey = "t"});
+  auto archived = message({.folderID = archive, .threadKey = "t"});
+  auto other = message({.threadKey = "u"});
+  auto trash = addTestFolder(store, "acct", "Trash", FolderRole::trash);
+  struct Case {
+    const char* name;
+    std::optional<std::int64_t> folder;
+    std::optional<FolderRole> role;
+    std::vector<std::int64_t> moved;
+  };
+  const Case cases[] = {
+      {"the folder's rows", work, FolderRole::inbox, {inWork}},
+      {"the role's rows when the folder shows none", trash, FolderRole::inbox, {inInbox}},
+      {"the role's rows without a folder", std::nullopt, FolderRole::inbox, {inInbox}},
+      {"all rows when the role has none", std::nullopt, FolderRole::junk, {inInbox, inWork}},
+      {"all rows without folder or role", std::nullopt, std::nullopt, {inInbox, inWork}},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    auto record = store.move(Store::ConversationRows{"acct", "t", test.folder, test.role}, FolderRole::archive);
+    std::vector<std::int64_t> moved;
+    for (const auto& entry : record) moved.push_back(entry.rowID);
+    std::sort(moved.begin(), moved.end());
+    EXPECT_EQ(moved, test.moved);
+    store.moveBack(record);
+    EXPECT_EQ(column(inInbox, "pendingFolderId"), std::nullopt);
+    EXPECT_EQ(column(inWork, "pendingFolderId"), std::nullopt);
+  }
+  // To one folder, the same choice.
+  auto record = store.move(Store::ConversationRows{"acct", "t", std::nullopt, FolderRole::archive}, work);
+  ASSERT_EQ(record.size(), 1u);
+  EXPECT_EQ(record[0], (Store::MovedMessage{archived, archive}));
+  EXPECT_EQ(column(archived, "pendingFolderId"), work);
+  EXPECT_EQ(column(other, "pendingFolderId"), std::nullopt);
+  EXPECT_TRUE(store.move(Store::ConversationRows{"acct", "none", std::nullopt, std::nullopt}, work).empty());
+}
+
 TEST_F(ChangeQueueTest, PendingOpsSkipUnknownKindsAndUsedUpOps) {
   auto row = message();
   store.setFlagged(true, {row});

@@ -85,6 +85,19 @@ class Store {
   // folder cancels it without queueing anything. A queued move ends a snooze.
   std::vector<MovedMessage> move(const std::vector<std::int64_t>& messageRowIDs, FolderRole to);
   std::vector<MovedMessage> move(const std::vector<std::int64_t>& messageRowIDs, std::int64_t toFolderID);
+  // The rows a command on a conversation takes: those shown in the folder
+  // when one is given and it shows any, else those shown in folders of the
+  // role when one is given and any are, else all of them.
+  struct ConversationRows {
+    std::string accountID;
+    std::string threadKey;
+    std::optional<std::int64_t> folderID;
+    std::optional<FolderRole> role;
+  };
+  // The same moves of those rows, chosen in the move's own transaction: no
+  // separate read first, and no change can slip in between.
+  std::vector<MovedMessage> move(const ConversationRows& rows, FolderRole to);
+  std::vector<MovedMessage> move(const ConversationRows& rows, std::int64_t toFolderID);
   // The undo of a move: moves one message without comparing with where it is
   // shown now. Takes exactly a 64-bit row id, so that move({id}, folder)
   // always means the list form.

@@ -314,6 +314,8 @@ class AppModel : public QObject {
   // The rows a command touches: those in the shown user folder; else those
   // in the role of the mailbox; else every row of the conversation.
   std::vector<std::int64_t> messageRowIDs(const ThreadSummary& thread) const;
+  // The same choice, for a move that makes it in its own write.
+  Store::ConversationRows commandRows(const ThreadSummary& thread) const;
   // Run before the selected conversation leaves the list: selects the next
   // one, else the previous one, else nothing.
   void selectNeighbour(const std::string& threadID);

@@ -65,6 +65,10 @@ std::vector<std::int64_t> AppModel::messageRowIDs(const ThreadSummary& thread) c
   return rowsOf(thread, std::nullopt);
 }
 
+Store::ConversationRows AppModel::commandRows(const ThreadSummary& thread) const {
+  return {thread.accountID, thread.threadKey, folder_ ? std::optional(folder_->id) : std::nullopt, actionRole(mailbox_)};
+}
+
 void AppModel::selectNeighbour(const std::string& threadID) {
   if (selectedThreadID() != threadID) return;
   auto found = std::find_if(threads().begin(), threads().end(),
@@ -122,24 +126,28 @@ void AppModel::offerUndo(UndoRecord record, const std::string& accountID, const 
 
 void AppModel::move(const ThreadSummary& thread, FolderRole role, const std::string& message,
                     const std::string& symbol, Tone tone) {
-  auto rows = messageRowIDs(thread);
+  // Taken first: `thread` may be the open conversation, which selecting the
+  // neighbour replaces (or ends).
+  const auto rows = commandRows(thread);
+  const std::string accountID = thread.accountID;
   selectNeighbour(thread.id());
   UndoRecord record;
   if (!write("Couldn't move this conversation.", [&] { record = store_->move(rows, role); })) return;
   if (record.empty()) return;  // already there
-  nudge(thread.accountID);
-  offerUndo(std::move(record), thread.accountID, message, symbol, tone);
+  nudge(accountID);
+  offerUndo(std::move(record), accountID, message, symbol, tone);
 }
 
 void AppModel::move(const ThreadSummary& thread, const FolderRecord& folder) {
-  auto rows = messageRowIDs(thread);
+  const auto rows = commandRows(thread);  // as above
+  const std::string accountID = thread.accountID;
   selectNeighbour(thread.id());
   UndoRecord record;
   if (!write("Couldn't move this conversation.", [&] { record = store_->move(rows, folder.id); })) return;
   if (record.empty()) return;
   if (engine_) engine_->openFolder(folder);
-  nudge(thread.accountID);
-  offerUndo(std::move(record), thread.accountID, "Moved to " + folder.name(), "folder.fill", Tone::accent);
+  nudge(accountID);
+  offerUndo(std::move(record), accountID, "Moved to " + folder.name(), "folder.fill", Tone::accent);
 }
 
 void AppModel::moveToInbox(const ThreadSummary& thread) {

@@ -117,6 +117,27 @@ TEST_F(ActionsTest, TheNeighbourIsTheNextThenThePreviousThenNone) {
   EXPECT_EQ(model->selectedThreadID(), "acct|a");
 }
 
+// The keys hand over the model's own open conversation, which selecting the
+// neighbour replaces, or ends at the last one: the move still acts on the
+// conversation that was open.
+TEST_F(ActionsTest, MovingTheOpenConversationItselfMovesThatOne) {
+  model->setSelectedThreadID("acct|b");
+  ASSERT_TRUE(waitUntil([&] { return !model->messages().empty(); }));
+  nudges.clear();
+  model->move(*model->openThread(), FolderRole::archive, "Archived", "archivebox.fill", Tone::success);
+  EXPECT_EQ(model->selectedThreadID(), "acct|c");
+  EXPECT_EQ(folderOf(b1), archive);
+  EXPECT_EQ(folderOf(c1), inbox);
+  ASSERT_TRUE(listShows({"a", "c"}));
+  model->setSelectedThreadID("acct|a");
+  model->move(*model->openThread(), FolderRole::archive, "Archived", "archivebox.fill", Tone::success);
+  ASSERT_TRUE(listShows({"c"}));
+  model->move(*model->openThread(), FolderRole::archive, "Archived", "archivebox.fill", Tone::success);
+  EXPECT_EQ(model->selectedThreadID(), std::nullopt);
+  EXPECT_EQ(folderOf(c1), archive);
+  EXPECT_EQ(nudges, (std::vector<std::string>{"acct", "acct", "acct"}));
+}
+
 TEST_F(ActionsTest, MoveSelectionStopsAtTheEnds) {
   struct Case {
     std::optional<std::string> from;

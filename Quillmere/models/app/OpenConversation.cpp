@@ -52,14 +52,19 @@ void OpenConversation::openSelectedThread() {
     prepareNextThread();
     return;
   }
-  // The messages go first: whoever watches the open conversation never
-  // sees it with the messages of the one before.
-  setMessages({});
-  setOpenThread(row);
-
   const bool includeDeleted = inputs_.includesDeleted();
   std::optional<std::vector<MessageDetail>> readAhead;
   if (nextThreadID_ == row->id() && nextIncludesDeleted_ == includeDeleted) readAhead = std::move(nextMessages_);
+  // Whoever watches the open conversation never sees it with the messages
+  // of the one before. Messages read ahead come with it in one step: the
+  // views are not emptied only to be filled again at once.
+  if (readAhead) {
+    switchTo(*row, *readAhead);
+  } else {
+    setMessages({});
+    setOpenThread(row);
+  }
+
   messagesTask_.follow(this, context_.store()->observeMessages(row->accountID, row->threadKey, includeDeleted),
                        [this, id = *selectedThreadID_](std::vector<MessageDetail> messages) {
                          showMessages(messages, id);
@@ -148,6 +153,15 @@ void OpenConversation::markRead(const std::vector<std::int64_t>& rowIDs, const s
 
 void OpenConversation::setOpenThread(const std::optional<ThreadSummary>& thread) {
   if (assign(openThread_, thread)) Q_EMIT openThreadChanged();
+}
+
+void OpenConversation::switchTo(const ThreadSummary& thread, const std::vector<MessageDetail>& messages) {
+  const bool threadChanges = openThread_ != thread;
+  const bool messagesChange = messages_ != messages;
+  openThread_ = thread;
+  messages_ = messages;
+  if (threadChanges) Q_EMIT openThreadChanged();
+  if (messagesChange) Q_EMIT messagesChanged();
 }
 
 void OpenConversation::setMessages(std::vector<MessageDetail> messages) {

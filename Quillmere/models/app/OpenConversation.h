@@ -83,6 +83,9 @@ class OpenConversation : public QObject {
 
  private:
   void setMessages(std::vector<MessageDetail> messages);
+  // Opens the conversation with these messages, both in place before
+  // either change is announced.
+  void switchTo(const ThreadSummary& thread, const std::vector<MessageDetail>& messages);
   void setMarkedReadThread(const std::optional<std::string>& id);
 
   ModelContext context_;

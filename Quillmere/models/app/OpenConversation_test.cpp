@@ -139,7 +139,17 @@ TEST_F(ConversationTest, WhileTriagingTheNextConversationOpensWithItsCurrentMess
   const auto arrived = message(inbox, next.substr(next.find('|') + 1), {.date = kNow - 1});
   testing::processEventsFor(200ms);
 
+  // Whoever watches sees one change, never an empty conversation nor
+  // messages with the conversation before.
+  std::vector<std::pair<std::string, size_t>> changes;
+  auto watch = QObject::connect(model.get(), &AppModel::messagesChanged, [&] {
+    changes.emplace_back(model->openThread() ? model->openThread()->id() : "", model->messages().size());
+  });
   model->move(*model->openThread(), FolderRole::archive, "Archived", "archivebox.fill", Tone::success);
+  QObject::disconnect(watch);
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_EQ(changes[0].first, next);
+  EXPECT_EQ(changes[0].second, model->messages().size());
   ASSERT_EQ(model->openThread()->id(), next);
   // In the same turn, without waiting for a read: "a" had two, "b" one.
   ASSERT_EQ(model->messages().size(), next == "acct|a" ? 3u : 2u);

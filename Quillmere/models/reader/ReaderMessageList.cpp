@@ -140,12 +140,29 @@ void ReaderMessageList::setRows(const std::vector<MessageDetail>& messages) {
     Q_EMIT dataChanged(index(0), index(count() - 1), {IsExpandedRole});
 }
 
+void ReaderMessageList::setMessages(const std::vector<MessageDetail>& messages,
+                                    const std::set<std::int64_t>& expanded) {
+  std::set<std::int64_t> before = std::move(expanded_);
+  expanded_ = expanded;
+  std::set<std::int64_t> shown;
+  for (const auto& message : messages_) shown.insert(message.id);
+  setMessages(messages);
+  expansionChanged(before, shown);
+}
+
 void ReaderMessageList::setExpanded(const std::set<std::int64_t>& expanded) {
   std::set<std::int64_t> before = std::move(expanded_);
   expanded_ = expanded;
+  std::set<std::int64_t> shown;
+  for (const auto& message : messages_) shown.insert(message.id);
+  expansionChanged(before, shown);
+}
+
+void ReaderMessageList::expansionChanged(const std::set<std::int64_t>& before, const std::set<std::int64_t>& shown) {
   for (int row = 0; row < count(); ++row) {
     std::int64_t id = messages_[static_cast<size_t>(row)].id;
-    if (before.count(id) != expanded_.count(id)) Q_EMIT dataChanged(index(row), index(row), {IsExpandedRole});
+    if (shown.count(id) && before.count(id) != expanded_.count(id))
+      Q_EMIT dataChanged(index(row), index(row), {IsExpandedRole});
   }
 }
 

@@ -44,6 +44,9 @@ class ReaderMessageList : public QAbstractListModel {
 
   void setMessages(const std::vector<MessageDetail>& messages);
   void setExpanded(const std::set<std::int64_t>& expanded);
+  // Both at once: rows that leave are removed as they were, new ones come
+  // in their form, and only rows that stay are told of a change of form.
+  void setMessages(const std::vector<MessageDetail>& messages, const std::set<std::int64_t>& expanded);
 
   // The QML form of a message: id, accountID, folderRole, subject, fromName,
   // fromEmail, to and cc (lists of {name, email}), date, isUnread,
@@ -56,6 +59,9 @@ class ReaderMessageList : public QAbstractListModel {
 
  private:
   void setRows(const std::vector<MessageDetail>& messages);
+  // Tells the rows among `shown` (those that had views) whose membership in
+  // the expanded set differs from `before`.
+  void expansionChanged(const std::set<std::int64_t>& before, const std::set<std::int64_t>& shown);
 
   std::vector<MessageDetail> messages_;
   std::set<std::int64_t> expanded_;

@@ -102,5 +102,28 @@ TEST(ReaderMessageList, ExpandedInTheSetOrAsTheOnlyMessage) {
   EXPECT_FALSE(list.data(list.index(1), ReaderMessageList::IsFirstRole).toBool());
 }
 
+// Another conversation with its expansion: the rows leaving are never told
+// of a change of form (their views would be remade only to go), the new
+// ones come in theirs, and a row that stays hears of its own change.
+TEST(ReaderMessageList, MessagesWithTheirExpansionTellOnlyRowsThatStay) {
+  ReaderMessageList list;
+  QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::Fatal);
+  list.setMessages(messages({1, 2, 3}), {1, 3});
+  QSignalSpy changes(&list, &QAbstractItemModel::dataChanged);
+  list.setMessages(messages({3, 4, 5}), {4});
+  EXPECT_EQ(ids(list), (std::vector<std::int64_t>{3, 4, 5}));
+  std::set<std::int64_t> toldOfForm;
+  for (const auto& change : changes) {
+    const auto roles = change.at(2).value<QList<int>>();
+    if (!roles.contains(ReaderMessageList::IsExpandedRole)) continue;
+    for (int row = change.at(0).value<QModelIndex>().row(); row <= change.at(1).value<QModelIndex>().row(); ++row)
+      toldOfForm.insert(ids(list)[static_cast<size_t>(row)]);
+  }
+  EXPECT_EQ(toldOfForm, std::set<std::int64_t>{3});
+  EXPECT_FALSE(list.isExpanded(3));
+  EXPECT_TRUE(list.isExpanded(4));
+  EXPECT_FALSE(list.isExpanded(5));
+}
+
 }  // namespace
 }  // namespace quillmere

@@ -100,7 +100,8 @@ void ReaderModel::messagesChanged() {
     messageIDs_ = std::move(ids);
     applyDefaultExpansion();
   }
-  messages_.setMessages(app_->messages());
+  // With the rows: the rows about to leave don't change form first.
+  messages_.setMessages(app_->messages(), expanded_);
   refreshHeader();
   refreshCode();
 }
@@ -196,7 +197,6 @@ void ReaderModel::applyDefaultExpansion() {
   for (const auto& message : messages)
     if (message.isUnread) expanded_.insert(message.id);
   expanded_.insert(messages.back().id);
-  messages_.setExpanded(expanded_);
 }
 
 void ReaderModel::toggle(qint64 rowID) {

@@ -65,6 +65,7 @@ void ThreadAssistantPanelModel::setActive(bool active) {
   if (active == active_) return;
   active_ = active;
   Q_EMIT activeChanged();
+  rebuildSuggestions();
   if (active_) summarizeOnOpen();
 }
 
@@ -127,7 +128,8 @@ QString ThreadAssistantPanelModel::summaryBody() const {
 
 void ThreadAssistantPanelModel::rebuildSuggestions() {
   std::vector<Suggestion> rows;
-  if (app_ && app_->openThread()) {
+  // Off screen the rows wait: each would be made for a panel nobody sees.
+  if (active_ && app_ && app_->openThread()) {
     ThreadSummary thread = *app_->openThread();
     rows = app_->suggestedActions(thread);
     QPointer<AppModel> app = app_;

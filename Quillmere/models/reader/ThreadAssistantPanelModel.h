@@ -33,7 +33,8 @@ class ThreadAssistantPanelModel : public QObject {
   Q_OBJECT
   Q_MOC_INCLUDE("models/app/AppModel.h")
   Q_PROPERTY(quillmere::AppModel* app READ app WRITE setApp NOTIFY appChanged)
-  // The view is on screen: becoming active runs summarizeOnOpen().
+  // The view is on screen: becoming active runs summarizeOnOpen(). The
+  // suggested rows exist only while active.
   Q_PROPERTY(bool active READ isActive WRITE setActive NOTIFY activeChanged)
   Q_PROPERTY(bool hasThread READ hasThread NOTIFY summaryChanged)
   // The reader shows the panel: wanted, a conversation open and no

@@ -213,6 +213,11 @@ TEST_F(PanelTest, AnotherConversationResetsTheQuestion) {
 
 TEST_F(PanelTest, TheModelsRowsThenTheArchiveRow) {
   ASSERT_TRUE(open("acct|a"));
+  // Off screen there are no rows to run; they come with the panel.
+  EXPECT_TRUE(panel.suggestions().isEmpty());
+  panel.runSuggestion("archive");
+  EXPECT_FALSE(model->toast());
+  panel.setActive(true);
   QVariantList rows = panel.suggestions();
   ASSERT_GE(rows.size(), 2);
   // The application model's rows in its order, a hairline between them but
