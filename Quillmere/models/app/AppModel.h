@@ -38,6 +38,7 @@
 #include "models/app/EventSuggestion.h"
 #include "models/ai/MailAI.h"
 #include "models/app/SuggestedAction.h"
+#include "models/base/PerTurn.h"
 #include "models/app/FolderColor.h"
 #include "models/app/FolderSheet.h"
 #include "models/app/Folders.h"
@@ -168,7 +169,10 @@ class AppModel : public QObject {
   // notifications on new mail.
   Date launchedAt() const { return launchedAt_; }
   Date now() const { return clock_(); }
-  Calendar calendar() const { return calendarSource_(); }
+  // The user's calendar, looked up once per turn of the event loop: finding
+  // the host's time zone reads a file, and one turn may ask for every row's
+  // date. Main thread; workers take `calendarSource_` as it is handed to them.
+  Calendar calendar() const { return calendar_.get(); }
   Desktop& desktop() const { return *desktop_; }
   // The source of the model's timed work, for view models that time theirs alike.
   const std::shared_ptr<TimerSource>& timers() const { return timers_; }
@@ -725,6 +729,7 @@ class AppModel : public QObject {
 
   Clock clock_;
   std::function<Calendar()> calendarSource_;
+  mutable PerTurn<Calendar> calendar_{this, [this] { return calendarSource_(); }};
   SessionTiming engineTiming_;
   std::shared_ptr<TimerSource> timers_;
   std::shared_ptr<Desktop> desktop_;

@@ -20,9 +20,8 @@ ThreadListModel::ThreadListModel(AppModel* app, QObject* parent)
     : QObject(parent),
       // The rows' dates and sections are the application model's: its clock
       // and calendar, which tests fix.
-      calendar_(this, [this] { return app_ ? app_->calendar() : userCalendar(); }),
-      table_(new ThreadTableModel([this] { return app_ ? app_->now() : Date::now(); }, [this] { return calendar_.get(); },
-                                  this)) {
+      table_(new ThreadTableModel([this] { return app_ ? app_->now() : Date::now(); },
+                                  [this] { return app_ ? app_->calendar() : userCalendar(); }, this)) {
   setApp(app);
 }
 

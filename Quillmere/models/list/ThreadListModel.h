@@ -8,7 +8,6 @@
 
 #include "model/FolderRole.h"
 #include "model/ThreadSummary.h"
-#include "models/base/PerTurn.h"
 #include "models/base/RecordListModel.h"
 #include "models/list/ListPaneTexts.h"
 #include "models/list/ThreadTable.h"
@@ -152,9 +151,6 @@ class ThreadListModel : public QObject {
   void syncSearchFocus();
 
   QPointer<AppModel> app_;
-  // Looked up once per turn: finding the host's time zone costs a file read,
-  // and a new list asks for each row's date.
-  PerTurn<Calendar> calendar_;
   ThreadTableModel* table_;  // owned as a child
   RecordListModel* splitTabRows_ = new RecordListModel(
       {"split", "title", "count", "isSelected", "accessibleName"}, QStringLiteral("split"), this);
