@@ -201,20 +201,42 @@ void stopWhileSyncing(const Dovecot& server) {
   }
 }
 
-// Wall and CPU seconds of one timed run.
+// CPU time of the calling thread.
+double threadCPUSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// Time the calling thread has spent ready to run while others held every
+// CPU it could run on, as the kernel counts it; 0 where it does not.
+double threadWaitForCPUSeconds() {
+  std::ifstream file("/proc/thread-self/schedstat");
+  double running = 0, waiting = 0;
+  if (!(file >> running >> waiting)) return 0;
+  return waiting / 1e9;
+}
+
+// Wall and CPU seconds of one timed run; of the thread running it (the one
+// reading the server), its CPU and its wait for a CPU.
 struct Timing {
   double wall = 0;
   double cpu = 0;
   size_t items = 0;
+  double readerCPU = 0;
+  double readerWaitForCPU = 0;
   double rate() const { return static_cast<double>(items) / wall; }
 };
 
 template <class F>
 Timing timed(F&& run) {
   double cpuStart = cpuSeconds();
+  double readerStart = threadCPUSeconds();
+  double waitStart = threadWaitForCPUSeconds();
   auto start = SteadyClock::now();
   size_t items = run();
-  return {since(start), cpuSeconds() - cpuStart, items};
+  return {since(start), cpuSeconds() - cpuStart, items, threadCPUSeconds() - readerStart,
+          threadWaitForCPUSeconds() - waitStart};
 }
 
 // The fastest of a few runs, as the machine is shared.
@@ -315,8 +337,13 @@ void backfillBesideRaw(const Dovecot& server, int messages, int rounds) {
     std::printf("    split: server and parsing %.3f s (the raw windowed fetch), making %zu headers %.3f s (replayed), "
                 "store rows %.3f s, full-text rows %.3f s, %d commits %.3f s\n",
                 windowed.wall, made, making, writer.rows, writer.fullText, writer.commits, writer.commit);
+    std::printf("    reading thread: %.3f s CPU, %.3f s ready but waiting for a CPU\n", backfill.readerCPU,
+                backfill.readerWaitForCPU);
     std::printf("  raw UID FETCH %u:%u in one command: %.3f s = %.0f/s; in windows of %u: %.3f s = %.0f/s\n", first,
                 last, whole.wall, whole.rate(), AccountSession::kBackfillWindow, windowed.wall, windowed.rate());
+    std::printf("    reading thread in one command: %.3f s CPU, %.3f s waiting for a CPU; in windows: %.3f s CPU, "
+                "%.3f s waiting\n",
+                whole.readerCPU, whole.readerWaitForCPU, windowed.readerCPU, windowed.readerWaitForCPU);
     std::printf("  backfill at %.0f %% of the faster raw fetch (goal >= 70 %%)\n", share);
   }
   std::printf("worst round: backfill at %.0f %% of the faster raw fetch (goal >= 70 %% in every round)\n", worst);

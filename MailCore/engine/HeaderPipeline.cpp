@@ -30,6 +30,7 @@ HeaderPipeline::~HeaderPipeline() {
 
 void HeaderPipeline::add(std::vector<imap::MessageSummary> summaries) {
   freeRead(false);
+  if (summaries.empty()) return;  // a window's answer often ends with an empty group
   unfinished_ += summaries.size();
   // A deque keeps its elements in place as others come and go.
   Group& group = groups_.emplace_back();

@@ -33,7 +33,7 @@ class HeaderPipeline {
   HeaderPipeline(const HeaderPipeline&) = delete;
   HeaderPipeline& operator=(const HeaderPipeline&) = delete;
 
-  void add(std::vector<imap::MessageSummary> summaries);
+  void add(std::vector<imap::MessageSummary> summaries);  // an empty group costs nothing
   // Waits until every group added is stored; rethrows the first failure,
   // after which nothing more is stored.
   void finish();

@@ -57,6 +57,7 @@ TEST(HeaderPipelineTest, StoresGroupsInTheOrderGivenHoweverLongEachTakesToMake) 
   EXPECT_EQ(saved.uids, (std::vector<std::uint32_t>{1, 2, 3, 4, 5, 6}));
 
   pipeline.add(summariesOf({7}));
+  pipeline.add({});
   pipeline.finish();
   EXPECT_EQ(saved.uids.back(), 7u);
 }

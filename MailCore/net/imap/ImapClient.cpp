@@ -305,7 +305,7 @@ void ImapClient::fetchInGroups(const std::string& verb, const std::string& set, 
     }
     take(std::move(group));
   };
-  auto status = connection_->run(Command(verb).atom(set).atom(fetchItemList(items)), [&](const Response& response) {
+  auto status = connection_->run(Command(verb).atom(set).atom(fetchItemList(items)), [&](Response& response) {
     auto* data = std::get_if<FetchData>(&response.data);
     if (!data) return;
     auto [found, isNew] = bySequence.try_emplace(data->sequenceNumber, std::nullopt);

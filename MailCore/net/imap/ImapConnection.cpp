@@ -205,7 +205,7 @@ StatusResponse ImapConnection::run(const Command& command, const UntaggedHandler
   std::string pending = tag + " ";
   std::optional<StatusResponse> early;  // a tagged answer before all literals went out
 
-  auto handle = [&](const Response& response) -> bool {  // true once the tagged answer came
+  auto handle = [&](Response& response) -> bool {  // true once the tagged answer came
     if (response.kind == Response::Kind::tagged) {
       if (response.tag != tag) broken(ImapError::Kind::protocol, "the server answered a command it was not sent");
       early = response.status;

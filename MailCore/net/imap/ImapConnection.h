@@ -57,7 +57,8 @@ class Command {
 // One thread at a time; cancel() and interrupt() from any thread.
 class ImapConnection {
  public:
-  using UntaggedHandler = std::function<void(const Response&)>;
+  // May move what it keeps out of the response, which is dropped after.
+  using UntaggedHandler = std::function<void(Response&)>;
 
   explicit ImapConnection(ConnectionSettings settings);
   ~ImapConnection();
