@@ -188,6 +188,7 @@ Item {
             Text {
                 Layout.fillWidth: true
                 text: view.answer.error
+                textFormat: Text.PlainText
                 font: Typography.small
                 color: Theme.danger
                 wrapMode: Text.Wrap

@@ -28,6 +28,7 @@ Item {
         Text {
             objectName: "assistantSubtitle"
             text: header.pane.subtitle
+            textFormat: Text.PlainText
             font: Typography.caption2
             color: Theme.tertiaryText
         }

@@ -34,6 +34,7 @@ Column {
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: group.items ? group.items.count : 0
+            textFormat: Text.PlainText
             font: Typography.meta
             color: Theme.tertiaryText
         }

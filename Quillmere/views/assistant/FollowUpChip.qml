@@ -23,6 +23,7 @@ PlainPointerButtonStyle {
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: chip.text
+            textFormat: Text.PlainText
             font: Typography.smallMedium
             color: Theme.secondaryText
         }

@@ -124,6 +124,7 @@ Item {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 text: panel.history.emptyTitle
+                textFormat: Text.PlainText
                 font: Typography.label
                 color: Theme.secondaryText
             }
@@ -131,6 +132,7 @@ Item {
                 Layout.fillWidth: true
                 visible: text.length > 0
                 text: panel.history.emptyDetail
+                textFormat: Text.PlainText
                 font: Typography.small
                 color: Theme.tertiaryText
                 horizontalAlignment: Text.AlignHCenter
@@ -165,6 +167,7 @@ Item {
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         text: newChat.text
+                        textFormat: Text.PlainText
                         font: newChat.font
                         color: newChat.hovering ? Theme.primaryText : newChat.color
                     }

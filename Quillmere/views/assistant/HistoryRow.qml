@@ -72,6 +72,7 @@ PlainPointerButtonStyle {
             objectName: "historyRowDate"
             visible: !(row.isHovered && row.canDelete)
             text: row.date
+            textFormat: Text.PlainText
             font: Typography.meta
             color: Theme.tertiaryText
         }

@@ -132,6 +132,7 @@ Item {
                     Text {
                         Layout.minimumWidth: 0
                         text: card.name
+                        textFormat: Text.PlainText
                         font: card.unread ? Typography.textSemibold : Typography.label
                         color: Theme.primaryText
                         elide: Text.ElideRight
@@ -146,6 +147,7 @@ Item {
                             id: pillText
                             anchors.centerIn: parent
                             text: card.tagTitle
+                            textFormat: Text.PlainText
                             font: Typography.badge
                             color: tag.color
                         }
@@ -166,6 +168,7 @@ Item {
                         Text {
                             objectName: "cardDate"
                             text: card.dateText
+                            textFormat: Text.PlainText
                             font: Typography.meta
                             color: Theme.tertiaryText
                         }
@@ -175,6 +178,7 @@ Item {
                 Text {
                     Layout.fillWidth: true
                     text: card.subject
+                    textFormat: Text.PlainText
                     font: Typography.calloutMedium
                     color: Theme.primaryText
                     elide: Text.ElideRight
@@ -195,6 +199,7 @@ Item {
                     Text {
                         Layout.fillWidth: true
                         text: card.note
+                        textFormat: Text.PlainText
                         font: Typography.small
                         color: Theme.secondaryText
                         wrapMode: Text.Wrap

@@ -39,6 +39,7 @@ Rectangle {
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: chip.text
+            textFormat: Text.PlainText
             font: Typography.footnoteMedium
             color: Theme.secondaryText
         }

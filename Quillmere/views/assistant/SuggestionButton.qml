@@ -31,6 +31,7 @@ PlainPointerButtonStyle {
         Text {
             Layout.fillWidth: true
             text: button.text
+            textFormat: Text.PlainText
             font: Typography.text
             color: Theme.secondaryText
             elide: Text.ElideRight

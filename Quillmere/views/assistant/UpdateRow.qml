@@ -49,6 +49,7 @@ Item {
             Layout.preferredWidth: 120
             Layout.maximumWidth: 120
             text: row.name
+            textFormat: Text.PlainText
             font: Typography.smallMedium
             color: Theme.primaryText
             elide: Text.ElideRight
@@ -57,6 +58,7 @@ Item {
         Text {
             Layout.fillWidth: true
             text: row.text
+            textFormat: Text.PlainText
             font: Typography.small
             color: Theme.secondaryText
             elide: Text.ElideRight
@@ -67,6 +69,7 @@ Item {
         }
         Text {
             text: row.dateText
+            textFormat: Text.PlainText
             font: Typography.meta
             color: Theme.tertiaryText
         }

@@ -48,6 +48,7 @@ Item {
                     Text {
                         Layout.fillWidth: true
                         text: group.answer ? group.answer.updatesTitle : ""
+                        textFormat: Text.PlainText
                         font: Typography.headline
                         color: Theme.primaryText
                         elide: Text.ElideRight
@@ -55,6 +56,7 @@ Item {
                     Text {
                         Layout.fillWidth: true
                         text: group.answer ? group.answer.updatesNames : ""
+                        textFormat: Text.PlainText
                         font: Typography.small
                         color: Theme.tertiaryText
                         elide: Text.ElideRight
@@ -122,6 +124,7 @@ Item {
             Text {
                 Layout.leftMargin: Units.l
                 text: group.answer ? group.answer.updatesStatus : ""
+                textFormat: Text.PlainText
                 font: Typography.footnote
                 color: Theme.tertiaryText
             }

@@ -33,6 +33,7 @@ Item {
         Text {
             anchors.centerIn: parent
             text: AvatarPictures.initials(avatar.name, avatar.email)
+            textFormat: Text.PlainText
             color: AvatarPictures.initialsColor
             font: Typography.system(avatar.size * 0.38, Font.DemiBold)
         }

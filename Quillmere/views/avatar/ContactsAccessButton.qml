@@ -28,6 +28,7 @@ Item {
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: control.access.title
+            textFormat: Text.PlainText
             font: Typography.body
             color: Theme.secondaryText
         }

@@ -40,6 +40,7 @@ Item {
             objectName: "aiBadgeText"
             anchors.verticalCenter: parent.verticalCenter
             text: badge.writing ? "Writing\u2026" : "AI draft"
+            textFormat: Text.PlainText
             font: Typography.caption2Semibold
             color: Theme.accent
         }

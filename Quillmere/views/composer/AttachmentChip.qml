@@ -43,6 +43,7 @@ Rectangle {
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: chip.chip.sizeText
+            textFormat: Text.PlainText
             font: Typography.meta
             color: Theme.tertiaryText
         }

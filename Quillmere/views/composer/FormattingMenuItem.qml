@@ -21,6 +21,7 @@ Controls.MenuItem {
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
             text: item.text
+            textFormat: Text.PlainText
             font: Typography.text
             color: Theme.primaryText
         }
@@ -28,6 +29,7 @@ Controls.MenuItem {
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             text: item.hint
+            textFormat: Text.PlainText
             font: Typography.text
             color: Theme.tertiaryText
         }

@@ -34,6 +34,7 @@ GhostButtonStyle {
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: control.text
+            textFormat: Text.PlainText
             font: Typography.label
             color: control.hovering ? Theme.primaryText : Theme.secondaryText
         }

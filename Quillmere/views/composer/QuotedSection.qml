@@ -32,6 +32,7 @@ Column {
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: section.composer.showsQuote ? "Hide quoted text" : "Show quoted text"
+                textFormat: Text.PlainText
                 font: Typography.footnote
                 color: Theme.tertiaryText
             }

@@ -41,6 +41,7 @@ Row {
         visible: stack.composer.recipientOverflow.length > 0
         leftPadding: 9
         text: stack.composer.recipientOverflow
+        textFormat: Text.PlainText
         font: Typography.badge
         color: Theme.secondaryText
     }

@@ -50,6 +50,7 @@ FocusScope {
                     objectName: "scheduleMonthTitle"
                     Layout.fillWidth: true
                     text: Qt.locale().standaloneMonthName(panel.shownMonth - 1) + " " + panel.shownYear
+                    textFormat: Text.PlainText
                     font: Typography.textSemibold
                     color: Theme.primaryText
                 }
@@ -157,6 +158,7 @@ FocusScope {
                 objectName: "scheduleSummary"
                 Layout.fillWidth: true
                 text: panel.composer.scheduleSummary
+                textFormat: Text.PlainText
                 font: Typography.meta
                 color: Theme.tertiaryText
                 elide: Text.ElideRight

@@ -14,6 +14,7 @@ PrimaryButtonStyle {
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: control.text
+            textFormat: Text.PlainText
             font: control.font
             color: "white"
         }

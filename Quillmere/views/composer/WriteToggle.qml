@@ -42,6 +42,7 @@ GhostButtonStyle {
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: control.text
+            textFormat: Text.PlainText
             font: Typography.label
             color: Theme.accentText
         }

@@ -53,6 +53,7 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 text: emptyState.title
+                textFormat: Text.PlainText
                 font: Typography.title3
                 color: Theme.primaryText
             }
@@ -62,6 +63,7 @@ Item {
                 width: Math.min(implicitWidth, 280)
                 visible: emptyState.detail.length > 0
                 text: emptyState.detail
+                textFormat: Text.PlainText
                 font: Typography.text
                 color: Theme.tertiaryText
                 horizontalAlignment: Text.AlignHCenter

@@ -33,6 +33,7 @@ T.TextField {
         height: field.height
         visible: field.text.length === 0 && field.preeditText.length === 0 && field.placeholderText.length > 0
         text: field.placeholderText
+        textFormat: Text.PlainText
         font: field.font
         color: field.placeholderTextColor
         verticalAlignment: Text.AlignVCenter

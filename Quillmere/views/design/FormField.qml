@@ -16,6 +16,7 @@ ColumnLayout {
     Text {
         objectName: "formFieldLabel"
         text: formField.label
+        textFormat: Text.PlainText
         font: Typography.label
         color: Theme.primaryText
     }
@@ -40,6 +41,7 @@ ColumnLayout {
         }
         Text {
             text: formField.error
+            textFormat: Text.PlainText
             font: Typography.small
             color: Theme.danger
         }
@@ -49,6 +51,7 @@ ColumnLayout {
         visible: formField.error.length === 0 && formField.help.length > 0
         Layout.fillWidth: true
         text: formField.help
+        textFormat: Text.PlainText
         wrapMode: Text.Wrap
         font: Typography.small
         color: Theme.tertiaryText

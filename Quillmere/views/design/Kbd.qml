@@ -18,6 +18,7 @@ Rectangle {
         id: label
         anchors.centerIn: parent
         text: kbd.keys
+        textFormat: Text.PlainText
         font: Typography.keyCap
         color: Theme.tertiaryText
     }

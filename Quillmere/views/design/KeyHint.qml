@@ -23,6 +23,7 @@ Row {
         anchors.verticalCenter: parent.verticalCenter
         leftPadding: Units.xxxs
         text: hint.label
+        textFormat: Text.PlainText
         font: Typography.footnote
         color: Theme.tertiaryText
     }

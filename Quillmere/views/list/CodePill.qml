@@ -40,6 +40,7 @@ PlainPointerButtonStyle {
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: pill.code
+            textFormat: Text.PlainText
             // Letter tracking of 0.6 points.
             font: {
                 const tracked = Typography.monospaced(12.5, Font.DemiBold)

@@ -27,6 +27,7 @@ Item {
         Text {
             Layout.alignment: Qt.AlignHCenter
             text: firstSync.title
+            textFormat: Text.PlainText
             font: Typography.label
             color: Theme.secondaryText
         }
@@ -34,6 +35,7 @@ Item {
             Layout.alignment: Qt.AlignHCenter
             Layout.maximumWidth: parent.width
             text: firstSync.detail
+            textFormat: Text.PlainText
             font: Typography.small
             color: Theme.tertiaryText
             horizontalAlignment: Text.AlignHCenter

@@ -33,6 +33,7 @@ ColumnLayout {
                 objectName: "listTitle"
                 Layout.fillWidth: true
                 text: header.model.listTitle
+                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font: Typography.headline
                 color: Theme.primaryText
@@ -43,6 +44,7 @@ ColumnLayout {
                 Layout.fillWidth: true
                 visible: text.length > 0
                 text: header.list.subtitle
+                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font: Typography.meta
                 color: Theme.tertiaryText

@@ -63,6 +63,7 @@ Controls.MenuItem {
         Text {
             Layout.fillWidth: true
             text: item.text
+            textFormat: Text.PlainText
             font: Typography.callout
             color: item.enabled ? Theme.primaryText : Theme.tertiaryText
             elide: Text.ElideRight

@@ -18,6 +18,7 @@ Rectangle {
         id: label
         anchors.centerIn: parent
         text: chip.text
+        textFormat: Text.PlainText
         font: Typography.footnoteMedium
         color: Theme.accent
     }

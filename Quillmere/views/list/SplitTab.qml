@@ -29,12 +29,14 @@ PlainPointerButtonStyle {
         spacing: Units.xs
         Text {
             text: tab.title
+            textFormat: Text.PlainText
             font: Typography.label
             color: tab.isSelected ? Theme.primaryText : Theme.tertiaryText
         }
         Text {
             visible: tab.count >= 1
             text: tab.count
+            textFormat: Text.PlainText
             font: Typography.meta
             color: Theme.tertiaryText
         }

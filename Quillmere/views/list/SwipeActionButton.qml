@@ -36,6 +36,7 @@ Rectangle {
         Text {
             Layout.alignment: Qt.AlignHCenter
             text: button.title
+            textFormat: Text.PlainText
             font: Typography.captionMedium
             color: button.foreground
         }

@@ -52,6 +52,7 @@ Rectangle {
                 Text {
                     objectName: "menuBarSubtitle"
                     text: panel.content.subtitle
+                    textFormat: Text.PlainText
                     font: Typography.caption
                     color: Theme.tertiaryText
                     elide: Text.ElideRight
@@ -165,6 +166,7 @@ Rectangle {
             Text {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: panel.content.emptyText
+                textFormat: Text.PlainText
                 font: Typography.label
                 color: Theme.secondaryText
             }
@@ -193,6 +195,7 @@ Rectangle {
                 Layout.leftMargin: -2
                 Layout.fillWidth: true
                 text: panel.content.status.text ?? ""
+                textFormat: Text.PlainText
                 font: Typography.caption
                 color: Theme.tertiaryText
                 elide: Text.ElideRight

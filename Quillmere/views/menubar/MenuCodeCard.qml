@@ -38,6 +38,7 @@ Rectangle {
             Layout.fillWidth: true
             Text {
                 text: card.pair.name + " code"
+                textFormat: Text.PlainText
                 font: Typography.footnoteSemibold
                 color: Theme.primaryText
                 elide: Text.ElideRight
@@ -45,6 +46,7 @@ Rectangle {
             }
             Text {
                 text: card.pair.code
+                textFormat: Text.PlainText
                 font.family: "monospace"
                 font.pixelSize: 16
                 font.weight: Font.DemiBold
@@ -67,6 +69,7 @@ Rectangle {
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     text: card.copied ? "Copied" : "Copy"
+                    textFormat: Text.PlainText
                     font: ButtonSize.font(ButtonSize.Small, Font.DemiBold)
                     color: "white"
                 }

@@ -33,6 +33,7 @@ PlainPointerButtonStyle {
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: button.tab.title
+                textFormat: Text.PlainText
                 font: button.tab.selected ? Typography.footnoteSemibold : Typography.footnoteMedium
                 color: button.tab.selected ? Theme.primaryText : Theme.secondaryText
             }
@@ -40,6 +41,7 @@ PlainPointerButtonStyle {
                 anchors.verticalCenter: parent.verticalCenter
                 visible: button.tab.countText !== ""
                 text: button.tab.countText
+                textFormat: Text.PlainText
                 font: Typography.badge
                 color: button.tab.selected ? Theme.accentText : Theme.tertiaryText
             }

@@ -75,6 +75,7 @@ PlainPointerButtonStyle {
                     Layout.fillWidth: true
                     Text {
                         text: row.thread.name
+                        textFormat: Text.PlainText
                         font: Typography.textSemibold
                         color: Theme.primaryText
                         elide: Text.ElideRight
@@ -83,12 +84,14 @@ PlainPointerButtonStyle {
                     Text {
                         visible: !row.hovered
                         text: row.thread.date
+                        textFormat: Text.PlainText
                         font: Typography.meta
                         color: Theme.tertiaryText
                     }
                 }
                 Text {
                     text: row.thread.subject
+                    textFormat: Text.PlainText
                     font: Typography.small
                     color: Theme.primaryText
                     opacity: 0.85
@@ -98,6 +101,7 @@ PlainPointerButtonStyle {
                 Text {
                     visible: row.thread.snippet !== ""
                     text: row.thread.snippet
+                    textFormat: Text.PlainText
                     font: Typography.footnote
                     color: Theme.tertiaryText
                     elide: Text.ElideRight

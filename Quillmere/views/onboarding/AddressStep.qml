@@ -130,6 +130,7 @@ StepLayout {
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     text: continueButton.text
+                    textFormat: Text.PlainText
                     font: continueButton.font
                     color: "white"
                 }

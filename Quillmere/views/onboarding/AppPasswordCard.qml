@@ -66,6 +66,7 @@ Card {
                             id: number
                             topPadding: Units.xxxs
                             text: modelData.number
+                            textFormat: Text.PlainText
                             font: Typography.monospaced(11, Font.Medium)
                             color: Theme.tertiaryText
                         }
@@ -75,6 +76,7 @@ Card {
                             lineHeightMode: Text.FixedHeight
                             lineHeight: Math.ceil(fontInfo.pixelSize * 1.2) + 2
                             text: modelData.text
+                            textFormat: Text.PlainText
                             font: Typography.text
                             color: Theme.primaryText
                         }

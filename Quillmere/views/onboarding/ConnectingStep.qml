@@ -83,6 +83,7 @@ StepLayout {
                     Layout.fillWidth: true
                     wrapMode: Text.Wrap
                     text: page.flow.failureTitle
+                    textFormat: Text.PlainText
                     font: Typography.headline
                     color: Theme.danger
                 }

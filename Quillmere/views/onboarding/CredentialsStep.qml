@@ -83,6 +83,7 @@ StepLayout {
                 maximumLineCount: 3
                 elide: Text.ElideRight
                 text: page.flow.passwordError
+                textFormat: Text.PlainText
                 font: Typography.small
                 color: Theme.danger
             }
@@ -140,6 +141,7 @@ StepLayout {
                     anchors.verticalCenter: parent.verticalCenter
                     visible: parent.text.length === 0
                     text: stepTexts.passwordPlaceholder
+                    textFormat: Text.PlainText
                     font: Typography.subheadline
                     color: Theme.placeholder
                     Accessible.ignored: true
@@ -183,6 +185,7 @@ StepLayout {
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     text: microsoftButton.text
+                    textFormat: Text.PlainText
                     font: microsoftButton.font
                     color: "white"
                 }

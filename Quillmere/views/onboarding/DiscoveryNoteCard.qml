@@ -32,6 +32,7 @@ Card {
                 Layout.fillWidth: true
                 elide: Text.ElideRight
                 text: card.texts.noteTitle
+                textFormat: Text.PlainText
                 font: Typography.textSemibold
                 color: Theme.primaryText
             }
@@ -47,6 +48,7 @@ Card {
             Layout.fillWidth: true
             wrapMode: Text.Wrap
             text: card.texts.note
+            textFormat: Text.PlainText
             font: Typography.text
             color: Theme.secondaryText
         }

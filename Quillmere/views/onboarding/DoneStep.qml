@@ -38,6 +38,7 @@ ColumnLayout {
         lineHeightMode: Text.FixedHeight
         lineHeight: fontInfo.pixelSize * 1.2 + 3
         text: page.flow.address + " is syncing. Your newest mail arrives first; older mail keeps loading while you work."
+        textFormat: Text.PlainText
         font: Typography.lead
         color: Theme.secondaryText
     }

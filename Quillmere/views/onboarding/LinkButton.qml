@@ -15,6 +15,7 @@ SecondaryButtonStyle {
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: link.text
+            textFormat: Text.PlainText
             font: link.font
             color: Theme.primaryText
         }

@@ -29,6 +29,7 @@ ToneBox {
             Layout.fillWidth: true
             wrapMode: Text.Wrap
             text: box.texts.mailboxElsewhereText
+            textFormat: Text.PlainText
             font: Typography.text
             color: Theme.secondaryText
         }

@@ -33,6 +33,7 @@ Card {
                     Layout.fillWidth: true
                     wrapMode: Text.Wrap
                     text: modelData
+                    textFormat: Text.PlainText
                     font: Typography.text
                     color: Theme.primaryText
                 }

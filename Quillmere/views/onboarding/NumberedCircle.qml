@@ -18,6 +18,7 @@ Rectangle {
     Text {
         anchors.centerIn: parent
         text: circle.number
+        textFormat: Text.PlainText
         font: Typography.badgeSmall
         color: Theme.primaryText
     }

@@ -41,6 +41,7 @@ Card {
         Text {
             Layout.fillWidth: true
             text: promise.title
+            textFormat: Text.PlainText
             elide: Text.ElideRight
             font: Typography.textSemibold
             color: Theme.primaryText
@@ -57,6 +58,7 @@ Card {
             wrapMode: Text.WordWrap
             verticalAlignment: Text.AlignTop
             text: promise.detail
+            textFormat: Text.PlainText
             font: Typography.small
             color: Theme.tertiaryText
             Accessible.ignored: true

@@ -43,6 +43,7 @@ PlainPointerButtonStyle {
         Text {
             Layout.fillWidth: true
             text: tile.name
+            textFormat: Text.PlainText
             elide: Text.ElideRight
             font: Typography.label
             color: Theme.primaryText

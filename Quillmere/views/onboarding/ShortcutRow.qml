@@ -33,6 +33,7 @@ RowLayout {
     Text {
         Layout.fillWidth: true
         text: row.text
+        textFormat: Text.PlainText
         font: Typography.text
         color: Theme.primaryText
         Accessible.ignored: true

@@ -55,6 +55,7 @@ RowLayout {
         objectName: "stageTitle"
         Layout.fillWidth: true
         text: row.title
+        textFormat: Text.PlainText
         elide: Text.ElideMiddle
         maximumLineCount: 1
         font: row.stageState === 1 || row.stageState === 3 ? Typography.calloutMedium : Typography.callout

@@ -33,6 +33,7 @@ RowLayout {
         Layout.alignment: Qt.AlignVCenter
         Layout.leftMargin: 1
         text: counter.text
+        textFormat: Text.PlainText
         font: Typography.footnoteMedium
         color: Theme.tertiaryText
         Accessible.ignored: true

@@ -26,6 +26,7 @@ ColumnLayout {
         objectName: "stepTitle"
         Layout.fillWidth: true
         text: step.title
+        textFormat: Text.PlainText
         wrapMode: Text.Wrap
         font: Typography.title2
         color: Theme.primaryText
@@ -35,6 +36,7 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.topMargin: Units.s
         text: step.lead
+        textFormat: Text.PlainText
         wrapMode: Text.Wrap
         lineHeightMode: Text.FixedHeight
         lineHeight: fontInfo.pixelSize * 1.2 + 3

@@ -35,6 +35,7 @@ PlainPointerButtonStyle {
         Text {
             Layout.fillWidth: true
             text: row.title
+            textFormat: Text.PlainText
             font: Typography.text
             color: Theme.primaryText
             wrapMode: Text.Wrap

@@ -59,6 +59,7 @@ PlainPointerButtonStyle {
             Text {
                 objectName: "attachmentSize"
                 text: tile.attachment.sizeText
+                textFormat: Text.PlainText
                 font: Typography.meta
                 color: Theme.tertiaryText
             }

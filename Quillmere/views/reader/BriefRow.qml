@@ -54,6 +54,7 @@ Item {
                 Text {
                     width: parent.width
                     text: row.item.title
+                    textFormat: Text.PlainText
                     font: Typography.textSemibold
                     color: Theme.primaryText
                     elide: Text.ElideRight
@@ -62,6 +63,7 @@ Item {
                 Text {
                     width: parent.width
                     text: row.item.detail
+                    textFormat: Text.PlainText
                     font: Typography.small
                     color: Theme.secondaryText
                     elide: Text.ElideRight
@@ -73,6 +75,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 anchors.right: parent.right
                 text: row.item.date
+                textFormat: Text.PlainText
                 font: Typography.meta
                 color: Theme.tertiaryText
             }

@@ -33,6 +33,7 @@ Column {
                 anchors.verticalCenter: parent.verticalCenter
                 visible: section.count >= 1
                 text: section.count
+                textFormat: Text.PlainText
                 font: Typography.meta
                 color: Theme.tertiaryText
             }

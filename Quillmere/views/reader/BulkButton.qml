@@ -47,6 +47,7 @@ Loader {
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: parent.text
+            textFormat: Text.PlainText
             font: ButtonSize.font(ButtonSize.Regular, parent.weight)
             color: parent.color
         }

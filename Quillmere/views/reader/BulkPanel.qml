@@ -72,6 +72,7 @@ Item {
                 objectName: "bulkCount"
                 Layout.alignment: Qt.AlignHCenter
                 text: bulk.countText
+                textFormat: Text.PlainText
                 font: Typography.title2
                 color: Theme.primaryText
             }

@@ -30,6 +30,7 @@ Rectangle {
             objectName: "followUpText"
             Layout.fillWidth: true
             text: banner.text
+            textFormat: Text.PlainText
             elide: Text.ElideRight
             font: Typography.text
             color: Theme.secondaryText

@@ -94,6 +94,7 @@ Item {
                 Text {
                     Layout.alignment: Qt.AlignBaseline
                     text: header.message.timestamp
+                    textFormat: Text.PlainText
                     font: Typography.meta
                     color: Theme.tertiaryText
                 }

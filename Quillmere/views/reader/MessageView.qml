@@ -89,6 +89,7 @@ Item {
                 }
                 Text {
                     text: vm.rowDate
+                    textFormat: Text.PlainText
                     font: Typography.meta
                     color: Theme.tertiaryText
                 }

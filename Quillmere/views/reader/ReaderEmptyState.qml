@@ -25,6 +25,7 @@ Item {
             objectName: "emptyTitle"
             Layout.alignment: Qt.AlignHCenter
             text: empty.reader.emptyTitle
+            textFormat: Text.PlainText
             font: Typography.title3
             color: Theme.secondaryText
         }
@@ -34,6 +35,7 @@ Item {
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: Units.xxs
             text: empty.reader.unreadLine
+            textFormat: Text.PlainText
             font: Typography.small
             color: Theme.tertiaryText
         }

@@ -26,6 +26,7 @@ Card {
             objectName: "replyBarText"
             Layout.fillWidth: true
             text: label.text
+            textFormat: Text.PlainText
             elide: Text.ElideRight
             font: Typography.subheadline
             color: Theme.placeholder

@@ -22,6 +22,7 @@ Item {
 
     Text {
         id: previous
+        textFormat: Text.PlainText
         opacity: 0
         font: counter.font
         color: counter.color
@@ -29,6 +30,7 @@ Item {
     Text {
         id: current
         text: counter.value
+        textFormat: Text.PlainText
         font: counter.font
         color: counter.color
     }

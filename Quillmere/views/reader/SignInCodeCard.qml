@@ -50,6 +50,7 @@ Card {
                 Layout.fillWidth: true
                 visible: codeState.isOld
                 text: codeState.note
+                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font: Typography.footnote
                 color: Theme.tertiaryText

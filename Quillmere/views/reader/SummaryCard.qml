@@ -80,6 +80,7 @@ Item {
             Layout.fillWidth: true
             visible: card.error.length > 0
             text: card.error
+            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font: Typography.text
             color: Theme.danger
@@ -112,6 +113,7 @@ Item {
             objectName: "summaryFooter"
             Layout.fillWidth: true
             text: "Written on this computer by " + card.engine + ". Check anything important."
+            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font: Typography.caption
             color: Theme.tertiaryText

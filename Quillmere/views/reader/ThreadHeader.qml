@@ -39,6 +39,7 @@ ColumnLayout {
             Layout.fillWidth: true
             Layout.maximumWidth: Math.ceil(implicitWidth)
             text: header.reader.participants
+            textFormat: Text.PlainText
             elide: Text.ElideRight
             maximumLineCount: 1
             font: Typography.text
@@ -57,6 +58,7 @@ ColumnLayout {
                 id: count
                 anchors.centerIn: parent
                 text: header.reader.countText
+                textFormat: Text.PlainText
                 font: Typography.meta
                 color: Theme.tertiaryText
             }

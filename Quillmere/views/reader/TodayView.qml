@@ -44,6 +44,7 @@ Flickable {
             objectName: "todayDate"
             width: column.width
             text: today.dateLine
+            textFormat: Text.PlainText
             font: {
                 const tracked = Typography.footnoteSemibold
                 tracked.letterSpacing = 0.6
@@ -57,6 +58,7 @@ Flickable {
             width: column.width
             topPadding: Units.xs
             text: today.greeting
+            textFormat: Text.PlainText
             font: Typography.serif(32)
             color: Theme.primaryText
             wrapMode: Text.Wrap
@@ -67,6 +69,7 @@ Flickable {
             width: column.width
             topPadding: Units.s
             text: today.sentence
+            textFormat: Text.PlainText
             font: Typography.lead
             color: Theme.secondaryText
             wrapMode: Text.Wrap
@@ -181,6 +184,7 @@ Flickable {
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: today.snoozeLine
+                textFormat: Text.PlainText
                 font: Typography.small
                 color: Theme.tertiaryText
             }
@@ -216,6 +220,7 @@ Flickable {
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: parent.text
+            textFormat: Text.PlainText
             font: ButtonSize.font(ButtonSize.Large, parent.weight)
             color: parent.color
         }

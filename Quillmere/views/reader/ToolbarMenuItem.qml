@@ -43,6 +43,7 @@ Controls.MenuItem {
             Text {
                 Layout.fillWidth: true
                 text: item.entry.title
+                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font: item.kind === "header" ? Typography.sectionLabel : Typography.callout
                 color: item.kind === "header" ? Theme.tertiaryText : Theme.primaryText

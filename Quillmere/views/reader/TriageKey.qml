@@ -17,6 +17,7 @@ Row {
     Text {
         anchors.verticalCenter: parent.verticalCenter
         text: chip.label
+        textFormat: Text.PlainText
         font: Typography.small
         color: Theme.secondaryText
     }

@@ -22,11 +22,13 @@ PopupMenuItem {
         Text {
             Layout.fillWidth: true
             text: item.text
+            textFormat: Text.PlainText
             font: Typography.body
             color: item.enabled ? Theme.primaryText : Theme.tertiaryText
         }
         Text {
             text: item.command ? item.command.shortcut : ""
+            textFormat: Text.PlainText
             font: Typography.body
             color: Theme.tertiaryText
         }

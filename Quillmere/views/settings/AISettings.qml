@@ -38,6 +38,7 @@ SettingsForm {
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     text: ai.statusText
+                    textFormat: Text.PlainText
                     font: Typography.text
                     color: ai.statusReady ? Theme.success : Theme.secondaryText
                 }
@@ -72,6 +73,7 @@ SettingsForm {
             Text {
                 width: parent.width
                 text: ai.downloadError
+                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font: Typography.footnote
                 color: Theme.danger

@@ -42,6 +42,7 @@ Column {
         objectName: "accentName"
         anchors.right: parent.right
         text: picker.name
+        textFormat: Text.PlainText
         font: Typography.caption2
         color: Theme.tertiaryText
     }

@@ -70,6 +70,7 @@ Item {
                 objectName: "agentName"
                 Layout.fillWidth: true
                 text: row.name
+                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font: Typography.text
                 color: Theme.primaryText
@@ -79,6 +80,7 @@ Item {
                 Layout.fillWidth: true
                 visible: text.length > 0
                 text: row.detail
+                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font: Typography.caption2
                 color: row.detailColor

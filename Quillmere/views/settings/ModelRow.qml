@@ -31,12 +31,14 @@ SettingsTextRow {
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     text: modelRow.row.name
+                    textFormat: Text.PlainText
                     font: Typography.textSemibold
                     color: Theme.primaryText
                 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     text: modelRow.row.size
+                    textFormat: Text.PlainText
                     font: Typography.meta
                     color: Theme.tertiaryText
                 }
@@ -60,6 +62,7 @@ SettingsTextRow {
             Text {
                 Layout.fillWidth: true
                 text: modelRow.row.summary
+                textFormat: Text.PlainText
                 visible: text.length > 0
                 wrapMode: Text.Wrap
                 font: Typography.footnote
@@ -93,6 +96,7 @@ SettingsTextRow {
             Text {
                 visible: modelRow.row.state === "downloading"
                 text: modelRow.row.progressText
+                textFormat: Text.PlainText
                 font: Typography.meta
                 color: Theme.tertiaryText
             }

@@ -75,6 +75,7 @@ SettingsForm {
             label: "Mail is stored in"
             Text {
                 text: privacy.mailFolderText
+                textFormat: Text.PlainText
                 font: Typography.text
                 color: Theme.secondaryText
             }
@@ -83,6 +84,7 @@ SettingsForm {
             label: "Passwords are stored in"
             Text {
                 text: privacy.passwordsText
+                textFormat: Text.PlainText
                 font: Typography.text
                 color: Theme.secondaryText
             }

@@ -31,6 +31,7 @@ SettingsTextRow {
                 objectName: "ruleTitle"
                 Layout.fillWidth: true
                 text: ruleRow.rule.title
+                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font: Typography.label
                 color: Theme.primaryText
@@ -39,6 +40,7 @@ SettingsTextRow {
                 objectName: "ruleSummary"
                 Layout.fillWidth: true
                 text: ruleRow.rule.summary
+                textFormat: Text.PlainText
                 visible: text.length > 0
                 wrapMode: Text.Wrap
                 maximumLineCount: 2

@@ -71,6 +71,7 @@ SettingsForm {
                     objectName: "applyResult"
                     visible: text.length > 0
                     text: rules.applyResult
+                    textFormat: Text.PlainText
                     font: Typography.footnote
                     color: Theme.secondaryText
                 }

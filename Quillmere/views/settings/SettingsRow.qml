@@ -31,6 +31,7 @@ Item {
         y: (Math.max(38, holder.implicitHeight + 14) - height) / 2
         width: parent.width - holder.width - 36
         text: row.label
+        textFormat: Text.PlainText
         elide: Text.ElideRight
         font: Typography.text
         color: Theme.primaryText
@@ -53,6 +54,7 @@ Item {
         y: Math.max(38, holder.implicitHeight + 14) - 4
         width: parent.width - 24
         text: row.note
+        textFormat: Text.PlainText
         wrapMode: Text.Wrap
         font: Typography.footnote
         color: Theme.danger

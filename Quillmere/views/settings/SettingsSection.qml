@@ -23,6 +23,7 @@ Item {
         width: parent.width
         leftPadding: Units.xxxs
         text: section.header
+        textFormat: Text.PlainText
         font: Typography.textSemibold
         color: Theme.primaryText
         Accessible.role: Accessible.Heading
@@ -49,6 +50,7 @@ Item {
         leftPadding: Units.xxxs
         rightPadding: Units.xxxs
         text: section.footer
+        textFormat: Text.PlainText
         wrapMode: Text.Wrap
         font: Typography.footnote
         color: Theme.secondaryText

@@ -36,6 +36,7 @@ T.AbstractButton {
             anchors.horizontalCenter: parent.horizontalCenter
             y: 31
             text: tab.title
+            textFormat: Text.PlainText
             font: tab.isSelected ? Typography.caption2Semibold : Typography.caption2
             color: tab.isSelected ? tab.palette.highlight : Theme.secondaryText
         }

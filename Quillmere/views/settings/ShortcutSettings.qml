@@ -28,6 +28,7 @@ SettingsForm {
                     Text {
                         objectName: "shortcutKeys"
                         text: modelData.keys
+                        textFormat: Text.PlainText
                         font: Typography.monospaced(12, Font.Medium)
                         color: Theme.secondaryText
                     }

@@ -50,6 +50,7 @@ ColumnLayout {
                 objectName: "folderSheetSubtitle"
                 Layout.fillWidth: true
                 text: sheetView.sheet.subtitle
+                textFormat: Text.PlainText
                 font: Typography.footnote
                 color: Theme.tertiaryText
                 wrapMode: Text.Wrap

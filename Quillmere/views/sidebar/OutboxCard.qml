@@ -42,6 +42,7 @@ Card {
             Text {
                 objectName: "outboxHeading"
                 text: card.heading
+                textFormat: Text.PlainText
                 font: Typography.footnoteSemibold
                 color: card.headingColor
             }

@@ -61,6 +61,7 @@ RowLayout {
                 objectName: "footerStatus"
                 Layout.fillWidth: true
                 text: footer.sidebar.status.text || ""
+                textFormat: Text.PlainText
                 font: Typography.monospaced(10.5)
                 color: Theme.tertiaryText
                 elide: Text.ElideRight

@@ -97,6 +97,7 @@ PlainPointerButtonStyle {
                 objectName: "sidebarRowCount"
                 visible: !warningMark.visible && row.countText.length > 0
                 text: row.countText
+                textFormat: Text.PlainText
                 font: Typography.meta
                 color: row.isSelected ? Theme.secondaryText : Theme.tertiaryText
             }

@@ -73,6 +73,7 @@ Item {
                 }
                 Text {
                     text: rowItem.row.count
+                    textFormat: Text.PlainText
                     font: Typography.footnote
                     color: Theme.tertiaryText
                 }
@@ -80,11 +81,13 @@ Item {
                     objectName: "subscriptionUnread"
                     visible: text.length > 0
                     text: rowItem.row.unread
+                    textFormat: Text.PlainText
                     font: Typography.footnote
                     color: Theme.tertiaryText
                 }
                 Text {
                     text: rowItem.row.last
+                    textFormat: Text.PlainText
                     font: Typography.footnote
                     color: Theme.tertiaryText
                 }

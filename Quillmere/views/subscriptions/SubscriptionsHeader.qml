@@ -29,6 +29,7 @@ Item {
             objectName: "subscriptionsSubtitle"
             visible: header.subtitle.length > 0
             text: header.subtitle
+            textFormat: Text.PlainText
             font: Typography.caption2
             color: Theme.tertiaryText
         }
