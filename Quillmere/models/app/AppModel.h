@@ -447,8 +447,6 @@ class AppModel : public QObject {
   // Starts triage on the list: the selected conversation, else the first
   // unread one, else the first. An empty list gives a toast instead.
   Q_INVOKABLE void startTriage();
-  // The share of the start count that has left the list, 0...1.
-  double triageProgress() const;
   // Counters views watch: each change asks them to act once.
   int searchFocusRequest() const { return searchFocusRequest_; }
   int summarizeRequest() const { return summarizeRequest_; }
@@ -697,6 +695,7 @@ class AppModel : public QObject {
   ModelContext context();
   void setPhase(Phase phase);
   void setIsDemo(bool demo);
+  void setTriageStartCount(int count);
   void setStore(std::shared_ptr<Store> store);
   void setStatuses(MailEngine::StatusMap statuses);
   void setAccounts(std::vector<Account> accounts);
@@ -777,6 +776,7 @@ class AppModel : public QObject {
 
   Brief brief_;
   int triageStartCount_ = 0;
+  std::uint64_t triageStarts_ = 0;  // a count for an earlier start is dropped
   int searchFocusRequest_ = 0;
   int searchFocusHandled_ = 0;
   int summarizeRequest_ = 0;

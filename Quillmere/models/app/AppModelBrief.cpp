@@ -49,8 +49,19 @@ void AppModel::startTriage() {
   setShowsAssistant(false);
   setShowsSubscriptions(false);
   setShowsThreadAssistant(false);
-  // All of the list, also beyond the rows read up to its limit.
-  if (assign(triageStartCount_, conversationsInList(*this))) Q_EMIT triageStartCountChanged();
+  // All of the list, also beyond the rows read up to its limit: the rows at
+  // once, and a longer list's count from a worker (counting 100,000
+  // conversations would hold the window for a third of a second).
+  const int rows = static_cast<int>(threads().size());
+  const std::uint64_t run = ++triageStarts_;
+  setTriageStartCount(rows);
+  if (!isListComplete()) {
+    Background::run(
+        this, [store = store(), query = threadQuery(), now = now(), rows] { return conversationsInList(*store, query, now, rows); },
+        [this, run](int count) {
+          if (run == triageStarts_ && isTriaging()) setTriageStartCount(count);
+        });
+  }
 
   auto start = threads().end();
   if (selectedThreadID())
@@ -63,8 +74,8 @@ void AppModel::startTriage() {
   setIsTriaging(true);
 }
 
-double AppModel::triageProgress() const {
-  return triageStartCount_ < 1 ? 0 : shareHandled(triageStartCount_, conversationsInList(*this));
+void AppModel::setTriageStartCount(int count) {
+  if (assign(triageStartCount_, count)) Q_EMIT triageStartCountChanged();
 }
 
 void AppModel::closeSidePanels() {

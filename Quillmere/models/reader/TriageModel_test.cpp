@@ -52,13 +52,16 @@ TEST_F(TriageTest, ALongListCountsEveryConversationLeft) {
   store().insertHeaders(headers, "acct", inbox);
   ASSERT_TRUE(reloadAndWait(AppModel::kListPage));
 
+  // The rows at once; the whole list's count, for the start as for what is
+  // left, comes from a worker.
   model->startTriage();
-  EXPECT_EQ(model->triageStartCount(), kLong);
-  // The whole list's count comes from a worker.
+  EXPECT_EQ(model->triageStartCount(), AppModel::kListPage);
+  EXPECT_TRUE(waitUntil([&] { return model->triageStartCount() == kLong; }));
   EXPECT_TRUE(waitUntil([&] { return triage.accessibleName() == QStringLiteral("Triage, %1 left").arg(kLong); }));
   ASSERT_TRUE(press("e"));
   EXPECT_TRUE(waitUntil([&] { return triage.left() == kLong - 1; }));
-  EXPECT_DOUBLE_EQ(model->triageProgress(), 1.0 / kLong);
+  EXPECT_DOUBLE_EQ(triage.fillWidth(), TriageModel::fillWidth(1.0 / kLong));
+  EXPECT_EQ(model->triageStartCount(), kLong);
 }
 
 TEST_F(TriageTest, FillAndDoneTextsFollowTheStartCountAndWhatIsLeft) {
