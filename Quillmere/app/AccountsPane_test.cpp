@@ -115,6 +115,28 @@ TEST_F(AccountsPaneTest, TheRemovalDialogAsksAndTheSampleAccountStays) {
   EXPECT_EQ(app->model().accounts().front().address, first);
 }
 
+// The form at rest makes none of the controls it hides (the removal
+// dialog, the new password's buttons, the check's spinner and outcome);
+// each is there once it shows.
+TEST_F(AccountsPaneTest, HiddenControlsAreMadeWhenTheyShow) {
+  ASSERT_NO_FATAL_FAILURE(start(true));
+  showTab();
+  auto made = [&](const char* name) {
+    QList<QQuickItem*> found;
+    itemsNamed(window->contentItem(), QString::fromLatin1(name), found);
+    return !found.isEmpty() || shown("accountEditorForm")->findChild<QObject*>(QString::fromLatin1(name)) != nullptr;
+  };
+  for (const char* name : {"removeAccountDialog", "checkAndSaveButton", "cancelPasswordButton", "checkSpinner", "checkLabel"})
+    EXPECT_FALSE(made(name)) << name;
+
+  pane->editor()->setShowsPassword(true);
+  testing::processEventsFor(std::chrono::milliseconds(20));
+  for (const char* name : {"checkAndSaveButton", "cancelPasswordButton"}) EXPECT_NE(shown(name), nullptr) << name;
+  pane->editor()->setShowsPassword(false);
+  pane->editor()->setConfirmsRemoval(true);
+  ASSERT_TRUE(waitUntil([&] { return made("removeAccountDialog"); }));
+}
+
 TEST_F(AccountsPaneTest, WithoutAccountsTheEmptyStateAddsAndTheListButtonClosesTheWindowFirst) {
   ASSERT_NO_FATAL_FAILURE(start(false));
   showTab();

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -242,6 +243,36 @@ TEST_F(AnswerViewTest, PartsArriveWithTheItemsAndStreamedTextMovesThemAtOnce) {
   EXPECT_EQ(cardArrival.opacity.back(), 1.0);
   EXPECT_EQ(card()->scale(), 1.0);
   QMetaObject::invokeMethod(scene_.get(), "reduceMotion", Q_ARG(QVariant, false));
+}
+
+// A streamed line that only changes a count leaves the chips drawn and
+// changes their texts: the row is not made again for each element.
+TEST_F(AnswerViewTest, AStreamedCountChangesTheChipsInPlace) {
+  ASSERT_TRUE(view_);
+  const std::vector<ThreadSummary> sources{source("a", "Priya", streamedAt_), source("b", "Figma", streamedAt_),
+                                           source("c", "Marcus", streamedAt_)};
+  auto streamed = [&](std::string text) {
+    answer_.setTurn({.id = streamedTurn_, .role = AssistantTurn::Role::assistant, .text = std::move(text),
+                     .sources = sources, .isWorking = true});
+    settle();
+  };
+  auto chips = [&] {
+    std::map<QString, QQuickItem*> byText;
+    for (auto* item : part("statChips")->childItems())
+      if (item->isVisible() && item->property("mark").isValid()) byText[item->property("text").toString()] = item;
+    return byText;
+  };
+  streamed("SUMMARY: Three things.\n1 | reply | Numbers\n2 | fyi |");
+  auto before = chips();
+  ASSERT_EQ(before.count(QStringLiteral("1 need you")), 1u);
+  ASSERT_EQ(before.count(QStringLiteral("1 updates")), 1u);
+
+  streamed("SUMMARY: Three things.\n1 | reply | Numbers\n2 | fyi |\n3 | reply | Slides");
+  auto after = chips();
+  ASSERT_EQ(after.size(), before.size());
+  ASSERT_EQ(after.count(QStringLiteral("2 need you")), 1u);
+  EXPECT_EQ(after[QStringLiteral("2 need you")], before[QStringLiteral("1 need you")]);
+  EXPECT_EQ(after[QStringLiteral("1 updates")], before[QStringLiteral("1 updates")]);
 }
 
 TEST_F(AnswerViewTest, ACardGoneFromTheAnswerFadesOutInPlaceWhileTheNextTakesItsPlace) {

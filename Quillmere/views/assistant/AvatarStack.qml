@@ -10,11 +10,14 @@ Row {
 
     spacing: -10
 
+    // By count: the senders of a streamed answer change as its lines
+    // arrive, and the pictures already drawn take the new ones in place.
     Repeater {
-        model: stack.addresses
+        model: stack.addresses.length
         Item {
-            required property var modelData
+            id: picture
             required property int index
+            readonly property var address: stack.addresses[index] || {}
             width: 28
             height: 28
             z: stack.addresses.length - index
@@ -22,8 +25,8 @@ Row {
             Avatar {
                 anchors.fill: parent
                 size: 28
-                name: modelData.name
-                email: modelData.email
+                name: picture.address.name || ""
+                email: picture.address.email || ""
             }
             Rectangle {
                 anchors.fill: parent

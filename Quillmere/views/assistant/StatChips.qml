@@ -9,12 +9,14 @@ Flow {
 
     spacing: Units.xs
 
+    // By count: a streamed answer changes the chips' texts with each line,
+    // and the chips already drawn take the new ones in place.
     Repeater {
-        model: row.chips
+        model: row.chips.length
         StatChip {
-            required property var modelData
-            mark: modelData.mark
-            text: modelData.text
+            required property int index
+            mark: row.chips[index] ? row.chips[index].mark : ""
+            text: row.chips[index] ? row.chips[index].text : ""
         }
     }
 }

@@ -125,36 +125,44 @@ SettingsForm {
                 onVisibleChanged: if (visible) forceActiveFocus()
             }
         }
+        // The rows' controls below are made only while their row shows:
+        // most forms never show them.
         SettingsTextRow {
             visible: form.editor.showsPassword
-            RowLayout {
+            Loader {
                 width: parent.width
-                spacing: Units.s
-                SecondaryButtonStyle {
-                    objectName: "cancelPasswordButton"
-                    text: "Cancel"
-                    size: ButtonSize.Small
-                    onClicked: form.editor.showsPassword = false
-                }
-                Item { Layout.fillWidth: true }
-                PrimaryButtonStyle {
-                    objectName: "checkAndSaveButton"
-                    text: "Check and Save"
-                    size: ButtonSize.Small
-                    enabled: form.editor.canCheckAndSave
-                    onClicked: form.editor.checkAndSave()
+                active: form.editor.showsPassword
+                sourceComponent: RowLayout {
+                    spacing: Units.s
+                    SecondaryButtonStyle {
+                        objectName: "cancelPasswordButton"
+                        text: "Cancel"
+                        size: ButtonSize.Small
+                        onClicked: form.editor.showsPassword = false
+                    }
+                    Item { Layout.fillWidth: true }
+                    PrimaryButtonStyle {
+                        objectName: "checkAndSaveButton"
+                        text: "Check and Save"
+                        size: ButtonSize.Small
+                        enabled: form.editor.canCheckAndSave
+                        onClicked: form.editor.checkAndSave()
+                    }
                 }
             }
         }
         SettingsRow {
             visible: !form.editor.showsPassword && form.editor.isMicrosoft
             label: "Microsoft account"
-            SecondaryButtonStyle {
-                objectName: "signInAgainButton"
-                text: "Sign In Again\u2026"
-                size: ButtonSize.Small
-                enabled: form.editor.canChangeSignIn
-                onClicked: form.editor.signInAgain()
+            Loader {
+                active: !form.editor.showsPassword && form.editor.isMicrosoft
+                sourceComponent: SecondaryButtonStyle {
+                    objectName: "signInAgainButton"
+                    text: "Sign In Again\u2026"
+                    size: ButtonSize.Small
+                    enabled: form.editor.canChangeSignIn
+                    onClicked: form.editor.signInAgain()
+                }
             }
         }
         SettingsRow {
@@ -273,7 +281,20 @@ SettingsForm {
         }
     }
 
-    RemoveAccountDialog {
-        editor: form.editor
+    // The removal dialog, made when first asked for and kept: most forms
+    // never show it. The loader itself is never seen, so that the form's
+    // column leaves it no room; the dialog shows in the window's overlay.
+    Loader {
+        id: removal
+        visible: false
+        property bool asked: false
+        active: asked || form.editor.confirmsRemoval
+        Connections {
+            target: form.editor
+            function onChanged() { if (form.editor.confirmsRemoval) removal.asked = true }
+        }
+        sourceComponent: RemoveAccountDialog {
+            editor: form.editor
+        }
     }
 }

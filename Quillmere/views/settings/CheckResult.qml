@@ -14,44 +14,54 @@ Item {
     property bool showsOutcome: false
 
     objectName: "checkResult"
-    implicitHeight: Math.max(label.visible ? label.implicitHeight : 0, spinner.visible ? spinner.height : 0)
+    implicitHeight: Math.max(label.active ? label.implicitHeight : 0, spinner.active ? spinner.height : 0)
 
-    Controls.BusyIndicator {
+    // Each part is made only while it shows: a form at rest shows neither.
+    Loader {
         id: spinner
-        objectName: "checkSpinner"
         anchors.verticalCenter: parent.verticalCenter
-        visible: !result.showsOutcome && result.editor.checkState === "checking"
-        running: visible
+        active: !result.showsOutcome && result.editor.checkState === "checking"
         width: 18
         height: 18
-        padding: 0
+        sourceComponent: Controls.BusyIndicator {
+            objectName: "checkSpinner"
+            running: true
+            padding: 0
+        }
     }
-    RowLayout {
+    Loader {
         id: label
-        objectName: "checkLabel"
         width: parent.width
         anchors.verticalCenter: parent.verticalCenter
-        visible: result.showsOutcome && (result.editor.checkState === "ok" || result.editor.checkState === "failed")
-        spacing: Units.xxs
-        readonly property bool failed: result.editor.checkState === "failed"
+        active: result.showsOutcome && (result.editor.checkState === "ok" || result.editor.checkState === "failed")
+        sourceComponent: outcome
+    }
+    Component {
+        id: outcome
+        RowLayout {
+            id: line
+            objectName: "checkLabel"
+            spacing: Units.xxs
+            readonly property bool failed: result.editor.checkState === "failed"
 
-        Icon {
-            Layout.alignment: Qt.AlignTop
-            Layout.topMargin: 1
-            name: label.failed ? "xmark.circle.fill" : "checkmark.circle.fill"
-            size: Units.iconS
-            color: label.failed ? Theme.danger : Theme.success
-        }
-        Text {
-            objectName: "checkText"
-            Layout.fillWidth: true
-            text: result.editor.checkText
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            maximumLineCount: label.failed ? 3 : 1
-            elide: Text.ElideRight
-            font: Typography.footnote
-            color: label.failed ? Theme.danger : Theme.success
+            Icon {
+                Layout.alignment: Qt.AlignTop
+                Layout.topMargin: 1
+                name: line.failed ? "xmark.circle.fill" : "checkmark.circle.fill"
+                size: Units.iconS
+                color: line.failed ? Theme.danger : Theme.success
+            }
+            Text {
+                objectName: "checkText"
+                Layout.fillWidth: true
+                text: result.editor.checkText
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                maximumLineCount: line.failed ? 3 : 1
+                elide: Text.ElideRight
+                font: Typography.footnote
+                color: line.failed ? Theme.danger : Theme.success
+            }
         }
     }
 }
