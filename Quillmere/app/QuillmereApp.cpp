@@ -42,7 +42,6 @@
 #include "views/InstallViews.h"
 #include "views/design/DesignSystem.h"
 #include "views/design/ImagePlugins.h"
-#include "views/design/QmlPlugins.h"
 #include "views/design/Theme.h"
 #include "views/root/HeldKeys.h"
 #include "views/root/ReservedKeys.h"
@@ -90,10 +89,8 @@ QuillmereApp::QuillmereApp(const AppModelOptions& modelOptions, LaunchSteps step
   // window is closed; only Quit ends it.
   QGuiApplication::setQuitOnLastWindowClosed(false);
   delegate_.didFinishLaunching();
-  // While the model opens the store, so that the first window's images and
-  // imports find them loaded.
+  // While the model opens the store, so that the first window's images find them loaded.
   loadImagePluginsAhead();
-  loadQmlPluginsAhead();
   model_ = std::make_unique<AppModel>(modelOptions);
   menuBarContent_ = new MenuBarContent(model_.get(), this);
   connect(menuBarContent_, &MenuBarContent::mainWindowRequested, this, [this] {

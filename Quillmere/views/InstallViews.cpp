@@ -7,13 +7,11 @@
 #include "views/design/DesignSystem.h"
 #include "views/design/FileIconProvider.h"
 #include "views/design/ImagePlugins.h"
-#include "views/design/QmlPlugins.h"
 
 namespace quillmere {
 
 void installViews(QQmlEngine& engine) {
   loadImagePluginsAhead();
-  loadQmlPluginsAhead();
   installDesignSystem(engine);
   if (!engine.imageProvider(AvatarImageProvider::kName))
     engine.addImageProvider(AvatarImageProvider::kName, new AvatarImageProvider(AvatarStore::shared()));

@@ -7,9 +7,8 @@ namespace quillmere {
 // Readies a QML engine for the views: the design system (see
 // installDesignSystem) and the image providers of the views themselves,
 // sender pictures from the shared avatar store and file icons; the image
-// and Qt Quick plugins start loading (see loadImagePluginsAhead and
-// loadQmlPluginsAhead). Call once per engine before loading any view;
-// main thread.
+// plugins start loading (see loadImagePluginsAhead). Call once per engine
+// before loading any view; main thread.
 void installViews(QQmlEngine& engine);
 
 }  // namespace quillmere

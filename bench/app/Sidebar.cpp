@@ -19,8 +19,6 @@
 #include "tests/support/StoreRows.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
-#include "views/design/ImagePlugins.h"
-#include "views/design/QmlPlugins.h"
 #include "views/testing/ViewWindow.h"
 
 Q_IMPORT_QML_PLUGIN(QuillmerePlugin)
@@ -82,9 +80,6 @@ int main(int argc, char** argv) {
 
   AppModel::Options options;
   options.directory = home.home() / "data";
-  // As the application starts them, while its model opens the store.
-  loadImagePluginsAhead();
-  loadQmlPluginsAhead();
   AppModel model(options);
   seed(*model.store());
   model.reload(false);
