@@ -238,6 +238,10 @@ std::vector<std::int64_t> Store::messageRowIDs(const std::string& accountID, con
   return writer().read([&](sql::Connection& c) { return rowsInFolder(c, accountID, threadKey, folderID); });
 }
 
+std::vector<std::int64_t> Store::messageRowIDs(const ConversationRows& rows) {
+  return writer().read([&](sql::Connection& c) { return conversationRows(c, rows); });
+}
+
 std::vector<PendingOp> Store::pendingOps(const std::string& accountID) {
   return writer().read([&](sql::Connection& c) {
     std::vector<PendingOp> ops;

@@ -120,6 +120,8 @@ class Store {
                                           std::optional<FolderRole> role);
   std::vector<std::int64_t> messageRowIDs(const std::string& accountID, const std::string& threadKey,
                                           std::int64_t folderID);
+  // The rows a command on the conversation takes (see ConversationRows).
+  std::vector<std::int64_t> messageRowIDs(const ConversationRows& rows);
 
   // Engine side. An op is handed out while it has failed fewer than
   // kMaxOpAttempts times; after that it stays in the table, no longer shields

@@ -51,18 +51,12 @@ std::vector<std::int64_t> AppModel::rowsOf(const ThreadSummary& thread, std::opt
 }
 
 std::vector<std::int64_t> AppModel::messageRowIDs(const ThreadSummary& thread) const {
-  if (folder_) {
-    try {
-      auto rows = store_->messageRowIDs(thread.accountID, thread.threadKey, folder_->id);
-      if (!rows.empty()) return rows;
-    } catch (const std::exception& error) {
-      // Counts as no rows: the mailbox's role is next.
-      appLog().error("Couldn't read a conversation's messages in its folder: %s", error.what());
-    }
+  try {
+    return store_->messageRowIDs(commandRows(thread));
+  } catch (const std::exception& error) {
+    appLog().error("Couldn't read a conversation's messages: %s", error.what());
+    return {};
   }
-  auto rows = rowsOf(thread, actionRole(mailbox_));
-  if (!rows.empty()) return rows;
-  return rowsOf(thread, std::nullopt);
 }
 
 Store::ConversationRows AppModel::commandRows(const ThreadSummary& thread) const {
