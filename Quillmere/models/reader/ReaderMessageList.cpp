@@ -144,8 +144,7 @@ void ReaderMessageList::setMessages(const std::vector<MessageDetail>& messages,
                                     const std::set<std::int64_t>& expanded) {
   std::set<std::int64_t> before = std::move(expanded_);
   expanded_ = expanded;
-  std::set<std::int64_t> shown;
-  for (const auto& message : messages_) shown.insert(message.id);
+  std::set<std::int64_t> shown = shownIDs();
   setMessages(messages);
   expansionChanged(before, shown);
 }
@@ -153,9 +152,13 @@ void ReaderMessageList::setMessages(const std::vector<MessageDetail>& messages,
 void ReaderMessageList::setExpanded(const std::set<std::int64_t>& expanded) {
   std::set<std::int64_t> before = std::move(expanded_);
   expanded_ = expanded;
+  expansionChanged(before, shownIDs());
+}
+
+std::set<std::int64_t> ReaderMessageList::shownIDs() const {
   std::set<std::int64_t> shown;
   for (const auto& message : messages_) shown.insert(message.id);
-  expansionChanged(before, shown);
+  return shown;
 }
 
 void ReaderMessageList::expansionChanged(const std::set<std::int64_t>& before, const std::set<std::int64_t>& shown) {
