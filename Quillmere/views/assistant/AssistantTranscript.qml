@@ -15,6 +15,12 @@ Flickable {
 
     signal linkActivated(string link)
 
+    // The turns are made once the pane has its width: made before, every
+    // text of a long chat would be laid out at no width and then again.
+    property bool sized: false
+    onWidthChanged: if (width > 0) sized = true
+    Component.onCompleted: if (width > 0) sized = true
+
     contentWidth: width
     contentHeight: column.height + 2 * 24
     boundsBehavior: Flickable.StopAtBounds
@@ -58,7 +64,7 @@ Flickable {
         spacing: Units.xxxl
 
         Repeater {
-            model: transcript.pane.transcript
+            model: transcript.sized ? transcript.pane.transcript : null
             delegate: Loader {
                 id: row
                 required property string turnID
