@@ -26,6 +26,7 @@
 #include "models/assistant/HistoryPanelModel.h"
 #include "models/testing/ScriptedGeneration.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/qt/QtWait.h"
 #include "views/testing/ViewWindow.h"
 
 Q_IMPORT_QML_PLUGIN(QuillmerePlugin)
@@ -77,8 +78,13 @@ int main(int argc, char** argv) {
   options.directory = home.home() / "data";
   options.textGeneration = generation;
   AppModel model(options);
-  for (int i = 0; i < 200 && model.threads().empty(); ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  std::vector<ThreadSummary> sources(model.threads().begin(), model.threads().begin() + std::min<size_t>(8, model.threads().size()));
+  // The answers cite the demo's conversations: without them the chat would
+  // have no cards and the figures would measure a lighter transcript.
+  if (!testing::waitUntil([&] { return model.threads().size() >= 8; })) {
+    std::fprintf(stderr, "The demo mailbox did not load\n");
+    return 1;
+  }
+  std::vector<ThreadSummary> sources(model.threads().begin(), model.threads().begin() + 8);
   Assistant& assistant = *model.assistant();
 
   {

@@ -4,8 +4,9 @@ import Quillmere
 
 // The chat: every turn laid out at once (questions as bubbles, answers as
 // answer views) in a column at most 760 points wide, with an invisible end
-// row. The pane's model says when to follow the end: gliding when turns
-// come or go, at once as an answer streams; never when first shown.
+// row; turns out of view are laid out but not drawn. The pane's model says
+// when to follow the end: gliding when turns come or go, at once as an
+// answer streams; never when first shown.
 Flickable {
     id: transcript
 
@@ -13,6 +14,12 @@ Flickable {
     property AppModel app
 
     signal linkActivated(string link)
+
+    // The turns are made once the pane has its width: made before, every
+    // text of a long chat would be laid out at no width and then again.
+    property bool sized: false
+    onWidthChanged: if (width > 0) sized = true
+    Component.onCompleted: if (width > 0) sized = true
 
     contentWidth: width
     contentHeight: column.height + 2 * 24
@@ -57,7 +64,7 @@ Flickable {
         spacing: Units.xxxl
 
         Repeater {
-            model: transcript.pane.transcript
+            model: transcript.sized ? transcript.pane.transcript : null
             delegate: Loader {
                 id: row
                 required property string turnID
@@ -66,14 +73,24 @@ Flickable {
                 required property bool isLatest
                 width: column.width
                 sourceComponent: isUser ? bubble : answer
+                // Only the turns in view are drawn: the software renderer
+                // walks every drawn node whenever the chat scrolls, as it
+                // does with each streamed line. A turn out of view keeps its
+                // place and size (the row stays, its content is hidden).
+                readonly property bool inView: y + column.y + height > transcript.contentY
+                                               && y + column.y < transcript.contentY + transcript.height
 
                 Component {
                     id: bubble
-                    UserBubble { text: row.text }
+                    UserBubble {
+                        visible: row.inView
+                        text: row.text
+                    }
                 }
                 Component {
                     id: answer
                     AnswerView {
+                        visible: row.inView
                         app: transcript.app
                         turnID: row.turnID
                         isLatest: row.isLatest

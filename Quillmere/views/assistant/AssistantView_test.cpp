@@ -98,5 +98,59 @@ TEST_F(AssistantViewTest, TheHistoryPopoverFollowsTheAssistant) {
   EXPECT_TRUE(waitUntil([&] { return shown("historyEmptyTitle") == nullptr; }));
 }
 
+// A long chat draws only the turns in view, and every turn keeps its place
+// and size whether drawn or not, so scrolling shows the same chat.
+TEST_F(AssistantViewTest, ALongChatDrawsTheTurnsInViewAndKeepsEveryTurnsPlace) {
+  std::vector<AssistantTurn> turns;
+  for (int i = 0; i < 30; ++i) {
+    const bool user = i % 2 == 0;
+    turns.push_back({.id = UUID::random(),
+                     .role = user ? AssistantTurn::Role::user : AssistantTurn::Role::assistant,
+                     .text = user ? "Question " + std::to_string(i) : "SUMMARY: Answer " + std::to_string(i) + ", long enough to take two lines"});
+  }
+  assistant().open({.id = UUID::random(), .title = "Long", .updated = model_->now(), .turns = std::move(turns)});
+  ASSERT_TRUE(waitUntil([&] { return shown("assistantTranscript") != nullptr; }));
+  auto* transcript = shown("assistantTranscript");
+  QQuickItem* column = shown("transcriptColumn");
+  ASSERT_TRUE(column);
+  // The turns' rows, in order (the column also holds its repeater and the end row).
+  auto rows = [&] {
+    std::vector<QQuickItem*> out;
+    for (QQuickItem* child : column->childItems())
+      if (!child->childItems().isEmpty() && child->objectName() != "end") out.push_back(child);
+    return out;
+  };
+  ASSERT_TRUE(waitUntil([&] { return rows().size() == 30u && window_.grabWindow().width() > 0; }));
+  auto drawn = [&] {
+    std::vector<bool> out;
+    for (QQuickItem* row : rows()) out.push_back(row->childItems().front()->isVisible());
+    return out;
+  };
+  auto geometry = [&] {
+    std::vector<QRectF> out;
+    for (QQuickItem* row : rows()) out.push_back(QRectF(row->position(), row->size()));
+    return out;
+  };
+  const std::vector<QRectF> atTop = geometry();
+  EXPECT_TRUE(drawn().front());
+  EXPECT_FALSE(drawn().back());
+  EXPECT_GT(atTop.back().height(), 0);
+
+  const double end = transcript->property("contentHeight").toDouble() - transcript->height();
+  ASSERT_GT(end, atTop.back().height());
+  transcript->setProperty("contentY", end);
+  window_.grabWindow();
+  EXPECT_FALSE(drawn().front());
+  EXPECT_TRUE(drawn().back());
+  EXPECT_EQ(geometry(), atTop);
+  // Each drawn row is in view, each hidden one out of it.
+  const std::vector<bool> afterScroll = drawn();
+  const std::vector<QRectF> rects = geometry();
+  for (size_t i = 0; i < rects.size(); ++i) {
+    const double top = rects[i].top() + column->y() - end;
+    EXPECT_EQ(afterScroll[i], top + rects[i].height() > 0 && top < transcript->height()) << "turn " << i;
+  }
+}
+
 }  // namespace
 }  // namespace quillmere
