@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include <QFontMetricsF>
+#include <QPointer>
 #include <QQmlContext>
 #include <QQmlExpression>
 #include <QQuickItem>
@@ -116,6 +117,37 @@ TEST_F(SettingsWindowTest, ClosedAndOpenedAgainItStartsOnGeneral) {
   ASSERT_NE(again, nullptr);
   EXPECT_TRUE(again->isVisible());
   EXPECT_EQ(again->property("currentIndex").toInt(), 0);
+}
+
+// Once the window has drawn, the Accounts pane makes the first account's
+// form in its hidden tab; the tab then shows that form, not another.
+TEST_F(SettingsWindowTest, TheAccountsTabShowsTheFormMadeAheadWhileItWasHidden) {
+  QQuickWindow* window = open();
+  ASSERT_NE(window, nullptr);
+  auto forms = [&] {
+    QList<QQuickItem*> found;
+    itemsNamed(window->contentItem(), QStringLiteral("accountEditorForm"), found);
+    return found;
+  };
+  ASSERT_TRUE(waitUntil([&] { return forms().size() == 1; }));
+  QPointer<QQuickItem> ahead = forms().front();
+  QQuickItem* pane = item(window, "accountsSettings");
+  EXPECT_FALSE(pane->isVisible());
+  QObject* accounts = pane->property("accounts").value<QObject*>();
+  EXPECT_EQ(accounts->property("selection").toString(), "") << "nothing is selected before the pane appears";
+
+  window->setProperty("currentIndex", 1);
+  ASSERT_TRUE(waitUntil([&] { return pane->isVisible() && ahead && ahead->isVisible(); }));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(forms().size(), 1);
+  EXPECT_EQ(forms().front(), ahead.data());
+  EXPECT_NEAR(ahead->width(), pane->width() - 230, 0.5) << "laid out at the size it shows at";
+  const Account& first = app->model().accounts().front();
+  EXPECT_EQ(accounts->property("selection").toString().toStdString(), first.id);
+  QList<QQuickItem*> addresses;
+  itemsNamed(ahead, QStringLiteral("accountEditorAddress"), addresses);
+  ASSERT_EQ(addresses.size(), 1);
+  EXPECT_EQ(addresses.front()->property("text").toString().toStdString(), first.address);
 }
 
 TEST_F(SettingsWindowTest, ANewAccentRetintsTheOpenWindowAtOnce) {

@@ -1,6 +1,7 @@
 #include "models/settings/AccountsSettingsModel.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QVariantMap>
 
@@ -85,27 +86,55 @@ void AccountsSettingsModel::updateEditor(bool fresh) {
     return;
   }
   if (!editor_ && !account) return;
+  AccountEditorModel* const formBefore = form();
   AccountEditorModel* old = editor_;
   editor_ = nullptr;
   if (account) {
-    editor_ = new AccountEditorModel(app_, *account, app_->timers(), editorEnvironment_, this);
+    // The one made ahead holds no edits: it is the new editor if it was
+    // made from this very value.
+    if (!fresh && prepared_ && prepared_->original() == *account)
+      editor_ = std::exchange(prepared_, nullptr);
+    else
+      editor_ = new AccountEditorModel(app_, *account, app_->timers(), editorEnvironment_, this);
     if (appeared_) editor_->appeared();
   }
   if (old) old->close();
+  dropPrepared();
   Q_EMIT editorChanged();
+  if (form() != formBefore) Q_EMIT formChanged();
   // The view may still hold the old editor until it has rebuilt its form.
   if (old) old->deleteLater();
 }
 
+void AccountsSettingsModel::dropPrepared() {
+  // Later: the view may still hold it until it has rebuilt its form.
+  if (prepared_) std::exchange(prepared_, nullptr)->deleteLater();
+}
+
 void AccountsSettingsModel::setEditorEnvironment(AccountEditorModel::Environment environment) {
   editorEnvironment_ = std::move(environment);
+  AccountEditorModel* const formBefore = form();
+  dropPrepared();
+  if (form() != formBefore) Q_EMIT formChanged();
   updateEditor(true);
+}
+
+void AccountsSettingsModel::prepare() {
+  if (appeared_ || editor_ || prepared_ || !app_ || ids_.empty()) return;
+  auto account = app_->account(ids_.front());
+  if (!account) return;
+  prepared_ = new AccountEditorModel(app_, *account, app_->timers(), editorEnvironment_, this);
+  Q_EMIT formChanged();
 }
 
 void AccountsSettingsModel::appeared() {
   appeared_ = true;
   if (selection_.isEmpty() && !ids_.empty()) setSelection(QString::fromStdString(ids_.front()));
   if (editor_) editor_->appeared();
+  // Still here: the selection needed no new editor.
+  AccountEditorModel* const formBefore = form();
+  dropPrepared();
+  if (form() != formBefore) Q_EMIT formChanged();
 }
 
 void AccountsSettingsModel::addFromList() {

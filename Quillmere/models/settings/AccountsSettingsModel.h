@@ -28,7 +28,10 @@ class AppModel;
 // the selection stays while its id is listed and otherwise moves to the
 // first id (none without accounts). The editor exists exactly while the
 // selection names a listed account, one editor per account id: choosing
-// another account drops the old editor with its state. Main thread only.
+// another account drops the old editor with its state. Before the pane first
+// appears, the editor its appearance will show can be made ahead (prepare):
+// it becomes the editor, state and all, if that account is still the first
+// and unchanged then, and is dropped otherwise. Main thread only.
 class AccountsSettingsModel : public QObject {
   Q_OBJECT
   Q_MOC_INCLUDE("models/app/AppModel.h")
@@ -36,6 +39,7 @@ class AccountsSettingsModel : public QObject {
   Q_PROPERTY(quillmere::RecordListModel* rows READ rowsModel CONSTANT)
   Q_PROPERTY(QString selection READ selection WRITE select NOTIFY selectionChanged)
   Q_PROPERTY(quillmere::AccountEditorModel* editor READ editor NOTIFY editorChanged)
+  Q_PROPERTY(quillmere::AccountEditorModel* form READ form NOTIFY formChanged)
 
  public:
   explicit AccountsSettingsModel(QObject* parent = nullptr);
@@ -54,6 +58,10 @@ class AccountsSettingsModel : public QObject {
   // A click on a row.
   void select(const QString& accountID);
   AccountEditorModel* editor() const { return editor_; }
+  // The editor the detail column's form is made for: the editor, else the
+  // one made ahead. Changes only when that object does, so a form made
+  // ahead stays when its editor becomes the pane's.
+  AccountEditorModel* form() const { return editor_ ? editor_ : prepared_; }
 
   // What every new editor reaches outside its form; tests and the tour
   // give fakes. Replaces the editor shown now by a fresh one.
@@ -61,6 +69,11 @@ class AccountsSettingsModel : public QObject {
 
   // The view calls this whenever the pane is shown.
   Q_INVOKABLE void appeared();
+  // Makes ahead the editor the first appearance will show (the first
+  // account's, not yet appeared: nothing is saved), so that its form can be
+  // made while the window is idle. Does nothing once the pane has appeared,
+  // or with no account.
+  Q_INVOKABLE void prepare();
   // The add button under the list: asks for the settings window to close
   // first (closeWindowRequested), then starts adding an account.
   Q_INVOKABLE void addFromList();
@@ -72,6 +85,7 @@ class AccountsSettingsModel : public QObject {
   void rowsChanged();
   void selectionChanged();
   void editorChanged();
+  void formChanged();
   void closeWindowRequested();
 
  private:
@@ -81,6 +95,8 @@ class AccountsSettingsModel : public QObject {
   // Makes, keeps or drops the editor so that it matches the selection, and
   // hands the kept one the account's stored value.
   void updateEditor(bool fresh = false);
+  // Lets the editor made ahead go; the caller tells of the form's change.
+  void dropPrepared();
   std::vector<std::string> ids() const;
 
   QPointer<AppModel> app_;
@@ -91,6 +107,7 @@ class AccountsSettingsModel : public QObject {
   bool appeared_ = false;
   AccountEditorModel::Environment editorEnvironment_ = AccountEditorModel::Environment::standard();
   AccountEditorModel* editor_ = nullptr;  // a child of this model
+  AccountEditorModel* prepared_ = nullptr;  // a child of this model; only before the pane appears
 };
 
 }  // namespace quillmere

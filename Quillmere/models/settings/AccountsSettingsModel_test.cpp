@@ -4,6 +4,7 @@
 
 #include <deque>
 
+#include <QPointer>
 #include <QSignalSpy>
 
 #include "engine/ConnectFailure.h"
@@ -122,6 +123,52 @@ TEST_F(AccountsSettingsTest, OneEditorPerAccountID) {
   // A selection that names no listed account shows the empty state.
   pane.select("gone");
   EXPECT_EQ(pane.editor(), nullptr);
+}
+
+// An editor made ahead, before the pane appears, becomes the pane's editor
+// (its form kept) only while the first account is the one it was made from.
+TEST_F(AccountsSettingsTest, AnEditorMadeAheadIsShownOnlyForTheAccountItWasMadeFrom) {
+  struct Case {
+    const char* what;
+    std::function<void()> meanwhile;
+    const char* shown;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"nothing changed", [] {}, "a", true},
+      {"the account renamed", [&] { show({"a", "b"}, "Work"); }, "a", false},
+      {"another account first", [&] { show({"b", "a"}); }, "b", false},
+      {"every account removed", [&] { show({}); }, "none", false},
+  };
+  for (const Case& c : cases) {
+    show({"a", "b"});
+    AccountsSettingsModel fresh;
+    fresh.setApp(model.get());
+    fresh.prepare();
+    QPointer<AccountEditorModel> ahead = fresh.form();
+    ASSERT_TRUE(ahead) << c.what;
+    // Made ahead is not shown: nothing is selected and no editor exists.
+    EXPECT_EQ(fresh.selection(), "") << c.what;
+    EXPECT_EQ(fresh.editor(), nullptr) << c.what;
+
+    c.meanwhile();
+    QSignalSpy forms(&fresh, &AccountsSettingsModel::formChanged);
+    fresh.appeared();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(fresh.editor() ? fresh.editor()->account().id : "none", c.shown) << c.what;
+    EXPECT_EQ(fresh.form(), fresh.editor()) << c.what;
+    EXPECT_EQ(fresh.editor() != nullptr && fresh.editor() == ahead, c.kept) << c.what;
+    EXPECT_EQ(forms.count(), c.kept ? 0 : 1) << c.what;
+    if (!c.kept) EXPECT_TRUE(ahead.isNull()) << c.what << ": the one made ahead is let go";
+    if (fresh.editor()) EXPECT_EQ(fresh.editor()->original(), *model->account(c.shown)) << c.what;
+  }
+
+  // Once the pane has appeared there is nothing to make ahead.
+  show({"a", "b"});
+  pane.appeared();
+  AccountEditorModel* shown = pane.editor();
+  pane.prepare();
+  EXPECT_EQ(pane.form(), shown);
 }
 
 TEST_F(AccountsSettingsTest, ChoosingAnotherAccountDropsAPendingSave) {

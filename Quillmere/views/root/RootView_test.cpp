@@ -14,6 +14,8 @@
 #include <memory>
 
 #include "models/app/AppModel.h"
+#include "models/sidebar/FoldersSectionModel.h"
+#include "model/OutgoingMessage.h"
 #include "store/IncomingHeader.h"
 #include "store/Store.h"
 #include "tests/support/TempDir.h"
@@ -253,6 +255,77 @@ TEST_F(RootViewTest, RemovedAccountsLeaveTheSidebarWhileItMoves) {
   window_.grabWindow();
   ASSERT_TRUE(item(qPrintable(kept)));
   EXPECT_TRUE(item(qPrintable(kept))->isVisible());
+}
+
+// The sidebar makes its rarely shown parts (the folder deletion dialog, the
+// outbox cards, the demo banner) only once they show; each must still come
+// when asked, and again after it went.
+TEST_F(RootViewTest, TheSidebarsOccasionalPartsShowWhenAsked) {
+  EXPECT_TRUE(shown("demoBanner"));
+  EXPECT_FALSE(shown("scheduledSection"));
+  EXPECT_FALSE(shown("failedSends"));
+
+  auto* folders = item("sidebarView")->findChild<FoldersSectionModel*>();
+  ASSERT_TRUE(folders);
+  model_->store()->saveFolders("demo-work", {{"Receipts", FolderRole::other}});
+  model_->reload(false);
+  ASSERT_TRUE(waitUntil([&] { return !model_->userFolders().empty(); }));
+  const std::int64_t folder = model_->userFolders().front().id;
+  auto dialogShown = [&] {
+    QQuickItem* title = anywhere("deleteFolderTitle");
+    return title && title->isVisible() && title->property("text").toString() == folders->deleteTitle();
+  };
+  for (int time = 0; time < 2; ++time) {
+    folders->requestDelete(folder);
+    ASSERT_TRUE(waitUntil(dialogShown)) << "asked " << time + 1 << " times";
+    folders->cancelDelete();
+    ASSERT_TRUE(waitUntil([&] { return !anywhere("deleteFolderTitle") || !anywhere("deleteFolderTitle")->isVisible(); }));
+  }
+
+  const std::string account = model_->accounts().front().id;
+  auto outgoing = [&](const char* subject, std::optional<Date> scheduledFor) {
+    OutgoingMessage made;
+    made.accountID = account;
+    made.subject = subject;
+    made.scheduledFor = scheduledFor;
+    return made;
+  };
+  const Date later = model_->now().adding(3600);
+  model_->store()->enqueueOutgoing(outgoing("Later", later), later);
+  const std::int64_t failed = model_->store()->enqueueOutgoing(outgoing("Refused", std::nullopt), later);
+  model_->store()->setOutgoingError(failed, "The server refused the message.");
+  model_->reload(false);
+  ASSERT_TRUE(waitUntil([&] { return shown("scheduledSection") && shown("failedSends"); }));
+  QQuickItem* failedCard = item("failedSends");
+  ASSERT_TRUE(itemIn(failedCard, QStringLiteral("outboxHeading")));
+  EXPECT_EQ(itemIn(failedCard, QStringLiteral("outboxHeading"))->property("text").toString(), "Not sent");
+  EXPECT_GT(failedCard->height(), 0);
+
+  model_->store()->removeOutgoing(failed);
+  model_->reload(false);
+  ASSERT_TRUE(waitUntil([&] { return !shown("failedSends"); }));
+  EXPECT_TRUE(shown("scheduledSection"));
+}
+
+// A row's warning mark shows the triangle with its warning; a row without
+// one loads no picture for it.
+TEST_F(RootViewTest, ASidebarRowLoadsItsWarningMarkOnlyToShowIt) {
+  struct Case {
+    const char* warning;
+    bool shows;
+  };
+  for (const Case& c : {Case{"", false}, Case{"No connection.", true}}) {
+    QString error;
+    auto row = testing::createView(engine_, QByteArray("SidebarRow { label: \"Work\"; warning: \"") + c.warning + "\" }", {},
+                                   error);
+    ASSERT_TRUE(row) << qPrintable(error);
+    row->setParentItem(window_.contentItem());
+    QQuickItem* mark = itemIn(row.get(), QStringLiteral("sidebarRowWarning"));
+    ASSERT_TRUE(mark);
+    EXPECT_EQ(mark->isVisible(), c.shows) << c.warning;
+    EXPECT_EQ(mark->property("source").toUrl().isEmpty(), !c.shows) << c.warning;
+    EXPECT_EQ(itemIn(row.get(), QStringLiteral("sidebarRowCount"))->isVisible(), false) << c.warning;
+  }
 }
 
 }  // namespace

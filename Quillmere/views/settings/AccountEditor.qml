@@ -13,7 +13,8 @@ SettingsForm {
 
     objectName: "accountEditorForm"
 
-    Component.onCompleted: editor.appeared()
+    // A form made ahead in a hidden pane appears with the pane.
+    Component.onCompleted: if (visible) editor.appeared()
 
     // Header.
     SettingsSection {

@@ -26,6 +26,8 @@ Item {
     // The tabs are all built at once: the pane appears when its tab shows.
     onVisibleChanged: if (visible) accounts.appeared()
     Component.onCompleted: if (visible) accounts.appeared()
+    // Makes ahead, hidden, the form the pane's first appearance shows.
+    function prepare() { accounts.prepare() }
 
     RowLayout {
         anchors.fill: parent
@@ -107,9 +109,10 @@ Item {
             Layout.fillHeight: true
 
             // A fresh form for each editor, so that no view state of one
-            // account's form survives into another's.
+            // account's form survives into another's; one made ahead stays
+            // when its editor becomes the pane's.
             Repeater {
-                model: accounts.editor ? [accounts.editor] : []
+                model: accounts.form ? [accounts.form] : []
                 delegate: AccountEditor {
                     required property var modelData
                     width: parent.width

@@ -34,6 +34,14 @@ ApplicationWindow {
         id: tabs
     }
 
+    // Once the window has drawn, while the person reads it, the Accounts
+    // pane makes the form its first showing needs.
+    property bool madeAhead: false
+    onFrameSwapped: if (!madeAhead) {
+        madeAhead = true
+        accountsPane.prepare()
+    }
+
     // Escape closes the window, as a settings window does, unless a sheet or
     // menu is open over it: that one takes Escape for itself.
     Shortcut {
@@ -70,6 +78,7 @@ ApplicationWindow {
                 bindings: bindings
             }
             AccountsSettings {
+                id: accountsPane
                 model: window.model
             }
             AISettings {

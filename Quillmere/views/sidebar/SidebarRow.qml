@@ -88,7 +88,9 @@ PlainPointerButtonStyle {
                 id: warningMark
                 objectName: "sidebarRowWarning"
                 visible: row.warning.length > 0
-                name: "exclamationmark.triangle.fill"
+                // Named only while shown: a hidden image still loads its
+                // picture, and every row has this one.
+                name: row.warning.length > 0 ? "exclamationmark.triangle.fill" : ""
                 size: Units.iconXs
                 color: Theme.warning
             }

@@ -43,8 +43,20 @@ Rectangle {
         folderMenu.item.folder = folder
         folderMenu.item.popup()
     }
-    FolderDeleteDialog {
-        sectionModel: foldersModel
+    // Made when a deletion is first asked for, and kept: a dialog's parts
+    // are made with it, shown or not, and most sidebars never delete.
+    Loader {
+        id: folderDeleteDialog
+        active: false
+        sourceComponent: FolderDeleteDialog {
+            sectionModel: foldersModel
+        }
+        Connections {
+            target: foldersModel
+            function onDeletingChanged() {
+                if (foldersModel.isConfirmingDelete) folderDeleteDialog.active = true
+            }
+        }
     }
 
     // A mailbox row of the sidebar model's mailbox rows.
@@ -291,13 +303,21 @@ Rectangle {
                     }
                 }
 
-                ScheduledSection {
-                    cards: outboxModel
+                // Each outbox card is made while it has rows: most sidebars
+                // show neither.
+                Loader {
+                    Layout.fillWidth: true
                     Layout.topMargin: Units.xxl
+                    active: outboxModel.scheduled.count > 0
+                    visible: active
+                    sourceComponent: ScheduledSection { cards: outboxModel }
                 }
-                FailedSends {
-                    cards: outboxModel
+                Loader {
+                    Layout.fillWidth: true
                     Layout.topMargin: Units.xxl
+                    active: outboxModel.failed.count > 0
+                    visible: active
+                    sourceComponent: FailedSends { cards: outboxModel }
                 }
 
                 Item { Layout.preferredHeight: 16 - 2 }
@@ -309,9 +329,14 @@ Rectangle {
             Layout.topMargin: Units.l
             Layout.bottomMargin: Units.l
             spacing: Units.l
-            DemoBanner {
+            // Made only in demo mode: the sample mail is all it tells of.
+            Loader {
+                Layout.fillWidth: true
                 visible: sidebarModel.isDemo
-                onConnectClicked: sidebarModel.addAccount()
+                active: sidebarModel.isDemo
+                sourceComponent: DemoBanner {
+                    onConnectClicked: sidebarModel.addAccount()
+                }
             }
             SidebarFooter { sidebar: sidebarModel }
         }
