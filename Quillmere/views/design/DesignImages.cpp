@@ -74,7 +74,12 @@ bool DesignImages::loadsSvg(const QString& path, QSizeF* size) const {
 }
 
 bool DesignImages::hasSymbol(const QString& name) const {
-  return !name.isEmpty() && QFile::exists(symbols_ + u'/' + name + QStringLiteral(".svg"));
+  // Every icon asks whenever its name or colour changes: a new list's rows
+  // ask dozens of times, mostly for the same few names.
+  if (symbolsFound_.contains(name)) return true;
+  if (name.isEmpty() || !QFile::exists(symbols_ + u'/' + name + QStringLiteral(".svg"))) return false;
+  symbolsFound_.insert(name);
+  return true;
 }
 
 QString DesignImages::symbolSource(const QString& name, const QColor& color, qreal points, qreal pixelRatio) const {

@@ -78,6 +78,7 @@ class DesignImages : public QObject {
 
   QString images_;
   QString symbols_;
+  mutable QSet<QString> symbolsFound_;  // symbols whose file was there
   QSet<QString> logos_;                 // providers whose logo loaded
   QSet<QString> agentLogos_;            // agents whose logo loaded
   QHash<QString, QSizeF> illustrations_;  // name -> natural size
