@@ -107,8 +107,10 @@ void AppModel::setAttachmentsOnly(bool on) {
 
 void AppModel::setSearchText(std::string text) {
   if (!assign(searchText_, std::move(text))) return;
-  Q_EMIT searchTextChanged();
+  // The store starts reading before the views follow the new text (the
+  // sidebar, the list's chips), so that its read and their work overlap.
   reload(false);
+  Q_EMIT searchTextChanged();
 }
 
 void AppModel::resetToInbox() {

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Window
 import Quillmere
 
 // The round sender picture: the store's picture when it has one, otherwise
@@ -44,8 +43,8 @@ Item {
         objectName: "avatarPicture"
         anchors.fill: parent
         source: avatar.pictureSource
-        sourceSize: Qt.size(Math.ceil(avatar.size * Screen.devicePixelRatio),
-                            Math.ceil(avatar.size * Screen.devicePixelRatio))
+        sourceSize: Qt.size(Math.ceil(avatar.size * DesignImages.pixelRatio),
+                            Math.ceil(avatar.size * DesignImages.pixelRatio))
         fillMode: Image.PreserveAspectCrop
         smooth: true
         cache: false

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Window
 import Quillmere
 
 // The application's mark in a `size` square, with a faint shadow from 40 points up.
@@ -22,7 +21,7 @@ Item {
     Image {
         objectName: "appMarkImage"
         anchors.fill: parent
-        source: DesignImages.markSource(mark.size, Screen.devicePixelRatio)
+        source: DesignImages.markSource(mark.size, DesignImages.pixelRatio)
         fillMode: Image.Stretch
         smooth: true
         mipmap: true

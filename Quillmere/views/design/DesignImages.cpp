@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSvgRenderer>
 #include <QUrl>
 
@@ -27,7 +29,30 @@ QString urlOf(const QString& path) {
 }  // namespace
 
 DesignImages::DesignImages(QString imagesFolder, QString symbolsFolder, QObject* parent)
-    : QObject(parent), images_(std::move(imagesFolder)), symbols_(std::move(symbolsFolder)) {}
+    : QObject(parent), images_(std::move(imagesFolder)), symbols_(std::move(symbolsFolder)) {
+  if (!qGuiApp) return;
+  for (QScreen* screen : QGuiApplication::screens()) followScreen(screen);
+  connect(qGuiApp, &QGuiApplication::screenAdded, this, [this](QScreen* screen) {
+    followScreen(screen);
+    updatePixelRatio();
+  });
+  // Sent while the screen is still listed: the ratio is taken again once it is gone.
+  connect(qGuiApp, &QGuiApplication::screenRemoved, this, &DesignImages::updatePixelRatio, Qt::QueuedConnection);
+  updatePixelRatio();
+}
+
+void DesignImages::followScreen(QScreen* screen) {
+  // A screen's ratio changes with its resolution.
+  connect(screen, &QScreen::physicalDotsPerInchChanged, this, &DesignImages::updatePixelRatio);
+  connect(screen, &QScreen::logicalDotsPerInchChanged, this, &DesignImages::updatePixelRatio);
+}
+
+void DesignImages::updatePixelRatio() {
+  const qreal ratio = QGuiApplication::screens().isEmpty() ? 1 : qGuiApp->devicePixelRatio();
+  if (qFuzzyCompare(ratio, pixelRatio_)) return;
+  pixelRatio_ = ratio;
+  Q_EMIT pixelRatioChanged();
+}
 
 DesignImages& DesignImages::instance() {
   static DesignImages* images = new DesignImages;
@@ -49,7 +74,12 @@ bool DesignImages::loadsSvg(const QString& path, QSizeF* size) const {
 }
 
 bool DesignImages::hasSymbol(const QString& name) const {
-  return !name.isEmpty() && QFile::exists(symbols_ + u'/' + name + QStringLiteral(".svg"));
+  // Every icon asks whenever its name or colour changes: a new list's rows
+  // ask dozens of times, mostly for the same few names.
+  if (symbolsFound_.contains(name)) return true;
+  if (name.isEmpty() || !QFile::exists(symbols_ + u'/' + name + QStringLiteral(".svg"))) return false;
+  symbolsFound_.insert(name);
+  return true;
 }
 
 QString DesignImages::symbolSource(const QString& name, const QColor& color, qreal points, qreal pixelRatio) const {

@@ -9,6 +9,7 @@
 #include <QtQml/qqmlregistration.h>
 
 class QQmlEngine;
+class QScreen;
 class QJSEngine;
 
 namespace quillmere {
@@ -21,6 +22,13 @@ class DesignImages : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_SINGLETON
+  // The device pixels per point the images are drawn at: the highest of the
+  // screens' (1 without a screen), followed as screens come, go or change.
+  // One value for every image, so that no image item follows its window's
+  // screen by an attached object of its own: each such object connects to
+  // its window, and thousands of them (a folder list) made every connection
+  // to the window slow to undo.
+  Q_PROPERTY(qreal pixelRatio READ pixelRatio NOTIFY pixelRatioChanged)
 
  public:
   // Resource folders under :/quillmere (tests point them elsewhere).
@@ -28,6 +36,8 @@ class DesignImages : public QObject {
                         QString symbolsFolder = QStringLiteral(":/quillmere/symbols"), QObject* parent = nullptr);
   static DesignImages& instance();
   static DesignImages* create(QQmlEngine*, QJSEngine*);
+
+  qreal pixelRatio() const { return pixelRatio_; }
 
   // The tinted image of a symbol at `points` for a screen of `pixelRatio`;
   // an unknown name gives "" (the caller shows nothing).
@@ -57,17 +67,24 @@ class DesignImages : public QObject {
   // Every name the symbol table knows, in file order.
   Q_INVOKABLE QStringList symbolNames() const;
 
+ Q_SIGNALS:
+  void pixelRatioChanged();
+
  private:
+  void followScreen(QScreen* screen);
+  void updatePixelRatio();
   bool loadsSvg(const QString& path, QSizeF* size = nullptr) const;
   static QString colorText(const QColor& color);
 
   QString images_;
   QString symbols_;
+  mutable QSet<QString> symbolsFound_;  // symbols whose file was there
   QSet<QString> logos_;                 // providers whose logo loaded
   QSet<QString> agentLogos_;            // agents whose logo loaded
   QHash<QString, QSizeF> illustrations_;  // name -> natural size
   QList<int> markSizes_;                // found once, sorted
   bool marksLookedUp_ = false;
+  qreal pixelRatio_ = 1;
 };
 
 }  // namespace quillmere

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Window
 import Quillmere
 
 // A symbol by name (see symbols.txt), drawn in one colour in a `size` square.
@@ -15,6 +14,6 @@ Image {
     height: size
     fillMode: Image.PreserveAspectFit
     smooth: true
-    source: DesignImages.symbolSource(name, color, size, Screen.devicePixelRatio)
+    source: DesignImages.symbolSource(name, color, size, DesignImages.pixelRatio)
     Accessible.ignored: true
 }

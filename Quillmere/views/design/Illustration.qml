@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Window
 import Quillmere
 
 // A line illustration from the resources in the tertiary text colour, `width`
@@ -14,6 +13,6 @@ Image {
     height: DesignImages.illustrationHeight(name, illustrationWidth)
     fillMode: Image.PreserveAspectFit
     smooth: true
-    source: DesignImages.illustrationSource(name, Theme.tertiaryText, illustrationWidth, Screen.devicePixelRatio)
+    source: DesignImages.illustrationSource(name, Theme.tertiaryText, illustrationWidth, DesignImages.pixelRatio)
     Accessible.ignored: true
 }

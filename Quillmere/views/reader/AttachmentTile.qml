@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls as Controls
 import QtQuick.Layouts
-import QtQuick.Window
 import Quillmere
 
 // One attachment: its file-type icon, name and size on a rounded tile. A
@@ -38,7 +37,7 @@ PlainPointerButtonStyle {
             Layout.preferredWidth: 30
             Layout.preferredHeight: 30
             source: "image://fileicon/" + tile.attachment.icon
-            sourceSize: Qt.size(Math.ceil(30 * Screen.devicePixelRatio), Math.ceil(30 * Screen.devicePixelRatio))
+            sourceSize: Qt.size(Math.ceil(30 * DesignImages.pixelRatio), Math.ceil(30 * DesignImages.pixelRatio))
             fillMode: Image.PreserveAspectFit
             smooth: true
         }

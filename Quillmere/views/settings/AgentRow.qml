@@ -17,7 +17,7 @@ Item {
     default property alias content: controls.data
 
     readonly property string logoSource: kind.length > 0
-        ? DesignImages.agentLogoSource(kind, logoTinted, Theme.primaryText, 22, Screen.devicePixelRatio) : ""
+        ? DesignImages.agentLogoSource(kind, logoTinted, Theme.primaryText, 22, DesignImages.pixelRatio) : ""
 
     Layout.fillWidth: true
     implicitHeight: Math.max(38, layout.implicitHeight + 16)
