@@ -4,7 +4,8 @@
 //   frame is drawn (goal under 30 ms);
 // - the triage key "e" until the next conversation's messages are on
 //   screen (goal under 50 ms at the 95th percentile), and the share of it
-//   until the model holds those messages.
+//   until the model holds those messages, and the main thread's CPU time
+//   in it (the work, which others sharing the machine stretch less).
 // The brief's own computation is timed by bench_AppModelBrief.
 // Prints milliseconds: median, 95th percentile and worst.
 //
@@ -33,6 +34,7 @@ using quillmere::bench::awaitFrame;
 using quillmere::bench::millisecondsSince;
 using quillmere::bench::printFigures;
 using quillmere::bench::SteadyClock;
+using quillmere::bench::threadCPUMilliseconds;
 
 constexpr int kRuns = 30;
 
@@ -86,6 +88,7 @@ int main(int argc, char** argv) {
   // Triage: "e" on the open conversation until the next one is on screen.
   std::vector<double> archiving;
   std::vector<double> messagesIn;  // the share until the model holds the messages
+  std::vector<double> archivingCPU;
   bool messagesArrived = false;
   SteadyClock::time_point messagesAt;
   // The first arrival counts: marking the conversation read delivers its
@@ -102,6 +105,7 @@ int main(int argc, char** argv) {
   for (int run = 0; run < kRuns && model.openThread(); ++run) {
     const std::string before = model.openThread()->id();
     messagesArrived = false;
+    const double startCPU = threadCPUMilliseconds();
     const auto start = SteadyClock::now();
     QKeyEvent press(QEvent::KeyPress, Qt::Key_E, Qt::NoModifier, QStringLiteral("e"));
     QCoreApplication::sendEvent(window, &press);
@@ -112,6 +116,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     archiving.push_back(millisecondsSince(start));
+    archivingCPU.push_back(threadCPUMilliseconds() - startCPU);
     messagesIn.push_back(std::chrono::duration<double, std::milli>(messagesAt - start).count());
     quillmere::testing::processEventsFor(100ms);
   }
@@ -119,5 +124,7 @@ int main(int argc, char** argv) {
   printFigures("a new brief until Today's next frame", briefFrames, "< 30 ms");
   printFigures("triage \"e\" until the next conversation is on screen", archiving, "< 50 ms (p95)");
   printFigures("  of which until its messages are in the model", messagesIn, "none");
+  printFigures("  the main thread's CPU time in it", archivingCPU, "none");
+  std::printf("load average %s\n", quillmere::bench::loadAverage().c_str());
   return 0;
 }

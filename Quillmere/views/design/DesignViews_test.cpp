@@ -1,6 +1,7 @@
 // The design's QML components, loaded the way the application loads them.
 #include <gtest/gtest.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QDir>
 #include <QEasingCurve>
 #include <QFile>
@@ -286,6 +287,33 @@ TEST_F(DesignViewsTest, LineSpacingReachesEveryBlockAfterEachChange) {
   }
   child(root.get(), "plain")->setProperty("text", QStringLiteral("one\ntwo\n\nfour"));
   EXPECT_EQ(blocksSpaced("plain", 3), 4);
+}
+
+// New text is laid out once, with its spacing: each time the document lays
+// a part out, that part has the spacing already.
+TEST_F(DesignViewsTest, LineSpacingIsThereWhenTheTextIsFirstLaidOut) {
+  auto root = load(R"(
+    TextEdit {
+      id: edit
+      width: 200
+      textFormat: TextEdit.PlainText
+      wrapMode: TextEdit.Wrap
+      TextLineSpacing { document: edit.textDocument; spacing: 6 }
+    })");
+  ASSERT_TRUE(root);
+  QTextDocument* document = root->property("textDocument").value<QQuickTextDocument*>()->textDocument();
+  int layouts = 0, unspaced = 0;
+  QObject::connect(document->documentLayout(), &QAbstractTextDocumentLayout::update, [&] {
+    ++layouts;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+      if (block.blockFormat().lineHeight() != 6) ++unspaced;
+  });
+  for (const char* text : {"one line", "a first paragraph\nand a second one\n\nafter an empty one"}) {
+    root->setProperty("text", QString::fromUtf8(text));
+    EXPECT_GT(layouts, 0) << text;
+    EXPECT_EQ(unspaced, 0) << text << ": laid out before it had its spacing";
+    layouts = unspaced = 0;
+  }
 }
 
 TEST(DesignImagesTest, MissingFilesFallBackAndAreLookedForAgain) {

@@ -5,17 +5,23 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
+
 namespace quillmere {
 
 void TextLineSpacing::setDocument(QQuickTextDocument* document) {
   if (document == document_) return;
   disconnect(contents_);
   document_ = document;
+  // The document tells of a change before laying it out, and lays out once
+  // more whatever this changes meanwhile: formatted here, new text is laid
+  // out once instead of twice.
   if (document_ && document_->textDocument())
-    contents_ = connect(document_->textDocument(), &QTextDocument::contentsChanged, this, &TextLineSpacing::apply);
+    contents_ = connect(document_->textDocument(), &QTextDocument::contentsChange, this,
+                        [this](int from, int, int added) { apply(from, from + added); });
   Q_EMIT documentChanged();
   useStyleSheet();
-  apply();
+  applyAll();
 }
 
 void TextLineSpacing::setSpacing(qreal spacing) {
@@ -23,7 +29,7 @@ void TextLineSpacing::setSpacing(qreal spacing) {
   spacing_ = spacing;
   Q_EMIT spacingChanged();
   useStyleSheet();
-  apply();
+  applyAll();
 }
 
 void TextLineSpacing::useStyleSheet() {
@@ -32,26 +38,32 @@ void TextLineSpacing::useStyleSheet() {
       QStringLiteral("* { line-height: %1px; -qt-line-height-type: line-distance; }").arg(spacing_));
 }
 
-bool TextLineSpacing::isApplied(const QTextDocument& text) const {
-  for (QTextBlock block = text.begin(); block.isValid(); block = block.next()) {
-    const QTextBlockFormat format = block.blockFormat();
-    if (format.lineHeightType() != QTextBlockFormat::LineDistanceHeight || format.lineHeight() != spacing_) return false;
-  }
-  return true;
+void TextLineSpacing::applyAll() {
+  if (document_ && document_->textDocument()) apply(0, document_->textDocument()->characterCount());
 }
 
-void TextLineSpacing::apply() {
+void TextLineSpacing::apply(int from, int to) {
   // Setting the format changes the contents once more.
   if (applying_ || !document_ || !document_->textDocument()) return;
   QTextDocument* text = document_->textDocument();
+  QTextBlock first = text->findBlock(from);
+  if (!first.isValid()) first = text->begin();
   // Rich text read through the style sheet has its spacing already; setting
-  // it again would lay the whole document out a second time.
-  if (isApplied(*text)) return;
+  // it again would lay it out a second time.
+  QTextBlock unspaced;
+  for (QTextBlock block = first; block.isValid() && block.position() <= to && !unspaced.isValid();
+       block = block.next()) {
+    const QTextBlockFormat format = block.blockFormat();
+    if (format.lineHeightType() != QTextBlockFormat::LineDistanceHeight || format.lineHeight() != spacing_)
+      unspaced = block;
+  }
+  if (!unspaced.isValid()) return;
   applying_ = true;
-  bool undo = text->isUndoRedoEnabled();
+  const bool undo = text->isUndoRedoEnabled();
   text->setUndoRedoEnabled(false);
   QTextCursor cursor(text);
-  cursor.select(QTextCursor::Document);
+  cursor.setPosition(unspaced.position());
+  cursor.setPosition(std::clamp(to, unspaced.position(), text->characterCount() - 1), QTextCursor::KeepAnchor);
   QTextBlockFormat format;
   format.setLineHeight(spacing_, QTextBlockFormat::LineDistanceHeight);
   cursor.mergeBlockFormat(format);

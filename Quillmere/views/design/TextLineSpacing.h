@@ -10,9 +10,10 @@ namespace quillmere {
 
 // Extra space between the lines of a TextEdit, which has no line height of
 // its own: every block of its document gets `spacing` points of leading,
-// again after each change of the text. Rich text takes it from the
-// document's default style sheet, which this sets, as it is read, so it is
-// laid out once. Main thread only.
+// again after each change of the text. A changed part gets it before the
+// document lays that part out, so new text is laid out once. Rich text
+// takes it from the document's default style sheet, which this sets, as it
+// is read. Main thread only.
 //
 //   TextEdit { id: edit; TextLineSpacing { document: edit.textDocument; spacing: 4 } }
 class TextLineSpacing : public QObject {
@@ -34,10 +35,10 @@ class TextLineSpacing : public QObject {
   void spacingChanged();
 
  private:
-  void apply();
+  // Gives the blocks from `from` to `to` (positions) the spacing.
+  void apply(int from, int to);
+  void applyAll();
   void useStyleSheet();
-  // Every block has the spacing.
-  bool isApplied(const QTextDocument& text) const;
 
   QPointer<QQuickTextDocument> document_;
   QMetaObject::Connection contents_;
