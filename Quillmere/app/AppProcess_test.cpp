@@ -140,7 +140,9 @@ TEST_F(AppProcess, TheWebEngineComesAfterTheFirstFrame) {
   EXPECT_FALSE(testing::mapsFile(app.pid(), "libQt6WebEngineCore"));
   EXPECT_FALSE(testing::mapsFile(app.pid(), "libquillmere-web"));
   ASSERT_TRUE(waitFor([&] { return testing::mapsFile(app.pid(), "libquillmere-web"); })) << "the warm-up never loaded the engine";
-  EXPECT_TRUE(testing::mapsFile(app.pid(), "libQt6WebEngineCore"));
+  // The loader maps our module before the libraries it needs, so Qt's may
+  // follow a moment later.
+  EXPECT_TRUE(waitFor([&] { return testing::mapsFile(app.pid(), "libQt6WebEngineCore"); }));
   // The spare views start their renderers on our blank page.
   std::this_thread::sleep_for(std::chrono::seconds(2));
   ASSERT_TRUE(running(app.pid()));

@@ -49,6 +49,32 @@ class ComposerWidths : public ::testing::TestWithParam<const char*> {
   QQuickWindow* window() { return app_->mainWindow(); }
   ComposerView* composer() { return ComposerHost::of(&app_->model())->composer(); }
 
+  // Resizes the window and turns the event loop until it has that width and
+  // the card, its bar and the formatting controls hold still across two
+  // looks 50 ms apart: a fixed wait ran out on a loaded machine while the
+  // layout was still following the new width.
+  bool resizeAndSettle(int width) {
+    window()->resize(width, 820);
+    if (!waitUntil([&] { return window()->width() == width && window()->contentItem()->width() == width; }))
+      return false;
+    QString last;
+    return waitUntil([&] {
+      window()->grabWindow();
+      QString now;
+      for (const char* name : {"composerCard", "composerBottomBar", "formattingBar"}) {
+        QQuickItem* item = visibleItem(window()->contentItem(), QString::fromLatin1(name), true);
+        if (!item) return false;
+        const QRectF r = sceneRect(item);
+        now += QStringLiteral("%1,%2,%3,%4,%5;").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())
+                   .arg(item->property("form").toInt());
+      }
+      const bool still = now == last;
+      last = now;
+      if (!still) testing::processEventsFor(std::chrono::milliseconds(50));
+      return still;
+    });
+  }
+
   ScopedHome home_;
   std::unique_ptr<QuillmereApp> app_;
 };
@@ -78,9 +104,7 @@ TEST_P(ComposerWidths, TheBarFitsAndFormattingGivesWayFirstAtEveryWidth) {
         QStringLiteral("Attachments are limited to 25 MB in total. Site video.mov wasn't added."));
   for (int width : widths) {
     SCOPED_TRACE(::testing::Message() << width << (error ? " with the error" : ""));
-    window()->resize(width, 820);
-    testing::processEventsFor(std::chrono::milliseconds(150));
-    window()->grabWindow();
+    ASSERT_TRUE(resizeAndSettle(width)) << "the window never settled at that width";
     QQuickItem* card = visibleItem(window()->contentItem(), QStringLiteral("composerCard"));
     QQuickItem* bar = visibleItem(window()->contentItem(), QStringLiteral("composerBottomBar"));
     ASSERT_TRUE(card && bar);
