@@ -13,8 +13,7 @@ bool isReady(const std::future<std::vector<PreparedHeader>>& made) {
 
 }  // namespace
 
-HeaderPipeline::HeaderPipeline(Make make, Save save)
-    : make_(std::move(make)), save_(std::move(save)), store_([this] { storeInOrder(); }) {}
+HeaderPipeline::HeaderPipeline(Make make, Save save) : make_(std::move(make)), save_(std::move(save)) {}
 
 HeaderPipeline::~HeaderPipeline() {
   {
@@ -22,7 +21,7 @@ HeaderPipeline::~HeaderPipeline() {
     closing_ = true;
   }
   changed_.notify_all();
-  store_.join();
+  if (store_.joinable()) store_.join();
   // The headers still being made are waited for as their futures go, before
   // the summaries they read.
   made_.clear();
@@ -32,6 +31,10 @@ void HeaderPipeline::add(std::vector<imap::MessageSummary> summaries) {
   freeRead(false);
   if (summaries.empty()) return;  // a window's answer often ends with an empty group
   unfinished_ += summaries.size();
+  // The store's thread starts with the first group: most folders a backfill
+  // looks at have nothing to take, and on a busy machine starting and
+  // joining a thread each cost one of them milliseconds.
+  if (!store_.joinable()) store_ = std::thread([this] { storeInOrder(); });
   // A deque keeps its elements in place as others come and go.
   Group& group = groups_.emplace_back();
   group.summaries = std::move(summaries);

@@ -62,7 +62,7 @@ class HeaderPipeline {
   bool storing_ = false;  // the store holds groups it took
   bool closing_ = false;
   std::exception_ptr failure_;
-  std::thread store_;
+  std::thread store_;  // from the first group on
 };
 
 }  // namespace quillmere

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <iterator>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -103,6 +105,21 @@ TEST(HeaderPipelineTest, DestroyedUnfinishedWaitsForItsGroups) {
     pipeline.add(summariesOf({3}));
   }
   EXPECT_EQ(saved.uids, (std::vector<std::uint32_t>{1, 2}));
+}
+
+// Most folders a backfill looks at have nothing to take: their pipelines
+// start no thread (on a busy machine each cost a round milliseconds).
+TEST(HeaderPipelineTest, APipelineGivenNothingStartsNoThread) {
+  auto threads = [] {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator());
+  };
+  auto before = threads();
+  SavedUIDs saved;
+  HeaderPipeline pipeline(slowFirstMake, saved.save());
+  pipeline.add({});
+  pipeline.finish();
+  EXPECT_EQ(threads(), before);
+  EXPECT_TRUE(saved.uids.empty());
 }
 
 }  // namespace

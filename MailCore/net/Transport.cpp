@@ -299,22 +299,27 @@ size_t Transport::receive(char* into, size_t capacity) {
   }
 }
 
+char* Transport::readArea() {
+  // Made once and never cleared: a read brings one TLS record or what the
+  // socket holds, mostly far less than the area, and zeroing all of it for
+  // every read was a few per cent of a header fetch's processor time.
+  if (!readArea_) readArea_ = std::make_unique_for_overwrite<char[]>(kReadChunk);
+  return readArea_.get();
+}
+
+std::string_view Transport::receiveSome() {
+  char* area = readArea();
+  return {area, receive(area, kReadChunk)};
+}
+
 size_t Transport::fill() {
   if (bufferStart_ > 0) {
     buffer_.erase(0, bufferStart_);
     bufferStart_ = 0;
   }
-  size_t old = buffer_.size();
-  buffer_.resize(old + kReadChunk);
-  size_t count;
-  try {
-    count = receive(buffer_.data() + old, kReadChunk);
-  } catch (...) {
-    buffer_.resize(old);
-    throw;
-  }
-  buffer_.resize(old + count);
-  return count;
+  auto received = receiveSome();
+  buffer_.append(received);
+  return received.size();
 }
 
 std::string Transport::readLine(size_t maxLength) {
@@ -354,17 +359,19 @@ void Transport::readBytes(size_t count, const std::function<void(std::string_vie
     bufferStart_ += buffered;
     count -= buffered;
   }
-  if (count == 0) return;
-  std::string chunk(std::min(count, kReadChunk), '\0');
   while (count > 0) {
-    size_t got = receive(chunk.data(), std::min(count, chunk.size()));
-    sink(std::string_view(chunk.data(), got));
+    char* area = readArea();
+    size_t got = receive(area, std::min(count, kReadChunk));
+    sink(std::string_view(area, got));
     count -= got;
   }
 }
 
 void Transport::readSome(const std::function<void(std::string_view)>& sink) {
-  if (bufferStart_ == buffer_.size()) fill();
+  if (bufferStart_ == buffer_.size()) {
+    sink(receiveSome());  // straight from the read, not through the buffer
+    return;
+  }
   std::string_view pending(buffer_.data() + bufferStart_, buffer_.size() - bufferStart_);
   bufferStart_ = buffer_.size();
   sink(pending);

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -108,6 +109,9 @@ class Transport {
   void awaitTLS(int result, bool interruptibleRead);
   size_t fill();  // reads more into the buffer, returns the count read
   size_t receive(char* into, size_t capacity);
+  char* readArea();  // room for one read, kReadChunk bytes
+  // One read into the read area; the bytes stay there until the next read.
+  std::string_view receiveSome();
   void discardInterrupts();
 
   Options options_;
@@ -119,6 +123,7 @@ class Transport {
   std::optional<Clock::time_point> deadline_;
   std::string buffer_;
   size_t bufferStart_ = 0;
+  std::unique_ptr<char[]> readArea_;  // made at the first read
 };
 
 }  // namespace quillmere

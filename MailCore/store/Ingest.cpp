@@ -159,10 +159,15 @@ std::vector<std::int64_t> insertMessageRows(Connection& c, const std::vector<New
 
 // The rows' text index rows, one statement each: a statement of several
 // rows runs in a savepoint, which makes the text index write out what it
-// holds. The columns come from the index's own view, so they are what a
-// later removal reads.
-void insertTextRows(Connection& c, const std::vector<std::int64_t>& rowIDs) {
-  for (auto rowID : rowIDs) TextIndex::addFromView(c, rowID);
+// holds. The columns are what the index's view gives a new row, so what a
+// later removal reads: its subject, sender and recipients as written, and no
+// body yet (reading them back through the view cost the writer a query per
+// row).
+void insertTextRows(Connection& c, const std::vector<NewRow>& rows, const std::vector<std::int64_t>& rowIDs) {
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const PreparedHeader& prepared = *rows[i].prepared;
+    TextIndex::add(c, rowIDs[i], {prepared.header.subject, prepared.sender, prepared.recipients, ""});
+  }
 }
 
 }  // namespace
@@ -215,7 +220,7 @@ int Store::insertPreparedHeaders(const std::vector<PreparedHeader>& headers, con
     // savepoint makes the text index write out what it holds, which cost a
     // tiny index segment per statement, later merged again.
     auto rowIDs = insertMessageRows(c, rows, accountID, folderID);
-    insertTextRows(c, rowIDs);
+    insertTextRows(c, rows, rowIDs);
     return static_cast<int>(rows.size());
   });
 }

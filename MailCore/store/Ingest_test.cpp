@@ -198,6 +198,26 @@ TEST_F(IngestTest, ALongBatchStoresEachRowWithItsOwnTextRow) {
   store.writer().write([](sql::Connection& c) { c.run("INSERT INTO message_fts (message_fts) VALUES ('integrity-check')"); });
 }
 
+// A text index row is taken out with what the index's view gives then; a
+// row entered with anything else would leave words behind once its message
+// is deleted.
+TEST_F(IngestTest, DeletedMessagesLeaveNoWordInTheTextIndex) {
+  auto named = makeHeader(1, "<a@x>", "zoe@x.org", 1'700'000'000, "Réunion, ÉTÉ");
+  named.from.name = "Zoë Ünal";
+  named.to = {Address{"Ann", "ann@x.org"}, Address{"", "bob@x.org"}};
+  named.cc = {Address{"Cy Lee", "cy@x.org"}};
+  auto bare = makeHeader(2, "<b@x>", "", 1'700'000'001, "");
+  auto hostile = makeHeader(3, "<c@x>", "\xff@x", 1'700'000'002, std::string("nul\0byte", 8));
+  hostile.from.name = "\xc3";
+  ASSERT_EQ(store.insertHeaders({named, bare, hostile}, "a", inbox), 3);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM message_fts WHERE message_fts MATCH 'reunion AND zoe AND cy'"), 1);
+  store.writer().write([](sql::Connection& c) {
+    c.run("DELETE FROM message");
+    c.execute("CREATE VIRTUAL TABLE temp.terms USING fts5vocab(main, message_fts, 'row')");
+  });
+  EXPECT_EQ(count("SELECT COUNT(*) FROM temp.terms"), 0);
+}
+
 TEST_F(IngestTest, HostileHeadersDoNotSpoilTheBatch) {
   std::vector<std::string> many;
   for (int i = 0; i < 1000; ++i) many.push_back("<ref" + std::to_string(i) + "@x>");
