@@ -4,12 +4,12 @@
 // our CPU time) from adding the account until the newest 400 are listable
 // and until the first idle status; the backfill of one full pass (5 windows
 // of 1000 UIDs) as headers per second beside a raw UID FETCH of the same
-// items on one connection, in rounds, with the split of its time; the body
-// prefetch of every stored message as bodies per second beside raw fetches
-// of the same messages; then, with every header the backfill will take
-// stored, a quick and a full pass over the unchanged mailbox with the IMAP
-// commands they send, counted by a relay; and how long the engine takes to
-// stop at moments through a first pass.
+// items on a connection in the backfill's state, in rounds, with the split
+// of its time; the body prefetch of every stored message as bodies per
+// second beside raw fetches of the same messages; then, with every header
+// the backfill will take stored, a quick and a full pass over the unchanged
+// mailbox with the IMAP commands they send, counted by a relay; and how long
+// the engine takes to stop at moments through a first pass.
 //
 //   bench_engine_sync            both sizes
 //   bench_engine_sync 100000     one size
@@ -267,12 +267,16 @@ struct FirstWindow {
 };
 
 // Full passes of backfill (each on a new store holding the first window)
-// beside a raw UID FETCH of the same UIDs and items on one warmed
-// connection, in one command and in the backfill's windows, in rounds that
-// alternate which goes first. Each round's backfill is set against the
-// faster raw fetch of the same round. The split: the store's statements as
-// profiled in the run; the server's answer with its parsing (the raw
-// windowed fetch) and the making of headers from it, replayed.
+// beside a raw UID FETCH of the same UIDs and items, in one command and in
+// the backfill's windows, in rounds that alternate which goes first. Each
+// raw fetch runs on a connection in the backfill's own state: new, signed
+// in, with the first window fetched. Dovecot serves a connection that has
+// answered many fetches about a tenth faster than a new one, so a raw fetch
+// on the run's one long-lived connection (printed for reference) measures
+// the server's warmth as much as our work. Each round's backfill is set
+// against the faster raw fetch of the same round. The split: the store's
+// statements as profiled in the run; the server's answer with its parsing
+// (the raw windowed fetch) and the making of headers from it, replayed.
 void backfillBesideRaw(const Dovecot& server, int messages, int rounds) {
   auto raw = rawClient(server);
   raw->select("INBOX");
@@ -297,19 +301,34 @@ void backfillBesideRaw(const Dovecot& server, int messages, int rounds) {
       last = before.minUID - 1;
       first = synced.store->extent(synced.inbox.id).minUID;
     };
-    Timing whole, windowed;
-    auto theirs = [&] {
-      whole = timed([&] { return raw->fetchByUID(first, last, headerFetchItems()).size(); });
-      windowed = timed([&] {
+    // A connection as the backfill's stands when it starts (not timed).
+    auto likeTheBackfills = [&] {
+      auto fresh = rawClient(server);
+      fresh->select("INBOX");
+      fresh->fetchByUID(last + 1, static_cast<std::uint32_t>(messages), headerFetchItems());
+      return fresh;
+    };
+    auto inOne = [&](imap::ImapClient& client) {
+      return timed([&] { return client.fetchByUID(first, last, headerFetchItems()).size(); });
+    };
+    auto inWindows = [&](imap::ImapClient& client) {
+      return timed([&] {
         size_t count = 0;
         for (std::uint32_t top = last;; top -= AccountSession::kBackfillWindow) {
           std::uint32_t bottom =
               top >= first + AccountSession::kBackfillWindow ? top - AccountSession::kBackfillWindow + 1 : first;
-          count += raw->fetchByUID(bottom, top, headerFetchItems()).size();
+          count += client.fetchByUID(bottom, top, headerFetchItems()).size();
           if (bottom == first) break;
         }
         return count;
       });
+    };
+    Timing whole, windowed, wholeWarm, windowedWarm;
+    auto theirs = [&] {
+      whole = inOne(*likeTheBackfills());
+      windowed = inWindows(*likeTheBackfills());
+      wholeWarm = inOne(*raw);
+      windowedWarm = inWindows(*raw);
     };
     if (round % 2) {  // the first round's backfill gives the UIDs the raw fetch asks for
       ours();
@@ -339,11 +358,15 @@ void backfillBesideRaw(const Dovecot& server, int messages, int rounds) {
                 windowed.wall, made, making, writer.rows, writer.fullText, writer.commits, writer.commit);
     std::printf("    reading thread: %.3f s CPU, %.3f s ready but waiting for a CPU\n", backfill.readerCPU,
                 backfill.readerWaitForCPU);
-    std::printf("  raw UID FETCH %u:%u in one command: %.3f s = %.0f/s; in windows of %u: %.3f s = %.0f/s\n", first,
-                last, whole.wall, whole.rate(), AccountSession::kBackfillWindow, windowed.wall, windowed.rate());
+    std::printf("  raw UID FETCH %u:%u on a new connection like the backfill's, in one command: %.3f s = %.0f/s; "
+                "in windows of %u: %.3f s = %.0f/s\n",
+                first, last, whole.wall, whole.rate(), AccountSession::kBackfillWindow, windowed.wall, windowed.rate());
     std::printf("    reading thread in one command: %.3f s CPU, %.3f s waiting for a CPU; in windows: %.3f s CPU, "
                 "%.3f s waiting\n",
                 whole.readerCPU, whole.readerWaitForCPU, windowed.readerCPU, windowed.readerWaitForCPU);
+    std::printf("  for reference, on the run's long-lived connection: in one command %.3f s = %.0f/s; in windows "
+                "%.3f s = %.0f/s\n",
+                wholeWarm.wall, wholeWarm.rate(), windowedWarm.wall, windowedWarm.rate());
     std::printf("  backfill at %.0f %% of the faster raw fetch (goal >= 70 %%)\n", share);
   }
   std::printf("worst round: backfill at %.0f %% of the faster raw fetch (goal >= 70 %% in every round)\n", worst);
