@@ -53,10 +53,12 @@ Item {
                     maximumLineCount: 1
                 }
                 // Selectable while it fits; squeezed, it is cut in the middle
-                // instead, which a text area cannot do.
+                // instead, which a text area cannot do. A box less than a point
+                // short still fits: the layout gives whole points, and the last
+                // glyph's side bearing keeps its ink inside.
                 Item {
                     id: addressBox
-                    readonly property bool fits: address.implicitWidth <= width + 0.5
+                    readonly property bool fits: address.implicitWidth < width + 1
                     objectName: "senderAddress"
                     Layout.alignment: Qt.AlignBaseline
                     Layout.fillWidth: true
