@@ -59,10 +59,10 @@ class ReaderMessageList : public QAbstractListModel {
 
  private:
   void setRows(const std::vector<MessageDetail>& messages);
-  // Tells the rows among `shown` (those that had views) whose membership in
-  // the expanded set differs from `before`.
   // The ids of the messages the rows show now.
   std::set<std::int64_t> shownIDs() const;
+  // Tells the rows among `shown` (those that had views) whose membership in
+  // the expanded set differs from `before`.
   void expansionChanged(const std::set<std::int64_t>& before, const std::set<std::int64_t>& shown);
 
   std::vector<MessageDetail> messages_;

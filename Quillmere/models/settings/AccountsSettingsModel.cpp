@@ -107,15 +107,16 @@ void AccountsSettingsModel::updateEditor(bool fresh) {
 }
 
 void AccountsSettingsModel::dropPrepared() {
+  if (!prepared_) return;
+  AccountEditorModel* const formBefore = form();
   // Later: the view may still hold it until it has rebuilt its form.
-  if (prepared_) std::exchange(prepared_, nullptr)->deleteLater();
+  std::exchange(prepared_, nullptr)->deleteLater();
+  if (form() != formBefore) Q_EMIT formChanged();
 }
 
 void AccountsSettingsModel::setEditorEnvironment(AccountEditorModel::Environment environment) {
   editorEnvironment_ = std::move(environment);
-  AccountEditorModel* const formBefore = form();
   dropPrepared();
-  if (form() != formBefore) Q_EMIT formChanged();
   updateEditor(true);
 }
 
@@ -132,9 +133,7 @@ void AccountsSettingsModel::appeared() {
   if (selection_.isEmpty() && !ids_.empty()) setSelection(QString::fromStdString(ids_.front()));
   if (editor_) editor_->appeared();
   // Still here: the selection needed no new editor.
-  AccountEditorModel* const formBefore = form();
   dropPrepared();
-  if (form() != formBefore) Q_EMIT formChanged();
 }
 
 void AccountsSettingsModel::addFromList() {

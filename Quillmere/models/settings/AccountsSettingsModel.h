@@ -95,7 +95,7 @@ class AccountsSettingsModel : public QObject {
   // Makes, keeps or drops the editor so that it matches the selection, and
   // hands the kept one the account's stored value.
   void updateEditor(bool fresh = false);
-  // Lets the editor made ahead go; the caller tells of the form's change.
+  // Lets the editor made ahead go, and tells when the form changes with it.
   void dropPrepared();
   std::vector<std::string> ids() const;
 

@@ -15,8 +15,9 @@ Flow {
         model: row.chips.length
         StatChip {
             required property int index
-            mark: row.chips[index] ? row.chips[index].mark : ""
-            text: row.chips[index] ? row.chips[index].text : ""
+            readonly property var entry: row.chips[index] || {}
+            mark: entry.mark || ""
+            text: entry.text || ""
         }
     }
 }
