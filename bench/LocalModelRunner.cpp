@@ -8,7 +8,7 @@
 // Usage: bench_LocalModelRunner [threads [runs]]
 //   threads: default the runner's rule for this machine; on a shared machine
 //   fewer threads keep the figures steady, since a tiny model's token is
-//   mostly the threads' barrier. runs: default 5.
+//   mostly the threads' barrier. runs: default 10.
 #include <ggml-cpu.h>
 #include <llama.h>
 
@@ -132,26 +132,16 @@ int main(int argc, char** argv) {
   tiny.write(file);
 
   const int threads = argc > 1 ? std::atoi(argv[1]) : LlamaRunner::threadCount(std::thread::hardware_concurrency());
-  const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
+  const int runs = argc > 2 ? std::atoi(argv[2]) : 10;
   if (threads <= 0 || runs <= 0) {
     std::fprintf(stderr, "usage: bench_LocalModelRunner [threads [runs]]\n");
     return 2;
   }
-  LlamaRunner runner(file, kContext, threads);
   // The bare loop gets its own copy of the model with the runner's settings.
   llama_model_params modelParams = llama_model_default_params();
   modelParams.n_gpu_layers = 0;
   llama_model* model = llama_model_load_from_file(file.c_str(), modelParams);
-  llama_context_params contextParams = llama_context_default_params();
-  contextParams.n_ctx = kContext;
-  contextParams.n_batch = 512;
-  contextParams.n_threads = threads;
-  contextParams.n_threads_batch = threads;
-  llama_context* context = llama_init_from_model(model, contextParams);
-  ggml_threadpool_params poolParams = ggml_threadpool_params_default(threads);
-  ggml_threadpool* pool = ggml_threadpool_new(&poolParams);
-  if (!model || !context || !pool) return 1;
-  llama_attach_threadpool(context, pool, nullptr);
+  if (!model) return 1;
 
   // The library formats this model's template as ChatML, which is exactly
   // the fallback text.
@@ -162,14 +152,41 @@ int main(int argc, char** argv) {
   if (count <= 0) return 1;
   tokens.resize(count);
 
+  // Each run makes both sides' thread pools anew: where the scheduler puts a
+  // pool's threads holds for the pool's life, and a pool that shares a CPU
+  // with another program is slower for as long as it lives, so one pair of
+  // pools would compare two placements rather than two loops.
   Speed bestRunner;
   Speed bestBare;
   for (int run = 0; run < runs; ++run) {
-    for (auto [best, speed] : {std::pair{&bestRunner, throughRunner(runner, count)},
-                               std::pair{&bestBare, bareLoop(model, context, pool, tokens)}}) {
-      best->prefill = std::max(best->prefill, speed.prefill);
-      best->tokenSeconds.insert(best->tokenSeconds.end(), speed.tokenSeconds.begin(), speed.tokenSeconds.end());
+    LlamaRunner runner(file, kContext, threads);
+    llama_context_params contextParams = llama_context_default_params();
+    contextParams.n_ctx = kContext;
+    contextParams.n_batch = 512;
+    contextParams.n_threads = threads;
+    contextParams.n_threads_batch = threads;
+    llama_context* context = llama_init_from_model(model, contextParams);
+    ggml_threadpool_params poolParams = ggml_threadpool_params_default(threads);
+    ggml_threadpool* pool = ggml_threadpool_new(&poolParams);
+    if (!context || !pool) return 1;
+    llama_attach_threadpool(context, pool, nullptr);
+    auto keep = [](Speed& best, const Speed& speed) {
+      best.prefill = std::max(best.prefill, speed.prefill);
+      best.tokenSeconds.insert(best.tokenSeconds.end(), speed.tokenSeconds.begin(), speed.tokenSeconds.end());
+    };
+    // Which side goes first alternates, so neither always meets the other's
+    // threads still winding down.
+    auto runnerSide = [&] { keep(bestRunner, throughRunner(runner, count)); };
+    auto bareSide = [&] { keep(bestBare, bareLoop(model, context, pool, tokens)); };
+    if (run % 2) {
+      bareSide();
+      runnerSide();
+    } else {
+      runnerSide();
+      bareSide();
     }
+    llama_free(context);
+    ggml_threadpool_free(pool);
   }
   const double runnerGeneration = medianSpeed(bestRunner.tokenSeconds);
   const double bareGeneration = medianSpeed(bestBare.tokenSeconds);
@@ -180,8 +197,6 @@ int main(int argc, char** argv) {
               100 * bestRunner.prefill / bestBare.prefill);
   std::printf("%-12s %10.0f t/s %10.0f t/s   %5.1f %%   (median token)\n", "generation", runnerGeneration,
               bareGeneration, 100 * runnerGeneration / bareGeneration);
-  llama_free(context);
-  ggml_threadpool_free(pool);
   llama_model_free(model);
   return 0;
 }

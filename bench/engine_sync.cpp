@@ -4,12 +4,13 @@
 // our CPU time) from adding the account until the newest 400 are listable
 // and until the first idle status; the backfill of one full pass (5 windows
 // of 1000 UIDs) as headers per second beside a raw UID FETCH of the same
-// items on a connection in the backfill's state, in rounds, with the split
-// of its time; the body prefetch of every stored message as bodies per
-// second beside raw fetches of the same messages; then, with every header
-// the backfill will take stored, a quick and a full pass over the unchanged
-// mailbox with the IMAP commands they send, counted by a relay; and how long
-// the engine takes to stop at moments through a first pass.
+// items on a connection in the backfill's state, in rounds of three pairs,
+// with the split of its time; the body prefetch of every stored message as
+// bodies per second beside raw fetches of the same messages; then, with
+// every header the backfill will take stored, a quick and a full pass over
+// the unchanged mailbox with the IMAP commands they send, counted by a
+// relay; and how long the engine takes to stop at moments through a first
+// pass.
 //
 //   bench_engine_sync            both sizes
 //   bench_engine_sync 100000     one size
@@ -268,15 +269,116 @@ struct FirstWindow {
 
 // Full passes of backfill (each on a new store holding the first window)
 // beside a raw UID FETCH of the same UIDs and items, in one command and in
-// the backfill's windows, in rounds that alternate which goes first. Each
-// raw fetch runs on a connection in the backfill's own state: new, signed
-// in, with the first window fetched. Dovecot serves a connection that has
-// answered many fetches about a tenth faster than a new one, so a raw fetch
-// on the run's one long-lived connection (printed for reference) measures
-// the server's warmth as much as our work. Each round's backfill is set
-// against the faster raw fetch of the same round. The split: the store's
-// statements as profiled in the run; the server's answer with its parsing
-// (the raw windowed fetch) and the making of headers from it, replayed.
+// the backfill's windows. Each raw fetch runs on a connection in the
+// backfill's own state: new, signed in, with the first window fetched.
+// Dovecot serves a connection that has answered many fetches about a tenth
+// faster than a new one, so a raw fetch on the run's one long-lived
+// connection (printed for reference) measures the server's warmth as much as
+// our work. The server's time for the same fetch varies up to twofold from
+// one run to the next (each round prints how far its raw windowed fetches
+// lie apart), so a single backfill beside a single raw fetch can fall under
+// the goal with no change in either: a round is three pairs, each a backfill
+// and the raw fetches beside it, alternating which goes first, and sets the
+// median backfill against the median of each pair's faster raw fetch. An
+// untimed pair first gives the UIDs and warms the server's cache for them,
+// which would otherwise favour whichever side came second. The split:
+// the store's statements as profiled in the pair; the server's answer with
+// its parsing (the raw windowed fetch) and the making of headers from it,
+// replayed.
+constexpr int kPairsPerRound = 3;
+
+// One backfill and the raw fetches of the same UIDs beside it.
+struct BackfillPair {
+  Timing backfill;
+  bench::WriterStages writer;  // every statement but the full-text update and commits counts as rows
+  Timing whole, windowed;          // raw, on new connections in the backfill's state
+  Timing wholeWarm, windowedWarm;  // raw, on the run's long-lived connection
+  double rawRate() const { return std::max(whole.rate(), windowed.rate()); }
+};
+
+// Runs a pair; the backfill sets `first` and `last` to the UIDs it took,
+// which the raw fetches ask for, so the first pair must run it first.
+void runPair(BackfillPair& pair, const Dovecot& server, imap::ImapClient& raw, int messages, bool backfillFirst,
+             std::uint32_t& first, std::uint32_t& last) {
+  auto ours = [&] {
+    FirstWindow synced(server);
+    auto before = synced.store->extent(synced.inbox.id);
+    pair.writer.start(*synced.store);
+    pair.backfill = timed([&] {
+      synced.session.onLoop().backfill(*synced.client);
+      return static_cast<size_t>(synced.store->extent(synced.inbox.id).count - before.count);
+    });
+    bench::WriterStages::stop(*synced.store);
+    last = before.minUID - 1;
+    first = synced.store->extent(synced.inbox.id).minUID;
+  };
+  // A connection as the backfill's stands when it starts (not timed).
+  auto likeTheBackfills = [&] {
+    auto fresh = rawClient(server);
+    fresh->select("INBOX");
+    fresh->fetchByUID(last + 1, static_cast<std::uint32_t>(messages), headerFetchItems());
+    return fresh;
+  };
+  auto inOne = [&](imap::ImapClient& client) {
+    return timed([&] { return client.fetchByUID(first, last, headerFetchItems()).size(); });
+  };
+  auto inWindows = [&](imap::ImapClient& client) {
+    return timed([&] {
+      size_t count = 0;
+      for (std::uint32_t top = last;; top -= AccountSession::kBackfillWindow) {
+        std::uint32_t bottom =
+            top >= first + AccountSession::kBackfillWindow ? top - AccountSession::kBackfillWindow + 1 : first;
+        count += client.fetchByUID(bottom, top, headerFetchItems()).size();
+        if (bottom == first) break;
+      }
+      return count;
+    });
+  };
+  auto theirs = [&] {
+    pair.whole = inOne(*likeTheBackfills());
+    pair.windowed = inWindows(*likeTheBackfills());
+    pair.wholeWarm = inOne(raw);
+    pair.windowedWarm = inWindows(raw);
+  };
+  if (backfillFirst) {
+    ours();
+    theirs();
+  } else {
+    theirs();
+    ours();
+  }
+}
+
+void printPair(int number, const BackfillPair& pair, imap::ImapClient& raw, std::uint32_t first, std::uint32_t last) {
+  // The headers made again from the same summaries, as the backfill makes them.
+  auto summaries = raw.fetchByUID(first, last, headerFetchItems());
+  auto makeStart = SteadyClock::now();
+  size_t made = 0;
+  for (const auto& summary : summaries) {
+    if (auto header = makeIncomingHeader(summary, Date::now())) {
+      made += Store::prepareHeader(std::move(*header)).header.uid != 0;
+    }
+  }
+  double making = since(makeStart);
+  const auto& [backfill, writer, whole, windowed, wholeWarm, windowedWarm] = pair;
+  std::printf(" pair %d: backfill %zu headers in %.3f s = %.0f/s, %.3f s CPU, at %.0f %% of the faster raw fetch\n",
+              number, backfill.items, backfill.wall, backfill.rate(), backfill.cpu, 100 * backfill.rate() / pair.rawRate());
+  std::printf("    split: server and parsing %.3f s (the raw windowed fetch), making %zu headers %.3f s (replayed), "
+              "store rows %.3f s, full-text rows %.3f s, %d commits %.3f s\n",
+              windowed.wall, made, making, writer.rows, writer.fullText, writer.commits, writer.commit);
+  std::printf("    reading thread: %.3f s CPU, %.3f s ready but waiting for a CPU\n", backfill.readerCPU,
+              backfill.readerWaitForCPU);
+  std::printf("  raw UID FETCH %u:%u on a new connection like the backfill's, in one command: %.3f s = %.0f/s; "
+              "in windows of %u: %.3f s = %.0f/s\n",
+              first, last, whole.wall, whole.rate(), AccountSession::kBackfillWindow, windowed.wall, windowed.rate());
+  std::printf("    reading thread in one command: %.3f s CPU, %.3f s waiting for a CPU; in windows: %.3f s CPU, "
+              "%.3f s waiting\n",
+              whole.readerCPU, whole.readerWaitForCPU, windowed.readerCPU, windowed.readerWaitForCPU);
+  std::printf("  for reference, on the run's long-lived connection: in one command %.3f s = %.0f/s; in windows "
+              "%.3f s = %.0f/s\n",
+              wholeWarm.wall, wholeWarm.rate(), windowedWarm.wall, windowedWarm.rate());
+}
+
 void backfillBesideRaw(const Dovecot& server, int messages, int rounds) {
   auto raw = rawClient(server);
   raw->select("INBOX");
@@ -284,92 +386,35 @@ void backfillBesideRaw(const Dovecot& server, int messages, int rounds) {
   // (the session's connection paid it in its first sync), so pay it here
   // before timing.
   raw->fetchByUID(static_cast<std::uint32_t>(messages), static_cast<std::uint32_t>(messages), headerFetchItems());
-  double worst = 1e9;
-  std::uint32_t first = 0, last = 0;  // the UIDs the backfill took
-  for (int round = 1; round <= rounds; ++round) {
-    Timing backfill;
-    bench::WriterStages writer;  // every statement but the full-text update and commits counts as rows
-    auto ours = [&] {
-      FirstWindow synced(server);
-      auto before = synced.store->extent(synced.inbox.id);
-      writer.start(*synced.store);
-      backfill = timed([&] {
-        synced.session.onLoop().backfill(*synced.client);
-        return static_cast<size_t>(synced.store->extent(synced.inbox.id).count - before.count);
-      });
-      bench::WriterStages::stop(*synced.store);
-      last = before.minUID - 1;
-      first = synced.store->extent(synced.inbox.id).minUID;
-    };
-    // A connection as the backfill's stands when it starts (not timed).
-    auto likeTheBackfills = [&] {
-      auto fresh = rawClient(server);
-      fresh->select("INBOX");
-      fresh->fetchByUID(last + 1, static_cast<std::uint32_t>(messages), headerFetchItems());
-      return fresh;
-    };
-    auto inOne = [&](imap::ImapClient& client) {
-      return timed([&] { return client.fetchByUID(first, last, headerFetchItems()).size(); });
-    };
-    auto inWindows = [&](imap::ImapClient& client) {
-      return timed([&] {
-        size_t count = 0;
-        for (std::uint32_t top = last;; top -= AccountSession::kBackfillWindow) {
-          std::uint32_t bottom =
-              top >= first + AccountSession::kBackfillWindow ? top - AccountSession::kBackfillWindow + 1 : first;
-          count += client.fetchByUID(bottom, top, headerFetchItems()).size();
-          if (bottom == first) break;
-        }
-        return count;
-      });
-    };
-    Timing whole, windowed, wholeWarm, windowedWarm;
-    auto theirs = [&] {
-      whole = inOne(*likeTheBackfills());
-      windowed = inWindows(*likeTheBackfills());
-      wholeWarm = inOne(*raw);
-      windowedWarm = inWindows(*raw);
-    };
-    if (round % 2) {  // the first round's backfill gives the UIDs the raw fetch asks for
-      ours();
-      theirs();
-    } else {
-      theirs();
-      ours();
-    }
-    // The headers made again from the same summaries, as the backfill makes them.
-    auto summaries = raw->fetchByUID(first, last, headerFetchItems());
-    auto makeStart = SteadyClock::now();
-    size_t made = 0;
-    for (const auto& summary : summaries) {
-      if (auto header = makeIncomingHeader(summary, Date::now())) {
-        made += Store::prepareHeader(std::move(*header)).header.uid != 0;
-      }
-    }
-    double making = since(makeStart);
-    double rawRate = std::max(whole.rate(), windowed.rate());
-    double share = 100 * backfill.rate() / rawRate;
-    worst = std::min(worst, share);
-    std::printf("round %d (load average %s):\n", round, bench::loadAverage().c_str());
-    std::printf("  backfill: %zu headers in %.3f s = %.0f/s, %.3f s CPU\n", backfill.items, backfill.wall, backfill.rate(),
-                backfill.cpu);
-    std::printf("    split: server and parsing %.3f s (the raw windowed fetch), making %zu headers %.3f s (replayed), "
-                "store rows %.3f s, full-text rows %.3f s, %d commits %.3f s\n",
-                windowed.wall, made, making, writer.rows, writer.fullText, writer.commits, writer.commit);
-    std::printf("    reading thread: %.3f s CPU, %.3f s ready but waiting for a CPU\n", backfill.readerCPU,
-                backfill.readerWaitForCPU);
-    std::printf("  raw UID FETCH %u:%u on a new connection like the backfill's, in one command: %.3f s = %.0f/s; "
-                "in windows of %u: %.3f s = %.0f/s\n",
-                first, last, whole.wall, whole.rate(), AccountSession::kBackfillWindow, windowed.wall, windowed.rate());
-    std::printf("    reading thread in one command: %.3f s CPU, %.3f s waiting for a CPU; in windows: %.3f s CPU, "
-                "%.3f s waiting\n",
-                whole.readerCPU, whole.readerWaitForCPU, windowed.readerCPU, windowed.readerWaitForCPU);
-    std::printf("  for reference, on the run's long-lived connection: in one command %.3f s = %.0f/s; in windows "
-                "%.3f s = %.0f/s\n",
-                wholeWarm.wall, wholeWarm.rate(), windowedWarm.wall, windowedWarm.rate());
-    std::printf("  backfill at %.0f %% of the faster raw fetch (goal >= 70 %%)\n", share);
+  std::uint32_t first = 0, last = 0;  // the UIDs the backfill takes
+  {
+    BackfillPair warmUp;
+    runPair(warmUp, server, *raw, messages, true, first, last);
   }
-  std::printf("worst round: backfill at %.0f %% of the faster raw fetch (goal >= 70 %% in every round)\n", worst);
+  double worst = 1e9, worstPair = 1e9;
+  for (int round = 1; round <= rounds; ++round) {
+    std::printf("round %d (load average %s):\n", round, bench::loadAverage().c_str());
+    std::vector<double> backfillRates, rawRates, windowedRates;
+    for (int number = 1; number <= kPairsPerRound; ++number) {
+      BackfillPair pair;
+      runPair(pair, server, *raw, messages, (round + number) % 2 == 0, first, last);
+      printPair(number, pair, *raw, first, last);
+      backfillRates.push_back(pair.backfill.rate());
+      rawRates.push_back(pair.rawRate());
+      windowedRates.push_back(pair.windowed.rate());
+      worstPair = std::min(worstPair, 100 * pair.backfill.rate() / pair.rawRate());
+    }
+    std::printf("  the raw windowed fetch against itself: the slowest of the round at %.0f %% of the fastest\n",
+                100 * *std::min_element(windowedRates.begin(), windowedRates.end()) /
+                    *std::max_element(windowedRates.begin(), windowedRates.end()));
+    double share = 100 * bench::median(backfillRates) / bench::median(rawRates);
+    worst = std::min(worst, share);
+    std::printf("  round %d: the median backfill at %.0f %% of the median faster raw fetch (goal >= 70 %%)\n", round,
+                share);
+  }
+  std::printf("worst round: backfill at %.0f %% of the faster raw fetch (goal >= 70 %% in every round); worst single "
+              "pair %.0f %%\n",
+              worst, worstPair);
 }
 
 // What kind of command a client line is.
