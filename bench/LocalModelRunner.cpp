@@ -166,7 +166,9 @@ int main(int argc, char** argv) {
     contextParams.n_threads = threads;
     contextParams.n_threads_batch = threads;
     llama_context* context = llama_init_from_model(model, contextParams);
+    // Made paused, as the runner's is: each side's first decode wakes it.
     ggml_threadpool_params poolParams = ggml_threadpool_params_default(threads);
+    poolParams.paused = true;
     ggml_threadpool* pool = ggml_threadpool_new(&poolParams);
     if (!context || !pool) return 1;
     llama_attach_threadpool(context, pool, nullptr);
