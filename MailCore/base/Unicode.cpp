@@ -84,7 +84,7 @@ std::string repaired(std::string_view text) {
 }
 
 std::string lowercased(std::string_view text) {
-  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+  if (isASCII(text)) {
     // ASCII maps to ASCII, letter by letter, in every case mapping.
     return asciiLowercased(text);
   }
@@ -114,7 +114,7 @@ std::string lowercased(std::string_view text, const std::string& localeID) {
   // Only the Turkic languages map ASCII letters differently (I to a dotless i).
   const std::string_view language = locale.getLanguage();
   const bool turkic = language == "tr" || language == "az";
-  if (!turkic && std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+  if (!turkic && isASCII(text))
     return asciiLowercased(text);
   auto unicode = fromUTF8(text);
   unicode.toLower(locale);
