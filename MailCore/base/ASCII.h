@@ -31,11 +31,21 @@ constexpr char asciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<ch
 
 inline std::string asciiLowercased(std::string_view text) {
   std::string out(text);
-  // Without a branch per byte: an upper-case letter gains 0x20.
   char* bytes = out.data();
-  for (size_t i = 0; i < out.size(); ++i) {
-    bytes[i] = static_cast<char>(bytes[i] + (static_cast<unsigned char>(bytes[i] - 'A') < 26 ? 0x20 : 0));
+  size_t i = 0;
+  // Eight bytes at a time: in each byte below 0x80, adding 0x3F sets the top
+  // bit from 'A' up and adding 0x25 from past 'Z', with no carry out of the
+  // byte; a letter between gains 0x20.
+  for (; i + 8 <= out.size(); i += 8) {
+    std::uint64_t block;
+    std::memcpy(&block, bytes + i, 8);
+    const std::uint64_t low = block & 0x7F7F7F7F7F7F7F7Full;
+    const std::uint64_t upper =
+        (low + 0x3F3F3F3F3F3F3F3Full) & ~(low + 0x2525252525252525ull) & ~block & 0x8080808080808080ull;
+    block |= upper >> 2;
+    std::memcpy(bytes + i, &block, 8);
   }
+  for (; i < out.size(); ++i) bytes[i] = asciiLower(bytes[i]);
   return out;
 }
 

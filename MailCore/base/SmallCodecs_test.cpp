@@ -56,11 +56,16 @@ TEST(ASCII, IsASCIISeesAByteAboveASCIIAnywhere) {
 TEST(ASCII, LowercasedChangesOnlyTheLettersAToZ) {
   std::string every;
   for (int byte = 0; byte < 256; ++byte) every += static_cast<char>(byte);
-  const std::string lower = asciiLowercased(every);
-  ASSERT_EQ(lower.size(), every.size());
-  for (int byte = 0; byte < 256; ++byte) {
-    const char expected = byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte + 0x20) : static_cast<char>(byte);
-    EXPECT_EQ(lower[static_cast<size_t>(byte)], expected) << byte;
+  // Every byte at every place of the eight-byte blocks and of the tail.
+  for (size_t shift = 0; shift <= 8; ++shift) {
+    const std::string text = std::string(shift, 'Q') + every + std::string(shift, 'Z');
+    const std::string lower = asciiLowercased(text);
+    ASSERT_EQ(lower.size(), text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+      const auto byte = static_cast<unsigned char>(text[i]);
+      const char expected = byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte + 0x20) : static_cast<char>(byte);
+      EXPECT_EQ(lower[i], expected) << shift << " " << i;
+    }
   }
 }
 
