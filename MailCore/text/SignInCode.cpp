@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -73,12 +75,34 @@ constexpr std::array<bool, 256> kWordLeads = [] {
 // offset from which to look for the first: where it is when only ASCII
 // stands before it (one unit per byte there), else 0.
 std::optional<int32_t> codeWordSearchFrom(std::string_view text) {
-  for (size_t i = 0; i + 3 <= text.size(); ++i) {
-    if (!kWordLeads[static_cast<unsigned char>(text[i])]) continue;  // most places start none of the words
+  // Each word starts with "co", "pi" or "ot" in either case, and most runs of
+  // seven places start none of these pairs. A byte or-ed with 0x20 is a
+  // lower-case letter only for that letter in either case.
+  auto mayStartWord = [](const char* at) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kTops = 0x8080808080808080ull;
+    std::uint64_t block;
+    std::memcpy(&block, at, 8);
+    const std::uint64_t first = block | 0x2020202020202020ull, second = first >> 8;
+    auto hasPair = [&](char a, char b) {
+      const std::uint64_t v = (first ^ (kOnes * static_cast<unsigned char>(a))) | (second ^ (kOnes * static_cast<unsigned char>(b)));
+      return ((v - kOnes) & ~v & kTops) != 0;  // a zero byte: the pair starts there (the top byte never is one)
+    };
+    return hasPair('c', 'o') || hasPair('p', 'i') || hasPair('o', 't');
+  };
+  auto startsWord = [&](size_t i) {
+    if (!kWordLeads[static_cast<unsigned char>(text[i])]) return false;
     char a = asciiLower(text[i]), b = asciiLower(text[i + 1]), c = asciiLower(text[i + 2]);
-    if ((a == 'p' && b == 'i' && c == 'n') || (a == 'o' && b == 't' && c == 'p') ||
-        (a == 'c' && b == 'o' && c == 'd' && i + 3 < text.size() && asciiLower(text[i + 3]) == 'e')) {
-      return isASCII(text.substr(0, i)) ? static_cast<int32_t>(i) : 0;
+    return (a == 'p' && b == 'i' && c == 'n') || (a == 'o' && b == 't' && c == 'p') ||
+           (a == 'c' && b == 'o' && c == 'd' && i + 3 < text.size() && asciiLower(text[i + 3]) == 'e');
+  };
+  for (size_t i = 0; i + 3 <= text.size();) {
+    const bool block = i + 8 <= text.size();
+    if (block && !mayStartWord(text.data() + i)) {
+      i += 7;
+      continue;
+    }
+    for (const size_t stop = block ? i + 7 : text.size() - 2; i < stop; ++i) {
+      if (startsWord(i)) return isASCII(text.substr(0, i)) ? static_cast<int32_t>(i) : 0;
     }
   }
   return std::nullopt;

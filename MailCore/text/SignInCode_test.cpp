@@ -116,6 +116,15 @@ TEST(SignInCode, CodeWordsAtTheEndsAndAfterTextBeyondASCII) {
       {"", "\xC3\xA9\nCode\n1234", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(SignInCode::find(c.subject, c.body), c.expected) << c.subject << " / " << c.body;
+  // The word at every place of the runs of places skipped together, in ASCII
+  // and after a letter beyond it; a pair that starts no word before it.
+  for (size_t at = 0; at < 20; ++at) {
+    const std::string spaces(at, ' ');
+    EXPECT_EQ(SignInCode::find("", spaces + "Code 4321"), "4321") << at;
+    EXPECT_EQ(SignInCode::find("", spaces + "your PIN: 5566"), "5566") << at;
+    EXPECT_EQ(SignInCode::find("", "\xC3\xA9" + spaces + " otp 7788"), "7788") << at;
+    EXPECT_EQ(SignInCode::find("", "co pi ot cod " + spaces + "code 1234"), "1234") << at;
+  }
 }
 
 TEST(SignInCode, InvalidUTF8NeverBreaksTheSearch) {
