@@ -101,31 +101,34 @@ std::optional<AnswerLine::Item> plainItem(std::string_view line) {
 AnswerLine::AnswerLine() : summary_(matcherOf(summaryPattern())), item_(matcherOf(itemPattern())) {}
 AnswerLine::~AnswerLine() = default;
 
-std::optional<int32_t> AnswerLine::summaryStart(const icu::UnicodeString& line, std::string_view utf8) {
-  // A plain line's UTF-16 offsets are its byte offsets.
-  if (isPlain(utf8)) return plainSummaryStart(utf8);
-  return summaryStartByPattern(line);
+std::optional<std::string> AnswerLine::summaryText(std::string_view line) {
+  if (!isPlain(line)) return summaryTextByPattern(line);
+  auto start = plainSummaryStart(line);
+  if (!start) return std::nullopt;
+  return std::string(line.substr(static_cast<size_t>(*start)));
 }
 
-std::optional<AnswerLine::Item> AnswerLine::item(const icu::UnicodeString& line, std::string_view utf8) {
-  if (isPlain(utf8)) return plainItem(utf8);
+std::optional<AnswerLine::Item> AnswerLine::item(std::string_view line) {
+  if (isPlain(line)) return plainItem(line);
   return itemByPattern(line);
 }
 
-std::optional<int32_t> AnswerLine::summaryStartByPattern(const icu::UnicodeString& line) {
+std::optional<std::string> AnswerLine::summaryTextByPattern(std::string_view line) {
   if (!summary_) return std::nullopt;
+  const icu::UnicodeString unicode = Unicode::fromUTF8(line);
   UErrorCode status = U_ZERO_ERROR;
-  summary_->reset(line);
+  summary_->reset(unicode);
   if (!summary_->find(status) || U_FAILURE(status)) return std::nullopt;
-  int32_t end = summary_->end(status);
+  const int32_t end = summary_->end(status);
   if (U_FAILURE(status)) return std::nullopt;
-  return end;
+  return Unicode::toUTF8(icu::UnicodeString(unicode, end));
 }
 
-std::optional<AnswerLine::Item> AnswerLine::itemByPattern(const icu::UnicodeString& line) {
+std::optional<AnswerLine::Item> AnswerLine::itemByPattern(std::string_view line) {
   if (!item_) return std::nullopt;
+  const icu::UnicodeString unicode = Unicode::fromUTF8(line);
   UErrorCode status = U_ZERO_ERROR;
-  item_->reset(line);
+  item_->reset(unicode);
   if (!item_->find(status) || U_FAILURE(status)) return std::nullopt;
   Item parts{Unicode::toUTF8(item_->group(1, status)), Unicode::toUTF8(item_->group(2, status)),
              Unicode::toUTF8(item_->group(3, status))};

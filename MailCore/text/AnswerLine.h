@@ -38,16 +38,15 @@ class AnswerLine {
   AnswerLine();
   ~AnswerLine();
 
-  // Where the summary text starts in line (UTF-16 offset), after the label;
-  // absent when the line does not start with one. utf8 is the same line in
-  // UTF-8.
-  std::optional<int32_t> summaryStart(const icu::UnicodeString& line, std::string_view utf8);
+  // The text after the summary label at the start of line (maybe empty);
+  // absent when the line does not start with one. line is well-formed UTF-8.
+  std::optional<std::string> summaryText(std::string_view line);
   // The item line's parts; absent when the line is no item line.
-  std::optional<Item> item(const icu::UnicodeString& line, std::string_view utf8);
+  std::optional<Item> item(std::string_view line);
 
   // The same, always by the patterns.
-  std::optional<int32_t> summaryStartByPattern(const icu::UnicodeString& line);
-  std::optional<Item> itemByPattern(const icu::UnicodeString& line);
+  std::optional<std::string> summaryTextByPattern(std::string_view line);
+  std::optional<Item> itemByPattern(std::string_view line);
 
  private:
   std::unique_ptr<icu::RegexMatcher> summary_;

@@ -4,8 +4,6 @@
 
 #include <random>
 
-#include "base/ICUText.h"
-
 namespace quillmere {
 namespace {
 
@@ -13,9 +11,8 @@ using Item = AnswerLine::Item;
 
 // A line read by hand must give what the patterns give.
 void expectSameAsPatterns(AnswerLine& reader, const std::string& line) {
-  const icu::UnicodeString unicode = Unicode::fromUTF8(line);
-  EXPECT_EQ(reader.summaryStart(unicode, line), reader.summaryStartByPattern(unicode)) << "[" << line << "]";
-  EXPECT_EQ(reader.item(unicode, line), reader.itemByPattern(unicode)) << "[" << line << "]";
+  EXPECT_EQ(reader.summaryText(line), reader.summaryTextByPattern(line)) << "[" << line << "]";
+  EXPECT_EQ(reader.item(line), reader.itemByPattern(line)) << "[" << line << "]";
 }
 
 TEST(AnswerLine, ReadsTheFormatAndItsVariants) {
@@ -46,23 +43,21 @@ TEST(AnswerLine, ReadsTheFormatAndItsVariants) {
       {"SUMMARY: 1 | reply | x", std::nullopt},
   };
   for (const auto& c : cases) {
-    const icu::UnicodeString line = Unicode::fromUTF8(c.line);
-    EXPECT_EQ(reader.item(line, c.line), c.item) << c.line;
+    EXPECT_EQ(reader.item(c.line), c.item) << c.line;
     expectSameAsPatterns(reader, c.line);
   }
 
   struct SummaryCase {
     std::string line;
-    std::optional<int32_t> start;
+    std::optional<std::string> text;
   };
   const SummaryCase summaries[] = {
-      {"SUMMARY: text", 9},       {"**Summary:** text", 10}, {" * summary * - x", 15}, {"summary:", 8},
-      {"sUmMaRy\t:\t\tx", 11},    {"summary text", {}},      {"the summary: x", {}},   {"summar: x", {}},
-      {"summary :: x", 9},        {"**summary**", {}},
+      {"SUMMARY: text", "text"},  {"**Summary:** text", "** text"}, {" * summary * - x", "x"}, {"summary:", ""},
+      {"sUmMaRy\t:\t\tx", "x"},   {"summary text", {}},             {"the summary: x", {}},   {"summar: x", {}},
+      {"summary :: x", ": x"},    {"**summary**", {}},
   };
   for (const auto& c : summaries) {
-    const icu::UnicodeString line = Unicode::fromUTF8(c.line);
-    EXPECT_EQ(reader.summaryStart(line, c.line), c.start) << c.line;
+    EXPECT_EQ(reader.summaryText(c.line), c.text) << c.line;
     expectSameAsPatterns(reader, c.line);
   }
 }
@@ -80,8 +75,8 @@ TEST(AnswerLine, LinesBeyondPlainASCIIFollowThePatterns) {
       "1 | reply | caf\xC3\xA9",                 "summary\x0B: vertical tab",
   };
   for (const auto& line : lines) expectSameAsPatterns(reader, line);
-  EXPECT_EQ(reader.item(Unicode::fromUTF8(lines[1]), lines[1]), (Item{"1", "reply", "dashes"}));
-  EXPECT_TRUE(reader.summaryStart(Unicode::fromUTF8(lines[3]), lines[3]).has_value());
+  EXPECT_EQ(reader.item(lines[1]), (Item{"1", "reply", "dashes"}));
+  EXPECT_EQ(reader.summaryText(lines[3]), "long s");
 }
 
 // Every short line over the characters the patterns care about, and long

@@ -36,19 +36,19 @@ bool isHangulJamo(UChar32 c) {
 
 }  // namespace
 
-// In ASCII the letters and numbers are [A-Za-z0-9], one byte to a character:
-// one pass lower-cases, splits and hashes. Elsewhere a word is one character
-// per code point except where conjoining Hangul jamo combine, which only then
-// costs a grapheme walk.
+// In ASCII the letters and numbers are [A-Za-z0-9], one byte to a character.
+// Elsewhere a word is one character per code point except where conjoining
+// Hangul jamo combine, which only then costs a grapheme walk. Both hash the
+// lower-cased UTF-8 bytes alike, so the index can hold words of either.
 const std::vector<AnswerWord>& AnswerWordSplitter::split(std::string_view text, size_t minLength) {
   words_.clear();
   if (isASCII(text)) {
-    bytes_.resize(text.size());
+    const size_t n = text.size();
+    bytes_.resize(n);
     // Plain pointers: a store through the string's own would make every byte
     // reload them.
     const auto* in = reinterpret_cast<const unsigned char*>(text.data());
     char* out = bytes_.data();
-    const size_t n = text.size();
     size_t i = 0;
     while (i < n) {
       while (i < n && kWordBytes[in[i]] == 0) ++i;
@@ -103,14 +103,47 @@ const std::vector<AnswerWord>& AnswerWordSplitter::split(std::string_view text, 
 
 AnswerWordIndex::AnswerWordIndex(size_t sourceCount) : blocks_((sourceCount + 63) / 64) {}
 
+namespace {
+
+// FNV's low bits depend on the last bytes only weakly: the high ones are
+// folded in before the slot is taken from them.
+size_t home(std::uint64_t hash) { return static_cast<size_t>(hash ^ (hash >> 32)); }
+
+// Words are short: eight bytes at a time, without a call.
+bool sameBytes(const char* a, const char* b, size_t length) {
+  for (; length >= 8; length -= 8, a += 8, b += 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a, 8);
+    std::memcpy(&y, b, 8);
+    if (x != y) return false;
+  }
+  for (; length > 0; --length) {
+    if (*a++ != *b++) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+inline size_t AnswerWordIndex::slotOf(const AnswerWord& word) const {
+  const size_t mask = slots_.size() - 1;
+  for (size_t slot = home(word.hash) & mask;; slot = (slot + 1) & mask) {
+    const uint32_t id = slots_[slot];
+    if (id == kEmpty) return slot;
+    const Entry& entry = entries_[id];
+    if (entry.hash == word.hash && entry.length == word.text.size() &&
+        sameBytes(bytes_.data() + entry.start, word.text.data(), entry.length))
+      return slot;
+  }
+}
+
 void AnswerWordIndex::add(size_t source, Part part, const AnswerWord& word) {
   assert(source / 64 < blocks_);
-  if ((hashes_.size() + 1) * 2 > slots_.size()) grow();
+  if ((entries_.size() + 1) * 2 > slots_.size()) grow();
   const size_t slot = slotOf(word);
   if (slots_[slot] == kEmpty) {
-    slots_[slot] = static_cast<uint32_t>(hashes_.size());
-    hashes_.push_back(word.hash);
-    spans_.emplace_back(bytes_.size(), word.text.size());
+    slots_[slot] = static_cast<uint32_t>(entries_.size());
+    entries_.push_back({word.hash, bytes_.size(), word.text.size()});
     bytes_ += word.text;
     for (auto& bits : sources_) bits.resize(bits.size() + blocks_);
   }
@@ -124,23 +157,11 @@ std::optional<uint32_t> AnswerWordIndex::find(const AnswerWord& word) const {
   return id;
 }
 
-size_t AnswerWordIndex::slotOf(const AnswerWord& word) const {
-  const size_t mask = slots_.size() - 1;
-  // FNV's low bits depend on the last bytes only weakly: fold the high ones in.
-  for (size_t slot = (word.hash ^ (word.hash >> 32)) & mask;; slot = (slot + 1) & mask) {
-    const uint32_t id = slots_[slot];
-    if (id == kEmpty) return slot;
-    if (hashes_[id] == word.hash && spans_[id].second == word.text.size() &&
-        std::memcmp(bytes_.data() + spans_[id].first, word.text.data(), word.text.size()) == 0)
-      return slot;
-  }
-}
-
 void AnswerWordIndex::grow() {
   slots_.assign(std::max<size_t>(64, slots_.size() * 2), kEmpty);
   const size_t mask = slots_.size() - 1;
-  for (uint32_t id = 0; id < hashes_.size(); ++id) {
-    size_t slot = (hashes_[id] ^ (hashes_[id] >> 32)) & mask;
+  for (uint32_t id = 0; id < entries_.size(); ++id) {
+    size_t slot = home(entries_[id].hash) & mask;
     while (slots_[slot] != kEmpty) slot = (slot + 1) & mask;
     slots_[slot] = id;
   }

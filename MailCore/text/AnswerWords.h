@@ -44,7 +44,7 @@ class AnswerWordIndex {
   void add(size_t source, Part part, const AnswerWord& word);
   // The word's id (below size()), or absent when no source holds it.
   std::optional<uint32_t> find(const AnswerWord& word) const;
-  size_t size() const { return hashes_.size(); }
+  size_t size() const { return entries_.size(); }
 
   // Calls found(source) for each source, in order, whose part holds word id.
   template <class Found>
@@ -60,14 +60,19 @@ class AnswerWordIndex {
  private:
   static constexpr uint32_t kEmpty = UINT32_MAX;
 
+  struct Entry {
+    std::uint64_t hash;
+    size_t start;  // of the word's text in bytes_
+    size_t length;
+  };
+
   // The slot that holds word, or else the empty one where it would go.
   size_t slotOf(const AnswerWord& word) const;
   void grow();
 
-  size_t blocks_;                   // 64 sources to a block
-  std::vector<uint32_t> slots_;     // ids by hash, open addressing; a power of two, under half full
-  std::vector<std::uint64_t> hashes_;
-  std::vector<std::pair<size_t, size_t>> spans_;      // each id's text in bytes_: start, length
+  size_t blocks_;                // 64 sources to a block
+  std::vector<uint32_t> slots_;  // ids by hash, open addressing; a power of two, under half full
+  std::vector<Entry> entries_;   // by id
   std::string bytes_;
   std::vector<std::uint64_t> sources_[2];  // by part: for each id, its blocks of source bits
 };

@@ -49,25 +49,22 @@ icu::UnicodeString trimmed(const icu::UnicodeString& text, Predicate isTrimmed) 
 
 bool isSpaceOrTab(UChar32 c) { return c == ' ' || c == '\t'; }
 
-std::string lowercased(const icu::UnicodeString& text) { return Unicode::lowercased(Unicode::toUTF8(text)); }
-
 double age(const ThreadSummary& thread, Date now) { return now.secondsSince(thread.date); }
 
-// The bytes a text holds, one bit each for ASCII and one for every other
-// byte: a text holds another only if it holds each of its bytes, which most
-// pairs fail at a glance.
+// The bytes a text holds, folded to 128 bits (a byte and the one 128 above
+// it share a bit): a text holds another only if it holds each of its bytes,
+// which most pairs fail at a glance.
 struct ByteSet {
   explicit ByteSet(std::string_view text) {
+    std::uint64_t folded[2] = {0, 0};
     for (char c : text) {
       const auto byte = static_cast<unsigned char>(c);
-      const unsigned bit = byte < 0x80 ? byte : 0x80;
-      bits[bit / 64 % 3] |= std::uint64_t{1} << (bit % 64);
+      folded[(byte >> 6) & 1] |= std::uint64_t{1} << (byte & 63);
     }
+    bits = {folded[0], folded[1]};
   }
-  bool covers(const ByteSet& other) const {
-    return (other.bits[0] & ~bits[0]) == 0 && (other.bits[1] & ~bits[1]) == 0 && (other.bits[2] & ~bits[2]) == 0;
-  }
-  std::array<std::uint64_t, 3> bits{};
+  bool covers(const ByteSet& other) const { return (other.bits[0] & ~bits[0]) == 0 && (other.bits[1] & ~bits[1]) == 0; }
+  std::array<std::uint64_t, 2> bits{};
 };
 
 // A lower-cased text and its bytes.
@@ -108,7 +105,7 @@ class Sources {
     auto& slot = texts_[number - 1];
     if (!slot) {
       const ThreadSummary& thread = threads_[number - 1];
-      const std::string displayName = thread.sender.displayName();
+      const std::string& displayName = thread.sender.displayName();
       slot.emplace(SourceTexts{Needle(Unicode::lowercased(thread.sender.email)), Needle(Unicode::lowercased(displayName)),
                                Needle(Unicode::lowercased(thread.subject)), Unicode::characterCount(displayName) >= 3,
                                Unicode::characterCount(thread.subject) >= 6});
@@ -131,8 +128,8 @@ class Sources {
   }
 
   // How well note fits each source not in excluded, by number: 0 to 24
-  // (excluded numbers and index 0 hold -1).
-  std::vector<int> scores(const NoteTexts& note, const std::set<int>& excluded) {
+  // (excluded numbers and index 0 hold -1). Lasts until the next call.
+  const std::vector<int>& scores(const NoteTexts& note, const std::set<int>& excluded) {
     const AnswerWordIndex& index = words();
     // The note's words as a set: each id once.
     noteWords_.clear();
@@ -143,21 +140,27 @@ class Sources {
       noteWords_.push_back(*id);
     }
     ++noteSerial_;
-    std::vector<int> subjectShared(threads_.size()), snippetShared(threads_.size());
+    subjectShared_.assign(threads_.size(), 0);
+    snippetShared_.assign(threads_.size(), 0);
     for (uint32_t id : noteWords_) {
-      index.forEachSource(id, AnswerWordIndex::subject, [&](size_t source) { ++subjectShared[source]; });
-      index.forEachSource(id, AnswerWordIndex::snippet, [&](size_t source) { ++snippetShared[source]; });
+      index.forEachSource(id, AnswerWordIndex::subject, [&](size_t source) { ++subjectShared_[source]; });
+      index.forEachSource(id, AnswerWordIndex::snippet, [&](size_t source) { ++snippetShared_[source]; });
     }
-    std::vector<int> result(threads_.size() + 1, -1);
+    std::vector<int>& result = scores_;
+    result.assign(threads_.size() + 1, 0);
+    for (int number : excluded) {
+      if (number >= 1 && number <= count()) result[number] = -1;
+    }
+    result[0] = -1;
     for (int number = 1; number <= count(); ++number) {
-      if (excluded.count(number)) continue;
+      if (result[number] < 0) continue;
       const SourceTexts& source = texts(number);
       int score = 0;
       if (!source.email.text.empty() && note.contains(source.email)) score += 6;
       if (source.displayNameCounts && note.contains(source.displayName)) score += 4;
       if (source.subjectCounts && note.contains(source.subject)) score += 5;
-      score += std::min(6, 2 * subjectShared[number - 1]);
-      score += std::min(3, snippetShared[number - 1]);
+      score += std::min(6, 2 * subjectShared_[number - 1]);
+      score += std::min(3, snippetShared_[number - 1]);
       result[number] = score;
     }
     return result;
@@ -188,6 +191,7 @@ class Sources {
   AnswerWordSplitter splitter_;
   std::optional<AnswerWordIndex> words_;
   std::vector<uint32_t> noteWords_;
+  std::vector<int> subjectShared_, snippetShared_, scores_;  // by source, for the note being scored
   std::vector<uint32_t> seen_;  // by word id: the last note serial that had the word
   uint32_t noteSerial_ = 1;
 };
@@ -277,12 +281,32 @@ icu::UnicodeString removingCitationRuns(const icu::UnicodeString& line) {
   return result;
 }
 
-std::vector<icu::UnicodeString> lines(const icu::UnicodeString& text) {
-  std::vector<icu::UnicodeString> result;
+// The reply's lines without carriage returns, trimmed of spaces and tabs,
+// empty ones dropped, in UTF-8. ASCII is cut as bytes; other text is read
+// as UTF-16 first, where an ill-formed byte sequence becomes U+FFFD before
+// the carriage returns inside it are removed.
+std::vector<std::string> replyLines(std::string_view text) {
+  std::vector<std::string> result;
+  auto add = [&](std::string_view line) {
+    while (!line.empty() && isSpaceOrTab(static_cast<unsigned char>(line.front()))) line.remove_prefix(1);
+    while (!line.empty() && isSpaceOrTab(static_cast<unsigned char>(line.back()))) line.remove_suffix(1);
+    if (!line.empty()) result.emplace_back(line);
+  };
+  if (isASCII(text)) {
+    std::string withoutReturns(text);
+    withoutReturns.erase(std::remove(withoutReturns.begin(), withoutReturns.end(), '\r'), withoutReturns.end());
+    std::string_view rest = withoutReturns;
+    for (size_t end; (end = rest.find('\n')) != std::string_view::npos; rest.remove_prefix(end + 1)) add(rest.substr(0, end));
+    add(rest);
+    return result;
+  }
+  icu::UnicodeString withoutReturns = Unicode::fromUTF8(text);
+  withoutReturns.findAndReplace(icu::UnicodeString(u"\r"), icu::UnicodeString());
   int32_t start = 0;
-  for (int32_t i = 0; i <= text.length(); ++i) {
-    if (i == text.length() || text.charAt(i) == '\n') {
-      result.emplace_back(text, start, i - start);
+  for (int32_t i = 0; i <= withoutReturns.length(); ++i) {
+    if (i == withoutReturns.length() || withoutReturns.charAt(i) == '\n') {
+      icu::UnicodeString line = trimmed(icu::UnicodeString(withoutReturns, start, i - start), isSpaceOrTab);
+      if (!line.isEmpty()) result.push_back(Unicode::toUTF8(line));
       start = i + 1;
     }
   }
@@ -380,37 +404,27 @@ std::optional<AssistantAnswer::Tag> AssistantAnswer::looseTag(std::string_view w
 AssistantAnswer AssistantAnswer::parse(std::string_view text, const std::vector<ThreadSummary>& sources, Date now) {
   AssistantAnswer answer;
   Sources resolver(sources);
-  std::vector<icu::UnicodeString> summaryLines;
+  std::vector<std::string> summaryLines;
   std::set<int> used;
-
-  icu::UnicodeString whole = Unicode::fromUTF8(text);
-  icu::UnicodeString withoutReturns = whole;
-  withoutReturns.findAndReplace(icu::UnicodeString(u"\r"), icu::UnicodeString());
-
   AnswerLine reader;
 
-  for (const auto& rawLine : lines(withoutReturns)) {
-    icu::UnicodeString line = trimmed(rawLine, isSpaceOrTab);
-    if (line.isEmpty()) continue;
-    const std::string utf8 = Unicode::toUTF8(line);
-
-    if (auto start = reader.summaryStart(line, utf8)) {
-      summaryLines.emplace_back(line, *start);
+  for (const std::string& line : replyLines(text)) {
+    if (auto summary = reader.summaryText(line)) {
+      summaryLines.push_back(std::move(*summary));
       answer.isStructured = true;
       continue;
     }
 
-    if (auto parts = reader.item(line, utf8)) {
+    if (auto parts = reader.item(line)) {
       if (auto named = number(parts->number)) {
         answer.isStructured = true;
-        const std::vector<int> scores = resolver.scores(NoteTexts(parts->note), used);
+        const std::vector<int>& scores = resolver.scores(NoteTexts(parts->note), used);
         auto candidate = bestSource(scores);
         int n = *named;
         std::optional<int> chosen;
         if (n < 1 || n > resolver.count() || used.count(n)) {
           chosen = candidate;
-        } else if (candidate && *candidate != n &&
-                   scores[*candidate] >= std::max(scores[n] + 4, 6)) {
+        } else if (candidate && *candidate != n && scores[*candidate] >= std::max(scores[n] + 4, 6)) {
           chosen = candidate;
         } else {
           chosen = n;
@@ -429,13 +443,17 @@ AssistantAnswer AssistantAnswer::parse(std::string_view text, const std::vector<
       }
     }
 
-    std::string plain = lowercased(trimmed(line, [](UChar32 c) { return c == ':' || c == '*' || c == '#' || c == ' '; }));
-    if (plain != "items") summaryLines.push_back(line);
+    std::string_view plain = line;
+    auto isLabelEnd = [](char c) { return c == ':' || c == '*' || c == '#' || c == ' '; };
+    while (!plain.empty() && isLabelEnd(plain.front())) plain.remove_prefix(1);
+    while (!plain.empty() && isLabelEnd(plain.back())) plain.remove_suffix(1);
+    if (Unicode::lowercased(plain) != "items") summaryLines.push_back(line);
   }
 
   if (answer.items.empty()) {
     UErrorCode status = U_ZERO_ERROR;
     if (const auto* pattern = citationPattern()) {
+      const icu::UnicodeString whole = Unicode::fromUTF8(text);
       std::unique_ptr<icu::RegexMatcher> matcher(pattern->matcher(whole, status));
       while (U_SUCCESS(status) && matcher->find(status) && U_SUCCESS(status)) {
         auto n = number(Unicode::toUTF8(matcher->group(1, status)));
@@ -446,7 +464,7 @@ AssistantAnswer AssistantAnswer::parse(std::string_view text, const std::vector<
       }
     }
     if (!answer.items.empty()) {
-      for (auto& line : summaryLines) line = removingCitationRuns(line);
+      for (auto& line : summaryLines) line = Unicode::toUTF8(removingCitationRuns(Unicode::fromUTF8(line)));
       answer.isStructured = true;
     }
   }
@@ -460,12 +478,12 @@ AssistantAnswer AssistantAnswer::parse(std::string_view text, const std::vector<
     }
   }
 
-  icu::UnicodeString summary;
+  std::string summary;
   for (size_t i = 0; i < summaryLines.size(); ++i) {
-    if (i > 0) summary.append(u'\n');
-    summary.append(summaryLines[i]);
+    if (i > 0) summary += '\n';
+    summary += summaryLines[i];
   }
-  answer.summary = Unicode::trimmingWhiteSpace(Unicode::toUTF8(summary));
+  answer.summary = Unicode::trimmingWhiteSpace(summary);
   return answer;
 }
 
