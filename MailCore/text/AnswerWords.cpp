@@ -109,16 +109,30 @@ namespace {
 // folded in before the slot is taken from them.
 size_t home(std::uint64_t hash) { return static_cast<size_t>(hash ^ (hash >> 32)); }
 
-// Words are short: eight bytes at a time, without a call.
+// Words are short: eight or four bytes at a time, the last load overlapping
+// the one before it, without a call.
 bool sameBytes(const char* a, const char* b, size_t length) {
-  for (; length >= 8; length -= 8, a += 8, b += 8) {
+  auto same8 = [&](size_t at) {
     std::uint64_t x, y;
-    std::memcpy(&x, a, 8);
-    std::memcpy(&y, b, 8);
-    if (x != y) return false;
+    std::memcpy(&x, a + at, 8);
+    std::memcpy(&y, b + at, 8);
+    return x == y;
+  };
+  auto same4 = [&](size_t at) {
+    std::uint32_t x, y;
+    std::memcpy(&x, a + at, 4);
+    std::memcpy(&y, b + at, 4);
+    return x == y;
+  };
+  if (length >= 8) {
+    for (size_t at = 0; at + 8 <= length; at += 8) {
+      if (!same8(at)) return false;
+    }
+    return same8(length - 8);
   }
-  for (; length > 0; --length) {
-    if (*a++ != *b++) return false;
+  if (length >= 4) return same4(0) && same4(length - 4);
+  for (size_t at = 0; at < length; ++at) {
+    if (a[at] != b[at]) return false;
   }
   return true;
 }

@@ -110,6 +110,23 @@ TEST(AnswerWords, IndexTellsWhichSourcesHoldAWord) {
   EXPECT_EQ(sources("planning", AnswerWordIndex::subject), (std::vector<size_t>{}));
   EXPECT_EQ(sources("figure", AnswerWordIndex::subject), (std::vector<size_t>{}));
   EXPECT_EQ(index.size(), 4u + 56u);
+
+  // Words of every length from 1 to 20 that differ in one byte anywhere are
+  // told apart, even where their hashes were to meet.
+  AnswerWordIndex lengths(1);
+  std::vector<std::string> kept;
+  for (size_t length = 1; length <= 20; ++length) {
+    for (size_t at = 0; at < length; ++at) {
+      std::string word(length, 'a');
+      word[at] = 'b';
+      kept.push_back(word);
+    }
+    kept.emplace_back(length, 'a');
+  }
+  for (const auto& word : kept) lengths.add(0, AnswerWordIndex::subject, AnswerWord{7, word});
+  EXPECT_EQ(lengths.size(), kept.size());
+  for (size_t id = 0; id < kept.size(); ++id) EXPECT_EQ(lengths.find(AnswerWord{7, kept[id]}), id) << kept[id];
+  EXPECT_EQ(lengths.find(AnswerWord{7, "c"}), std::nullopt);
 }
 
 }  // namespace
