@@ -89,7 +89,8 @@ std::optional<AnswerLine::Item> plainItem(std::string_view line) {
     if (separator < n && isSeparator(line[separator])) {
       const size_t noteStart = skipSpaces(line, separator + 1);
       return AnswerLine::Item{std::string(line.substr(numberStart, numberEnd - numberStart)),
-                              std::string(line.substr(tagStart, tagEnd - tagStart)), std::string(line.substr(noteStart))};
+                              std::string(line.substr(tagStart, tagEnd - tagStart)),
+                              std::string(line.substr(noteStart))};
     }
     if (tagEnd == n || !isTagCharacter(line[tagEnd])) break;
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -52,7 +53,7 @@ class AnswerWordIndex {
     const std::uint64_t* blocks = sources_[part].data() + size_t{id} * blocks_;
     for (size_t block = 0; block < blocks_; ++block) {
       for (std::uint64_t bits = blocks[block]; bits != 0; bits &= bits - 1) {
-        found(block * 64 + static_cast<size_t>(__builtin_ctzll(bits)));
+        found(block * 64 + static_cast<size_t>(std::countr_zero(bits)));
       }
     }
   }

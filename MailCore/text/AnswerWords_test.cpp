@@ -45,7 +45,8 @@ TEST(AnswerWords, SplitsLowerCasesAndKeepsLongEnoughWords) {
       {"\xC4\xB0stanbul", 4, {"stanbul"}},
       {"\xD9\xA1\xD9\xA2\xD9\xA3\xD9\xA4 x", 4, {"\xD9\xA1\xD9\xA2\xD9\xA3\xD9\xA4"}},
       // Conjoining jamo: three code points, one character.
-      {"\xE1\x84\x80\xE1\x85\xA1\xE1\x86\xA8\xE1\x84\x80 ok", 2, {"\xE1\x84\x80\xE1\x85\xA1\xE1\x86\xA8\xE1\x84\x80", "ok"}},
+      {"\xE1\x84\x80\xE1\x85\xA1\xE1\x86\xA8\xE1\x84\x80 ok", 2,
+       {"\xE1\x84\x80\xE1\x85\xA1\xE1\x86\xA8\xE1\x84\x80", "ok"}},
       {"\xE1\x84\x80\xE1\x85\xA1\xE1\x86\xA8", 2, {}},
   };
   for (const auto& c : cases) EXPECT_EQ(texts(splitter.split(c.text, c.minLength)), c.words) << c.text;
@@ -95,7 +96,9 @@ TEST(AnswerWords, IndexTellsWhichSourcesHoldAWord) {
   add(3, AnswerWordIndex::snippet, "the BUDGET");
   add(69, AnswerWordIndex::subject, "budget caf\xC3\xA9");
   add(69, AnswerWordIndex::snippet, "planning");
-  for (size_t source = 4; source < 60; ++source) add(source, AnswerWordIndex::snippet, "filler" + std::to_string(source));
+  for (size_t source = 4; source < 60; ++source) {
+    add(source, AnswerWordIndex::snippet, "filler" + std::to_string(source));
+  }
 
   auto sources = [&](const std::string& word, AnswerWordIndex::Part part) {
     std::vector<size_t> found;

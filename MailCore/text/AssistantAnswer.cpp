@@ -296,7 +296,9 @@ std::vector<std::string> replyLines(std::string_view text) {
     std::string withoutReturns(text);
     withoutReturns.erase(std::remove(withoutReturns.begin(), withoutReturns.end(), '\r'), withoutReturns.end());
     std::string_view rest = withoutReturns;
-    for (size_t end; (end = rest.find('\n')) != std::string_view::npos; rest.remove_prefix(end + 1)) add(rest.substr(0, end));
+    for (size_t end; (end = rest.find('\n')) != std::string_view::npos; rest.remove_prefix(end + 1)) {
+      add(rest.substr(0, end));
+    }
     add(rest);
     return result;
   }

@@ -83,8 +83,8 @@ std::optional<int32_t> codeWordSearchFrom(std::string_view text) {
     std::uint64_t block;
     std::memcpy(&block, at, 8);
     const std::uint64_t first = block | 0x2020202020202020ull, second = first >> 8;
-    auto hasPair = [&](char a, char b) {
-      const std::uint64_t v = (first ^ (kOnes * static_cast<unsigned char>(a))) | (second ^ (kOnes * static_cast<unsigned char>(b)));
+    auto hasPair = [&](std::uint64_t a, std::uint64_t b) {
+      const std::uint64_t v = (first ^ (kOnes * a)) | (second ^ (kOnes * b));
       return ((v - kOnes) & ~v & kTops) != 0;  // a zero byte: the pair starts there (the top byte never is one)
     };
     return hasPair('c', 'o') || hasPair('p', 'i') || hasPair('o', 't');
@@ -166,7 +166,8 @@ std::optional<std::string> firstCode(const icu::UnicodeString& text, int32_t fro
     UErrorCode status = U_ZERO_ERROR;
     matcher->reset(text);  // the matcher reads text until the next reset
     bool first = index == 0;
-    while ((first ? matcher->find(keywordSearchStart(text, from), status) : matcher->find(status)) && U_SUCCESS(status)) {
+    auto next = [&] { return first ? matcher->find(keywordSearchStart(text, from), status) : matcher->find(status); };
+    while (next() && U_SUCCESS(status)) {
       first = false;
       auto candidate = matcher->group(1, status);
       if (U_FAILURE(status)) break;

@@ -110,12 +110,15 @@ TEST(SignInCode, CodeWordsAtTheEndsAndAfterTextBeyondASCII) {
       {"", "\xC3\xA9 authenticationcode 5521", "5521"},
       {"", "na\xC3\xAFve passcode 2468", "2468"},
       {"", "\xC5\xBF" "ecurity code 1212", "1212"},  // the long s folds to the lead word's s
-      {"", "\xD9\xA1\xD9\xA2\xD9\xA3\xD9\xA4 code \xD9\xA1\xD9\xA2\xD9\xA3\xD9\xA4", "\xD9\xA1\xD9\xA2\xD9\xA3\xD9\xA4"},
+      {"", "\xD9\xA1\xD9\xA2\xD9\xA3\xD9\xA4 code \xD9\xA1\xD9\xA2\xD9\xA3\xD9\xA4",
+       "\xD9\xA1\xD9\xA2\xD9\xA3\xD9\xA4"},
       {"\xC3\xA9t\xC3\xA9 code 1357", "code 2468", "1357"},
       {"\xC3\xA9t\xC3\xA9 copy", "\xC3\xA9 code 2468", "2468"},
       {"", "\xC3\xA9\nCode\n1234", std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(SignInCode::find(c.subject, c.body), c.expected) << c.subject << " / " << c.body;
+  for (const auto& c : cases) {
+    EXPECT_EQ(SignInCode::find(c.subject, c.body), c.expected) << c.subject << " / " << c.body;
+  }
   // The word at every place of the runs of places skipped together, in ASCII
   // and after a letter beyond it; a pair that starts no word before it.
   for (size_t at = 0; at < 20; ++at) {
