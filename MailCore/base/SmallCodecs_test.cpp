@@ -35,6 +35,40 @@ TEST(ASCII, ChangesOnlyTheLettersOfASCII) {
   EXPECT_FALSE(equalsIgnoringASCIICase("\xC3\xA9", "\xC3\x89"));
 }
 
+TEST(ASCII, IsASCIISeesAByteAboveASCIIAnywhere) {
+  EXPECT_TRUE(isASCII(""));
+  EXPECT_TRUE(isASCII(std::string_view("\x00\x7F", 2)));
+  // Texts of every length around the eight-byte blocks, with one high byte at
+  // every place, in the blocks and in the tail.
+  for (size_t length = 1; length <= 19; ++length) {
+    const std::string plain(length, '\x7F');
+    EXPECT_TRUE(isASCII(plain)) << length;
+    for (size_t at = 0; at < length; ++at) {
+      for (char high : {'\x80', '\xC3', '\xFF'}) {
+        std::string text = plain;
+        text[at] = high;
+        EXPECT_FALSE(isASCII(text)) << length << " " << at;
+      }
+    }
+  }
+}
+
+TEST(ASCII, LowercasedChangesOnlyTheLettersAToZ) {
+  std::string every;
+  for (int byte = 0; byte < 256; ++byte) every += static_cast<char>(byte);
+  // Every byte at every place of the eight-byte blocks and of the tail.
+  for (size_t shift = 0; shift <= 8; ++shift) {
+    const std::string text = std::string(shift, 'Q') + every + std::string(shift, 'Z');
+    const std::string lower = asciiLowercased(text);
+    ASSERT_EQ(lower.size(), text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+      const auto byte = static_cast<unsigned char>(text[i]);
+      const char expected = byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte + 0x20) : static_cast<char>(byte);
+      EXPECT_EQ(lower[i], expected) << shift << " " << i;
+    }
+  }
+}
+
 TEST(Hex, DigitsOfEitherCase) {
   EXPECT_EQ(hexValue('0'), 0);
   EXPECT_EQ(hexValue('9'), 9);

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "base/ASCII.h"
@@ -15,13 +17,33 @@
 
 namespace quillmere::Unicode {
 
+// ASCII, which most mail text and every line of the reply formats is, maps
+// unit for unit both ways; ICU's converters take several times as long.
 icu::UnicodeString fromUTF8(std::string_view text) {
+  if (text.size() <= static_cast<size_t>(INT32_MAX) && isASCII(text)) {
+    icu::UnicodeString result;
+    const auto length = static_cast<int32_t>(text.size());
+    if (char16_t* units = result.getBuffer(length)) {
+      for (int32_t i = 0; i < length; ++i) units[i] = static_cast<char16_t>(text[static_cast<size_t>(i)]);
+      result.releaseBuffer(length);
+      return result;
+    }
+  }
   // fromUTF8 substitutes U+FFFD for ill-formed sequences.
   return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
 }
 
 std::string toUTF8(const icu::UnicodeString& text) {
   std::string out;
+  if (const char16_t* units = text.getBuffer()) {
+    const int32_t length = text.length();
+    out.resize(static_cast<size_t>(length));
+    char* bytes = out.data();
+    int32_t i = 0;
+    for (; i < length && units[i] < 0x80; ++i) bytes[i] = static_cast<char>(units[i]);
+    if (i == length) return out;
+    out.clear();
+  }
   text.toUTF8String(out);
   return out;
 }
@@ -84,7 +106,7 @@ std::string repaired(std::string_view text) {
 }
 
 std::string lowercased(std::string_view text) {
-  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+  if (isASCII(text)) {
     // ASCII maps to ASCII, letter by letter, in every case mapping.
     return asciiLowercased(text);
   }
@@ -114,7 +136,7 @@ std::string lowercased(std::string_view text, const std::string& localeID) {
   // Only the Turkic languages map ASCII letters differently (I to a dotless i).
   const std::string_view language = locale.getLanguage();
   const bool turkic = language == "tr" || language == "az";
-  if (!turkic && std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+  if (!turkic && isASCII(text))
     return asciiLowercased(text);
   auto unicode = fromUTF8(text);
   unicode.toLower(locale);
@@ -137,8 +159,18 @@ namespace {
 // ASCII other than CR is one character per byte: no grapheme rule joins two
 // such bytes, and only a non-ASCII extender could join the next one.
 bool isPlainASCII(std::string_view text) {
-  for (char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x80 || c == '\r') return false;
+  // Eight bytes at a time: a byte from 0x80 up, or one that is CR (zero once
+  // xor-ed with CR), ends it.
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull, kTops = 0x8080808080808080ull;
+  size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t block;
+    std::memcpy(&block, text.data() + i, 8);
+    const std::uint64_t cr = block ^ (kOnes * '\r');
+    if ((block & kTops) != 0 || ((cr - kOnes) & ~cr & kTops) != 0) return false;
+  }
+  for (; i < text.size(); ++i) {
+    if (static_cast<unsigned char>(text[i]) >= 0x80 || text[i] == '\r') return false;
   }
   return true;
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/ICUText.h"
+
 #include <vector>
 
 namespace quillmere {
@@ -18,6 +20,34 @@ TEST(Unicode, ValidUTF8) {
   EXPECT_EQ(Unicode::repaired("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
 }
 
+TEST(Unicode, ConvertsBetweenUTF8AndUTF16) {
+  struct Case {
+    std::string utf8;
+    std::u16string utf16;
+    std::string back;  // the UTF-8 of utf16
+  };
+  const Case cases[] = {
+      {"", u"", ""},
+      {"plain ASCII\t~", u"plain ASCII\t~", "plain ASCII\t~"},
+      {std::string("nul\0inside\x7F", 12), std::u16string(u"nul\0inside\x7F", 12), std::string("nul\0inside\x7F", 12)},
+      {"caf\xC3\xA9", u"caf\u00E9", "caf\xC3\xA9"},
+      {"ASCII first, then \xF0\x9F\x98\x80", u"ASCII first, then \U0001F600", "ASCII first, then \xF0\x9F\x98\x80"},
+      {"bad \xFF\xC3 bytes", u"bad \uFFFD\uFFFD bytes", "bad \xEF\xBF\xBD\xEF\xBF\xBD bytes"},
+      {"\x80", u"\uFFFD", "\xEF\xBF\xBD"},
+  };
+  for (const auto& c : cases) {
+    const icu::UnicodeString unicode = Unicode::fromUTF8(c.utf8);
+    EXPECT_EQ(std::u16string(unicode.getBuffer(), static_cast<size_t>(unicode.length())), c.utf16) << c.utf8;
+    EXPECT_EQ(Unicode::toUTF8(unicode), c.back) << c.utf8;
+  }
+  // A lone surrogate becomes U+FFFD, after ASCII as well.
+  const char16_t lone[] = {u'a', 0xD800, u'b'};
+  EXPECT_EQ(Unicode::toUTF8(icu::UnicodeString(lone, 3)), "a\xEF\xBF\xBD" "b");
+  icu::UnicodeString bogus;
+  bogus.setToBogus();
+  EXPECT_EQ(Unicode::toUTF8(bogus), "");
+}
+
 TEST(Unicode, CharactersAreGraphemeClusters) {
   std::vector<std::pair<std::string, size_t>> seen;
   Unicode::forEachCharacter("a\r\ne\u0301\U0001F1E9\U0001F1EA!", [&](std::string_view character, size_t offset) {
@@ -31,6 +61,14 @@ TEST(Unicode, CharactersAreGraphemeClusters) {
   EXPECT_EQ(Unicode::characterCount(""), 0u);
   EXPECT_EQ(Unicode::characterCount("plain ascii\n"), 12u);
   EXPECT_EQ(Unicode::characterCount("a\r\nb"), 3u);
+  // A CR LF or a combining mark at every place of a longer text, where the
+  // count reads eight bytes at a time.
+  for (size_t at = 0; at <= 18; ++at) {
+    std::string text(18, 'a');
+    EXPECT_EQ(Unicode::characterCount(text.substr(0, at) + "\r\n" + text.substr(at)), 19u) << at;
+    EXPECT_EQ(Unicode::characterCount(text.substr(0, at) + "e\u0301" + text.substr(at)), 19u) << at;
+    EXPECT_EQ(Unicode::characterCount(text.substr(0, at) + "\r" + text.substr(at)), 19u) << at;
+  }
 
   int visited = 0;
   Unicode::forEachCharacter("abcdef", [&](std::string_view, size_t) { return ++visited < 2; });

@@ -12,6 +12,8 @@
 #include "base/ICUText.h"
 #include "base/Unicode.h"
 #include "base/WholeNumber.h"
+#include "text/AnswerLine.h"
+#include "text/AnswerWords.h"
 #include "text/Regex.h"
 #include "text/SignInCode.h"
 
@@ -19,23 +21,6 @@ namespace quillmere {
 namespace {
 
 constexpr std::string_view kStaleCodeNote = "Old sign-in code, probably already used";
-
-// The summary label and the item line. The quantifiers before "summary" and
-// around the separator are possessive: they match what the greedy ones do
-// (the next character can be neither a space nor an asterisk), but a line of a
-// million non-breaking spaces no longer takes quadratic time.
-const icu::RegexPattern* summaryPattern() {
-  static const auto pattern =
-      Regex::compile("^\\s*+\\**+\\s*+summary\\s*+\\**+\\s*+[:\\-\\x{2013}]\\s*", UREGEX_CASE_INSENSITIVE);
-  return pattern.get();
-}
-
-const icu::RegexPattern* itemPattern() {
-  static const auto pattern = Regex::compile(
-      "^\\s*(?:[-•*]\\s*)?\\[?(\\d{1,2})\\]?\\s*[|:\\x{2013}\\x{2014}-]\\s*([A-Za-z][A-Za-z ()/,]{0,40}?)\\s*"
-      "[|:\\x{2013}\\x{2014}-]\\s*(.*)$");
-  return pattern.get();
-}
 
 const icu::RegexPattern* citationPattern() {
   static const auto pattern = Regex::compile("\\[(\\d{1,2})\\]");
@@ -64,183 +49,22 @@ icu::UnicodeString trimmed(const icu::UnicodeString& text, Predicate isTrimmed) 
 
 bool isSpaceOrTab(UChar32 c) { return c == ' ' || c == '\t'; }
 
-bool containsIgnoringASCIICase(std::string_view text, std::string_view lowerWord) {
-  return std::search(text.begin(), text.end(), lowerWord.begin(), lowerWord.end(),
-                     [](char a, char b) { return asciiLower(a) == b; }) != text.end();
-}
-
-std::string lowercased(const icu::UnicodeString& text) { return Unicode::lowercased(Unicode::toUTF8(text)); }
-
-bool isHangulJamo(UChar32 c) {
-  return (c >= 0x1100 && c <= 0x11FF) || (c >= 0xA960 && c <= 0xA97F) || (c >= 0xD7B0 && c <= 0xD7FF);
-}
-
-// A word with its hash. Sets of words are ordered by hash first, so the
-// merge in sharedCount, run for every note against every source, mostly
-// compares integers; equal hashes fall back to the text, so counts stay exact.
-// The text lies in the Words that holds the word.
-struct Word {
-  std::uint64_t hash;
-  std::string_view text;
-};
-
-int compare(const Word& a, const Word& b) {
-  if (a.hash != b.hash) return a.hash < b.hash ? -1 : 1;
-  return a.text.compare(b.text);
-}
-
-// Lower-cased words, each once, ordered by compare. The words point into
-// `bytes`, whose buffer a move keeps in place, so a set is moved, never
-// copied.
-struct Words {
-  Words() = default;
-  Words(Words&&) = default;
-  Words& operator=(Words&&) = default;
-  Words(const Words&) = delete;
-  Words& operator=(const Words&) = delete;
-
-  // Orders the words by compare and keeps each once.
-  void sortUnique() {
-    std::sort(list.begin(), list.end(), [](const Word& a, const Word& b) { return compare(a, b) < 0; });
-    list.erase(std::unique(list.begin(), list.end(), [](const Word& a, const Word& b) { return compare(a, b) == 0; }),
-               list.end());
-  }
-
-  std::vector<char> bytes;
-  std::vector<Word> list;
-};
-
-// FNV-1a: cheap enough to run byte by byte while a text is split.
-constexpr std::uint64_t kWordHashStart = 0xcbf29ce484222325ull;
-constexpr std::uint64_t nextWordHash(std::uint64_t hash, char c) {
-  return (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
-}
-
-Word wordAt(std::string_view text) {
-  std::uint64_t hash = kWordHashStart;
-  for (char c : text) hash = nextWordHash(hash, c);
-  return {hash, text};
-}
-
-bool isASCII(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-// Each byte's lower-case form when it is a letter or number of ASCII, else 0.
-constexpr std::array<char, 256> kWordBytes = [] {
-  std::array<char, 256> table{};
-  for (int c = '0'; c <= '9'; ++c) table[static_cast<size_t>(c)] = static_cast<char>(c);
-  for (int c = 'a'; c <= 'z'; ++c) table[static_cast<size_t>(c)] = static_cast<char>(c);
-  for (int c = 'A'; c <= 'Z'; ++c) table[static_cast<size_t>(c)] = static_cast<char>(c - 'A' + 'a');
-  return table;
-}();
-
-// words() for ASCII text, where the letters and numbers are [A-Za-z0-9], in
-// one pass that lower-cases, splits and hashes; absent when the text holds
-// a byte outside ASCII.
-std::optional<Words> asciiWords(std::string_view text, size_t minLength) {
-  Words result;
-  result.bytes.resize(text.size());
-  result.list.reserve(text.size() / (minLength + 1) + 1);  // each word and its separator
-  size_t start = 0;
-  std::uint64_t hash = kWordHashStart;
-  unsigned char seen = 0;  // every byte or-ed together: its top bit tells of non-ASCII
-  auto flush = [&](size_t end) {
-    if (end - start >= minLength && end > start) {
-      result.list.push_back({hash, std::string_view(result.bytes.data() + start, end - start)});
-    }
-  };
-  for (size_t i = 0; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    seen |= byte;
-    // Bytes between words are never read back: they may stay 0.
-    const char lower = kWordBytes[byte];
-    result.bytes[i] = lower;
-    if (lower != 0) {
-      hash = nextWordHash(hash, lower);
-    } else {
-      flush(i);
-      start = i + 1;
-      hash = kWordHashStart;
-    }
-  }
-  if (seen >= 0x80) return std::nullopt;
-  flush(text.size());
-  result.sortUnique();
-  return result;
-}
-
-// The lower-cased runs of letters and numbers of at least minLength
-// characters. Such a run is one character per code point except where
-// conjoining Hangul jamo combine, which only then costs a grapheme walk.
-Words words(std::string_view text, size_t minLength) {
-  if (auto ascii = asciiWords(text, minLength)) return std::move(*ascii);
-  std::vector<std::string> found;
-  icu::UnicodeString lower = Unicode::fromUTF8(text);
-  lower.toLower(icu::Locale::getRoot());
-  int32_t start = 0;
-  size_t codePoints = 0;
-  bool jamo = false;
-  auto flush = [&](int32_t end) {
-    if (codePoints >= minLength) {
-      std::string word = Unicode::toUTF8(icu::UnicodeString(lower, start, end - start));
-      if (!jamo || Unicode::characterCount(word) >= minLength) found.push_back(std::move(word));
-    }
-  };
-  for (int32_t i = 0; i < lower.length();) {
-    UChar32 c = lower.char32At(i);
-    int32_t next = i + U16_LENGTH(c);
-    if ((U_GET_GC_MASK(c) & (U_GC_L_MASK | U_GC_N_MASK)) == 0) {
-      flush(i);
-      start = next;
-      codePoints = 0;
-      jamo = false;
-    } else {
-      ++codePoints;
-      jamo = jamo || isHangulJamo(c);
-    }
-    i = next;
-  }
-  flush(lower.length());
-  Words result;
-  for (const auto& word : found) result.bytes.insert(result.bytes.end(), word.begin(), word.end());
-  size_t offset = 0;
-  for (const auto& word : found) {
-    result.list.push_back(wordAt(std::string_view(result.bytes.data() + offset, word.size())));
-    offset += word.size();
-  }
-  result.sortUnique();
-  return result;
-}
-
-size_t sharedCount(const Words& a, const Words& b) {
-  size_t count = 0;
-  for (auto i = a.list.begin(), j = b.list.begin(); i != a.list.end() && j != b.list.end();) {
-    int order = compare(*i, *j);
-    if (order == 0) ++count;
-    if (order <= 0) ++i;
-    if (order >= 0) ++j;
-  }
-  return count;
-}
-
 double age(const ThreadSummary& thread, Date now) { return now.secondsSince(thread.date); }
 
-// The bytes a text holds, one bit each for ASCII and one for every other
-// byte: a text holds another only if it holds each of its bytes, which most
-// pairs fail at a glance.
+// The bytes a text holds, folded to 128 bits (a byte and the one 128 above
+// it share a bit): a text holds another only if it holds each of its bytes,
+// which most pairs fail at a glance.
 struct ByteSet {
   explicit ByteSet(std::string_view text) {
+    std::uint64_t folded[2] = {0, 0};
     for (char c : text) {
       const auto byte = static_cast<unsigned char>(c);
-      const unsigned bit = byte < 0x80 ? byte : 0x80;
-      bits[bit / 64 % 3] |= std::uint64_t{1} << (bit % 64);
+      folded[(byte >> 6) & 1] |= std::uint64_t{1} << (byte & 63);
     }
+    bits = {folded[0], folded[1]};
   }
-  bool covers(const ByteSet& other) const {
-    return (other.bits[0] & ~bits[0]) == 0 && (other.bits[1] & ~bits[1]) == 0 && (other.bits[2] & ~bits[2]) == 0;
-  }
-  std::array<std::uint64_t, 3> bits{};
+  bool covers(const ByteSet& other) const { return (other.bits[0] & ~bits[0]) == 0 && (other.bits[1] & ~bits[1]) == 0; }
+  std::array<std::uint64_t, 2> bits{};
 };
 
 // A lower-cased text and its bytes.
@@ -257,18 +81,16 @@ struct SourceTexts {
   Needle subject;
   bool displayNameCounts = false;  // at least 3 characters
   bool subjectCounts = false;      // at least 6 characters
-  Words subjectWords;
-  Words snippetWords;
 };
 
 struct NoteTexts {
-  explicit NoteTexts(std::string_view note) : lower(Unicode::lowercased(note)), bytes(lower), words(quillmere::words(note, 4)) {}
+  explicit NoteTexts(std::string_view note) : text(note), lower(Unicode::lowercased(note)), bytes(lower) {}
   bool contains(const Needle& part) const {
     return bytes.covers(part.bytes) && lower.find(part.text) != std::string::npos;
   }
+  std::string_view text;
   std::string lower;
   ByteSet bytes;
-  Words words;
 };
 
 class Sources {
@@ -283,11 +105,10 @@ class Sources {
     auto& slot = texts_[number - 1];
     if (!slot) {
       const ThreadSummary& thread = threads_[number - 1];
-      const std::string displayName = thread.sender.displayName();
+      const std::string& displayName = thread.sender.displayName();
       slot.emplace(SourceTexts{Needle(Unicode::lowercased(thread.sender.email)), Needle(Unicode::lowercased(displayName)),
                                Needle(Unicode::lowercased(thread.subject)), Unicode::characterCount(displayName) >= 3,
-                               Unicode::characterCount(thread.subject) >= 6, words(thread.subject, 4),
-                               words(Unicode::characterPrefix(thread.snippet, 300), 6)});
+                               Unicode::characterCount(thread.subject) >= 6});
     }
     return *slot;
   }
@@ -306,40 +127,90 @@ class Sources {
     return age(thread(number), now) >= AssistantAnswer::codeLifetime && code(number).has_value();
   }
 
-  // How well a note fits source number: 0 to 24.
-  int matchScore(const NoteTexts& note, int number) {
-    const SourceTexts& source = texts(number);
-    int score = 0;
-    if (!source.email.text.empty() && note.contains(source.email)) score += 6;
-    if (source.displayNameCounts && note.contains(source.displayName)) score += 4;
-    if (source.subjectCounts && note.contains(source.subject)) score += 5;
-    score += static_cast<int>(std::min<size_t>(6, 2 * sharedCount(note.words, source.subjectWords)));
-    score += static_cast<int>(std::min<size_t>(3, sharedCount(note.words, source.snippetWords)));
-    return score;
-  }
-
-  // The best-fitting number not in excluded, scoring at least 4; ties go to
-  // the lower number.
-  std::optional<int> bestSource(const NoteTexts& note, const std::set<int>& excluded) {
-    std::optional<int> best;
-    int bestScore = 0;
-    for (int number = 1; number <= count(); ++number) {
-      if (excluded.count(number)) continue;
-      int score = matchScore(note, number);
-      if (score < 4) continue;
-      if (!best || score > bestScore) {
-        best = number;
-        bestScore = score;
-      }
+  // How well note fits each source not in excluded, by number: 0 to 24
+  // (excluded numbers and index 0 hold -1). Lasts until the next call.
+  const std::vector<int>& scores(const NoteTexts& note, const std::set<int>& excluded) {
+    const AnswerWordIndex& index = words();
+    // The note's words as a set: each id once.
+    noteWords_.clear();
+    for (const AnswerWord& word : splitter_.split(note.text, 4)) {
+      auto id = index.find(word);
+      if (!id || seen_[*id] == noteSerial_) continue;
+      seen_[*id] = noteSerial_;
+      noteWords_.push_back(*id);
     }
-    return best;
+    ++noteSerial_;
+    subjectShared_.assign(threads_.size(), 0);
+    snippetShared_.assign(threads_.size(), 0);
+    for (uint32_t id : noteWords_) {
+      index.forEachSource(id, AnswerWordIndex::subject, [&](size_t source) { ++subjectShared_[source]; });
+      index.forEachSource(id, AnswerWordIndex::snippet, [&](size_t source) { ++snippetShared_[source]; });
+    }
+    std::vector<int>& result = scores_;
+    result.assign(threads_.size() + 1, 0);
+    for (int number : excluded) {
+      if (number >= 1 && number <= count()) result[number] = -1;
+    }
+    result[0] = -1;
+    for (int number = 1; number <= count(); ++number) {
+      if (result[number] < 0) continue;
+      const SourceTexts& source = texts(number);
+      int score = 0;
+      if (!source.email.text.empty() && note.contains(source.email)) score += 6;
+      if (source.displayNameCounts && note.contains(source.displayName)) score += 4;
+      if (source.subjectCounts && note.contains(source.subject)) score += 5;
+      score += std::min(6, 2 * subjectShared_[number - 1]);
+      score += std::min(3, snippetShared_[number - 1]);
+      result[number] = score;
+    }
+    return result;
   }
 
  private:
+  // The words of every subject (at least 4 characters) and of the first 300
+  // characters of every snippet (at least 6), gathered at the first note.
+  const AnswerWordIndex& words() {
+    if (!words_) {
+      words_.emplace(threads_.size());
+      for (size_t i = 0; i < threads_.size(); ++i) {
+        for (const AnswerWord& word : splitter_.split(threads_[i].subject, 4)) {
+          words_->add(i, AnswerWordIndex::subject, word);
+        }
+        for (const AnswerWord& word : splitter_.split(Unicode::characterPrefix(threads_[i].snippet, 300), 6)) {
+          words_->add(i, AnswerWordIndex::snippet, word);
+        }
+      }
+      seen_.assign(words_->size(), 0);
+    }
+    return *words_;
+  }
+
   const std::vector<ThreadSummary>& threads_;
   std::vector<std::optional<SourceTexts>> texts_;
   std::vector<std::optional<std::optional<std::string>>> codes_;
+  AnswerWordSplitter splitter_;
+  std::optional<AnswerWordIndex> words_;
+  std::vector<uint32_t> noteWords_;
+  std::vector<int> subjectShared_, snippetShared_, scores_;  // by source, for the note being scored
+  std::vector<uint32_t> seen_;  // by word id: the last note serial that had the word
+  uint32_t noteSerial_ = 1;
 };
+
+// The best-fitting number by scores, scoring at least 4; ties go to the
+// lower number.
+std::optional<int> bestSource(const std::vector<int>& scores) {
+  std::optional<int> best;
+  int bestScore = 0;
+  for (int number = 1; number < static_cast<int>(scores.size()); ++number) {
+    int score = scores[number];
+    if (score < 4) continue;
+    if (!best || score > bestScore) {
+      best = number;
+      bestScore = score;
+    }
+  }
+  return best;
+}
 
 bool isNoteQuote(UChar32 c) {
   switch (c) {
@@ -410,12 +281,34 @@ icu::UnicodeString removingCitationRuns(const icu::UnicodeString& line) {
   return result;
 }
 
-std::vector<icu::UnicodeString> lines(const icu::UnicodeString& text) {
-  std::vector<icu::UnicodeString> result;
+// The reply's lines without carriage returns, trimmed of spaces and tabs,
+// empty ones dropped, in UTF-8. ASCII is cut as bytes; other text is read
+// as UTF-16 first, where an ill-formed byte sequence becomes U+FFFD before
+// the carriage returns inside it are removed.
+std::vector<std::string> replyLines(std::string_view text) {
+  std::vector<std::string> result;
+  auto add = [&](std::string_view line) {
+    while (!line.empty() && isSpaceOrTab(static_cast<unsigned char>(line.front()))) line.remove_prefix(1);
+    while (!line.empty() && isSpaceOrTab(static_cast<unsigned char>(line.back()))) line.remove_suffix(1);
+    if (!line.empty()) result.emplace_back(line);
+  };
+  if (isASCII(text)) {
+    std::string withoutReturns(text);
+    withoutReturns.erase(std::remove(withoutReturns.begin(), withoutReturns.end(), '\r'), withoutReturns.end());
+    std::string_view rest = withoutReturns;
+    for (size_t end; (end = rest.find('\n')) != std::string_view::npos; rest.remove_prefix(end + 1)) {
+      add(rest.substr(0, end));
+    }
+    add(rest);
+    return result;
+  }
+  icu::UnicodeString withoutReturns = Unicode::fromUTF8(text);
+  withoutReturns.findAndReplace(icu::UnicodeString(u"\r"), icu::UnicodeString());
   int32_t start = 0;
-  for (int32_t i = 0; i <= text.length(); ++i) {
-    if (i == text.length() || text.charAt(i) == '\n') {
-      result.emplace_back(text, start, i - start);
+  for (int32_t i = 0; i <= withoutReturns.length(); ++i) {
+    if (i == withoutReturns.length() || withoutReturns.charAt(i) == '\n') {
+      icu::UnicodeString line = trimmed(icu::UnicodeString(withoutReturns, start, i - start), isSpaceOrTab);
+      if (!line.isEmpty()) result.push_back(Unicode::toUTF8(line));
       start = i + 1;
     }
   }
@@ -513,96 +406,56 @@ std::optional<AssistantAnswer::Tag> AssistantAnswer::looseTag(std::string_view w
 AssistantAnswer AssistantAnswer::parse(std::string_view text, const std::vector<ThreadSummary>& sources, Date now) {
   AssistantAnswer answer;
   Sources resolver(sources);
-  std::vector<icu::UnicodeString> summaryLines;
+  std::vector<std::string> summaryLines;
   std::set<int> used;
+  AnswerLine reader;
 
-  icu::UnicodeString whole = Unicode::fromUTF8(text);
-  icu::UnicodeString withoutReturns = whole;
-  withoutReturns.findAndReplace(icu::UnicodeString(u"\r"), icu::UnicodeString());
+  for (const std::string& line : replyLines(text)) {
+    if (auto summary = reader.summaryText(line)) {
+      summaryLines.push_back(std::move(*summary));
+      answer.isStructured = true;
+      continue;
+    }
 
-  // One matcher per pattern for the whole reply, reset to each line.
-  auto makeMatcher = [](const icu::RegexPattern* pattern) {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::RegexMatcher> matcher(pattern ? pattern->matcher(status) : nullptr);
-    if (U_FAILURE(status)) matcher.reset();
-    return matcher;
-  };
-  auto summaryMatcher = makeMatcher(summaryPattern());
-  auto itemMatcher = makeMatcher(itemPattern());
-
-  for (const auto& rawLine : lines(withoutReturns)) {
-    icu::UnicodeString line = trimmed(rawLine, isSpaceOrTab);
-    if (line.isEmpty()) continue;
-    UErrorCode status = U_ZERO_ERROR;
-
-    // Exact shortcuts for plain ASCII lines: a label needs the word summary,
-    // an item line a digit. Elsewhere case folding ("ſ") and other digits
-    // leave it to the patterns.
-    std::string utf8 = Unicode::toUTF8(line);
-    bool ascii = isASCII(utf8);
-    bool mayBeSummary = !ascii || containsIgnoringASCIICase(utf8, "summary");
-    bool mayBeItem = !ascii || std::any_of(utf8.begin(), utf8.end(), [](char c) { return c >= '0' && c <= '9'; });
-
-    if (auto* matcher = mayBeSummary ? summaryMatcher.get() : nullptr) {
-      matcher->reset(line);
-      if (matcher->find(status) && U_SUCCESS(status)) {
-        summaryLines.emplace_back(line, matcher->end(status));
+    if (auto parts = reader.item(line)) {
+      if (auto named = number(parts->number)) {
         answer.isStructured = true;
+        const std::vector<int>& scores = resolver.scores(NoteTexts(parts->note), used);
+        auto candidate = bestSource(scores);
+        int n = *named;
+        std::optional<int> chosen;
+        if (n < 1 || n > resolver.count() || used.count(n)) {
+          chosen = candidate;
+        } else if (candidate && *candidate != n && scores[*candidate] >= std::max(scores[n] + 4, 6)) {
+          chosen = candidate;
+        } else {
+          chosen = n;
+        }
+        if (!chosen) continue;
+        used.insert(*chosen);
+        const ThreadSummary& thread = resolver.thread(*chosen);
+        Item item;
+        item.number = *chosen;
+        item.thread = thread;
+        item.tag = looseTag(parts->tag).value_or(tagByUnreadFlag(thread));
+        item.note = cleanNote(parts->note, resolver.texts(*chosen));
+        item.code = resolver.liveCode(*chosen, now);
+        answer.items.push_back(std::move(item));
         continue;
       }
     }
 
-    status = U_ZERO_ERROR;
-    if (auto* matcher = mayBeItem ? itemMatcher.get() : nullptr) {
-      matcher->reset(line);
-      if (matcher->find(status) && U_SUCCESS(status)) {
-        // An ASCII line's UTF-16 offsets are its byte offsets.
-        auto group = [&](int number) {
-          if (!ascii) return Unicode::toUTF8(matcher->group(number, status));
-          int32_t start = matcher->start(number, status);
-          int32_t end = matcher->end(number, status);
-          if (U_FAILURE(status)) return std::string();
-          return utf8.substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
-        };
-        auto named = number(group(1));
-        std::string tagWord = group(2);
-        std::string noteText = group(3);
-        if (named && U_SUCCESS(status)) {
-          answer.isStructured = true;
-          const NoteTexts noteTexts(noteText);
-          auto candidate = resolver.bestSource(noteTexts, used);
-          int n = *named;
-          std::optional<int> chosen;
-          if (n < 1 || n > resolver.count() || used.count(n)) {
-            chosen = candidate;
-          } else if (candidate && *candidate != n &&
-                     resolver.matchScore(noteTexts, *candidate) >= std::max(resolver.matchScore(noteTexts, n) + 4, 6)) {
-            chosen = candidate;
-          } else {
-            chosen = n;
-          }
-          if (!chosen) continue;
-          used.insert(*chosen);
-          const ThreadSummary& thread = resolver.thread(*chosen);
-          Item item;
-          item.number = *chosen;
-          item.thread = thread;
-          item.tag = looseTag(tagWord).value_or(tagByUnreadFlag(thread));
-          item.note = cleanNote(noteText, resolver.texts(*chosen));
-          item.code = resolver.liveCode(*chosen, now);
-          answer.items.push_back(std::move(item));
-          continue;
-        }
-      }
-    }
-
-    std::string plain = lowercased(trimmed(line, [](UChar32 c) { return c == ':' || c == '*' || c == '#' || c == ' '; }));
-    if (plain != "items") summaryLines.push_back(line);
+    std::string_view plain = line;
+    auto isLabelEnd = [](char c) { return c == ':' || c == '*' || c == '#' || c == ' '; };
+    while (!plain.empty() && isLabelEnd(plain.front())) plain.remove_prefix(1);
+    while (!plain.empty() && isLabelEnd(plain.back())) plain.remove_suffix(1);
+    if (Unicode::lowercased(plain) != "items") summaryLines.push_back(line);
   }
 
   if (answer.items.empty()) {
     UErrorCode status = U_ZERO_ERROR;
     if (const auto* pattern = citationPattern()) {
+      const icu::UnicodeString whole = Unicode::fromUTF8(text);
       std::unique_ptr<icu::RegexMatcher> matcher(pattern->matcher(whole, status));
       while (U_SUCCESS(status) && matcher->find(status) && U_SUCCESS(status)) {
         auto n = number(Unicode::toUTF8(matcher->group(1, status)));
@@ -613,7 +466,7 @@ AssistantAnswer AssistantAnswer::parse(std::string_view text, const std::vector<
       }
     }
     if (!answer.items.empty()) {
-      for (auto& line : summaryLines) line = removingCitationRuns(line);
+      for (auto& line : summaryLines) line = Unicode::toUTF8(removingCitationRuns(Unicode::fromUTF8(line)));
       answer.isStructured = true;
     }
   }
@@ -627,12 +480,12 @@ AssistantAnswer AssistantAnswer::parse(std::string_view text, const std::vector<
     }
   }
 
-  icu::UnicodeString summary;
+  std::string summary;
   for (size_t i = 0; i < summaryLines.size(); ++i) {
-    if (i > 0) summary.append(u'\n');
-    summary.append(summaryLines[i]);
+    if (i > 0) summary += '\n';
+    summary += summaryLines[i];
   }
-  answer.summary = Unicode::trimmingWhiteSpace(Unicode::toUTF8(summary));
+  answer.summary = Unicode::trimmingWhiteSpace(summary);
   return answer;
 }
 

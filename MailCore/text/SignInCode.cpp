@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -60,19 +62,50 @@ bool isYear(const icu::UnicodeString& candidate) {
   return numbers == 4 && decimal && value >= 1990 && value <= 2100;
 }
 
+// The bytes that start one of the words code, pin and otp, in either case.
+constexpr std::array<bool, 256> kWordLeads = [] {
+  std::array<bool, 256> leads{};
+  for (char c : {'c', 'C', 'p', 'P', 'o', 'O'}) leads[static_cast<unsigned char>(c)] = true;
+  return leads;
+}();
+
 // Both patterns need one of the words code, passcode, pin or otp, and no
 // other character folds to their ASCII letters: text without them holds no
-// code, and most mail is spared the patterns.
-bool mayHoldCode(std::string_view text) {
-  for (size_t i = 0; i + 3 <= text.size(); ++i) {
-    char a = asciiLower(text[i]);
-    if (a != 'p' && a != 'o' && a != 'c') continue;  // most places start none of the words
-    char b = asciiLower(text[i + 1]), c = asciiLower(text[i + 2]);
-    if ((a == 'p' && b == 'i' && c == 'n') || (a == 'o' && b == 't' && c == 'p') ||
-        (a == 'c' && b == 'o' && c == 'd' && i + 3 < text.size() && asciiLower(text[i + 3]) == 'e'))
-      return true;
+// code, and most mail is spared the patterns. For text with one, the UTF-16
+// offset from which to look for the first: where it is when only ASCII
+// stands before it (one unit per byte there), else 0.
+std::optional<int32_t> codeWordSearchFrom(std::string_view text) {
+  // Each word starts with "co", "pi" or "ot" in either case, and most runs of
+  // seven places start none of these pairs. A byte or-ed with 0x20 is a
+  // lower-case letter only for that letter in either case.
+  auto mayStartWord = [](const char* at) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kTops = 0x8080808080808080ull;
+    std::uint64_t block;
+    std::memcpy(&block, at, 8);
+    const std::uint64_t first = block | 0x2020202020202020ull, second = first >> 8;
+    auto hasPair = [&](std::uint64_t a, std::uint64_t b) {
+      const std::uint64_t v = (first ^ (kOnes * a)) | (second ^ (kOnes * b));
+      return ((v - kOnes) & ~v & kTops) != 0;  // a zero byte: the pair starts there (the top byte never is one)
+    };
+    return hasPair('c', 'o') || hasPair('p', 'i') || hasPair('o', 't');
+  };
+  auto startsWord = [&](size_t i) {
+    if (!kWordLeads[static_cast<unsigned char>(text[i])]) return false;
+    char a = asciiLower(text[i]), b = asciiLower(text[i + 1]), c = asciiLower(text[i + 2]);
+    return (a == 'p' && b == 'i' && c == 'n') || (a == 'o' && b == 't' && c == 'p') ||
+           (a == 'c' && b == 'o' && c == 'd' && i + 3 < text.size() && asciiLower(text[i + 3]) == 'e');
+  };
+  for (size_t i = 0; i + 3 <= text.size();) {
+    const bool block = i + 8 <= text.size();
+    if (block && !mayStartWord(text.data() + i)) {
+      i += 7;
+      continue;
+    }
+    for (const size_t stop = block ? i + 7 : text.size() - 2; i < stop; ++i) {
+      if (startsWord(i)) return isASCII(text.substr(0, i)) ? static_cast<int32_t>(i) : 0;
+    }
   }
-  return false;
+  return std::nullopt;
 }
 
 bool isPatternSpace(char16_t c) { return u_isUWhiteSpace(c) || (U_GET_GC_MASK(c) & U_GC_Z_MASK) != 0; }
@@ -85,13 +118,14 @@ bool isPatternSpace(char16_t c) { return u_isUWhiteSpace(c) || (U_GET_GC_MASK(c)
 // character may fold to several letters, never several characters to one
 // letter, and none outside the BMP folds to ASCII). The search starts at
 // the spaces before the first found word, or that margin before it when no
-// space precedes it, instead of trying every position of a long text.
-int32_t keywordSearchStart(const icu::UnicodeString& text) {
+// space precedes it, instead of trying every position of a long text. No
+// word starts before from.
+int32_t keywordSearchStart(const icu::UnicodeString& text, int32_t from) {
   constexpr int32_t kLeadMargin = 4 + 14;
   static constexpr std::u16string_view kWords[] = {u"code", u"pin", u"otp"};
   const std::u16string_view units(text.getBuffer(), static_cast<size_t>(text.length()));
   auto lowerASCII = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; };
-  for (size_t i = 0; i < units.size(); ++i) {
+  for (size_t i = static_cast<size_t>(from); i < units.size(); ++i) {
     // Most places start none of the words.
     const char16_t lead = lowerASCII(units[i]);
     if (lead != u'c' && lead != u'p' && lead != u'o') continue;
@@ -124,14 +158,16 @@ icu::RegexMatcher* matcherOf(size_t index) {
   return matcher.get();
 }
 
-std::optional<std::string> firstCode(const icu::UnicodeString& text) {
+// The first code in text, whose first code word starts at from or later.
+std::optional<std::string> firstCode(const icu::UnicodeString& text, int32_t from) {
   for (size_t index = 0; index < patterns().size(); ++index) {
     auto* matcher = matcherOf(index);
     if (!matcher) continue;
     UErrorCode status = U_ZERO_ERROR;
     matcher->reset(text);  // the matcher reads text until the next reset
     bool first = index == 0;
-    while ((first ? matcher->find(keywordSearchStart(text), status) : matcher->find(status)) && U_SUCCESS(status)) {
+    auto next = [&] { return first ? matcher->find(keywordSearchStart(text, from), status) : matcher->find(status); };
+    while (next() && U_SUCCESS(status)) {
       first = false;
       auto candidate = matcher->group(1, status);
       if (U_FAILURE(status)) break;
@@ -144,12 +180,13 @@ std::optional<std::string> firstCode(const icu::UnicodeString& text) {
 }  // namespace
 
 std::optional<std::string> find(std::string_view subject, std::string_view body) {
-  if (mayHoldCode(subject)) {
-    if (auto code = firstCode(Unicode::fromUTF8(subject))) return code;
+  if (auto from = codeWordSearchFrom(subject)) {
+    if (auto code = firstCode(Unicode::fromUTF8(subject), *from)) return code;
   }
   auto start = Unicode::characterPrefix(body, kBodyCharacters);
-  if (!mayHoldCode(start)) return std::nullopt;
-  return firstCode(Unicode::fromUTF8(start));
+  auto from = codeWordSearchFrom(start);
+  if (!from) return std::nullopt;
+  return firstCode(Unicode::fromUTF8(start), *from);
 }
 
 }  // namespace quillmere::SignInCode

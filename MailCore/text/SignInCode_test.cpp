@@ -83,6 +83,53 @@ TEST(SignInCode, LooksOnlyAtTheFirst2000CharactersOfTheBody) {
   EXPECT_EQ(SignInCode::find("", std::string(5'000'000, 'y') + " code 4321"), std::nullopt);
 }
 
+// The search for the first code word counts bytes while only ASCII stands
+// before it and starts over in UTF-16 otherwise: the same codes either way,
+// with the word at either end of a text and after letters, spaces and bytes
+// beyond ASCII.
+TEST(SignInCode, CodeWordsAtTheEndsAndAfterTextBeyondASCII) {
+  struct Case {
+    const char* subject;
+    const char* body;
+    std::optional<std::string> expected;
+  };
+  const Case cases[] = {
+      {"", "code 4321", "4321"},
+      {"", "OTP: 7788", "7788"},
+      {"", "Code4321", std::nullopt},
+      {"", "x code", std::nullopt},
+      {"", "cod", std::nullopt},
+      {"", "otp", std::nullopt},
+      {"", "caf\xC3\xA9 code 4321", "4321"},
+      {"", "\xC3\xA9" "code 4321", std::nullopt},  // a letter before the word: no word boundary
+      {"", "\xC3\xA9" "CODE 8642 and pin 1111", "1111"},
+      {"", "\xE2\x80\x83\xE2\x80\x83" "code 4321", "4321"},
+      {"", "\xC3\xA9  \xC2\xA0 code 4321", "4321"},
+      {"", "\xF0\x9F\x98\x80 pin 1234", "1234"},
+      {"", "\xFF code 9876", "9876"},
+      {"", "\xC3\xA9 authenticationcode 5521", "5521"},
+      {"", "na\xC3\xAFve passcode 2468", "2468"},
+      {"", "\xC5\xBF" "ecurity code 1212", "1212"},  // the long s folds to the lead word's s
+      {"", "\xD9\xA1\xD9\xA2\xD9\xA3\xD9\xA4 code \xD9\xA1\xD9\xA2\xD9\xA3\xD9\xA4",
+       "\xD9\xA1\xD9\xA2\xD9\xA3\xD9\xA4"},
+      {"\xC3\xA9t\xC3\xA9 code 1357", "code 2468", "1357"},
+      {"\xC3\xA9t\xC3\xA9 copy", "\xC3\xA9 code 2468", "2468"},
+      {"", "\xC3\xA9\nCode\n1234", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SignInCode::find(c.subject, c.body), c.expected) << c.subject << " / " << c.body;
+  }
+  // The word at every place of the runs of places skipped together, in ASCII
+  // and after a letter beyond it; a pair that starts no word before it.
+  for (size_t at = 0; at < 20; ++at) {
+    const std::string spaces(at, ' ');
+    EXPECT_EQ(SignInCode::find("", spaces + "Code 4321"), "4321") << at;
+    EXPECT_EQ(SignInCode::find("", spaces + "your PIN: 5566"), "5566") << at;
+    EXPECT_EQ(SignInCode::find("", "\xC3\xA9" + spaces + " otp 7788"), "7788") << at;
+    EXPECT_EQ(SignInCode::find("", "co pi ot cod " + spaces + "code 1234"), "1234") << at;
+  }
+}
+
 TEST(SignInCode, InvalidUTF8NeverBreaksTheSearch) {
   EXPECT_EQ(SignInCode::find("\xFF\xFE", "code\xC3 9876"), "9876");
 }

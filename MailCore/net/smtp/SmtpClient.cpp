@@ -20,10 +20,6 @@ std::string base64(std::string_view text) {
   return base64Encoded(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
-bool isASCII(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](unsigned char c) { return c < 0x80; });
-}
-
 // The domain in its ASCII (IDNA) form; absent when it has none.
 std::optional<std::string> asciiDomain(const std::string& domain) {
   if (isASCII(domain)) return domain;
