@@ -155,8 +155,10 @@ Item {
             visible: view.answer.showsSummary
             width: column.width
             // In a body, whose blocks take their line spacing from the
-            // style sheet as they are read: laid out once per element.
-            text: "<body>" + view.answer.summary + "</body>"
+            // style sheet as they are read: laid out once per element. Given
+            // once the edit is complete, at its width: given before, the
+            // text would be laid out at no width first, then again at its own.
+            Component.onCompleted: text = Qt.binding(() => "<body>" + view.answer.summary + "</body>")
             textFormat: TextEdit.RichText
             readOnly: true
             selectByMouse: true
