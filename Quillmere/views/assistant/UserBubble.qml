@@ -23,7 +23,9 @@ Item {
             x: 14
             y: 9
             width: box.width - 28
-            text: bubble.text
+            // Given once the edit is complete: given as it is made, the
+            // question is laid out twice more while the edit completes.
+            Component.onCompleted: text = Qt.binding(() => bubble.text)
             textFormat: TextEdit.PlainText
             readOnly: true
             selectByMouse: true
