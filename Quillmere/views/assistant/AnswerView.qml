@@ -158,7 +158,9 @@ Item {
             // style sheet as they are read: laid out once per element. Given
             // once the edit is complete, at its width: given before, the
             // text would be laid out at no width first, then again at its own.
-            Component.onCompleted: text = Qt.binding(() => "<body>" + view.answer.summary + "</body>")
+            text: complete ? "<body>" + view.answer.summary + "</body>" : ""
+            property bool complete: false
+            Component.onCompleted: complete = true
             textFormat: TextEdit.RichText
             readOnly: true
             selectByMouse: true

@@ -25,7 +25,9 @@ Item {
             width: box.width - 28
             // Given once the edit is complete: given as it is made, the
             // question is laid out twice more while the edit completes.
-            Component.onCompleted: text = Qt.binding(() => bubble.text)
+            text: complete ? bubble.text : ""
+            property bool complete: false
+            Component.onCompleted: complete = true
             textFormat: TextEdit.PlainText
             readOnly: true
             selectByMouse: true
