@@ -31,12 +31,16 @@ Item {
 
     implicitHeight: Math.max(badge.height, column.implicitHeight)
 
+    // Given its accent as it is made: a later accent would link and lay out
+    // the summary a second time.
     AnswerViewModel {
         id: ownAnswer
+        accent: Theme.accent
         app: view.app
         turnID: view.turnID
         isLatest: view.isLatest
     }
+    // A view model handed in takes the theme's accent too.
     Binding {
         target: view.answer
         property: "accent"
@@ -130,13 +134,12 @@ Item {
             }
         }
 
-        // Holds the pulse: its opacity is the pulse's, not the fade's.
-        Item {
-            visible: view.answer.showsWorkingLine
-            width: workingLine.implicitWidth
-            height: workingLine.implicitHeight
-            Pulse {
-                id: workingLine
+        // Holds the pulse: its opacity is the pulse's, not the fade's. Made
+        // only while shown, as the error line: most answers have finished.
+        Loader {
+            active: view.answer.showsWorkingLine
+            visible: active
+            sourceComponent: Pulse {
                 objectName: "workingLine"
                 Text {
                     text: "Reading your mail\u2026"
@@ -152,8 +155,12 @@ Item {
             visible: view.answer.showsSummary
             width: column.width
             // In a body, whose blocks take their line spacing from the
-            // style sheet as they are read: laid out once per element.
-            text: "<body>" + view.answer.summary + "</body>"
+            // style sheet as they are read: laid out once per element. Given
+            // once the edit is complete, at its width: given before, the
+            // text would be laid out at no width first, then again at its own.
+            text: complete ? "<body>" + view.answer.summary + "</body>" : ""
+            property bool complete: false
+            Component.onCompleted: complete = true
             textFormat: TextEdit.RichText
             readOnly: true
             selectByMouse: true
@@ -173,25 +180,28 @@ Item {
             }
         }
 
-        RowLayout {
-            objectName: "answerError"
-            visible: view.answer.showsError
-            width: column.width
-            spacing: Units.xs
-            Icon {
-                Layout.alignment: Qt.AlignTop
-                Layout.topMargin: 1
-                name: "exclamationmark.triangle.fill"
-                size: Units.iconS
-                color: Theme.danger
-            }
-            Text {
-                Layout.fillWidth: true
-                text: view.answer.error
-                textFormat: Text.PlainText
-                font: Typography.small
-                color: Theme.danger
-                wrapMode: Text.Wrap
+        Loader {
+            active: view.answer.showsError
+            visible: active
+            sourceComponent: RowLayout {
+                objectName: "answerError"
+                width: column.width
+                spacing: Units.xs
+                Icon {
+                    Layout.alignment: Qt.AlignTop
+                    Layout.topMargin: 1
+                    name: "exclamationmark.triangle.fill"
+                    size: Units.iconS
+                    color: Theme.danger
+                }
+                Text {
+                    Layout.fillWidth: true
+                    text: view.answer.error
+                    textFormat: Text.PlainText
+                    font: Typography.small
+                    color: Theme.danger
+                    wrapMode: Text.Wrap
+                }
             }
         }
 

@@ -185,12 +185,17 @@ TEST_F(AnswerViewTest, CardsAndTheUpdatesGroup) {
   for (auto* item : part("needsYou")->childItems())
     if (item->property("itemID").toString() == QLatin1String("acct|a")) card = item;
   ASSERT_TRUE(card);
+  // Hidden actions take no clicks: the card's corner opens the conversation.
+  // They are made at the first hover.
+  auto actionsShown = [&] {
+    auto* actions = card->findChild<QQuickItem*>(QStringLiteral("cardActions"));
+    return actions && actions->isVisible() && actions->isEnabled();
+  };
+  EXPECT_FALSE(actionsShown());
+  card->setProperty("forceHover", true);
+  EXPECT_TRUE(testing::waitUntil(actionsShown));
   auto* actions = card->findChild<QQuickItem*>(QStringLiteral("cardActions"));
   ASSERT_TRUE(actions);
-  // Hidden actions take no clicks: the card's corner opens the conversation.
-  EXPECT_FALSE(actions->isVisible());
-  card->setProperty("forceHover", true);
-  EXPECT_TRUE(testing::waitUntil([&] { return actions->isVisible() && actions->isEnabled(); }));
   answer_.archive(QStringLiteral("acct|a"));
   settle();
   EXPECT_FALSE(actions->isVisible());

@@ -261,29 +261,32 @@ Item {
         }
 
         // Reply and Archive: hit-tested only while shown, gone once archived.
-        Rectangle {
-            objectName: "cardActions"
+        // Made at the first hover and kept, so they fade in and out from then
+        // on; most cards are never hovered.
+        Loader {
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             anchors.margins: Units.s
-            width: actions.implicitWidth + 6
-            height: actions.implicitHeight + 6
-            radius: height / 2
-            color: Theme.textBackground
-            border.width: Units.hairline
-            border.color: Theme.separator
-            opacity: card.showsActions ? 1 : 0
-            visible: opacity > 0 && !card.archived
-            enabled: card.showsActions
-            Behavior on opacity { NumberAnimation { duration: Motion.quickDuration } }
+            active: card.actionsMade
+            sourceComponent: Rectangle {
+                objectName: "cardActions"
+                width: actions.implicitWidth + 6
+                height: actions.implicitHeight + 6
+                radius: height / 2
+                color: Theme.textBackground
+                border.width: Units.hairline
+                border.color: Theme.separator
+                // Made transparent, then following the hover: the first
+                // hover fades the buttons in as every later one does.
+                opacity: 0
+                Component.onCompleted: opacity = Qt.binding(() => card.showsActions ? 1 : 0)
+                visible: opacity > 0 && !card.archived
+                enabled: card.showsActions
+                Behavior on opacity { NumberAnimation { duration: Motion.quickDuration } }
 
-            // The buttons are made at the first hover and kept, so they fade
-            // in and out from then on.
-            Loader {
-                id: actions
-                anchors.centerIn: parent
-                active: card.actionsMade
-                sourceComponent: Row {
+                Row {
+                    id: actions
+                    anchors.centerIn: parent
                     spacing: Units.xxxs
                     IconButton {
                         objectName: "replyButton"

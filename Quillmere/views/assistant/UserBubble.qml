@@ -23,7 +23,11 @@ Item {
             x: 14
             y: 9
             width: box.width - 28
-            text: bubble.text
+            // Given once the edit is complete: given as it is made, the
+            // question is laid out twice more while the edit completes.
+            text: complete ? bubble.text : ""
+            property bool complete: false
+            Component.onCompleted: complete = true
             textFormat: TextEdit.PlainText
             readOnly: true
             selectByMouse: true
