@@ -2,7 +2,8 @@
 // turns into the transcript when a question is sent with Return (Shift+Return
 // only breaks the line), Stop takes Ask's place while the answer is written,
 // and the history popover follows the assistant's flag. Follow-up chips
-// show under the latest answer only, however the chat came on screen.
+// show under the latest answer only, however the chat came on screen, and
+// the transcript ends at the end of a new answer once it is laid out.
 #include <gtest/gtest.h>
 
 #include <QQmlEngine>
@@ -92,6 +93,11 @@ class AssistantViewTest : public ::testing::Test {
     for (AnswerViewModel* answer : answers()) out += answer->showsFollowUps() ? '+' : '-';
     return out;
   }
+  double scrolledShortOfTheEnd(QQuickItem* transcript) {
+    const double end = transcript->property("contentHeight").toDouble() - transcript->height();
+    return end - transcript->property("contentY").toDouble();
+  }
+
   testing::ScopedHome home_;
   std::shared_ptr<testing::ScriptedGeneration> generation_ = std::make_shared<testing::ScriptedGeneration>();
   std::unique_ptr<AppModel> model_;
@@ -179,6 +185,38 @@ TEST_F(AssistantViewTest, FollowUpsShowOnlyUnderTheLatestAnswer) {
     settle();
     EXPECT_EQ(followUpsShown(), c.shown) << c.what;
   }
+}
+
+// A new question glides to the end of its answer as the answer is laid out,
+// whether the answer comes at once (basic answers) or streams and then gets
+// its follow-ups after its last text.
+TEST_F(AssistantViewTest, ANewQuestionEndsAtTheEndOfItsAnswer) {
+  generation_->unavailable = "Basic answers for now.";
+  askAndFinish("What needs my reply?");
+  ASSERT_TRUE(waitUntil([&] { return shown("assistantTranscript") != nullptr; }));
+  QQuickItem* transcript = shown("assistantTranscript");
+  settle();
+  EXPECT_EQ(transcript->property("contentY").toDouble(), 0) << "first shown: at the top";
+  ASSERT_GT(scrolledShortOfTheEnd(transcript), 0);
+
+  askAndFinish("Anything from Priya?");
+  settle();
+  EXPECT_NEAR(scrolledShortOfTheEnd(transcript), 0, 0.5) << "an answer given at once";
+
+  generation_->unavailable.reset();
+  assistant().ask("Anything about the deck?", *model_->store(), model_->accounts());
+  ASSERT_TRUE(assistant().isAnswering());
+  auto& reply = generation_->replies.back();
+  reply.yield("SUMMARY: Two things.");
+  settle();
+  reply.yield("SUMMARY: Two things.\n1 | reply | Wants numbers\n2 | read | Worth a look");
+  settle();
+  EXPECT_NEAR(scrolledShortOfTheEnd(transcript), 0, 0.5) << "a streamed answer";
+  reply.finish();
+  ASSERT_TRUE(waitUntil([&] { return !assistant().isAnswering(); }));
+  settle();
+  ASSERT_EQ(followUpsShown().back(), '+');
+  EXPECT_NEAR(scrolledShortOfTheEnd(transcript), 0, 0.5) << "its follow-ups after its last text";
 }
 
 // A long chat draws only the turns in view, and every turn keeps its place
