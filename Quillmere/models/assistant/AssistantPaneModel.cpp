@@ -31,6 +31,7 @@ void AssistantPaneModel::setApp(AppModel* app) {
   // transcript does not move for it.
   state_ = {};
   scrolledFrom_ = {};
+  setFollowsEnd(false);
   if (app_) {
     Assistant* a = app_->assistant();
     connect(a, &Assistant::turnsChanged, this, &AssistantPaneModel::followTurns);
@@ -84,9 +85,23 @@ void AssistantPaneModel::followTurns() {
 void AssistantPaneModel::decideScroll() {
   scrollPending_ = false;
   const auto scroll = AssistantPaneTexts::scrollAfter(scrolledFrom_, state_);
+  const bool shownAfresh = scrolledFrom_.turnCount == 0 || state_.turnCount == 0;
   scrolledFrom_ = state_;
-  if (scroll != AssistantPaneTexts::Scroll::none) Q_EMIT scrollRequested(scroll == AssistantPaneTexts::Scroll::animated);
+  if (scroll != AssistantPaneTexts::Scroll::none) {
+    // The rows of the change are laid out after this: the end is kept in
+    // view until they are, and as the answer's last parts arrive.
+    setFollowsEnd(true);
+    Q_EMIT scrollRequested(scroll == AssistantPaneTexts::Scroll::animated);
+  } else if (shownAfresh) {
+    setFollowsEnd(false);
+  }
 }
+
+void AssistantPaneModel::setFollowsEnd(bool follows) {
+  if (assign(followsEnd_, follows)) Q_EMIT followsEndChanged();
+}
+
+void AssistantPaneModel::userScrolled() { setFollowsEnd(false); }
 
 void AssistantPaneModel::followDraft() {
   const bool can = app_ && AssistantPaneTexts::canAsk(app_->assistant()->draft());

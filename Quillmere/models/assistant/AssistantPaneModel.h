@@ -32,6 +32,9 @@ class AssistantPaneModel : public QObject {
   Q_PROPERTY(quillmere::TranscriptModel* transcript READ transcript CONSTANT)
   Q_PROPERTY(bool showsTranscript READ showsTranscript NOTIFY stateChanged)
   Q_PROPERTY(bool isAnswering READ isAnswering NOTIFY stateChanged)
+  // The transcript keeps its end in view as its rows lay out and grow:
+  // from a scroll until the user scrolls it, or it is shown afresh.
+  Q_PROPERTY(bool followsEnd READ followsEnd NOTIFY followsEndChanged)
   Q_PROPERTY(bool canAsk READ canAsk NOTIFY canAskChanged)
   Q_PROPERTY(QString greeting READ greeting NOTIFY greetingChanged)
   Q_PROPERTY(QString subtitle READ subtitle NOTIFY engineChanged)
@@ -53,6 +56,7 @@ class AssistantPaneModel : public QObject {
 
   bool showsTranscript() const { return state_.turnCount > 0; }
   bool isAnswering() const { return isAnswering_; }
+  bool followsEnd() const { return followsEnd_; }
   bool canAsk() const { return canAsk_; }
   QString greeting() const { return greeting_; }
   QString subtitle() const { return subtitle_; }
@@ -83,10 +87,14 @@ class AssistantPaneModel : public QObject {
   Q_INVOKABLE void appeared();
   // Reads the engine's state again (the subtitle and the notice).
   Q_INVOKABLE void refreshEngine();
+  // The user moved the transcript: it stays where they put it until the
+  // next scroll.
+  Q_INVOKABLE void userScrolled();
 
  Q_SIGNALS:
   void appChanged();
   void stateChanged();
+  void followsEndChanged();
   void canAskChanged();
   void greetingChanged();
   void engineChanged();
@@ -100,6 +108,7 @@ class AssistantPaneModel : public QObject {
  private:
   void followTurns();
   void decideScroll();
+  void setFollowsEnd(bool follows);
   void followDraft();
   void followChats();
   void followHistory();
@@ -110,6 +119,7 @@ class AssistantPaneModel : public QObject {
   AssistantPaneTexts::TranscriptState state_;
   AssistantPaneTexts::TranscriptState scrolledFrom_;  // as of the last scroll decision
   bool scrollPending_ = false;
+  bool followsEnd_ = false;
   bool isAnswering_ = false;
   bool canAsk_ = false;
   QString greeting_;

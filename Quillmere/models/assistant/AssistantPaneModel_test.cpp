@@ -152,6 +152,7 @@ TEST_F(AssistantPaneModelTest, TheTranscriptFollowsItsEndAfterItIsShown) {
   };
   pane.ask("Anything from Anna?");
   EXPECT_EQ(taken(), std::vector<bool>{});  // first shown: at the top
+  EXPECT_FALSE(pane.followsEnd());
   reply().yield("SUMMARY: A");
   ASSERT_TRUE(waitUntil([&] { return lastTextIs("SUMMARY: A"); }));
   reply().yield("SUMMARY: Anna");
@@ -161,9 +162,17 @@ TEST_F(AssistantPaneModelTest, TheTranscriptFollowsItsEndAfterItIsShown) {
   auto streamed = taken();
   ASSERT_FALSE(streamed.empty());
   for (bool animated : streamed) EXPECT_FALSE(animated);
+  // The answer's last parts (its follow-ups) still come into view.
+  EXPECT_TRUE(pane.followsEnd());
 
+  // Moved by hand, the chat stays put until the next scroll.
+  pane.userScrolled();
+  EXPECT_FALSE(pane.followsEnd());
   pane.ask("And Priya?");
   EXPECT_EQ(taken(), std::vector<bool>{true});
+  EXPECT_TRUE(pane.followsEnd());
+  reply().finish();
+  ASSERT_TRUE(waitUntil([&] { return !pane.isAnswering(); }));
 
   // A pane made over a chat already on screen does not move for it.
   AssistantPaneModel later;
@@ -173,6 +182,15 @@ TEST_F(AssistantPaneModelTest, TheTranscriptFollowsItsEndAfterItIsShown) {
   EXPECT_EQ(later.transcript()->rowCount(), 4);
   QCoreApplication::processEvents();
   EXPECT_EQ(laterScrolls.count(), 0);
+  EXPECT_FALSE(later.followsEnd());
+
+  // A new chat's first question starts at the top again.
+  pane.newChat();
+  taken();
+  EXPECT_FALSE(pane.followsEnd());
+  pane.ask("Anything from Anna?");
+  EXPECT_EQ(taken(), std::vector<bool>{});
+  EXPECT_FALSE(pane.followsEnd());
 }
 
 TEST_F(AssistantPaneModelTest, LinksOpenCitationsOrGoToTheDesktopOrNowhere) {

@@ -15,7 +15,15 @@ void TranscriptModel::apply(const std::vector<AssistantTurn>& turns) {
   }
   if (next == rows_) return;
   const int oldCount = rowCountValue();
-  const QString oldLast = rows_.empty() ? QString() : rows_.back().id;
+  // Every row that was last at some moment of the change: a view reads a
+  // row's roles when it comes (a row inserted at the end reads as latest)
+  // and again only when told, so each of them is told at the end.
+  std::vector<QString> wereLast;
+  auto noteLast = [&] {
+    if (!rows_.empty() && std::find(wereLast.begin(), wereLast.end(), rows_.back().id) == wereLast.end())
+      wereLast.push_back(rows_.back().id);
+  };
+  noteLast();
 
   // Rows of ids that are gone, from the end so the indexes stay good.
   for (int row = oldCount - 1; row >= 0; --row) {
@@ -24,6 +32,7 @@ void TranscriptModel::apply(const std::vector<AssistantTurn>& turns) {
       beginRemoveRows({}, row, row);
       rows_.erase(rows_.begin() + row);
       endRemoveRows();
+      noteLast();
     }
   }
   // Then walk the new order: keep, move or insert each row in place.
@@ -35,6 +44,7 @@ void TranscriptModel::apply(const std::vector<AssistantTurn>& turns) {
       beginInsertRows({}, at, at);
       rows_.insert(rows_.begin() + at, next[target]);
       endInsertRows();
+      noteLast();
       continue;
     }
     const int from = static_cast<int>(found - rows_.begin());
@@ -44,18 +54,19 @@ void TranscriptModel::apply(const std::vector<AssistantTurn>& turns) {
       rows_.erase(found);
       rows_.insert(rows_.begin() + at, std::move(moved));
       endMoveRows();
+      noteLast();
     }
     if (!(rows_[target] == next[target])) {
       rows_[target] = next[target];
       Q_EMIT dataChanged(index(at), index(at));
     }
   }
-  // The last row changed: both the old and the new last row redraw.
-  const QString newLast = rows_.empty() ? QString() : rows_.back().id;
-  if (oldLast != newLast) {
+  // A row that was last all along needs no word.
+  if (!(wereLast.size() == 1 && !rows_.empty() && wereLast.front() == rows_.back().id)) {
     for (int row = 0; row < rowCountValue(); ++row) {
       const QString& id = rows_[static_cast<size_t>(row)].id;
-      if (id == oldLast || id == newLast) Q_EMIT dataChanged(index(row), index(row), {IsLatestRole});
+      if (std::find(wereLast.begin(), wereLast.end(), id) != wereLast.end())
+        Q_EMIT dataChanged(index(row), index(row), {IsLatestRole});
     }
   }
   if (oldCount != rowCountValue()) Q_EMIT countChanged();

@@ -6,7 +6,8 @@ import Quillmere
 // answer views) in a column at most 760 points wide, with an invisible end
 // row; turns out of view are laid out but not drawn. The pane's model says
 // when to follow the end: gliding when turns come or go, at once as an
-// answer streams; never when first shown.
+// answer streams; never when first shown. While it follows, the end stays
+// in view as the rows lay out and grow; moving the chat by hand stops that.
 Flickable {
     id: transcript
 
@@ -25,21 +26,33 @@ Flickable {
     contentHeight: column.height + 2 * 24
     boundsBehavior: Flickable.StopAtBounds
     clip: true
-    Controls.ScrollBar.vertical: Controls.ScrollBar { policy: Controls.ScrollBar.AsNeeded }
+    Controls.ScrollBar.vertical: Controls.ScrollBar {
+        policy: Controls.ScrollBar.AsNeeded
+        onPressedChanged: if (pressed) transcript.pane.userScrolled()
+    }
+    onMovementStarted: pane.userScrolled()
 
-    function endY() { return Math.max(0, contentHeight - height) }
+    readonly property real endY: Math.max(0, contentHeight - height)
 
-    // After the new rows have been laid out.
     function followEnd(animated) {
-        Qt.callLater(function() {
-            glide.stop()
-            if (animated && !Motion.reduced) {
-                glide.to = transcript.endY()
-                glide.start()
-            } else {
-                transcript.contentY = transcript.endY()
-            }
-        })
+        glide.stop()
+        if (animated && !Motion.reduced) {
+            glide.to = endY
+            glide.start()
+        } else {
+            contentY = endY
+        }
+    }
+    // The rows of a change take their heights after it (and an answer's
+    // last parts after its last text): the end moves, and a glide aims again.
+    onEndYChanged: {
+        if (!pane.followsEnd) return
+        if (glide.running) {
+            glide.to = endY
+            glide.restart()
+        } else {
+            contentY = endY
+        }
     }
 
     NumberAnimation {

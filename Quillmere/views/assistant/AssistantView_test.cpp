@@ -1,7 +1,9 @@
 // The assistant pane drawn offscreen over the demo mailbox: the empty state
 // turns into the transcript when a question is sent with Return (Shift+Return
 // only breaks the line), Stop takes Ask's place while the answer is written,
-// and the history popover follows the assistant's flag.
+// and the history popover follows the assistant's flag. Follow-up chips
+// show under the latest answer only, however the chat came on screen, and
+// the transcript ends at the end of a new answer once it is laid out.
 #include <gtest/gtest.h>
 
 #include <QQmlEngine>
@@ -9,10 +11,12 @@
 #include <QQuickWindow>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 #include "models/app/AppModel.h"
 #include "models/app/Assistant.h"
+#include "models/assistant/AnswerViewModel.h"
 #include "models/testing/ScriptedGeneration.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
@@ -50,6 +54,48 @@ class AssistantViewTest : public ::testing::Test {
   Assistant& assistant() { return *model_->assistant(); }
   void type(const char* text) {
     for (const char* c = text; *c; ++c) QTest::keyClick(&window_, *c);
+  }
+
+  // Asks `question`; the scripted model answers nothing, so the answer is
+  // the basic one, with its items.
+  void askAndFinish(const char* question) {
+    assistant().ask(question, *model_->store(), model_->accounts());
+    if (assistant().isAnswering()) generation_->replies.back().finish();
+    ASSERT_TRUE(waitUntil([&] { return !assistant().isAnswering(); }));
+  }
+  // Lets the window lay out and draw for a while, long past a glide.
+  void settle() {
+    for (int frame = 0; frame < 20; ++frame) {
+      testing::processEventsFor(std::chrono::milliseconds(40));
+      window_.grabWindow();
+    }
+  }
+  // The answers on screen (drawn or not), by the visual tree.
+  static void collectAnswers(QQuickItem* parent, std::vector<AnswerViewModel*>& out) {
+    for (QQuickItem* child : parent->childItems()) {
+      if (auto* answer = child->findChild<AnswerViewModel*>(QString(), Qt::FindDirectChildrenOnly)) out.push_back(answer);
+      collectAnswers(child, out);
+    }
+  }
+  std::vector<AnswerViewModel*> answers() {
+    std::vector<AnswerViewModel*> out;
+    if (QQuickItem* column = shown("transcriptColumn")) collectAnswers(column, out);
+    return out;
+  }
+  size_t answerTurns() const {
+    size_t count = 0;
+    for (const auto& turn : model_->assistant()->turns()) count += turn.role == AssistantTurn::Role::assistant;
+    return count;
+  }
+  // Which answers show follow-up chips: "-" for none, "+" for shown, in order.
+  std::string followUpsShown() {
+    std::string out;
+    for (AnswerViewModel* answer : answers()) out += answer->showsFollowUps() ? '+' : '-';
+    return out;
+  }
+  double scrolledShortOfTheEnd(QQuickItem* transcript) {
+    const double end = transcript->property("contentHeight").toDouble() - transcript->height();
+    return end - transcript->property("contentY").toDouble();
   }
 
   testing::ScopedHome home_;
@@ -96,6 +142,81 @@ TEST_F(AssistantViewTest, TheHistoryPopoverFollowsTheAssistant) {
   EXPECT_FALSE(shown("historyClear"));
   assistant().setShowsHistory(false);
   EXPECT_TRUE(waitUntil([&] { return shown("historyEmptyTitle") == nullptr; }));
+}
+
+// Only the latest answer offers follow-ups: after a new question, and in a
+// stored chat opened from the history, over the empty state or over
+// another chat.
+TEST_F(AssistantViewTest, FollowUpsShowOnlyUnderTheLatestAnswer) {
+  askAndFinish("What needs my reply?");
+  askAndFinish("Anything from Priya?");
+  ASSERT_TRUE(waitUntil([&] { return answers().size() == 2u; }));
+  settle();
+  EXPECT_EQ(followUpsShown(), "-+") << "after a new question";
+  const Assistant::Chat first = assistant().chats().front();
+
+  assistant().newChat();
+  ASSERT_TRUE(waitUntil([&] { return shown("assistantEmptyState") != nullptr; }));
+  askAndFinish("What's important today?");
+  askAndFinish("Who hasn't replied to me?");
+  askAndFinish("Any sign-in codes?");
+  const Assistant::Chat second = assistant().chats().front();
+  ASSERT_NE(second.id, first.id);
+
+  struct Case {
+    const char* what;
+    std::function<void()> open;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"a chat opened over another", [&] { assistant().open(first); }, "-+"},
+      {"a longer chat opened over it", [&] { assistant().open(second); }, "--+"},
+      {"a chat opened over the empty state",
+       [&] {
+         assistant().newChat();
+         ASSERT_TRUE(waitUntil([&] { return shown("assistantEmptyState") != nullptr; }));
+         assistant().open(first);
+       },
+       "-+"},
+  };
+  for (const Case& c : cases) {
+    c.open();
+    ASSERT_TRUE(waitUntil([&] { return answers().size() == answerTurns(); })) << c.what;
+    settle();
+    EXPECT_EQ(followUpsShown(), c.shown) << c.what;
+  }
+}
+
+// A new question glides to the end of its answer as the answer is laid out,
+// whether the answer comes at once (basic answers) or streams and then gets
+// its follow-ups after its last text.
+TEST_F(AssistantViewTest, ANewQuestionEndsAtTheEndOfItsAnswer) {
+  generation_->unavailable = "Basic answers for now.";
+  askAndFinish("What needs my reply?");
+  ASSERT_TRUE(waitUntil([&] { return shown("assistantTranscript") != nullptr; }));
+  QQuickItem* transcript = shown("assistantTranscript");
+  settle();
+  EXPECT_EQ(transcript->property("contentY").toDouble(), 0) << "first shown: at the top";
+  ASSERT_GT(scrolledShortOfTheEnd(transcript), 0);
+
+  askAndFinish("Anything from Priya?");
+  settle();
+  EXPECT_NEAR(scrolledShortOfTheEnd(transcript), 0, 0.5) << "an answer given at once";
+
+  generation_->unavailable.reset();
+  assistant().ask("Anything about the deck?", *model_->store(), model_->accounts());
+  ASSERT_TRUE(assistant().isAnswering());
+  auto& reply = generation_->replies.back();
+  reply.yield("SUMMARY: Two things.");
+  settle();
+  reply.yield("SUMMARY: Two things.\n1 | reply | Wants numbers\n2 | read | Worth a look");
+  settle();
+  EXPECT_NEAR(scrolledShortOfTheEnd(transcript), 0, 0.5) << "a streamed answer";
+  reply.finish();
+  ASSERT_TRUE(waitUntil([&] { return !assistant().isAnswering(); }));
+  settle();
+  ASSERT_EQ(followUpsShown().back(), '+');
+  EXPECT_NEAR(scrolledShortOfTheEnd(transcript), 0, 0.5) << "its follow-ups after its last text";
 }
 
 // A long chat draws only the turns in view, and every turn keeps its place
