@@ -18,6 +18,15 @@ const icu::RegexPattern* itemPattern() {
   return pattern.get();
 }
 
+// Whether the matcher (none when its pattern did not compile) finds its
+// pattern in text; it then holds the match, over text, which must outlive it.
+bool finds(icu::RegexMatcher* matcher, const icu::UnicodeString& text) {
+  if (!matcher) return false;
+  UErrorCode status = U_ZERO_ERROR;
+  matcher->reset(text);
+  return matcher->find(status) && U_SUCCESS(status);
+}
+
 std::unique_ptr<icu::RegexMatcher> matcherOf(const icu::RegexPattern* pattern) {
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<icu::RegexMatcher> matcher(pattern ? pattern->matcher(status) : nullptr);
@@ -115,22 +124,18 @@ std::optional<AnswerLine::Item> AnswerLine::item(std::string_view line) {
 }
 
 std::optional<std::string> AnswerLine::summaryTextByPattern(std::string_view line) {
-  if (!summary_) return std::nullopt;
   const icu::UnicodeString unicode = Unicode::fromUTF8(line);
+  if (!finds(summary_.get(), unicode)) return std::nullopt;
   UErrorCode status = U_ZERO_ERROR;
-  summary_->reset(unicode);
-  if (!summary_->find(status) || U_FAILURE(status)) return std::nullopt;
   const int32_t end = summary_->end(status);
   if (U_FAILURE(status)) return std::nullopt;
   return Unicode::toUTF8(icu::UnicodeString(unicode, end));
 }
 
 std::optional<AnswerLine::Item> AnswerLine::itemByPattern(std::string_view line) {
-  if (!item_) return std::nullopt;
   const icu::UnicodeString unicode = Unicode::fromUTF8(line);
+  if (!finds(item_.get(), unicode)) return std::nullopt;
   UErrorCode status = U_ZERO_ERROR;
-  item_->reset(unicode);
-  if (!item_->find(status) || U_FAILURE(status)) return std::nullopt;
   Item parts{Unicode::toUTF8(item_->group(1, status)), Unicode::toUTF8(item_->group(2, status)),
              Unicode::toUTF8(item_->group(3, status))};
   if (U_FAILURE(status)) return std::nullopt;
