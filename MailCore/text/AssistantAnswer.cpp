@@ -47,6 +47,14 @@ icu::UnicodeString trimmed(const icu::UnicodeString& text, Predicate isTrimmed) 
   return icu::UnicodeString(text, start, end - start);
 }
 
+// trimmed() byte by byte, for ASCII text or characters that are all ASCII.
+template <class Predicate>
+std::string_view trimmedBytes(std::string_view text, Predicate isTrimmed) {
+  while (!text.empty() && isTrimmed(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+  while (!text.empty() && isTrimmed(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+  return text;
+}
+
 bool isSpaceOrTab(UChar32 c) { return c == ' ' || c == '\t'; }
 
 double age(const ThreadSummary& thread, Date now) { return now.secondsSince(thread.date); }
@@ -227,9 +235,7 @@ std::string cleanNote(std::string_view note, const SourceTexts& source) {
   std::string kept;
   if (isASCII(note)) {
     // The quotes and dashes outside ASCII cannot be there.
-    while (!note.empty() && isNoteQuote(static_cast<unsigned char>(note.front()))) note.remove_prefix(1);
-    while (!note.empty() && isNoteQuote(static_cast<unsigned char>(note.back()))) note.remove_suffix(1);
-    kept = note;
+    kept = trimmedBytes(note, isNoteQuote);
   } else {
     kept = Unicode::toUTF8(trimmed(Unicode::fromUTF8(note), isNoteQuote));
   }
@@ -288,8 +294,7 @@ icu::UnicodeString removingCitationRuns(const icu::UnicodeString& line) {
 std::vector<std::string> replyLines(std::string_view text) {
   std::vector<std::string> result;
   auto add = [&](std::string_view line) {
-    while (!line.empty() && isSpaceOrTab(static_cast<unsigned char>(line.front()))) line.remove_prefix(1);
-    while (!line.empty() && isSpaceOrTab(static_cast<unsigned char>(line.back()))) line.remove_suffix(1);
+    line = trimmedBytes(line, isSpaceOrTab);
     if (!line.empty()) result.emplace_back(line);
   };
   if (isASCII(text)) {
@@ -338,9 +343,7 @@ std::string looseTagKey(std::string_view word) {
         start = i + 1;
       }
     }
-    while (!first.empty() && isTrimmed(static_cast<unsigned char>(first.front()))) first.remove_prefix(1);
-    while (!first.empty() && isTrimmed(static_cast<unsigned char>(first.back()))) first.remove_suffix(1);
-    return asciiLowercased(first);
+    return asciiLowercased(trimmedBytes(first, isTrimmed));
   }
   icu::UnicodeString text = Unicode::fromUTF8(word);
   icu::UnicodeString first = text;
@@ -445,11 +448,8 @@ AssistantAnswer AssistantAnswer::parse(std::string_view text, const std::vector<
       }
     }
 
-    std::string_view plain = line;
-    auto isLabelEnd = [](char c) { return c == ':' || c == '*' || c == '#' || c == ' '; };
-    while (!plain.empty() && isLabelEnd(plain.front())) plain.remove_prefix(1);
-    while (!plain.empty() && isLabelEnd(plain.back())) plain.remove_suffix(1);
-    if (Unicode::lowercased(plain) != "items") summaryLines.push_back(line);
+    auto isLabelEnd = [](UChar32 c) { return c == ':' || c == '*' || c == '#' || c == ' '; };
+    if (Unicode::lowercased(trimmedBytes(line, isLabelEnd)) != "items") summaryLines.push_back(line);
   }
 
   if (answer.items.empty()) {
