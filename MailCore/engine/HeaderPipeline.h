@@ -5,7 +5,6 @@
 #include <deque>
 #include <exception>
 #include <functional>
-#include <future>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -15,13 +14,15 @@
 
 namespace quillmere {
 
-// Headers made from fetched summaries on threads of their own and stored on
-// another, in the order given, while the caller goes on reading the server.
-// Groups whose headers are ready when the store comes free go in together,
-// one write for all, so a store that fell behind catches up. The summaries
-// are freed on the caller's thread, which allocated them: freed on another
-// thread they slowed the next fetch to about half its speed (contention in
-// the allocator).
+// Headers made from fetched summaries and stored on a thread of its own, in
+// the order given, while the caller goes on reading the server. The groups
+// waiting when the store comes free are made and go in together, one write
+// for all, so a store that fell behind catches up. Making costs a fifth of
+// storing, so one thread keeps up with the reader; a thread per group cost
+// the reading thread a thread's start for every group and put one more
+// thread beside it on the machine's CPUs. The summaries are freed on the
+// caller's thread, which allocated them: freed on another thread they slowed
+// the next fetch to about half its speed (contention in the allocator).
 class HeaderPipeline {
  public:
   using Make = std::function<std::vector<PreparedHeader>(const std::vector<imap::MessageSummary>&)>;
@@ -44,22 +45,22 @@ class HeaderPipeline {
  private:
   struct Group {
     std::vector<imap::MessageSummary> summaries;
-    std::future<void> read;  // ready once its headers are made
+    bool made = false;  // its headers are made: the store reads it no more
   };
-  void freeRead(bool waiting);
+  void freeMade(bool waiting);
   void storeInOrder();
 
   Make make_;
   Save save_;
-  // Declared before the headers being made, so it outlives every thread
-  // reading it.
+  // Added and freed on the caller's thread; the store reads only the groups
+  // it was handed, so this outlives every read of them.
   std::deque<Group> groups_;
   std::size_t unfinished_ = 0;
 
-  std::mutex lock_;
+  std::mutex lock_;  // guards what follows and every Group::made
   std::condition_variable changed_;
-  std::deque<std::future<std::vector<PreparedHeader>>> made_;  // in order, not yet taken by the store
-  bool storing_ = false;  // the store holds groups it took
+  std::vector<Group*> queued_;  // in order, not yet taken by the store
+  bool storing_ = false;        // the store holds groups it took
   bool closing_ = false;
   std::exception_ptr failure_;
   std::thread store_;  // from the first group on

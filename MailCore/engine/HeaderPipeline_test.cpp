@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <iterator>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 #include <thread>
 
@@ -105,6 +106,28 @@ TEST(HeaderPipelineTest, DestroyedUnfinishedWaitsForItsGroups) {
     pipeline.add(summariesOf({3}));
   }
   EXPECT_EQ(saved.uids, (std::vector<std::uint32_t>{1, 2}));
+}
+
+// Every group is made and stored on the one store thread, not on a thread
+// started for it beside the reading one.
+TEST(HeaderPipelineTest, GroupsAreMadeOnTheStoresOneThread) {
+  std::mutex lock;
+  std::set<std::thread::id> makers;
+  SavedUIDs saved;
+  HeaderPipeline pipeline(
+      [&](const std::vector<imap::MessageSummary>& summaries) {
+        {
+          std::lock_guard guard(lock);
+          makers.insert(std::this_thread::get_id());
+        }
+        return slowFirstMake(summaries);
+      },
+      saved.save());
+  for (std::uint32_t uid = 20; uid < 40; ++uid) pipeline.add(summariesOf({uid}));
+  pipeline.finish();
+  EXPECT_EQ(saved.uids.size(), 20u);
+  ASSERT_EQ(makers.size(), 1u);
+  EXPECT_NE(*makers.begin(), std::this_thread::get_id());
 }
 
 // Most folders a backfill looks at have nothing to take: their pipelines
