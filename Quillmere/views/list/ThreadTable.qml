@@ -69,7 +69,8 @@ ListView {
         }
         function onRowsReplaced() {
             list.replacing = true
-            list.buffersAhead = false
+            // A table outside a window draws no frame to wait for.
+            list.buffersAhead = list.Window.window === null
             list.forceLayout()
             list.positionViewAtBeginning()
             list.replacing = false
