@@ -13,6 +13,10 @@
 // Prints milliseconds: median, 95th percentile and worst, and the load average.
 //
 //   bench_CommandPalette [FOLDER]   (a folder with a prepared mail.sqlite is reused)
+//
+// Under `valgrind --tool=callgrind --collect-atstart=no` only the main
+// thread's instructions in the searches' spans (entry run to the new list
+// swapped) are counted.
 #include <QApplication>
 #include <QQuickWindow>
 #include <QTest>
@@ -26,6 +30,7 @@
 #include "bench/AppBenchDatabase.h"
 #include "bench/AppFrames.h"
 #include "bench/BenchTiming.h"
+#include "bench/CallgrindSpan.h"
 #include "models/app/AppModel.h"
 #include "models/list/ThreadTableModel.h"
 #include "models/palette/CommandPaletteModel.h"
@@ -145,19 +150,31 @@ int main(int argc, char** argv) {
   std::vector<std::vector<double>> drawnPerSearch(searches.size()), deliveredPerSearch(searches.size());
   for (int run = 0; run < 10 * static_cast<int>(searches.size()); ++run) {
     const size_t kind = static_cast<size_t>(run) % searches.size();
+    auto* table = window->findChild<quillmere::ThreadTableModel*>();
+    if (!table) {
+      std::fprintf(stderr, "The window has no conversation table.\n");
+      return 1;
+    }
+    // The inbox comes back read to its limit and in the table before the
+    // next search: a slow run (under valgrind) would otherwise still be
+    // taking it in during the next span.
+    const qint64 searched = model.version();
+    const bool wasSearching = !model.searchText().empty();
     model.setSearchText("");
-    quillmere::testing::waitUntil([&] { return model.searchText().empty(); }, 5s);
+    if (!quillmere::testing::waitUntil([&] {
+          return (!wasSearching || model.version() > searched) &&
+                 (model.isListComplete() || static_cast<int>(model.threads().size()) >= model.listLimit()) &&
+                 table->parentValue().version == model.version();
+        }, 10s)) {
+      std::fprintf(stderr, "The inbox did not come back.\n");
+      return 1;
+    }
     quillmere::testing::processEventsFor(200ms);
     model.setIsPaletteOpen(true);
     awaitFrame(window);
     auto* palette = paletteIn(window);
     palette->setQuery(QString::fromStdString(searches[kind]));
     const qint64 before = model.version();
-    auto* table = window->findChild<quillmere::ThreadTableModel*>();
-    if (!table) {
-      std::fprintf(stderr, "The window has no conversation table.\n");
-      return 1;
-    }
     int entry = 0;
     for (size_t i = 0; i < palette->commands().size(); ++i)
       if (palette->commands()[i]->id == "search") entry = static_cast<int>(i);
@@ -170,6 +187,7 @@ int main(int argc, char** argv) {
       if (table->parentValue().version > before) listSynced = true;
     }, Qt::DirectConnection);
     std::optional<double> delivered;
+    quillmere::bench::CallgrindSpan counted;
     const double startCPU = threadCPUMilliseconds();
     const auto start = SteadyClock::now();
     const auto taken = QObject::connect(&model, &quillmere::AppModel::versionChanged, window, [&] {
@@ -179,8 +197,10 @@ int main(int argc, char** argv) {
       if (listSynced && !drawn) {
         drawn = millisecondsSince(start);
         drawnCPU = threadCPUMilliseconds() - startCPU;
+        counted.stop();
       }
     }, Qt::DirectConnection);
+    counted.start();
     palette->runRow(entry);
     const bool ok = quillmere::testing::waitUntil([&] { return model.version() > before; }, 10s) &&
                     quillmere::testing::waitUntil([&] {

@@ -20,7 +20,18 @@ ListView {
     keyNavigationEnabled: false
     boundsBehavior: Flickable.StopAtBounds
     bottomMargin: Units.s
-    cacheBuffer: 600
+    // Rows beyond the window are made ahead for scrolling, except while a
+    // replaced list waits for its first frame: only the rows on screen stand
+    // between the new list and the user, the rest follow right after it.
+    cacheBuffer: buffersAhead ? 600 : 0
+    property bool buffersAhead: true
+    function bufferAhead() { buffersAhead = true }
+    Connections {
+        target: list.Window.window
+        enabled: !list.buffersAhead
+        // On the next turn: not inside the frame's own signal.
+        function onFrameSwapped() { Qt.callLater(list.bufferAhead) }
+    }
     Accessible.role: Accessible.List
     Accessible.name: "Conversations"
 
@@ -58,6 +69,8 @@ ListView {
         }
         function onRowsReplaced() {
             list.replacing = true
+            // A table outside a window draws no frame to wait for.
+            list.buffersAhead = list.Window.window === null
             list.forceLayout()
             list.positionViewAtBeginning()
             list.replacing = false

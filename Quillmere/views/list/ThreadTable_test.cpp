@@ -209,6 +209,27 @@ TEST_F(ThreadTableViewTest, AnotherListTakesTheOldCellsFromTheTop) {
   EXPECT_TRUE(waitUntil([&] { return nearEnd_ > 0; }));
 }
 
+// A list that replaces every row makes cells only for the rows in the
+// window before its first frame is drawn; the rows ahead of the window,
+// made ready for scrolling, follow after that frame.
+TEST_F(ThreadTableViewTest, AReplacedListMakesTheRowsAheadAfterItsFirstFrame) {
+  show(200);
+  // 600 points of rows ahead of a 600-point window, made while it idles.
+  ASSERT_TRUE(waitUntil([&] { return cells().rbegin()->first > 12; }));
+  std::vector<ThreadSummary> threads;
+  for (int i = 0; i < 200; ++i) threads.push_back(conversation("s" + std::to_string(i), "x@x.com", 0.0001 * i));
+  showThreads(std::move(threads), false);
+  auto live = cells();
+  ASSERT_FALSE(live.empty());
+  EXPECT_EQ(live.begin()->first, 0);
+  EXPECT_LE(live.rbegin()->first, 8) << "rows ahead of the window made before the first frame";
+  bool drawn = false;
+  QObject::connect(&window_, &QQuickWindow::frameSwapped, &window_, [&] { drawn = true; });
+  window_.update();
+  EXPECT_TRUE(waitUntil([&] { return drawn && cells().rbegin()->first > 12; }));
+  EXPECT_EQ(cells().at(0)->property("kind").toString(), QStringLiteral("thread"));
+}
+
 // Lists that follow each other, some faster than the rows' transitions (a
 // search typed fast, cleared, a tab switched while mail arrives): once the
 // table settles it draws exactly the last list's rows, and nothing of the
