@@ -163,8 +163,16 @@ QQuickItem* Journey::table() const {
 }
 
 void Journey::expectTableShowsItsRows(const std::string& step) {
-  QQuickItem* list = table();
-  // An empty list shows its empty state instead of the table.
+  // The pane swaps its empty state for the table on its next turn, which
+  // may come after the model lists the rows; an empty list keeps the empty
+  // state instead of the table.
+  QQuickItem* list = nullptr;
+  waitFor(
+      [&] {
+        list = table();
+        return list || model().threads().empty();
+      },
+      3s);
   if (!list && model().threads().empty()) return;
   ASSERT_TRUE(list) << "no conversation table after " << step;
   std::string mismatch;
