@@ -9,19 +9,24 @@
 // The brief's own computation is timed by bench_AppModelBrief.
 // Prints milliseconds: median, 95th percentile and worst.
 //
-//   bench_TodayTriage [FOLDER]   (a folder with a prepared mail.sqlite is reused)
+//   bench_TodayTriage [FOLDER [RUNS]]   (a folder with a prepared mail.sqlite is reused)
+//
+// Under callgrind (--collect-atstart=no) only the main thread's work in the
+// key's span is counted.
 #include <QApplication>
 #include <QKeyEvent>
 #include <QQuickWindow>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "app/QuillmereApp.h"
 #include "bench/AppBenchDatabase.h"
 #include "bench/AppFrames.h"
 #include "bench/BenchTiming.h"
+#include "bench/CallgrindSpan.h"
 #include "models/app/AppModel.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
@@ -57,6 +62,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   awaitFrame(window);
+  const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : kRuns;
   std::printf("%zu conversations listed, %d needing you\n", model.threads().size(), model.brief().needsYouCount);
 
   // A conversation from a person, read and unread by turns, gives a
@@ -66,7 +72,7 @@ int main(int argc, char** argv) {
   auto onBrief = QObject::connect(&model, &quillmere::AppModel::briefChanged, [&] { arrived = SteadyClock::now(); });
   const std::string turned =
       (model.brief().needsYou.empty() ? model.threads().front() : model.brief().needsYou.front()).id();
-  for (int run = 0; run < kRuns; ++run) {
+  for (int run = 0; run < runs; ++run) {
     arrived.reset();
     // The listed copy: toggling acts on the read state it carries.
     const auto listed = std::find_if(model.threads().begin(), model.threads().end(),
@@ -102,11 +108,13 @@ int main(int argc, char** argv) {
   quillmere::testing::waitUntil([&] { return !model.messages().empty(); }, 10s);
   awaitFrame(window);
   quillmere::testing::processEventsFor(300ms);  // the bar has risen into place
-  for (int run = 0; run < kRuns && model.openThread(); ++run) {
+  for (int run = 0; run < runs && model.openThread(); ++run) {
     const std::string before = model.openThread()->id();
     messagesArrived = false;
     const double startCPU = threadCPUMilliseconds();
     const auto start = SteadyClock::now();
+    quillmere::bench::CallgrindSpan counted;
+    counted.start();
     QKeyEvent press(QEvent::KeyPress, Qt::Key_E, Qt::NoModifier, QStringLiteral("e"));
     QCoreApplication::sendEvent(window, &press);
     if (!quillmere::testing::waitUntil(
@@ -115,6 +123,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "The next conversation did not come on screen.\n");
       return 1;
     }
+    counted.stop();
     archiving.push_back(millisecondsSince(start));
     archivingCPU.push_back(threadCPUMilliseconds() - startCPU);
     messagesIn.push_back(std::chrono::duration<double, std::milli>(messagesAt - start).count());

@@ -37,11 +37,22 @@ constexpr FormatCommand kTextCommands[] = {
 }  // namespace
 
 MenuCommands::MenuCommands(AppModel* model, QObject* parent) : QObject(parent), model_(model) {
-  // Everything the titles and enabling rules read.
+  // Everything the titles and enabling rules read. Most of these change
+  // with every action on mail (the open conversation, the toast, the list)
+  // and leave the menus as they were: the menu bar is built again only
+  // when they read otherwise.
   for (auto signal : {&AppModel::phaseChanged, &AppModel::openThreadChanged, &AppModel::isSidebarVisibleChanged,
                       &AppModel::isTriagingChanged, &AppModel::showsThreadAssistantChanged, &AppModel::toastChanged,
                       &AppModel::engineChanged, &AppModel::threadsChanged})
-    connect(model, signal, this, &MenuCommands::menusChanged);
+    connect(model, signal, this, &MenuCommands::refresh);
+  shown_ = menus();
+}
+
+void MenuCommands::refresh() {
+  std::vector<Menu> now = menus();
+  if (now == shown_) return;
+  shown_ = std::move(now);
+  Q_EMIT menusChanged();
 }
 
 void MenuCommands::setFormatting(QObject* commands) {
@@ -50,7 +61,8 @@ void MenuCommands::setFormatting(QObject* commands) {
   formatting_ = commands;
   // The editor commands say when the focused editor changes.
   if (commands && commands->metaObject()->indexOfSignal("editorChanged()") >= 0)
-    connect(commands, SIGNAL(editorChanged()), this, SIGNAL(menusChanged()));
+    connect(commands, SIGNAL(editorChanged()), this, SLOT(refresh()));
+  shown_ = menus();
   Q_EMIT menusChanged();
 }
 
@@ -58,7 +70,8 @@ void MenuCommands::setLayout(RootModel* layout) {
   if (layout_ == layout) return;
   if (layout_) disconnect(layout_, nullptr, this, nullptr);
   layout_ = layout;
-  if (layout) connect(layout, &RootModel::sidebarFoldedChanged, this, &MenuCommands::menusChanged);
+  if (layout) connect(layout, &RootModel::sidebarFoldedChanged, this, &MenuCommands::refresh);
+  shown_ = menus();
   Q_EMIT menusChanged();
 }
 

@@ -43,10 +43,12 @@ class MenuCommands : public QObject {
     bool enabled = true;
     std::vector<Item> submenu;
     bool isSeparator() const { return id.empty() && submenu.empty(); }
+    bool operator==(const Item&) const = default;
   };
   struct Menu {
     std::string title;
     std::vector<Item> items;
+    bool operator==(const Menu&) const = default;
   };
 
   static constexpr const char* kWebsite = "https://quillmere.org";
@@ -81,6 +83,10 @@ class MenuCommands : public QObject {
   void settingsRequested();
   void quitRequested();
 
+ private Q_SLOTS:
+  // Builds the menus again and tells of them only when they read otherwise.
+  void refresh();
+
  private:
   const Item* find(const std::string& id) const;
   void run(const std::string& id);
@@ -88,6 +94,7 @@ class MenuCommands : public QObject {
   AppModel* model_;
   QPointer<QObject> formatting_;
   QPointer<RootModel> layout_;
+  std::vector<Menu> shown_;  // the menus as last told
 };
 
 }  // namespace quillmere

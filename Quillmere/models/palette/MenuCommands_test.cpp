@@ -148,6 +148,37 @@ TEST_F(MenuCommandsTest, TitlesAndRulesFollowTheOpenConversation) {
   EXPECT_FALSE(model->isTriaging());
 }
 
+// The menus are told of only when they read otherwise: a toast with an
+// action replacing another, or a list that changes, leaves them as they
+// were (every key in triage brings both); starring the open one does not.
+TEST_F(MenuCommandsTest, MenusAreToldOfOnlyWhenTheyReadOtherwise) {
+  model->finishAddingAccount();
+  // Read already: opening them marks nothing, which would change a title.
+  message(inbox, "a", {.seen = true});
+  message(inbox, "b", {.seen = true});
+  ASSERT_TRUE(reloadAndWait(2));
+  model->setSelectedThreadID(model->threads().front().id());
+  ASSERT_TRUE(waitUntil([&] { return model->openThread().has_value(); }));
+  int changes = 0;
+  QObject::connect(commands.get(), &MenuCommands::menusChanged, [&] { ++changes; });
+
+  Toast toast;
+  toast.message = "Archived";
+  toast.actionTitle = "Undo";
+  model->presentToast(toast, false, [] {});
+  EXPECT_EQ(changes, 1) << "Undo Last Action was enabled silently";
+  EXPECT_TRUE(enabled("undo"));
+  toast.message = "Moved to Trash";
+  model->presentToast(toast, false, [] {});
+  message(inbox, "c", {.seen = true});
+  ASSERT_TRUE(reloadAndWait(3));
+  EXPECT_EQ(changes, 1);
+
+  commands->trigger("star");
+  ASSERT_TRUE(waitUntil([&] { return title("star") == "Remove Star"; }));
+  EXPECT_EQ(changes, 2);
+}
+
 // The sidebar item says what it would do to the sidebar on screen: one
 // folded away beside the thread assistant panel is not there, so the item
 // offers to show it and, as the sidebar control does, closes the panel.

@@ -50,10 +50,19 @@ Item {
     }
 
     // Collapsed: the whole row expands the message.
+    //
+    // Placed by hand rather than by a row layout: each text takes its width
+    // as it is made and is laid out once, where a layout would lay out the
+    // snippet whole first for its natural width, then again at the width it
+    // gives. The name comes first (cut only when the date leaves it no
+    // room), the snippet takes what is left; the texts are declared in the
+    // reverse of the order they are completed in, so the snippet is laid
+    // out last, between the others as they end up.
     Component {
         id: collapsedRow
 
         PlainPointerButtonStyle {
+            id: rowButton
             objectName: "messageCollapsed"
             topPadding: Units.l
             bottomPadding: Units.l
@@ -61,25 +70,20 @@ Item {
             Accessible.description: "Expands the message"
             onClicked: view.toggle()
 
-            contentItem: RowLayout {
-                spacing: Units.l
-                Avatar {
-                    name: vm.showsSenderEmail ? vm.senderName : ""
-                    email: vm.senderEmail
-                    size: 26
-                }
+            contentItem: Item {
+                // Its width before its texts are made, not after them.
+                width: rowButton.availableWidth
+                implicitHeight: Math.max(avatar.height, name.height, snippet.height, date.height)
+
+                // Between the snippet and the date: the spacing and at least 8.
+                readonly property real beforeDate: date.x - Units.l - Units.s
+
                 Text {
-                    Layout.maximumWidth: Math.ceil(implicitWidth)
-                    text: vm.senderName
-                    textFormat: Text.PlainText
-                    font: Typography.calloutMedium
-                    color: Theme.primaryText
-                    elide: Text.ElideRight
-                    maximumLineCount: 1
-                }
-                Text {
-                    Layout.fillWidth: true
-                    Layout.rightMargin: Units.s
+                    id: snippet
+                    objectName: "collapsedSnippet"
+                    x: name.x + name.width + Units.l
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.max(0, parent.beforeDate - x)
                     text: vm.snippet
                     textFormat: Text.PlainText
                     font: Typography.text
@@ -88,10 +92,34 @@ Item {
                     maximumLineCount: 1
                 }
                 Text {
+                    id: name
+                    objectName: "collapsedName"
+                    x: avatar.width + Units.l
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.min(Math.ceil(implicitWidth), Math.max(0, parent.beforeDate - Units.l - x))
+                    text: vm.senderName
+                    textFormat: Text.PlainText
+                    font: Typography.calloutMedium
+                    color: Theme.primaryText
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
+                Text {
+                    id: date
+                    objectName: "collapsedDate"
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
                     text: vm.rowDate
                     textFormat: Text.PlainText
                     font: Typography.meta
                     color: Theme.tertiaryText
+                }
+                Avatar {
+                    id: avatar
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: vm.showsSenderEmail ? vm.senderName : ""
+                    email: vm.senderEmail
+                    size: 26
                 }
             }
         }
@@ -132,6 +160,9 @@ Item {
                 MessageBody {
                     id: body
                     Layout.fillWidth: true
+                    // The width the layout gives it, from the start: its text is
+                    // not laid out first at another width and again at this one.
+                    width: view.width - view.indent
                     message: vm
                     active: view.isExpanded
                 }

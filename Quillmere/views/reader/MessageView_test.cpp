@@ -15,6 +15,7 @@
 #include <QTextDocument>
 #include <QQuickTextDocument>
 
+#include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
@@ -116,6 +117,44 @@ TEST_F(MessageViewTest, CollapsedAndExpandedFormsAndTheirClicks) {
   model_->setMessage(nameless);
   settle();
   EXPECT_FALSE(shows("senderAddress"));
+}
+
+// The collapsed row places its texts by hand: the name whole while the
+// date leaves it room, the snippet cut to what is left, the date whole at
+// the right edge, 20 points from the snippet.
+TEST_F(MessageViewTest, CollapsedRowGivesTheNameItsWidthFirstAndTheSnippetTheRest) {
+  ASSERT_TRUE(model_);
+  MessageDetail message = sample();
+  message.from.name = "Priya Shah-Montgomery";
+  message.text.clear();
+  for (int i = 0; i < 20; ++i) message.text += "a snippet far longer than the row ";
+  struct Case {
+    const char* name;
+    qreal width;
+    bool nameWhole;
+    bool snippetShown;
+  };
+  for (const Case& c : {Case{"wide", 700, true, true}, Case{"narrow", 180, false, false}}) {
+    SCOPED_TRACE(c.name);
+    view_->setWidth(c.width);
+    model_->setMessage(message);
+    settle();
+    QQuickItem* name = part("collapsedName");
+    QQuickItem* snippet = part("collapsedSnippet");
+    QQuickItem* date = part("collapsedDate");
+    ASSERT_TRUE(name && snippet && date);
+    EXPECT_EQ(name->width() >= std::ceil(name->implicitWidth()), c.nameWhole);
+    EXPECT_GT(name->width(), 0);
+    EXPECT_EQ(snippet->width() > 0, c.snippetShown);
+    if (c.snippetShown) {
+      EXPECT_GE(snippet->x(), name->x() + name->width() + 12);
+      EXPECT_LE(snippet->x() + snippet->width(), date->x() - 20);
+      EXPECT_LT(snippet->width(), snippet->implicitWidth());  // cut, not spilling under the date
+    }
+    EXPECT_DOUBLE_EQ(date->x() + date->width(), date->parentItem()->width());
+    EXPECT_DOUBLE_EQ(date->width(), date->implicitWidth());
+    EXPECT_DOUBLE_EQ(date->parentItem()->width(), c.width);
+  }
 }
 
 TEST_F(MessageViewTest, AttachmentTilesLeaveInlinePartsOutAndLightUpUnderThePointer) {

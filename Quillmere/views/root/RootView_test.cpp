@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -11,6 +12,7 @@
 #include <QtQml/QQmlExtensionPlugin>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "models/app/AppModel.h"
@@ -144,6 +146,35 @@ TEST_F(RootViewTest, ALeavingToastsButtonRunsNothing) {
   EXPECT_EQ(runs, 0);
   EXPECT_EQ(nextRuns, 0) << "the leaving toast's button ran the next toast's action";
   EXPECT_TRUE(model_->toast());
+}
+
+// A view whose toast has left shows a later toast: as a new one, with a
+// button that acts for that toast, and no other toast view on screen.
+TEST_F(RootViewTest, AToastShownInAViewThatShowedAnEarlierOneActsForItself) {
+  std::map<std::string, int> runs;
+  auto present = [&](const std::string& message) {
+    Toast toast;
+    toast.message = message;
+    toast.symbol = "archivebox.fill";
+    toast.actionTitle = "Undo";
+    model_->presentToast(toast, false, [&runs, message] { ++runs[message]; });
+  };
+  present("First");
+  ASSERT_TRUE(waitUntil([&] { return item("toastView") && item("toastView")->opacity() == 1; }));
+  QPointer<QQuickItem> first = item("toastView");
+  present("Second");
+  // The first leaves and is kept without a toast.
+  ASSERT_TRUE(waitUntil([&] { return first && !first->isVisible() && first->objectName().isEmpty(); }));
+  present("Third");
+  ASSERT_TRUE(waitUntil([&] { return first && first->isVisible() && first->opacity() == 1; }));
+  EXPECT_EQ(first->property("toast").toMap().value(QStringLiteral("message")).toString(), QStringLiteral("Third"));
+  EXPECT_EQ(first->property("remaining").toDouble() > 0.5, true) << "the ring did not start full";
+  QQuickItem* button = itemIn(first, QStringLiteral("toastAction"));
+  ASSERT_TRUE(button);
+  const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
+  QTest::mouseClick(&window_, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+  EXPECT_TRUE(waitUntil([&] { return runs["Third"] == 1 && !model_->toast(); }));
+  EXPECT_EQ(runs["First"] + runs["Second"], 0);
 }
 
 TEST_F(RootViewTest, TheFolderSheetAndAddAccountSheetOpenFromTheModel) {

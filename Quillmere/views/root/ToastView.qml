@@ -25,7 +25,8 @@ Item {
     readonly property bool hasAction: !!toast && !!toast.actionTitle
     readonly property var toastId: toast ? toast.id : undefined
 
-    objectName: "toastView"
+    // A view kept without a toast is none on screen.
+    objectName: toast ? "toastView" : ""
     implicitWidth: Math.min(520, row.implicitWidth + 16 + (hasAction ? 6 : 16))
     implicitHeight: Math.max(38, row.implicitHeight)
     width: implicitWidth
