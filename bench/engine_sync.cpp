@@ -218,26 +218,64 @@ double threadWaitForCPUSeconds() {
   return waiting / 1e9;
 }
 
+// CPU seconds run so far by the server's processes that serve connections
+// (Dovecot's imap and, for TLS, imap-login: the children of its master), as
+// the kernel counts them; each runs one thread.
+struct ServerCPU {
+  double imap = 0;
+  double login = 0;
+};
+
+ServerCPU serverCPUSeconds(pid_t master) {
+  ServerCPU total;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    // "pid (comm) state ppid ...": the name ends at the last parenthesis.
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    auto open = line.find('('), close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) continue;
+    std::string command = line.substr(open + 1, close - open - 1);
+    char state = 0;
+    long parent = 0;
+    if (std::sscanf(line.c_str() + close + 1, " %c %ld", &state, &parent) != 2 || parent != master) continue;
+    double* slot = command == "imap" ? &total.imap : command == "imap-login" ? &total.login : nullptr;
+    if (!slot) continue;
+    std::ifstream schedstat(entry.path() / "schedstat");
+    double running = 0;
+    if (schedstat >> running) *slot += running / 1e9;
+  }
+  return total;
+}
+
 // Wall and CPU seconds of one timed run; of the thread running it (the one
-// reading the server), its CPU and its wait for a CPU.
+// reading the server), its CPU and its wait for a CPU; and the server's CPU
+// meanwhile.
 struct Timing {
   double wall = 0;
   double cpu = 0;
   size_t items = 0;
   double readerCPU = 0;
   double readerWaitForCPU = 0;
+  ServerCPU server;
   double rate() const { return static_cast<double>(items) / wall; }
 };
 
 template <class F>
-Timing timed(F&& run) {
+Timing timed(pid_t server, F&& run) {
+  ServerCPU serverStart = serverCPUSeconds(server);
   double cpuStart = cpuSeconds();
   double readerStart = threadCPUSeconds();
   double waitStart = threadWaitForCPUSeconds();
   auto start = SteadyClock::now();
   size_t items = run();
-  return {since(start), cpuSeconds() - cpuStart, items, threadCPUSeconds() - readerStart,
-          threadWaitForCPUSeconds() - waitStart};
+  Timing timing{since(start), cpuSeconds() - cpuStart, items, threadCPUSeconds() - readerStart,
+                threadWaitForCPUSeconds() - waitStart};
+  ServerCPU serverEnd = serverCPUSeconds(server);
+  timing.server = {serverEnd.imap - serverStart.imap, serverEnd.login - serverStart.login};
+  return timing;
 }
 
 // The fastest of a few runs, as the machine is shared.
@@ -284,8 +322,33 @@ struct FirstWindow {
 // which would otherwise favour whichever side came second. The split:
 // the store's statements as profiled in the pair; the server's answer with
 // its parsing (the raw windowed fetch) and the making of headers from it,
-// replayed.
+// replayed. The wall time follows the server's own CPU time, which each
+// pair prints: on this kind of machine it grows while another core is busy,
+// whatever the work there, so a raw fetch with one more core kept busy
+// beside it is printed for reference.
 constexpr int kPairsPerRound = 3;
+
+// A thread that keeps one CPU busy while it lives, touching no memory or
+// file: the raw fetch beside it shows what any work on another core costs
+// the server on this machine, as the backfill's store works beside its reads.
+class BusyCPU {
+ public:
+  BusyCPU()
+      : thread_([this] {
+          unsigned long count = 0;
+          while (!stop_.load(std::memory_order_relaxed)) count = count * 31 + 1;
+          sink_ = count;
+        }) {}
+  ~BusyCPU() {
+    stop_ = true;
+    thread_.join();
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  volatile unsigned long sink_ = 0;
+  std::thread thread_;
+};
 
 // One backfill and the raw fetches of the same UIDs beside it.
 struct BackfillPair {
@@ -293,6 +356,7 @@ struct BackfillPair {
   bench::WriterStages writer;  // every statement but the full-text update and commits counts as rows
   Timing whole, windowed;          // raw, on new connections in the backfill's state
   Timing wholeWarm, windowedWarm;  // raw, on the run's long-lived connection
+  Timing windowedBusy;             // raw in windows, one more CPU kept busy beside it
   double rawRate() const { return std::max(whole.rate(), windowed.rate()); }
 };
 
@@ -304,7 +368,7 @@ void runPair(BackfillPair& pair, const Dovecot& server, imap::ImapClient& raw, i
     FirstWindow synced(server);
     auto before = synced.store->extent(synced.inbox.id);
     pair.writer.start(*synced.store);
-    pair.backfill = timed([&] {
+    pair.backfill = timed(server.pid(), [&] {
       synced.session.onLoop().backfill(*synced.client);
       return static_cast<size_t>(synced.store->extent(synced.inbox.id).count - before.count);
     });
@@ -320,10 +384,10 @@ void runPair(BackfillPair& pair, const Dovecot& server, imap::ImapClient& raw, i
     return fresh;
   };
   auto inOne = [&](imap::ImapClient& client) {
-    return timed([&] { return client.fetchByUID(first, last, headerFetchItems()).size(); });
+    return timed(server.pid(), [&] { return client.fetchByUID(first, last, headerFetchItems()).size(); });
   };
   auto inWindows = [&](imap::ImapClient& client) {
-    return timed([&] {
+    return timed(server.pid(), [&] {
       size_t count = 0;
       for (std::uint32_t top = last;; top -= AccountSession::kBackfillWindow) {
         std::uint32_t bottom =
@@ -337,6 +401,11 @@ void runPair(BackfillPair& pair, const Dovecot& server, imap::ImapClient& raw, i
   auto theirs = [&] {
     pair.whole = inOne(*likeTheBackfills());
     pair.windowed = inWindows(*likeTheBackfills());
+    {
+      auto fresh = likeTheBackfills();
+      BusyCPU busy;
+      pair.windowedBusy = inWindows(*fresh);
+    }
     pair.wholeWarm = inOne(raw);
     pair.windowedWarm = inWindows(raw);
   };
@@ -360,7 +429,7 @@ void printPair(int number, const BackfillPair& pair, imap::ImapClient& raw, std:
     }
   }
   double making = since(makeStart);
-  const auto& [backfill, writer, whole, windowed, wholeWarm, windowedWarm] = pair;
+  const auto& [backfill, writer, whole, windowed, wholeWarm, windowedWarm, windowedBusy] = pair;
   std::printf(" pair %d: backfill %zu headers in %.3f s = %.0f/s, %.3f s CPU, at %.0f %% of the faster raw fetch\n",
               number, backfill.items, backfill.wall, backfill.rate(), backfill.cpu, 100 * backfill.rate() / pair.rawRate());
   std::printf("    split: server and parsing %.3f s (the raw windowed fetch), making %zu headers %.3f s (replayed), "
@@ -374,9 +443,16 @@ void printPair(int number, const BackfillPair& pair, imap::ImapClient& raw, std:
   std::printf("    reading thread in one command: %.3f s CPU, %.3f s waiting for a CPU; in windows: %.3f s CPU, "
               "%.3f s waiting\n",
               whole.readerCPU, whole.readerWaitForCPU, windowed.readerCPU, windowed.readerWaitForCPU);
+  std::printf("  the server's CPU (its imap process, and imap-login for TLS): for the backfill %.3f + %.3f s; for the "
+              "raw fetch in one command %.3f + %.3f s, in windows %.3f + %.3f s\n",
+              backfill.server.imap, backfill.server.login, whole.server.imap, whole.server.login, windowed.server.imap,
+              windowed.server.login);
   std::printf("  for reference, on the run's long-lived connection: in one command %.3f s = %.0f/s; in windows "
               "%.3f s = %.0f/s\n",
               wholeWarm.wall, wholeWarm.rate(), windowedWarm.wall, windowedWarm.rate());
+  std::printf("  for reference, in windows on a new connection with one more CPU kept busy beside it: %.3f s = %.0f/s, "
+              "the server's imap process %.3f s CPU\n",
+              windowedBusy.wall, windowedBusy.rate(), windowedBusy.server.imap);
 }
 
 void backfillBesideRaw(const Dovecot& server, int messages, int rounds) {
@@ -394,7 +470,7 @@ void backfillBesideRaw(const Dovecot& server, int messages, int rounds) {
   double worst = 1e9, worstPair = 1e9;
   for (int round = 1; round <= rounds; ++round) {
     std::printf("round %d (load average %s):\n", round, bench::loadAverage().c_str());
-    std::vector<double> backfillRates, rawRates, windowedRates;
+    std::vector<double> backfillRates, rawRates, windowedRates, busyRates, backfillServer, rawServer;
     for (int number = 1; number <= kPairsPerRound; ++number) {
       BackfillPair pair;
       runPair(pair, server, *raw, messages, (round + number) % 2 == 0, first, last);
@@ -402,11 +478,21 @@ void backfillBesideRaw(const Dovecot& server, int messages, int rounds) {
       backfillRates.push_back(pair.backfill.rate());
       rawRates.push_back(pair.rawRate());
       windowedRates.push_back(pair.windowed.rate());
+      busyRates.push_back(pair.windowedBusy.rate());
+      const Timing& faster = pair.whole.rate() >= pair.windowed.rate() ? pair.whole : pair.windowed;
+      backfillServer.push_back(pair.backfill.server.imap);
+      rawServer.push_back(faster.server.imap);
       worstPair = std::min(worstPair, 100 * pair.backfill.rate() / pair.rawRate());
     }
     std::printf("  the raw windowed fetch against itself: the slowest of the round at %.0f %% of the fastest\n",
                 100 * *std::min_element(windowedRates.begin(), windowedRates.end()) /
                     *std::max_element(windowedRates.begin(), windowedRates.end()));
+    std::printf("  the server's imap process: %.3f s CPU for the backfill against %.3f s for the faster raw fetch "
+                "(medians; the same UIDs and items)\n",
+                bench::median(backfillServer), bench::median(rawServer));
+    std::printf("  for reference, the raw windowed fetch with one more CPU kept busy beside it at %.0f %% of the median "
+                "faster raw fetch\n",
+                100 * bench::median(busyRates) / bench::median(rawRates));
     double share = 100 * bench::median(backfillRates) / bench::median(rawRates);
     worst = std::min(worst, share);
     std::printf("  round %d: the median backfill at %.0f %% of the median faster raw fetch (goal >= 70 %%)\n", round,

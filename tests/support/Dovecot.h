@@ -69,6 +69,8 @@ class Dovecot {
   int imapPort() const { return imapPort_; }    // plain; STARTTLS offered
   int imapsPort() const { return imapsPort_; }  // TLS from the first byte
   const Options& options() const { return options_; }
+  // The master process; the processes serving connections are its children.
+  pid_t pid() const { return pid_; }
 
   // Writes messages straight into the user's folder (created if needed); the
   // server gives them UIDs in the order given. `flags` are maildir letters
