@@ -100,6 +100,23 @@ TEST_F(RootViewTest, TheListHasTheKeyboardAndTriageKeepsTheWorkspace) {
   EXPECT_EQ(item("listPane"), list) << "the workspace was made again";
 }
 
+// Tab and Shift+Tab walk the window's controls and come round to the
+// conversation list again, so a keyboard that left it can take it back.
+TEST_F(RootViewTest, TabAndShiftTabComeBackToTheList) {
+  QQuickItem* table = item("threadTable");
+  ASSERT_NE(table, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return table->hasActiveFocus(); }));
+  for (const Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+    SCOPED_TRACE(modifiers == Qt::NoModifier ? "Tab" : "Shift+Tab");
+    table->forceActiveFocus();
+    QTest::keyClick(&window_, Qt::Key_Tab, modifiers);
+    ASSERT_FALSE(table->hasActiveFocus()) << "Tab stayed in the list";
+    int presses = 1;
+    for (; presses < 100 && !table->hasActiveFocus(); ++presses) QTest::keyClick(&window_, Qt::Key_Tab, modifiers);
+    EXPECT_TRUE(table->hasActiveFocus()) << "the list was not reached in " << presses << " presses";
+  }
+}
+
 // The toast's button, clicked: its action runs once and the toast goes;
 // the keyboard stays where it was and nothing under the toast is clicked.
 TEST_F(RootViewTest, AToastsButtonClickedRunsItsActionAndNothingElse) {
