@@ -117,6 +117,22 @@ TEST_F(RootViewTest, TabAndShiftTabComeBackToTheList) {
   }
 }
 
+// The conversation's assistant opened in a narrow window: the reader is
+// squeezed for a moment before the sidebar folds away, and its expanded
+// message settles without a polish loop (a QML warning fails the test).
+TEST_F(RootViewTest, TheThreadAssistantOpensBesideAnExpandedMessageInANarrowWindow) {
+  window_.resize(980, 640);
+  root_->setSize(QSizeF(980, 640));
+  model_->setSelectedThreadID(model_->threads().front().id());
+  ASSERT_TRUE(waitUntil([&] { return anywhere("messageExpanded") && anywhere("messageExpanded")->isVisible(); }));
+  model_->setShowsThreadAssistant(true);
+  EXPECT_TRUE(waitUntil([&] { return shown("sidebarView") == false; })) << "the sidebar didn't fold";
+  testing::processEventsFor(std::chrono::milliseconds(300));
+  QQuickItem* expanded = anywhere("messageExpanded");
+  ASSERT_TRUE(expanded);
+  EXPECT_GT(expanded->width(), 0);
+}
+
 // The toast's button, clicked: its action runs once and the toast goes;
 // the keyboard stays where it was and nothing under the toast is clicked.
 TEST_F(RootViewTest, AToastsButtonClickedRunsItsActionAndNothingElse) {
