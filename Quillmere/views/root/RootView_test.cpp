@@ -133,6 +133,38 @@ TEST_F(RootViewTest, TheThreadAssistantOpensBesideAnExpandedMessageInANarrowWind
   EXPECT_GT(expanded->width(), 0);
 }
 
+// A composer closed by Escape while it has the keyboard gives it back to
+// the list that had it, new or docked under the open conversation:
+// otherwise the pane around the composer keeps it and no key does anything.
+TEST_F(RootViewTest, EscapeFromTheComposerGivesTheKeyboardBackToTheList) {
+  QQuickItem* table = item("threadTable");
+  ASSERT_NE(table, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return table->hasActiveFocus(); }));
+  const std::pair<const char*, std::function<void()>> opens[] = {
+      {"new message", [&] { model_->newMessage(); }},
+      {"reply", [&] {
+         model_->setSelectedThreadID(model_->threads().front().id());
+         ASSERT_TRUE(waitUntil([&] { return anywhere("messageExpanded") != nullptr; }));
+         table->forceActiveFocus();
+         model_->reply(false);
+       }},
+  };
+  for (const auto& [name, open] : opens) {
+    SCOPED_TRACE(name);
+    open();
+    ASSERT_TRUE(waitUntil([&] {
+      QQuickItem* composer = anywhere("composerView");
+      return composer && composer->hasActiveFocus();
+    })) << "the composer didn't take the keyboard: "
+        << (anywhere("composerView") ? "shown" : "not shown") << ", the keyboard is with "
+        << (window_.activeFocusItem() ? qPrintable(window_.activeFocusItem()->objectName()) : "nothing");
+    QTest::keyClick(&window_, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !model_->hasComposer(); }));
+    EXPECT_TRUE(waitUntil([&] { return table->hasActiveFocus(); }))
+        << "the keyboard is with " << (window_.activeFocusItem() ? qPrintable(window_.activeFocusItem()->objectName()) : "nothing");
+  }
+}
+
 // The toast's button, clicked: its action runs once and the toast goes;
 // the keyboard stays where it was and nothing under the toast is clicked.
 TEST_F(RootViewTest, AToastsButtonClickedRunsItsActionAndNothingElse) {
