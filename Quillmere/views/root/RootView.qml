@@ -111,6 +111,7 @@ Item {
                     onSettingsRequested: root.settingsRequested()
                 }
                 ThreadListView {
+                    id: listPane
                     objectName: "listPane"
                     model: root.model
                     visible: layout.listShown
@@ -125,6 +126,11 @@ Item {
                     active: layout.showsColumns && layout.detailName === "assistant"
                     Controls.SplitView.fillWidth: true
                     sourceComponent: AssistantView { model: root.model }
+                    // The pane goes with the keyboard in it: the list, back in
+                    // its place, takes it rather than leave it where no key works
+                    // (on the next turn, once the columns are laid out again).
+                    onActiveChanged: if (!active && activeFocus) Qt.callLater(giveListTheKeyboard)
+                    function giveListTheKeyboard() { if (activeFocus && listPane.visible) listPane.takeKeyboard() }
                 }
                 // The reader, made afresh each time the detail column comes back to it.
                 Loader {

@@ -165,6 +165,22 @@ TEST_F(RootViewTest, EscapeFromTheComposerGivesTheKeyboardBackToTheList) {
   }
 }
 
+// Leaving the assistant pane with the keyboard in its question field hands
+// the keyboard to the list that comes back in its place, not to the pane
+// that went, where no key does anything.
+TEST_F(RootViewTest, LeavingTheAssistantGivesTheKeyboardToTheList) {
+  QQuickItem* table = item("threadTable");
+  ASSERT_NE(table, nullptr);
+  model_->setShowsAssistant(true);
+  ASSERT_TRUE(waitUntil([&] {
+    QQuickItem* focused = window_.activeFocusItem();
+    return focused && focused->objectName() == QStringLiteral("questionField");
+  })) << "the assistant didn't take the keyboard";
+  model_->setShowsAssistant(false);
+  EXPECT_TRUE(waitUntil([&] { return table->hasActiveFocus(); }))
+      << "the keyboard is with " << (window_.activeFocusItem() ? qPrintable(window_.activeFocusItem()->objectName()) : "nothing");
+}
+
 // The toast's button, clicked: its action runs once and the toast goes;
 // the keyboard stays where it was and nothing under the toast is clicked.
 TEST_F(RootViewTest, AToastsButtonClickedRunsItsActionAndNothingElse) {
