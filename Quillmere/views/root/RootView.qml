@@ -238,6 +238,9 @@ Item {
             id: sheetLoader
             // A fresh sheet for every request.
             active: layout.showsFolderSheet
+            // The dialog can open before its sheet is made: the name field
+            // takes the keyboard when the later of the two comes.
+            onLoaded: if (folderSheet.opened) item.focusName()
             sourceComponent: FolderSheetView {
                 sheet: FolderSheetModel { app: root.model }
             }

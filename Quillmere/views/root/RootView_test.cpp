@@ -263,6 +263,12 @@ TEST_F(RootViewTest, TheFolderSheetAndAddAccountSheetOpenFromTheModel) {
   ASSERT_TRUE(waitUntil([&] { return anywhere("folderSheetTitle") != nullptr; }));
   auto* title = anywhere("folderSheetTitle");
   EXPECT_EQ(title->property("text").toString(), "New Folder");
+  // Its name field takes the keyboard, so typing names the folder at once.
+  EXPECT_TRUE(waitUntil([&] {
+    QQuickItem* name = anywhere("folderSheetName");
+    return name && name->hasActiveFocus();
+  })) << "the keyboard is with "
+      << (window_.activeFocusItem() ? qPrintable(window_.activeFocusItem()->metaObject()->className()) : "nothing");
   model_->setFolderSheet(std::nullopt);
   EXPECT_TRUE(waitUntil([&] { return anywhere("folderSheetTitle") == nullptr; }));
   model_->startAddingAccount();
