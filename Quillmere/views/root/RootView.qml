@@ -139,7 +139,10 @@ Item {
                     visible: layout.detailName === "reader"
                     active: layout.showsColumns && layout.detailName === "reader"
                     Controls.SplitView.fillWidth: true
-                    sourceComponent: ReaderView { model: root.model }
+                    sourceComponent: ReaderView {
+                        model: root.model
+                        onKeyboardLeft: if (listPane.visible) listPane.takeKeyboard()
+                    }
                 }
                 SubscriptionsView {
                     objectName: "subscriptionsPane"

@@ -181,6 +181,20 @@ TEST_F(RootViewTest, LeavingTheAssistantGivesTheKeyboardToTheList) {
       << "the keyboard is with " << (window_.activeFocusItem() ? qPrintable(window_.activeFocusItem()->objectName()) : "nothing");
 }
 
+// A conversation opened from a row of the Today screen takes the Today
+// screen, and the row's keyboard with it, away: the list takes the keyboard
+// so its keys go on working.
+TEST_F(RootViewTest, OpeningAConversationFromTodayLeavesTheKeyboardWithTheList) {
+  QQuickItem* table = item("threadTable");
+  ASSERT_NE(table, nullptr);
+  QQuickItem* row = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (row = anywhere("briefRowButton")) && row->isVisible() && row->width() > 0; }));
+  QTest::mouseClick(&window_, Qt::LeftButton, {}, row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint());
+  ASSERT_TRUE(waitUntil([&] { return model_->selectedThreadID().has_value() && anywhere("conversationView"); }));
+  EXPECT_TRUE(waitUntil([&] { return table->hasActiveFocus(); }))
+      << "the keyboard is with " << (window_.activeFocusItem() ? qPrintable(window_.activeFocusItem()->objectName()) : "nothing");
+}
+
 // The toast's button, clicked: its action runs once and the toast goes;
 // the keyboard stays where it was and nothing under the toast is clicked.
 TEST_F(RootViewTest, AToastsButtonClickedRunsItsActionAndNothingElse) {
