@@ -144,6 +144,31 @@ TEST_F(AssistantViewTest, TheHistoryPopoverFollowsTheAssistant) {
   EXPECT_TRUE(waitUntil([&] { return shown("historyEmptyTitle") == nullptr; }));
 }
 
+// The clear confirmation cancelled with Escape leaves the history open with
+// the keyboard in its search again, where a second Escape closes it.
+TEST_F(AssistantViewTest, CancellingTheClearConfirmationGivesTheHistoryBackTheKeyboard) {
+  ASSERT_TRUE(waitUntil([&] { return shown("assistantEmptyState") != nullptr; }));
+  askAndFinish("what needs a reply");
+  assistant().setShowsHistory(true);
+  auto searchHasKeys = [&] {
+    QQuickItem* search = shown("historySearch");
+    return search && search->hasActiveFocus();
+  };
+  ASSERT_TRUE(waitUntil(searchHasKeys)) << "the history's search didn't take the keyboard";
+  QQuickItem* clear = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (clear = shown("historyClear")) != nullptr; }));
+  QTest::mouseClick(&window_, Qt::LeftButton, {}, clear->mapToScene(QPointF(clear->width() / 2, clear->height() / 2)).toPoint());
+  ASSERT_TRUE(waitUntil([&] { return shown("clearHistoryTitle") != nullptr; }));
+  settle();
+  QTest::keyClick(&window_, Qt::Key_Escape);
+  ASSERT_TRUE(waitUntil([&] { return shown("clearHistoryTitle") == nullptr; }));
+  EXPECT_TRUE(assistant().showsHistory());
+  EXPECT_TRUE(waitUntil(searchHasKeys)) << "the keyboard is with "
+      << (window_.activeFocusItem() ? qPrintable(window_.activeFocusItem()->objectName()) : "nothing");
+  QTest::keyClick(&window_, Qt::Key_Escape);
+  EXPECT_TRUE(waitUntil([&] { return !assistant().showsHistory(); })) << "Escape didn't close the history";
+}
+
 // Only the latest answer offers follow-ups: after a new question, and in a
 // stored chat opened from the history, over the empty state or over
 // another chat.

@@ -188,5 +188,8 @@ Item {
     ClearHistoryDialog {
         id: clearDialog
         onConfirmed: panel.history.deleteAll()
+        // The popover around stays open: its search takes the keyboard back,
+        // or the keyboard lands behind it and Escape no longer closes it.
+        onClosed: panel.focusSearch()
     }
 }

@@ -26,9 +26,20 @@ Item {
         model: slot.shows ? [slot.host.composer] : []
         delegate: ComposerView {
             required property var modelData
+            // What had the keyboard before the composer took it.
+            property Item returnFocus: null
             width: slot.width
             height: slot.style === "full" ? slot.height : implicitHeight
             composer: modelData
+            Component.onCompleted: returnFocus = Window.activeFocusItem
+        }
+        // A composer closed while it has the keyboard gives it back to what
+        // had it before: left alone it would fall to the pane around, where
+        // no key works. (A composer moving to the other place takes it there.)
+        onItemRemoved: (index, item) => {
+            if (!item.activeFocus || slot.host.composer !== null) return
+            const back = item.returnFocus
+            if (back) Qt.callLater(() => { if (back && back.visible) back.forceActiveFocus() })
         }
     }
 }

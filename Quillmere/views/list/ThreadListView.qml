@@ -15,6 +15,9 @@ Rectangle {
     objectName: "threadList"
     color: Theme.textBackground
 
+    // Gives the keyboard to the conversation table.
+    function takeKeyboard() { table.forceActiveFocus() }
+
     ThreadListModel {
         id: listModel
         objectName: "threadListModel"
@@ -60,6 +63,7 @@ Rectangle {
             Layout.topMargin: Units.s
         }
         ThreadTable {
+            id: table
             objectName: "threadTable"
             Layout.fillWidth: true
             Layout.fillHeight: true

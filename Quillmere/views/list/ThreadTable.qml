@@ -17,6 +17,8 @@ ListView {
     clip: true
     reuseItems: true
     focus: true
+    // In the Tab chain, or a keyboard that leaves the list never comes back.
+    activeFocusOnTab: true
     keyNavigationEnabled: false
     boundsBehavior: Flickable.StopAtBounds
     bottomMargin: Units.s

@@ -162,7 +162,11 @@ Item {
                     Layout.fillWidth: true
                     // The width the layout gives it, from the start: its text is
                     // not laid out first at another width and again at this one.
-                    width: view.width - view.indent
+                    // Its preferred width too: without one the layout takes the
+                    // width it last gave for the one to give, and chases its own
+                    // tail while the reader is squeezed.
+                    width: Math.max(0, view.width - view.indent)
+                    Layout.preferredWidth: Math.max(0, view.width - view.indent)
                     message: vm
                     active: view.isExpanded
                 }

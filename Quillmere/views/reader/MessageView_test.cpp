@@ -157,6 +157,33 @@ TEST_F(MessageViewTest, CollapsedRowGivesTheNameItsWidthFirstAndTheSnippetTheRes
   }
 }
 
+// An expanded message squeezed narrower than its indent, as the reader is
+// for a moment while a panel opens beside it and the sidebar folds away:
+// its body never gets a negative width, and the layout settles without
+// a polish loop (a QML warning fails the test), then comes back whole.
+TEST_F(MessageViewTest, AnExpandedMessageNarrowerThanItsIndentLaysOutCleanly) {
+  ASSERT_TRUE(model_);
+  MessageDetail message;
+  message.id = 8;
+  message.from = Address{"Priya Shah", "priya@northwindlabs.com"};
+  message.isBodyLoaded = true;
+  for (int i = 0; i < 40; ++i) message.text += i % 8 == 7 ? "a paragraph ends.\n\n" : "words that wrap at any width ";
+  model_->setMessage(message);
+  scene_->setProperty("expanded", true);
+  settle();
+  for (const qreal width : {278.0, 30.0, 0.0, 278.0, 700.0}) {
+    SCOPED_TRACE(width);
+    view_->setWidth(0);
+    QCoreApplication::processEvents();
+    view_->setWidth(width);
+    settle();
+    QQuickItem* body = part("messageBody");
+    ASSERT_TRUE(body);
+    EXPECT_GE(body->width(), 0);
+    if (width > 48) EXPECT_DOUBLE_EQ(body->width(), width - 48);
+  }
+}
+
 TEST_F(MessageViewTest, AttachmentTilesLeaveInlinePartsOutAndLightUpUnderThePointer) {
   ASSERT_TRUE(model_);
   model_->setMessage(sample());

@@ -26,6 +26,14 @@ Rectangle {
     objectName: "readerView"
     color: Theme.textBackground
 
+    // What the pane showed went with the keyboard in it (a Today row opened
+    // its conversation, say): the host hands the keyboard on, or it would
+    // stay on an empty slot where no key works.
+    signal keyboardLeft()
+    function slotClosed(slot) {
+        if (slot.activeFocus) Qt.callLater(() => { if (slot.activeFocus) view.keyboardLeft() })
+    }
+
     ReaderModel {
         id: reader
         app: view.model
@@ -57,6 +65,7 @@ Rectangle {
         // Several conversations selected.
         Loader {
             objectName: "bulkPanelSlot"
+            onActiveChanged: if (!active) view.slotClosed(this)
             anchors.fill: parent
             active: reader.content === "bulk"
             sourceComponent: BulkPanel { model: view.model }
@@ -73,6 +82,7 @@ Rectangle {
         Loader {
             id: conversation
             objectName: "conversationSlot"
+            onActiveChanged: if (!active) view.slotClosed(this)
             anchors.fill: parent
             active: reader.content === "conversation"
             sourceComponent: ConversationView {
@@ -83,12 +93,14 @@ Rectangle {
         // The end of triage and the Today screen.
         Loader {
             objectName: "triageDoneSlot"
+            onActiveChanged: if (!active) view.slotClosed(this)
             anchors.fill: parent
             active: reader.content === "triageDone"
             sourceComponent: TriageDoneView { model: view.model }
         }
         Loader {
             objectName: "todaySlot"
+            onActiveChanged: if (!active) view.slotClosed(this)
             anchors.fill: parent
             active: reader.content === "today"
             sourceComponent: TodayView { model: view.model }

@@ -111,6 +111,7 @@ Item {
                     onSettingsRequested: root.settingsRequested()
                 }
                 ThreadListView {
+                    id: listPane
                     objectName: "listPane"
                     model: root.model
                     visible: layout.listShown
@@ -125,6 +126,11 @@ Item {
                     active: layout.showsColumns && layout.detailName === "assistant"
                     Controls.SplitView.fillWidth: true
                     sourceComponent: AssistantView { model: root.model }
+                    // The pane goes with the keyboard in it: the list, back in
+                    // its place, takes it rather than leave it where no key works
+                    // (on the next turn, once the columns are laid out again).
+                    onActiveChanged: if (!active && activeFocus) Qt.callLater(giveListTheKeyboard)
+                    function giveListTheKeyboard() { if (activeFocus && listPane.visible) listPane.takeKeyboard() }
                 }
                 // The reader, made afresh each time the detail column comes back to it.
                 Loader {
@@ -133,7 +139,10 @@ Item {
                     visible: layout.detailName === "reader"
                     active: layout.showsColumns && layout.detailName === "reader"
                     Controls.SplitView.fillWidth: true
-                    sourceComponent: ReaderView { model: root.model }
+                    sourceComponent: ReaderView {
+                        model: root.model
+                        onKeyboardLeft: if (listPane.visible) listPane.takeKeyboard()
+                    }
                 }
                 SubscriptionsView {
                     objectName: "subscriptionsPane"
@@ -232,6 +241,9 @@ Item {
             id: sheetLoader
             // A fresh sheet for every request.
             active: layout.showsFolderSheet
+            // The dialog can open before its sheet is made: the name field
+            // takes the keyboard when the later of the two comes.
+            onLoaded: if (folderSheet.opened) item.focusName()
             sourceComponent: FolderSheetView {
                 sheet: FolderSheetModel { app: root.model }
             }

@@ -100,6 +100,101 @@ TEST_F(RootViewTest, TheListHasTheKeyboardAndTriageKeepsTheWorkspace) {
   EXPECT_EQ(item("listPane"), list) << "the workspace was made again";
 }
 
+// Tab and Shift+Tab walk the window's controls and come round to the
+// conversation list again, so a keyboard that left it can take it back.
+TEST_F(RootViewTest, TabAndShiftTabComeBackToTheList) {
+  QQuickItem* table = item("threadTable");
+  ASSERT_NE(table, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return table->hasActiveFocus(); }));
+  for (const Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+    SCOPED_TRACE(modifiers == Qt::NoModifier ? "Tab" : "Shift+Tab");
+    table->forceActiveFocus();
+    QTest::keyClick(&window_, Qt::Key_Tab, modifiers);
+    ASSERT_FALSE(table->hasActiveFocus()) << "Tab stayed in the list";
+    int presses = 1;
+    for (; presses < 100 && !table->hasActiveFocus(); ++presses) QTest::keyClick(&window_, Qt::Key_Tab, modifiers);
+    EXPECT_TRUE(table->hasActiveFocus()) << "the list was not reached in " << presses << " presses";
+  }
+}
+
+// The conversation's assistant opened in a narrow window: the reader is
+// squeezed for a moment before the sidebar folds away, and its expanded
+// message settles without a polish loop (a QML warning fails the test).
+TEST_F(RootViewTest, TheThreadAssistantOpensBesideAnExpandedMessageInANarrowWindow) {
+  window_.resize(980, 640);
+  root_->setSize(QSizeF(980, 640));
+  model_->setSelectedThreadID(model_->threads().front().id());
+  ASSERT_TRUE(waitUntil([&] { return anywhere("messageExpanded") && anywhere("messageExpanded")->isVisible(); }));
+  model_->setShowsThreadAssistant(true);
+  EXPECT_TRUE(waitUntil([&] { return shown("sidebarView") == false; })) << "the sidebar didn't fold";
+  testing::processEventsFor(std::chrono::milliseconds(300));
+  QQuickItem* expanded = anywhere("messageExpanded");
+  ASSERT_TRUE(expanded);
+  EXPECT_GT(expanded->width(), 0);
+}
+
+// A composer closed by Escape while it has the keyboard gives it back to
+// the list that had it, new or docked under the open conversation:
+// otherwise the pane around the composer keeps it and no key does anything.
+TEST_F(RootViewTest, EscapeFromTheComposerGivesTheKeyboardBackToTheList) {
+  QQuickItem* table = item("threadTable");
+  ASSERT_NE(table, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return table->hasActiveFocus(); }));
+  const std::pair<const char*, std::function<void()>> opens[] = {
+      {"new message", [&] { model_->newMessage(); }},
+      {"reply", [&] {
+         model_->setSelectedThreadID(model_->threads().front().id());
+         ASSERT_TRUE(waitUntil([&] { return anywhere("messageExpanded") != nullptr; }));
+         table->forceActiveFocus();
+         model_->reply(false);
+       }},
+  };
+  for (const auto& [name, open] : opens) {
+    SCOPED_TRACE(name);
+    open();
+    ASSERT_TRUE(waitUntil([&] {
+      QQuickItem* composer = anywhere("composerView");
+      return composer && composer->hasActiveFocus();
+    })) << "the composer didn't take the keyboard: "
+        << (anywhere("composerView") ? "shown" : "not shown") << ", the keyboard is with "
+        << (window_.activeFocusItem() ? qPrintable(window_.activeFocusItem()->objectName()) : "nothing");
+    QTest::keyClick(&window_, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !model_->hasComposer(); }));
+    EXPECT_TRUE(waitUntil([&] { return table->hasActiveFocus(); }))
+        << "the keyboard is with " << (window_.activeFocusItem() ? qPrintable(window_.activeFocusItem()->objectName()) : "nothing");
+  }
+}
+
+// Leaving the assistant pane with the keyboard in its question field hands
+// the keyboard to the list that comes back in its place, not to the pane
+// that went, where no key does anything.
+TEST_F(RootViewTest, LeavingTheAssistantGivesTheKeyboardToTheList) {
+  QQuickItem* table = item("threadTable");
+  ASSERT_NE(table, nullptr);
+  model_->setShowsAssistant(true);
+  ASSERT_TRUE(waitUntil([&] {
+    QQuickItem* focused = window_.activeFocusItem();
+    return focused && focused->objectName() == QStringLiteral("questionField");
+  })) << "the assistant didn't take the keyboard";
+  model_->setShowsAssistant(false);
+  EXPECT_TRUE(waitUntil([&] { return table->hasActiveFocus(); }))
+      << "the keyboard is with " << (window_.activeFocusItem() ? qPrintable(window_.activeFocusItem()->objectName()) : "nothing");
+}
+
+// A conversation opened from a row of the Today screen takes the Today
+// screen, and the row's keyboard with it, away: the list takes the keyboard
+// so its keys go on working.
+TEST_F(RootViewTest, OpeningAConversationFromTodayLeavesTheKeyboardWithTheList) {
+  QQuickItem* table = item("threadTable");
+  ASSERT_NE(table, nullptr);
+  QQuickItem* row = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (row = anywhere("briefRowButton")) && row->isVisible() && row->width() > 0; }));
+  QTest::mouseClick(&window_, Qt::LeftButton, {}, row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint());
+  ASSERT_TRUE(waitUntil([&] { return model_->selectedThreadID().has_value() && anywhere("conversationView"); }));
+  EXPECT_TRUE(waitUntil([&] { return table->hasActiveFocus(); }))
+      << "the keyboard is with " << (window_.activeFocusItem() ? qPrintable(window_.activeFocusItem()->objectName()) : "nothing");
+}
+
 // The toast's button, clicked: its action runs once and the toast goes;
 // the keyboard stays where it was and nothing under the toast is clicked.
 TEST_F(RootViewTest, AToastsButtonClickedRunsItsActionAndNothingElse) {
@@ -182,6 +277,12 @@ TEST_F(RootViewTest, TheFolderSheetAndAddAccountSheetOpenFromTheModel) {
   ASSERT_TRUE(waitUntil([&] { return anywhere("folderSheetTitle") != nullptr; }));
   auto* title = anywhere("folderSheetTitle");
   EXPECT_EQ(title->property("text").toString(), "New Folder");
+  // Its name field takes the keyboard, so typing names the folder at once.
+  EXPECT_TRUE(waitUntil([&] {
+    QQuickItem* name = anywhere("folderSheetName");
+    return name && name->hasActiveFocus();
+  })) << "the keyboard is with "
+      << (window_.activeFocusItem() ? qPrintable(window_.activeFocusItem()->metaObject()->className()) : "nothing");
   model_->setFolderSheet(std::nullopt);
   EXPECT_TRUE(waitUntil([&] { return anywhere("folderSheetTitle") == nullptr; }));
   model_->startAddingAccount();
