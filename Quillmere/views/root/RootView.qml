@@ -227,11 +227,14 @@ Item {
         visible: layout.showsFolderSheet
         padding: Units.xxxl
         background: SheetBackground {}
+        // The sheet may load before or after the dialog opens (both follow
+        // the same flag): whichever comes second gives the name the keyboard.
         onOpened: if (sheetLoader.item) sheetLoader.item.focusName()
         contentItem: Loader {
             id: sheetLoader
             // A fresh sheet for every request.
             active: layout.showsFolderSheet
+            onLoaded: if (folderSheet.opened) item.focusName()
             sourceComponent: FolderSheetView {
                 sheet: FolderSheetModel { app: root.model }
             }

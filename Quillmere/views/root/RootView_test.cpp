@@ -182,6 +182,11 @@ TEST_F(RootViewTest, TheFolderSheetAndAddAccountSheetOpenFromTheModel) {
   ASSERT_TRUE(waitUntil([&] { return anywhere("folderSheetTitle") != nullptr; }));
   auto* title = anywhere("folderSheetTitle");
   EXPECT_EQ(title->property("text").toString(), "New Folder");
+  // The name is typed straight away: the field has the keyboard once shown.
+  EXPECT_TRUE(waitUntil([&] {
+    QQuickItem* name = anywhere("folderSheetName");
+    return name && name->hasActiveFocus();
+  })) << "focus: " << (window_.activeFocusItem() ? qPrintable(window_.activeFocusItem()->objectName() + " " + window_.activeFocusItem()->metaObject()->className()) : "none");
   model_->setFolderSheet(std::nullopt);
   EXPECT_TRUE(waitUntil([&] { return anywhere("folderSheetTitle") == nullptr; }));
   model_->startAddingAccount();
