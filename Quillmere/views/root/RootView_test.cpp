@@ -52,6 +52,14 @@ class RootViewTest : public ::testing::Test {
     return nullptr;
   }
   QQuickItem* item(const char* name) { return itemIn(root_.get(), QString::fromLatin1(name)); }
+  // The item with the keyboard and its named ancestors, for messages.
+  std::string focusedName() const {
+    std::string chain;
+    for (QQuickItem* at = window_.activeFocusItem(); at; at = at->parentItem())
+      if (!at->objectName().isEmpty() || at == window_.activeFocusItem())
+        chain += (chain.empty() ? "" : " in ") + (at->objectName().isEmpty() ? std::string(at->metaObject()->className()) : at->objectName().toStdString());
+    return chain.empty() ? "nothing" : chain;
+  }
   // Popups draw in the window's overlay; their items may hang from either tree.
   QQuickItem* anywhere(const char* name) {
     if (QQuickItem* found = item(name)) return found;
@@ -98,6 +106,44 @@ TEST_F(RootViewTest, TheListHasTheKeyboardAndTriageKeepsTheWorkspace) {
   model_->setIsTriaging(false);
   EXPECT_TRUE(waitUntil([&] { return shown("workspace"); }));
   EXPECT_EQ(item("listPane"), list) << "the workspace was made again";
+}
+
+// The reader's toolbar, clicked: a button's action leaves the keyboard with
+// the list, so the next single key ("j", "e", "z") still acts; a menu
+// button doesn't take it either, so closing the menu gives it back to the
+// list (the main window's content restores what last had it).
+TEST_F(RootViewTest, ToolbarClicksLeaveTheKeyboardWithTheList) {
+  QQuickItem* table = item("threadTable");
+  ASSERT_NE(table, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return table->hasActiveFocus(); }));
+  model_->setSelectedThreadID(model_->threads().front().id());
+  auto click = [&](QQuickItem* button) {
+    QTest::mouseClick(&window_, Qt::LeftButton, Qt::NoModifier,
+                      button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+  };
+  const std::string first = model_->threads().front().id();
+  QQuickItem* archive = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    archive = item("archiveButton");
+    return archive && archive->isVisible();
+  }));
+  click(archive);
+  ASSERT_TRUE(waitUntil([&] { return model_->threads().front().id() != first; }));
+  EXPECT_TRUE(waitUntil([&] { return table->hasActiveFocus(); })) << "the keyboard is with " << focusedName();
+  for (const char* name : {"folderMenuButton", "snoozeMenuButton", "moreMenuButton"}) {
+    SCOPED_TRACE(name);
+    QQuickItem* button = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+      button = item(name);
+      return button && button->isVisible();
+    }));
+    click(button);
+    ASSERT_TRUE(waitUntil([&] { return button->property("menuOpen").toBool(); }));
+    EXPECT_FALSE(button->hasFocus()) << "the button took the keyboard from the list";
+    EXPECT_TRUE(table->hasFocus()) << "the list lost its place in the keyboard's chain";
+    QTest::keyClick(&window_, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !button->property("menuOpen").toBool(); }));
+  }
 }
 
 // The toast's button, clicked: its action runs once and the toast goes;
