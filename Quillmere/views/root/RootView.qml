@@ -160,6 +160,7 @@ Item {
                 symbol: "sidebar.left"
                 label: sidebar.visible ? "Hide Sidebar" : "Show Sidebar"
                 size: 28
+                focusPolicy: Qt.NoFocus
                 onClicked: layout.toggleSidebar()
             }
         }

@@ -146,6 +146,48 @@ TEST_F(RootViewTest, ToolbarClicksLeaveTheKeyboardWithTheList) {
   }
 }
 
+// The window's chrome around the list, clicked: a split tab, a mailbox, the
+// sidebar's toggle, a section heading and the list's own menu buttons act
+// without taking the keyboard, which stays with the list for its keys.
+TEST_F(RootViewTest, ChromeClicksLeaveTheKeyboardWithTheList) {
+  QQuickItem* table = item("threadTable");
+  ASSERT_NE(table, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return table->hasActiveFocus(); }));
+  auto click = [&](QQuickItem* button) {
+    QTest::mouseClick(&window_, Qt::LeftButton, Qt::NoModifier,
+                      button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+  };
+  struct Case {
+    const char* name;
+    int clicks;  // twice for a toggle, to leave things as they were
+    bool opensMenu;
+  };
+  const Case cases[] = {
+      {"splitTab", 1, false},      {"mailbox-inbox", 1, false}, {"sidebarToggle", 2, false},
+      {"disclosure", 2, false},    {"filterButton", 1, true},   {"moreButton", 1, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QQuickItem* button = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+      button = item(c.name);
+      return button && button->isVisible();
+    }));
+    for (int i = 0; i < c.clicks; ++i) {
+      click(button);
+      testing::processEventsFor(std::chrono::milliseconds(50));
+    }
+    EXPECT_FALSE(button->hasFocus()) << "the click gave it the keyboard";
+    if (c.opensMenu) {
+      EXPECT_TRUE(table->hasFocus()) << "the list lost its place in the keyboard's chain";
+      QTest::keyClick(&window_, Qt::Key_Escape);
+      testing::processEventsFor(std::chrono::milliseconds(300));
+    } else {
+      EXPECT_TRUE(waitUntil([&] { return table->hasActiveFocus(); })) << "the keyboard is with " << focusedName();
+    }
+  }
+}
+
 // The toast's button, clicked: its action runs once and the toast goes;
 // the keyboard stays where it was and nothing under the toast is clicked.
 TEST_F(RootViewTest, AToastsButtonClickedRunsItsActionAndNothingElse) {
