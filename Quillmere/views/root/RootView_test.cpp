@@ -188,6 +188,42 @@ TEST_F(RootViewTest, ChromeClicksLeaveTheKeyboardWithTheList) {
   }
 }
 
+// A composer that closes with the keyboard (sent, or closed by Escape)
+// leaves it to the list, so the toast's "z" and the list's keys act at once.
+TEST_F(RootViewTest, AClosingComposerGivesTheKeyboardBackToTheList) {
+  QQuickItem* table = item("threadTable");
+  ASSERT_NE(table, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return table->hasActiveFocus(); }));
+  model_->setSelectedThreadID(model_->threads().front().id());
+  ASSERT_TRUE(waitUntil([&] { return !model_->messages().empty(); }));
+  auto click = [&](const char* name) {
+    QQuickItem* button = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+      button = item(name);
+      return button && button->isVisible();
+    })) << name;
+    QTest::mouseClick(&window_, Qt::LeftButton, Qt::NoModifier,
+                      button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+  };
+  const std::pair<const char*, std::function<void()>> ways[] = {
+      {"docked reply", [&] { model_->reply(false); }},
+      {"full new message", [&] { model_->newMessage(); }},
+      {"the reply bar clicked", [&] { click("replyBar"); }},
+      {"the sidebar's new message clicked", [&] { click("newMessage"); }},
+  };
+  for (const auto& [way, open] : ways) {
+    SCOPED_TRACE(way);
+    open();
+    ASSERT_TRUE(waitUntil([&] {
+      QQuickItem* view = item("composerView");
+      return view && view->hasActiveFocus();
+    })) << "the composer did not take the keyboard";
+    QTest::keyClick(&window_, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !model_->composer().has_value(); })) << "the composer stayed";
+    EXPECT_TRUE(waitUntil([&] { return table->hasActiveFocus(); })) << "the keyboard is with " << focusedName();
+  }
+}
+
 // The toast's button, clicked: its action runs once and the toast goes;
 // the keyboard stays where it was and nothing under the toast is clicked.
 TEST_F(RootViewTest, AToastsButtonClickedRunsItsActionAndNothingElse) {
