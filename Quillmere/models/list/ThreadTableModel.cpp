@@ -288,6 +288,9 @@ void ThreadTableModel::syncSelection() {
   }
   const int row = static_cast<int>(*position);
   if (!selected.empty() && selected.front() == row) return;
+  // The model moved the selection (j, k, the next conversation after a
+  // move): a Shift-click extends from here, not from the row clicked last.
+  anchor_ = threadOf(rows_[row])->id();
   isSyncing_ = true;
   setTableSelection({*selection});
   isSyncing_ = false;

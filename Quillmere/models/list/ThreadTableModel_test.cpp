@@ -307,6 +307,21 @@ TEST_F(TableTest, SelectionFollowsTheBindings) {
   EXPECT_TRUE(writes.empty());
 }
 
+// A Shift-click extends from the conversation selected last, also when the
+// model moved the selection there (j and k, a move that opened the next
+// one), not from the row clicked before.
+TEST_F(TableTest, AShiftClickExtendsFromTheSelectionTheModelMoved) {
+  show(kList);  // h a b h c d
+  table.clickRow(1);
+  selection = "acct|c";
+  show(kList);
+  ASSERT_EQ(table.selectedRows(), (std::vector<int>{4}));
+  writes.clear();
+  table.clickRow(5, Qt::ShiftModifier);
+  EXPECT_EQ(table.selectedRows(), (std::vector<int>{4, 5}));
+  EXPECT_EQ(multi, (std::set<std::string>{"acct|c", "acct|d"}));
+}
+
 TEST_F(TableTest, SelectionFromTheTable) {
   show(kList);  // h a b h c d
   table.clickRow(1);
