@@ -120,6 +120,10 @@ void ThreadTableModel::replaceRows(std::vector<TableRow> next, ThreadTable::Thre
   // The old rows point into the old list: it stays alive until they are gone.
   const ThreadTable::ThreadList old = held_;
   isSyncing_ = true;
+  // A header leading the table is shorter than the others (rowHeight): the
+  // row that leads is told apart, so a header that stops or starts leading
+  // is redrawn at its new height.
+  const std::optional<std::string> ledBefore = rows_.empty() ? std::nullopt : std::optional(rowKey(rows_.front()));
 
   // Same layout: headers and conversations at the same places. Equal rows
   // have equal keys, so keys are compared only where rows differ.
@@ -221,6 +225,8 @@ void ThreadTableModel::replaceRows(std::vector<TableRow> next, ThreadTable::Thre
   if (!stored) take();
   forceReset_ = false;
   for (const auto& span : ranges(changed)) emitChanged(span.first, span.second);
+  if (!replaced && ledBefore && !rows_.empty() && rowKey(rows_.front()) != *ledBefore)
+    for (size_t header : headerRows_) emitChanged(header, header, {HeightRole});
 
   // Rows that went away take their selection with them.
   std::set<std::string> kept;
@@ -288,6 +294,9 @@ void ThreadTableModel::syncSelection() {
   }
   const int row = static_cast<int>(*position);
   if (!selected.empty() && selected.front() == row) return;
+  // The model moved the selection (j, k, the next conversation after a
+  // move): a Shift-click extends from here, not from the row clicked last.
+  anchor_ = threadOf(rows_[row])->id();
   isSyncing_ = true;
   setTableSelection({*selection});
   isSyncing_ = false;

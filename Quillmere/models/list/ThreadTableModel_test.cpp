@@ -88,6 +88,33 @@ class TableTest : public ::testing::Test {
 const std::vector<ThreadSummary> kList = {conversation("a", "ann@x.com", 0.1), conversation("b", "bob@x.com", 0.2),
                                           conversation("c", "cy@x.com", 1.1), conversation("d", "dee@x.com", 1.2)};
 
+// A header is shorter while it leads the table: a section that comes above
+// it, or goes from above it, tells the view its new height.
+TEST_F(TableTest, AHeaderThatStopsOrStartsLeadingTheTableChangesHeight) {
+  const std::vector<ThreadSummary> yesterday(kList.begin() + 2, kList.end());
+  show(yesterday);  // h c d
+  ASSERT_EQ(rows(), (Rows{"h|Yesterday", "t|acct|c", "t|acct|d"}));
+  const double leading = table.data(table.index(0), ThreadTableModel::HeightRole).toDouble();
+  auto heightSignalled = [&](int row) {
+    for (const auto& change : changes) {
+      const auto roles = change[2].value<QList<int>>();
+      if (change[0].value<QModelIndex>().row() <= row && row <= change[1].value<QModelIndex>().row() &&
+          (roles.isEmpty() || roles.contains(ThreadTableModel::HeightRole)))
+        return true;
+    }
+    return false;
+  };
+  changes.clear();
+  show(kList);  // h a b h c d: Today comes above
+  ASSERT_EQ(resets.count(), 1) << "updated in place, not reloaded";
+  EXPECT_GT(table.data(table.index(3), ThreadTableModel::HeightRole).toDouble(), leading);
+  EXPECT_TRUE(heightSignalled(3)) << "Yesterday no longer leads, and the view was not told";
+  changes.clear();
+  show(yesterday);  // Today goes: Yesterday leads again
+  EXPECT_EQ(table.data(table.index(0), ThreadTableModel::HeightRole).toDouble(), leading);
+  EXPECT_TRUE(heightSignalled(0)) << "Yesterday leads again, and the view was not told";
+}
+
 TEST_F(TableTest, TheSmallestUpdate) {
   show(kList);
   EXPECT_EQ(resets.count(), 1);  // the first rows reload the whole table
@@ -305,6 +332,21 @@ TEST_F(TableTest, SelectionFollowsTheBindings) {
   show(list);
   EXPECT_EQ(table.selectedRows(), (std::vector<int>{2, 6}));
   EXPECT_TRUE(writes.empty());
+}
+
+// A Shift-click extends from the conversation selected last, also when the
+// model moved the selection there (j and k, a move that opened the next
+// one), not from the row clicked before.
+TEST_F(TableTest, AShiftClickExtendsFromTheSelectionTheModelMoved) {
+  show(kList);  // h a b h c d
+  table.clickRow(1);
+  selection = "acct|c";
+  show(kList);
+  ASSERT_EQ(table.selectedRows(), (std::vector<int>{4}));
+  writes.clear();
+  table.clickRow(5, Qt::ShiftModifier);
+  EXPECT_EQ(table.selectedRows(), (std::vector<int>{4, 5}));
+  EXPECT_EQ(multi, (std::set<std::string>{"acct|c", "acct|d"}));
 }
 
 TEST_F(TableTest, SelectionFromTheTable) {

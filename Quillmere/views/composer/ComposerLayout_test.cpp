@@ -281,7 +281,15 @@ TEST_F(ComposerLayoutTest, QuotedTextFoldsAndScrollsInItsBox) {
   QTest::mouseClick(&window_, Qt::LeftButton, {}, toggle->mapToScene(QPointF(10, 10)).toPoint());
   ASSERT_TRUE(waitUntil([&] { return item("quoteBox") != nullptr; }));
   EXPECT_TRUE(composer()->showsQuote());
-  EXPECT_LE(item("quoteBox")->height(), 140);
+  QQuickItem* box = item("quoteBox");
+  EXPECT_LE(box->height(), 140);
+  // The box scrolls over the text as wrapped at its width, not as it was
+  // wrapped while the box was still being laid out: no blank run below it.
+  QQuickItem* text = item("quoteText");
+  ASSERT_TRUE(text);
+  settle();
+  EXPECT_GT(text->width(), 100);
+  EXPECT_NEAR(box->property("contentHeight").toReal(), text->implicitHeight(), 1);
 }
 
 // The AI writer's bar: which rows and controls show in each state, their

@@ -43,16 +43,23 @@ Column {
         }
     }
 
-    Controls.ScrollView {
+    // A Flickable sized by the text, not a ScrollView: a ScrollView keeps the
+    // content height the text had when first wrapped, before the box had its
+    // width, and scrolls on into a long blank run below the quote.
+    Flickable {
         objectName: "quoteBox"
         visible: section.composer.showsQuote
         width: section.width
         height: Math.min(140, quoteText.implicitHeight)
         clip: true
-        contentWidth: availableWidth
-        Controls.ScrollBar.horizontal.policy: Controls.ScrollBar.AlwaysOff
+        contentWidth: width
+        contentHeight: quoteText.implicitHeight
+        boundsBehavior: Flickable.StopAtBounds
+        interactive: contentHeight > height
+        Controls.ScrollBar.vertical: Controls.ScrollBar {}
         TextEdit {
             id: quoteText
+            objectName: "quoteText"
             width: parent.width
             text: section.composer.quote
             textFormat: TextEdit.PlainText

@@ -14,6 +14,8 @@ PlainPointerButtonStyle {
     property string accessibleName
 
     objectName: "splitTab"
+    // A click leaves the keyboard with the list, whose keys act on it.
+    focusPolicy: Qt.TabFocus
     implicitHeight: Units.controlHeight
     leftPadding: Units.s
     rightPadding: Units.s

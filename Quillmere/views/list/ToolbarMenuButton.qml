@@ -14,6 +14,8 @@ IconButton {
 
     size: 28
     Accessible.role: Accessible.ButtonMenu
+    // The keyboard stays with the list, and comes back to it as the menu closes.
+    focusPolicy: Qt.TabFocus
     onClicked: {
         if (!menu && menuComponent) menu = menuComponent.createObject(button)
         if (!menu) return

@@ -40,6 +40,9 @@ Item {
         PlainPointerButtonStyle {
             id: reply
             objectName: "replyBar"
+            // The keyboard stays with the list: the reply takes it, and
+            // gives it back there when it goes.
+            focusPolicy: Qt.TabFocus
             width: parent.width
             visible: bar.reader.bottomBar === "reply"
             Accessible.name: bar.reader.replyAccessibleName

@@ -25,6 +25,9 @@ Controls.AbstractButton {
     implicitWidth: (isSplit ? 52 : 32)
     implicitHeight: Units.controlHeight
     hoverEnabled: true
+    // A click leaves the keyboard with the list or the reader, where the
+    // single-key commands act.
+    focusPolicy: Qt.TabFocus
     Accessible.name: title
     Accessible.description: help
     Controls.ToolTip.text: help
@@ -61,6 +64,7 @@ Controls.AbstractButton {
         width: 20
         height: parent.height
         Accessible.name: button.title + " options"
+        focusPolicy: Qt.TabFocus
         onClicked: button.openMenu(button.splitEntries)
         contentItem: Item {
             Rectangle {

@@ -169,6 +169,7 @@ Item {
                 symbol: "sidebar.left"
                 label: sidebar.visible ? "Hide Sidebar" : "Show Sidebar"
                 size: 28
+                focusPolicy: Qt.TabFocus
                 onClicked: layout.toggleSidebar()
             }
         }

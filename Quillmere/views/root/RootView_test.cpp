@@ -52,6 +52,14 @@ class RootViewTest : public ::testing::Test {
     return nullptr;
   }
   QQuickItem* item(const char* name) { return itemIn(root_.get(), QString::fromLatin1(name)); }
+  // The item with the keyboard and its named ancestors, for messages.
+  std::string focusedName() const {
+    std::string chain;
+    for (QQuickItem* at = window_.activeFocusItem(); at; at = at->parentItem())
+      if (!at->objectName().isEmpty() || at == window_.activeFocusItem())
+        chain += (chain.empty() ? "" : " in ") + (at->objectName().isEmpty() ? std::string(at->metaObject()->className()) : at->objectName().toStdString());
+    return chain.empty() ? "nothing" : chain;
+  }
   // Popups draw in the window's overlay; their items may hang from either tree.
   QQuickItem* anywhere(const char* name) {
     if (QQuickItem* found = item(name)) return found;
@@ -133,38 +141,6 @@ TEST_F(RootViewTest, TheThreadAssistantOpensBesideAnExpandedMessageInANarrowWind
   EXPECT_GT(expanded->width(), 0);
 }
 
-// A composer closed by Escape while it has the keyboard gives it back to
-// the list that had it, new or docked under the open conversation:
-// otherwise the pane around the composer keeps it and no key does anything.
-TEST_F(RootViewTest, EscapeFromTheComposerGivesTheKeyboardBackToTheList) {
-  QQuickItem* table = item("threadTable");
-  ASSERT_NE(table, nullptr);
-  ASSERT_TRUE(waitUntil([&] { return table->hasActiveFocus(); }));
-  const std::pair<const char*, std::function<void()>> opens[] = {
-      {"new message", [&] { model_->newMessage(); }},
-      {"reply", [&] {
-         model_->setSelectedThreadID(model_->threads().front().id());
-         ASSERT_TRUE(waitUntil([&] { return anywhere("messageExpanded") != nullptr; }));
-         table->forceActiveFocus();
-         model_->reply(false);
-       }},
-  };
-  for (const auto& [name, open] : opens) {
-    SCOPED_TRACE(name);
-    open();
-    ASSERT_TRUE(waitUntil([&] {
-      QQuickItem* composer = anywhere("composerView");
-      return composer && composer->hasActiveFocus();
-    })) << "the composer didn't take the keyboard: "
-        << (anywhere("composerView") ? "shown" : "not shown") << ", the keyboard is with "
-        << (window_.activeFocusItem() ? qPrintable(window_.activeFocusItem()->objectName()) : "nothing");
-    QTest::keyClick(&window_, Qt::Key_Escape);
-    ASSERT_TRUE(waitUntil([&] { return !model_->hasComposer(); }));
-    EXPECT_TRUE(waitUntil([&] { return table->hasActiveFocus(); }))
-        << "the keyboard is with " << (window_.activeFocusItem() ? qPrintable(window_.activeFocusItem()->objectName()) : "nothing");
-  }
-}
-
 // Leaving the assistant pane with the keyboard in its question field hands
 // the keyboard to the list that comes back in its place, not to the pane
 // that went, where no key does anything.
@@ -178,7 +154,7 @@ TEST_F(RootViewTest, LeavingTheAssistantGivesTheKeyboardToTheList) {
   })) << "the assistant didn't take the keyboard";
   model_->setShowsAssistant(false);
   EXPECT_TRUE(waitUntil([&] { return table->hasActiveFocus(); }))
-      << "the keyboard is with " << (window_.activeFocusItem() ? qPrintable(window_.activeFocusItem()->objectName()) : "nothing");
+      << "the keyboard is with " << focusedName();
 }
 
 // A conversation opened from a row of the Today screen takes the Today
@@ -192,7 +168,123 @@ TEST_F(RootViewTest, OpeningAConversationFromTodayLeavesTheKeyboardWithTheList) 
   QTest::mouseClick(&window_, Qt::LeftButton, {}, row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint());
   ASSERT_TRUE(waitUntil([&] { return model_->selectedThreadID().has_value() && anywhere("conversationView"); }));
   EXPECT_TRUE(waitUntil([&] { return table->hasActiveFocus(); }))
-      << "the keyboard is with " << (window_.activeFocusItem() ? qPrintable(window_.activeFocusItem()->objectName()) : "nothing");
+      << "the keyboard is with " << focusedName();
+}
+
+// The reader's toolbar, clicked: a button's action leaves the keyboard with
+// the list, so the next single key ("j", "e", "z") still acts; a menu
+// button doesn't take it either, so closing the menu gives it back to the
+// list (the main window's content restores what last had it).
+TEST_F(RootViewTest, ToolbarClicksLeaveTheKeyboardWithTheList) {
+  QQuickItem* table = item("threadTable");
+  ASSERT_NE(table, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return table->hasActiveFocus(); }));
+  model_->setSelectedThreadID(model_->threads().front().id());
+  auto click = [&](QQuickItem* button) {
+    QTest::mouseClick(&window_, Qt::LeftButton, Qt::NoModifier,
+                      button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+  };
+  const std::string first = model_->threads().front().id();
+  QQuickItem* archive = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    archive = item("archiveButton");
+    return archive && archive->isVisible();
+  }));
+  click(archive);
+  ASSERT_TRUE(waitUntil([&] { return model_->threads().front().id() != first; }));
+  EXPECT_TRUE(waitUntil([&] { return table->hasActiveFocus(); })) << "the keyboard is with " << focusedName();
+  for (const char* name : {"folderMenuButton", "snoozeMenuButton", "moreMenuButton"}) {
+    SCOPED_TRACE(name);
+    QQuickItem* button = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+      button = item(name);
+      return button && button->isVisible();
+    }));
+    click(button);
+    ASSERT_TRUE(waitUntil([&] { return button->property("menuOpen").toBool(); }));
+    EXPECT_FALSE(button->hasFocus()) << "the button took the keyboard from the list";
+    EXPECT_TRUE(table->hasFocus()) << "the list lost its place in the keyboard's chain";
+    QTest::keyClick(&window_, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !button->property("menuOpen").toBool(); }));
+  }
+}
+
+// The window's chrome around the list, clicked: a split tab, a mailbox, the
+// sidebar's toggle, a section heading and the list's own menu buttons act
+// without taking the keyboard, which stays with the list for its keys.
+TEST_F(RootViewTest, ChromeClicksLeaveTheKeyboardWithTheList) {
+  QQuickItem* table = item("threadTable");
+  ASSERT_NE(table, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return table->hasActiveFocus(); }));
+  auto click = [&](QQuickItem* button) {
+    QTest::mouseClick(&window_, Qt::LeftButton, Qt::NoModifier,
+                      button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+  };
+  struct Case {
+    const char* name;
+    int clicks;  // twice for a toggle, to leave things as they were
+    bool opensMenu;
+  };
+  const Case cases[] = {
+      {"splitTab", 1, false},      {"mailbox-inbox", 1, false}, {"sidebarToggle", 2, false},
+      {"disclosure", 2, false},    {"filterButton", 1, true},   {"moreButton", 1, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QQuickItem* button = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+      button = item(c.name);
+      return button && button->isVisible();
+    }));
+    for (int i = 0; i < c.clicks; ++i) {
+      click(button);
+      testing::processEventsFor(std::chrono::milliseconds(50));
+    }
+    EXPECT_FALSE(button->hasFocus()) << "the click gave it the keyboard";
+    if (c.opensMenu) {
+      EXPECT_TRUE(table->hasFocus()) << "the list lost its place in the keyboard's chain";
+      QTest::keyClick(&window_, Qt::Key_Escape);
+      testing::processEventsFor(std::chrono::milliseconds(300));
+    } else {
+      EXPECT_TRUE(waitUntil([&] { return table->hasActiveFocus(); })) << "the keyboard is with " << focusedName();
+    }
+  }
+}
+
+// A composer that closes with the keyboard (sent, or closed by Escape)
+// leaves it to the list, so the toast's "z" and the list's keys act at once.
+TEST_F(RootViewTest, AClosingComposerGivesTheKeyboardBackToTheList) {
+  QQuickItem* table = item("threadTable");
+  ASSERT_NE(table, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return table->hasActiveFocus(); }));
+  model_->setSelectedThreadID(model_->threads().front().id());
+  ASSERT_TRUE(waitUntil([&] { return !model_->messages().empty(); }));
+  auto click = [&](const char* name) {
+    QQuickItem* button = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+      button = item(name);
+      return button && button->isVisible();
+    })) << name;
+    QTest::mouseClick(&window_, Qt::LeftButton, Qt::NoModifier,
+                      button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+  };
+  const std::pair<const char*, std::function<void()>> ways[] = {
+      {"docked reply", [&] { model_->reply(false); }},
+      {"full new message", [&] { model_->newMessage(); }},
+      {"the reply bar clicked", [&] { click("replyBar"); }},
+      {"the sidebar's new message clicked", [&] { click("newMessage"); }},
+  };
+  for (const auto& [way, open] : ways) {
+    SCOPED_TRACE(way);
+    open();
+    ASSERT_TRUE(waitUntil([&] {
+      QQuickItem* view = item("composerView");
+      return view && view->hasActiveFocus();
+    })) << "the composer did not take the keyboard";
+    QTest::keyClick(&window_, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !model_->composer().has_value(); })) << "the composer stayed";
+    EXPECT_TRUE(waitUntil([&] { return table->hasActiveFocus(); })) << "the keyboard is with " << focusedName();
+  }
 }
 
 // The toast's button, clicked: its action runs once and the toast goes;
@@ -281,8 +373,7 @@ TEST_F(RootViewTest, TheFolderSheetAndAddAccountSheetOpenFromTheModel) {
   EXPECT_TRUE(waitUntil([&] {
     QQuickItem* name = anywhere("folderSheetName");
     return name && name->hasActiveFocus();
-  })) << "the keyboard is with "
-      << (window_.activeFocusItem() ? qPrintable(window_.activeFocusItem()->metaObject()->className()) : "nothing");
+  })) << "the keyboard is with " << focusedName();
   model_->setFolderSheet(std::nullopt);
   EXPECT_TRUE(waitUntil([&] { return anywhere("folderSheetTitle") == nullptr; }));
   model_->startAddingAccount();

@@ -22,6 +22,8 @@ RowLayout {
 
     PlainPointerButtonStyle {
         objectName: "disclosure"
+        // Clicks on the heading leave the keyboard with the list.
+        focusPolicy: Qt.TabFocus
         Accessible.name: heading.title
         Accessible.description: heading.expanded ? "Expanded" : "Collapsed"
         onClicked: heading.toggled()
@@ -43,6 +45,7 @@ RowLayout {
         symbol: "plus"
         label: heading.plusLabel
         size: 24
+        focusPolicy: Qt.TabFocus
         onClicked: heading.plusClicked()
     }
 }

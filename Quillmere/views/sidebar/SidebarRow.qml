@@ -33,6 +33,8 @@ PlainPointerButtonStyle {
     Layout.fillWidth: true
     Layout.leftMargin: indent
     implicitHeight: 30
+    // A click leaves the keyboard with the list, whose keys act on it.
+    focusPolicy: Qt.TabFocus
     // The column gives the width; a long label is cut, never widens the row.
     implicitWidth: 20 + 18 + content.spacing
 

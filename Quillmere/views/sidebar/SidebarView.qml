@@ -115,6 +115,7 @@ Rectangle {
                 symbol: "square.and.pencil"
                 label: "Write a new message (Ctrl+N)"
                 size: 28
+                focusPolicy: Qt.TabFocus
                 onClicked: sidebarModel.newMessage()
             }
         }
