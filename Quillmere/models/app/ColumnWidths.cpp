@@ -32,10 +32,14 @@ ColumnWidths columnWidths(double width, double detailMinimum, double detailFloor
   const double list = showsList ? std::clamp(listIdeal, kListMinimumWidth, kListMaximumWidth) : 0;
   ColumnWidths widths{showsSidebar ? kSidebarIdealWidth : 0, list};
   const double missing = giveWay(widths, width, detailMinimum, showsSidebar, showsList);
-  if (!showsSidebar || detailFloor <= 0 || missing <= 0 || detailMinimum - missing >= detailFloor) return widths;
+  const auto isShort = [&](double lacking) { return detailFloor > 0 && detailMinimum - lacking < detailFloor; };
+  if (!showsSidebar || !isShort(missing)) {
+    widths.detailShort = isShort(missing);
+    return widths;
+  }
   // Less than the detail can live with: the sidebar folds away for it.
   ColumnWidths folded{0, list, true};
-  giveWay(folded, width, detailMinimum, false, showsList);
+  folded.detailShort = isShort(giveWay(folded, width, detailMinimum, false, showsList));
   return folded;
 }
 

@@ -9,6 +9,8 @@ struct ColumnWidths {
   double list = 0;
   // The sidebar, though shown, folded away to give the detail its room.
   bool sidebarFolded = false;
+  // Even so, the detail has less than the least it can live with.
+  bool detailShort = false;
 
   bool operator==(const ColumnWidths&) const = default;
 };
@@ -29,7 +31,8 @@ constexpr double kListMaximumWidth = 560;
 // the detail less than `detailFloor` (the least it can live with, needed
 // too; 0 for no such limit) a shown sidebar folds away and the list gives
 // way again without it. In a window too narrow even for that
-// the detail gets less than it needs.
+// the detail gets less than it needs, and is short when that is less
+// than its floor.
 ColumnWidths columnWidths(double width, double detailMinimum, double detailFloor, double listIdeal, bool showsSidebar,
                           bool showsList);
 

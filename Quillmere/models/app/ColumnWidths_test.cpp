@@ -49,14 +49,19 @@ TEST(ColumnWidthsTest, ListGivesWayFirstThenTheSidebarThenTheSidebarFolds) {
       {1120, 551, 384, true, true, {236, 331}, 551},
       // Without a floor it never folds, however narrow.
       {600, 520, 384, true, true, {200, 300}, 0},
-      // A hidden sidebar has nothing to fold.
-      {800, 551, 384, false, true, {0, 300}, 551},
+      // Folded and still less than it can live with: the detail is short,
+      // and its owner must give way itself.
+      {980, 700, 384, true, true, {0, 300, true, true}, 700},
+      {980, 800, 384, true, true, {0, 300, true, true}, 700},
+      {980, 800, 384, true, true, {0, 300, true}, 670},
+      // A hidden sidebar has nothing to fold: the detail is short at once.
+      {800, 551, 384, false, true, {0, 300, false, true}, 551},
   };
   for (const Case& c : cases) {
     const ColumnWidths got = columnWidths(c.width, c.detailMinimum, c.detailFloor, c.listIdeal, c.sidebar, c.list);
     EXPECT_EQ(got, c.expected) << "width " << c.width << ", detail " << c.detailMinimum << ": got sidebar " << got.sidebar
                                << ", list " << got.list
-                               << (got.sidebarFolded ? ", sidebar folded" : "");
+                               << (got.sidebarFolded ? ", sidebar folded" : "") << (got.detailShort ? ", detail short" : "");
   }
 }
 

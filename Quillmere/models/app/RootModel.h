@@ -44,6 +44,7 @@ class RootModel : public QObject {
   Q_PROPERTY(double detailMinimumWidth READ detailMinimumWidth WRITE setDetailMinimumWidth NOTIFY columnWidthsChanged)
   Q_PROPERTY(double detailFloorWidth READ detailFloorWidth WRITE setDetailFloorWidth NOTIFY columnWidthsChanged)
   Q_PROPERTY(bool sidebarFolded READ sidebarFolded NOTIFY sidebarFoldedChanged)
+  Q_PROPERTY(bool detailShort READ detailShort NOTIFY columnWidthsChanged)
   Q_PROPERTY(double sidebarColumnWidth READ sidebarColumnWidth NOTIFY columnWidthsChanged)
   Q_PROPERTY(double listColumnWidth READ listColumnWidth NOTIFY columnWidthsChanged)
   Q_PROPERTY(bool showsFolderSheet READ showsFolderSheet NOTIFY folderSheetChanged)
@@ -94,6 +95,8 @@ class RootModel : public QObject {
   void setDetailFloorWidth(double width);
   // Shown, but folded away for the detail's room.
   bool sidebarFolded() const { return columnWidths_.sidebarFolded; }
+  // Even with the sidebar folded the detail has less than its floor.
+  bool detailShort() const { return columnWidths_.detailShort; }
   // The sidebar is on screen: shown and not folded away. What the sidebar
   // control and the View menu's item say they would change.
   bool sidebarOnScreen() const { return sidebarShown() && !sidebarFolded(); }

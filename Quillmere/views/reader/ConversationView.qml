@@ -17,6 +17,7 @@ Item {
     readonly property real columnX: Math.max(40, (width - columnWidth) / 2)
     // What the docked composer needs, while there is one.
     readonly property real minimumWidth: bottomBar.minimumWidth
+    readonly property real floorWidth: bottomBar.floorWidth
 
     objectName: "conversationView"
 

@@ -14,6 +14,8 @@ Item {
                                                               Math.min(width - 24, docked.cardMinimumWidth)))
     // The narrowest the pane can be for the docked composer at 40 points a side.
     readonly property real minimumWidth: docked.shown ? docked.cardMinimumWidth + 80 : 0
+    // The least: the docked composer whole, its sides down to 12 points.
+    readonly property real floorWidth: docked.shown ? docked.cardMinimumWidth + 24 : 0
 
     implicitHeight: content.height + 24 + 20
 

@@ -20,8 +20,10 @@ Rectangle {
     // docked, to keep its sides; 0 without one.
     readonly property real minimumWidth: Math.max(fullComposer.minimumWidth,
                                                   conversation.item ? conversation.item.minimumWidth : 0)
-    // The least the pane can live with: its toolbar whole.
-    readonly property real floorWidth: toolbar.minimumWidth
+    // The least the pane can live with: its toolbar and its docked composer
+    // whole.
+    readonly property real floorWidth: Math.max(toolbar.minimumWidth,
+                                                conversation.item ? conversation.item.floorWidth : 0)
 
     objectName: "readerView"
     color: Theme.textBackground

@@ -85,6 +85,12 @@ Item {
             // folding away when the window has no other room for it.
             readonly property real detailFloorWidth: readerPane.item && threadAssistant.visible
                 ? readerPane.item.floorWidth + threadAssistant.width + 1 : 0
+            // Still short of that with the sidebar folded (a docked reply in a
+            // narrow window): the panel closes rather than cut the reader.
+            readonly property bool panelCrowded: threadAssistant.visible && layout.splitWidth > 0 && layout.detailShort
+            // On the next turn: closing it now would change what it is decided on.
+            onPanelCrowdedChanged: if (panelCrowded) Qt.callLater(closeCrowdedPanel)
+            function closeCrowdedPanel() { if (panelCrowded) root.model.showsThreadAssistant = false }
 
             Controls.SplitView {
                 id: split

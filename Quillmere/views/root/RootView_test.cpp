@@ -141,6 +141,45 @@ TEST_F(RootViewTest, TheThreadAssistantOpensBesideAnExpandedMessageInANarrowWind
   EXPECT_GT(expanded->width(), 0);
 }
 
+// A docked reply beside the conversation's assistant in a narrow window:
+// the reader keeps the room its composer needs, so the card keeps its close
+// button and its whole bar, and nothing of the reader draws past its edge;
+// where even the folded sidebar leaves too little, the panel closes.
+TEST_F(RootViewTest, ADockedReplyBesideTheThreadAssistantKeepsItsRoom) {
+  const std::pair<int, bool> cases[] = {{1320, true}, {1000, false}, {980, false}};
+  for (const auto& [width, panelStays] : cases) {
+    SCOPED_TRACE(width);
+    window_.resize(width, 700);
+    root_->setSize(QSizeF(width, 700));
+    model_->setShowsThreadAssistant(false);
+    model_->setSelectedThreadID(model_->threads().front().id());
+    ASSERT_TRUE(waitUntil([&] { return !model_->messages().empty(); }));
+    model_->setShowsThreadAssistant(true);
+    model_->reply(false);
+    QQuickItem* card = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (card = anywhere("composerCard")) && card->isVisible() && card->width() > 0; }));
+    testing::processEventsFor(std::chrono::milliseconds(300));
+    QQuickItem* reader = item("readerPane");
+    ASSERT_TRUE(reader);
+    EXPECT_GE(card->width() + 0.5, card->property("minimumWidth").toReal()) << "the reader is " << reader->width();
+    auto inside = [&](const char* name, QQuickItem* in) {
+      QQuickItem* found = itemIn(in, QString::fromLatin1(name));
+      ASSERT_TRUE(found) << name;
+      const QRectF box = found->mapRectToItem(in, QRectF(0, 0, found->width(), found->height()));
+      EXPECT_GE(box.left(), -0.5) << name;
+      EXPECT_LE(box.right(), in->width() + 0.5) << name << " in a reader of " << reader->width();
+    };
+    inside("dockedClose", card);
+    inside("fromPicker", card);
+    inside("composerBottomBar", card);
+    inside("composerCard", reader);
+    inside("collapsedDate", reader);
+    EXPECT_EQ(model_->showsThreadAssistant(), panelStays);
+    QTest::keyClick(&window_, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !model_->composer().has_value(); }));
+  }
+}
+
 // Leaving the assistant pane with the keyboard in its question field hands
 // the keyboard to the list that comes back in its place, not to the pane
 // that went, where no key does anything.
