@@ -78,11 +78,13 @@ Item {
             function onLayoutChanged() { if (layout.showsColumns) workspace.active = true }
         }
         sourceComponent: Item {
+            id: columns
             // The reader's composer, and the panel beside it, keep their room.
             readonly property real detailMinimumWidth: readerPane.item
                 ? readerPane.item.minimumWidth + (threadAssistant.visible ? threadAssistant.width + 1 : 0) : 0
-            // Beside the panel the reader keeps its toolbar whole, the sidebar
-            // folding away when the window has no other room for it.
+            // Beside the panel the reader keeps its toolbar and docked reply
+            // whole, the sidebar folding away when the window has no other
+            // room for it.
             readonly property real detailFloorWidth: readerPane.item && threadAssistant.visible
                 ? readerPane.item.floorWidth + threadAssistant.width + 1 : 0
             // Still short of that with the sidebar folded (a docked reply in a
@@ -91,6 +93,9 @@ Item {
             // On the next turn: closing it now would change what it is decided on.
             onPanelCrowdedChanged: if (panelCrowded) Qt.callLater(closeCrowdedPanel)
             function closeCrowdedPanel() { if (panelCrowded) root.model.showsThreadAssistant = false }
+            // A pane that went with the keyboard in it leaves it to the list,
+            // not to an empty slot where no key works.
+            function keyboardToList() { if (listPane.visible) listPane.takeKeyboard() }
 
             Controls.SplitView {
                 id: split
@@ -135,8 +140,7 @@ Item {
                     // The pane goes with the keyboard in it: the list, back in
                     // its place, takes it rather than leave it where no key works
                     // (on the next turn, once the columns are laid out again).
-                    onActiveChanged: if (!active && activeFocus) Qt.callLater(giveListTheKeyboard)
-                    function giveListTheKeyboard() { if (activeFocus && listPane.visible) listPane.takeKeyboard() }
+                    onActiveChanged: if (!active && activeFocus) Qt.callLater(() => { if (activeFocus) columns.keyboardToList() })
                 }
                 // The reader, made afresh each time the detail column comes back to it.
                 Loader {
@@ -147,7 +151,7 @@ Item {
                     Controls.SplitView.fillWidth: true
                     sourceComponent: ReaderView {
                         model: root.model
-                        onKeyboardLeft: if (listPane.visible) listPane.takeKeyboard()
+                        onKeyboardLeft: columns.keyboardToList()
                     }
                 }
                 SubscriptionsView {
