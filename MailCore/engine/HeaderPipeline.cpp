@@ -13,7 +13,8 @@ HeaderPipeline::~HeaderPipeline() {
     closing_ = true;
   }
   changed_.notify_all();
-  // The store makes and stores what it was handed before it stops.
+  // What was handed over is made and stored before the threads stop.
+  if (maker_.joinable()) maker_.join();
   if (store_.joinable()) store_.join();
 }
 
@@ -21,10 +22,13 @@ void HeaderPipeline::add(std::vector<imap::MessageSummary> summaries) {
   freeMade(false);
   if (summaries.empty()) return;  // a window's answer often ends with an empty group
   unfinished_ += summaries.size();
-  // The store's thread starts with the first group: most folders a backfill
-  // looks at have nothing to take, and on a busy machine starting and
-  // joining a thread each cost one of them milliseconds.
-  if (!store_.joinable()) store_ = std::thread([this] { storeInOrder(); });
+  // The threads start with the first group: most folders a backfill looks
+  // at have nothing to take, and on a busy machine starting and joining a
+  // thread each cost one of them milliseconds.
+  if (!maker_.joinable()) {
+    maker_ = std::thread([this] { makeInOrder(); });
+    store_ = std::thread([this] { storeInOrder(); });
+  }
   // A deque keeps its elements in place as others come and go.
   Group& group = groups_.emplace_back();
   group.summaries = std::move(summaries);
@@ -38,8 +42,9 @@ void HeaderPipeline::add(std::vector<imap::MessageSummary> summaries) {
 void HeaderPipeline::finish() {
   freeMade(true);
   std::unique_lock guard(lock_);
-  changed_.wait(guard, [this] { return queued_.empty() && !storing_; });
+  changed_.wait(guard, [this] { return queued_.empty() && !making_ && made_.empty() && !storing_; });
   unfinished_ = 0;
+  storeFailed_ = false;
   if (auto failure = std::exchange(failure_, nullptr)) std::rethrow_exception(failure);
 }
 
@@ -58,44 +63,67 @@ void HeaderPipeline::freeMade(bool waiting) {
   }
 }
 
-void HeaderPipeline::storeInOrder() {
+void HeaderPipeline::makeInOrder() {
   std::unique_lock guard(lock_);
   for (;;) {
     changed_.wait(guard, [this] { return closing_ || !queued_.empty(); });
-    if (queued_.empty()) return;
+    if (queued_.empty()) break;
     std::vector<Group*> taken = std::exchange(queued_, {});
-    storing_ = true;
-    bool failed = failure_ != nullptr;
-    guard.unlock();
-    // After a failure the groups are only let go, so the caller can free
-    // them; the groups before one that could not be made still go in.
-    std::exception_ptr failure;
-    std::vector<PreparedHeader> headers;
+    making_ = true;
     for (Group* group : taken) {
-      if (!failed && !failure) {
+      // After a failure the groups are only let go, so the caller can free
+      // them; the groups made before it still go in.
+      bool failed = failure_ != nullptr;
+      guard.unlock();
+      std::vector<PreparedHeader> headers;
+      std::exception_ptr failure;
+      if (!failed) {
         try {
-          auto some = make_(group->summaries);
-          headers.insert(headers.end(), std::make_move_iterator(some.begin()), std::make_move_iterator(some.end()));
+          headers = make_(group->summaries);
         } catch (...) {
           failure = std::current_exception();
         }
       }
-      {
-        std::lock_guard made(lock_);
-        group->made = true;
-      }
+      guard.lock();
+      group->made = true;
+      if (failure && !failure_) failure_ = failure;
+      if (!headers.empty()) made_.push_back(std::move(headers));
       changed_.notify_all();
     }
-    if (!failed) {
+    making_ = false;
+    changed_.notify_all();
+  }
+  madeAll_ = true;
+  changed_.notify_all();
+}
+
+void HeaderPipeline::storeInOrder() {
+  std::unique_lock guard(lock_);
+  for (;;) {
+    changed_.wait(guard, [this] { return madeAll_ || !made_.empty(); });
+    if (made_.empty()) return;
+    auto taken = std::exchange(made_, {});
+    storing_ = true;
+    bool stopped = storeFailed_;
+    guard.unlock();
+    std::exception_ptr failure;
+    if (!stopped) {
+      std::vector<PreparedHeader> headers = std::move(taken.front());
+      for (auto group = std::next(taken.begin()); group != taken.end(); ++group) {
+        headers.insert(headers.end(), std::make_move_iterator(group->begin()), std::make_move_iterator(group->end()));
+      }
       try {
-        if (!headers.empty()) save_(headers);
+        save_(headers);
       } catch (...) {
-        if (!failure) failure = std::current_exception();
+        failure = std::current_exception();
       }
     }
-    headers.clear();
+    taken.clear();
     guard.lock();
-    if (failure && !failure_) failure_ = failure;
+    if (failure) {
+      storeFailed_ = true;
+      if (!failure_) failure_ = failure;
+    }
     storing_ = false;
     changed_.notify_all();
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <iterator>
 #include <mutex>
@@ -108,9 +109,9 @@ TEST(HeaderPipelineTest, DestroyedUnfinishedWaitsForItsGroups) {
   EXPECT_EQ(saved.uids, (std::vector<std::uint32_t>{1, 2}));
 }
 
-// Every group is made and stored on the one store thread, not on a thread
+// Every group is made on the pipeline's one making thread, not on a thread
 // started for it beside the reading one.
-TEST(HeaderPipelineTest, GroupsAreMadeOnTheStoresOneThread) {
+TEST(HeaderPipelineTest, GroupsAreMadeOnOneThreadOfTheirOwn) {
   std::mutex lock;
   std::set<std::thread::id> makers;
   SavedUIDs saved;
@@ -128,6 +129,50 @@ TEST(HeaderPipelineTest, GroupsAreMadeOnTheStoresOneThread) {
   EXPECT_EQ(saved.uids.size(), 20u);
   ASSERT_EQ(makers.size(), 1u);
   EXPECT_NE(*makers.begin(), std::this_thread::get_id());
+}
+
+// A store that fell behind keeps neither the making of the next groups nor
+// the freeing of their summaries waiting; what it has not taken goes in
+// with its next write.
+TEST(HeaderPipelineTest, GroupsAreMadeWhileTheStoreIsBusy) {
+  std::mutex lock;
+  std::condition_variable changed;
+  int made = 0;
+  bool storing = false;
+  bool storeMayGoOn = false;
+  std::vector<std::vector<std::uint32_t>> writes;
+  HeaderPipeline pipeline(
+      [&](const std::vector<imap::MessageSummary>& summaries) {
+        auto headers = slowFirstMake(summaries);
+        std::lock_guard guard(lock);
+        ++made;
+        changed.notify_all();
+        return headers;
+      },
+      [&](const std::vector<PreparedHeader>& headers) {
+        std::unique_lock guard(lock);
+        storing = true;
+        changed.notify_all();
+        changed.wait(guard, [&] { return storeMayGoOn; });
+        auto& uids = writes.emplace_back();
+        for (const auto& prepared : headers) uids.push_back(prepared.header.uid);
+      });
+  pipeline.add(summariesOf({2}));
+  {
+    std::unique_lock guard(lock);
+    EXPECT_TRUE(changed.wait_for(guard, std::chrono::seconds(5), [&] { return storing; }));
+  }
+  pipeline.add(summariesOf({3, 4}));
+  pipeline.add(summariesOf({5}));
+  {
+    std::unique_lock guard(lock);
+    bool madeWhileStoring = changed.wait_for(guard, std::chrono::seconds(5), [&] { return made == 3; });
+    storeMayGoOn = true;
+    changed.notify_all();
+    EXPECT_TRUE(madeWhileStoring);
+  }
+  pipeline.finish();
+  EXPECT_EQ(writes, (std::vector<std::vector<std::uint32_t>>{{2}, {3, 4, 5}}));
 }
 
 // Most folders a backfill looks at have nothing to take: their pipelines
