@@ -79,20 +79,11 @@ Item {
         }
         sourceComponent: Item {
             id: columns
-            // The reader's composer, and the panel beside it, keep their room.
-            readonly property real detailMinimumWidth: readerPane.item
-                ? readerPane.item.minimumWidth + (threadAssistant.visible ? threadAssistant.width + 1 : 0) : 0
-            // Beside the panel the reader keeps its toolbar and docked reply
-            // whole, the sidebar folding away when the window has no other
-            // room for it.
-            readonly property real detailFloorWidth: readerPane.item && threadAssistant.visible
-                ? readerPane.item.floorWidth + threadAssistant.width + 1 : 0
-            // Still short of that with the sidebar folded (a docked reply in a
-            // narrow window): the panel closes rather than cut the reader.
-            readonly property bool panelCrowded: threadAssistant.visible && layout.splitWidth > 0 && layout.detailShort
-            // On the next turn: closing it now would change what it is decided on.
-            onPanelCrowdedChanged: if (panelCrowded) Qt.callLater(closeCrowdedPanel)
-            function closeCrowdedPanel() { if (panelCrowded) root.model.showsThreadAssistant = false }
+            // The reader's composer keeps its room; beside the panel the reader
+            // keeps its toolbar and docked reply whole. The root model makes
+            // room for both, the panel included.
+            readonly property real detailMinimumWidth: readerPane.item ? readerPane.item.minimumWidth : 0
+            readonly property real detailFloorWidth: readerPane.item ? readerPane.item.floorWidth : 0
             // A pane that went with the keyboard in it leaves it to the list,
             // not to an empty slot where no key works.
             function keyboardToList() { if (listPane.visible) listPane.takeKeyboard() }
@@ -160,13 +151,14 @@ Item {
                     Controls.SplitView.fillWidth: true
                     model: root.model
                 }
-                // Beside the reader while the model wants it.
+                // Beside the reader while the model wants it and the window
+                // has room for it.
                 ThreadAssistantPanel {
                     id: threadAssistant
                     model: root.model
-                    visible: layout.detailName === "reader" && panel.presented
+                    visible: layout.panelShown
                     Controls.SplitView.minimumWidth: 260
-                    Controls.SplitView.preferredWidth: 300
+                    Controls.SplitView.preferredWidth: layout.panelColumnWidth
                     Controls.SplitView.maximumWidth: 400
                 }
             }

@@ -144,9 +144,11 @@ TEST_F(RootViewTest, TheThreadAssistantOpensBesideAnExpandedMessageInANarrowWind
 // A docked reply beside the conversation's assistant in a narrow window:
 // the reader keeps the room its composer needs, so the card keeps its close
 // button and its whole bar, and nothing of the reader draws past its edge;
-// where even the folded sidebar leaves too little, the panel closes.
+// with the sidebar folded the panel narrows toward its least width, and
+// only where even that leaves too little does it close, to come back when
+// the reply goes.
 TEST_F(RootViewTest, ADockedReplyBesideTheThreadAssistantKeepsItsRoom) {
-  const std::pair<int, bool> cases[] = {{1320, true}, {1000, false}, {980, false}};
+  const std::pair<int, bool> cases[] = {{1320, true}, {1050, true}, {1000, false}, {980, false}};
   for (const auto& [width, panelStays] : cases) {
     SCOPED_TRACE(width);
     window_.resize(width, 700);
@@ -175,8 +177,16 @@ TEST_F(RootViewTest, ADockedReplyBesideTheThreadAssistantKeepsItsRoom) {
     inside("composerCard", reader);
     inside("collapsedDate", reader);
     EXPECT_EQ(model_->showsThreadAssistant(), panelStays);
+    QQuickItem* panel = item("threadAssistantPanel");
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->isVisible(), panelStays);
+    if (panelStays) {
+      EXPECT_GE(panel->width() + 0.5, 260) << "the panel went below its least width";
+    }
     QTest::keyClick(&window_, Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return !model_->composer().has_value(); }));
+    EXPECT_TRUE(waitUntil([&] { return model_->showsThreadAssistant() && panel->isVisible(); }))
+        << "the panel didn't come back with the room";
   }
 }
 
