@@ -112,22 +112,32 @@ Item {
                     Controls.SplitView.maximumWidth: 320
                     onSettingsRequested: root.settingsRequested()
                 }
-                ThreadListView {
-                    id: listPane
-                    objectName: "listPane"
-                    model: root.model
+                // The columns that can follow the sidebar each hold, first, the
+                // place of its toggle (below).
+                Item {
+                    id: listColumn
                     visible: layout.listShown
                     Controls.SplitView.minimumWidth: 300
                     Controls.SplitView.preferredWidth: layout.listColumnWidth
                     Controls.SplitView.maximumWidth: 560
+                    Item { id: listToggleSlot; z: 1 }
+                    ThreadListView {
+                        id: listPane
+                        objectName: "listPane"
+                        anchors.fill: parent
+                        model: root.model
+                    }
                 }
                 // The assistant pane, made when it is shown.
                 Loader {
+                    id: assistantSlot
                     objectName: "assistantSlot"
                     visible: layout.detailName === "assistant"
                     active: layout.showsColumns && layout.detailName === "assistant"
                     Controls.SplitView.fillWidth: true
                     sourceComponent: AssistantView { model: root.model }
+                    // Before the pane, which is made later.
+                    Item { id: assistantToggleSlot; z: 1 }
                     // The pane goes with the keyboard in it: the list, back in
                     // its place, takes it rather than leave it where no key works
                     // (on the next turn, once the columns are laid out again).
@@ -145,11 +155,15 @@ Item {
                         onKeyboardLeft: columns.keyboardToList()
                     }
                 }
-                SubscriptionsView {
-                    objectName: "subscriptionsPane"
+                Item {
                     visible: layout.detailName === "subscriptions"
                     Controls.SplitView.fillWidth: true
-                    model: root.model
+                    Item { id: subscriptionsToggleSlot; z: 1 }
+                    SubscriptionsView {
+                        objectName: "subscriptionsPane"
+                        anchors.fill: parent
+                        model: root.model
+                    }
                 }
                 // Beside the reader while the model wants it and the window
                 // has room for it.
@@ -163,10 +177,16 @@ Item {
                 }
             }
 
-            // The split view's own control for the sidebar.
+            // The split view's own control for the sidebar, over the head of
+            // the column after the sidebar. It lives in that column, first, so
+            // that Tab reaches it where it is seen: after the sidebar's
+            // controls, before the column's own (the Tab chain follows the
+            // order of the items, the drawing their z).
             IconButton {
                 objectName: "sidebarToggle"
-                x: sidebar.visible ? sidebar.width + 8 : 8
+                parent: listColumn.visible ? listToggleSlot
+                      : assistantSlot.visible ? assistantToggleSlot : subscriptionsToggleSlot
+                x: 8
                 y: 8
                 symbol: "sidebar.left"
                 label: sidebar.visible ? "Hide Sidebar" : "Show Sidebar"
