@@ -1,6 +1,7 @@
 // The windows from their minimum width to wide: the main window from 980
 // (the welcome page, the sidebar and the list, triage, a conversation open
-// and the composer, full and docked); the settings window from 700.
+// and the composer, full and docked, the conversation's assistant); the
+// settings window from 700.
 #include "app/tour/Tour.h"
 
 #include <QQuickWindow>
@@ -26,6 +27,13 @@ Screens widthScreens() {
   // The panel beside a conversation at the window's minimum.
   screens.push_back({"thread-assistant-width-980", true, 0, openWithAssistant, atWidth(980, mainWindowOf),
                      cannedGeneration(true)});
+  // A docked reply beside it: wide; narrowed, the sidebar folded and the
+  // panel toward its least width; closed for want of room.
+  for (int width : {1680, 1050, 1000})
+    screens.push_back({"thread-assistant-docked-width-" + std::to_string(width), true, 0, [](AppModel& model) {
+                         model.setShowsThreadAssistant(true);
+                         dockedReply(model);
+                       }, atWidth(width, mainWindowOf), cannedGeneration(true)});
   // At the minimum the bar has no room for the attachment error beside it.
   screens.push_back({"composer-attachment-error-width-980", true, 0, [](AppModel& model) {
                        newMessageWithFiles(model);

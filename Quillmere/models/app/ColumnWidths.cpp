@@ -6,40 +6,41 @@ namespace quillmere {
 
 namespace {
 
-// How much the detail lacks once the list and then the sidebar have given
-// way, each down to its minimum.
-double giveWay(ColumnWidths& widths, double width, double detailMinimum, bool showsSidebar, bool showsList) {
-  const double dividers = (showsSidebar ? 1 : 0) + (showsList ? 1 : 0);
-  double missing = widths.sidebar + widths.list + dividers + std::max(0.0, detailMinimum) - width;
-  if (missing > 0 && showsList) {
-    const double given = std::min(missing, widths.list - kListMinimumWidth);
-    widths.list -= given;
+// How much the detail lacks once the list, the sidebar and then the panel
+// have given way, each down to its minimum.
+double giveWay(ColumnWidths& widths, double width, double detailMinimum, bool showsSidebar, bool showsList,
+               bool showsPanel) {
+  const double dividers = (showsSidebar ? 1 : 0) + (showsList ? 1 : 0) + (showsPanel ? 1 : 0);
+  double missing = widths.sidebar + widths.list + widths.panel + dividers + std::max(0.0, detailMinimum) - width;
+  const auto give = [&](bool shown, double& column, double minimum) {
+    if (missing <= 0 || !shown) return;
+    const double given = std::min(missing, column - minimum);
+    column -= given;
     missing -= given;
-  }
-  if (missing > 0 && showsSidebar) {
-    const double given = std::min(missing, widths.sidebar - kSidebarMinimumWidth);
-    widths.sidebar -= given;
-    missing -= given;
-  }
+  };
+  give(showsList, widths.list, kListMinimumWidth);
+  give(showsSidebar, widths.sidebar, kSidebarMinimumWidth);
+  give(showsPanel, widths.panel, kPanelMinimumWidth);
   return missing;
 }
 
 }  // namespace
 
 ColumnWidths columnWidths(double width, double detailMinimum, double detailFloor, double listIdeal, bool showsSidebar,
-                          bool showsList) {
+                          bool showsList, bool showsPanel) {
   detailMinimum = std::max(detailMinimum, detailFloor);
   const double list = showsList ? std::clamp(listIdeal, kListMinimumWidth, kListMaximumWidth) : 0;
-  ColumnWidths widths{showsSidebar ? kSidebarIdealWidth : 0, list};
-  const double missing = giveWay(widths, width, detailMinimum, showsSidebar, showsList);
+  const double panel = showsPanel ? kPanelIdealWidth : 0;
+  ColumnWidths widths{showsSidebar ? kSidebarIdealWidth : 0, list, panel};
+  const double missing = giveWay(widths, width, detailMinimum, showsSidebar, showsList, showsPanel);
   const auto isShort = [&](double lacking) { return detailFloor > 0 && detailMinimum - lacking < detailFloor; };
   if (!showsSidebar || !isShort(missing)) {
     widths.detailShort = isShort(missing);
     return widths;
   }
   // Less than the detail can live with: the sidebar folds away for it.
-  ColumnWidths folded{0, list, true};
-  folded.detailShort = isShort(giveWay(folded, width, detailMinimum, false, showsList));
+  ColumnWidths folded{0, list, panel, true};
+  folded.detailShort = isShort(giveWay(folded, width, detailMinimum, false, showsList, showsPanel));
   return folded;
 }
 

@@ -1,10 +1,19 @@
-// How the sidebar and the list make room for a detail column that needs it
-// (a composer's bar), window width by window width.
+// How the sidebar, the list and the panel beside the detail make room for a
+// detail column that needs it (a composer's bar), window width by window width.
 #include "models/app/ColumnWidths.h"
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace quillmere {
+
+// Read by the test's failure messages.
+void PrintTo(const ColumnWidths& widths, std::ostream* out) {
+  *out << "sidebar " << widths.sidebar << ", list " << widths.list << ", panel " << widths.panel
+       << (widths.sidebarFolded ? ", sidebar folded" : "") << (widths.detailShort ? ", detail short" : "");
+}
+
 namespace {
 
 TEST(ColumnWidthsTest, ListGivesWayFirstThenTheSidebarThenTheSidebarFolds) {
@@ -40,10 +49,10 @@ TEST(ColumnWidthsTest, ListGivesWayFirstThenTheSidebarThenTheSidebarFolds) {
       {1000, 520, 384, true, false, {236, 0}},
       // Left less than it can live with, the detail has the sidebar fold
       // away and the list takes back what it can of its ideal...
-      {980, 551, 384, true, true, {0, 384, true}, 551},
-      {980, 620, 384, true, true, {0, 359, true}, 620},
-      {700, 520, 384, true, false, {0, 0, true}, 520},
-      {980, 0, 384, true, true, {0, 384, true}, 551},
+      {980, 551, 384, true, true, {0, 384, 0, true}, 551},
+      {980, 620, 384, true, true, {0, 359, 0, true}, 620},
+      {700, 520, 384, true, false, {0, 0, 0, true}, 520},
+      {980, 0, 384, true, true, {0, 384, 0, true}, 551},
       // ...but not while the minimums leave it what it can live with.
       {980, 560, 384, true, true, {200, 300}, 420},
       {1120, 551, 384, true, true, {236, 331}, 551},
@@ -51,17 +60,56 @@ TEST(ColumnWidthsTest, ListGivesWayFirstThenTheSidebarThenTheSidebarFolds) {
       {600, 520, 384, true, true, {200, 300}, 0},
       // Folded and still less than it can live with: the detail is short,
       // and its owner must give way itself.
-      {980, 700, 384, true, true, {0, 300, true, true}, 700},
-      {980, 800, 384, true, true, {0, 300, true, true}, 700},
-      {980, 800, 384, true, true, {0, 300, true}, 670},
+      {980, 700, 384, true, true, {0, 300, 0, true, true}, 700},
+      {980, 800, 384, true, true, {0, 300, 0, true, true}, 700},
+      {980, 800, 384, true, true, {0, 300, 0, true}, 670},
       // A hidden sidebar has nothing to fold: the detail is short at once.
-      {800, 551, 384, false, true, {0, 300, false, true}, 551},
+      {800, 551, 384, false, true, {0, 300, 0, false, true}, 551},
   };
   for (const Case& c : cases) {
-    const ColumnWidths got = columnWidths(c.width, c.detailMinimum, c.detailFloor, c.listIdeal, c.sidebar, c.list);
-    EXPECT_EQ(got, c.expected) << "width " << c.width << ", detail " << c.detailMinimum << ": got sidebar " << got.sidebar
-                               << ", list " << got.list
-                               << (got.sidebarFolded ? ", sidebar folded" : "") << (got.detailShort ? ", detail short" : "");
+    const ColumnWidths got =
+        columnWidths(c.width, c.detailMinimum, c.detailFloor, c.listIdeal, c.sidebar, c.list, false);
+    EXPECT_EQ(got, c.expected) << "width " << c.width << ", detail " << c.detailMinimum;
+  }
+}
+
+// The panel beside the detail (the conversation's assistant) takes its ideal
+// width and gives way last, down to its minimum, before the detail is short:
+// a docked reply (a floor of 473, 529 with its sides) beside it in a window
+// of 1,035 to 1,075 points keeps the panel, narrowed, with the sidebar
+// folded.
+TEST(ColumnWidthsTest, ThePanelNarrowsBeforeTheDetailIsShort) {
+  struct Case {
+    double width;
+    double detailMinimum;
+    double detailFloor;
+    bool sidebar;
+    ColumnWidths expected;
+  };
+  const Case cases[] = {
+      // Room enough: the panel's ideal, the list giving way first.
+      {1400, 529, 473, true, {236, 332, 300}},
+      // The list and the sidebar down to their minimums, then the panel
+      // narrows rather than the sidebar fold, until even that is too little.
+      {1320, 529, 473, true, {200, 300, 288}},
+      {1163, 0, 400, true, {200, 300, 260}},
+      {1162, 0, 400, true, {0, 384, 300, true}},
+      // Folded, the list and the panel take back what they can...
+      {1200, 529, 473, true, {0, 369, 300, true}},
+      {1131, 529, 473, true, {0, 300, 300, true}},
+      // ...and the panel narrows again before the detail is short.
+      {1050, 529, 473, true, {0, 300, 260, true}},
+      {1035, 529, 473, true, {0, 300, 260, true}},
+      {1034, 529, 473, true, {0, 300, 260, true, true}},
+      // Without a floor nothing is ever short, however narrow.
+      {900, 529, 0, true, {200, 300, 260}},
+      // A hidden sidebar: the list and the panel alone give way.
+      {1100, 529, 473, false, {0, 300, 269}},
+      {1000, 529, 473, false, {0, 300, 260, false, true}},
+  };
+  for (const Case& c : cases) {
+    const ColumnWidths got = columnWidths(c.width, c.detailMinimum, c.detailFloor, 384, c.sidebar, true, true);
+    EXPECT_EQ(got, c.expected) << "width " << c.width;
   }
 }
 

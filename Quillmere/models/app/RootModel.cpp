@@ -2,12 +2,14 @@
 
 #include "models/app/AppModel.h"
 #include "models/app/ListCount.h"
+#include "models/reader/ReaderTexts.h"
 #include "platform/Settings.h"
 
 namespace quillmere {
 
 RootModel::RootModel(QObject* parent) : QObject(parent) {
   connect(this, &RootModel::columnsChanged, this, &RootModel::refreshColumnWidths);
+  connect(this, &RootModel::layoutChanged, this, &RootModel::refreshColumnWidths);
 }
 
 RootModel::RootModel(AppModel* app, QObject* parent) : RootModel(parent) { setApp(app); }
@@ -17,6 +19,7 @@ void RootModel::setApp(AppModel* app) {
   if (app_) disconnect(app_, nullptr, this, nullptr);
   if (triageCounter_) disconnect(triageCounter_, nullptr, this, nullptr);
   app_ = app;
+  panelClosedForRoom_ = false;
   triageCounter_ = app_ ? ListCounter::of(*app_) : nullptr;
   // Only read: the width the user drags to is not written back.
   listWidth_ = Settings::standard().number("listWidth", kDefaultListWidth);
@@ -27,6 +30,9 @@ void RootModel::setApp(AppModel* app) {
     connect(triageCounter_, &ListCounter::counted, this, &RootModel::refreshLayout);
     connect(app_, &AppModel::folderSheetChanged, this, &RootModel::refreshFolderSheet);
     connect(app_, &AppModel::isSidebarVisibleChanged, this, &RootModel::followSidebarVisibility);
+    connect(app_, &AppModel::showsThreadAssistantChanged, this, &RootModel::threadAssistantChanged);
+    for (auto signal : {&AppModel::openThreadChanged, &AppModel::composerChanged})
+      connect(app_, signal, this, &RootModel::refreshColumnWidths);
     if (!app_->isSidebarVisible()) followSidebarVisibility();
   }
   Q_EMIT appChanged();
@@ -56,14 +62,57 @@ void RootModel::setDetailFloorWidth(double width) {
   refreshColumnWidths();
 }
 
+bool RootModel::wantsPanel() const {
+  return app_ && layout_ == Layout::threeColumns && ReaderTexts::presentsThreadAssistant(*app_);
+}
+
+ColumnWidths RootModel::widthsFor(bool panel) const {
+  // Without the panel the window's least width leaves the reader its floor.
+  return columnWidths(splitWidth_, detailMinimumWidth_, panel ? detailFloorWidth_ : 0, listWidth_, sidebarShown(),
+                      listShown(), panel);
+}
+
 void RootModel::refreshColumnWidths() {
-  const ColumnWidths widths =
-      columnWidths(splitWidth_, detailMinimumWidth_, detailFloorWidth_, listWidth_, sidebarShown(), listShown());
-  if (widths == columnWidths_) return;
-  const bool folded = widths.sidebarFolded != columnWidths_.sidebarFolded;
-  columnWidths_ = widths;
-  Q_EMIT columnWidthsChanged();
-  if (folded) Q_EMIT sidebarFoldedChanged();
+  const ColumnWidths widths = widthsFor(wantsPanel());
+  if (widths != columnWidths_) {
+    const bool folded = widths.sidebarFolded != columnWidths_.sidebarFolded;
+    columnWidths_ = widths;
+    Q_EMIT columnWidthsChanged();
+    if (folded) Q_EMIT sidebarFoldedChanged();
+  }
+  const bool crowded = panelShown() && splitWidth_ > 0 && widths.detailShort;
+  if ((crowded || panelClosedForRoom_) && !settlesPanel_) {
+    settlesPanel_ = true;
+    // On the next turn: the view sets what this is decided on while it lays
+    // the columns out, and the panel must not come and go in between.
+    QMetaObject::invokeMethod(this, &RootModel::settlePanel, Qt::QueuedConnection);
+  }
+}
+
+void RootModel::settlePanel() {
+  settlesPanel_ = false;
+  if (!app_) return;
+  bool shows;
+  if (panelShown() && splitWidth_ > 0 && columnWidths_.detailShort) {
+    panelClosedForRoom_ = true;
+    shows = false;
+  } else if (panelClosedForRoom_ && !app_->showsThreadAssistant() && layout_ == Layout::threeColumns &&
+             splitWidth_ > 0 && detailFloorWidth_ > 0 && !widthsFor(true).detailShort) {
+    // The reader is laid out (it has a floor) and has its room beside the panel.
+    panelClosedForRoom_ = false;
+    shows = true;
+  } else {
+    return;
+  }
+  movesPanel_ = true;
+  app_->setShowsThreadAssistant(shows);
+  movesPanel_ = false;
+}
+
+void RootModel::threadAssistantChanged() {
+  // Someone else opened or closed the panel: theirs is the last word.
+  if (!movesPanel_) panelClosedForRoom_ = false;
+  refreshColumnWidths();
 }
 
 QString RootModel::detailName() const {

@@ -16,6 +16,13 @@ class AppModel;
 // list, reader) or two (sidebar and the assistant or subscriptions pane);
 // which columns are visible; and which sheet is up.
 //
+// Beside the reader stands the conversation's assistant panel while the
+// model wants it (AppModel::showsThreadAssistant). When even the folded
+// sidebar and the panel at its least width leave the reader short of its
+// floor (a docked reply in a narrow window), the panel closes; once the
+// room is back it opens again, unless the model's flag was changed by
+// anyone else meanwhile (the user closing or opening it).
+//
 // The visible columns and AppModel::isSidebarVisible are kept in step
 // without a loop: a change of the model property sets the columns, a change
 // of the columns (also from the split view's own control) writes the model
@@ -44,9 +51,11 @@ class RootModel : public QObject {
   Q_PROPERTY(double detailMinimumWidth READ detailMinimumWidth WRITE setDetailMinimumWidth NOTIFY columnWidthsChanged)
   Q_PROPERTY(double detailFloorWidth READ detailFloorWidth WRITE setDetailFloorWidth NOTIFY columnWidthsChanged)
   Q_PROPERTY(bool sidebarFolded READ sidebarFolded NOTIFY sidebarFoldedChanged)
-  Q_PROPERTY(bool detailShort READ detailShort NOTIFY columnWidthsChanged)
   Q_PROPERTY(double sidebarColumnWidth READ sidebarColumnWidth NOTIFY columnWidthsChanged)
   Q_PROPERTY(double listColumnWidth READ listColumnWidth NOTIFY columnWidthsChanged)
+  // The conversation's assistant panel beside the reader, and its width.
+  Q_PROPERTY(bool panelShown READ panelShown NOTIFY columnWidthsChanged)
+  Q_PROPERTY(double panelColumnWidth READ panelColumnWidth NOTIFY columnWidthsChanged)
   Q_PROPERTY(bool showsFolderSheet READ showsFolderSheet NOTIFY folderSheetChanged)
   Q_PROPERTY(QString folderSheetID READ folderSheetID NOTIFY folderSheetChanged)
 
@@ -89,14 +98,21 @@ class RootModel : public QObject {
   void setSplitWidth(double width);
   double detailMinimumWidth() const { return detailMinimumWidth_; }
   void setDetailMinimumWidth(double width);
-  // The least the detail column can live with (the reader's toolbar and the
-  // panel beside it); the sidebar folds away rather than leave it less.
+  // The least the reader can live with beside the panel (its toolbar and
+  // its docked reply whole); the sidebar folds away and the panel narrows
+  // rather than leave it less, and the panel closes when that is not enough.
+  // Without the panel the window's least width leaves the reader this much.
   double detailFloorWidth() const { return detailFloorWidth_; }
   void setDetailFloorWidth(double width);
   // Shown, but folded away for the detail's room.
   bool sidebarFolded() const { return columnWidths_.sidebarFolded; }
   // Even with the sidebar folded the detail has less than its floor.
   bool detailShort() const { return columnWidths_.detailShort; }
+  bool panelShown() const { return columnWidths_.panel > 0; }
+  double panelColumnWidth() const { return columnWidths_.panel; }
+  // The panel was closed to give the reader its room, and will come back
+  // with it.
+  bool panelClosedForRoom() const { return panelClosedForRoom_; }
   // The sidebar is on screen: shown and not folded away. What the sidebar
   // control and the View menu's item say they would change.
   bool sidebarOnScreen() const { return sidebarShown() && !sidebarFolded(); }
@@ -129,6 +145,13 @@ class RootModel : public QObject {
   void refreshFolderSheet();
   void followSidebarVisibility();
   void refreshColumnWidths();
+  // The panel beside the reader is wanted: the reader is the detail, the
+  // model asks for the panel and the reader can hold it.
+  bool wantsPanel() const;
+  ColumnWidths widthsFor(bool panel) const;
+  // Closes the crowded panel, or opens again the one closed for room.
+  void settlePanel();
+  void threadAssistantChanged();
 
   QPointer<AppModel> app_;
   Layout layout_ = Layout::onboarding;
@@ -141,6 +164,9 @@ class RootModel : public QObject {
   double detailMinimumWidth_ = 0;
   double detailFloorWidth_ = 0;
   ColumnWidths columnWidths_;
+  bool panelClosedForRoom_ = false;
+  bool settlesPanel_ = false;  // a settling is queued
+  bool movesPanel_ = false;    // the model's flag is being written from here
   QString folderSheetID_;
 };
 

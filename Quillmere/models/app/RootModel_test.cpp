@@ -20,6 +20,14 @@ class RootTest : public AppModelFixture {
     testing::addTestAccount(store(), "acct2", "two@example.com");
     model->finishAddingAccount();
   }
+  bool openConversation() {
+    message(inbox, "a");
+    if (!reloadAndWait(1)) return false;
+    model->setSelectedThreadID("acct|a");
+    return model->openThread().has_value();
+  }
+  // The turn on which the root model settles the panel.
+  static void nextTurn() { testing::processEventsFor(std::chrono::milliseconds(20)); }
 };
 
 TEST_F(RootTest, OnboardingUntilTheMainPhaseThenColumnsOrTriage) {
@@ -111,14 +119,16 @@ TEST_F(RootTest, ColumnsMakeRoomForWhatTheDetailNeedsWhileShown) {
 
 TEST_F(RootTest, TheSidebarFoldsForThePanelAndShowingItClosesThePanel) {
   enterMainPhase();
+  ASSERT_TRUE(openConversation());
   RootModel root(model.get());
   model->setShowsThreadAssistant(true);
   root.setSplitWidth(980);
-  // The reader's toolbar and the panel: more than the minimums leave.
-  root.setDetailFloorWidth(551);
+  // The reader's toolbar beside the panel: more than the minimums leave.
+  root.setDetailFloorWidth(250);
   EXPECT_TRUE(root.sidebarFolded());
   EXPECT_EQ(root.sidebarColumnWidth(), 0);
   EXPECT_EQ(root.listColumnWidth(), 384);
+  EXPECT_EQ(root.panelColumnWidth(), 300);
   // Folded, not hidden: the columns and the model keep the sidebar.
   EXPECT_TRUE(root.sidebarShown());
   EXPECT_TRUE(model->isSidebarVisible());
@@ -130,6 +140,70 @@ TEST_F(RootTest, TheSidebarFoldsForThePanelAndShowingItClosesThePanel) {
   root.setDetailFloorWidth(0);
   EXPECT_FALSE(root.sidebarFolded());
   EXPECT_EQ(root.sidebarColumnWidth(), 236);
+}
+
+// A docked reply beside the conversation's assistant (the reader's floor
+// 473, 529 with its sides) in a narrowing window: the sidebar folds, then
+// the panel narrows toward its least width, and only when even that is not
+// enough does it close. It comes back with the room, as the window closed
+// it; once the user has had a say, it stays as the user left it.
+TEST_F(RootTest, ThePanelNarrowsThenClosesForRoomAndComesBackWithIt) {
+  enterMainPhase();
+  ASSERT_TRUE(openConversation());
+  RootModel root(model.get());
+  model->setShowsThreadAssistant(true);
+  root.setDetailMinimumWidth(529);
+  root.setDetailFloorWidth(473);
+  root.setSplitWidth(1050);
+  nextTurn();
+  EXPECT_TRUE(model->showsThreadAssistant());
+  EXPECT_TRUE(root.panelShown());
+  EXPECT_TRUE(root.sidebarFolded());
+  EXPECT_EQ(root.panelColumnWidth(), 260);
+
+  // Narrower than the panel's least width leaves room for: it closes, and
+  // the sidebar comes back in its place.
+  root.setSplitWidth(1020);
+  nextTurn();
+  EXPECT_FALSE(model->showsThreadAssistant());
+  EXPECT_FALSE(root.panelShown());
+  EXPECT_TRUE(root.panelClosedForRoom());
+  EXPECT_FALSE(root.sidebarFolded());
+  EXPECT_EQ(root.sidebarColumnWidth(), 200);
+
+  // The reply goes (the reader's floor is its toolbar's again): the panel
+  // comes back.
+  root.setDetailMinimumWidth(0);
+  root.setDetailFloorWidth(250);
+  nextTurn();
+  EXPECT_TRUE(model->showsThreadAssistant());
+  EXPECT_TRUE(root.panelShown());
+  EXPECT_FALSE(root.panelClosedForRoom());
+
+  // Opened by the user where there is no room, it closes again, and comes
+  // back with the room.
+  root.setDetailMinimumWidth(529);
+  root.setDetailFloorWidth(473);
+  nextTurn();
+  ASSERT_FALSE(model->showsThreadAssistant());
+  model->setShowsThreadAssistant(true);
+  nextTurn();
+  EXPECT_FALSE(model->showsThreadAssistant());
+  root.setSplitWidth(1050);
+  nextTurn();
+  EXPECT_TRUE(model->showsThreadAssistant());
+  EXPECT_EQ(root.panelColumnWidth(), 260);
+
+  // Closed by the user, it stays closed whatever the room.
+  model->setShowsThreadAssistant(false);
+  root.setSplitWidth(1020);
+  nextTurn();
+  root.setDetailMinimumWidth(0);
+  root.setDetailFloorWidth(250);
+  root.setSplitWidth(1320);
+  nextTurn();
+  EXPECT_FALSE(model->showsThreadAssistant());
+  EXPECT_FALSE(root.panelShown());
 }
 
 TEST_F(RootTest, ListWidthComesFromTheSettingAndSheetsFromTheModel) {

@@ -184,8 +184,13 @@ TEST_F(MenuCommandsTest, MenusAreToldOfOnlyWhenTheyReadOtherwise) {
 // offers to show it and, as the sidebar control does, closes the panel.
 TEST_F(MenuCommandsTest, SidebarItemFollowsTheSidebarOnScreen) {
   model->finishAddingAccount();
-  // As the root view has it: the reader's toolbar and the panel beside it.
-  constexpr double kReaderAndPanel = 551;
+  // The panel stands beside an open conversation, whose reader needs its
+  // toolbar whole beside it.
+  message(inbox, "a");
+  ASSERT_TRUE(reloadAndWait(1));
+  model->setSelectedThreadID("acct|a");
+  ASSERT_TRUE(model->openThread().has_value());
+  constexpr double kReaderFloor = 250;
   struct Case {
     const char* name;
     bool sidebar, panel;
@@ -203,11 +208,8 @@ TEST_F(MenuCommandsTest, SidebarItemFollowsTheSidebarOnScreen) {
     model->setIsSidebarVisible(c.sidebar);
     model->setShowsThreadAssistant(c.panel);
     RootModel layout(model.get());
-    // The view's binding: the floor holds while the panel shows.
-    auto followPanel = [&] { layout.setDetailFloorWidth(model->showsThreadAssistant() ? kReaderAndPanel : 0); };
-    auto watch = QObject::connect(model.get(), &AppModel::showsThreadAssistantChanged, followPanel);
     layout.setSplitWidth(c.width);
-    followPanel();
+    layout.setDetailFloorWidth(kReaderFloor);
     int changes = 0;
     auto count = QObject::connect(commands.get(), &MenuCommands::menusChanged, [&] { ++changes; });
     commands->setLayout(&layout);
@@ -221,7 +223,6 @@ TEST_F(MenuCommandsTest, SidebarItemFollowsTheSidebarOnScreen) {
     EXPECT_EQ(model->isSidebarVisible(), c.sidebarAfter);
     EXPECT_EQ(model->showsThreadAssistant(), c.panelAfter);
     EXPECT_EQ(title("toggleSidebar"), c.sidebarAfter ? "Hide Sidebar" : "Show Sidebar");
-    QObject::disconnect(watch);
     QObject::disconnect(count);
     commands->setLayout(nullptr);
   }

@@ -50,6 +50,10 @@ bool hasInlineReply(const AppModel& model) {
 
 bool showsFullComposer(const AppModel& model) { return model.composer() && !hasInlineReply(model); }
 
+bool presentsThreadAssistant(const AppModel& model) {
+  return model.showsThreadAssistant() && model.openThread() && !showsFullComposer(model);
+}
+
 Content content(const AppModel& model) {
   if (model.selectedIDs().size() >= 2) return Content::bulk;
   if (showsFullComposer(model)) return Content::composer;

@@ -29,6 +29,9 @@ std::string_view rawValue(Content content);
 bool hasInlineReply(const AppModel& model);
 // Any other open composer fills the pane.
 bool showsFullComposer(const AppModel& model);
+// The conversation's assistant panel stands beside the pane: the model
+// wants it, a conversation is open and no composer fills the pane.
+bool presentsThreadAssistant(const AppModel& model);
 // Several selected conversations, a full composer, the open conversation,
 // the end of triage, Today (the inbox of all folders, an empty search and
 // a non-empty list), else the empty pane.

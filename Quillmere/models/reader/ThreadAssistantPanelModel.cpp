@@ -22,7 +22,6 @@ void ThreadAssistantPanelModel::setApp(AppModel* app) {
   Q_EMIT appChanged();
   Q_EMIT summaryChanged();
   Q_EMIT sendChanged();
-  Q_EMIT presentedChanged();
   if (active_) summarizeOnOpen();
 }
 
@@ -48,17 +47,8 @@ void ThreadAssistantPanelModel::follow() {
       connect(app_, &AppModel::accountsChanged, this, &ThreadAssistantPanelModel::rebuildSuggestions),
       connect(&app_->mailingLists(), &MailingLists::unsubscribedSendersChanged, this,
               &ThreadAssistantPanelModel::rebuildSuggestions),
-      connect(&app_->panels(), &Panels::showsThreadAssistantChanged, this,
-              &ThreadAssistantPanelModel::presentedChanged),
-      connect(app_, &AppModel::composerChanged, this, &ThreadAssistantPanelModel::presentedChanged),
   };
   rebuildSuggestions();
-}
-
-bool ThreadAssistantPanelModel::isPresented() const {
-  if (!app_ || !app_->showsThreadAssistant() || !app_->openThread()) return false;
-  // A new message or a forward fills the reader; a reply docks below.
-  return !app_->composer() || app_->composer()->repliedRowID.has_value();
 }
 
 void ThreadAssistantPanelModel::setActive(bool active) {
@@ -73,7 +63,6 @@ void ThreadAssistantPanelModel::openThreadChanged() {
   std::optional<std::string> id;
   if (app_->openThread()) id = app_->openThread()->id();
   Q_EMIT summaryChanged();
-  Q_EMIT presentedChanged();
   rebuildSuggestions();
   if (id == threadID_) return;
   threadID_ = id;

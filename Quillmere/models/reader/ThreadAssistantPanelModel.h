@@ -37,9 +37,6 @@ class ThreadAssistantPanelModel : public QObject {
   // suggested rows exist only while active.
   Q_PROPERTY(bool active READ isActive WRITE setActive NOTIFY activeChanged)
   Q_PROPERTY(bool hasThread READ hasThread NOTIFY summaryChanged)
-  // The reader shows the panel: wanted, a conversation open and no
-  // composer filling the reader.
-  Q_PROPERTY(bool presented READ isPresented NOTIFY presentedChanged)
   // "unavailable", "failure", "text" or "reading": which body the summary
   // card shows, with its text.
   Q_PROPERTY(QString summaryKind READ summaryKind NOTIFY summaryChanged)
@@ -80,7 +77,6 @@ class ThreadAssistantPanelModel : public QObject {
   void setActive(bool active);
 
   bool hasThread() const;
-  bool isPresented() const;
   // The open conversation's cached summary, else the live one while it is
   // being written, else empty.
   std::string summaryText() const;
@@ -124,7 +120,6 @@ class ThreadAssistantPanelModel : public QObject {
  Q_SIGNALS:
   void appChanged();
   void activeChanged();
-  void presentedChanged();
   void summaryChanged();
   void suggestionsChanged();
   void questionChanged();

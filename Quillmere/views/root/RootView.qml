@@ -79,20 +79,11 @@ Item {
         }
         sourceComponent: Item {
             id: columns
-            // The reader's composer, and the panel beside it, keep their room.
-            readonly property real detailMinimumWidth: readerPane.item
-                ? readerPane.item.minimumWidth + (threadAssistant.visible ? threadAssistant.width + 1 : 0) : 0
-            // Beside the panel the reader keeps its toolbar and docked reply
-            // whole, the sidebar folding away when the window has no other
-            // room for it.
-            readonly property real detailFloorWidth: readerPane.item && threadAssistant.visible
-                ? readerPane.item.floorWidth + threadAssistant.width + 1 : 0
-            // Still short of that with the sidebar folded (a docked reply in a
-            // narrow window): the panel closes rather than cut the reader.
-            readonly property bool panelCrowded: threadAssistant.visible && layout.splitWidth > 0 && layout.detailShort
-            // On the next turn: closing it now would change what it is decided on.
-            onPanelCrowdedChanged: if (panelCrowded) Qt.callLater(closeCrowdedPanel)
-            function closeCrowdedPanel() { if (panelCrowded) root.model.showsThreadAssistant = false }
+            // The reader's composer keeps its room; beside the panel the reader
+            // keeps its toolbar and docked reply whole. The root model makes
+            // room for both, the panel included.
+            readonly property real detailMinimumWidth: readerPane.item ? readerPane.item.minimumWidth : 0
+            readonly property real detailFloorWidth: readerPane.item ? readerPane.item.floorWidth : 0
             // A pane that went with the keyboard in it leaves it to the list,
             // not to an empty slot where no key works.
             function keyboardToList() { if (listPane.visible) listPane.takeKeyboard() }
@@ -121,22 +112,32 @@ Item {
                     Controls.SplitView.maximumWidth: 320
                     onSettingsRequested: root.settingsRequested()
                 }
-                ThreadListView {
-                    id: listPane
-                    objectName: "listPane"
-                    model: root.model
+                // The columns that can follow the sidebar each hold, first, the
+                // place of its toggle (below).
+                Item {
+                    id: listColumn
                     visible: layout.listShown
                     Controls.SplitView.minimumWidth: 300
                     Controls.SplitView.preferredWidth: layout.listColumnWidth
                     Controls.SplitView.maximumWidth: 560
+                    Item { id: listToggleSlot; z: 1 }
+                    ThreadListView {
+                        id: listPane
+                        objectName: "listPane"
+                        anchors.fill: parent
+                        model: root.model
+                    }
                 }
                 // The assistant pane, made when it is shown.
                 Loader {
+                    id: assistantSlot
                     objectName: "assistantSlot"
                     visible: layout.detailName === "assistant"
                     active: layout.showsColumns && layout.detailName === "assistant"
                     Controls.SplitView.fillWidth: true
                     sourceComponent: AssistantView { model: root.model }
+                    // Before the pane, which is made later.
+                    Item { id: assistantToggleSlot; z: 1 }
                     // The pane goes with the keyboard in it: the list, back in
                     // its place, takes it rather than leave it where no key works
                     // (on the next turn, once the columns are laid out again).
@@ -154,27 +155,38 @@ Item {
                         onKeyboardLeft: columns.keyboardToList()
                     }
                 }
-                SubscriptionsView {
-                    objectName: "subscriptionsPane"
+                Item {
                     visible: layout.detailName === "subscriptions"
                     Controls.SplitView.fillWidth: true
-                    model: root.model
+                    Item { id: subscriptionsToggleSlot; z: 1 }
+                    SubscriptionsView {
+                        objectName: "subscriptionsPane"
+                        anchors.fill: parent
+                        model: root.model
+                    }
                 }
-                // Beside the reader while the model wants it.
+                // Beside the reader while the model wants it and the window
+                // has room for it.
                 ThreadAssistantPanel {
                     id: threadAssistant
                     model: root.model
-                    visible: layout.detailName === "reader" && panel.presented
+                    visible: layout.panelShown
                     Controls.SplitView.minimumWidth: 260
-                    Controls.SplitView.preferredWidth: 300
+                    Controls.SplitView.preferredWidth: layout.panelColumnWidth
                     Controls.SplitView.maximumWidth: 400
                 }
             }
 
-            // The split view's own control for the sidebar.
+            // The split view's own control for the sidebar, over the head of
+            // the column after the sidebar. It lives in that column, first, so
+            // that Tab reaches it where it is seen: after the sidebar's
+            // controls, before the column's own (the Tab chain follows the
+            // order of the items, the drawing their z).
             IconButton {
                 objectName: "sidebarToggle"
-                x: sidebar.visible ? sidebar.width + 8 : 8
+                parent: listColumn.visible ? listToggleSlot
+                      : assistantSlot.visible ? assistantToggleSlot : subscriptionsToggleSlot
+                x: 8
                 y: 8
                 symbol: "sidebar.left"
                 label: sidebar.visible ? "Hide Sidebar" : "Show Sidebar"

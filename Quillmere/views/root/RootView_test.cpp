@@ -125,6 +125,52 @@ TEST_F(RootViewTest, TabAndShiftTabComeBackToTheList) {
   }
 }
 
+// Tab walks the window's controls in the order they are seen: the sidebar's
+// toggle, drawn over the head of the column after the sidebar, comes after
+// the sidebar's controls and before that column's own, both ways, with the
+// sidebar shown or hidden, over the list or the assistant.
+TEST_F(RootViewTest, TabFindsTheSidebarToggleWhereItSits) {
+  struct Case {
+    const char* label;
+    bool sidebar;
+    bool assistant;
+    const char* column;  // the column the toggle sits over
+  };
+  const Case cases[] = {
+      {"beside the sidebar", true, false, "listPane"},
+      {"sidebar hidden", false, false, "listPane"},
+      {"over the assistant", true, true, "assistantSlot"},
+  };
+  auto focused = [&] { return window_.activeFocusItem(); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    model_->setIsSidebarVisible(c.sidebar);
+    model_->setShowsAssistant(c.assistant);
+    QQuickItem* toggle = nullptr;
+    QQuickItem* column = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+      toggle = item("sidebarToggle");
+      column = item(c.column);
+      return toggle && toggle->isVisible() && column && column->isVisible() && shown("sidebarView") == c.sidebar;
+    }));
+    testing::processEventsFor(std::chrono::milliseconds(100));
+    toggle->forceActiveFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(toggle->hasActiveFocus());
+    QTest::keyClick(&window_, Qt::Key_Tab);
+    EXPECT_TRUE(column->isAncestorOf(focused())) << "Tab went from the toggle to " << focusedName();
+    QTest::keyClick(&window_, Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_TRUE(toggle->hasActiveFocus()) << "Shift+Tab went back to " << focusedName();
+    if (c.sidebar) {
+      QTest::keyClick(&window_, Qt::Key_Tab, Qt::ShiftModifier);
+      EXPECT_TRUE(item("sidebarView")->isAncestorOf(focused())) << "Shift+Tab went from the toggle to " << focusedName();
+      QTest::keyClick(&window_, Qt::Key_Tab);
+      EXPECT_TRUE(toggle->hasActiveFocus()) << "Tab went back to " << focusedName();
+    }
+  }
+  model_->setShowsAssistant(false);
+  model_->setIsSidebarVisible(true);
+}
+
 // The conversation's assistant opened in a narrow window: the reader is
 // squeezed for a moment before the sidebar folds away, and its expanded
 // message settles without a polish loop (a QML warning fails the test).
@@ -144,9 +190,11 @@ TEST_F(RootViewTest, TheThreadAssistantOpensBesideAnExpandedMessageInANarrowWind
 // A docked reply beside the conversation's assistant in a narrow window:
 // the reader keeps the room its composer needs, so the card keeps its close
 // button and its whole bar, and nothing of the reader draws past its edge;
-// where even the folded sidebar leaves too little, the panel closes.
+// with the sidebar folded the panel narrows toward its least width, and
+// only where even that leaves too little does it close, to come back when
+// the reply goes.
 TEST_F(RootViewTest, ADockedReplyBesideTheThreadAssistantKeepsItsRoom) {
-  const std::pair<int, bool> cases[] = {{1320, true}, {1000, false}, {980, false}};
+  const std::pair<int, bool> cases[] = {{1320, true}, {1050, true}, {1000, false}, {980, false}};
   for (const auto& [width, panelStays] : cases) {
     SCOPED_TRACE(width);
     window_.resize(width, 700);
@@ -175,8 +223,16 @@ TEST_F(RootViewTest, ADockedReplyBesideTheThreadAssistantKeepsItsRoom) {
     inside("composerCard", reader);
     inside("collapsedDate", reader);
     EXPECT_EQ(model_->showsThreadAssistant(), panelStays);
+    QQuickItem* panel = item("threadAssistantPanel");
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->isVisible(), panelStays);
+    if (panelStays) {
+      EXPECT_GE(panel->width() + 0.5, 260) << "the panel went below its least width";
+    }
     QTest::keyClick(&window_, Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return !model_->composer().has_value(); }));
+    EXPECT_TRUE(waitUntil([&] { return model_->showsThreadAssistant() && panel->isVisible(); }))
+        << "the panel didn't come back with the room";
   }
 }
 
