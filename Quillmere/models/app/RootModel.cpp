@@ -72,6 +72,8 @@ ColumnWidths RootModel::widthsFor(bool panel) const {
                       listShown(), panel);
 }
 
+bool RootModel::panelCrowded() const { return panelShown() && splitWidth_ > 0 && columnWidths_.detailShort; }
+
 void RootModel::refreshColumnWidths() {
   const ColumnWidths widths = widthsFor(wantsPanel());
   if (widths != columnWidths_) {
@@ -80,8 +82,7 @@ void RootModel::refreshColumnWidths() {
     Q_EMIT columnWidthsChanged();
     if (folded) Q_EMIT sidebarFoldedChanged();
   }
-  const bool crowded = panelShown() && splitWidth_ > 0 && widths.detailShort;
-  if ((crowded || panelClosedForRoom_) && !settlesPanel_) {
+  if ((panelCrowded() || panelClosedForRoom_) && !settlesPanel_) {
     settlesPanel_ = true;
     // On the next turn: the view sets what this is decided on while it lays
     // the columns out, and the panel must not come and go in between.
@@ -93,7 +94,7 @@ void RootModel::settlePanel() {
   settlesPanel_ = false;
   if (!app_) return;
   bool shows;
-  if (panelShown() && splitWidth_ > 0 && columnWidths_.detailShort) {
+  if (panelCrowded()) {
     panelClosedForRoom_ = true;
     shows = false;
   } else if (panelClosedForRoom_ && !app_->showsThreadAssistant() && layout_ == Layout::threeColumns &&

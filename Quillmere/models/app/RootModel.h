@@ -106,8 +106,6 @@ class RootModel : public QObject {
   void setDetailFloorWidth(double width);
   // Shown, but folded away for the detail's room.
   bool sidebarFolded() const { return columnWidths_.sidebarFolded; }
-  // Even with the sidebar folded the detail has less than its floor.
-  bool detailShort() const { return columnWidths_.detailShort; }
   bool panelShown() const { return columnWidths_.panel > 0; }
   double panelColumnWidth() const { return columnWidths_.panel; }
   // The panel was closed to give the reader its room, and will come back
@@ -149,6 +147,9 @@ class RootModel : public QObject {
   // model asks for the panel and the reader can hold it.
   bool wantsPanel() const;
   ColumnWidths widthsFor(bool panel) const;
+  // The panel is shown, and even with the sidebar folded and the panel at
+  // its least the reader has less than its floor.
+  bool panelCrowded() const;
   // Closes the crowded panel, or opens again the one closed for room.
   void settlePanel();
   void threadAssistantChanged();
