@@ -4,7 +4,7 @@
 // our CPU time) from adding the account until the newest 400 are listable
 // and until the first idle status; the backfill of one full pass (5 windows
 // of 1000 UIDs) as headers per second beside a raw UID FETCH of the same
-// items on a connection in the backfill's state, in rounds of three pairs,
+// items on a connection in the backfill's state, in rounds of five pairs,
 // with the split of its time; the body prefetch of every stored message as
 // bodies per second beside raw fetches of the same messages; then, with
 // every header the backfill will take stored, a quick and a full pass over
@@ -315,9 +315,13 @@ struct FirstWindow {
 // our work. The server's time for the same fetch varies up to twofold from
 // one run to the next (each round prints how far its raw windowed fetches
 // lie apart), so a single backfill beside a single raw fetch can fall under
-// the goal with no change in either: a round is three pairs, each a backfill
+// the goal with no change in either: a round is five pairs, each a backfill
 // and the raw fetches beside it, alternating which goes first, and sets the
-// median backfill against the median of each pair's faster raw fetch. An
+// median backfill against the median of each pair's faster raw fetch. In the
+// pairs under the goal the server's imap process took half as long again for
+// the backfill's fetch as for the raw one (0.14-0.15 s against 0.09-0.10 s,
+// the same UIDs and items), and in about one round of thirty of three pairs
+// two such pairs met, which a median of three cannot outvote. An
 // untimed pair first gives the UIDs and warms the server's cache for them,
 // which would otherwise favour whichever side came second. The split:
 // the store's statements as profiled in the pair; the server's answer with
@@ -326,7 +330,7 @@ struct FirstWindow {
 // pair prints: on this kind of machine it grows while another core is busy,
 // whatever the work there, so a raw fetch with one more core kept busy
 // beside it is printed for reference.
-constexpr int kPairsPerRound = 3;
+constexpr int kPairsPerRound = 5;
 
 // A thread that keeps one CPU busy while it lives, touching no memory or
 // file: the raw fetch beside it shows what any work on another core costs
