@@ -133,7 +133,12 @@ void AnswerViewModel::update(bool reparse) {
     const std::string linked =
         answer_.summary.empty() ? std::string()
                                 : AnswerCitations::linkCitations(answer_.summary, accent_.name().toStdString());
-    if (assign(summary_, qs(linked))) Q_EMIT summaryChanged();
+    // In a body, whose blocks take their line spacing from the style sheet
+    // as they are read. Wrapped here rather than in the view: a string made
+    // in a binding on every streamed element fills the QML engine's heap,
+    // and a collection then falls in the stream.
+    if (assign(summary_, linked.empty() ? QString() : QStringLiteral("<body>") + qs(linked) + QStringLiteral("</body>")))
+      Q_EMIT summaryChanged();
   }
   if (assign(error_, qs(Unicode::repaired(turn_->error.value_or(""))))) Q_EMIT errorChanged();
   if (assign(chips_, AnswerTexts::statChips(answer_, at, calendar()))) Q_EMIT chipsChanged();

@@ -154,11 +154,10 @@ Item {
             objectName: "answerSummary"
             visible: view.answer.showsSummary
             width: column.width
-            // In a body, whose blocks take their line spacing from the
-            // style sheet as they are read: laid out once per element. Given
-            // once the edit is complete, at its width: given before, the
-            // text would be laid out at no width first, then again at its own.
-            text: complete ? "<body>" + view.answer.summary + "</body>" : ""
+            // Laid out once per element. Given once the edit is complete, at
+            // its width: given before, the text would be laid out at no width
+            // first, then again at its own.
+            text: complete ? view.answer.summary : ""
             property bool complete: false
             Component.onCompleted: complete = true
             textFormat: TextEdit.RichText
