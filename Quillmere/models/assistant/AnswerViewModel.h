@@ -52,7 +52,7 @@ class AnswerViewModel : public QObject {
   Q_PROPERTY(bool showsWorthReading READ showsWorthReading NOTIFY elementsChanged)
   Q_PROPERTY(bool showsUpdates READ showsUpdates NOTIFY elementsChanged)
   Q_PROPERTY(bool showsFollowUps READ showsFollowUps NOTIFY elementsChanged)
-  // Rich text for a read-only TextEdit.
+  // Rich text for a read-only TextEdit, in a body; empty when there is none.
   Q_PROPERTY(QString summary READ summary NOTIFY summaryChanged)
   Q_PROPERTY(QString error READ error NOTIFY errorChanged)
   // [{mark, text}]: see AnswerTexts::Chip.
