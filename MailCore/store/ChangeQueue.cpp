@@ -96,8 +96,9 @@ std::vector<std::int64_t> conversationRows(sql::Connection& c, const Store::Conv
   }
   if (rows.role) {
     auto found = rowsWithRole(c, rows.accountID, rows.threadKey, rows.role);
-    if (!found.empty()) return found;
+    if (!found.empty() || !rows.orAllRows) return found;
   }
+  if (!rows.orAllRows) return {};
   return rowsWithRole(c, rows.accountID, rows.threadKey, std::nullopt);
 }
 
@@ -130,6 +131,15 @@ std::vector<Store::MovedMessage> moveRows(sql::Connection& c, const std::vector<
     moved.push_back({rowID, location->effectiveFolder});
   }
   return moved;
+}
+
+// One group of a batch move, inside the batch's write.
+std::vector<Store::MovedMessage> moveGroup(sql::Connection& c, const Store::MoveGroup& group,
+                                           const Store::MoveTarget& to) {
+  const auto rows = std::holds_alternative<Store::ConversationRows>(group)
+                        ? conversationRows(c, std::get<Store::ConversationRows>(group))
+                        : std::get<std::vector<std::int64_t>>(group);
+  return std::visit([&](auto target) { return moveRows(c, rows, target); }, to);
 }
 
 // The shared step of the three flag setters. The column name is one of
@@ -183,6 +193,28 @@ std::vector<Store::MovedMessage> Store::move(const ConversationRows& rows, Folde
 
 std::vector<Store::MovedMessage> Store::move(const ConversationRows& rows, std::int64_t toFolderID) {
   return writer().write([&](sql::Connection& c) { return moveRows(c, conversationRows(c, rows), toFolderID); });
+}
+
+std::vector<Store::GroupMove> Store::moveGroups(const std::vector<MoveGroup>& groups, const MoveTarget& to) {
+  std::vector<GroupMove> result(groups.size());
+  if (groups.empty()) return result;
+  try {
+    writer().write([&](sql::Connection& c) {
+      for (size_t i = 0; i < groups.size(); ++i) result[i].moved = moveGroup(c, groups[i], to);
+    });
+    return result;
+  } catch (const std::exception&) {
+    // Rolled back: one group may have failed; the others must still move.
+  }
+  for (size_t i = 0; i < groups.size(); ++i) {
+    result[i] = {};
+    try {
+      result[i].moved = writer().write([&](sql::Connection& c) { return moveGroup(c, groups[i], to); });
+    } catch (const std::exception& error) {
+      result[i].failure = error.what();
+    }
+  }
+  return result;
 }
 
 void Store::moveOne(std::int64_t messageRowID, std::int64_t toFolderID) {

@@ -8,6 +8,7 @@
 #include <set>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "model/Date.h"
@@ -93,11 +94,30 @@ class Store {
     std::string threadKey;
     std::optional<std::int64_t> folderID;
     std::optional<FolderRole> role;
+    // Off: only the rows in the folder or the role, none when neither shows
+    // any (the inbox rows of a conversation, and nothing else).
+    bool orAllRows = true;
   };
   // The same moves of those rows, chosen in the move's own transaction: no
   // separate read first, and no change can slip in between.
   std::vector<MovedMessage> move(const ConversationRows& rows, FolderRole to);
   std::vector<MovedMessage> move(const ConversationRows& rows, std::int64_t toFolderID);
+  // A batch of moves, one group per conversation (or per sender): the
+  // rows of a conversation chosen as above, or rows given by id; and where
+  // they go, a folder of the role or one folder.
+  using MoveGroup = std::variant<ConversationRows, std::vector<std::int64_t>>;
+  using MoveTarget = std::variant<FolderRole, std::int64_t>;
+  // What a batch did to one group: the rows it moved (none when they were
+  // already there), or, when its write failed, the reason and no change.
+  struct GroupMove {
+    std::vector<MovedMessage> moved;
+    std::optional<std::string> failure;
+  };
+  // Moves every group in one write. When that write fails, each group is
+  // tried again in a write of its own, so that one group the database
+  // refuses leaves the others moved. One result per group, in order; never
+  // throws.
+  std::vector<GroupMove> moveGroups(const std::vector<MoveGroup>& groups, const MoveTarget& to);
   // The undo of a move: moves one message without comparing with where it is
   // shown now. Takes exactly a 64-bit row id, so that move({id}, folder)
   // always means the list form.

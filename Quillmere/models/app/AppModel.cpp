@@ -61,7 +61,8 @@ AppModel::AppModel(Options options, QObject* parent)
       launchedAt_(clock_()),
       assistant_(new Assistant(this)),
       panels_(new Panels(this)),
-      toasts_(new Toasts(timers_, this)) {
+      toasts_(new Toasts(timers_, this)),
+      moves_(new ConversationMoves(context(), *toasts_, this)) {
   connect(toasts_, &Toasts::toastChanged, this, &AppModel::toastChanged);
   connect(toasts_, &Toasts::toastIsProtectedChanged, this, &AppModel::toastIsProtectedChanged);
   connectPanels();
@@ -137,8 +138,7 @@ AppModel::AppModel(Options options, QObject* parent)
   connect(sending_, &Sending::scheduledChanged, this, &AppModel::scheduledChanged);
   mailingLists_ = new MailingLists(
       context(), *toasts_, desktop_, [this] { return isDemo_ ? nullptr : engine_; },
-      [this](const UndoRecord& record, const std::string& accountID) { undoMoves(record, accountID); }, settings_,
-      this);
+      *moves_, settings_, this);
   nudged_ = std::move(options.nudged);
   spotlightIndexer_ = new SpotlightIndexer(std::move(options.searchIndex), clock_, this);
   calendarStore_ = options.calendarStore ? std::move(options.calendarStore) : CalendarStore::none();
@@ -317,7 +317,7 @@ void AppModel::removeAccount(const std::string& accountID, std::function<void()>
       std::move(finish));
 }
 
-void AppModel::saveAccount(const Account& account) {
+bool AppModel::saveAccount(const Account& account) {
   try {
     if (engine_) {
       engine_->updateIdentity(account);
@@ -326,9 +326,11 @@ void AppModel::saveAccount(const Account& account) {
     }
   } catch (const std::exception& error) {
     appLog().error("Quillmere: couldn't save account: %s", error.what());
-    return;
+    toasts_->showFailure("Couldn't save the changes to this account.");
+    return false;
   }
   rereadAccounts();
+  return true;
 }
 
 void AppModel::startAddingAccount() {

@@ -2,10 +2,8 @@
 
 #include <chrono>
 #include <cstdint>
-#include <exception>
 #include <filesystem>
 #include <functional>
-#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -18,7 +16,6 @@
 #include <QPointer>
 #include <QString>
 #include <QUrl>
-#include <QVariantList>
 #include <QVariantMap>
 
 #include "desktop/CalendarStore.h"
@@ -34,6 +31,7 @@
 #include "models/app/Attachments.h"
 #include "models/app/Brief.h"
 #include "models/app/ComposerDraft.h"
+#include "models/app/ConversationMoves.h"
 #include "models/app/Drafts.h"
 #include "models/app/EventSuggestion.h"
 #include "models/ai/MailAI.h"
@@ -148,9 +146,7 @@ class AppModel : public QObject {
   static constexpr double kNewMailWindow = quillmere::kNewMailWindow;
 
   using Options = AppModelOptions;
-  // What a list action's moves changed, in the order they ran: each moved
-  // row with the folder it was in before (Store::move's result).
-  using UndoRecord = std::vector<Store::MovedMessage>;
+  using UndoRecord = ConversationMoves::UndoRecord;  // what a list action moved, for its Undo
   using ToastAction = Toasts::Action;
   using DeferredToast = Toasts::Deferred;
 
@@ -218,8 +214,9 @@ class AppModel : public QObject {
   // then clears the account filter when it named the account. `done` runs
   // on the main thread afterwards, unless the model is gone by then.
   void removeAccount(const std::string& accountID, std::function<void()> done = {});
-  // Saves name, display name, signature and aliases; failures are logged.
-  void saveAccount(const Account& account);
+  // Saves name, display name, signature and aliases. A failure is logged
+  // and shown as the failure toast; returns whether the account was saved.
+  bool saveAccount(const Account& account);
   Q_INVOKABLE void startAddingAccount();
   Q_INVOKABLE void finishAddingAccount();
   // Where the setup wizard looks for an address's servers (Options).
@@ -328,6 +325,10 @@ class AppModel : public QObject {
   Q_INVOKABLE void moveSelection(int offset);
   // The conversations of the list in selectedIDs, in list order.
   std::vector<ThreadSummary> selectedThreads() const;
+  // Every move below goes through the part ConversationMoves: its toast
+  // counts what moved, its Undo takes back exactly that, and a refused
+  // write shows the failure toast once.
+  ConversationMoves& moves() const { return *moves_; }
   // Moves the conversation's shown rows to the account's folder of the role
   // and offers the caller's toast with "Undo".
   void move(const ThreadSummary& thread, FolderRole role, const std::string& message, const std::string& symbol,
@@ -336,14 +337,16 @@ class AppModel : public QObject {
   // Move to Inbox: in Snoozed only clears the snooze (no toast, no Undo, no
   // nudge); elsewhere moves the conversation to the inbox with Undo.
   void moveToInbox(const ThreadSummary& thread);
+  // The selected conversations of the folder's account; "Moved <n> to <folder>".
   void moveSelected(const FolderRecord& folder);
   // The bulk moves of the list and the reader's bulk panel: the shown rows
-  // of each selected conversation go to the role's folder, one
-  // conversation at a time; one the store refuses stays and is not
-  // counted. Ends with completeAction("<prefix><n> conversations").
+  // of each selected conversation go to the role's folder;
+  // "<prefix><n> conversations" counts those that moved. Both empty the
+  // multiple selection.
   void moveSelected(FolderRole role, const std::string& messagePrefix, const std::string& symbol);
-  // The assistant's "Archive all": the inbox rows of each, one toast.
-  void archiveAll(const std::vector<ThreadSummary>& threads);
+  // The assistant's "Archive all": the inbox rows of each, one toast that
+  // counts those that moved. Returns the ids of those the store refused.
+  std::set<std::string> archiveAll(const std::vector<ThreadSummary>& threads);
   void toggleStar(const ThreadSummary& thread);
   void toggleRead(const ThreadSummary& thread);
   void markSelected(bool read);
@@ -547,14 +550,6 @@ class AppModel : public QObject {
   }
   Q_INVOKABLE void dismissToast() { toasts_->dismiss(); }
   Q_INVOKABLE void runToastAction() { toasts_->runAction(); }
-  // The common ending of list actions that moved rows: empties the
-  // multiple selection; with a non-empty record nudges every account and
-  // offers an "Undo" toast that puts the rows back.
-  void completeAction(UndoRecord undo, const std::string& message, const std::string& symbol);
-  // Puts each row of the record back into its previous folder (failures
-  // skipped), then nudges `account`, or every account when absent. Shows
-  // no toast.
-  void undoMoves(const UndoRecord& record, const std::optional<std::string>& account = std::nullopt);
 
   // ---- Settings ----
   const std::map<std::string, std::string>& folderColors() const { return folders_->folderColors(); }
@@ -717,10 +712,9 @@ class AppModel : public QObject {
   std::vector<std::int64_t> rowsOf(const ThreadSummary& thread, std::optional<FolderRole> role) const;
   std::vector<std::int64_t> rowsOf(const std::string& accountID, const std::string& threadKey,
                                    std::optional<FolderRole> role) const;
-  // Offers "<message>" with "Undo" that moves the record back and nudges the account.
-  void offerUndo(UndoRecord record, const std::string& accountID, const std::string& message,
-                 const std::string& symbol, Tone tone);
-  static std::string archivedMessage(size_t conversations);
+  // The selected conversations' rows to move (those of the account only,
+  // when given); empties the multiple selection.
+  std::vector<Store::MoveGroup> selectedGroups(const std::optional<std::string>& accountID);
   using FlagWrite = void (Store::*)(bool, const std::vector<std::int64_t>&);
   // Writes the flag on every row of the conversation, or on its newest
   // shown row only; a failure shows `failure`, and the nudge follows.
@@ -767,12 +761,10 @@ class AppModel : public QObject {
   std::unique_ptr<TimerSource::Handle> snoozeTask_;
 
   OpenConversation* conversation_;  // owned as a child
-
-  Panels* panels_;  // owned as a child
-
-  Toasts* toasts_;  // owned as a child
-
-  Folders* folders_;  // owned as a child
+  Panels* panels_;                  // owned as a child
+  Toasts* toasts_;                  // owned as a child
+  ConversationMoves* moves_;        // owned as a child
+  Folders* folders_;                // owned as a child
 
   Brief brief_;
   int triageStartCount_ = 0;

@@ -105,43 +105,38 @@ void AppModel::nudge(const std::optional<std::string>& accountID) {
   if (engine_) engine_->nudge(accountID, false);
 }
 
-void AppModel::offerUndo(UndoRecord record, const std::string& accountID, const std::string& message,
-                         const std::string& symbol, Tone tone) {
-  Toast toast;
-  toast.message = message;
-  toast.symbol = symbol;
-  toast.tone = tone;
-  toast.actionTitle = "Undo";
-  QPointer<AppModel> self(this);
-  offerToast(std::move(toast), [self, record = std::move(record), accountID] {
-    if (self) self->undoMoves(record, accountID);
-  });
+namespace {
+
+// The success toast of a move that always reads the same.
+std::function<std::optional<Toast>(const ConversationMoves::Outcome&)> saying(std::string message, std::string symbol,
+                                                                               Tone tone) {
+  return [message = std::move(message), symbol = std::move(symbol), tone](const ConversationMoves::Outcome&) {
+    return Toast{.message = message, .symbol = symbol, .tone = tone};
+  };
 }
+
+constexpr const char* kCouldNotMoveOne = "Couldn't move this conversation.";
+constexpr const char* kCouldNotMoveMany = "Couldn't move these conversations.";
+
+}  // namespace
 
 void AppModel::move(const ThreadSummary& thread, FolderRole role, const std::string& message,
                     const std::string& symbol, Tone tone) {
   // Taken first: `thread` may be the open conversation, which selecting the
   // neighbour replaces (or ends).
-  const auto rows = commandRows(thread);
+  auto rows = commandRows(thread);
   const std::string accountID = thread.accountID;
   selectNeighbour(thread.id());
-  UndoRecord record;
-  if (!write("Couldn't move this conversation.", [&] { record = store_->move(rows, role); })) return;
-  if (record.empty()) return;  // already there
-  nudge(accountID);
-  offerUndo(std::move(record), accountID, message, symbol, tone);
+  moves_->run({{std::move(rows)}, role, kCouldNotMoveOne, accountID, saying(message, symbol, tone)});
 }
 
 void AppModel::move(const ThreadSummary& thread, const FolderRecord& folder) {
-  const auto rows = commandRows(thread);  // as above
+  auto rows = commandRows(thread);  // as above
   const std::string accountID = thread.accountID;
   selectNeighbour(thread.id());
-  UndoRecord record;
-  if (!write("Couldn't move this conversation.", [&] { record = store_->move(rows, folder.id); })) return;
-  if (record.empty()) return;
-  if (engine_) engine_->openFolder(folder);
-  nudge(accountID);
-  offerUndo(std::move(record), accountID, "Moved to " + folder.name(), "folder.fill", Tone::accent);
+  auto outcome = moves_->run(
+      {{std::move(rows)}, folder.id, kCouldNotMoveOne, accountID, saying("Moved to " + folder.name(), "folder.fill", Tone::accent)});
+  if (!outcome.record.empty() && engine_) engine_->openFolder(folder);
 }
 
 void AppModel::moveToInbox(const ThreadSummary& thread) {
@@ -153,57 +148,64 @@ void AppModel::moveToInbox(const ThreadSummary& thread) {
   move(thread, FolderRole::inbox, "Moved to Inbox", "tray.fill", Tone::accent);
 }
 
+std::vector<Store::MoveGroup> AppModel::selectedGroups(const std::optional<std::string>& accountID) {
+  std::vector<Store::MoveGroup> groups;
+  for (const auto& thread : selectedThreads())
+    if (!accountID || thread.accountID == *accountID) groups.emplace_back(commandRows(thread));
+  // The selection empties whatever moves: the rows it named are leaving.
+  setSelectedIDs({});
+  return groups;
+}
+
 void AppModel::moveSelected(const FolderRecord& folder) {
-  UndoRecord record;
-  size_t moved = 0;
-  for (const auto& thread : selectedThreads()) {
-    if (thread.accountID != folder.accountID) continue;
-    ++moved;
-    try {
-      auto part = store_->move(messageRowIDs(thread), folder.id);
-      record.insert(record.end(), part.begin(), part.end());
-    } catch (const std::exception& error) {
-      // This conversation stays; the others still move and share the toast.
-      appLog().error("Couldn't move a conversation: %s", error.what());
-    }
-  }
-  completeAction(std::move(record), "Moved " + std::to_string(moved) + " to " + folder.name(), "folder.fill");
+  // Conversations of other accounts are neither moved nor counted.
+  auto outcome = moves_->run({selectedGroups(folder.accountID), folder.id, kCouldNotMoveMany, std::nullopt,
+                              [name = folder.name()](const ConversationMoves::Outcome& outcome) {
+                                return Toast{.message = "Moved " + std::to_string(outcome.moved) + " to " + name,
+                                             .symbol = "folder.fill",
+                                             .tone = Tone::accent};
+                              }});
   if (engine_) engine_->openFolder(folder);
 }
 
 void AppModel::moveSelected(FolderRole role, const std::string& messagePrefix, const std::string& symbol) {
-  UndoRecord record;
-  size_t moved = 0;
-  for (const auto& thread : selectedThreads()) {
-    try {
-      auto rows = store_->move(messageRowIDs(thread), role);
-      if (!rows.empty()) ++moved;
-      record.insert(record.end(), rows.begin(), rows.end());
-    } catch (const std::exception& error) {
-      // Skipped: the toast counts only what moved.
-      appLog().error("Couldn't move a conversation: %s", error.what());
-    }
-  }
-  completeAction(std::move(record), messagePrefix + std::to_string(moved) + (moved == 1 ? " conversation" : " conversations"),
-                 symbol);
+  moves_->run({selectedGroups(std::nullopt), role, kCouldNotMoveMany, std::nullopt,
+               [messagePrefix, symbol](const ConversationMoves::Outcome& outcome) {
+                 const size_t moved = outcome.moved;
+                 return Toast{.message = messagePrefix + std::to_string(moved) +
+                                         (moved == 1 ? " conversation" : " conversations"),
+                              .symbol = symbol,
+                              .tone = Tone::accent};
+               }});
 }
 
-std::string AppModel::archivedMessage(size_t conversations) {
-  return conversations == 1 ? "Archived" : "Archived " + std::to_string(conversations) + " conversations";
+namespace {
+
+// "Archived", or "Archived <n> conversations" counting those that moved.
+std::optional<Toast> archivedToast(const ConversationMoves::Outcome& outcome) {
+  const size_t moved = outcome.moved;
+  return Toast{.message = moved == 1 ? "Archived" : "Archived " + std::to_string(moved) + " conversations",
+               .symbol = "archivebox.fill",
+               .tone = Tone::accent};
 }
 
-void AppModel::archiveAll(const std::vector<ThreadSummary>& threads) {
-  UndoRecord record;
-  for (const auto& thread : threads) {
-    try {
-      auto part = store_->move(rowsOf(thread, FolderRole::inbox), FolderRole::archive);
-      record.insert(record.end(), part.begin(), part.end());
-    } catch (const std::exception& error) {
-      // This conversation stays; the others still move and share the toast.
-      appLog().error("Couldn't archive a conversation: %s", error.what());
-    }
-  }
-  completeAction(std::move(record), archivedMessage(threads.size()), "archivebox.fill");
+// A conversation's inbox rows and nothing else: archiving must leave its
+// sent mail where it is.
+Store::ConversationRows inboxRows(const std::string& accountID, const std::string& threadKey) {
+  return {accountID, threadKey, std::nullopt, FolderRole::inbox, /*orAllRows=*/false};
+}
+
+}  // namespace
+
+std::set<std::string> AppModel::archiveAll(const std::vector<ThreadSummary>& threads) {
+  std::vector<Store::MoveGroup> groups;
+  for (const auto& thread : threads) groups.emplace_back(inboxRows(thread.accountID, thread.threadKey));
+  setSelectedIDs({});
+  auto outcome = moves_->run({std::move(groups), FolderRole::archive, "Couldn't archive these conversations.",
+                              std::nullopt, archivedToast});
+  std::set<std::string> failed;
+  for (size_t index : outcome.failed) failed.insert(threads[index].id());
+  return failed;
 }
 
 void AppModel::archiveRead() {
@@ -215,18 +217,8 @@ void AppModel::archiveRead() {
     showToast("There's nothing you've read to archive here.", "archivebox", Tone::neutral);
     return;
   }
-  auto selected = selectedThreads();
-  UndoRecord record;
-  for (const auto& thread : selected) {
-    try {
-      auto part = store_->move(messageRowIDs(thread), FolderRole::archive);
-      record.insert(record.end(), part.begin(), part.end());
-    } catch (const std::exception& error) {
-      // This conversation stays; the others still move and share the toast.
-      appLog().error("Couldn't archive a conversation: %s", error.what());
-    }
-  }
-  completeAction(std::move(record), archivedMessage(selected.size()), "archivebox.fill");
+  moves_->run({selectedGroups(std::nullopt), FolderRole::archive, "Couldn't archive these conversations.",
+               std::nullopt, archivedToast});
 }
 
 // ---- Stars and read state ----
@@ -328,9 +320,8 @@ void AppModel::snooze(const ThreadSummary& thread, SnoozeOption option) {
 // ---- Commands of notifications ----
 
 void AppModel::archive(const std::string& accountID, const std::string& threadKey) {
-  write("Couldn't archive this conversation.",
-        [&] { store_->move(rowsOf(accountID, threadKey, FolderRole::inbox), FolderRole::archive); });
-  nudge(accountID);
+  moves_->run({{inboxRows(accountID, threadKey)}, FolderRole::archive, "Couldn't archive this conversation.", accountID,
+               /*success=*/{}});
 }
 
 void AppModel::markRead(const std::string& accountID, const std::string& threadKey) {
@@ -396,36 +387,13 @@ void AppModel::selectAll() {
   setSelectedIDs(std::set<std::string>(ids.begin(), ids.end()));
 }
 
-void AppModel::completeAction(UndoRecord undo, const std::string& message, const std::string& symbol) {
-  setSelectedIDs({});
-  if (undo.empty()) return;
-  if (engine_) engine_->nudge(std::nullopt, false);
-  Toast toast;
-  toast.message = message;
-  toast.symbol = symbol;
-  toast.tone = Tone::accent;
-  toast.actionTitle = "Undo";
-  QPointer<AppModel> self(this);
-  offerToast(std::move(toast), [self, undo = std::move(undo)] {
-    if (self) self->undoMoves(undo);
-  });
-}
-
-void AppModel::undoMoves(const UndoRecord& record, const std::optional<std::string>& account) {
-  store_->moveBack(record);  // failing rows are skipped; the user is not told
-  if (engine_) engine_->nudge(account, false);
-}
-
 void AppModel::togglePin(const ThreadSummary& thread) {
   bool wasPinned = pinnedIDs().contains(thread.id());
-  try {
-    store_->setPinned(!wasPinned, thread.accountID, thread.threadKey);
-  } catch (const std::exception&) {
-    // Confirming a pin the store never took would leave the list and the
-    // toast disagreeing.
-    toasts_->showFailure(wasPinned ? "Couldn't unpin this conversation." : "Couldn't pin this conversation.");
+  // Confirming a pin the store never took would leave the list and the
+  // toast disagreeing.
+  if (!write(wasPinned ? "Couldn't unpin this conversation." : "Couldn't pin this conversation.",
+             [&] { store_->setPinned(!wasPinned, thread.accountID, thread.threadKey); }))
     return;
-  }
   if (wasPinned) {
     showToast("Unpinned", "pin.slash.fill", Tone::neutral);
   } else {

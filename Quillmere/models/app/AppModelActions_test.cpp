@@ -215,18 +215,19 @@ TEST_F(ActionsTest, MovingIntoAUserFolder) {
   EXPECT_TRUE(model->moveTargets("other").empty());
 }
 
-TEST_F(ActionsTest, ArchivingGroupsCountsTheConversationsGiven) {
+TEST_F(ActionsTest, ArchivingGroupsCountsTheConversationsThatMoved) {
   model->archiveAll({});
   EXPECT_EQ(model->toast(), std::nullopt);
   auto d = ThreadSummary{.accountID = "acct", .threadKey = "d"};
   message(archive, "d");
   model->archiveAll({d});  // no inbox rows: nothing to undo, no toast
   EXPECT_EQ(model->toast(), std::nullopt);
-  model->archiveAll({thread("a"), d, ThreadSummary{.accountID = "acct", .threadKey = "gone"}});
-  EXPECT_EQ(shown(), "Archived 3 conversations");
+  model->archiveAll({thread("a"), d, thread("c"), ThreadSummary{.accountID = "acct", .threadKey = "gone"}});
+  EXPECT_EQ(shown(), "Archived 2 conversations");  // d was archived already, "gone" has no rows
   EXPECT_EQ(folderOf(a2), archive);
   model->runToastAction();
   EXPECT_EQ(folderOf(a2), inbox);
+  EXPECT_EQ(folderOf(c1), inbox);
   ASSERT_TRUE(listShows({"a", "b", "c"}));
 
   // Archiving what has been read: only b.
@@ -341,6 +342,128 @@ TEST_F(ActionsTest, EveryRefusedWriteShowsItsFailureToast) {
   EXPECT_EQ(folderOf(a1), inbox);
   EXPECT_FALSE(flag(a1, "seen") || flag(a1, "flagged"));
   EXPECT_EQ(model->rules().size(), 1u);  // kept for the next save that works
+}
+
+// With the database refusing writes (a trigger, as a full disk would), every
+// action on conversations says so once, with the failure toast, and logs
+// the reason beside it; nothing claims a move that never happened.
+TEST_F(ActionsTest, ARefusedWriteShowsItsFailureOnceAndLogsWhy) {
+  model->setSelectedThreadID("acct|a");
+  ASSERT_TRUE(waitUntil([&] { return model->messages().size() == 2; }));
+  const ThreadSummary a = thread("a"), b = thread("b");
+  auto account = model->account("acct");
+  ASSERT_TRUE(account);
+  account->signature = "Best, Me";
+  for (const char* table : {"message", "account"}) {
+    store().writer().write([&](sql::Connection& c) {
+      c.run("CREATE TRIGGER refuse_" + std::string(table) + " BEFORE UPDATE ON " + table +
+            " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    });
+  }
+  for (const char* table : {"pin", "followup"}) {
+    store().writer().write([&](sql::Connection& c) {
+      c.run("CREATE TRIGGER refuse_" + std::string(table) + " BEFORE INSERT ON " + table +
+            " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    });
+  }
+  struct Case {
+    const char* name;
+    std::function<void()> command;
+    std::string failure;
+  };
+  const Case cases[] = {
+      // First, while a is open: a reminder goes on its latest message.
+      {"follow-up", [&] { model->setFollowUp(a, FollowUpOption::oneDay); },
+       "Couldn't set a reminder on this conversation."},
+      {"single", [&] { model->move(a, FolderRole::archive, "Archived", "archivebox.fill", Tone::success); },
+       "Couldn't move this conversation."},
+      {"bulk",
+       [&] {
+         model->setSelectedIDs({"acct|a", "acct|b"});
+         model->moveSelected(FolderRole::archive, "Archived ", "archivebox.fill");
+       },
+       "Couldn't move these conversations."},
+      {"bulk to a folder",
+       [&] {
+         model->setSelectedIDs({"acct|a", "acct|b"});
+         model->moveSelected(work);
+       },
+       "Couldn't move these conversations."},
+      {"archive sender",
+       [&] { model->archiveSender({.accountID = "acct", .name = "Someone", .email = "someone@example.com"}); },
+       "Couldn't archive the mail from Someone."},
+      {"archive all", [&] { model->archiveAll({a, b}); }, "Couldn't archive these conversations."},
+      {"notification archive", [&] { model->archive("acct", "a"); }, "Couldn't archive this conversation."},
+      {"account save", [&] { model->saveAccount(*account); },
+       "Couldn't save the changes to this account."},
+      {"pin", [&] { model->togglePin(b); }, "Couldn't pin this conversation."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    model->dismissToast();
+    std::vector<std::string> seen;
+    QObject::connect(model.get(), &AppModel::toastChanged, model.get(), [&] {
+      if (model->toast()) seen.push_back(model->toast()->message);
+    });
+    ::testing::internal::CaptureStderr();
+    c.command();
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    QObject::disconnect(model.get(), &AppModel::toastChanged, model.get(), nullptr);
+    EXPECT_EQ(seen, std::vector<std::string>{c.failure});  // once, and nothing else
+    ASSERT_TRUE(model->toast());
+    EXPECT_EQ(model->toast()->tone, Tone::danger);
+    EXPECT_FALSE(model->hasToastAction());  // nothing moved, nothing to undo
+    EXPECT_NE(log.find("refused"), std::string::npos) << log;
+  }
+  for (auto row : {a1, a2, b1}) EXPECT_EQ(folderOf(row), inbox);
+  EXPECT_EQ(model->account("acct")->signature, "");
+  EXPECT_TRUE(model->followUps().empty());
+  EXPECT_TRUE(model->pinnedIDs().empty());
+}
+
+// One conversation the database refuses leaves the others moved: the
+// failure toast says so once, and its Undo takes back exactly what moved.
+TEST_F(ActionsTest, APartlyRefusedBatchUndoesWhatMoved) {
+  store().writer().write([&](sql::Connection& c) {
+    c.run("CREATE TRIGGER refuse_b BEFORE UPDATE ON message WHEN OLD.threadKey = 'b' "
+          "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  });
+  model->setSelectedIDs({"acct|a", "acct|b", "acct|c"});
+  model->moveSelected(FolderRole::archive, "Archived ", "archivebox.fill");
+  EXPECT_EQ(shown(), "Couldn't move these conversations.");
+  EXPECT_TRUE(model->selectedIDs().empty());
+  for (auto row : {a1, a2, c1}) EXPECT_EQ(folderOf(row), archive);
+  EXPECT_EQ(folderOf(b1), inbox);
+  ASSERT_TRUE(model->hasToastAction());
+  model->runToastAction();
+  for (auto row : {a1, a2, b1, c1}) EXPECT_EQ(folderOf(row), inbox);
+}
+
+// The toasts count what really moved: one conversation already archived
+// is not "archived" again, and the assistant's card marks it all the same.
+TEST_F(ActionsTest, ToastsCountWhatMoved) {
+  const ThreadSummary a = thread("a"), b = thread("b");
+  model->move(b, FolderRole::archive, "Archived", "archivebox.fill", Tone::success);
+  model->dismissToast();
+  nudges.clear();
+  EXPECT_TRUE(model->archiveAll({a, b}).empty());
+  EXPECT_EQ(shown(), "Archived");
+  EXPECT_EQ(nudges, std::vector<std::string>{"*"});
+  model->runToastAction();
+  EXPECT_EQ(folderOf(a1), inbox);
+  EXPECT_EQ(folderOf(b1), archive);  // the earlier archive is not taken back
+
+  message(work.id, "w");
+  ASSERT_TRUE(reloadAndWait(2));
+  model->setSelectedIDs({"acct|a", "acct|c"});
+  model->moveSelected(work);
+  EXPECT_EQ(shown(), "Moved 2 to Work");
+  model->dismissToast();
+  model->setFolder(work);
+  ASSERT_TRUE(waitUntil([&] { return model->threads().size() == 3; }));
+  model->setSelectedIDs({"acct|a", "acct|w"});
+  model->moveSelected(work);  // both are there already
+  EXPECT_EQ(model->toast(), std::nullopt);
 }
 
 TEST_F(ActionsTest, NotificationCommandsAndOpen) {

@@ -50,12 +50,9 @@ void FollowUpReminders::setFollowUp(const ThreadSummary& thread, FollowUpOption 
   Date now = context_.clock();
   Calendar calendar = context_.calendar();
   Date when = remindAt(option, now, calendar);
-  try {
-    context_.store()->setFollowUp(thread.accountID, latest->messageID, when);
-  } catch (const std::exception&) {
-    toasts_.showFailure("Couldn't set a reminder on this conversation.");
+  if (!toasts_.write("Couldn't set a reminder on this conversation.",
+                     [&] { context_.store()->setFollowUp(thread.accountID, latest->messageID, when); }))
     return;
-  }
   reloadFollowUps();
   toasts_.show("I'll remind you " + formatTimestamp(when, now, calendar) + " if there's no reply", "bell.fill",
                Tone::accent);

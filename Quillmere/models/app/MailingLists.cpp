@@ -7,6 +7,7 @@
 #include "desktop/Desktop.h"
 #include "engine/MailEngine.h"
 #include "models/base/Background.h"
+#include "models/app/ConversationMoves.h"
 #include "models/app/Toasts.h"
 #include "platform/Settings.h"
 #include "platform/Log.h"
@@ -31,13 +32,13 @@ const std::string& senderName(const Subscription& subscription) {
 }  // namespace
 
 MailingLists::MailingLists(ModelContext context, Toasts& toasts, std::shared_ptr<Desktop> desktop, Engine engine,
-                           UndoMoves undoMoves, const Settings& settings, QObject* parent)
+                           ConversationMoves& moves, const Settings& settings, QObject* parent)
     : QObject(parent),
       context_(std::move(context)),
       toasts_(toasts),
       desktop_(std::move(desktop)),
       engine_(std::move(engine)),
-      undoMoves_(std::move(undoMoves)) {
+      moves_(moves) {
   auto senders = settings.stringList("unsubscribedSenders").value_or(std::vector<std::string>{});
   unsubscribedSenders_ = std::set<std::string>(senders.begin(), senders.end());
 }
@@ -134,30 +135,29 @@ void MailingLists::loadSubscriptions() {
 }
 
 void MailingLists::archiveSender(const Subscription& subscription) {
-  std::vector<Store::MovedMessage> moved;
-  try {
-    const auto store = context_.store();
-    moved = store->move(store->inboxMessageRowIDs(subscription.accountID, subscription.email), FolderRole::archive);
-  } catch (const std::exception& error) {
-    log().error("Couldn't archive the sender's mail: %s", error.what());
-  }
-  if (moved.empty()) {
-    toasts_.show("Nothing from " + senderName(subscription) + " is in your inbox.", "tray", Tone::neutral);
+  const std::string name = senderName(subscription);
+  const std::string failure = "Couldn't archive the mail from " + name + ".";
+  std::vector<std::int64_t> rows;
+  if (!toasts_.write(failure,
+                     [&] { rows = context_.store()->inboxMessageRowIDs(subscription.accountID, subscription.email); }))
+    return;
+  QPointer<MailingLists> self(this);
+  auto outcome = moves_.run({{std::move(rows)}, FolderRole::archive, failure, subscription.accountID,
+                             [name](const ConversationMoves::Outcome& outcome) {
+                               return Toast{.message = "Archived " + std::to_string(outcome.record.size()) +
+                                                       " from " + name,
+                                            .symbol = "archivebox.fill",
+                                            .tone = Tone::success};
+                             },
+                             [self] {
+                               if (self) self->loadSubscriptions();
+                             }});
+  if (!outcome.failed.empty()) return;
+  if (outcome.record.empty()) {
+    toasts_.show("Nothing from " + name + " is in your inbox.", "tray", Tone::neutral);
     return;
   }
-  context_.nudge(subscription.accountID);
   loadSubscriptions();
-  Toast toast;
-  toast.message = "Archived " + std::to_string(moved.size()) + " from " + senderName(subscription);
-  toast.symbol = "archivebox.fill";
-  toast.tone = Tone::success;
-  toast.actionTitle = "Undo";
-  QPointer<MailingLists> self(this);
-  toasts_.offer(std::move(toast), [self, moved = std::move(moved), accountID = subscription.accountID] {
-    if (!self) return;
-    self->undoMoves_(moved, accountID);
-    self->loadSubscriptions();
-  });
 }
 
 }  // namespace quillmere

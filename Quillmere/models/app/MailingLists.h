@@ -15,6 +15,7 @@
 
 namespace quillmere {
 
+class ConversationMoves;
 class Desktop;
 class MailEngine;
 class Settings;
@@ -22,7 +23,7 @@ class Toasts;
 
 // Leaving mailing lists, and what the subscriptions view shows: the
 // senders, the ones left, and clearing a sender out of the inbox. Main
-// thread only; `toasts` must outlive it, and nothing it started off the
+// thread only; `toasts` and `moves` must outlive it, and nothing it started off the
 // main thread calls back once it is gone.
 class MailingLists : public QObject {
   Q_OBJECT
@@ -31,12 +32,10 @@ class MailingLists : public QObject {
   // The engine that sends the unsubscribe mail; null in demo mode and
   // without one.
   using Engine = std::function<std::shared_ptr<MailEngine>()>;
-  // Puts moved rows back and nudges the account (the Undo of list actions).
-  using UndoMoves = std::function<void(const std::vector<Store::MovedMessage>&, const std::string& accountID)>;
 
   // Reads the senders already left from "unsubscribedSenders".
   MailingLists(ModelContext context, Toasts& toasts, std::shared_ptr<Desktop> desktop, Engine engine,
-               UndoMoves undoMoves, const Settings& settings, QObject* parent = nullptr);
+               ConversationMoves& moves, const Settings& settings, QObject* parent = nullptr);
 
   // Leaves a mailing list by the best way its stored List-Unsubscribe value
   // offers: the one-click request (off the main thread; its answer is
@@ -54,7 +53,8 @@ class MailingLists : public QObject {
   // assigns them here; the last load to finish wins.
   void loadSubscriptions();
   // Archives the sender's mail in the account's inbox with an Undo toast,
-  // then reloads the senders; a neutral toast when there is none.
+  // then reloads the senders; a neutral toast when there is none, the
+  // failure toast when the database refuses.
   void archiveSender(const Subscription& subscription);
 
  Q_SIGNALS:
@@ -66,7 +66,7 @@ class MailingLists : public QObject {
   Toasts& toasts_;
   std::shared_ptr<Desktop> desktop_;
   Engine engine_;
-  UndoMoves undoMoves_;
+  ConversationMoves& moves_;
   std::set<std::string> unsubscribedSenders_;
   std::vector<Subscription> subscriptions_;
 };

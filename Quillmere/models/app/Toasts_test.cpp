@@ -103,27 +103,31 @@ TEST_F(ToastTest, TheToastReachesTheViewWithItsId) {
   EXPECT_FALSE(model->toastValue().isValid());
 }
 
-TEST_F(ToastTest, CompletingAListActionOffersUndo) {
+TEST_F(ToastTest, AMoveOffersUndoOfExactlyWhatMoved) {
   auto a = message(inbox, "a");
   auto b = message(inbox, "b");
   auto c = message(archive, "c");
-  model->setSelectedIDs({"acct|a", "acct|b"});
-  model->completeAction({}, "Archived", "archivebox.fill");
-  EXPECT_TRUE(model->selectedIDs().empty());
-  EXPECT_EQ(model->toast(), std::nullopt);
+  model->moves().run({{}, FolderRole::archive, "Couldn't move these conversations.", std::nullopt,
+                      [](const ConversationMoves::Outcome&) { return Toast{.message = "Archived"}; }});
+  EXPECT_EQ(model->toast(), std::nullopt);  // nothing moved, nothing failed
 
-  auto record = store().move(std::vector<std::int64_t>{a, b, c}, archive);
-  ASSERT_EQ(record.size(), 2u);  // c was there already
-  record.insert(record.begin() + 1, Store::MovedMessage{a + b + c + 100, inbox});  // a row that is gone
-  model->completeAction(record, "Archived", "archivebox.fill");
+  auto outcome = model->moves().run({{std::vector<std::int64_t>{a, b, c}}, FolderRole::archive, "Couldn't move.",
+                                     std::nullopt, [](const ConversationMoves::Outcome& outcome) {
+                                       return Toast{.message = "Archived " + std::to_string(outcome.record.size()),
+                                                    .symbol = "archivebox.fill",
+                                                    .tone = Tone::accent};
+                                     }});
+  ASSERT_EQ(outcome.record.size(), 2u);  // c was there already
+  EXPECT_EQ(outcome.moved, 1u);
   ASSERT_TRUE(model->toast());
+  EXPECT_EQ(model->toast()->message, "Archived 2");
   EXPECT_EQ(model->toast()->actionTitle, "Undo");
   EXPECT_EQ(model->toast()->tone, Tone::accent);
   EXPECT_EQ(model->toast()->symbol, "archivebox.fill");
+  store().move(std::vector<std::int64_t>{c}, inbox);  // moved since: not the Undo's to take back
   model->runToastAction();
   EXPECT_EQ(model->toast(), std::nullopt);
-  for (auto row : {a, b}) EXPECT_EQ(folderOf(row), inbox) << row;
-  EXPECT_EQ(folderOf(c), archive);
+  for (auto row : {a, b, c}) EXPECT_EQ(folderOf(row), inbox) << row;
 }
 
 }  // namespace

@@ -222,10 +222,12 @@ void AnswerViewModel::archivePending() {
   if (!threads.empty()) archiveThreads(threads);
 }
 
-// Marked whatever the outcome: the toast reports it, and Undo keeps the marks.
+// Marked unless the store refused it (one already out of the inbox is
+// archived all the same); Undo keeps the marks.
 void AnswerViewModel::archiveThreads(const std::vector<ThreadSummary>& threads) {
-  if (app_) app_->archiveAll(threads);
-  for (const auto& thread : threads) archived_.insert(thread.id());
+  const auto refused = app_ ? app_->archiveAll(threads) : std::set<std::string>{};
+  for (const auto& thread : threads)
+    if (!refused.contains(thread.id())) archived_.insert(thread.id());
   updateRows();
 }
 

@@ -326,23 +326,26 @@ TEST_F(ListPaneModelTest, BulkKeysCountWhatMovedAndUndoItAll) {
   model->runToastAction();
   for (auto row : {a, b, c}) EXPECT_EQ(folderOf(row), inbox);
 
-  // One conversation refuses to move: the toast counts the two that did.
+  // One conversation refuses to move: the failure toast says so, and its
+  // Undo takes back the two that did.
   refuse(b);
   select({"a", "b", "c"});
   EXPECT_TRUE(pane->handleKey("#"));
-  EXPECT_EQ(toast(), "Moved to Trash 2 conversations");
+  EXPECT_EQ(toast(), "Couldn't move these conversations.");
   EXPECT_EQ(folderOf(b), inbox);
   EXPECT_EQ(folderOf(c), trash);
   model->runToastAction();
   EXPECT_EQ(folderOf(a), inbox);
   EXPECT_EQ(folderOf(c), inbox);
 
-  // Nothing moved: no toast, no nudge, and the selection still ends.
+  // Nothing moved, as the store refused it: the failure toast without an
+  // Undo, no nudge, and the selection still ends.
   model->dismissToast();
   const auto nudgesBefore = nudges.size();
   model->setSelectedIDs({"acct|b", "acct|nothing"});
   EXPECT_TRUE(pane->handleKey("e"));
-  EXPECT_FALSE(model->toast());
+  EXPECT_EQ(toast(), "Couldn't move these conversations.");
+  EXPECT_FALSE(model->hasToastAction());
   EXPECT_EQ(nudges.size(), nudgesBefore);
   EXPECT_TRUE(model->selectedIDs().empty());
 }

@@ -92,31 +92,37 @@ TEST_F(BulkPanelTest, ArchiveAndDeleteCountOnlyWhatMovedAndUndoPutsItBack) {
   EXPECT_EQ(folderOf(c1), inbox);
   ASSERT_TRUE(waitUntil([&] { return model->threads().size() == 5; }));
 
-  // The store refuses one conversation: it stays and is not counted.
+  // The store refuses one conversation: it stays, the failure toast says
+  // so, and its Undo takes back the two that did move.
   store().writer().write([this](sql::Connection& c) {
     c.run("CREATE TRIGGER refuse BEFORE UPDATE ON message WHEN OLD.id = " + std::to_string(d1) +
           " BEGIN SELECT RAISE(ABORT, 'refused'); END");
   });
   model->setSelectedIDs({"acct|c", "acct|d", "acct|e"});
   panel.moveToTrash();
-  EXPECT_EQ(shown(), "Moved to Trash 2 conversations");
-  EXPECT_EQ(model->toast()->symbol, "trash.fill");
+  EXPECT_EQ(shown(), "Couldn't move these conversations.");
+  EXPECT_EQ(model->toast()->tone, Tone::danger);
   EXPECT_EQ(folderOf(c1), trash);
   EXPECT_EQ(folderOf(d1), inbox);
   EXPECT_EQ(folderOf(e1), trash);
+  model->runToastAction();
+  EXPECT_EQ(folderOf(c1), inbox);
+  EXPECT_EQ(folderOf(e1), inbox);
 
-  // One moved of two: the count is singular.
+  // One moved of one: the count is singular.
   model->dismissToast();
-  model->setSelectedIDs({"acct|d", "acct|b"});
+  model->setSelectedIDs({"acct|b"});
   panel.archive();
   EXPECT_EQ(shown(), "Archived 1 conversation");
   model->runToastAction();
 
-  // Nothing moved: the selection ends without a toast.
+  // Nothing moved, as the store refused it: the failure toast without an
+  // Undo, and the selection still ends.
   model->dismissToast();
   model->setSelectedIDs({"acct|d"});
   panel.archive();
-  EXPECT_EQ(model->toast(), std::nullopt);
+  EXPECT_EQ(shown(), "Couldn't move these conversations.");
+  EXPECT_FALSE(model->hasToastAction());
   EXPECT_TRUE(model->selectedIDs().empty());
 }
 

@@ -209,7 +209,9 @@ void AccountEditorModel::scheduleIdentitySave() {
   if (scheduledKey_ == identityKey(original_) || closed_) return;
   identitySave_ = timers_->start(std::chrono::milliseconds(static_cast<int>(kIdentityDelay * 1000)), [this] {
     identitySave_.reset();
-    if (app_) app_->saveAccount(account_);
+    // Refused: the form keeps the text, still differing from the stored
+    // account, and the next edit tries again.
+    if (app_ && !app_->saveAccount(account_)) scheduledKey_ = {};
   });
 }
 
