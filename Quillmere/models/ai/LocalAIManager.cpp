@@ -15,6 +15,7 @@
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/PrivateFiles.h"
+#include "platform/SettingsWriter.h"
 
 namespace quillmere {
 namespace {
@@ -26,14 +27,13 @@ const Log& log() {
   return log;
 }
 
-// Settings writes can fail (a full disk, a read-only home); the choice then
-// holds for this run only.
+// Written off the main thread; a write that fails (a full disk, a
+// read-only home) is logged, and the choice then holds for this run only.
 void store(Settings& settings, std::string_view key, nlohmann::json value) {
-  try {
-    settings.set(key, std::move(value));
-  } catch (const std::exception& error) {
-    log().error("Could not save %s: %s", std::string(key).c_str(), error.what());
-  }
+  SettingsWriter::shared().set(settings.file(), std::string(key), std::move(value),
+                               [](const std::string& key, const std::string& message) {
+                                 log().error("Could not save %s: %s", key.c_str(), message.c_str());
+                               });
 }
 
 std::string lowercased(std::string text) {

@@ -6,6 +6,7 @@
 #include "models/app/Appearance.h"
 #include "models/base/Assign.h"
 #include "models/app/Preferences.h"
+#include "platform/SettingsWriter.h"
 
 namespace quillmere {
 
@@ -17,11 +18,9 @@ void AppModel::readSettings() {
 }
 
 void AppModel::writeSetting(const char* key, const nlohmann::json& value) {
-  try {
-    settings_.set(key, value);
-  } catch (const std::exception& error) {
-    appLog().error("Quillmere: couldn't save the setting %s: %s", key, error.what());
-  }
+  SettingsWriter::shared().set(settings_.file(), key, value, [](const std::string& key, const std::string& message) {
+    appLog().error("Quillmere: couldn't save the setting %s: %s", key.c_str(), message.c_str());
+  });
 }
 
 void AppModel::setUndoSendDelay(double seconds) {
@@ -38,11 +37,7 @@ void AppModel::setLoadRemoteImages(bool load) {
 
 void AppModel::setSnippets(std::vector<Snippet> snippets) {
   bool changed = assign(snippets_, std::move(snippets));
-  try {
-    Snippet::saveAll(settings_, snippets_);
-  } catch (const std::exception& error) {
-    appLog().error("Quillmere: couldn't save the snippets: %s", error.what());
-  }
+  Snippet::saveAll(settings_, snippets_);
   if (changed) Q_EMIT snippetsChanged();
 }
 

@@ -15,6 +15,7 @@
 #include "net/imap/ImapClient.h"
 #include "platform/Keychain.h"
 #include "platform/Paths.h"
+#include "platform/SettingsWriter.h"
 #include "store/DemoData.h"
 #include "store/Store.h"
 #include "tests/support/Dovecot.h"
@@ -43,11 +44,11 @@ struct AppModelTest : ::testing::Test {
     made.calendar = [] { return Calendar("Europe/London", Calendar::kMonday, "en_GB"); };
     return made;
   }
-  void storeSettings(const JSON& object) {
-    std::filesystem::create_directories(Paths::settingsFile().parent_path());
-    std::ofstream(Paths::settingsFile()) << object.dump();
-  }
+  // The file as the user left it between two runs: what an earlier model
+  // set lands first, as it does when the application quits.
+  void storeSettings(const JSON& object) { storeText(object.dump()); }
   void storeText(const std::string& text) {
+    if (SettingsWriter* writer = SettingsWriter::sharedIfMade()) writer->flushAll();
     std::filesystem::create_directories(Paths::settingsFile().parent_path());
     std::ofstream(Paths::settingsFile()) << text;
   }

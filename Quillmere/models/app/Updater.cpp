@@ -3,6 +3,7 @@
 #include "models/app/Preferences.h"
 #include "platform/Log.h"
 #include "platform/Settings.h"
+#include "platform/SettingsWriter.h"
 
 namespace quillmere {
 
@@ -35,12 +36,11 @@ void Updater::checkForUpdatesByUser() { Q_EMIT userCheckAnswered(checkForUpdates
 namespace {
 
 void store(const char* key, bool on) {
-  try {
-    Settings::standard().set(key, on);
-  } catch (const std::exception& error) {
-    static const Log log(kApplicationID, "updates");
-    log.error("Couldn't store %s: %s", key, error.what());
-  }
+  SettingsWriter::shared().set(Settings::standard().file(), key, on,
+                               [](const std::string& key, const std::string& message) {
+                                 static const Log log(kApplicationID, "updates");
+                                 log.error("Couldn't store %s: %s", key.c_str(), message.c_str());
+                               });
 }
 
 }  // namespace

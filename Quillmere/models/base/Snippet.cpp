@@ -3,6 +3,7 @@
 #include "model/JSON.h"
 #include "models/base/AppLog.h"
 #include "platform/Settings.h"
+#include "platform/SettingsWriter.h"
 #include "text/DateFormatter.h"
 
 namespace quillmere {
@@ -79,8 +80,11 @@ std::vector<Snippet> Snippet::loadAll(const Settings& settings) {
   return builtIns();
 }
 
-void Snippet::saveAll(Settings& settings, const std::vector<Snippet>& snippets) {
-  settings.set(kSettingsKey, JSON(snippets));
+void Snippet::saveAll(const Settings& settings, const std::vector<Snippet>& snippets) {
+  SettingsWriter::shared().set(settings.file(), kSettingsKey, JSON(snippets),
+                               [](const std::string&, const std::string& message) {
+                                 appLog().error("Quillmere: couldn't save the snippets: %s", message.c_str());
+                               });
 }
 
 void to_json(JSON& json, const Snippet& snippet) {

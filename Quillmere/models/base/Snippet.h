@@ -35,9 +35,9 @@ struct Snippet {
   // The list stored under "snippets" (a JSON array), empty or not; the
   // built-ins when it is missing or any entry lacks a key. Writes nothing.
   static std::vector<Snippet> loadAll(const Settings& settings);
-  // Stores the whole list under "snippets". Throws when the settings file
-  // cannot be written.
-  static void saveAll(Settings& settings, const std::vector<Snippet>& snippets);
+  // Stores the whole list under "snippets" through the background
+  // SettingsWriter; a write that fails is logged.
+  static void saveAll(const Settings& settings, const std::vector<Snippet>& snippets);
 };
 
 // JSON form: "id", "name", "text", all required; other keys ignored.

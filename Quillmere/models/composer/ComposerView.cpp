@@ -7,6 +7,7 @@
 #include "models/app/AppModel.h"
 #include "models/composer/ComposerFields.h"
 #include "platform/Settings.h"
+#include "platform/SettingsWriter.h"
 
 namespace quillmere {
 
@@ -220,7 +221,7 @@ void ComposerView::showCcAndBcc() {
 }
 
 void ComposerView::setShowsAIBar(bool shows) {
-  Settings::standard().set(kShowsAIKey, shows);
+  SettingsWriter::shared().set(Settings::standard().file(), kShowsAIKey, shows);
   if (showsAIBar_ == shows) return;
   showsAIBar_ = shows;
   Q_EMIT showsAIBarChanged();

@@ -7,6 +7,7 @@
 #include "models/app/Mailbox.h"
 #include "platform/Settings.h"
 #include "text/SignInCode.h"
+#include "platform/SettingsWriter.h"
 
 namespace quillmere {
 
@@ -109,7 +110,7 @@ std::string MenuBarContent::countText(int count) { return count >= 1000 ? "999+"
 MenuBarContent::Tab MenuBarContent::tab() const { return parseTab(Settings::standard().string(kTabKey, "people")); }
 
 void MenuBarContent::selectTab(const QString& name) {
-  Settings::standard().set(kTabKey, name.toStdString());
+  SettingsWriter::shared().set(Settings::standard().file(), kTabKey, name.toStdString());
   Q_EMIT changed();
 }
 

@@ -3,6 +3,7 @@
 #include "models/app/Preferences.h"
 #include "platform/Log.h"
 #include "platform/Settings.h"
+#include "platform/SettingsWriter.h"
 
 namespace quillmere::SidebarSettings {
 
@@ -13,12 +14,11 @@ bool read(std::string_view key, bool fallback) {
 }
 
 void write(std::string_view key, bool value) {
-  try {
-    Settings::standard().set(key, value);
-  } catch (const std::exception& error) {
-    static const Log log("org.quillmere.Quillmere", "sidebar");
-    log.error("Couldn't store %s: %s", std::string(key).c_str(), error.what());
-  }
+  SettingsWriter::shared().set(Settings::standard().file(), std::string(key), value,
+                               [](const std::string& key, const std::string& message) {
+                                 static const Log log("org.quillmere.Quillmere", "sidebar");
+                                 log.error("Couldn't store %s: %s", key.c_str(), message.c_str());
+                               });
 }
 
 }  // namespace
