@@ -307,7 +307,7 @@ void AppModel::removeAccount(const std::string& accountID, std::function<void()>
   }
   Background::run(
       this,
-      [engine = engine_, accountID] {
+      [engine = engine_, accountID](std::stop_token) {
         try {
           engine->remove(accountID);
         } catch (const std::exception& error) {

@@ -25,7 +25,7 @@ void AppModel::refreshBrief() {
   std::optional<std::string> accountID = accountFilter_;
   Date at = now();
   Background::run(
-      this, [store, accountID, at] { return Brief::compute(*store, accountID, at); },
+      this, [store, accountID, at](std::stop_token) { return Brief::compute(*store, accountID, at); },
       [this](Brief brief) {
         auto updates = counts().inboxUnreadByCategory.find(MailCategory::updates);
         brief.updatesCount = updates == counts().inboxUnreadByCategory.end() ? 0 : updates->second;
@@ -57,7 +57,7 @@ void AppModel::startTriage() {
   setTriageStartCount(rows);
   if (!isListComplete()) {
     Background::run(
-        this, [store = store(), query = threadQuery(), now = now(), rows] { return conversationsInList(*store, query, now, rows); },
+        this, [store = store(), query = threadQuery(), now = now(), rows](std::stop_token) { return conversationsInList(*store, query, now, rows); },
         [this, run](int count) {
           if (run == triageStarts_ && isTriaging()) setTriageStartCount(count);
         });

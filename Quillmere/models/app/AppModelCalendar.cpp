@@ -73,7 +73,7 @@ void AppModel::addToReminders(const ThreadSummary& thread) {
   reminder.notes = senderLine(thread) + "\n\n" + HTMLText::snippet(thread.snippet, kReminderSnippetLength);
   if (auto suggestion = eventSuggestion()) reminder.due = dayParts(suggestion->date, suggestion->hasTime, calendar());
   Background::run(
-      this, [store = calendarStore_, reminder] { return attempt([&] { store->addReminder(reminder); }); },
+      this, [store = calendarStore_, reminder](std::stop_token) { return attempt([&] { store->addReminder(reminder); }); },
       [this](Outcome outcome) {
         if (outcome.notGranted)
           showToast("Quillmere couldn't reach Reminders on this computer.", "checklist", Tone::warning);
@@ -100,7 +100,7 @@ void AppModel::addToCalendar(const ThreadSummary& thread, Date date, bool hasTim
       hasTime ? formatDateTime(date, cal)
               : DateFormatter(cal, DateFormatter::Style::full, DateFormatter::Style::none).string(date);
   Background::run(
-      this, [store = calendarStore_, event] { return attempt([&] { store->addEvent(event); }); },
+      this, [store = calendarStore_, event](std::stop_token) { return attempt([&] { store->addEvent(event); }); },
       [this, dateText](Outcome outcome) {
         if (outcome.notGranted)
           showToast("Quillmere couldn't reach Calendar on this computer.", "calendar", Tone::warning);

@@ -78,9 +78,10 @@ void Attachments::inlineImages(const MessageDetail& message, std::function<void(
   }
   Background::run(
       this,
-      [engine = std::move(engine), accountID = message.accountID, rowID = message.id, wanted = std::move(wanted)] {
+      [engine = std::move(engine), accountID = message.accountID, rowID = message.id, wanted = std::move(wanted)](std::stop_token stop) {
         InlineImages images;
         for (const auto& image : wanted) {
+          if (stop.stop_requested()) break;  // the application is ending: nothing will show them
           try {
             const std::string bytes = engine->attachmentData(accountID, rowID, image.attachment);
             images[image.key] = "data:" + image.mediaType + ";base64," + base64Encoded(std::string_view(bytes));
@@ -108,7 +109,7 @@ void Attachments::openAttachment(const AttachmentInfo& attachment, const Message
   Background::run(
       this,
       [engine = std::move(engine), accountID = message.accountID, rowID = message.id,
-       attachment]() -> std::optional<std::string> {
+       attachment](std::stop_token) -> std::optional<std::string> {
         try {
           return engine->attachmentData(accountID, rowID, attachment);
         } catch (const std::exception& error) {

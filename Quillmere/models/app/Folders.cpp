@@ -178,7 +178,7 @@ void Folders::createFolder(const std::string& name, const std::string& accountID
   std::string word = folderWord(accountID);
   Background::run(
       this,
-      [engine = std::move(engine), name, accountID, parent] {
+      [engine = std::move(engine), name, accountID, parent](std::stop_token) {
         return attempt([&] { return engine->createFolder(accountID, name, parent); });
       },
       [this, accountID, color, then, word, done = std::move(done), caller = Caller(caller)](EngineOutcome outcome) {
@@ -211,7 +211,7 @@ void Folders::renameFolder(const FolderRecord& folder, const std::string& name, 
     return;
   }
   Background::run(
-      this, [engine = std::move(engine), folder, name] { return attempt([&] { return engine->renameFolder(folder, name); }); },
+      this, [engine = std::move(engine), folder, name](std::stop_token) { return attempt([&] { return engine->renameFolder(folder, name); }); },
       [this, folder, name, done = std::move(done), caller = Caller(caller)](EngineOutcome outcome) {
         if (endsEarly(*this, caller, outcome, done)) return;
         // Only the folder's own colour moves; folders below it keep theirs
@@ -241,7 +241,7 @@ void Folders::deleteFolder(const FolderRecord& folder) {
   if (const auto& shown = list_.shownFolder(); shown && shown->id == folder.id) list_.showFolder(std::nullopt);
   Background::run(
       this,
-      [engine = std::move(engine), folder] {
+      [engine = std::move(engine), folder](std::stop_token) {
         return attempt([&] {
           engine->deleteFolder(folder);
           return std::string();
@@ -281,7 +281,7 @@ void Folders::changeLabel(std::function<void(MailEngine&)> change, const std::st
                            const std::string& symbol, Tone tone) {
   Background::run(
       this,
-      [engine = list_.engine(), change = std::move(change)] {
+      [engine = list_.engine(), change = std::move(change)](std::stop_token) {
         return attempt([&] {
           change(*engine);
           return std::string();

@@ -46,7 +46,7 @@ void ListCounter::count() {
   if (value_ < rows) take(rows);
   Background::run(
       this,
-      [store = app_->store(), query = std::move(list.second), now = app_->now(), rows] {
+      [store = app_->store(), query = std::move(list.second), now = app_->now(), rows](std::stop_token) {
         return conversationsInList(*store, query, now, rows);
       },
       [this, asked](int count) {

@@ -53,7 +53,7 @@ void MailingLists::unsubscribe(const std::string& listUnsubscribe, const std::st
     // the model is gone by then.
     Background::run(
         this,
-        [target] {
+        [target](std::stop_token) {
           try {
             target.performOneClick();
             return true;
@@ -119,7 +119,7 @@ void MailingLists::loadSubscriptions() {
   std::shared_ptr<Store> store = context_.store();
   Background::run(
       this,
-      [store] {
+      [store](std::stop_token) {
         try {
           return store->subscriptions();
         } catch (const std::exception& error) {

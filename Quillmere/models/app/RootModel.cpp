@@ -2,7 +2,7 @@
 
 #include "models/app/AppModel.h"
 #include "models/app/ListCount.h"
-#include "models/reader/ReaderTexts.h"
+#include "models/app/OpenPanes.h"
 #include "platform/Settings.h"
 
 namespace quillmere {
@@ -63,7 +63,7 @@ void RootModel::setDetailFloorWidth(double width) {
 }
 
 bool RootModel::wantsPanel() const {
-  return app_ && layout_ == Layout::threeColumns && ReaderTexts::presentsThreadAssistant(*app_);
+  return app_ && layout_ == Layout::threeColumns && OpenPanes::presentsThreadAssistant(*app_);
 }
 
 ColumnWidths RootModel::widthsFor(bool panel) const {

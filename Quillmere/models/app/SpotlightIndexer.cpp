@@ -6,7 +6,6 @@
 
 #include "models/base/AppLog.h"
 #include "models/base/Background.h"
-#include "models/base/BackgroundEnd.h"
 #include "models/app/Preferences.h"
 #include "platform/Settings.h"
 #include "store/Store.h"
@@ -43,7 +42,7 @@ void SpotlightIndexer::run(const std::shared_ptr<Store>& store) {
   lastRun_ = now;
   Background::run(
       this,
-      [store, index = index_, gate = gate_, stop = Background::endToken()] {
+      [store, index = index_, gate = gate_](std::stop_token stop) {
         // Background priority: on Linux a thread's nice value is its own.
         ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 19);
         int total = 0;

@@ -38,7 +38,7 @@ class SpotlightIndexer : public QObject {
   static bool isEnabled();
   // Starts a run over the store unless switched off, running, or within
   // 20 seconds of the last start. Failures end the run silently, and so
-  // does the application's end (Background::endToken), between messages;
+  // does the application's end (the task's stop token), between messages;
   // what was not marked indexed is offered again by a later run.
   void run(const std::shared_ptr<Store>& store);
   bool isRunning() const { return running_; }

@@ -7,7 +7,6 @@
 
 #include "desktop/ContactsSource.h"
 #include "desktop/EvolutionContacts.h"
-#include "models/base/Background.h"
 #include "models/avatar/AvatarImage.h"
 #include "models/app/Preferences.h"
 #include "platform/Paths.h"
@@ -18,7 +17,6 @@ namespace quillmere {
 
 namespace {
 
-constexpr int kWorkers = 4;
 constexpr std::string_view kBrandPrefix = "brand:";
 
 QString qPath(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
@@ -30,12 +28,7 @@ AvatarStore::AvatarStore(Options options, QObject* parent) : QObject(parent), op
   connect(this, &AvatarStore::revisionChanged, this, [this] { fileMisses_.clear(); });
 }
 
-AvatarStore::~AvatarStore() {
-  std::unique_lock guard(workLock_);
-  closed_ = true;
-  queued_.clear();
-  workersIdle_.wait(guard, [this] { return workers_ == 0; });
-}
+AvatarStore::~AvatarStore() = default;
 
 AvatarStore& AvatarStore::shared() {
   // Never destroyed: the application's end stops its workers as it stops
@@ -125,7 +118,7 @@ void AvatarStore::lookUp(const std::string& key, const std::string& email) {
 
   ContactsSource* contacts = options_.contacts;
   const AvatarSources sources = options_.sources;
-  auto job = [this, key, email, networkAllowed, contacts, sources] {
+  lookups_.post([this, key, email, networkAllowed, contacts, sources](std::stop_token) {
     auto normalised = [](const std::string& data) -> std::optional<Found> {
       std::optional<std::string> png = AvatarImage::normalise(data);
       if (!png) return std::nullopt;
@@ -148,28 +141,7 @@ void AvatarStore::lookUp(const std::string& key, const std::string& email) {
           publish(key, std::move(found), networkAllowed);
         },
         Qt::QueuedConnection);
-  };
-  std::lock_guard guard(workLock_);
-  queued_.push_back(std::move(job));
-  if (workers_ == kWorkers) return;
-  ++workers_;
-  Background::start([this](std::stop_token stop) { work(stop); });
-}
-
-void AvatarStore::work(const std::stop_token& stop) {
-  for (;;) {
-    std::function<void()> job;
-    {
-      std::lock_guard guard(workLock_);
-      if (queued_.empty() || closed_ || stop.stop_requested()) {
-        if (--workers_ == 0) workersIdle_.notify_all();
-        return;
-      }
-      job = std::move(queued_.front());
-      queued_.pop_front();
-    }
-    job();
-  }
+  });
 }
 
 void AvatarStore::publish(const std::string& key, std::optional<Found> found, bool networkAllowed) {
@@ -194,9 +166,6 @@ void AvatarStore::publish(const std::string& key, std::optional<Found> found, bo
   }
 }
 
-bool AvatarStore::waitForLookups(std::chrono::milliseconds limit) {
-  std::unique_lock guard(workLock_);
-  return workersIdle_.wait_for(guard, limit, [this] { return workers_ == 0; });
-}
+bool AvatarStore::waitForLookups(std::chrono::milliseconds limit) { return lookups_.waitUntilIdle(limit); }
 
 }  // namespace quillmere

@@ -1,11 +1,8 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <filesystem>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -20,6 +17,7 @@
 
 #include "model/Address.h"
 #include "models/avatar/AvatarLookup.h"
+#include "models/base/BackgroundLane.h"
 
 namespace quillmere {
 
@@ -103,8 +101,6 @@ class AvatarStore : public QObject {
     QImage image;
   };
   void lookUp(const std::string& key, const std::string& email);
-  // A worker: runs queued look-ups until none is left or `stop` is asked.
-  void work(const std::stop_token& stop);
   void publish(const std::string& key, std::optional<Found> found, bool networkAllowed);
   bool markerIsStale(const std::filesystem::path& marker) const;
   QDateTime now() const;
@@ -119,16 +115,14 @@ class AvatarStore : public QObject {
   // row of a sender does not ask the disk.
   std::set<std::string, std::less<>> fileMisses_;
 
-  // State below is protected by workLock_.
-  std::mutex workLock_;
-  std::condition_variable workersIdle_;
-  std::deque<std::function<void()>> queued_;
-  int workers_ = 0;
-  bool closed_ = false;  // being destroyed: nothing queued starts
-
   // Written on the main thread only; read there and by picture().
   mutable QMutex memoryLock_;
   std::unordered_map<std::string, QImage> memory_;
+
+  // Last: it goes first, waiting for the look-ups under way, which read
+  // the members above.
+  static constexpr int kLookUpsAtOnce = 4;
+  Background::Lane lookups_{kLookUpsAtOnce};
 };
 
 }  // namespace quillmere

@@ -18,7 +18,7 @@ void ContactsAccess::requestAccess() { probe(true); }
 void ContactsAccess::probe(bool forgetAttempts) {
   ContactsSource* contacts = &contacts_;
   Background::run(
-      this, [contacts] { return contacts->isAvailable(); },
+      this, [contacts](std::stop_token) { return contacts->isAvailable(); },
       [this, forgetAttempts](bool available) {
         if (available != isOn_) {
           isOn_ = available;

@@ -23,7 +23,6 @@ struct Tasks {
   // finish (or by the end), so that no join ever waits on the main thread.
   std::jthread finished;
   bool ended = false;
-  std::stop_source end;
 };
 
 Tasks& tasks() {
@@ -97,10 +96,8 @@ bool waitUntilIdle(std::chrono::milliseconds limit) {
   return tasks().idle.wait_for(guard, limit, [] { return tasks().running.empty(); });
 }
 
-std::stop_token endToken() { return tasks().end.get_token(); }
-
 bool endAndWait(std::chrono::milliseconds limit) {
-  std::vector<std::stop_source> stops{tasks().end};
+  std::vector<std::stop_source> stops;
   {
     std::lock_guard guard(tasks().lock);
     tasks().ended = true;

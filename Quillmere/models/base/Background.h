@@ -32,14 +32,16 @@ int running();
 // Waits until none runs or the limit passes; true when none runs. Any thread.
 bool waitUntilIdle(std::chrono::milliseconds limit);
 
-// Runs `work` off the main thread, then `done(result)` (or `done()` for work
-// without a result) on the main thread by a queued call, unless `receiver`
-// is gone by then. `work` must not throw. Main thread; needs a
-// QCoreApplication.
+// Runs `work(stop)` off the main thread, then `done(result)` (or `done()`
+// for work without a result) on the main thread by a queued call, unless
+// `receiver` is gone by then. `stop` is the task's token, asked when the
+// application ends: long work checks it between steps and returns what it
+// has. `work` must not throw. Main thread; needs a QCoreApplication.
 template <class Work, class Done>
 void run(QObject* receiver, Work work, Done done) {
+  static_assert(std::is_invocable_v<Work&, std::stop_token>, "work takes its task's stop token");
   QPointer<QObject> guard(receiver);
-  start([guard, work = std::move(work), done = std::move(done)]() mutable {
+  start([guard, work = std::move(work), done = std::move(done)](std::stop_token stop) mutable {
     auto deliver = [&](std::function<void()> onMain) {
       QMetaObject::invokeMethod(
           QCoreApplication::instance(),
@@ -48,11 +50,11 @@ void run(QObject* receiver, Work work, Done done) {
           },
           Qt::QueuedConnection);
     };
-    if constexpr (std::is_void_v<std::invoke_result_t<Work&>>) {
-      work();
+    if constexpr (std::is_void_v<std::invoke_result_t<Work&, std::stop_token>>) {
+      work(stop);
       deliver([done = std::move(done)]() mutable { done(); });
     } else {
-      auto result = std::make_shared<std::invoke_result_t<Work&>>(work());
+      auto result = std::make_shared<std::invoke_result_t<Work&, std::stop_token>>(work(stop));
       deliver([done = std::move(done), result]() mutable { done(std::move(*result)); });
     }
   });

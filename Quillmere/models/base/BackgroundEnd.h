@@ -8,11 +8,7 @@ namespace quillmere::Background {
 // The application's end for work started by Background::start (whose end
 // of the application object asks for this stop before it waits).
 
-// Asked to stop when the application ends, as every task's own token is:
-// for work started through Background::run, whose work takes no token. Any
-// thread.
-std::stop_token endToken();
-// Asks every task and endToken() to stop, then waits as waitUntilIdle does.
+// Asks every task to stop, then waits as waitUntilIdle does.
 // Any thread but a task's own.
 bool endAndWait(std::chrono::milliseconds limit);
 

@@ -1,10 +1,15 @@
 #include "models/base/Background.h"
 #include "models/base/BackgroundEnd.h"
+#include "models/base/BackgroundLane.h"
 
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <future>
+#include <mutex>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -105,6 +110,56 @@ TEST(Background, AStreamStillFollowedWhenTheApplicationEndsIsCancelled) {
     return;
   }
   EXPECT_EQ(inFreshProcess(kFileVariable), "cancelled");
+}
+
+// A lane runs its work at most `width` at a time and every piece once; going
+// away, it waits for the work under way and drops what is still queued.
+TEST(BackgroundLane, RunsAtMostItsWidthAtOnceAndDropsWhatIsQueuedWhenItGoes) {
+  std::atomic<int> running = 0, most = 0;
+  std::mutex lock;
+  std::vector<int> ran;
+  std::promise<void> release;
+  std::shared_future<void> gate = release.get_future().share();
+  {
+    Background::Lane lane(2);
+    for (int i = 0; i < 6; ++i) {
+      lane.post([&, i, gate](std::stop_token) {
+        const int now = ++running;
+        for (int seen = most; now > seen && !most.compare_exchange_weak(seen, now);) {
+        }
+        gate.wait();
+        --running;
+        std::lock_guard guard(lock);
+        ran.push_back(i);
+      });
+    }
+    for (int wait = 0; running < 2 && wait < 1000; ++wait) std::this_thread::sleep_for(5ms);
+    std::this_thread::sleep_for(20ms);  // a third would have started by now
+    EXPECT_EQ(running, 2);
+    release.set_value();
+    ASSERT_TRUE(lane.waitUntilIdle(10s));
+  }
+  EXPECT_EQ(most, 2);
+  std::sort(ran.begin(), ran.end());
+  EXPECT_EQ(ran, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+
+  std::atomic<int> started = 0;
+  std::promise<void> hold;
+  std::shared_future<void> held = hold.get_future().share();
+  auto lane = std::make_unique<Background::Lane>(1);
+  lane->post([&, held](std::stop_token) {
+    ++started;
+    held.wait();
+  });
+  lane->post([&](std::stop_token) { ++started; });
+  for (int wait = 0; started < 1 && wait < 1000; ++wait) std::this_thread::sleep_for(5ms);
+  std::thread releaser([&] {
+    std::this_thread::sleep_for(50ms);
+    hold.set_value();
+  });
+  lane.reset();  // waits for the first; the second never starts
+  releaser.join();
+  EXPECT_EQ(started, 1);
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ void AIWriter::writeWithAI(const QString& intent) {
   const unsigned request = ++requests_;
   Background::run(
       this,
-      [store = app_->store(), accountID = composer_->accountID()] {
+      [store = app_->store(), accountID = composer_->accountID()](std::stop_token) {
         try {
           return store ? store->writingSamples(accountID, kWritingSamples) : std::vector<std::string>{};
         } catch (...) {

@@ -44,16 +44,6 @@ std::string_view rawValue(BottomBar bar) {
   return "reply";
 }
 
-bool hasInlineReply(const AppModel& model) {
-  return model.composer() && model.composer()->repliedRowID && model.openThread();
-}
-
-bool showsFullComposer(const AppModel& model) { return model.composer() && !hasInlineReply(model); }
-
-bool presentsThreadAssistant(const AppModel& model) {
-  return model.showsThreadAssistant() && model.openThread() && !showsFullComposer(model);
-}
-
 Content content(const AppModel& model) {
   if (model.selectedIDs().size() >= 2) return Content::bulk;
   if (showsFullComposer(model)) return Content::composer;

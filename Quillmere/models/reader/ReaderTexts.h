@@ -8,6 +8,7 @@
 #include "model/Account.h"
 #include "model/Date.h"
 #include "model/MessageDetail.h"
+#include "models/app/OpenPanes.h"
 #include "store/FollowUp.h"
 #include "text/Calendar.h"
 
@@ -24,14 +25,11 @@ namespace ReaderTexts {
 enum class Content { bulk, composer, conversation, triageDone, today, empty };
 std::string_view rawValue(Content content);
 
-// A reply being written under the open conversation: a composer with the
-// replied row while a conversation is open.
-bool hasInlineReply(const AppModel& model);
-// Any other open composer fills the pane.
-bool showsFullComposer(const AppModel& model);
-// The conversation's assistant panel stands beside the pane: the model
-// wants it, a conversation is open and no composer fills the pane.
-bool presentsThreadAssistant(const AppModel& model);
+// The inline reply, the full composer and the conversation's assistant
+// panel, as the window's layout decides them too.
+using OpenPanes::hasInlineReply;
+using OpenPanes::presentsThreadAssistant;
+using OpenPanes::showsFullComposer;
 // Several selected conversations, a full composer, the open conversation,
 // the end of triage, Today (the inbox of all folders, an empty search and
 // a non-empty list), else the empty pane.

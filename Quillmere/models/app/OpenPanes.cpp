@@ -1,0 +1,17 @@
+#include "models/app/OpenPanes.h"
+
+#include "models/app/AppModel.h"
+
+namespace quillmere::OpenPanes {
+
+bool hasInlineReply(const AppModel& model) {
+  return model.composer() && model.composer()->repliedRowID && model.openThread();
+}
+
+bool showsFullComposer(const AppModel& model) { return model.composer() && !hasInlineReply(model); }
+
+bool presentsThreadAssistant(const AppModel& model) {
+  return model.showsThreadAssistant() && model.openThread() && !showsFullComposer(model);
+}
+
+}  // namespace quillmere::OpenPanes
