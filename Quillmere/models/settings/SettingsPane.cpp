@@ -4,38 +4,35 @@
 
 namespace quillmere {
 
-SettingsPane settingsPane(std::string_view name) {
-  if (name == "accounts") return SettingsPane::accounts;
-  if (name == "ai") return SettingsPane::ai;
-  if (name == "agents" || name == "connections") return SettingsPane::agents;
-  if (name == "notifications") return SettingsPane::notifications;
-  if (name == "rules") return SettingsPane::rules;
-  if (name == "snippets") return SettingsPane::snippets;
-  if (name == "privacy") return SettingsPane::privacy;
-  if (name == "shortcuts") return SettingsPane::shortcuts;
-  return SettingsPane::general;
-}
-
 const std::array<SettingsTab, 9>& settingsTabs() {
   static constexpr std::array<SettingsTab, 9> tabs = {{
-      {SettingsPane::general, "General", "gearshape"},
-      {SettingsPane::accounts, "Accounts", "at"},
-      {SettingsPane::ai, "AI", "sparkles"},
-      {SettingsPane::agents, "Agents", "apple.terminal"},
-      {SettingsPane::notifications, "Notifications", "bell.badge"},
-      {SettingsPane::rules, "Rules", "line.3.horizontal.decrease.circle"},
-      {SettingsPane::snippets, "Snippets", "text.quote"},
-      {SettingsPane::privacy, "Privacy", "hand.raised"},
-      {SettingsPane::shortcuts, "Shortcuts", "command"},
+      {SettingsPane::general, "general", "General", "gearshape"},
+      {SettingsPane::accounts, "accounts", "Accounts", "at"},
+      {SettingsPane::ai, "ai", "AI", "sparkles"},
+      {SettingsPane::agents, "agents", "Agents", "apple.terminal"},
+      {SettingsPane::notifications, "notifications", "Notifications", "bell.badge"},
+      {SettingsPane::rules, "rules", "Rules", "line.3.horizontal.decrease.circle"},
+      {SettingsPane::snippets, "snippets", "Snippets", "text.quote"},
+      {SettingsPane::privacy, "privacy", "Privacy", "hand.raised"},
+      {SettingsPane::shortcuts, "shortcuts", "Shortcuts", "command"},
   }};
   return tabs;
+}
+
+SettingsPane settingsPane(std::string_view name) {
+  if (name == "connections") return SettingsPane::agents;
+  for (const SettingsTab& tab : settingsTabs())
+    if (tab.name == name) return tab.pane;
+  return SettingsPane::general;
 }
 
 QVariantList SettingsTabs::tabs() {
   QVariantList list;
   for (const SettingsTab& tab : settingsTabs()) {
-    list.append(QVariantMap{{QStringLiteral("title"), QString::fromUtf8(tab.title.data(), qsizetype(tab.title.size()))},
-                            {QStringLiteral("symbol"), QString::fromUtf8(tab.symbol.data(), qsizetype(tab.symbol.size()))}});
+    auto text = [](std::string_view value) { return QString::fromUtf8(value.data(), qsizetype(value.size())); };
+    list.append(QVariantMap{{QStringLiteral("name"), text(tab.name)},
+                            {QStringLiteral("title"), text(tab.title)},
+                            {QStringLiteral("symbol"), text(tab.symbol)}});
   }
   return list;
 }

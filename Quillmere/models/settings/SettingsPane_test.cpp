@@ -51,6 +51,9 @@ TEST(SettingsPane, NineTabsInOrderWithTitlesAndSymbols) {
     EXPECT_EQ(tabs[i].symbol, symbol);
     EXPECT_EQ(forView[qsizetype(i)].toMap().value("title").toString(), title);
     EXPECT_EQ(SettingsTabs::indexOf(QString::fromUtf8(title).toLower()), int(i));
+    // The view places each pane by its name: every name leads back to its tab.
+    const QString name = forView[qsizetype(i)].toMap().value("name").toString();
+    EXPECT_EQ(SettingsTabs::indexOf(name), int(i)) << name.toStdString();
   }
   EXPECT_EQ(SettingsTabs::indexOf("connections"), 3);
   EXPECT_EQ(SettingsTabs::indexOf("Shortcuts"), 0);
