@@ -269,6 +269,45 @@ TEST_F(ChangeQueueTest, AConversationMoveChoosesItsRowsAsItWrites) {
   EXPECT_TRUE(store.move(Store::ConversationRows{"acct", "none", std::nullopt, std::nullopt}, work).empty());
 }
 
+// A batch moves every group in one write; a group the database refuses
+// leaves the others moved and says why, and a conversation's inbox rows
+// alone are taken when the role is all it asks for.
+TEST_F(ChangeQueueTest, ABatchMovesWhatItCanAndSaysWhatFailed) {
+  auto a = message({.threadKey = "a"});
+  auto sentOfA = message({.folderID = work, .threadKey = "a"});
+  auto refused = message({.threadKey = "r"});
+  auto archived = message({.folderID = archive, .threadKey = "z"});
+  auto loose = message();
+  store.writer().write([&](sql::Connection& c) {
+    c.run("CREATE TRIGGER refuse BEFORE UPDATE ON message WHEN old.id = " + std::to_string(refused) +
+          " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  });
+  const auto inboxOnly = [](std::string threadKey) {
+    return Store::ConversationRows{"acct", std::move(threadKey), std::nullopt, FolderRole::inbox, false};
+  };
+  EXPECT_TRUE(store.moveGroups({}, FolderRole::archive).empty());
+  auto results = store.moveGroups(
+      {inboxOnly("a"), inboxOnly("r"), inboxOnly("z"), std::vector<std::int64_t>{loose}}, FolderRole::archive);
+  ASSERT_EQ(results.size(), 4u);
+  EXPECT_EQ(results[0].moved, (std::vector<Store::MovedMessage>{{a, inbox}}));
+  EXPECT_FALSE(results[0].failure);
+  EXPECT_TRUE(results[1].moved.empty());
+  ASSERT_TRUE(results[1].failure);
+  EXPECT_NE(results[1].failure->find("refused"), std::string::npos);
+  EXPECT_TRUE(results[2].moved.empty());  // nothing in the inbox: its archived row stays as it is
+  EXPECT_FALSE(results[2].failure);
+  EXPECT_EQ(results[3].moved, (std::vector<Store::MovedMessage>{{loose, inbox}}));
+  EXPECT_EQ(column(a, "pendingFolderId"), archive);
+  EXPECT_EQ(column(sentOfA, "pendingFolderId"), std::nullopt);
+  EXPECT_EQ(column(refused, "pendingFolderId"), std::nullopt);
+  EXPECT_EQ(column(archived, "pendingFolderId"), std::nullopt);
+
+  // To one folder; with nothing refused, all of it in the one write.
+  results = store.moveGroups({Store::ConversationRows{"acct", "a", std::nullopt, std::nullopt}}, work);
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0].moved, (std::vector<Store::MovedMessage>{{a, archive}}));
+}
+
 TEST_F(ChangeQueueTest, PendingOpsSkipUnknownKindsAndUsedUpOps) {
   auto row = message();
   store.setFlagged(true, {row});
