@@ -261,6 +261,59 @@ TEST_F(TransportTest, RefusesCommonNameOnlyWeakKeyAndSHA1CertificatesUnderALoose
   }
 }
 
+// The mail transport (IMAP's and SMTP's) and the HTTP client take a
+// certificate only when the host they connect to is a DNS name or address
+// among its alternative names, whatever else it names and whatever its
+// common name says.
+TEST_F(TransportTest, TheHostMustBeADNSNameOrAddressAmongTheAlternativeNames) {
+  struct Case {
+    std::string names;
+    TestCA::ServerCertificate certificate;
+    std::string host;
+    bool accepted;
+  };
+  std::vector<Case> cases = {
+      {"localhost and an e-mail address", ca.issue("dns-and-email", {"localhost", "email:postmaster@localhost"}),
+       "localhost", true},
+      {"its address", ca.issue("address", {"127.0.0.1"}), "127.0.0.1", true},
+      {"its address, for a name", ca.issue("address-for-name", {"127.0.0.1"}), "localhost", false},
+      {"its name, for an address", ca.issue("name-for-address", {"localhost"}), "127.0.0.1", false},
+      {"an e-mail address, for an address",
+       ca.issue("email-for-address", {"127.0.0.1", "email:postmaster@localhost"}, TestCA::KeyType::p256,
+                TestCA::Flaw::hostOnlyInCommonName),
+       "127.0.0.1", false},
+  };
+  for (const auto& impostor : ca.impostorsForLocalhost()) cases.push_back({impostor.names, impostor.certificate, "localhost", false});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.names + " for " + c.host);
+    ScriptedServer server([&](ScriptedServer::Peer& peer) {
+      if (peer.acceptTLS(c.certificate)) peer.write("ok\r\n");
+    });
+    Transport transport(options(server.port(), ConnectionSecurity::tls, c.host));
+    try {
+      transport.connect();
+      EXPECT_TRUE(c.accepted) << "the mail transport took the certificate";
+      EXPECT_EQ(transport.readLine(), "ok");
+    } catch (const TLSError& error) {
+      EXPECT_FALSE(c.accepted) << error.what();
+      EXPECT_TRUE(error.certificateRejected()) << error.what();
+    }
+
+    testing::HttpsServer https(c.certificate.certificateFile, c.certificate.keyFile);
+    Http::Request request;
+    request.url = https.url("/", c.host);
+    request.headers.push_back({"Authorization", "Bearer secret-token"});
+    try {
+      EXPECT_EQ(Http::send(request).status, 200);
+      EXPECT_TRUE(c.accepted) << "the HTTP client took the certificate";
+    } catch (const HttpError& error) {
+      EXPECT_FALSE(c.accepted) << error.what();
+      EXPECT_EQ(error.kind(), HttpError::Kind::tls) << error.what();
+    }
+    EXPECT_EQ(https.requests().size(), c.accepted ? 1u : 0u);
+  }
+}
+
 TEST_F(TransportTest, TestHostMapResolvesANameAndTheCertificateIsCheckedForIt) {
   setTestHostMap({{"other.invalid", "127.0.0.1"}});
   for (bool mapped : {true, false}) {

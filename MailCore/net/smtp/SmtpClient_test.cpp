@@ -255,17 +255,22 @@ TEST_F(SmtpClientTest, NetworkAndTLSFailuresAreTyped) {
     EXPECT_EQ(std::string(error.what()).rfind("127.0.0.1 could not be reached", 0), 0u) << error.what();
   }
 
-  for (auto mode : {SmtpServer::Mode::startTLS, SmtpServer::Mode::tls}) {
-    SmtpServer::Options options;
-    options.mode = mode;
-    options.certificate = TestCA::shared().otherHost();
-    SmtpServer impostor(options);
-    SmtpClient client(clientOptions(impostor.port(), securityFor(mode)));
-    try {
-      client.connect();
-      FAIL() << "accepted a certificate for another host";
-    } catch (const SmtpError& error) {
-      EXPECT_EQ(error.kind(), SmtpError::Kind::certificateRejected) << error.what();
+  // The host must be a DNS name or address among the certificate's
+  // alternative names; its common name never counts.
+  for (const auto& impostor : TestCA::shared().impostorsForLocalhost()) {
+    for (auto mode : {SmtpServer::Mode::startTLS, SmtpServer::Mode::tls}) {
+      SCOPED_TRACE(impostor.names);
+      SmtpServer::Options options;
+      options.mode = mode;
+      options.certificate = impostor.certificate;
+      SmtpServer server(options);
+      SmtpClient client(clientOptions(server.port(), securityFor(mode)));
+      try {
+        client.connect();
+        ADD_FAILURE() << "accepted a certificate for another host";
+      } catch (const SmtpError& error) {
+        EXPECT_EQ(error.kind(), SmtpError::Kind::certificateRejected) << error.what();
+      }
     }
   }
 
