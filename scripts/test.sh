@@ -10,7 +10,7 @@ if [ "${QUILLMERE_SANITIZE:-0}" = 1 ]; then
 fi
 # Every fuzz target also runs a few seconds as a test, built with clang,
 # AddressSanitizer and UBSan in a folder of its own.
-fuzz_dir="$PWD/${QUILLMERE_FUZZ_BUILD_DIR:-build-fuzz}"
+fuzz_dir="$(realpath -m "${QUILLMERE_FUZZ_BUILD_DIR:-build-fuzz}")"
 export QUILLMERE_CMAKE_ARGS="${QUILLMERE_CMAKE_ARGS:-} -DQUILLMERE_FUZZ_PROGRAMS=$fuzz_dir/fuzz"
 ./scripts/setup.sh
 started=$SECONDS

@@ -130,6 +130,39 @@ class TransportTest : public ::testing::Test {
   void SetUp() override { ca.trust(); }
   void TearDown() override { TLSTrust::setAdditionalCAFile({}); }
 
+  // The mail transport (IMAP's and SMTP's) and the HTTP client each connect
+  // to `host` on a server with `certificate`: both take it exactly when
+  // `accepted`, and a refusal is the certificate's.
+  void expectTakenByBoth(const TestCA::ServerCertificate& certificate, const std::string& host, bool accepted) {
+    ScriptedServer server([&](ScriptedServer::Peer& peer) {
+      if (peer.acceptTLS(certificate)) peer.write("ok\r\n");
+    });
+    Transport transport(options(server.port(), ConnectionSecurity::tls, host));
+    try {
+      transport.connect();
+      EXPECT_TRUE(accepted) << "the mail transport took the certificate";
+      EXPECT_EQ(transport.readLine(), "ok");
+    } catch (const TLSError& error) {
+      EXPECT_FALSE(accepted) << error.what();
+      EXPECT_TRUE(error.certificateRejected()) << error.what();
+      EXPECT_EQ(std::string(error.what()).rfind("The certificate of " + host + " could not be verified: ", 0), 0)
+          << error.what();
+    }
+
+    testing::HttpsServer https(certificate.certificateFile, certificate.keyFile);
+    Http::Request request;
+    request.url = https.url("/", host);
+    request.headers.push_back({"Authorization", "Bearer secret-token"});
+    try {
+      EXPECT_EQ(Http::send(request).status, 200);
+      EXPECT_TRUE(accepted) << "the HTTP client took the certificate";
+    } catch (const HttpError& error) {
+      EXPECT_FALSE(accepted) << error.what();
+      EXPECT_EQ(error.kind(), HttpError::Kind::tls) << error.what();
+    }
+    EXPECT_EQ(https.requests().size(), accepted ? 1u : 0u);
+  }
+
   Transport::Options options(int port, ConnectionSecurity security, std::string host = "localhost") {
     Transport::Options result;
     result.host = std::move(host);
@@ -232,39 +265,10 @@ TEST_F(TransportTest, RefusesCommonNameOnlyWeakKeyAndSHA1CertificatesUnderALoose
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ScriptedServer server([&](ScriptedServer::Peer& peer) {
-      if (peer.acceptTLS(c.certificate)) peer.write("ok\r\n");
-    });
-    Transport transport(options(server.port(), ConnectionSecurity::tls, "localhost"));
-    try {
-      transport.connect();
-      EXPECT_TRUE(c.accepted) << "the mail transport took the certificate";
-      EXPECT_EQ(transport.readLine(), "ok");
-    } catch (const TLSError& error) {
-      EXPECT_FALSE(c.accepted) << error.what();
-      EXPECT_TRUE(error.certificateRejected()) << error.what();
-      EXPECT_EQ(std::string(error.what()).rfind("The certificate of localhost could not be verified: ", 0), 0)
-          << error.what();
-    }
-
-    testing::HttpsServer https(c.certificate.certificateFile, c.certificate.keyFile);
-    Http::Request request;
-    request.url = https.url("/", "localhost");
-    try {
-      EXPECT_EQ(Http::send(request).status, 200);
-      EXPECT_TRUE(c.accepted) << "the HTTP client took the certificate";
-    } catch (const HttpError& error) {
-      EXPECT_FALSE(c.accepted) << error.what();
-      EXPECT_EQ(error.kind(), HttpError::Kind::tls) << error.what();
-    }
-    EXPECT_EQ(https.requests().size(), c.accepted ? 1u : 0u);
+    expectTakenByBoth(c.certificate, "localhost", c.accepted);
   }
 }
 
-// The mail transport (IMAP's and SMTP's) and the HTTP client take a
-// certificate only when the host they connect to is a DNS name or address
-// among its alternative names, whatever else it names and whatever its
-// common name says.
 TEST_F(TransportTest, TheHostMustBeADNSNameOrAddressAmongTheAlternativeNames) {
   struct Case {
     std::string names;
@@ -283,34 +287,12 @@ TEST_F(TransportTest, TheHostMustBeADNSNameOrAddressAmongTheAlternativeNames) {
                 TestCA::Flaw::hostOnlyInCommonName),
        "127.0.0.1", false},
   };
-  for (const auto& impostor : ca.impostorsForLocalhost()) cases.push_back({impostor.names, impostor.certificate, "localhost", false});
+  for (const auto& impostor : ca.impostorsForLocalhost()) {
+    cases.push_back({impostor.names, impostor.certificate, "localhost", false});
+  }
   for (const auto& c : cases) {
     SCOPED_TRACE(c.names + " for " + c.host);
-    ScriptedServer server([&](ScriptedServer::Peer& peer) {
-      if (peer.acceptTLS(c.certificate)) peer.write("ok\r\n");
-    });
-    Transport transport(options(server.port(), ConnectionSecurity::tls, c.host));
-    try {
-      transport.connect();
-      EXPECT_TRUE(c.accepted) << "the mail transport took the certificate";
-      EXPECT_EQ(transport.readLine(), "ok");
-    } catch (const TLSError& error) {
-      EXPECT_FALSE(c.accepted) << error.what();
-      EXPECT_TRUE(error.certificateRejected()) << error.what();
-    }
-
-    testing::HttpsServer https(c.certificate.certificateFile, c.certificate.keyFile);
-    Http::Request request;
-    request.url = https.url("/", c.host);
-    request.headers.push_back({"Authorization", "Bearer secret-token"});
-    try {
-      EXPECT_EQ(Http::send(request).status, 200);
-      EXPECT_TRUE(c.accepted) << "the HTTP client took the certificate";
-    } catch (const HttpError& error) {
-      EXPECT_FALSE(c.accepted) << error.what();
-      EXPECT_EQ(error.kind(), HttpError::Kind::tls) << error.what();
-    }
-    EXPECT_EQ(https.requests().size(), c.accepted ? 1u : 0u);
+    expectTakenByBoth(c.certificate, c.host, c.accepted);
   }
 }
 
