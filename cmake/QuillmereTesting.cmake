@@ -66,3 +66,29 @@ function(quillmere_add_fuzz_target source)
   target_link_libraries(${name} PRIVATE ${ARGN})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
 endfunction()
+
+# quillmere_add_fuzz_runs(<folder>): a test per fuzz target (*_fuzz.cpp) that
+# runs the program of that name in <folder> for a few seconds under its
+# sanitizers, from the seed corpus kept beside its source (<Name>_corpus/).
+# New inputs go to a scratch folder in the build tree, never into the
+# sources. Nothing when <folder> is empty.
+function(quillmere_add_fuzz_runs folder)
+  if(NOT folder)
+    return()
+  endif()
+  set(seconds 10)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/MailCore/*_fuzz.cpp
+       ${PROJECT_SOURCE_DIR}/Quillmere/*_fuzz.cpp)
+  foreach(source IN LISTS sources)
+    get_filename_component(name ${source} NAME_WE)
+    get_filename_component(dir ${source} DIRECTORY)
+    string(REGEX REPLACE "_fuzz$" "_corpus" seeds ${name})
+    set(scratch ${CMAKE_BINARY_DIR}/fuzz-runs/${name})
+    add_test(NAME Fuzz.${name}
+             COMMAND sh -c "rm -rf \"$1\" && mkdir -p \"$1\" && exec \"$0\" -max_total_time=${seconds} \
+-rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix=\"$1/\" \"$1\" \"$2\""
+                     ${folder}/${name} ${scratch} ${dir}/${seeds})
+    set_tests_properties(Fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 300
+                         ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  endforeach()
+endfunction()

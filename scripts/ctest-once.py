@@ -5,7 +5,9 @@ A test that failed a GoogleTest assertion, and nothing else, is run once
 more: a timing hiccup on a loaded machine should not fail the run. A test
 that ended by a signal, an abort, an exception, a sanitizer report, a time
 out or any other way fails the run at once and is never run again, so a
-crash that happens one time in two cannot hide behind a second try.
+crash that happens one time in two cannot hide behind a second try. So
+does a failed assertion in a test whose child process crashed: the test
+support reports such a child in the test's output.
 
 Exits with CTest's status, or 0 when every retried test passed; the run
 ends with the summary lines CTest prints, counted over the whole run.
@@ -38,6 +40,8 @@ CRASH_MARKS = re.compile(
     r"|Unknown C\+\+ exception"
     r"|terminate called"                      # std::terminate: an exception nobody caught
     r"|uncaught exception"
+    r"|ERROR: libFuzzer"                      # a fuzz target's crash, leak, time out or memory limit
+    r"|child process crashed"                 # a child's signal or sanitizer report (tests/support/ChildProcess)
 )
 
 

@@ -211,13 +211,8 @@ void Transport::handshake() {
   ssl_ = SSL_new(context.get());
   if (!ssl_ || SSL_set_fd(ssl_, socket_) != 1) throw TLSError(options_.host, "TLS could not be initialised", false);
   const std::string& host = options_.host;
-  if (isIPAddress(host)) {
-    X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl_), host.c_str());
-  } else {
-    SSL_set_tlsext_host_name(ssl_, host.c_str());
-    SSL_set_hostflags(ssl_, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS | X509_CHECK_FLAG_NEVER_CHECK_SUBJECT);
-    if (SSL_set1_host(ssl_, host.c_str()) != 1) throw TLSError(host, "the host name is not valid", false);
-  }
+  if (!isIPAddress(host)) SSL_set_tlsext_host_name(ssl_, host.c_str());
+  if (!TLSTrust::requireHost(SSL_get0_param(ssl_), host)) throw TLSError(host, "the host name is not valid", false);
   for (;;) {
     ERR_clear_error();
     int result = SSL_connect(ssl_);

@@ -130,6 +130,39 @@ class TransportTest : public ::testing::Test {
   void SetUp() override { ca.trust(); }
   void TearDown() override { TLSTrust::setAdditionalCAFile({}); }
 
+  // The mail transport (IMAP's and SMTP's) and the HTTP client each connect
+  // to `host` on a server with `certificate`: both take it exactly when
+  // `accepted`, and a refusal is the certificate's.
+  void expectTakenByBoth(const TestCA::ServerCertificate& certificate, const std::string& host, bool accepted) {
+    ScriptedServer server([&](ScriptedServer::Peer& peer) {
+      if (peer.acceptTLS(certificate)) peer.write("ok\r\n");
+    });
+    Transport transport(options(server.port(), ConnectionSecurity::tls, host));
+    try {
+      transport.connect();
+      EXPECT_TRUE(accepted) << "the mail transport took the certificate";
+      EXPECT_EQ(transport.readLine(), "ok");
+    } catch (const TLSError& error) {
+      EXPECT_FALSE(accepted) << error.what();
+      EXPECT_TRUE(error.certificateRejected()) << error.what();
+      EXPECT_EQ(std::string(error.what()).rfind("The certificate of " + host + " could not be verified: ", 0), 0)
+          << error.what();
+    }
+
+    testing::HttpsServer https(certificate.certificateFile, certificate.keyFile);
+    Http::Request request;
+    request.url = https.url("/", host);
+    request.headers.push_back({"Authorization", "Bearer secret-token"});
+    try {
+      EXPECT_EQ(Http::send(request).status, 200);
+      EXPECT_TRUE(accepted) << "the HTTP client took the certificate";
+    } catch (const HttpError& error) {
+      EXPECT_FALSE(accepted) << error.what();
+      EXPECT_EQ(error.kind(), HttpError::Kind::tls) << error.what();
+    }
+    EXPECT_EQ(https.requests().size(), accepted ? 1u : 0u);
+  }
+
   Transport::Options options(int port, ConnectionSecurity security, std::string host = "localhost") {
     Transport::Options result;
     result.host = std::move(host);
@@ -232,32 +265,34 @@ TEST_F(TransportTest, RefusesCommonNameOnlyWeakKeyAndSHA1CertificatesUnderALoose
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ScriptedServer server([&](ScriptedServer::Peer& peer) {
-      if (peer.acceptTLS(c.certificate)) peer.write("ok\r\n");
-    });
-    Transport transport(options(server.port(), ConnectionSecurity::tls, "localhost"));
-    try {
-      transport.connect();
-      EXPECT_TRUE(c.accepted) << "the mail transport took the certificate";
-      EXPECT_EQ(transport.readLine(), "ok");
-    } catch (const TLSError& error) {
-      EXPECT_FALSE(c.accepted) << error.what();
-      EXPECT_TRUE(error.certificateRejected()) << error.what();
-      EXPECT_EQ(std::string(error.what()).rfind("The certificate of localhost could not be verified: ", 0), 0)
-          << error.what();
-    }
+    expectTakenByBoth(c.certificate, "localhost", c.accepted);
+  }
+}
 
-    testing::HttpsServer https(c.certificate.certificateFile, c.certificate.keyFile);
-    Http::Request request;
-    request.url = https.url("/", "localhost");
-    try {
-      EXPECT_EQ(Http::send(request).status, 200);
-      EXPECT_TRUE(c.accepted) << "the HTTP client took the certificate";
-    } catch (const HttpError& error) {
-      EXPECT_FALSE(c.accepted) << error.what();
-      EXPECT_EQ(error.kind(), HttpError::Kind::tls) << error.what();
-    }
-    EXPECT_EQ(https.requests().size(), c.accepted ? 1u : 0u);
+TEST_F(TransportTest, TheHostMustBeADNSNameOrAddressAmongTheAlternativeNames) {
+  struct Case {
+    std::string names;
+    TestCA::ServerCertificate certificate;
+    std::string host;
+    bool accepted;
+  };
+  std::vector<Case> cases = {
+      {"localhost and an e-mail address", ca.issue("dns-and-email", {"localhost", "email:postmaster@localhost"}),
+       "localhost", true},
+      {"its address", ca.issue("address", {"127.0.0.1"}), "127.0.0.1", true},
+      {"its address, for a name", ca.issue("address-for-name", {"127.0.0.1"}), "localhost", false},
+      {"its name, for an address", ca.issue("name-for-address", {"localhost"}), "127.0.0.1", false},
+      {"an e-mail address, for an address",
+       ca.issue("email-for-address", {"127.0.0.1", "email:postmaster@localhost"}, TestCA::KeyType::p256,
+                TestCA::Flaw::hostOnlyInCommonName),
+       "127.0.0.1", false},
+  };
+  for (const auto& impostor : ca.impostorsForLocalhost()) {
+    cases.push_back({impostor.names, impostor.certificate, "localhost", false});
+  }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.names + " for " + c.host);
+    expectTakenByBoth(c.certificate, c.host, c.accepted);
   }
 }
 

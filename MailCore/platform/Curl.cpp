@@ -1,21 +1,46 @@
 #include "platform/Curl.h"
 
+#include <openssl/ssl.h>
+
+#include <memory>
 #include <mutex>
+#include <string>
 
 #include "platform/TLSTrust.h"
 
 namespace quillmere::Curl {
 namespace {
 
-// The TLS floor and trusted roots every other TLS connection of the process
-// has: TLS 1.2 or later, the system store and TLSTrust's extra bundle.
-CURLcode configureTrust(CURL*, void* sslContext, void*) {
+// The host of the URL a connection is being made for (after a redirect,
+// the new one), without an IPv6 address's brackets; empty when unknown.
+std::string connectionHost(CURL* curl) {
+  char* url = nullptr;
+  if (curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &url) != CURLE_OK || !url) return {};
+  std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), curl_url_cleanup);
+  char* host = nullptr;
+  if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url, 0) != CURLUE_OK ||
+      curl_url_get(parsed.get(), CURLUPART_HOST, &host, 0) != CURLUE_OK) {
+    return {};
+  }
+  std::string result(host);
+  curl_free(host);
+  if (result.size() > 2 && result.front() == '[' && result.back() == ']') result = result.substr(1, result.size() - 2);
+  return result;
+}
+
+// The TLS floor, trusted roots and host check every other TLS connection of
+// the process has: TLS 1.2 or later, the system store and TLSTrust's extra
+// bundle, and the host among the certificate's alternative names. curl makes
+// a context for each connection, so the host set on it is that connection's.
+CURLcode configureTrust(CURL* curl, void* sslContext, void*) {
+  auto* context = static_cast<SSL_CTX*>(sslContext);
   try {
-    TLSTrust::configure(static_cast<SSL_CTX*>(sslContext));
-    return CURLE_OK;
+    TLSTrust::configure(context);
   } catch (...) {
     return CURLE_SSL_CACERT_BADFILE;
   }
+  if (!TLSTrust::requireHost(SSL_CTX_get0_param(context), connectionHost(curl))) return CURLE_PEER_FAILED_VERIFICATION;
+  return CURLE_OK;
 }
 
 }  // namespace

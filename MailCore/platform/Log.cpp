@@ -1,5 +1,6 @@
 #include "platform/Log.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <cstring>
 #include <mutex>
 #include <set>
+#include <vector>
 
 namespace quillmere {
 namespace {
@@ -30,6 +32,51 @@ struct LongestFirst {
 std::multiset<std::string, LongestFirst>& secrets() {
   static std::multiset<std::string, LongestFirst> all;
   return all;
+}
+
+// Whether a text may have been cut short at `at`: its end, a line end or
+// other control character, a space (lines joined into one), or an ellipsis.
+bool isCut(std::string_view text, size_t at) {
+  if (at >= text.size()) return true;
+  const auto c = static_cast<unsigned char>(text[at]);
+  if (c < 0x20 || c == 0x7f || c == ' ') return true;
+  const std::string_view rest = text.substr(at);
+  return rest.starts_with("\u2026") || rest.starts_with("...");
+}
+
+// A secret's first characters where a text was cut short, by a server that
+// echoed a command up to its line limit, say: a run of at least four
+// characters that starts the secret and ends at a cut. A shorter run could
+// be any word.
+std::string redactCutSecrets(const std::string& text, const std::multiset<std::string, LongestFirst>& all) {
+  constexpr size_t kShortest = 4;
+  std::vector<std::pair<size_t, size_t>> pieces;  // [begin, end), from each start the longest
+  for (const std::string& secret : all) {
+    const std::string_view lead(secret.data(), kShortest);
+    for (size_t at = text.find(lead); at != std::string::npos; at = text.find(lead, at + 1)) {
+      size_t same = kShortest;
+      while (same < secret.size() && at + same < text.size() && text[at + same] == secret[same]) ++same;
+      for (size_t end = at + same; end >= at + kShortest; --end) {
+        if (isCut(text, end)) {
+          pieces.emplace_back(at, end);
+          break;
+        }
+      }
+    }
+  }
+  if (pieces.empty()) return text;
+  std::sort(pieces.begin(), pieces.end());
+  std::string redacted;
+  size_t done = 0;
+  for (auto [begin, end] : pieces) {
+    if (end <= done) continue;
+    if (begin < done) begin = done;
+    redacted.append(text, done, begin - done);
+    if (redacted.size() < 10 || redacted.compare(redacted.size() - 10, 10, "<redacted>") != 0) redacted += "<redacted>";
+    done = end;
+  }
+  redacted.append(text, done);
+  return redacted;
 }
 
 int levelFromEnvironment() {
@@ -85,7 +132,7 @@ std::string Log::redact(std::string line) {
       at += 10;
     }
   }
-  return line;
+  return redactCutSecrets(line, secrets());
 }
 
 std::string Log::excerpt(std::string text, size_t limit) {

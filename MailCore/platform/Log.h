@@ -9,9 +9,12 @@ namespace quillmere {
 
 // A logger with a subsystem and a category, like Log("org.quillmere.Quillmere",
 // "sync"). Lines go to stderr as "quillmere[category] level: message". Every
-// secret the process holds is registered with registerSecret(); any line
-// containing one has it replaced by "<redacted>" before it is written, so a
-// password or token never reaches a log even through an error text.
+// secret the process holds is registered with registerSecret(), in every
+// form it is sent in; any line containing one has it replaced by
+// "<redacted>" before it is written, so a password or token never reaches a
+// log even through an error text. So have the first characters of one (four
+// or more) where a text was cut short, as by a server that echoes a command
+// up to its line limit.
 // Any thread.
 class Log {
  public:

@@ -81,5 +81,42 @@ TEST(LogTest, AnExcerptIsRedactedBeforeItIsCut) {
   EXPECT_EQ(Log::excerpt("short"), "short");
 }
 
+// A server that echoes a command up to its line limit cuts a secret short:
+// any run of four or more of its first characters that ends where the text
+// was cut (the end, a line end, a space where lines were joined, an
+// ellipsis) is redacted; a shorter run, or one the text goes on from, is
+// ordinary text.
+TEST(LogTest, TheFirstCharactersOfASecretAreRedactedWhereTheTextWasCut) {
+  const std::string secret = "AHNvbWVvbmUAY29ycmVjdC1ob3JzZS05Mg==";
+  Log::registerSecret(secret);
+  struct Case {
+    const char* after;
+    bool cut;
+  };
+  const Case ends[] = {{"", true},   {"\r\n", true},        {"\n250 next", true}, {" joined line", true},
+                       {"\u2026", true}, {"... more", true}, {"\t", true},         {"Q", false},
+                       {"-x", false}};
+  for (size_t length = 1; length < secret.size(); ++length) {
+    for (const auto& end : ends) {
+      const std::string shown = secret.substr(0, length);
+      const std::string text = "500 5.5.2 line too long: AUTH PLAIN " + shown + end.after;
+      const std::string redacted = Log::redact(text);
+      SCOPED_TRACE(text);
+      if (length >= 4 && end.cut) {
+        EXPECT_EQ(redacted, "500 5.5.2 line too long: AUTH PLAIN <redacted>" + std::string(end.after));
+      } else if (length < 4 || secret[length] != end.after[0]) {
+        EXPECT_EQ(redacted, text);
+      }
+    }
+  }
+  // Two cut forms in one text, and a whole one beside a cut one.
+  Log::registerSecret("\"pa\\\"ss-word\"");
+  EXPECT_EQ(Log::redact("BAD \"pa\\\"ss\r\nBAD AHNvbWVv"), "BAD <redacted>\r\nBAD <redacted>");
+  EXPECT_EQ(Log::redact(secret + " then " + secret.substr(0, 9)), "<redacted> then <redacted>");
+  Log::forgetSecret("\"pa\\\"ss-word\"");
+  Log::forgetSecret(secret);
+  EXPECT_EQ(Log::redact("AUTH PLAIN AHNvbWVv"), "AUTH PLAIN AHNvbWVv");
+}
+
 }  // namespace
 }  // namespace quillmere

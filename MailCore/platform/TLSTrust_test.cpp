@@ -1,6 +1,5 @@
 #include "platform/TLSTrust.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
@@ -29,14 +28,10 @@ bool verifies(const std::filesystem::path& certificateFile, const std::string& h
   X509* cert = readCertificate(certificateFile);
   X509_STORE_CTX* verification = X509_STORE_CTX_new();
   X509_STORE_CTX_init(verification, SSL_CTX_get_cert_store(context), cert, nullptr);
+  X509_STORE_CTX_set_verify_cb(verification, SSL_CTX_get_verify_callback(context));
   X509_VERIFY_PARAM* parameters = X509_STORE_CTX_get0_param(verification);
   X509_VERIFY_PARAM_set_purpose(parameters, X509_PURPOSE_SSL_SERVER);
-  unsigned char address[16];
-  if (inet_pton(AF_INET, host.c_str(), address) == 1 || inet_pton(AF_INET6, host.c_str(), address) == 1) {
-    X509_VERIFY_PARAM_set1_ip_asc(parameters, host.c_str());
-  } else {
-    X509_VERIFY_PARAM_set1_host(parameters, host.c_str(), 0);
-  }
+  if (!host.empty()) TLSTrust::requireHost(parameters, host);
   bool ok = X509_verify_cert(verification) == 1;
   X509_STORE_CTX_free(verification);
   X509_free(cert);
@@ -60,6 +55,8 @@ TEST_F(TLSTrustTest, TestCertificatesVerifyOnlyOnceTheTestCAIsTrusted) {
   EXPECT_FALSE(verifies(ca.otherHost().certificateFile, "localhost"));
   EXPECT_FALSE(verifies(ca.otherHost().certificateFile, "127.0.0.1"));
   EXPECT_TRUE(verifies(ca.otherHost().certificateFile, "other.invalid"));
+  // A connection that names no host takes no certificate.
+  EXPECT_FALSE(verifies(ca.localhost().certificateFile, ""));
 
   TLSTrust::setAdditionalCAFile({});
   EXPECT_FALSE(TLSTrust::additionalCAFile());

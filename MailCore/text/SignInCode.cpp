@@ -101,7 +101,8 @@ std::optional<int32_t> codeWordSearchFrom(std::string_view text) {
       i += 7;
       continue;
     }
-    for (const size_t stop = block ? i + 7 : text.size() - 2; i < stop; ++i) {
+    // startsWord reads three bytes: a block's last places may be the text's.
+    for (const size_t stop = std::min(block ? i + 7 : text.size(), text.size() - 2); i < stop; ++i) {
       if (startsWord(i)) return isASCII(text.substr(0, i)) ? static_cast<int32_t>(i) : 0;
     }
   }

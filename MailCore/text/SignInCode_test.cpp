@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <stdexcept>
+#include <string>
 
 namespace quillmere {
 namespace {
@@ -132,6 +137,49 @@ TEST(SignInCode, CodeWordsAtTheEndsAndAfterTextBeyondASCII) {
 
 TEST(SignInCode, InvalidUTF8NeverBreaksTheSearch) {
   EXPECT_EQ(SignInCode::find("\xFF\xFE", "code\xC3 9876"), "9876");
+}
+
+// Reading a byte past the text faults: the text ends where a page no one
+// may read begins (ASan misses nothing here, but a plain build would read
+// the string's terminator and go on).
+class TextBeforeAGuardPage {
+ public:
+  explicit TextBeforeAGuardPage(std::string_view text) {
+    const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    void* pages = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages == MAP_FAILED) throw std::runtime_error("mmap failed");
+    pages_ = static_cast<char*>(pages);
+    size_ = 2 * page;
+    mprotect(pages_ + page, page, PROT_NONE);
+    char* start = pages_ + page - text.size();
+    std::memcpy(start, text.data(), text.size());
+    text_ = std::string_view(start, text.size());
+  }
+  ~TextBeforeAGuardPage() { munmap(pages_, size_); }
+  TextBeforeAGuardPage(const TextBeforeAGuardPage&) = delete;
+  TextBeforeAGuardPage& operator=(const TextBeforeAGuardPage&) = delete;
+  std::string_view text() const { return text_; }
+
+ private:
+  char* pages_ = nullptr;
+  size_t size_ = 0;
+  std::string_view text_;
+};
+
+TEST(SignInCode, ReadsNothingPastTheText) {
+  // "aaaaaapi" was found by the fuzzer: a pair that may start a word in the
+  // last places of a block of eight.
+  const char* const texts[] = {"aaaaaapi", "aaaaaaco", "aaaaaaot", "aaaaaacod", "aaaaaaaaaaaaapi", "pi", "cod",
+                               "aaaaaaap", "aaaaaaa code 1234", "aaaaaaa pin", "aaaaaapin"};
+  for (const char* text : texts) {
+    for (size_t cut = 0; cut <= std::strlen(text); ++cut) {
+      TextBeforeAGuardPage subject(std::string_view(text, cut)), body(std::string_view(text, cut));
+      (void)SignInCode::find(subject.text(), "");
+      (void)SignInCode::find("", body.text());
+    }
+  }
+  TextBeforeAGuardPage code("Your code 1234");
+  EXPECT_EQ(SignInCode::find(code.text(), ""), "1234");
 }
 
 }  // namespace

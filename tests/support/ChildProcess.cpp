@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <stdexcept>
 
@@ -21,10 +23,35 @@ void closeFD(int& fd) {
   fd = -1;
 }
 
+bool isCrashSignal(int signal) {
+  for (int crash : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGSYS}) {
+    if (signal == crash) return true;
+  }
+  return false;
+}
+
+// A test often checks only a child's exit code, and a failed assertion alone
+// would pass for a timing hiccup on a retry: a crash or a sanitizer report in
+// the child goes into the test's own output, where the test runner finds it
+// (scripts/ctest-once.py never runs such a test again).
+void reportCrash(const std::string& program, int status, const std::string& errors) {
+  const bool signalled = WIFSIGNALED(status) && isCrashSignal(WTERMSIG(status));
+  const size_t report = std::min({errors.find("ERROR: AddressSanitizer"), errors.find("ERROR: LeakSanitizer"),
+                                  errors.find(": runtime error: "), errors.find("SUMMARY: UndefinedBehaviorSanitizer")});
+  if (!signalled && report == std::string::npos) return;
+  std::string line = "child process crashed: " + program;
+  if (signalled) line += " ended by signal " + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) + ")";
+  std::fprintf(stderr, "%s\n", line.c_str());
+  if (report != std::string::npos) {
+    std::fprintf(stderr, "its standard error from the report on:\n%s\n", errors.substr(errors.rfind('\n', report) + 1).c_str());
+  }
+}
+
 }  // namespace
 
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
-                           const std::map<std::string, std::string>& environment) {
+                           const std::map<std::string, std::string>& environment)
+    : program_(program) {
   int in[2], out[2], err[2];
   if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
     throw std::runtime_error("pipe failed");
@@ -135,6 +162,7 @@ std::optional<ChildProcess::Finished> ChildProcess::finish(std::chrono::millisec
     if (done == pid_) {
       if (exited >= 0) ::close(exited);
       pid_ = -1;
+      reportCrash(program_, status, errorBuffer_);
       Finished finished;
       finished.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
       finished.output = std::move(outputBuffer_);

@@ -32,6 +32,9 @@ class ChildProcess {
 
   // Closes standard input, reads both outputs to their end and waits for the
   // exit. Absent when the child did not end within the limit (it is killed).
+  // A child that crashed (a signal such as SIGSEGV or SIGABRT, or a
+  // sanitizer's report) is also reported on this process's standard error
+  // as "child process crashed: ...", which the test runner never retries.
   struct Finished {
     int exitStatus = -1;  // the exit code, or 128 + signal
     std::string output;   // standard output not yet read by readLine
@@ -45,6 +48,7 @@ class ChildProcess {
   // Reads whatever both pipes hold, waiting at most until deadline.
   bool pump(std::chrono::steady_clock::time_point deadline);
 
+  std::string program_;
   pid_t pid_ = -1;
   int input_ = -1, output_ = -1, errors_ = -1;
   std::string outputBuffer_, errorBuffer_;

@@ -9,7 +9,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <openssl/ssl.h>
+
+#include <atomic>
 #include <chrono>
+#include <tuple>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -31,15 +35,51 @@ constexpr const char* kPostLoginCapabilities[] = {
     "ESEARCH", "ESORT", "SEARCHRES", "WITHIN", "CONTEXT=SEARCH", "LIST-STATUS", "BINARY", "MOVE",
     "SNIPPET=FUZZY", "PREVIEW=FUZZY", "PREVIEW", "STATUS=SIZE", "SAVEDATE", "LITERAL+", "NOTIFY", "SPECIAL-USE"};
 
-bool accepts(int port) {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
+enum class Greeting { ours, none, another };
+
+// What answers on a loopback port: our server (its greeting carries the
+// token), nothing yet, or another program that took the port between its
+// choice and the server's start. Over TLS for the implicit-TLS port. Waits
+// for the greeting until deadline.
+Greeting greetingOn(int port, bool tls, const std::string& token, std::chrono::steady_clock::time_point deadline) {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return Greeting::none;
+  auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - std::chrono::steady_clock::now());
+  timeval limit{static_cast<time_t>(std::max<long long>(left.count(), 1000) / 1000000),
+                static_cast<suseconds_t>(std::max<long long>(left.count(), 1000) % 1000000)};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<uint16_t>(port));
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bool ok = fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  if (fd >= 0) close(fd);
-  return ok;
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    close(fd);
+    return Greeting::none;
+  }
+  SSL_CTX* context = nullptr;
+  SSL* ssl = nullptr;
+  std::string line;
+  bool readable = true;
+  if (tls) {
+    // Only whose greeting it is matters here; the tests check certificates.
+    context = SSL_CTX_new(TLS_client_method());
+    ssl = context ? SSL_new(context) : nullptr;
+    readable = ssl && SSL_set_fd(ssl, fd) == 1 && SSL_connect(ssl) == 1;
+  }
+  char c = 0;
+  while (readable && line.size() < 1024 && c != '\n') {
+    readable = ssl ? SSL_read(ssl, &c, 1) == 1 : recv(fd, &c, 1, 0) == 1;
+    if (readable) line += c;
+  }
+  if (ssl) SSL_free(ssl);
+  if (context) SSL_CTX_free(context);
+  close(fd);
+  if (line.find(token) != std::string::npos) return Greeting::ours;
+  // Connected but silent until the deadline, or a refused handshake: a
+  // server that is still starting looks the same, so only a complete line
+  // that is not ours names another program.
+  return line.ends_with("\n") ? Greeting::another : Greeting::none;
 }
 
 std::string userName(uid_t uid) {
@@ -80,6 +120,8 @@ Dovecot::Dovecot(Options options) : options_(std::move(options)) {
     mailUID_ = getuid();
     mailGID_ = getgid();
   }
+  static std::atomic<int> instances{0};
+  greetingToken_ = "quillmere-test-" + std::to_string(getpid()) + "-" + std::to_string(++instances);
   writeConfig();
   start();
 }
@@ -88,7 +130,7 @@ Dovecot::~Dovecot() { stop(); }
 
 void Dovecot::writeConfig() {
   const fs::path& root = dir_.path();
-  imapPort_ = unusedLoopbackPort();
+  imapPort_ = options_.imapPort && imapPort_ == 0 ? *options_.imapPort : unusedLoopbackPort();
   imapsPort_ = unusedLoopbackPort();
   while (imapsPort_ == imapPort_) imapsPort_ = unusedLoopbackPort();
 
@@ -123,6 +165,7 @@ void Dovecot::writeConfig() {
 
   std::ostringstream c;
   c << "protocols = imap\n"
+    << "login_greeting = " << greetingToken_ << " ready.\n"
     << "listen = 127.0.0.1\n"
     << "base_dir = " << (root / "run").string() << "\n"
     << "state_dir = " << (root / "state").string() << "\n"
@@ -182,7 +225,25 @@ void Dovecot::writeConfig() {
   for (const auto& user : options_.users) giveToMailUser(homes() / user.name);
 }
 
+// Started once its own greeting arrives on both ports: then the login
+// processes, their configuration and TLS are up, not merely the listening
+// sockets, and the ports are its own. A port taken by another program in the
+// meantime (tests run side by side choose theirs the same way) means new
+// ports and a new start. The limit is for a machine busy with other builds
+// and tests; a start normally takes a fraction of a second.
 void Dovecot::start() {
+  constexpr int kTries = 3;
+  std::string failures;
+  for (int attempt = 1; attempt <= kTries; ++attempt) {
+    if (attempt > 1) writeConfig();
+    if (launch()) return;
+    failures += "\n--- attempt " + std::to_string(attempt) + ":\n" + log();
+    stop();
+  }
+  throw std::runtime_error("dovecot did not start:" + failures);
+}
+
+bool Dovecot::launch() {
   fs::path config = dir_.path() / "dovecot.conf";
   fs::path output = dir_.path() / "dovecot.out";
   pid_ = fork();
@@ -196,18 +257,24 @@ void Dovecot::start() {
     execl("/usr/sbin/dovecot", "dovecot", "-F", "-c", config.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  bool plainReady = false, tlsReady = false;
   while (std::chrono::steady_clock::now() < deadline) {
     int status = 0;
     if (waitpid(pid_, &status, WNOHANG) == pid_) {
       pid_ = -1;
-      throw std::runtime_error("dovecot exited at start:\n" + log());
+      return false;
     }
-    if (accepts(imapPort_) && accepts(imapsPort_)) return;
+    for (auto [ready, port, tls] : {std::tuple{&plainReady, imapPort_, false}, std::tuple{&tlsReady, imapsPort_, true}}) {
+      if (*ready) continue;
+      Greeting greeting = greetingOn(port, tls, greetingToken_, deadline);
+      if (greeting == Greeting::another) return false;
+      *ready = greeting == Greeting::ours;
+    }
+    if (plainReady && tlsReady) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  stop();
-  throw std::runtime_error("dovecot did not start listening:\n" + log());
+  return false;
 }
 
 void Dovecot::stop() {

@@ -22,8 +22,12 @@ namespace quillmere::testing {
 //   server = std::make_unique<Dovecot>();            // started and accepting
 //   server->seed("alice", "INBOX", {Dovecot::sampleMessage(1)});
 //
-// Construction throws std::runtime_error (with the server log) when Dovecot
-// does not come up within 10 seconds. Destruction stops it and waits.
+// Construction returns once the server greets on both ports (login
+// processes and TLS up, not merely its sockets listening), and chooses new
+// ports when another program answers on one first (tests running side by
+// side choose theirs the same way). It throws std::runtime_error (with the
+// server log) when Dovecot does not come up within a minute, a limit for a
+// machine busy with other work. Destruction stops it and waits.
 // After a failed sign-in Dovecot delays the next sign-in from 127.0.0.1 by a
 // few seconds: put failing sign-ins last in a test, or give them a server of
 // their own. Not thread-safe.
@@ -56,6 +60,9 @@ class Dovecot {
     // folder instead of the temporary one, and kept when the server stops,
     // so a benchmark seeds a large mailbox once and reuses it.
     std::optional<std::filesystem::path> homes;
+    // The first plain IMAP port to try instead of a free one (the fixture's
+    // own test: a port another program holds).
+    std::optional<int> imapPort;
   };
 
   Dovecot();
@@ -86,6 +93,8 @@ class Dovecot {
  private:
   void writeConfig();
   void start();
+  // One start on the configured ports: true once the server greets on both.
+  bool launch();
   void stop();
   std::filesystem::path maildir(const std::string& user, const std::string& folder) const;
   void giveToMailUser(const std::filesystem::path& path) const;
@@ -99,6 +108,7 @@ class Dovecot {
   gid_t mailGID_ = 0;
   pid_t pid_ = -1;
   long seeded_ = 0;
+  std::string greetingToken_;  // in this server's greeting, and no other's
 };
 
 }  // namespace quillmere::testing

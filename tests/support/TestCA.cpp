@@ -47,6 +47,49 @@ void addExtension(X509* cert, X509V3_CTX* context, int nid, const std::string& v
   X509_EXTENSION_free(extension);
 }
 
+bool isIPAddress(const std::string& name) {
+  unsigned char buffer[16];
+  return inet_pton(AF_INET, name.c_str(), buffer) == 1 || inet_pton(AF_INET6, name.c_str(), buffer) == 1;
+}
+
+// Each name as its kind of subject alternative name: "email:", "URI:" and
+// "dirName:" (a directory name holding that common name) by their prefix,
+// an IP address, or else a DNS name.
+void addAlternativeNames(X509* cert, const std::vector<std::string>& names) {
+  GENERAL_NAMES* all = sk_GENERAL_NAME_new_null();
+  check(all != nullptr, "alternative names");
+  auto startsWith = [](const std::string& name, std::string_view prefix) { return name.rfind(prefix, 0) == 0; };
+  auto text = [&](const std::string& value) {
+    ASN1_IA5STRING* string = ASN1_IA5STRING_new();
+    check(string && ASN1_STRING_set(string, value.data(), static_cast<int>(value.size())) == 1, "alternative name");
+    return string;
+  };
+  for (const auto& name : names) {
+    GENERAL_NAME* entry = GENERAL_NAME_new();
+    check(entry != nullptr, "alternative name");
+    if (startsWith(name, "email:")) {
+      GENERAL_NAME_set0_value(entry, GEN_EMAIL, text(name.substr(6)));
+    } else if (startsWith(name, "URI:")) {
+      GENERAL_NAME_set0_value(entry, GEN_URI, text(name.substr(4)));
+    } else if (startsWith(name, "dirName:")) {
+      X509_NAME* directory = X509_NAME_new();
+      X509_NAME_add_entry_by_txt(directory, "CN", MBSTRING_ASC,
+                                 reinterpret_cast<const unsigned char*>(name.c_str() + 8), -1, -1, 0);
+      GENERAL_NAME_set0_value(entry, GEN_DIRNAME, directory);
+    } else if (isIPAddress(name)) {
+      ASN1_OCTET_STRING* address = a2i_IPADDRESS(name.c_str());
+      check(address != nullptr, "IP alternative name");
+      GENERAL_NAME_set0_value(entry, GEN_IPADD, address);
+    } else {
+      GENERAL_NAME_set0_value(entry, GEN_DNS, text(name));
+    }
+    sk_GENERAL_NAME_push(all, entry);
+  }
+  const int added = X509_add1_ext_i2d(cert, NID_subject_alt_name, all, 0, X509V3_ADD_DEFAULT);
+  GENERAL_NAMES_free(all);
+  check(added == 1, "alternative names");
+}
+
 CertPtr newCertificate(const std::string& commonName, EVP_PKEY* key, long serial) {
   CertPtr cert(X509_new());
   check(cert != nullptr, "X509_new");
@@ -78,11 +121,6 @@ void writePEM(const std::filesystem::path& path, EVP_PKEY* key) {
   bool ok = PEM_write_PrivateKey(file, key, nullptr, nullptr, 0, nullptr, nullptr) == 1;
   fclose(file);
   check(ok, "writing the key");
-}
-
-bool isIPAddress(const std::string& name) {
-  unsigned char buffer[16];
-  return inet_pton(AF_INET, name.c_str(), buffer) == 1 || inet_pton(AF_INET6, name.c_str(), buffer) == 1;
 }
 
 }  // namespace
@@ -125,15 +163,13 @@ TestCA::ServerCertificate TestCA::issue(const std::string& fileStem, const std::
   X509_set_issuer_name(cert.get(), X509_get_subject_name(keys_->caCert.get()));
   X509V3_CTX context;
   X509V3_set_ctx(&context, keys_->caCert.get(), cert.get(), nullptr, nullptr, 0);
-  std::string alternativeNames;
-  for (const auto& name : names) {
-    if (!alternativeNames.empty()) alternativeNames += ",";
-    alternativeNames += (isIPAddress(name) ? "IP:" : "DNS:") + name;
-  }
   addExtension(cert.get(), &context, NID_basic_constraints, "critical,CA:FALSE");
   addExtension(cert.get(), &context, NID_key_usage, "critical,digitalSignature,keyEncipherment");
   addExtension(cert.get(), &context, NID_ext_key_usage, "serverAuth");
-  if (flaw != Flaw::noAlternativeNames) addExtension(cert.get(), &context, NID_subject_alt_name, alternativeNames);
+  if (flaw != Flaw::noAlternativeNames) {
+    std::vector<std::string> alternativeNames(names.begin() + (flaw == Flaw::hostOnlyInCommonName ? 1 : 0), names.end());
+    addAlternativeNames(cert.get(), alternativeNames);
+  }
   addExtension(cert.get(), &context, NID_authority_key_identifier, "keyid:always");
   const EVP_MD* digest = flaw == Flaw::sha1Signature ? EVP_sha1() : EVP_sha256();
   check(X509_sign(cert.get(), keys_->caKey.get(), digest) > 0, "signing a certificate");
@@ -142,6 +178,25 @@ TestCA::ServerCertificate TestCA::issue(const std::string& fileStem, const std::
   writePEM(result.certificateFile, cert.get());
   writePEM(result.keyFile, key.get());
   return result;
+}
+
+const std::vector<TestCA::Impostor>& TestCA::impostorsForLocalhost() {
+  if (impostors_.empty()) {
+    impostors_ = {
+        {"a common name only", issue("impostor-cn", {"localhost"}, KeyType::p256, Flaw::noAlternativeNames)},
+        {"another host", issue("impostor-other", {"localhost", "other.invalid"}, KeyType::p256,
+                               Flaw::hostOnlyInCommonName)},
+        {"an e-mail address only", issue("impostor-email", {"localhost", "email:postmaster@localhost"},
+                                         KeyType::p256, Flaw::hostOnlyInCommonName)},
+        {"a URI only", issue("impostor-uri", {"localhost", "URI:https://localhost/"}, KeyType::p256,
+                             Flaw::hostOnlyInCommonName)},
+        {"a directory name only", issue("impostor-dirname", {"localhost", "dirName:localhost"}, KeyType::p256,
+                                        Flaw::hostOnlyInCommonName)},
+        {"its address only", issue("impostor-address", {"localhost", "127.0.0.1", "::1"}, KeyType::p256,
+                                   Flaw::hostOnlyInCommonName)},
+    };
+  }
+  return impostors_;
 }
 
 void TestCA::trust() const { TLSTrust::setAdditionalCAFile(caFile_); }

@@ -53,14 +53,26 @@ class TestCA {
   enum class Flaw {
     none,
     noAlternativeNames,  // the first name only as the subject's common name
+    hostOnlyInCommonName,  // the first name only there, the others as alternative names
     sha1Signature,       // signed with SHA-1, too weak for security level 2
   };
 
   // Issues a further certificate; names that parse as IP addresses become IP
-  // subject alternative names, the rest DNS names. The first name is also
-  // the subject's common name.
+  // subject alternative names, names starting "email:", "URI:" or "dirName:"
+  // (a directory name with that common name) those kinds, the rest DNS names.
+  // The first name is also the subject's common name.
   ServerCertificate issue(const std::string& fileStem, const std::vector<std::string>& names,
                           KeyType keyType = KeyType::p256, Flaw flaw = Flaw::none);
+
+  // Certificates with "localhost" as their common name that a client
+  // connecting to localhost (or 127.0.0.1) must refuse, each with what it
+  // names instead: no alternative names, another host, or only an e-mail
+  // address, a URI or a directory name. Issued at the first call.
+  struct Impostor {
+    std::string names;
+    ServerCertificate certificate;
+  };
+  const std::vector<Impostor>& impostorsForLocalhost();
 
   // Makes TLSTrust trust this CA (in addition to the system store).
   void trust() const;
@@ -72,6 +84,7 @@ class TestCA {
   std::filesystem::path caFile_;
   ServerCertificate localhost_;
   ServerCertificate otherHost_;
+  std::vector<Impostor> impostors_;
   long serial_ = 1;
 };
 

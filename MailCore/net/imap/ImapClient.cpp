@@ -6,6 +6,7 @@
 
 #include "base/ASCII.h"
 #include "base/WholeNumber.h"
+#include "net/SignInForms.h"
 #include "net/imap/Decoders.h"
 #include "net/imap/MailDate.h"
 #include "net/imap/Syntax.h"
@@ -151,7 +152,7 @@ void ImapClient::signedIn(const StatusResponse& status) {
 }
 
 void ImapClient::login(const std::string& username, const std::string& password) {
-  connection_->addSecret(password);
+  for (auto& form : SignInForms::ofPassword(username, password)) connection_->addSecret(std::move(form));
   credentials_.username = username;
   credentials_.password = password;
   credentials_.accessToken = nullptr;
@@ -166,9 +167,8 @@ void ImapClient::login(const std::string& username, const std::string& password)
 }
 
 void ImapClient::authenticateXOAUTH2(const std::string& email, const std::string& accessToken) {
-  connection_->addSecret(accessToken);
-  std::string initial = encodeBase64("user=" + email + "\x01" + "auth=Bearer " + accessToken + "\x01\x01");
-  connection_->addSecret(initial);
+  for (auto& form : SignInForms::ofAccessToken(email, accessToken)) connection_->addSecret(std::move(form));
+  const std::string initial = SignInForms::xoauth2(email, accessToken);
   std::string tag;
   if (hasCapability("SASL-IR")) {
     tag = connection_->send("AUTHENTICATE XOAUTH2 " + initial);

@@ -357,6 +357,44 @@ TEST(ImapClientBadServer, SecretsEchoedByTheServerNeverReachErrorsOrLogs) {
   }
 }
 
+// A server that echoes the LOGIN line cut at its own limit shows the
+// password's first characters at the cut, quoted or as a literal: wherever
+// the cut falls, no four characters of it reach the error.
+TEST(ImapClientBadServer, AnEchoCutAnywhereShowsNoPartOfThePassword) {
+  const std::string password = "Correct-Horse-92";
+  for (bool literal : {false, true}) {
+    // A password beyond ASCII goes out as a literal.
+    const std::string sent = literal ? password + "\u00e9" : password;
+    for (size_t cut = 10; cut <= 52; ++cut) {
+      SCOPED_TRACE((literal ? "literal, cut at " : "quoted, cut at ") + std::to_string(cut));
+      std::string first;
+      ScriptedServer server(kGreeting, [&](const std::string& line) -> std::string {
+        if (first.empty()) {
+          first = line;
+          if (!literal) return "$TAG BAD line too long: " + line.substr(0, cut) + "\r\n";
+          return line.ends_with("+}") ? "* OK go on\r\n" : "+ go on\r\n";
+        }
+        // The literal after its length, echoed as one line; a mark after the
+        // cut, so that a line never ends as a literal's length would.
+        return first.substr(0, first.find(' ')) + " BAD line too long: " + (first + " " + line).substr(0, cut) +
+               " [cut]\r\n";
+      });
+      auto client = clientFor(server);
+      client->connect();
+      try {
+        client->login("ann", sent);
+
+        ADD_FAILURE();
+      } catch (const ImapError& error) {
+        const std::string text = error.what();
+        for (size_t at = 0; at + 4 <= password.size(); ++at) {
+          ASSERT_EQ(text.find(password.substr(at, 4)), std::string::npos) << text;
+        }
+      }
+    }
+  }
+}
+
 TEST(ImapClientBadServer, StartTLSIsNeverSkipped) {
   ScriptedServer server("* OK [CAPABILITY IMAP4rev1] no tls here\r\n", mailbox(""));
   ConnectionSettings settings;

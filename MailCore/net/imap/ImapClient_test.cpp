@@ -69,19 +69,24 @@ TEST_F(ImapClientDovecot, StartTLSAndImplicitTLS) {
   EXPECT_FALSE(plain->connection().isSecure());
 }
 
-TEST_F(ImapClientDovecot, CertificateForAnotherHostIsRefused) {
-  Dovecot::Options options;
-  options.certificate = TestCA::shared().otherHost();
-  Dovecot other(options);
-  for (auto security : {TransportSecurity::tls, TransportSecurity::startTLS}) {
-    ImapClient client(settingsFor(other, security));
-    try {
-      client.connect();
-      client.login("alice", "alice-password");
-      ADD_FAILURE() << "connected to a server whose certificate names another host";
-    } catch (const ImapError& error) {
-      EXPECT_EQ(error.kind(), ImapError::Kind::certificateRejected) << error.what();
-      EXPECT_FALSE(client.isConnected());
+// The host must be a DNS name or address among the certificate's
+// alternative names; its common name never counts.
+TEST_F(ImapClientDovecot, CertificateNotNamingTheHostIsRefused) {
+  for (const auto& impostor : TestCA::shared().impostorsForLocalhost()) {
+    SCOPED_TRACE(impostor.names);
+    Dovecot::Options options;
+    options.certificate = impostor.certificate;
+    Dovecot other(options);
+    for (auto security : {TransportSecurity::tls, TransportSecurity::startTLS}) {
+      ImapClient client(settingsFor(other, security));
+      try {
+        client.connect();
+        client.login("alice", "alice-password");
+        ADD_FAILURE() << "connected to a server whose certificate names another host";
+      } catch (const ImapError& error) {
+        EXPECT_EQ(error.kind(), ImapError::Kind::certificateRejected) << error.what();
+        EXPECT_FALSE(client.isConnected());
+      }
     }
   }
 }

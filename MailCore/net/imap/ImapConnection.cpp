@@ -69,11 +69,16 @@ ImapConnection::~ImapConnection() {
 
 void ImapConnection::addSecret(std::string secret) {
   if (secret.empty()) return;
-  // A literal carries the secret as it is, a quoted string escaped; a server
-  // that echoes the command shows whichever was sent. The longer, escaped
-  // form goes first so the plain one cannot break it up before it is found.
-  std::vector<std::string> forms;
-  if (std::string escaped = escapedForQuoting(secret); escaped != secret) forms.push_back(std::move(escaped));
+  // A literal carries the secret as it is, after its length; a quoted string
+  // escaped, between quotes. A server that echoes the command shows
+  // whichever was sent, and the quote or length before it lets a shorter cut
+  // piece be found. Longer forms go first so that a shorter one cannot break
+  // them up before they are found.
+  const std::string escaped = escapedForQuoting(secret);
+  const std::string length = std::to_string(secret.size());
+  std::vector<std::string> forms = {"{" + length + "+}\r\n" + secret, "{" + length + "}\r\n" + secret,
+                                    "\"" + escaped + "\""};
+  if (escaped != secret) forms.push_back(escaped);
   forms.push_back(std::move(secret));
   for (auto& form : forms) {
     Log::registerSecret(form);

@@ -90,7 +90,7 @@ class ImapConnection {
 
   // Text that must never appear in an error (a password or token), in every
   // form a command can carry it: as a literal and as a quoted string. Base64
-  // forms of SASL exchanges are added by the caller that encodes them.
+  // forms of SASL exchanges are added by the caller (SignInForms).
   void addSecret(std::string secret);
   // An error's text holding the server's: these secrets and every
   // registered one redacted before it is cut as Log::excerpt cuts.

@@ -3,10 +3,10 @@
 #include <unicode/uidna.h>
 
 #include <algorithm>
-#include <span>
 
 #include "base/ASCII.h"
 #include "base/Base64.h"
+#include "net/SignInForms.h"
 #include "net/smtp/MessageBuilder.h"
 #include "platform/Log.h"
 
@@ -15,10 +15,6 @@ namespace {
 
 constexpr size_t kMaxReplyLine = 4096;
 constexpr int kMaxReplyLines = 500;
-
-std::string base64(std::string_view text) {
-  return base64Encoded(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
-}
 
 // The domain in its ASCII (IDNA) form; absent when it has none.
 std::optional<std::string> asciiDomain(const std::string& domain) {
@@ -154,21 +150,17 @@ void SmtpClient::hello() {
 }
 
 void SmtpClient::login(const std::string& username, const std::string& password) {
-  rememberSecret(password);
+  for (const auto& form : SignInForms::ofPassword(username, password)) rememberSecret(form);
   transport_.setTimeout(options_.limits.signIn);
   std::string offered = " " + asciiUppercased(extensions_.count("AUTH") ? extensions_["AUTH"] : "") + " ";
   if (offered.find(" PLAIN ") != std::string::npos) {
-    std::string response = base64(std::string(1, '\0') + username + '\0' + password);
-    rememberSecret(response);
-    authenticate("PLAIN", response);
+    authenticate("PLAIN", SignInForms::plain(username, password));
   } else if (offered.find(" LOGIN ") != std::string::npos) {
     Reply reply = command("AUTH LOGIN", SmtpError::Stage::authentication);
     if (reply.code != 334) throw SmtpAuthenticationError(reply.code, reply.text());
-    reply = command(base64(username), SmtpError::Stage::authentication);
+    reply = command(base64Encoded(username), SmtpError::Stage::authentication);
     if (reply.code != 334) throw SmtpAuthenticationError(reply.code, reply.text());
-    std::string encoded = base64(password);
-    rememberSecret(encoded);
-    reply = command(encoded, SmtpError::Stage::authentication);
+    reply = command(SignInForms::login(password), SmtpError::Stage::authentication);
     if (reply.code != 235) throw SmtpAuthenticationError(reply.code, reply.text());
   } else {
     throw SmtpAuthenticationError(0, offered.size() > 2 ? "no sign-in method in common (the server offers" +
@@ -179,11 +171,9 @@ void SmtpClient::login(const std::string& username, const std::string& password)
 }
 
 void SmtpClient::loginXOAuth2(const std::string& emailAddress, const std::string& accessToken) {
-  rememberSecret(accessToken);
+  for (const auto& form : SignInForms::ofAccessToken(emailAddress, accessToken)) rememberSecret(form);
   transport_.setTimeout(options_.limits.signIn);
-  std::string response = base64("user=" + emailAddress + "\x01" + "auth=Bearer " + accessToken + "\x01\x01");
-  rememberSecret(response);
-  authenticate("XOAUTH2", response);
+  authenticate("XOAUTH2", SignInForms::xoauth2(emailAddress, accessToken));
   transport_.setDeadline(std::nullopt);
 }
 

@@ -198,6 +198,47 @@ class ScriptedSmtpServer {
   std::thread thread_;
 };
 
+// A server that echoes the sign-in line cut at its own limit shows the first
+// characters of the response, the password's encoded form: wherever the cut
+// falls, no four characters of it reach the error.
+TEST(SmtpClientRedaction, AnEchoCutAnywhereShowsNoPartOfTheResponse) {
+  const std::string user = "someone@example.test";
+  const std::string password = "correct-horse-92";
+  struct Mechanism {
+    const char* offered;
+    std::string command;  // what goes before the encoded secret on its line
+    std::string encoded;
+    bool prompts;         // LOGIN asks for the name and then the password
+  };
+  const Mechanism mechanisms[] = {
+      {"PLAIN", "AUTH PLAIN ", base64Encoded(std::string(1, '\0') + user + '\0' + password), false},
+      {"LOGIN", "", base64Encoded(password), true},
+  };
+  for (const auto& mechanism : mechanisms) {
+    const std::string line = mechanism.command + mechanism.encoded;
+    for (size_t cut = 4; cut <= line.size(); ++cut) {
+      SCOPED_TRACE(std::string(mechanism.offered) + " cut at " + std::to_string(cut));
+      std::vector<std::string> replies = {std::string("250-scripted\r\n250 AUTH ") + mechanism.offered};
+      if (mechanism.prompts) replies.insert(replies.end(), {"334 VXNlcm5hbWU6", "334 UGFzc3dvcmQ6"});
+      replies.push_back("500 5.5.2 line too long: " + line.substr(0, cut));
+      replies.push_back("221 bye");
+      ScriptedSmtpServer server(replies);
+      SmtpClient client(clientOptions(server.port(), ConnectionSecurity::plain, "127.0.0.1"));
+      client.connect();
+      try {
+        client.login(user, password);
+        ADD_FAILURE() << "signed in";
+      } catch (const SmtpAuthenticationError& error) {
+        for (const std::string& shown : {std::string(error.what()), error.serverText()}) {
+          for (size_t at = 0; at + 4 <= mechanism.encoded.size(); ++at) {
+            ASSERT_EQ(shown.find(mechanism.encoded.substr(at, 4)), std::string::npos) << shown;
+          }
+        }
+      }
+    }
+  }
+}
+
 // A server that quotes a secret back in its refusal, wherever the secret
 // falls against the length an error keeps: no part of it reaches the error.
 TEST(SmtpClientRedaction, ASecretQuotedAtAnyOffsetStaysOutOfTheErrorWhereverItIsCut) {
@@ -255,17 +296,22 @@ TEST_F(SmtpClientTest, NetworkAndTLSFailuresAreTyped) {
     EXPECT_EQ(std::string(error.what()).rfind("127.0.0.1 could not be reached", 0), 0u) << error.what();
   }
 
-  for (auto mode : {SmtpServer::Mode::startTLS, SmtpServer::Mode::tls}) {
-    SmtpServer::Options options;
-    options.mode = mode;
-    options.certificate = TestCA::shared().otherHost();
-    SmtpServer impostor(options);
-    SmtpClient client(clientOptions(impostor.port(), securityFor(mode)));
-    try {
-      client.connect();
-      FAIL() << "accepted a certificate for another host";
-    } catch (const SmtpError& error) {
-      EXPECT_EQ(error.kind(), SmtpError::Kind::certificateRejected) << error.what();
+  // The host must be a DNS name or address among the certificate's
+  // alternative names; its common name never counts.
+  for (const auto& impostor : TestCA::shared().impostorsForLocalhost()) {
+    for (auto mode : {SmtpServer::Mode::startTLS, SmtpServer::Mode::tls}) {
+      SCOPED_TRACE(impostor.names);
+      SmtpServer::Options options;
+      options.mode = mode;
+      options.certificate = impostor.certificate;
+      SmtpServer server(options);
+      SmtpClient client(clientOptions(server.port(), securityFor(mode)));
+      try {
+        client.connect();
+        ADD_FAILURE() << "accepted a certificate for another host";
+      } catch (const SmtpError& error) {
+        EXPECT_EQ(error.kind(), SmtpError::Kind::certificateRejected) << error.what();
+      }
     }
   }
 
