@@ -189,6 +189,10 @@ bool MessageWebHost::attachView(bool allowsRemoteContent) {
   view.item->setParent(this);
   view.item->setParentItem(this);
   view.item->setSize(size());
+  // Out of the Tab chain: a page takes every key it is given, Tab included,
+  // and would keep the keyboard. A click still gives it the keyboard, for
+  // copying what it selected.
+  view.item->setActiveFocusOnTab(false);
   // By name: the bridge's class is the module's.
   connect(view.bridge, SIGNAL(posted(QJsonValue,QString)), this, SLOT(received(QJsonValue,QString)));
   connect(view.bridge, SIGNAL(measuredValue(QJSValue)), this, SLOT(measured(QJSValue)));
