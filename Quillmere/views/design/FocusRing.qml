@@ -23,7 +23,8 @@ Item {
     // Follows the target as it moves (a scrolled list, a resized pane): the
     // window tells before each frame it draws.
     function place() {
-        if (!shows) return
+        // The target may have gone before the binding of `shows` hears of it.
+        if (!shows || !target) return
         const spread = 2 * Units.hairline + 1
         const r = target.mapToItem(ring, 0, 0, target.width, target.height)
         const left = Math.max(Units.hairline, r.x - spread)
