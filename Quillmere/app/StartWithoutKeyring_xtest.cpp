@@ -51,6 +51,8 @@ TEST(StartWithoutKeyring, TheWindowPaintsWhileTheKeyringKeepsTheAccountsWaiting)
   testing::processEventsFor(std::chrono::milliseconds(500));
   EXPECT_GT(keyring.heldCalls(), 0);
   EXPECT_TRUE(app.model().statuses().empty());
+  // Nothing is known yet: the status says it is at work, not "Up to date".
+  EXPECT_EQ(app.model().statusLine().text, "Syncing");
 
   keyring.answerFromNowOn();
   const auto missing = SyncStatus::authFailed("The password for this account is missing from your keyring.");

@@ -26,6 +26,33 @@ constexpr const char* kMailHost = "mail.setup.test";
 class FirstRunJourney : public Journey {
  protected:
   ~FirstRunJourney() override { setTestHostMap({}); }
+
+  // Tab until the item of that name has the keyboard; at every stop the
+  // item with it is on screen in the wizard with the focus ring around it
+  // (a field shows its caret instead).
+  void tabTo(const char* name) {
+    QQuickItem* scroller = item(QStringLiteral("onboardingScroller"));
+    ASSERT_TRUE(scroller);
+    for (int stop = 0; stop < 20; ++stop) {
+      key("Tab");
+      QQuickItem* focused = focusedItem();
+      ASSERT_TRUE(focused);
+      const QRectF shown = scroller->mapRectToScene(scroller->boundingRect());
+      QRectF at;
+      EXPECT_TRUE(waitFor([&] {
+        at = focused->mapRectToScene(focused->boundingRect());
+        return shown.contains(at);
+      }, 2s)) << focused->objectName().toStdString() << " has the keyboard out of view";
+      const QVariant readOnly = focused->property("readOnly");
+      if (!readOnly.isValid() || readOnly.toBool()) {
+        QQuickItem* ring = item(QStringLiteral("focusRingShape"), 2s);
+        EXPECT_TRUE(ring && ring->mapRectToScene(ring->boundingRect()).adjusted(-1, -1, 1, 1).contains(at))
+            << focused->objectName().toStdString() << " has the keyboard without its ring";
+      }
+      if (focused->objectName() == QLatin1String(name)) return;
+    }
+    FAIL() << "Tab never reached " << name;
+  }
 };
 
 TEST_F(FirstRunJourney, FromTheWelcomePageToTheInbox) {
@@ -79,6 +106,8 @@ TEST_F(FirstRunJourney, FromTheWelcomePageToTheInbox) {
          EXPECT_EQ(flow()->imapHost(), kMailHost) << "found by the autoconfig file";
          click(item(QStringLiteral("passwordField")));
          type(kServerPassword);
+         // Tab reaches the settings toggle, on screen with its focus shown.
+         ASSERT_NO_FATAL_FAILURE(tabTo("serverSettingsToggle"));
          click(item(QStringLiteral("connectAccount")));
          ASSERT_TRUE(waitFor([&] { return !flow() || flow()->step() == SetupFlow::Step::done || flow()->hasFailure(); }, 60s));
          ASSERT_TRUE(flow());

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 
 #include "models/list/ThreadTableModel.h"
@@ -80,6 +81,15 @@ void Journey::click(QQuickItem* item, std::optional<QPointF> at) {
   const QPointF local = at.value_or(QPointF(item->width() / 2, item->height() / 2));
   const QPoint global = window()->mapToGlobal(item->mapToScene(local).toPoint());
   xdotool({"mousemove", "--sync", std::to_string(global.x()), std::to_string(global.y()), "click", "1"});
+}
+
+void Journey::wheel(QQuickItem* item, int notches, std::optional<QPointF> at) {
+  ASSERT_TRUE(item);
+  const QPointF local = at.value_or(QPointF(item->width() / 2, item->height() / 2));
+  const QPoint global = window()->mapToGlobal(item->mapToScene(local).toPoint());
+  // X names the wheel's clicks buttons 4 (up) and 5 (down).
+  xdotool({"mousemove", "--sync", std::to_string(global.x()), std::to_string(global.y()), "click", "--repeat",
+           std::to_string(std::abs(notches)), "--delay", "40", notches > 0 ? "5" : "4"});
 }
 
 // ---- Finding ----
@@ -195,6 +205,24 @@ std::vector<std::string> Journey::tableRows() const {
       names.push_back(rows->data(index, ThreadTableModel::AccessibleNameRole).toString().toStdString());
   }
   return names;
+}
+
+QQuickItem* Journey::tableRow(const std::string& text) const {
+  QQuickItem* cell = nullptr;
+  waitFor([&] {
+    QQuickItem* list = table();
+    auto* rows = list ? list->property("table").value<ThreadTableModel*>() : nullptr;
+    for (int row = 0; rows && row < rows->rowCount(); ++row) {
+      const QModelIndex index = rows->index(row);
+      if (rows->data(index, ThreadTableModel::KindRole).toString() != QLatin1String("thread") ||
+          !rows->data(index, ThreadTableModel::AccessibleNameRole).toString().contains(QString::fromStdString(text)))
+        continue;
+      QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, cell), Q_ARG(int, row));
+      return cell != nullptr && cell->isVisible();
+    }
+    return false;
+  });
+  return cell;
 }
 
 void Journey::saveScreenshot() {

@@ -74,6 +74,10 @@ class Journey : public ::testing::Test {
   // A left click at `at` in the item (its centre by default). The pointer
   // stays there.
   void click(QQuickItem* item, std::optional<QPointF> at = std::nullopt);
+  // The mouse wheel turned `notches` clicks at `at` in the item (its
+  // centre by default): down the page for a positive count, up for a
+  // negative one. The pointer stays there.
+  void wheel(QQuickItem* item, int notches, std::optional<QPointF> at = std::nullopt);
 
   // ---- Finding ----
   // The visible item of that object name (the first in the window's tree,
@@ -105,6 +109,9 @@ class Journey : public ::testing::Test {
   void expectTableShowsItsRows(const std::string& step);
   // The conversation rows' accessible names, in the model's order.
   std::vector<std::string> tableRows() const;
+  // The table's cell of the first conversation whose accessible name holds
+  // `text`, once it is on screen; null when none shows.
+  QQuickItem* tableRow(const std::string& text) const;
 
   // Turns the event loop until `done` or `limit`.
   static bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10));

@@ -201,7 +201,8 @@ void AppModel::connectDerivedSignals() {
   for (auto input : {&AppModel::searchTextChanged, &AppModel::folderChanged, &AppModel::accountFilterChanged,
                      &AppModel::accountsChanged, &AppModel::mailboxChanged})
     connect(this, input, this, &AppModel::listTitleChanged);
-  for (auto input : {&AppModel::isDemoChanged, &AppModel::statusesChanged})
+  for (auto input : {&AppModel::isDemoChanged, &AppModel::statusesChanged, &AppModel::accountsChanged,
+                     &AppModel::engineChanged})
     connect(this, input, this, &AppModel::statusLineChanged);
   for (auto input : {&AppModel::unreadOnlyChanged, &AppModel::starredOnlyChanged, &AppModel::attachmentsOnlyChanged})
     connect(this, input, this, &AppModel::hasFiltersChanged);

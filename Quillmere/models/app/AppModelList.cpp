@@ -245,7 +245,12 @@ int AppModel::countFor(const QString& mailbox) const {
   return parsed ? count(*parsed) : 0;
 }
 
-StatusLine AppModel::statusLine() const { return StatusLine::make(isDemo_, statuses_); }
+StatusLine AppModel::statusLine() const {
+  std::vector<std::string> running;
+  if (engine_)
+    for (const auto& account : accounts_) running.push_back(account.id);
+  return StatusLine::make(isDemo_, statuses_, running);
+}
 
 std::optional<std::string> AppModel::problem(const std::string& accountID) const {
   return StatusLine::problem(statuses_, accountID);

@@ -377,17 +377,23 @@ TEST(StatusLineTest, TheMostPressingStateWins) {
   struct Case {
     bool demo;
     MailEngine::StatusMap statuses;
+    std::vector<std::string> running;  // accounts the engine runs
     StatusLine expected;
   };
   const Case cases[] = {
-      {true, {{"a", S::authFailed("x")}}, {"Sample mail", Tone::warning, false}},
-      {false, {{"a", S::authFailed("x")}, {"b", S::syncing()}}, {"An account needs attention", Tone::danger, false}},
-      {false, {{"a", S::syncing()}, {"b", S::offline("y")}}, {"Offline · changes will sync", Tone::warning, false}},
-      {false, {{"a", S::idle()}, {"b", S::syncing()}}, {"Syncing", Tone::accent, true}},
-      {false, {{"a", S::idle()}}, {"Up to date", Tone::success, false}},
-      {false, {}, {"Up to date", Tone::success, false}},
+      {true, {{"a", S::authFailed("x")}}, {"a"}, {"Sample mail", Tone::warning, false}},
+      {false, {{"a", S::authFailed("x")}, {"b", S::syncing()}}, {}, {"An account needs attention", Tone::danger, false}},
+      {false, {{"a", S::syncing()}, {"b", S::offline("y")}}, {}, {"Offline · changes will sync", Tone::warning, false}},
+      {false, {{"a", S::idle()}, {"b", S::syncing()}}, {}, {"Syncing", Tone::accent, true}},
+      {false, {{"a", S::idle()}}, {"a"}, {"Up to date", Tone::success, false}},
+      {false, {}, {}, {"Up to date", Tone::success, false}},
+      // Still reading its keyring or connecting: not known to be up to date.
+      {false, {}, {"a"}, {"Syncing", Tone::accent, true}},
+      {false, {{"a", S::idle()}}, {"a", "b"}, {"Syncing", Tone::accent, true}},
+      {false, {{"a", S::offline("y")}}, {"a", "b"}, {"Offline · changes will sync", Tone::warning, false}},
   };
-  for (const auto& c : cases) EXPECT_EQ(StatusLine::make(c.demo, c.statuses), c.expected) << c.expected.text;
+  for (const auto& c : cases)
+    EXPECT_EQ(StatusLine::make(c.demo, c.statuses, c.running), c.expected) << c.expected.text;
 
   MailEngine::StatusMap statuses = {{"a", S::offline("No connection.")}, {"b", S::authFailed("Wrong password.")},
                                     {"c", S::syncing()}};

@@ -4,14 +4,15 @@
 
 namespace quillmere {
 
-StatusLine StatusLine::make(bool isDemo, const MailEngine::StatusMap& statuses) {
+StatusLine StatusLine::make(bool isDemo, const MailEngine::StatusMap& statuses, const std::vector<std::string>& running) {
   auto any = [&](SyncStatus::Kind kind) {
     return std::any_of(statuses.begin(), statuses.end(), [&](const auto& entry) { return entry.second.kind() == kind; });
   };
+  auto unreported = std::any_of(running.begin(), running.end(), [&](const auto& id) { return !statuses.count(id); });
   if (isDemo) return {"Sample mail", Tone::warning, false};
   if (any(SyncStatus::Kind::authFailed)) return {"An account needs attention", Tone::danger, false};
   if (any(SyncStatus::Kind::offline)) return {"Offline · changes will sync", Tone::warning, false};
-  if (any(SyncStatus::Kind::syncing)) return {"Syncing", Tone::accent, true};
+  if (any(SyncStatus::Kind::syncing) || unreported) return {"Syncing", Tone::accent, true};
   return {"Up to date", Tone::success, false};
 }
 

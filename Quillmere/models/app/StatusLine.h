@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QVariantMap>
 
@@ -18,7 +19,12 @@ struct StatusLine {
   Tone tone = Tone::success;
   bool isBusy = false;
 
-  static StatusLine make(bool isDemo, const MailEngine::StatusMap& statuses);
+  // `running` are the accounts the engine runs: one that has reported no
+  // status yet (its keyring read or first connection is still under way)
+  // counts as syncing, so the line never says "Up to date" before every
+  // account has said so.
+  static StatusLine make(bool isDemo, const MailEngine::StatusMap& statuses,
+                         const std::vector<std::string>& running = {});
   // The sentence of an offline or authFailed status of the account.
   static std::optional<std::string> problem(const MailEngine::StatusMap& statuses, const std::string& accountID);
 

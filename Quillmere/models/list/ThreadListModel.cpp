@@ -41,13 +41,13 @@ void ThreadListModel::setApp(AppModel* app) {
     // list before, and none of a text replaced since.
     connect(app_, &AppModel::snapshotApplied, this, [this] {
       listArrived_ = true;
-      listedQueryIsEmpty_ = queryIsEmpty(*app_);
+      listed_ = listedNow();
       scheduleRedraw();
     });
     // The accounts come with the first list: a model that knows them has
     // had one, before this pane was made.
     listArrived_ = !app_->accounts().empty();
-    listedQueryIsEmpty_ = queryIsEmpty(*app_);
+    listed_ = listedNow();
     redraw();
     syncSearchFocus();
   }
@@ -84,20 +84,20 @@ void ThreadListModel::redraw() {
 // ---- The table's value ----
 
 bool ThreadListModel::showsRecipients() const {
-  const Mailbox box = app_->mailbox();
-  return listedQueryIsEmpty_ && (box == Mailbox::sent || box == Mailbox::drafts || box == Mailbox::waiting);
+  const Mailbox box = listed_.mailbox;
+  return listed_.queryIsEmpty && (box == Mailbox::sent || box == Mailbox::drafts || box == Mailbox::waiting);
 }
 
 bool ThreadListModel::showsInboxAction() const {
-  const Mailbox box = app_->mailbox();
+  const Mailbox box = listed_.mailbox;
   return box == Mailbox::archive || box == Mailbox::trash || box == Mailbox::junk || box == Mailbox::snoozed;
 }
 
-bool ThreadListModel::showsSections() const { return listedQueryIsEmpty_; }
+bool ThreadListModel::showsSections() const { return listed_.queryIsEmpty; }
 
 bool ThreadListModel::bundlesSenders() const {
-  return app_->mailbox() == Mailbox::inbox && !app_->folder() && app_->inboxSplit() == InboxSplit::updates &&
-         listedQueryIsEmpty_;
+  return listed_.mailbox == Mailbox::inbox && !listed_.hasFolder && listed_.split == InboxSplit::updates &&
+         listed_.queryIsEmpty;
 }
 
 std::unordered_map<std::string, AccountBadge> ThreadListModel::accountBadges() const {
@@ -170,11 +170,31 @@ ListPaneState ThreadListModel::paneState() const {
   return state;
 }
 
+ThreadListModel::Listed ThreadListModel::listedNow() const {
+  return {app_->mailbox(),   app_->folder().has_value(), app_->inboxSplit(),
+          app_->searchText(), queryIsEmpty(*app_),        app_->hasFilters(),
+          app_->unreadOnly()};
+}
+
+ListPaneState ThreadListModel::listedPaneState() const {
+  ListPaneState state = paneState();
+  state.mailbox = listed_.mailbox;
+  state.hasFolder = listed_.hasFolder;
+  state.split = listed_.split;
+  state.searchText = listed_.searchText;
+  state.queryIsEmpty = listed_.queryIsEmpty;
+  state.hasFilters = listed_.hasFilters;
+  state.unreadOnly = listed_.unreadOnly;
+  state.mailboxCount = app_->count(listed_.mailbox);
+  return state;
+}
+
 ThreadListModel::Texts ThreadListModel::makeTexts() const {
   Texts texts;
   if (!app_) return texts;
   const ListPaneState state = paneState();
-  texts.subtitle = headerCounts(state);
+  const ListPaneState listed = listedPaneState();
+  texts.subtitle = headerCounts(listed);
   texts.showsSplitTabs = quillmere::showsSplitTabs(state);
   texts.tabs = quillmere::splitTabs(state);
   // Any character, blanks included, shows the row.
@@ -185,7 +205,7 @@ ThreadListModel::Texts ThreadListModel::makeTexts() const {
     texts.chips = SearchHints::chips(query, calendar);
     texts.hints = SearchHints::hints(query);
   }
-  texts.empty = quillmere::emptyState(state);
+  texts.empty = quillmere::emptyState(listed);
   texts.hasFilters = state.hasFilters;
   return texts;
 }

@@ -91,7 +91,8 @@ class ThreadListModel : public QObject {
   void moveSelected(FolderRole role, const std::string& prefix, const std::string& symbol);
 
   // ---- The pane's own state ----
-  // What the pane reads of the model now.
+  // What the pane reads of the model now: its controls (the split tabs,
+  // the search chips and hints) show the choices at once.
   ListPaneState paneState() const;
   QString subtitle() const { return QString::fromStdString(texts_.subtitle); }
   bool showsSplitTabs() const { return texts_.showsSplitTabs; }
@@ -164,11 +165,25 @@ class ThreadListModel : public QObject {
   // The model's list as last handed over, shared with the table's rows.
   qint64 listVersion_ = -1;
   ThreadTable::ThreadList list_;
-  // Whether the listed conversations were found without a query. Sections,
-  // bundles and recipients lay out that list, so they change when the list
-  // of a new search text arrives, not with the text: the table reloads
+  // What the listed conversations were asked for, taken as each list
+  // arrives. The layout (sections, bundles, recipients), the count in the
+  // header and the empty state describe that list: they change when the
+  // list of a new search, split or mailbox arrives, not with the choice, so
+  // the header and the rows never describe two lists, and the table reloads
   // once per search instead of once for the text and again for its list.
-  bool listedQueryIsEmpty_ = true;
+  struct Listed {
+    Mailbox mailbox = Mailbox::inbox;
+    bool hasFolder = false;
+    InboxSplit split = InboxSplit::people;
+    std::string searchText;
+    bool queryIsEmpty = true;
+    bool hasFilters = false;
+    bool unreadOnly = false;
+  };
+  Listed listedNow() const;
+  // The pane's state with the listed list's part in place of the model's.
+  ListPaneState listedPaneState() const;
+  Listed listed_;
 };
 
 }  // namespace quillmere

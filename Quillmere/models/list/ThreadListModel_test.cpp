@@ -8,6 +8,8 @@
 
 #include <QSignalSpy>
 
+#include <functional>
+
 #include "models/base/DateTexts.h"
 #include "models/testing/AppModelFixture.h"
 
@@ -163,6 +165,43 @@ TEST_F(ListPaneModelTest, TheQuerysLayoutComesWithItsList) {
   EXPECT_FALSE(pane->value().showsSections);
   ASSERT_TRUE(waitUntil([&] { return applied.count() == 2; }));
   EXPECT_TRUE(hasHeaders());
+}
+
+// The header's count and the layout describe the rows shown: a choice made
+// before its list arrives changes neither (a search typed over the inbox's
+// rows read "4 found" above them; Updates drew the People list in sender
+// bundles until its own list came).
+TEST_F(ListPaneModelTest, TheHeaderAndTheRowsDescribeOneList) {
+  struct Step {
+    const char* name;
+    std::function<void()> choose;
+    std::string subtitle;  // once the chosen list is in
+    bool bundles;
+  };
+  const Step steps[] = {
+      {"Updates chosen", [&] { model->setInboxSplit(InboxSplit::updates); }, "2 unread", true},
+      {"a search typed", [&] { model->setSearchText("from:nobody"); }, "No matches", false},
+      {"the search cleared", [&] { model->setSearchText(""); }, "2 unread", true},
+      {"People chosen", [&] { model->setInboxSplit(InboxSplit::people); }, "2 unread", false},
+      {"Updates chosen again", [&] { model->setInboxSplit(InboxSplit::updates); }, "2 unread", true},
+  };
+  QSignalSpy applied(model.get(), &AppModel::snapshotApplied);
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    pane->redraw();
+    const QString subtitle = pane->subtitle();
+    const bool bundles = pane->value().bundlesSenders;
+    const auto arrived = applied.count();
+    step.choose();
+    // The old rows are still shown: so are their count and layout.
+    pane->redraw();
+    EXPECT_EQ(pane->subtitle(), subtitle);
+    EXPECT_EQ(pane->value().bundlesSenders, bundles);
+    ASSERT_TRUE(waitUntil([&] { return applied.count() > arrived; }));
+    pane->redraw();
+    EXPECT_EQ(pane->subtitle().toStdString(), step.subtitle);
+    EXPECT_EQ(pane->value().bundlesSenders, step.bundles);
+  }
 }
 
 // The rows' dates and section titles come from the model's clock and

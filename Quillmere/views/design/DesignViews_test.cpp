@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractTextDocumentLayout>
+#include <QAccessible>
 #include <QDir>
 #include <QEasingCurve>
 #include <QFile>
@@ -9,10 +10,13 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickTextDocument>
+#include <QQuickWindow>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QtQml/QQmlExtensionPlugin>
 
+#include <functional>
 #include <memory>
 
 #include "tests/support/TempDir.h"
@@ -313,6 +317,51 @@ TEST_F(DesignViewsTest, LineSpacingIsThereWhenTheTextIsFirstLaidOut) {
     EXPECT_GT(layouts, 0) << text;
     EXPECT_EQ(unspaced, 0) << text << ": laid out before it had its spacing";
     layouts = unspaced = 0;
+  }
+}
+
+// A status cut to fit ("Offline · changes will sync" in a narrow sidebar)
+// shows its whole text on hover; the accessibility tree reads the whole
+// text whether cut or not.
+TEST_F(DesignViewsTest, ACutTextShowsItsWholeTextOnHover) {
+  auto root = load(R"(
+    Window {
+      width: 320; height: 120; visible: true
+      ElidedText { objectName: "cut"; x: 10; y: 10; width: 60; text: "Offline \u00B7 changes will sync" }
+      ElidedText { objectName: "whole"; x: 10; y: 60; width: 300; text: "Syncing" }
+    })");
+  ASSERT_TRUE(root);
+  auto* window = qobject_cast<QQuickWindow*>(root.get());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  // A visible text item other than `except` that reads `text`.
+  std::function<QQuickItem*(QQuickItem*, const QString&, QQuickItem*)> shownText =
+      [&](QQuickItem* from, const QString& text, QQuickItem* except) -> QQuickItem* {
+    if (!from->isVisible()) return nullptr;
+    if (from != except && from->property("text").toString() == text) return from;
+    for (QQuickItem* child : from->childItems())
+      if (QQuickItem* found = shownText(child, text, except)) return found;
+    return nullptr;
+  };
+  struct Case {
+    const char* name;
+    bool cut;
+  } cases[] = {{"cut", true}, {"whole", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* text = qobject_cast<QQuickItem*>(child(root.get(), c.name));
+    ASSERT_TRUE(text);
+    const QString whole = text->property("text").toString();
+    EXPECT_EQ(text->property("truncated").toBool(), c.cut);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(text);
+    ASSERT_TRUE(accessible);
+    EXPECT_EQ(accessible->text(QAccessible::Name), whole);
+
+    QTest::mouseMove(window, text->mapToScene(QPointF(20, text->height() / 2)).toPoint());
+    const bool shown = testing::waitUntil([&] { return shownText(window->contentItem(), whole, text) != nullptr; },
+                                          std::chrono::milliseconds(c.cut ? 3000 : 1200));
+    EXPECT_EQ(shown, c.cut);
+    QTest::mouseMove(window, QPoint(310, 110));
+    EXPECT_TRUE(testing::waitUntil([&] { return shownText(window->contentItem(), whole, text) == nullptr; }));
   }
 }
 

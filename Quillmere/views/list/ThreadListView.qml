@@ -15,8 +15,13 @@ Rectangle {
     objectName: "threadList"
     color: Theme.textBackground
 
-    // Gives the keyboard to the conversation table.
-    function takeKeyboard() { table.forceActiveFocus() }
+    // Gives the keyboard to the conversation table itself, not to a row's
+    // button it last passed the keyboard to.
+    function takeKeyboard() {
+        for (let inner = pane.Window.activeFocusItem; inner && inner !== table && table.activeFocus; inner = inner.parent)
+            inner.focus = false
+        table.forceActiveFocus()
+    }
 
     ThreadListModel {
         id: listModel

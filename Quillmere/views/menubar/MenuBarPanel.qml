@@ -191,14 +191,13 @@ Rectangle {
                 radius: Units.radiusTiny
                 color: Theme.toneColors[panel.content.status.tone] ?? Theme.tertiaryText
             }
-            Text {
+            ElidedText {
+                objectName: "panelStatus"
                 Layout.leftMargin: -2
                 Layout.fillWidth: true
                 text: panel.content.status.text ?? ""
-                textFormat: Text.PlainText
                 font: Typography.caption
                 color: Theme.tertiaryText
-                elide: Text.ElideRight
             }
             PlainPointerButtonStyle {
                 implicitHeight: Units.controlHeightSmall

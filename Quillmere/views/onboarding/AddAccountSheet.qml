@@ -31,5 +31,9 @@ Window {
         }
     }
 
+    FocusRing {
+        anchors.fill: parent
+    }
+
     onClosing: sheet.dismissed()
 }

@@ -1,11 +1,14 @@
 #include "views/reader/MessageWebHost.h"
 
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QJSEngine>
 #include <QQmlEngine>
+#include <QStyleHints>
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <utility>
 
 #include "models/reader/MessageWebPage.h"
@@ -37,9 +40,12 @@ constexpr int kReadyAfterMs = 500;
 constexpr int kGiveUpMs = 3000;
 
 // Lies over the engine view and takes every wheel event before it: the page
-// never scrolls, and the wheel goes to the first item around the message
-// that takes it, as the reader's scroll view does. Clicks and hovering
-// pass through, since it accepts neither.
+// never scrolls, and the wheel scrolls the first scroll view around the
+// message that can move that way, as the reader's list. The view is moved
+// by its content position: a copy of the event sent to it is not delivered
+// as the window delivers one, and a list view left it unhandled. A mouse
+// wheel's click moves three lines; a touchpad moves by its own pixels.
+// Clicks and hovering pass through, since it accepts neither.
 class WheelPassthrough : public QQuickItem {
  public:
   explicit WheelPassthrough(QQuickItem* host) : QQuickItem(host), host_(host) {
@@ -49,19 +55,26 @@ class WheelPassthrough : public QQuickItem {
 
  protected:
   void wheelEvent(QWheelEvent* wheel) override {
-    const QPointF scenePosition = mapToScene(wheel->position());
-    for (QQuickItem* target = host_->parentItem(); target; target = target->parentItem()) {
-      QWheelEvent copy(target->mapFromScene(scenePosition), wheel->globalPosition(), wheel->pixelDelta(),
-                       wheel->angleDelta(), wheel->buttons(), wheel->modifiers(), wheel->phase(), wheel->inverted(),
-                       wheel->source(), wheel->pointingDevice());
-      copy.setAccepted(true);
-      QCoreApplication::sendEvent(target, &copy);
-      if (copy.isAccepted()) break;
+    const double lines = QGuiApplication::styleHints()->wheelScrollLines();
+    const double down = !wheel->pixelDelta().isNull() ? -wheel->pixelDelta().y()
+                                                      : -wheel->angleDelta().y() / 120.0 * lines * kLineHeight;
+    for (QQuickItem* target = host_->parentItem(); target && down != 0; target = target->parentItem()) {
+      if (!target->inherits("QQuickFlickable") || !target->property("interactive").toBool()) continue;
+      const double top = target->property("originY").toDouble() - target->property("topMargin").toDouble();
+      const double bottom = std::max(top, target->property("originY").toDouble() +
+                                              target->property("contentHeight").toDouble() +
+                                              target->property("bottomMargin").toDouble() - target->height());
+      const double now = target->property("contentY").toDouble();
+      const double next = std::clamp(now + down, top, bottom);
+      if (next == now) continue;  // at its end that way: the one around it may move
+      target->setProperty("contentY", next);
+      break;
     }
     wheel->accept();
   }
 
  private:
+  static constexpr double kLineHeight = 20;
   QQuickItem* host_;
 };
 
@@ -176,6 +189,10 @@ bool MessageWebHost::attachView(bool allowsRemoteContent) {
   view.item->setParent(this);
   view.item->setParentItem(this);
   view.item->setSize(size());
+  // Out of the Tab chain: a page takes every key it is given, Tab included,
+  // and would keep the keyboard. A click still gives it the keyboard, for
+  // copying what it selected.
+  view.item->setActiveFocusOnTab(false);
   // By name: the bridge's class is the module's.
   connect(view.bridge, SIGNAL(posted(QJsonValue,QString)), this, SLOT(received(QJsonValue,QString)));
   connect(view.bridge, SIGNAL(measuredValue(QJSValue)), this, SLOT(measured(QJSValue)));

@@ -32,6 +32,9 @@ ApplicationWindow {
         model: window.model
         onSettingsRequested: window.settingsRequested()
     }
+    FocusRing {
+        anchors.fill: parent
+    }
 
     // The View menu's sidebar item says what the sidebar control would do.
     Binding {

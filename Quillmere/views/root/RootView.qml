@@ -20,6 +20,14 @@ Item {
 
     objectName: "rootView"
 
+    // An Escape that nothing took (a message body, a button, an empty search
+    // field, a pane that closed with the keyboard in it) hands the keyboard
+    // back to the list, where its keys work.
+    Keys.onEscapePressed: (event) => {
+        event.accepted = layout.showsColumns && workspace.item !== null
+        if (event.accepted) workspace.item.keyboardToList()
+    }
+
     RootModel {
         id: layout
         app: root.model

@@ -105,4 +105,8 @@ ApplicationWindow {
             ShortcutSettings {}
         }
     }
+
+    FocusRing {
+        anchors.fill: parent
+    }
 }

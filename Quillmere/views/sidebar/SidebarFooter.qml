@@ -57,14 +57,12 @@ RowLayout {
                     color: Theme.toneColors[footer.sidebar.status.tone || 0]
                 }
             }
-            Text {
+            ElidedText {
                 objectName: "footerStatus"
                 Layout.fillWidth: true
                 text: footer.sidebar.status.text || ""
-                textFormat: Text.PlainText
                 font: Typography.monospaced(10.5)
                 color: Theme.tertiaryText
-                elide: Text.ElideRight
             }
         }
     }

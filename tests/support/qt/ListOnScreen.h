@@ -68,8 +68,9 @@ inline ListInView listInView(QQuickItem* list, int nameRole) {
 }
 
 // Pixels drawn in the list's viewport by anything but the cells of the rows
-// in view: those cells and the list's own overlays (scroll bar, floating
-// header: every child but the content item) are made transparent for one
+// in view: those cells, the list's own overlays (scroll bar, floating
+// header: every child but the content item) and the window's focus ring
+// are made transparent for one
 // grab, which must then show the viewport's background alone, in one
 // colour. Returns the number of pixels that differ from its top-left one.
 inline int strayPixelsInView(QQuickWindow* window, QQuickItem* list, const std::vector<QQuickItem*>& cells) {
@@ -82,6 +83,8 @@ inline int strayPixelsInView(QQuickWindow* window, QQuickItem* list, const std::
   auto* content = list->property("contentItem").value<QQuickItem*>();
   for (QQuickItem* child : list->childItems())
     if (child != content) hide(child);
+  // The window's focus ring, drawn around the list while it has the keyboard.
+  if (auto* ring = window->findChild<QQuickItem*>(QStringLiteral("focusRing"))) hide(ring);
   const QImage image = window->grabWindow();
   for (auto it = hidden.rbegin(); it != hidden.rend(); ++it) it->first->setOpacity(it->second);
   const qreal scale = image.width() / window->width();

@@ -62,6 +62,9 @@ int main(int argc, char** argv) {
 #ifdef QUILLMERE_TEST_KEYRING
   // Held for the whole run: journeys keep their account's password there.
   quillmere::testing::KeyringSession::shared();
+  // Journeys show HTML bodies in the web engine, which shares Qt Quick's
+  // contexts only when asked before the application object exists.
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 #else
   // Bare, so a test can put its own Secret Service on it.
   quillmere::testing::PrivateBus bus;

@@ -1,0 +1,59 @@
+import QtQuick
+import Quillmere
+
+// The keyboard focus made visible: a ring around the window's item with the
+// keyboard focus while the keyboard is what the person uses (KeyboardFocus),
+// so that after any Tab, Escape or shortcut the next key's target shows.
+// Fields that take typing show their own focus (a caret and their ring) and
+// get none. One per window, over its content; it takes no input.
+Item {
+    id: ring
+
+    readonly property Item target: Window.activeFocusItem
+    readonly property bool shows: KeyboardFocus.isKeyboardInUse && Window.active && target !== null
+                                  && target.visible && target.width > 0 && target.height > 0
+                                  && target.readOnly !== false
+    // The ring's rectangle in this item, kept inside the window.
+    property rect area: Qt.rect(0, 0, 0, 0)
+    readonly property color ringColor: Theme.accent
+
+    objectName: "focusRing"
+    z: 10000
+
+    // Follows the target as it moves (a scrolled list, a resized pane): the
+    // window tells before each frame it draws.
+    function place() {
+        // The target may have gone before the binding of `shows` hears of it.
+        if (!shows || !target) return
+        const spread = 2 * Units.hairline + 1
+        const r = target.mapToItem(ring, 0, 0, target.width, target.height)
+        const left = Math.max(Units.hairline, r.x - spread)
+        const top = Math.max(Units.hairline, r.y - spread)
+        const right = Math.min(ring.width - Units.hairline, r.x + r.width + spread)
+        const bottom = Math.min(ring.height - Units.hairline, r.y + r.height + spread)
+        const next = Qt.rect(left, top, Math.max(0, right - left), Math.max(0, bottom - top))
+        if (next.x !== area.x || next.y !== area.y || next.width !== area.width || next.height !== area.height)
+            area = next
+    }
+    onTargetChanged: place()
+    onShowsChanged: place()
+    onWidthChanged: place()
+    onHeightChanged: place()
+    Connections {
+        target: ring.Window.window
+        function onAfterAnimating() { ring.place() }
+    }
+
+    Rectangle {
+        objectName: "focusRingShape"
+        visible: ring.shows && width > 0 && height > 0
+        x: ring.area.x
+        y: ring.area.y
+        width: ring.area.width
+        height: ring.area.height
+        radius: Units.radiusChip
+        color: "transparent"
+        border.width: 2 * Units.hairline
+        border.color: ring.ringColor
+    }
+}
