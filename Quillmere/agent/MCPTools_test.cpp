@@ -105,7 +105,9 @@ TEST_F(MCPTools, PeopleOnlyTakesOnlyTheBooleanTrue) {
 
 TEST_F(MCPTools, SearchTexts) {
   buildFixture();
-  for (json query : {json(nullptr), json("   "), json("the mail"), json(42), json("from:")}) {
+  // A query of no letter or digit leaves nothing to search by, as an empty one.
+  for (json query : {json(nullptr), json("   "), json("the mail"), json(42), json("from:"), json("\U0001F642"),
+                     json("???"), json("\u2014"), json("\"!!\" ... from:\U0001F642 subject:-")}) {
     json arguments = json::object();
     if (!query.is_null()) arguments["query"] = query;
     auto result = call("search_mail", arguments);
@@ -115,6 +117,13 @@ TEST_F(MCPTools, SearchTexts) {
   auto nothing = call("search_mail", {{"query", "zebra \"quoted\""}});
   EXPECT_EQ(nothing.text, "Nothing matched \u201Czebra \"quoted\"\u201D.");
   EXPECT_FALSE(nothing.isError);
+
+  // Beside a word or a filter, such an entry takes nothing away.
+  for (const char* query : {"\U0001F642 budget", "??? is:unread", "\u2014 has:attachment"}) {
+    auto result = call("search_mail", {{"query", query}});
+    EXPECT_FALSE(result.isError) << query;
+    EXPECT_NE(result.text, "Give a search query.") << query;
+  }
 
   auto budget = call("search_mail", {{"query", "budget"}});
   EXPECT_FALSE(budget.isError);
