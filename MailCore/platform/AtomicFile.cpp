@@ -1,11 +1,15 @@
 #include "platform/AtomicFile.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <string>
+#include <string_view>
 
 namespace quillmere::AtomicFile {
 namespace {
@@ -20,6 +24,51 @@ void syncFolder(const std::filesystem::path& folder) {
   if (fd < 0) return;
   ::fsync(fd);
   ::close(fd);
+}
+
+// How long a temporary of ours must have been left alone before a later
+// write takes it for the leftover of a writer that died: far longer than a
+// write takes, so that one that holds no lock (an earlier build's) is never
+// taken for dead.
+constexpr std::chrono::seconds kStaleAfter{60};
+
+// Whether `name` is one of the temporaries write() makes for `target`: a
+// full stop, the target's name, a full stop and mkstemp's six letters or digits.
+bool isTemporaryName(std::string_view name, std::string_view target) {
+  constexpr size_t kRandom = 6;
+  if (name.size() != target.size() + 2 + kRandom || name[0] != '.' || name.substr(1, target.size()) != target ||
+      name[target.size() + 1] != '.') {
+    return false;
+  }
+  for (char c : name.substr(target.size() + 2)) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+  }
+  return true;
+}
+
+// Removes the temporaries that writes to `target` killed before their
+// rename left in `folder`: full copies of the file, with its mode, which
+// nothing else would ever remove. A writer holds a lock on its temporary
+// until the rename, so one still writing is never removed, nor a file that
+// is not this user's, not a plain file or recently changed.
+void removeStaleTemporaries(const std::filesystem::path& folder, const std::string& target) {
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const auto path = it->path();
+    if (!isTemporaryName(path.filename().string(), target)) continue;
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid()) continue;
+    const auto changed = std::chrono::system_clock::from_time_t(status.st_mtim.tv_sec);
+    if (std::chrono::system_clock::now() - changed < kStaleAfter) continue;
+    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat opened {};
+    if (::fstat(fd, &opened) == 0 && opened.st_dev == status.st_dev && opened.st_ino == status.st_ino &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      ::unlink(path.c_str());
+    }
+    ::close(fd);
+  }
 }
 
 }  // namespace
@@ -53,9 +102,12 @@ void write(const std::filesystem::path& file, std::string_view bytes, std::optio
     bits = 0644 & ~mask;
   }
 
+  removeStaleTemporaries(folder, target.filename().string());
   std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
   int fd = ::mkstemp(temporary.data());
   if (fd < 0) fail("can't create a temporary file", folder, errno);
+  // Held until the descriptor closes: the temporary is being written.
+  ::flock(fd, LOCK_EX | LOCK_NB);
   auto abandon = [&](const char* what) {
     int error = errno;
     ::close(fd);

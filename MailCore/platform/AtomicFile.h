@@ -14,7 +14,9 @@ namespace quillmere::AtomicFile {
 // which is replaced while the link stays. The new file gets `mode`, or,
 // without one, the permission bits of the file it replaces (0644 less the
 // umask for a new file). Throws std::filesystem::filesystem_error; the old
-// file is then untouched and the temporary removed. Any thread.
+// file is then untouched and the temporary removed. The temporaries of
+// earlier writes to `file` that were killed before their rename, untouched
+// for a minute, are removed first. Any thread.
 //
 // `beforeRename` runs between the sync and the rename; tests stop there.
 void write(const std::filesystem::path& file, std::string_view bytes,

@@ -1,12 +1,16 @@
 #include "platform/AtomicFile.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "tests/support/FileModes.h"
 #include "tests/support/TempDir.h"
@@ -75,6 +79,74 @@ TEST(AtomicFile, KillBeforeRenameLeavesOldFileWhole) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(contents(file), old);
+}
+
+// The temporaries of the file's name in its folder.
+std::vector<std::string> temporariesOf(const std::filesystem::path& file) {
+  std::vector<std::string> names;
+  const std::string prefix = "." + file.filename().string() + ".";
+  for (const auto& entry : std::filesystem::directory_iterator(file.parent_path())) {
+    const auto name = entry.path().filename().string();
+    if (name.rfind(prefix, 0) == 0) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void makeOld(const std::filesystem::path& path) {
+  std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5));
+}
+
+// A write killed before its rename leaves a whole copy of the file beside
+// it; the next write removes it, and only such leftovers of this file.
+TEST(AtomicFile, LaterWritesRemoveWhatKilledWritesLeft) {
+  testing::TempDir dir;
+  auto file = dir / "settings.json";
+  put(file, "{}");
+  std::filesystem::permissions(file, std::filesystem::perms(0644));
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    AtomicFile::write(file, "{\"token\":\"secret\"}", std::nullopt, [] { ::raise(SIGKILL); });
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  auto left = temporariesOf(file);
+  ASSERT_EQ(left.size(), 1u);
+  makeOld(dir / left[0]);
+
+  struct Kept {
+    std::string name;
+    bool old;
+  };
+  const std::vector<Kept> kept = {
+      {".settings.json.Fresh1", false},    // a write that may be under way
+      {".settings.json.Held01", true},     // a writer holds its lock
+      {".settings.json.Abc12", true},      // not the name a write makes
+      {".settings.json.Abc-12", true},
+      {".settings.json.Abc1234", true},
+      {"settings.json.Abc123", true},
+      {".other.json.Abc123", true},        // another file's
+      {".settings.json.bak.Abc123", true},
+  };
+  for (const auto& entry : kept) {
+    put(dir / entry.name, "kept");
+    if (entry.old) makeOld(dir / entry.name);
+  }
+  int holder = ::open((dir / ".settings.json.Held01").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+  std::filesystem::create_directory(dir / ".settings.json.Folder");
+  std::filesystem::create_symlink(dir / "settings.json", dir / ".settings.json.Link01");
+
+  AtomicFile::write(file, "{\"a\":1}");
+  EXPECT_EQ(contents(file), "{\"a\":1}");
+  EXPECT_FALSE(std::filesystem::exists(dir / left[0]));
+  for (const auto& entry : kept) EXPECT_TRUE(std::filesystem::exists(dir / entry.name)) << entry.name;
+  EXPECT_TRUE(std::filesystem::is_directory(dir / ".settings.json.Folder"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / ".settings.json.Link01"));
+  ::close(holder);
 }
 
 }  // namespace

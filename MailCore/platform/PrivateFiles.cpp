@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -25,15 +27,21 @@ const Log& log() {
   throw std::filesystem::filesystem_error(what, path, std::error_code(errno, std::generic_category()));
 }
 
-// Takes away every permission bit outside `mode`; never adds one, so a
-// file the user made read-only stays so.
-void narrow(int fd, mode_t mode, const std::filesystem::path& path) {
+// The mode of `status` less every permission bit outside `allowed`, or
+// absent when nothing needs taking away. No bit is ever added, so a file the
+// user made read-only stays so.
+std::optional<mode_t> narrowedMode(const struct stat& status, mode_t allowed) {
+  const mode_t current = status.st_mode & 07777;
+  if ((current & ~allowed) == 0) return std::nullopt;
+  if (S_ISDIR(status.st_mode) && (current & S_ISVTX)) return std::nullopt;  // shared, such as /tmp
+  return current & allowed;
+}
+
+void narrow(int fd, mode_t allowed, const std::filesystem::path& path) {
   struct stat status {};
   if (::fstat(fd, &status) != 0) fail("cannot read the mode of", path);
-  const mode_t current = status.st_mode & 07777;
-  if ((current & ~mode) == 0) return;
-  if (S_ISDIR(status.st_mode) && (current & S_ISVTX)) return;  // shared, such as /tmp
-  if (::fchmod(fd, current & mode) != 0) fail("cannot make private", path);
+  auto mode = narrowedMode(status, allowed);
+  if (mode && ::fchmod(fd, *mode) != 0) fail("cannot make private", path);
 }
 
 class Descriptor {
@@ -90,6 +98,35 @@ bool attempt(void (*make)(const std::filesystem::path&), const std::filesystem::
 bool tryCreateFolder(const std::filesystem::path& folder) noexcept { return attempt(createFolder, folder, "folder"); }
 
 bool tryCreateFile(const std::filesystem::path& file) noexcept { return attempt(createFile, file, "file"); }
+
+void narrowTree(const std::filesystem::path& folder, std::stop_token stop) noexcept {
+  // An entry's mode is read without following links and changed by its
+  // path; a folder is narrowed before what is inside it is reached, so no
+  // one else can swap an entry below it meanwhile.
+  auto narrowEntry = [&](const std::filesystem::path& path) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0) {
+      if (errno != ENOENT) log().error("Couldn't read the mode of %s: %s", path.c_str(), std::strerror(errno));
+      return false;
+    }
+    const bool isFolder = S_ISDIR(status.st_mode);
+    if ((!isFolder && !S_ISREG(status.st_mode)) || status.st_uid != ::geteuid()) return isFolder;
+    auto mode = narrowedMode(status, isFolder ? kFolderMode : kFileMode);
+    if (mode && ::chmod(path.c_str(), *mode) != 0) {
+      log().error("Couldn't make %s private: %s", path.c_str(), std::strerror(errno));
+    }
+    return isFolder;
+  };
+  if (!narrowEntry(folder)) return;
+  std::error_code error;
+  std::filesystem::recursive_directory_iterator walk(folder, std::filesystem::directory_options::skip_permission_denied,
+                                                     error);
+  for (const std::filesystem::recursive_directory_iterator end; !error && walk != end; walk.increment(error)) {
+    if (stop.stop_requested()) return;
+    narrowEntry(walk->path());
+  }
+  if (error) log().error("Couldn't look through %s: %s", folder.c_str(), error.message().c_str());
+}
 
 void narrowFile(const std::filesystem::path& file) {
   Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <stop_token>
 
 namespace quillmere::PrivateFiles {
 
@@ -23,6 +24,14 @@ void createFile(const std::filesystem::path& file);
 // error. Throws std::filesystem::filesystem_error when an existing file
 // cannot be narrowed.
 void narrowFile(const std::filesystem::path& file);
+
+// Narrows `folder` and everything below it that this user owns, as a
+// profile made by an earlier build or under a looser umask may hold:
+// folders to at most 0700, files to at most 0600. Symbolic links are
+// neither followed nor changed, nor anything but folders and regular files.
+// A missing `folder` is no error; other failures are logged and the walk goes
+// on. Stops early when `stop` is asked.
+void narrowTree(const std::filesystem::path& folder, std::stop_token stop = {}) noexcept;
 
 // createFolder and createFile for callers that carry on without the folder
 // or file (a cache, a watched folder): a failure is logged and gives false.

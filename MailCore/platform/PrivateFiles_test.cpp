@@ -58,5 +58,55 @@ TEST(PrivateFilesTest, FilesAreCreatedOrNarrowedToTheUser) {
   EXPECT_THROW(PrivateFiles::createFile(dir / "no/such/folder/file"), std::filesystem::filesystem_error);
 }
 
+// A profile an earlier build left open to others: everything in it is
+// narrowed, nothing outside it is touched through a link, and no bit is added.
+TEST(PrivateFilesTest, TreesAreNarrowedThroughout) {
+  testing::TempDir dir;
+  const auto root = dir / "Quillmere";
+  struct Entry {
+    std::string path;  // below root; a trailing '/' makes a folder
+    int mode;
+    int narrowed;
+  };
+  const std::vector<Entry> entries = {
+      {"", 0755, 0700},
+      {"settings.json", 0644, 0600},
+      {"Avatars-v2/", 0775, 0700},
+      {"Avatars-v2/person-anna@example.com.none", 0644, 0600},
+      {"Avatars-v2/person-ben@example.com.png", 0666, 0600},
+      {"qmlcache/", 0755, 0700},
+      {"qmlcache/deep/", 0711, 0700},
+      {"qmlcache/deep/view.qmlc", 0755, 0600},
+      {"read-only", 0444, 0400},
+      {"already", 0600, 0600},
+      {"shared/", 01777, 01777},
+  };
+  for (const auto& entry : entries) {
+    const auto path = root / entry.path;
+    if (entry.path.empty() || entry.path.back() == '/') {
+      std::filesystem::create_directories(path);
+    } else {
+      std::ofstream(path) << "kept";
+    }
+  }
+  std::ofstream(dir / "outside") << "not ours to change";
+  std::filesystem::permissions(dir / "outside", std::filesystem::perms(0644));
+  std::filesystem::create_directory(dir / "outside-folder");
+  std::filesystem::permissions(dir / "outside-folder", std::filesystem::perms(0755));
+  std::filesystem::create_symlink(dir / "outside", root / "link");
+  std::filesystem::create_directory_symlink(dir / "outside-folder", root / "folder-link");
+  // Innermost first, so each folder can still be entered while it is made.
+  for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+    std::filesystem::permissions(root / it->path, std::filesystem::perms(it->mode));
+  }
+
+  PrivateFiles::narrowTree(root);
+  for (const auto& entry : entries) EXPECT_EQ(fileMode(root / entry.path), entry.narrowed) << entry.path;
+  EXPECT_EQ(fileMode(dir / "outside"), 0644);
+  EXPECT_EQ(fileMode(dir / "outside-folder"), 0755);
+
+  EXPECT_NO_THROW(PrivateFiles::narrowTree(dir / "missing"));
+}
+
 }  // namespace
 }  // namespace quillmere

@@ -206,7 +206,7 @@ TEST_F(AgentProcess, IdsComeBackAsSentAndTrailingBytesDropTheLine) {
       {"{\"id\":0.10000000000000000001,\"method\":\"ping\"}", pong("0.10000000000000000001")},
       {"{\"method\":\"ping\", \"id\" : 18446744073709551616 }", pong("18446744073709551616")},
       {"{\"id\":1,\"\\u0069d\":2.50,\"method\":\"ping\"}", pong("2.50")},
-      {"{\"id\":[1e400],\"method\":\"ping\"}", ""},
+      {"{\"id\":[1e400],\"method\":\"ping\"}", pong("[1e400]")},
       {"{\"id\":01,\"method\":\"ping\"}", ""},
       {"{\"id\":-,\"method\":\"ping\"}", ""},
       {"{\"id\":99,\"method\":\"nope\"}",

@@ -1,5 +1,7 @@
 #include "agent/MCPLine.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <utility>
 
 namespace quillmere {
@@ -13,6 +15,15 @@ constexpr size_t kLongestLine = 1 << 20;
 constexpr int kDeepestNesting = 64;
 
 constexpr size_t npos = std::string_view::npos;
+
+// The UTF-8 byte order mark some writers put first. The JSON library skips
+// one at the start of its input, so it must not hide the id from the scan
+// here either.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// What stands in for a number too large for a double: the largest one,
+// which keeps the number's sign and its being whole.
+constexpr std::string_view kLargestNumber = "1.7976931348623157e308";
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -85,6 +96,46 @@ bool isNumber(std::string_view text) {
   return at == text.size();
 }
 
+// Whether `number` (one JSON number) is beyond what a double holds.
+bool overflows(std::string_view number) {
+  return std::isinf(std::strtod(std::string(number).c_str(), nullptr));
+}
+
+// `text` with every number too large for a double (1e400, or 400 digits)
+// written as the largest double of its sign. The JSON library refuses such a
+// number and with it the whole message, which would leave its request
+// unanswered; as the largest double, "limit":1e400 still asks for as many as
+// there may be. Strings are left as they are.
+std::string withFiniteNumbers(std::string_view text) {
+  std::string result;
+  size_t copied = 0;
+  for (size_t at = 0; at < text.size();) {
+    char c = text[at];
+    if (c == '"') {
+      at = stringEnd(text, at);
+      if (at == npos) break;
+      continue;
+    }
+    if (c != '-' && (c < '0' || c > '9')) {
+      ++at;
+      continue;
+    }
+    size_t end = at + 1;
+    while (end < text.size() && std::string_view("0123456789+-.eE").find(text[end]) != npos) ++end;
+    std::string_view token = text.substr(at, end - at);
+    if (isNumber(token) && overflows(token)) {
+      result.append(text.substr(copied, at - copied));
+      if (c == '-') result += '-';
+      result.append(kLargestNumber);
+      copied = end;
+    }
+    at = end;
+  }
+  if (copied == 0) return std::string(text);
+  result.append(text.substr(copied));
+  return result;
+}
+
 // Whether the string token `token` (quotes included) spells `name`.
 bool keyIs(std::string_view token, std::string_view name) {
   std::string_view inner = token.substr(1, token.size() - 2);
@@ -127,16 +178,26 @@ std::optional<MCPLine> MCPLine::parse(std::string_view line) {
   // `{...}` followed by a NUL and anything at all, which it refuses after a
   // space. JSON has no NUL outside a string nor one unescaped inside.
   if (line.find('\0') != npos) return std::nullopt;
+  if (line.starts_with(kByteOrderMark)) {
+    line.remove_prefix(kByteOrderMark.size());
+    // The library would skip a second one at the start of what it is given.
+    if (line.starts_with(kByteOrderMark)) return std::nullopt;
+  }
   MCPLine result;
-  std::string text(line);
+  std::string_view rest = line;
+  std::string withoutId;
   if (auto id = memberValue(line, "id")) {
     std::string_view raw = line.substr(id->first, id->second);
     if (isNumber(raw)) {
       result.idText = std::string(raw);
       // The parser reads the rest.
-      text = std::string(line.substr(0, id->first)) + "0" + std::string(line.substr(id->first + id->second));
+      withoutId = std::string(line.substr(0, id->first)) + "0" + std::string(line.substr(id->first + id->second));
+      rest = withoutId;
+    } else if (withFiniteNumbers(raw) != raw) {
+      result.idText = std::string(raw);  // the parser still judges it, with its stand-ins
     }
   }
+  const std::string text = withFiniteNumbers(rest);
   bool tooDeep = false;
   auto limitDepth = [&](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
     if (depth > kDeepestNesting) tooDeep = true;

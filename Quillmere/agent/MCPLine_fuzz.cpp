@@ -1,12 +1,14 @@
 // libFuzzer target for the "--mcp" line reader: arbitrary bytes arrive on
 // standard input as the agent server reads it, through the server with
 // sharing off. Every answer must be one line that reads back as a message
-// whose id is one the input held. Seeds: MCPLine_corpus/ (sessions of an
-// agent, odd ids, trailing bytes, CR LF, unclosed lines).
+// whose id is one the input held, and every request gets exactly one.
+// Seeds: MCPLine_corpus/ (sessions of an agent, odd ids, byte order marks,
+// numbers beyond a double, trailing bytes, CR LF, unclosed lines).
 
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -45,7 +47,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   runAgentServer(input, output, std::move(environment));
 
   std::string_view in(reinterpret_cast<const char*>(data), size);
+  // Every request is answered once: as many answers as lines that read as a
+  // message with an id.
+  size_t requests = 0;
+  for (size_t start = 0; start <= in.size();) {
+    size_t end = std::min(in.find('\n', start), in.size());
+    std::string_view line = in.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    auto message = line.empty() ? std::nullopt : MCPLine::parse(line);
+    if (message && message->message.contains("id")) ++requests;
+    start = end + 1;
+  }
   std::string out = readAll(output);
+  if (static_cast<size_t>(std::count(out.begin(), out.end(), '\n')) != requests) std::abort();
   for (size_t start = 0; start < out.size();) {
     size_t end = out.find('\n', start);
     if (end == std::string::npos) std::abort();  // every answer ends its line

@@ -10,6 +10,20 @@ std::string stringArgument(const nlohmann::json& arguments, const char* name) {
   return value != arguments.end() && value->is_string() ? value->get<std::string>() : "";
 }
 
+// Whether `search` leaves the store anything to search by. A word of no
+// letter or digit ("🙂", "???") stays a term that the text index cannot
+// match and the store skips, so without a filter beside it the newest mail
+// would come back as matches.
+bool searchesAnything(const SearchQuery& search) {
+  if (search.ftsMatch()) return true;
+  SearchQuery filters = search;
+  filters.terms.clear();
+  filters.from.clear();
+  filters.to.clear();
+  filters.subject.clear();
+  return !filters.isEmpty();
+}
+
 }  // namespace
 
 MCPServer::ToolResult MCPServer::runTool(const std::string& name, const nlohmann::json& arguments, Store& store) {
@@ -20,7 +34,7 @@ MCPServer::ToolResult MCPServer::runTool(const std::string& name, const nlohmann
   if (name == "search_mail") {
     std::string text = stringArgument(arguments, "query");
     auto search = SearchQuery::parse(text, now, environment_.calendar());
-    if (search.isEmpty()) return {"Give a search query.", true};
+    if (!searchesAnything(search)) return {"Give a search query.", true};
     auto threads = store.threads(ThreadQuery(inbox, std::nullopt, false, std::move(search), std::nullopt, limit), now);
     return {formatThreads(threads, store, "Nothing matched \u201C" + text + "\u201D."), false};
   }

@@ -1,12 +1,16 @@
 // The four tools over the fixture mailbox, called in-process.
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <unistd.h>
+
+#include <chrono>
 
 #include <gtest/gtest.h>
 
 #include "agent/MCPServer.h"
 #include "base/Unicode.h"
 #include "store/IncomingHeader.h"
+#include "store/sql/BusyTimeout.h"
 #include "tests/mcp/AgentFixture.h"
 #include "tests/support/StoreSeed.h"
 #include "tests/support/TempDir.h"
@@ -105,7 +109,9 @@ TEST_F(MCPTools, PeopleOnlyTakesOnlyTheBooleanTrue) {
 
 TEST_F(MCPTools, SearchTexts) {
   buildFixture();
-  for (json query : {json(nullptr), json("   "), json("the mail"), json(42), json("from:")}) {
+  // A query of no letter or digit leaves nothing to search by, as an empty one.
+  for (json query : {json(nullptr), json("   "), json("the mail"), json(42), json("from:"), json("\U0001F642"),
+                     json("???"), json("\u2014"), json("\"!!\" ... from:\U0001F642 subject:-")}) {
     json arguments = json::object();
     if (!query.is_null()) arguments["query"] = query;
     auto result = call("search_mail", arguments);
@@ -115,6 +121,13 @@ TEST_F(MCPTools, SearchTexts) {
   auto nothing = call("search_mail", {{"query", "zebra \"quoted\""}});
   EXPECT_EQ(nothing.text, "Nothing matched \u201Czebra \"quoted\"\u201D.");
   EXPECT_FALSE(nothing.isError);
+
+  // Beside a word or a filter, such an entry takes nothing away.
+  for (const char* query : {"\U0001F642 budget", "??? is:unread", "\u2014 has:attachment"}) {
+    auto result = call("search_mail", {{"query", query}});
+    EXPECT_FALSE(result.isError) << query;
+    EXPECT_NE(result.text, "Give a search query.") << query;
+  }
 
   auto budget = call("search_mail", {{"query", "budget"}});
   EXPECT_FALSE(budget.isError);
@@ -196,6 +209,41 @@ TEST_F(MCPTools, ReadsWhileTheApplicationWritesAndAfterItQuits) {
   EXPECT_EQ(rows(call("list_unread").text), 4u);
   application.reset();  // the application quits: its WAL is checkpointed away
   EXPECT_EQ(rows(call("list_unread").text), 4u);
+}
+
+// Another process holding the database's lock costs a call one wait of
+// the busy timeout, then the busy answer, rather than one wait for the
+// connection's set-up and another for its first read; an open that failed so
+// is tried again at the next call at the same cost, and the tools read once
+// the lock is gone.
+TEST_F(MCPTools, ALockedDatabaseCostsOneWaitPerCall) {
+  buildFixture();
+  struct Restore {
+    std::chrono::milliseconds timeout = sql::busyTimeout();
+    ~Restore() { sql::setBusyTimeout(timeout); }
+  } restore;
+  // Well above a loaded machine's delays; two waits would take twice as long.
+  const auto wait = std::chrono::seconds(2);
+  sql::setBusyTimeout(wait);
+  sqlite3* holder = nullptr;
+  ASSERT_EQ(sqlite3_open(databasePath().c_str(), &holder), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(holder, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; CREATE TABLE held(x);", nullptr,
+                         nullptr, nullptr),
+            SQLITE_OK)
+      << sqlite3_errmsg(holder);
+  for (const char* what : {"first open", "open tried again"}) {
+    const auto started = std::chrono::steady_clock::now();
+    auto result = call("list_unread");
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(result.text, MCPServer::kBusyDatabaseText) << what;
+    EXPECT_TRUE(result.isError) << what;
+    EXPECT_GE(took, wait) << what;
+    EXPECT_LT(took, wait * 3 / 2) << what;
+    EXPECT_FALSE(server().hasOpenStore()) << what;
+  }
+  sqlite3_close(holder);
+  EXPECT_FALSE(call("list_unread").isError);
+  EXPECT_TRUE(server().hasOpenStore());
 }
 
 TEST_F(MCPTools, UnreadableDatabasesAnswerWithTheReason) {

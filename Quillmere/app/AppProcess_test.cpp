@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <QStringList>
 
@@ -177,6 +178,64 @@ TEST_F(AppProcess, TheFoldersItMakesAreTheUsersAlone) {
     EXPECT_EQ(testing::fileMode(folder), 0700) << folder;
   }
   EXPECT_TRUE(running(app->pid()));
+}
+
+// A profile an earlier build made under a loose umask: the application
+// makes what it owns the user's alone when it starts, old files included.
+TEST_F(AppProcess, AnEarlierProfileBecomesTheUsersAlone) {
+  const auto cache = home_ / ".cache/Quillmere";
+  std::vector<std::filesystem::path> folders = {cache, cache / "Avatars-v2", home_ / ".config/Quillmere",
+                                                home_ / ".local/share/Quillmere"};
+  std::vector<std::filesystem::path> files = {home_ / ".config/Quillmere/settings.json",
+                                              home_ / ".local/share/Quillmere/assistant-chats.json"};
+  for (const auto& folder : folders) std::filesystem::create_directories(folder);
+  std::ofstream(files[0]) << R"({"appearance": "light"})";
+  std::ofstream(files[1]) << "[]";
+  for (int marker = 0; marker < 16; ++marker) {
+    files.push_back(cache / "Avatars-v2" / ("person-" + std::to_string(marker) + "@example.com.none"));
+    std::ofstream(files.back()) << "";
+  }
+  for (const auto& folder : folders) std::filesystem::permissions(folder, std::filesystem::perms(0755));
+  for (const auto& file : files) std::filesystem::permissions(file, std::filesystem::perms(0644));
+
+  ChildProcess app(QUILLMERE_EXECUTABLE, {}, environment());
+  ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(socket()); })) << "the application never listened";
+  EXPECT_TRUE(waitFor([&] { return testing::fileMode(files.back()) == 0600; }));
+  for (const auto& folder : folders) EXPECT_EQ(testing::fileMode(folder), 0700) << folder;
+  for (const auto& file : files) EXPECT_EQ(testing::fileMode(file), 0600) << file;
+  EXPECT_TRUE(running(app.pid()));
+}
+
+// A demo ended by a signal cannot remove its folder; the next start does,
+// and leaves a demo that is still running alone.
+TEST_F(AppProcess, TheNextStartRemovesTheFolderOfADemoEndedBySignal) {
+  auto environment = this->environment();
+  environment["QUILLMERE_REPORT_FIRST_FRAME"] = "1";
+  TempDir temporary("quillmere-app-tmp");
+  environment["TMPDIR"] = temporary.path().string();
+  auto demoFolders = [&] {
+    std::vector<std::filesystem::path> found;
+    for (const auto& entry : std::filesystem::directory_iterator(temporary.path())) {
+      if (entry.path().filename().string().rfind("quillmere-demo-", 0) == 0) found.push_back(entry.path());
+    }
+    return found;
+  };
+  {
+    ChildProcess ended(QUILLMERE_EXECUTABLE, {"--demo"}, environment);
+    ASSERT_EQ(ended.readLine(std::chrono::seconds(30)), "first frame");
+    ::kill(ended.pid(), SIGTERM);
+    ASSERT_TRUE(ended.finish());
+  }
+  const auto left = demoFolders();
+  ASSERT_EQ(left.size(), 1u);
+
+  ChildProcess live(QUILLMERE_EXECUTABLE, {"--demo"}, environment);
+  ASSERT_EQ(live.readLine(std::chrono::seconds(30)), "first frame");
+  EXPECT_TRUE(waitFor([&] { return !std::filesystem::exists(left[0]); })) << left[0];
+  ChildProcess app(QUILLMERE_EXECUTABLE, {}, environment);
+  ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(socket()); })) << "the application never listened";
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  EXPECT_EQ(demoFolders().size(), 1u) << "the running demo's folder stays";
 }
 
 }  // namespace

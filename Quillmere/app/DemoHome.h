@@ -24,8 +24,16 @@ class DemoHome {
 
   const std::filesystem::path& folder() const { return folder_; }
 
+  // Removes the folders of demos that ended without removing their own
+  // (killed, or ended by a signal) from the temporary directory: only this
+  // user's, and never one a running demo holds. Any thread.
+  static void removeLeftovers();
+
  private:
   std::filesystem::path folder_;
+  // The folder, open and locked for as long as the demo runs: the lock
+  // tells removeLeftovers in other processes that the folder is in use.
+  int lock_ = -1;
   std::map<std::string, std::optional<std::string>> previous_;
 };
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include <QApplication>
 #include <QMessageBox>
@@ -33,6 +34,7 @@
 #include "editor/TextFormattingCommands.h"
 #include "models/app/AppModel.h"
 #include "models/app/Updater.h"
+#include "models/base/Background.h"
 #include "models/palette/MenuBarContent.h"
 #include "models/palette/MenuCommands.h"
 #include "platform/Log.h"
@@ -371,6 +373,13 @@ int runApplication(int argc, char** argv, const LaunchOptions& options) {
     instance = std::make_unique<SingleInstance>(SingleInstance::defaultSocketPath());
     if (instance->start() == SingleInstance::Role::secondary) return 0;
   }
+  // What earlier runs left behind: the folders of demos that were killed,
+  // and a profile an earlier build (or a looser umask) left open to others.
+  Background::start([profile = std::vector{Paths::caches(), Paths::applicationSupport(),
+                                           Paths::settingsFile().parent_path()}](std::stop_token stop) {
+    DemoHome::removeLeftovers();
+    for (const auto& folder : profile) PrivateFiles::narrowTree(folder, stop);
+  });
 
   AppModelOptions modelOptions;
   modelOptions.demo = options.demo;

@@ -38,20 +38,25 @@ Connection::Connection(const std::string& path, Access access) {
   configureSQLiteOnce();
   int flags = SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
   flags |= access == Access::readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-  int code = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
-  if (code != SQLITE_OK) {
+  auto failOpen = [&](int code) {
     std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
     sqlite3_close_v2(db_);
     db_ = nullptr;
     throw DatabaseError(code, message + " (" + path + ")");
-  }
+  };
+  if (int code = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr); code != SQLITE_OK) failOpen(code);
   sqlite3_extended_result_codes(db_, 1);
   sqlite3_busy_timeout(db_, static_cast<int>(busyTimeout().count()));
   // A commit by another connection empties this connection's page cache, so
   // one read after a change fetches every page it touches; the default 2 MB
   // cannot hold even one list computation over a large mailbox. Pages are
   // taken only as they are used.
-  sqlite3_exec(db_, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
+  // Being the first statement, it reads the schema, so it is the one that
+  // waits out another process's lock or finds a file that is no database;
+  // either failure is the open's, or the next statement would wait again.
+  if (int code = sqlite3_exec(db_, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr); code != SQLITE_OK) {
+    failOpen(code);
+  }
   sqlite3_set_authorizer(db_, &Connection::authorize, this);
 }
 

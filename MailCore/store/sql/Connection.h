@@ -28,7 +28,9 @@ class Connection {
   enum class Access { readWrite, readOnly };
 
   // Opens (creating when readWrite) the database at path, or a private
-  // in-memory database when path is ":memory:". Throws DatabaseError.
+  // in-memory database when path is ":memory:", and reads its schema. Throws
+  // DatabaseError, also for a file that is no database and for another
+  // process's lock that outlasts the busy timeout (waited for once).
   Connection(const std::string& path, Access access);
   ~Connection();
   Connection(const Connection&) = delete;
