@@ -173,7 +173,11 @@ class Store {
   static constexpr int maxSendAttempts = 5;
 
   // The new item's id; it starts due at sendAt, with no error and no claim.
-  std::int64_t enqueueOutgoing(const OutgoingMessage& message, Date sendAt);
+  // With sentDraftID, that draft is deleted (as deleteDraft does) in the
+  // same transaction: a stop can never leave the message both queued and a
+  // draft.
+  std::int64_t enqueueOutgoing(const OutgoingMessage& message, Date sendAt,
+                               std::optional<std::int64_t> sentDraftID = std::nullopt);
   // Deletes a waiting, due or failed item and gives its message; absent when
   // the item is gone or being sent (nothing deleted), or when its payload
   // does not decode (deleted all the same).
