@@ -306,6 +306,12 @@ sql::Migrator mailDatabaseMigrator() {
         "ALTER TABLE outbox ADD COLUMN handedOverBytes BLOB;"
         "UPDATE outbox SET handedOverBytes = x'' WHERE claimedAt IS NOT NULL AND acceptedBytes IS NULL;");
   });
+  // How far down each folder's backfill has asked, kept across restarts: a
+  // walk that starts again at the lowest stored UID never gets past a range
+  // of UIDs with no messages longer than one run covers.
+  migrator.registerMigration("v22-folder-backfill-cursor", [](sql::Connection& c) {
+    c.execute("ALTER TABLE folder ADD COLUMN backfillCursor INTEGER;");
+  });
   return migrator;
 }
 

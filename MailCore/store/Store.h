@@ -326,6 +326,11 @@ class Store {
   void deleteAllMessages(std::int64_t folderID);
   // The stored server copies of the folder; zeros for an unknown folder.
   FolderExtent extent(std::int64_t folderID);
+  // The lowest UID the folder's backfill has asked for so far, kept across
+  // restarts; absent before its first window, for an unknown folder, and
+  // after a UIDVALIDITY change emptied the folder.
+  std::optional<std::uint32_t> backfillCursor(std::int64_t folderID);
+  void setBackfillCursor(std::int64_t folderID, std::optional<std::uint32_t> uid);
 
   // ---- Ingest ------------------------------------------------------------
   // Stores the headers the folder does not hold yet (by UID), each threaded
