@@ -92,21 +92,37 @@ class KillCampaign : public ::testing::Test {
     context.password = smtp_->options().password;
     return context;
   }
-  // Runs `child` in a process killed after `after`; false when it ended first.
-  static bool killedAfter(std::chrono::milliseconds after, const std::function<void()>& child) {
+  // Runs `child` in a process killed after `after`; whether the kill came
+  // before it ended, and the letters it told through `tell` (one per step
+  // it completed) before the kill.
+  struct Outcome {
+    bool killed = false;
+    std::string told;
+  };
+  static Outcome killedAfter(std::chrono::milliseconds after,
+                             const std::function<void(const std::function<void(char)>& tell)>& child) {
+    int channel[2];
+    if (::pipe(channel) != 0) return {};
     pid_t pid = ::fork();
     if (pid == 0) {
+      ::close(channel[0]);
       try {
-        child();
+        child([&](char letter) { (void)!::write(channel[1], &letter, 1); });
       } catch (...) {
       }
       ::_exit(3);
     }
+    ::close(channel[1]);
     std::this_thread::sleep_for(after);
     ::kill(pid, SIGKILL);
     int status = 0;
     ::waitpid(pid, &status, 0);
-    return WIFSIGNALED(status);
+    Outcome outcome{WIFSIGNALED(status), ""};
+    char letters[16];
+    ssize_t got;
+    while ((got = ::read(channel[0], letters, sizeof letters)) > 0) outcome.told.append(letters, got);
+    ::close(channel[0]);
+    return outcome;
   }
   int delivered(const std::string& subject) {
     int count = 0;
@@ -120,8 +136,9 @@ class KillCampaign : public ::testing::Test {
     reader->select(folder);
     return static_cast<int>(reader->searchHeader("Subject", subject).size());
   }
+  // Rows whose payload holds exactly this subject (as its JSON string).
   static std::int64_t count(Store& store, const std::string& sql, const std::string& subject) {
-    return store.writer().read([&](sql::Connection& c) { return *c.int64(sql, "%" + subject + "%"); });
+    return store.writer().read([&](sql::Connection& c) { return *c.int64(sql, "%\"" + subject + "\"%"); });
   }
   static void print(const char* kind, const Figures& f) {
     std::printf("kill campaign %-14s kills %3d  lost %d  duplicated %d  drafts per message max %d (rounds with >1: %d)"
@@ -143,6 +160,24 @@ OutgoingMessage letter(const std::string& accountID, const std::string& subject,
   message.subject = subject;
   message.text = "Edit " + std::to_string(edit);
   return message;
+}
+
+// A header sync of the two folders, as the session's pass does it.
+void syncInboxAndArchive(SessionStandIn& stand, const std::string& user, const Dovecot& server) {
+  Account account = stand.account;
+  account.imapHost = Dovecot::kHost;
+  account.imapPort = server.imapsPort();
+  account.username = user;
+  auto sync = std::make_shared<AccountSession>(account, user + "-password", stand.store, [](const SyncStatus&) {});
+  auto& client = sync->onLoop().connect();
+  for (const auto& folder : stand.store->folders(account.id)) {
+    if (folder.path == "INBOX" || folder.path == "Archive") sync->onLoop().syncFolder(folder, client);
+  }
+}
+
+std::optional<std::int64_t> messageTwo(Store& store) {
+  return store.writer().read(
+      [](sql::Connection& c) { return c.int64("SELECT id FROM message WHERE subject = 'Message 2'"); });
 }
 
 // The session's own loop: the outgoing steps back to back.
@@ -172,7 +207,7 @@ TEST_F(KillCampaign, SendAndUndo) {
     const auto storePath = dir / "mail.sqlite";
     auto undoAt = std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 700)(random));
     auto killAt = std::chrono::milliseconds(std::uniform_int_distribution<int>(50, 1500)(random));
-    figures.kills += killedAfter(killAt, [&] {
+    auto outcome = killedAfter(killAt, [&](const auto& tell) {
       auto stand = session(user, storePath);
       auto context = contextOf(*stand);
       auto& client = stand->client();
@@ -183,16 +218,21 @@ TEST_F(KillCampaign, SendAndUndo) {
       Store& store = *stand->store;
       auto message = letter(stand->account.id, subject, 0);
       auto draftID = store.saveDraft(std::nullopt, message);
+      tell('D');
       std::this_thread::sleep_for(100ms);  // autosaved and uploaded, as a draft open a while
       auto outboxID = store.enqueueOutgoing(message, Date::now().adding(0.3), draftID);
       std::this_thread::sleep_for(undoAt);
       auto reopened = StopRecovery::takeBackOutgoing(store, outboxID, draftID, message, Date::now());
       if (reopened) {
+        tell('U');
         std::this_thread::sleep_for(50ms);
         store.enqueueOutgoing(message, Date::now(), *reopened);
       }
       std::this_thread::sleep_for(10s);
     });
+    figures.kills += outcome.killed;
+    if (outcome.told.find('U') != std::string::npos) ++figures.undosDone;
+    if (outcome.told.empty()) continue;  // killed before the message existed
 
     auto stand = session(user, storePath);
     auto context = contextOf(*stand);
@@ -213,6 +253,10 @@ TEST_F(KillCampaign, SendAndUndo) {
     if (sent > 1 || sent + queued + drafts > 1) ++figures.duplicated;
     figures.maxDraftCopies = std::max(figures.maxDraftCopies, copies);
     if (copies > 1 || copies != drafts) ++figures.extraDraftCopies;
+    if (sent + queued + drafts != 1 || copies != drafts) {
+      std::printf("%s: sent %d, queued %ld, drafts %ld, server copies %d, told %s\n", subject.c_str(), sent,
+                  static_cast<long>(queued), static_cast<long>(drafts), copies, outcome.told.c_str());
+    }
     EXPECT_EQ(sent + queued + drafts, 1) << subject << ": sent " << sent << ", queued " << queued << ", drafts "
                                          << drafts;
     EXPECT_EQ(copies, drafts) << subject;
@@ -232,18 +276,21 @@ TEST_F(KillCampaign, Autosave) {
     const auto storePath = dir / "mail.sqlite";
     auto killAt = std::chrono::milliseconds(std::uniform_int_distribution<int>(50, 1500)(random));
     auto pause = std::uniform_int_distribution<int>(0, 60);
-    figures.kills += killedAfter(killAt, [&] {
+    auto outcome = killedAfter(killAt, [&](const auto& tell) {
       auto stand = session(user, storePath);
       auto context = contextOf(*stand);
       auto& client = stand->client();
       auto loop = sessionLoop([&] { DraftUpload::uploadDrafts(context, client); });
       std::mt19937 typing(n);
       auto id = stand->store->saveDraft(std::nullopt, letter(stand->account.id, subject, 0));
+      tell('D');
       for (int edit = 1;; ++edit) {
         std::this_thread::sleep_for(std::chrono::milliseconds(pause(typing)));
         stand->store->saveDraft(id, letter(stand->account.id, subject, edit));
       }
     });
+    figures.kills += outcome.killed;
+    if (outcome.told.empty()) continue;  // killed before the draft existed
 
     auto stand = session(user, storePath);
     auto context = contextOf(*stand);
@@ -274,44 +321,32 @@ TEST_F(KillCampaign, ArchiveAndUndoWithASlowServer) {
     const auto storePath = dir / "mail.sqlite";
     auto undoAt = std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 900)(random));
     auto killAt = std::chrono::milliseconds(std::uniform_int_distribution<int>(100, 1800)(random));
-    int told[2];
-    ASSERT_EQ(::pipe(told), 0);
-    figures.kills += killedAfter(killAt, [&] {
-      ::close(told[0]);
+    auto outcome = killedAfter(killAt, [&](const auto& tell) {
       auto stand = session(user, storePath);
-      auto rows = stand->ingest("INBOX");
+      syncInboxAndArchive(*stand, user, *dovecot_);
+      auto row = messageTwo(*stand->store);
+      if (!row) return;
       stand->tap().holdReplies("UID MOVE", 400ms);
       auto context = contextOf(*stand);
       auto& client = stand->client();
       auto loop = sessionLoop([&] { pushPendingChanges(context, client); });
       std::this_thread::sleep_for(50ms);
-      auto record = stand->store->move(std::vector<std::int64_t>{rows.at(2)}, FolderRole::archive);
-      (void)!::write(told[1], "A", 1);
+      auto record = stand->store->move(std::vector<std::int64_t>{*row}, FolderRole::archive);
+      tell('A');
       std::this_thread::sleep_for(undoAt);
       stand->store->moveBack(record);
-      (void)!::write(told[1], "U", 1);
+      tell('U');
       std::this_thread::sleep_for(10s);
     });
-    ::close(told[1]);
-    char said[2] = {0, 0};
-    auto got = ::read(told[0], said, 2);
-    ::close(told[0]);
-    const bool archived = got >= 1;
-    const bool undone = got == 2;
+    figures.kills += outcome.killed;
+    const bool archived = outcome.told.find('A') != std::string::npos;
+    const bool undone = outcome.told.find('U') != std::string::npos;
 
     auto stand = session(user, storePath);
     auto context = contextOf(*stand);
     pushPendingChanges(context, stand->client());
     pushPendingChanges(context, stand->client());
-    Account account = stand->account;
-    account.imapHost = Dovecot::kHost;
-    account.imapPort = dovecot_->imapsPort();
-    account.username = user;
-    auto sync = std::make_shared<AccountSession>(account, user + "-password", stand->store, [](const SyncStatus&) {});
-    auto& client = sync->onLoop().connect();
-    for (const auto& folder : stand->store->folders(account.id)) {
-      if (folder.path == "INBOX" || folder.path == "Archive") sync->onLoop().syncFolder(folder, client);
-    }
+    syncInboxAndArchive(*stand, user, *dovecot_);
 
     const std::string subject = "Message 2";
     int inInbox = copiesIn(*stand, "INBOX", subject);
