@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -113,11 +114,19 @@ class KillCampaign : public ::testing::Test {
       ::_exit(3);
     }
     ::close(channel[1]);
+    // The kill is timed from the child's "ready" (its session is up), so a
+    // slow start under load does not move the kills before the user acts.
+    std::string told;
+    pollfd waiting{channel[0], POLLIN, 0};
+    if (::poll(&waiting, 1, 30'000) > 0) {
+      char letter = 0;
+      if (::read(channel[0], &letter, 1) == 1 && letter != 'R') told += letter;
+    }
     std::this_thread::sleep_for(after);
     ::kill(pid, SIGKILL);
     int status = 0;
     ::waitpid(pid, &status, 0);
-    Outcome outcome{WIFSIGNALED(status), ""};
+    Outcome outcome{WIFSIGNALED(status), told};
     char letters[16];
     ssize_t got;
     while ((got = ::read(channel[0], letters, sizeof letters)) > 0) outcome.told.append(letters, got);
@@ -206,7 +215,7 @@ TEST_F(KillCampaign, SendAndUndo) {
     testing::TempDir dir;
     const auto storePath = dir / "mail.sqlite";
     auto undoAt = std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 700)(random));
-    auto killAt = std::chrono::milliseconds(std::uniform_int_distribution<int>(50, 1500)(random));
+    auto killAt = std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 1300)(random));
     auto outcome = killedAfter(killAt, [&](const auto& tell) {
       auto stand = session(user, storePath);
       auto context = contextOf(*stand);
@@ -217,6 +226,7 @@ TEST_F(KillCampaign, SendAndUndo) {
       });
       Store& store = *stand->store;
       auto message = letter(stand->account.id, subject, 0);
+      tell('R');
       auto draftID = store.saveDraft(std::nullopt, message);
       tell('D');
       std::this_thread::sleep_for(100ms);  // autosaved and uploaded, as a draft open a while
@@ -274,7 +284,7 @@ TEST_F(KillCampaign, Autosave) {
     const std::string subject = "Campaign draft " + std::to_string(n);
     testing::TempDir dir;
     const auto storePath = dir / "mail.sqlite";
-    auto killAt = std::chrono::milliseconds(std::uniform_int_distribution<int>(50, 1500)(random));
+    auto killAt = std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 1500)(random));
     auto pause = std::uniform_int_distribution<int>(0, 60);
     auto outcome = killedAfter(killAt, [&](const auto& tell) {
       auto stand = session(user, storePath);
@@ -282,6 +292,7 @@ TEST_F(KillCampaign, Autosave) {
       auto& client = stand->client();
       auto loop = sessionLoop([&] { DraftUpload::uploadDrafts(context, client); });
       std::mt19937 typing(n);
+      tell('R');
       auto id = stand->store->saveDraft(std::nullopt, letter(stand->account.id, subject, 0));
       tell('D');
       for (int edit = 1;; ++edit) {
@@ -320,7 +331,7 @@ TEST_F(KillCampaign, ArchiveAndUndoWithASlowServer) {
     testing::TempDir dir;
     const auto storePath = dir / "mail.sqlite";
     auto undoAt = std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 900)(random));
-    auto killAt = std::chrono::milliseconds(std::uniform_int_distribution<int>(100, 1800)(random));
+    auto killAt = std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 1600)(random));
     auto outcome = killedAfter(killAt, [&](const auto& tell) {
       auto stand = session(user, storePath);
       syncInboxAndArchive(*stand, user, *dovecot_);
@@ -330,6 +341,7 @@ TEST_F(KillCampaign, ArchiveAndUndoWithASlowServer) {
       auto context = contextOf(*stand);
       auto& client = stand->client();
       auto loop = sessionLoop([&] { pushPendingChanges(context, client); });
+      tell('R');
       std::this_thread::sleep_for(50ms);
       auto record = stand->store->move(std::vector<std::int64_t>{*row}, FolderRole::archive);
       tell('A');
