@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "tests/support/Dovecot.h"
 #include "tests/support/SessionStandIn.h"
+#include "tests/support/TempDir.h"
 
 namespace quillmere {
 namespace {
@@ -20,7 +25,8 @@ class DraftUploadTest : public ::testing::Test {
     TestCA::shared().trust();
     Dovecot::Options options;
     options.users.clear();
-    for (const char* name : {"fresh", "changed", "deleted", "idle", "first", "second", "recreated", "sentmeanwhile"}) {
+    for (const char* name : {"fresh", "changed", "deleted", "idle", "first", "second", "recreated", "sentmeanwhile",
+                             "stopnew", "stopchanged", "stopsent"}) {
       options.users.push_back({name, std::string(name) + "-password"});
     }
     server_ = new Dovecot(options);
@@ -60,6 +66,71 @@ TEST_F(DraftUploadTest, ADraftDeletedDuringItsFirstUploadLeavesNoCopy) {
   EXPECT_TRUE(deleted);
   EXPECT_TRUE(session.serverFlags("Drafts").empty());
   EXPECT_TRUE(session.store->dirtyDrafts(session.account.id).empty());
+}
+
+// The program killed right after the server appended a copy, before the
+// store recorded it: of a new draft, of a changed one (its old copy still
+// there too), or of one the user then sends after the restart. Once the
+// restarted uploader has run, the server holds exactly the one copy the
+// draft records, or none for the sent one.
+TEST_F(DraftUploadTest, AStopBetweenAnAppendAndItsRecordLeavesOneCopy) {
+  struct Case {
+    const char* user;
+    bool uploadedBefore;
+    bool sentAfterRestart;
+  };
+  for (const Case c : {Case{"stopnew", false, false}, Case{"stopchanged", true, false}, Case{"stopsent", true, true}}) {
+    SCOPED_TRACE(c.user);
+    testing::TempDir dir;
+    const auto storePath = dir / "mail.sqlite";
+    std::int64_t id = 0;
+    {
+      SessionStandIn session(*server_, c.user, storePath);
+      id = session.store->saveDraft(std::nullopt, draft(session.account.id, "first"));
+      if (c.uploadedBefore) {
+        auto context = session.context();
+        DraftUpload::uploadDrafts(context, session.client());
+        ASSERT_EQ(session.serverFlags("Drafts").size(), 1u);
+      }
+      session.store->saveDraft(id, draft(session.account.id, "second"));
+    }
+
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      try {
+        SessionStandIn session(*server_, c.user, storePath);
+        auto context = session.context();
+        // Called with none right after the append has returned.
+        context.setSelectedPath = [](std::optional<std::string> path) {
+          if (!path) ::raise(SIGKILL);
+        };
+        DraftUpload::uploadDrafts(context, session.client());
+      } catch (...) {
+      }
+      ::_exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the upload ended before the kill";
+
+    SessionStandIn restarted(*server_, c.user, storePath);
+    ASSERT_EQ(restarted.serverFlags("Drafts").size(), c.uploadedBefore ? 2u : 1u);
+    if (c.sentAfterRestart) restarted.store->deleteDraft(id);
+    auto context = restarted.context();
+    DraftUpload::uploadDrafts(context, restarted.client());
+
+    auto copies = restarted.serverFlags("Drafts");
+    EXPECT_TRUE(restarted.store->dirtyDrafts(restarted.account.id).empty());
+    if (c.sentAfterRestart) {
+      EXPECT_TRUE(copies.empty());
+      continue;
+    }
+    ASSERT_EQ(copies.size(), 1u);
+    auto recorded = restarted.store->writer().read(
+        [&](sql::Connection& db) { return db.int64("SELECT serverUID FROM draft WHERE id = ?", id); });
+    EXPECT_EQ(recorded, copies.begin()->first);
+  }
 }
 
 TEST_F(DraftUploadTest, ANewDraftIsAppendedOnceWithItsLatestSave) {

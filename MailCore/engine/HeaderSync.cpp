@@ -71,6 +71,9 @@ void AccountSession::syncHeaders(const FolderRecord& folder, imap::ImapClient& c
   }
   auto extent = store_->extent(folder.id);
   if (extent.count == 0) {
+    // Walked afresh from the newest messages down.
+    backfillCursor_.erase(folder.id);
+    store_->setBackfillCursor(folder.id, std::nullopt);
     std::uint32_t window = folder.role == FolderRole::inbox ? kInboxFirstWindow : kFirstWindow;
     std::uint32_t lower = selected.messageCount > window ? selected.messageCount - window + 1 : 1;
     auto summaries = client.fetchBySequence(lower, selected.messageCount, headerFetchItems());
@@ -135,9 +138,12 @@ void AccountSession::backfill(imap::ImapClient& client) {
         extent = store_->extent(folder.id);
       }
       std::uint32_t cursor = extent.minUID;
-      if (auto known = backfillCursor_.find(folder.id); known != backfillCursor_.end()) {
-        cursor = std::min(known->second, extent.minUID);
+      auto known = backfillCursor_.find(folder.id);
+      if (known == backfillCursor_.end()) {
+        // Where an earlier run of the program got to.
+        if (auto stored = store_->backfillCursor(folder.id)) known = backfillCursor_.emplace(folder.id, *stored).first;
       }
+      if (known != backfillCursor_.end()) cursor = std::min(known->second, extent.minUID);
       if (extent.count < 1 || extent.count + unfinished > kLargestBackfilledCount || cursor <= 1) break;
       select(folder.path, client);
       std::uint32_t lower = cursor > kBackfillWindow + 1 ? cursor - kBackfillWindow : 1;
@@ -151,6 +157,11 @@ void AccountSession::backfill(imap::ImapClient& client) {
       if (isCancelled()) break;
     }
     pipeline.finish();
+    // Kept only once the windows below it are stored: a stop before that
+    // must not skip their messages.
+    if (auto known = backfillCursor_.find(folder.id); known != backfillCursor_.end()) {
+      store_->setBackfillCursor(folder.id, known->second);
+    }
     if (isCancelled()) return;
   }
 }

@@ -39,7 +39,7 @@ class HeaderSync : public ::testing::Test {
     TestCA::shared().trust();
     Dovecot::Options options;
     options.users = {{"big", "big-password"}, {"small", "small-password"}, {"deep", "deep-password"},
-                     {"huge", "huge-password"}};
+                     {"huge", "huge-password"}, {"gap", "gap-password"}};
     server_ = new Dovecot(options);
     server_->seed("big", "INBOX", samples(1, 1200));
     server_->seed("big", "Sent", samples(5000, 100));
@@ -54,19 +54,38 @@ class HeaderSync : public ::testing::Test {
     huge.replace(huge.find("To: "), 0, "Cc: =?UTF-8?Q?Bj=C3=B6rn?= <bjorn@example.com>, Crew: ann@example.com, bo@example.com;\r\n");
     huge.insert(0, "Subject: " + std::string(10 << 20, 'x') + "\r\n");
     server_->seed("huge", "INBOX", {huge, Dovecot::sampleMessage(2)});
+    // UIDs 1-100, then nothing up to 6000, then 6001-6400.
+    server_->seed("gap", "INBOX", samples(1, 6400));
+    {
+      imap::ConnectionSettings settings;
+      settings.host = Dovecot::kHost;
+      settings.port = server_->imapsPort();
+      imap::ImapClient client(settings);
+      client.connect();
+      client.login("gap", "gap-password");
+      client.select("INBOX");
+      std::vector<std::uint32_t> gone;
+      for (std::uint32_t uid = 101; uid <= 6000; ++uid) gone.push_back(uid);
+      client.storeFlags({"\\Deleted"}, imap::UIDSet(gone), imap::StoreMode::add);
+      client.expunge(imap::UIDSet(gone));
+    }
   }
   static void TearDownTestSuite() { delete server_; }
 
   void open(const std::string& user) {
     user_ = user;
     store_ = std::make_shared<Store>(std::nullopt);
+    restart();
+  }
+  // A new session over the same store, as after the program's restart.
+  void restart() {
     Account account;
     account.id = "acct";
     account.imapHost = Dovecot::kHost;
     account.imapPort = server_->imapsPort();
-    account.username = user;
+    account.username = user_;
     store_->saveAccount(account);
-    session_ = std::make_shared<AccountSession>(account, user + "-password", store_, [](const SyncStatus&) {});
+    session_ = std::make_shared<AccountSession>(account, user_ + "-password", store_, [](const SyncStatus&) {});
     client_ = &session_->onLoop().connect();
   }
   FolderRecord folder(const std::string& path) {
@@ -117,6 +136,24 @@ TEST_F(HeaderSync, FirstWindowsThenBackfill) {
   session_->onLoop().backfill(*client_);
   EXPECT_EQ(store_->extent(folder("INBOX").id), (FolderExtent{1200, 1, 1200}));
   EXPECT_EQ(store_->extent(folder("Archive").id), (FolderExtent{3600, 1, 3600}));
+}
+
+// A run of UIDs with no messages longer than one backfill covers (5 windows
+// of 1000): the walk goes on below it after a restart, where the last run
+// stopped, instead of walking the same empty windows again from the lowest
+// stored UID each time the program starts.
+TEST_F(HeaderSync, ARestartContinuesTheBackfillWhereItStopped) {
+  open("gap");
+  EXPECT_EQ(sync("INBOX"), (FolderExtent{400, 6001, 6400}));
+  session_->onLoop().backfill(*client_);  // 1001-6000: nothing there
+  EXPECT_EQ(store_->extent(folder("INBOX").id).count, 400);
+
+  for (int run = 0; run < 2; ++run) {
+    restart();
+    sync("INBOX");
+    session_->onLoop().backfill(*client_);
+  }
+  EXPECT_EQ(store_->extent(folder("INBOX").id), (FolderExtent{500, 1, 6400}));
 }
 
 TEST_F(HeaderSync, AMessageTooDeepToReadCostsOnlyItsOwnStructure) {

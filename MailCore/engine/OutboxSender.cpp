@@ -20,7 +20,7 @@
 namespace quillmere::OutboxSender {
 
 Sent sendOverSMTP(OutgoingContext& context, const OutgoingMessage& message,
-                 const std::function<void(const Sent&)>& accepted) {
+                 const std::function<void(const Sent&)>& accepted, const SmtpClient::HandingOver& handingOver) {
   const Account& account = context.account;
   Sent sent{makeEmail(message, account), {}};
   sent.email.date = context.now();
@@ -41,7 +41,7 @@ Sent sendOverSMTP(OutgoingContext& context, const OutgoingMessage& message,
     throw;
   }
   try {
-    sent.bytes = client.send(sent.email);
+    sent.bytes = client.send(sent.email, handingOver);
   } catch (const TimeoutError& timeout) {
     // The server may have taken the message before it fell silent: sending
     // it again by itself could deliver it twice, so this failure is final.
@@ -168,6 +168,8 @@ bool isTransient(const std::exception& error) {
 
 void sendOutbox(OutgoingContext& context) {
   Store& store = *context.store;
+  // Nothing of these left the machine: they are simply due again.
+  StopRecovery::requeueNeverHandedOver(store, context.account.id);
   // Before the stale release, which would fail them without looking.
   settleInterrupted(context);
   store.releaseStaleClaims(kStaleClaimAge, context.now());
@@ -184,6 +186,9 @@ void sendOutbox(OutgoingContext& context) {
   if (canCopyToSent(context)) {
     for (const auto& accepted : store.acceptedOutgoing(context.account.id)) {
       finishAccepted(context, accepted.id, accepted.message, accepted.bytes, true);
+    }
+    for (const auto& seen : StopRecovery::handedOverAndSeen(store, context.account.id)) {
+      finishAccepted(context, seen.id, seen.message, seen.bytes, true);
     }
   }
   for (const auto& item : due) {
@@ -207,8 +212,12 @@ void sendOutbox(OutgoingContext& context) {
       }
       if (context.afterAccepted) context.afterAccepted();
     };
+    auto handingOver = [&](std::string_view bytes) {
+      StopRecovery::handOverOutgoing(store, item.id, bytes);
+      if (context.afterHandOver) context.afterHandOver();
+    };
     try {
-      sent = sendOverSMTP(context, *message, markAccepted);
+      sent = sendOverSMTP(context, *message, markAccepted, handingOver);
     } catch (const std::exception& error) {
       if (delivered) continue;  // accepted: finished on the next step
       std::optional<Date> retryAt;

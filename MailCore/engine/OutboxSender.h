@@ -32,14 +32,17 @@ struct Sent {
 };
 
 // Opens one SMTP connection, signs in with context.credential, sends and
-// disconnects. Throws ConnectFailure::unreachable(smtpHost) when the
+// disconnects. `handingOver` runs with the message's bytes just before
+// they go to the server (SmtpClient::send); a throw from it ends the send
+// with nothing of the message sent. Throws ConnectFailure::unreachable(smtpHost) when the
 // connection cannot be made (20 s), TimeoutError when the sign-in outruns
 // 30 s, ConnectFailure::sendingFailed when a step of the sending itself
 // outruns its limit, and the SMTP client's own error for a refused sign-in,
 // recipient or message. Returning means the server accepted the message; `accepted` runs
 // as soon as it did, before QUIT, and whatever it throws is thrown.
 Sent sendOverSMTP(OutgoingContext& context, const OutgoingMessage& message,
-                  const std::function<void(const Sent&)>& accepted = {});
+                  const std::function<void(const Sent&)>& accepted = {},
+                  const SmtpClient::HandingOver& handingOver = {});
 
 // Appends the sent bytes to the account's Sent folder with \Seen (creating
 // the folder where there is none); nothing for Gmail or without a
@@ -53,12 +56,16 @@ void copyToSent(OutgoingContext& context, const std::string& bytes, bool mayBeTh
 // refusal.
 bool isTransient(const std::exception& error);
 
-// One outbox step for the account: first the items a server accepted before
-// a stop get their Sent copy and \Answered (when the connection allows the
-// copy); then the items whose send a stop cut off before the server
-// answered are finished as sent when the Sent folder holds their
-// Message-ID, else failed with kInterruptedText; then the due items are
-// sent, each claimed with the Message-ID it goes out with. Failed sends are recorded in the
+// One outbox step for the account: first the items a stop cut off before
+// their message was handed to the server go back to the queue; the items a
+// server accepted before a stop get their Sent copy and \Answered (when the
+// connection allows the copy); the items whose send a stop cut off after
+// the hand-over are finished as sent when the Sent folder holds their
+// Message-ID, else failed with kInterruptedText; failed items whose
+// handed-over message is known to have gone out (a stored message is it or
+// refers to it) are finished as sent, with the Sent copy made from their
+// kept bytes; then the due items are sent, each claimed with the Message-ID
+// it goes out with and its bytes recorded as they are handed over. Failed sends are recorded in the
 // outbox, not thrown. Throws a store error from reading, claiming or recording a
 // failure, and CancelledError when context.isCancelled() turns true
 // before the next claim.

@@ -11,11 +11,14 @@
 #include "base/Base64.h"
 #include "engine/PushChanges.h"
 #include "net/imap/Decoders.h"
+#include "net/imap/Envelope.h"
+#include "net/imap/MessageSummary.h"
 #include "net/smtp/MessageBuilder.h"
 #include "tests/support/Dovecot.h"
 #include "tests/support/Loopback.h"
 #include "tests/support/SessionStandIn.h"
 #include "tests/support/SmtpServer.h"
+#include "tests/support/StoreSeed.h"
 #include "tests/support/TempDir.h"
 
 namespace quillmere {
@@ -29,7 +32,8 @@ using testing::TestCA;
 Dovecot::Options users() {
   Dovecot::Options options;
   options.users = {{"sender", "sender-password"}, {"nosent", "nosent-password"}, {"robin", "robin-password"},
-                   {"marian", "marian-password"}, {"friar", "friar-password"}, {"tuck", "tuck-password"}};
+                   {"marian", "marian-password"}, {"friar", "friar-password"}, {"tuck", "tuck-password"},
+                   {"early", "early-password"}, {"handed", "handed-password"}, {"silent", "silent-password"}};
   return options;
 }
 
@@ -263,6 +267,115 @@ TEST_F(OutboxTest, AKillBeforeTheServersReplyNeverSendsTwiceAndSaysWhatIsKnown) 
       EXPECT_EQ(items[0].error, OutboxSender::kInterruptedText);
     }
   }
+}
+
+// The program killed after the claim: before any SMTP connection (while the
+// sign-in secret is fetched), or right after the hand-over was recorded.
+// A send that never reached the hand-over goes back to the queue and goes
+// out once after the restart; one that may have reached the server is never
+// sent again and says so.
+TEST_F(OutboxTest, AKillBeforeTheHandOverSendsOnceAfterTheRestart) {
+  struct Case {
+    const char* user;
+    bool afterHandOver;
+  };
+  for (const Case c : {Case{"early", false}, Case{"handed", true}}) {
+    SCOPED_TRACE(c.user);
+    testing::TempDir dir;
+    const auto storePath = dir / "mail.sqlite";
+    const std::string subject = std::string("Killed early for ") + c.user;
+    size_t before = smtp_->received().size();
+
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      try {
+        auto stand = session(c.user, 0, storePath);
+        Date now = Date::now();
+        auto context = contextOf(*stand, now);
+        if (c.afterHandOver) {
+          context.afterHandOver = [] { ::raise(SIGKILL); };
+        } else {
+          context.credential = [](const Account&, const std::string&) -> std::string {
+            ::raise(SIGKILL);
+            return "";
+          };
+        }
+        OutgoingMessage message;
+        message.accountID = stand->account.id;
+        message.to = {{"", "marian@castle.example"}};
+        message.subject = subject;
+        stand->store->enqueueOutgoing(message, now);
+        OutboxSender::sendOutbox(context);
+      } catch (...) {
+      }
+      ::_exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the send ended before the kill";
+    ASSERT_EQ(smtp_->received().size(), before);
+
+    auto restarted = session(c.user, 0, storePath);
+    Date now = Date::now();
+    auto context = contextOf(*restarted, now);
+    OutboxSender::sendOutbox(context);
+    OutboxSender::sendOutbox(context);
+
+    auto items = restarted->store->outbox();
+    if (c.afterHandOver) {
+      EXPECT_EQ(smtp_->received().size(), before);
+      ASSERT_EQ(items.size(), 1u);
+      EXPECT_EQ(items[0].error, OutboxSender::kInterruptedText);
+      continue;
+    }
+    ASSERT_EQ(smtp_->received().size(), before + 1);
+    EXPECT_NE(smtp_->received().back().data.find("Subject: " + subject), std::string::npos);
+    EXPECT_TRUE(items.empty());
+    EXPECT_EQ(restarted->serverFlags("Sent").size(), 1u);
+  }
+}
+
+// The server kept the message but its 250 never came: the send fails and
+// is not tried again on its own, but its bytes stay. Once a reply shows the
+// message went out, the item is finished as sent, with the Sent copy made
+// from the very bytes the server kept.
+TEST_F(OutboxTest, AMessageWithoutIts250GetsItsSentCopyOnceARepliesShowsItWent) {
+  auto stand = session("silent");
+  Date now = Date::fromUnix(1'800'000'000);
+  auto context = contextOf(*stand, now);
+  context.smtpLimits.afterContent = std::chrono::milliseconds(500);
+  OutgoingMessage message;
+  message.accountID = stand->account.id;
+  message.to = {{"", "hold-answer@castle.example"}};
+  message.subject = "Was it sent?";
+  stand->store->enqueueOutgoing(message, now);
+  size_t before = smtp_->received().size();
+
+  OutboxSender::sendOutbox(context);
+  ASSERT_EQ(smtp_->received().size(), before + 1);
+  auto items = stand->store->outbox();
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_FALSE(items[0].error.empty());
+  OutboxSender::sendOutbox(context);
+  EXPECT_EQ(smtp_->received().size(), before + 1);  // never again by itself
+  EXPECT_TRUE(stand->serverFlags("Sent").empty());
+
+  const std::string kept = smtp_->received().back().data;
+  auto id = imap::MessageID::parseList(imap::HeaderFields::parse(kept).value("Message-ID").value_or(""));
+  ASSERT_FALSE(id.empty());
+  auto reply = testing::makeHeader(1, "<reply-1@castle.example>", "marian@castle.example");
+  reply.inReplyTo = id.front().bracketed();
+  testing::addMessage(*stand->store, stand->account.id, stand->folderID("INBOX"), reply);
+
+  OutboxSender::sendOutbox(context);
+  EXPECT_TRUE(stand->store->outbox().empty());
+  EXPECT_EQ(smtp_->received().size(), before + 1);
+  auto sent = stand->observer();
+  sent->select("Sent");
+  auto copies = sent->searchHeader("Message-ID", id.front().bracketed());
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(sent->fetchPart(copies[0], ""), kept);
 }
 
 TEST_F(OutboxTest, AClosedPortIsRetriedAfter30To120SecondsThenFails) {

@@ -52,6 +52,9 @@ struct OutgoingContext {
   // Runs right after a server accepted a message and the outbox recorded
   // it, before QUIT; tests throw from it to stop the sender there.
   std::function<void()> afterAccepted;
+  // Runs right after a claimed message's bytes were recorded as handed
+  // over, before they go to the server; tests stop the sender there.
+  std::function<void()> afterHandOver;
   // Runs right after the Sent copy was appended, before the item leaves the
   // outbox; tests throw from it likewise.
   std::function<void()> afterCopiedToSent;

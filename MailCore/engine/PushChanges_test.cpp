@@ -5,6 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <functional>
+#include <thread>
+
 #include "engine/AccountSession.h"
 #include "net/imap/ImapError.h"
 #include "tests/support/Dovecot.h"
@@ -30,7 +34,7 @@ Dovecot::Options withUsers(std::vector<std::string> removed = {}) {
   Dovecot::Options options;
   options.users.clear();
   for (const char* name : {"flags", "collapse", "twoflags", "moves", "refused", "deletes", "gone", "order", "undo0",
-                           "undo1", "undo3"}) {
+                           "undo1", "undo3", "slowarchive", "slowtrash", "slowread"}) {
     options.users.push_back({name, std::string(name) + "-password"});
   }
   options.removedCapabilities = std::move(removed);
@@ -244,6 +248,61 @@ TEST_F(PushChangesTest, AKillWhileAnUndoneArchiveMovesBackLosesNothing) {
     EXPECT_EQ(storedUIDs(*restarted.store, restarted.folderID("INBOX")), inbox);
     EXPECT_TRUE(storedUIDs(*restarted.store, restarted.folderID("Archive")).empty());
     EXPECT_TRUE(restarted.store->pendingOps(account.id).empty());
+  }
+}
+
+// A slow server: the Undo lands while the change is on its way (sent, its
+// answer held back). Once the answer arrives and the next push has run,
+// the message is where the user last put it, locally and on the server.
+TEST_F(PushChangesTest, AnUndoWinsOverAChangeOnItsWay) {
+  struct Case {
+    const char* user;
+    const char* heldVerb;
+    std::function<std::function<void()>(Store&, std::int64_t row)> act;  // returns its Undo
+  };
+  auto moveTo = [](FolderRole role) {
+    return [role](Store& store, std::int64_t row) -> std::function<void()> {
+      auto record = store.move(std::vector<std::int64_t>{row}, role);
+      return [&store, record] { store.moveBack(record); };
+    };
+  };
+  const std::vector<Case> cases = {
+      {"slowarchive", "UID MOVE", moveTo(FolderRole::archive)},
+      {"slowtrash", "UID MOVE", moveTo(FolderRole::trash)},
+      {"slowread", "UID STORE",
+       [](Store& store, std::int64_t row) -> std::function<void()> {
+         store.setSeen(true, {row});
+         return [&store, row] { store.setSeen(false, {row}); };
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.user);
+    server_->seed(c.user, "INBOX", messages(3));
+    SessionStandIn session(*server_, c.user);
+    auto rows = session.ingest("INBOX");
+    auto undo = c.act(*session.store, rows.at(2));
+    auto context = session.context();
+
+    session.tap().holdReplies(c.heldVerb, std::chrono::milliseconds(1500));
+    std::thread push([&] { pushPendingChanges(context, session.client()); });
+    for (int waited = 0; session.tap().heldCommands() == 0 && waited < 1000; ++waited) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(session.tap().heldCommands(), 1);
+    undo();
+    push.join();
+    session.tap().holdReplies("", std::chrono::milliseconds(0));
+    pushPendingChanges(context, session.client());
+
+    auto inbox = session.serverFlags("INBOX");
+    EXPECT_EQ(inbox.size(), 3u);
+    for (const auto& [uid, flags] : inbox) EXPECT_FALSE(flags.count("\\Seen")) << uid;
+    EXPECT_EQ(storedUIDs(*session.store, session.folderID("INBOX")), keysOf(inbox));
+    for (const auto& [row, location] : session.store->locations(rowsOf(rows))) EXPECT_EQ(location.folderPath, "INBOX");
+    EXPECT_TRUE(session.store->pendingOps(session.account.id).empty());
+    auto unread = session.store->writer().read(
+        [](sql::Connection& db) { return db.int64("SELECT COUNT(*) FROM message WHERE seen = 0"); });
+    EXPECT_EQ(unread, 3);
   }
 }
 

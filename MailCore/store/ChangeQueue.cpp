@@ -38,22 +38,22 @@ std::int64_t folderForRole(sql::Connection& c, const std::string& accountID, Fol
 
 // Where a message is: its account, the folder it shows in (a pending move's
 // target, else its stored folder) and the folder that holds its server copy.
-struct MessageLocation {
+struct RowFolders {
   std::string accountID;
   std::int64_t effectiveFolder = 0;
   std::int64_t serverFolder = 0;
 };
 
-std::optional<MessageLocation> messageLocation(sql::Connection& c, std::int64_t rowID) {
-  std::optional<MessageLocation> found;
+std::optional<RowFolders> messageLocation(sql::Connection& c, std::int64_t rowID) {
+  std::optional<RowFolders> found;
   c.each("SELECT accountId, COALESCE(pendingFolderId, folderId), folderId FROM message WHERE id = ?",
-         [&](const sql::Row& row) { found = MessageLocation{row.text(0), row.int64(1), row.int64(2)}; }, rowID);
+         [&](const sql::Row& row) { found = RowFolders{row.text(0), row.int64(1), row.int64(2)}; }, rowID);
   return found;
 }
 
 // Queues a move of one message, replacing any older pending move; a move
 // back to the folder that holds the server copy just cancels the pending one.
-void queueMove(sql::Connection& c, std::int64_t rowID, const MessageLocation& location, std::int64_t target) {
+void queueMove(sql::Connection& c, std::int64_t rowID, const RowFolders& location, std::int64_t target) {
   c.run("DELETE FROM op WHERE messageRowId = ? AND kind = 'move'", rowID);
   if (location.serverFolder == target) {
     c.run("UPDATE message SET pendingFolderId = NULL WHERE id = ?", rowID);
@@ -325,22 +325,36 @@ void Store::completeMove(std::int64_t opID, std::int64_t messageRowID, std::int6
                          std::optional<std::uint32_t> newUID) {
   writer().write([&](sql::Connection& c) {
     c.run("DELETE FROM op WHERE id = ?", opID);
-    auto pending = c.int64("SELECT pendingFolderId FROM message WHERE id = ?", messageRowID);
+    // The op is gone when the user moved the message again while the server
+    // was carrying it out: an Undo back to the server folder cancelled it,
+    // a move elsewhere replaced it. Either way the user's last move wins.
+    const bool overtaken = c.changes() == 0;
+    auto location = messageLocation(c, messageRowID);
     if (!newUID) {
       c.run("DELETE FROM message WHERE id = ?", messageRowID);
       return;
     }
+    std::int64_t row = messageRowID;
     auto holder = c.int64("SELECT id FROM message WHERE folderId = ? AND uid = ?", targetFolderID, *newUID);
     if (holder && *holder != messageRowID) {
       // A header sync stored the moved copy first; this row is the stale one.
       c.run("DELETE FROM message WHERE id = ?", messageRowID);
-      return;
+      if (!overtaken || !location) return;
+      row = *holder;
+    } else {
+      c.run("UPDATE message SET folderId = ?, uid = ?, pendingFolderId = NULL WHERE id = ?", targetFolderID, *newUID,
+            messageRowID);
     }
-    bool clear = pending && *pending == targetFolderID;
-    c.run(
-        "UPDATE message SET folderId = ?, uid = ?, pendingFolderId = CASE WHEN ? THEN NULL ELSE pendingFolderId END "
-        "WHERE id = ?",
-        targetFolderID, *newUID, clear, messageRowID);
+    if (!location) return;
+    // Where the user last put the message: a newer pending move's target,
+    // the folder an Undo brought it back to, or the folder just reached.
+    std::int64_t wanted = targetFolderID;
+    if (location->effectiveFolder != location->serverFolder) {
+      wanted = location->effectiveFolder;
+    } else if (overtaken) {
+      wanted = location->serverFolder;
+    }
+    queueMove(c, row, RowFolders{location->accountID, targetFolderID, targetFolderID}, wanted);
   });
 }
 

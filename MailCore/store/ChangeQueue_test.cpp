@@ -388,40 +388,59 @@ TEST_F(ChangeQueueTest, CompleteOpsInChunks) {
   EXPECT_TRUE(store.pendingOps("acct").empty());
 }
 
+// The user may move the message again while the server carries out the
+// move: the confirmed move never undoes what the user did since. An Undo
+// back to the server folder (which cancelled the queued move) or a move on
+// to another folder leaves the row where the user put it, with the move to
+// get there queued from its new server place.
 TEST_F(ChangeQueueTest, CompleteMove) {
+  enum class Meanwhile { nothing, movedOn, undone };
   struct Case {
     const char* name;
     bool reportUID;
     bool copyAlreadyStored;
-    bool movedOnAgain;
+    Meanwhile meanwhile;
     bool rowSurvives;
   };
   const std::vector<Case> cases = {
-      {"confirmed", true, false, false, true},
-      {"no UID reported", false, false, false, false},
-      {"copy stored by a header sync first", true, true, false, false},
-      {"moved on again meanwhile", true, false, true, true},
+      {"confirmed", true, false, Meanwhile::nothing, true},
+      {"no UID reported", false, false, Meanwhile::nothing, false},
+      {"copy stored by a header sync first", true, true, Meanwhile::nothing, false},
+      {"moved on again meanwhile", true, false, Meanwhile::movedOn, true},
+      {"undone meanwhile", true, false, Meanwhile::undone, true},
+      {"undone meanwhile, copy stored first", true, true, Meanwhile::undone, false},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.name);
     store.writer().write([](sql::Connection& c) { c.run("DELETE FROM op"); c.run("DELETE FROM message"); });
     auto row = message({.uid = 7});
     store.setSeen(true, {row});
-    store.move({row}, archive);
+    auto undo = store.move({row}, archive);
     auto moveOpID = store.pendingOps("acct").back().id;
-    if (test.copyAlreadyStored) message({.folderID = archive, .uid = 40});
-    if (test.movedOnAgain) store.move({row}, work);
+    std::optional<std::int64_t> copy;
+    if (test.copyAlreadyStored) copy = message({.folderID = archive, .uid = 40});
+    if (test.meanwhile == Meanwhile::movedOn) store.move({row}, work);
+    if (test.meanwhile == Meanwhile::undone) store.moveBack(undo);
     store.completeMove(moveOpID, row, archive, test.reportUID ? std::optional<std::uint32_t>(40) : std::nullopt);
     EXPECT_EQ(exists(row), test.rowSurvives);
+    std::optional<std::int64_t> wanted;
+    if (test.meanwhile == Meanwhile::movedOn) wanted = work;
+    if (test.meanwhile == Meanwhile::undone) wanted = inbox;
     if (!test.rowSurvives) {
-      EXPECT_TRUE(ops().empty());  // the message's other ops went with it
+      if (!copy || !wanted) {
+        EXPECT_TRUE(ops().empty());  // the message's other ops went with it
+        continue;
+      }
+      // The stored copy is the message now, and goes back for the user.
+      EXPECT_EQ(column(*copy, "pendingFolderId"), wanted);
+      EXPECT_EQ(ops(), std::vector<OpRow>{moveOp(*copy, *wanted)});
       continue;
     }
     EXPECT_EQ(column(row, "folderId"), archive);
     EXPECT_EQ(column(row, "uid"), 40);
-    EXPECT_EQ(column(row, "pendingFolderId"), test.movedOnAgain ? std::optional(work) : std::nullopt);
+    EXPECT_EQ(column(row, "pendingFolderId"), wanted);
     std::vector<OpRow> expected = {seenOp(row, 1)};
-    if (test.movedOnAgain) expected.push_back(moveOp(row, work));
+    if (wanted) expected.push_back(moveOp(row, *wanted));
     EXPECT_EQ(ops(), expected);
   }
 }

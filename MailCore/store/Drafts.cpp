@@ -1,3 +1,4 @@
+#include "store/DraftRows.h"
 #include "store/Payload.h"
 #include "store/StopRecovery.h"
 #include "store/Store.h"
@@ -6,9 +7,9 @@ namespace quillmere {
 namespace {
 
 // Columns in this order: id, accountId, payload, revision, serverUID, deleted,
-// serverUIDValidity.
+// serverUIDValidity, uploadMessageId.
 constexpr const char* kDraftColumns =
-    "d.id, d.accountId, d.payload, d.revision, d.serverUID, d.deleted, d.serverUIDValidity";
+    "d.id, d.accountId, d.payload, d.revision, d.serverUID, d.deleted, d.serverUIDValidity, d.uploadMessageId";
 
 std::optional<LocalDraft> draftFromRow(const sql::Row& row) {
   auto message = decodePayload<OutgoingMessage>(row, 2);
@@ -17,7 +18,10 @@ std::optional<LocalDraft> draftFromRow(const sql::Row& row) {
   if (auto uid = row.optionalInt64(4)) serverUID = static_cast<std::uint32_t>(*uid);
   std::optional<std::uint32_t> validity;
   if (auto value = row.optionalInt64(6)) validity = static_cast<std::uint32_t>(*value);
-  return LocalDraft{row.int64(0), row.text(1), std::move(*message), row.int64(3), serverUID, row.boolean(5), validity};
+  std::optional<std::string> uploadMessageID;
+  if (!row.isNull(7)) uploadMessageID = row.text(7);
+  return LocalDraft{row.int64(0), row.text(1), std::move(*message), row.int64(3), serverUID, row.boolean(5), validity,
+                    std::move(uploadMessageID)};
 }
 
 // saveDraft inside the caller's write.
@@ -29,11 +33,13 @@ std::int64_t saveDraftIn(sql::Connection& c, std::optional<std::int64_t> id, con
     // draft starts without a copy, so no UID of the old folder is ever
     // used in the new account's.
     c.run("INSERT INTO draft (accountId, payload, updatedAt, revision, uploadedRevision, serverUID, deleted, "
-          "serverUIDValidity) SELECT accountId, payload, ?, 1, 0, serverUID, 1, serverUIDValidity FROM draft "
-          "WHERE id = ? AND accountId <> ? AND serverUID IS NOT NULL",
+          "serverUIDValidity, uploadMessageId) SELECT accountId, payload, ?, 1, 0, serverUID, 1, serverUIDValidity, "
+          "uploadMessageId FROM draft "
+          "WHERE id = ? AND accountId <> ? AND (serverUID IS NOT NULL OR uploadMessageId IS NOT NULL)",
           now, *id, message.accountID);
-    c.run("UPDATE draft SET serverUID = NULL, serverUIDValidity = NULL WHERE id = ? AND accountId <> ?", *id,
-          message.accountID);
+    c.run("UPDATE draft SET serverUID = NULL, serverUIDValidity = NULL, uploadMessageId = NULL "
+          "WHERE id = ? AND accountId <> ?",
+          *id, message.accountID);
     c.run("UPDATE draft SET payload = ?, accountId = ?, updatedAt = ?, revision = revision + 1 WHERE id = ?",
           payload, message.accountID, now, *id);
     return *id;
@@ -61,29 +67,43 @@ std::optional<std::int64_t> StopRecovery::takeBackOutgoing(Store& store, std::in
   });
 }
 
-bool StopRecovery::hasDraft(Store& store, std::int64_t id) {
-  return store.writer().read(
-      [&](sql::Connection& c) { return c.int64("SELECT EXISTS (SELECT 1 FROM draft WHERE id = ?)", id) == 1; });
+bool StopRecovery::hasLiveDraft(Store& store, std::int64_t id) {
+  return store.writer().read([&](sql::Connection& c) {
+    return c.int64("SELECT EXISTS (SELECT 1 FROM draft WHERE id = ? AND deleted = 0)", id) == 1;
+  });
+}
+
+std::optional<std::string> StopRecovery::draftUploadMessageID(Store& store, std::int64_t id,
+                                                              const std::string& candidate) {
+  return store.writer().write([&](sql::Connection& c) -> std::optional<std::string> {
+    c.run("UPDATE draft SET uploadMessageId = COALESCE(uploadMessageId, ?) WHERE id = ?", candidate, id);
+    return c.text("SELECT uploadMessageId FROM draft WHERE id = ?", id);
+  });
+}
+
+void deleteDraftIn(sql::Connection& c, std::int64_t id) {
+  // A draft with a Message-ID for its copies may have one on the server even
+  // without a recorded UID (a stop came between an append and its record):
+  // the uploader looks for it before the row goes.
+  if (c.int64("SELECT 1 FROM draft WHERE id = ? AND (serverUID IS NOT NULL OR uploadMessageId IS NOT NULL)", id)) {
+    // The synced copy of the upload leaves the lists, counts and search
+    // with the draft, not once the uploader has removed the server's copy
+    // and the folder has been synced again. A copy in a Drafts folder made
+    // anew (another UIDVALIDITY) is not ours.
+    c.run("DELETE FROM message WHERE id IN (SELECT m.id FROM draft d\n"
+          "JOIN folder f ON f.accountId = d.accountId AND f.role = 'drafts'\n"
+          "JOIN message m ON m.folderId = f.id AND m.uid = d.serverUID\n"
+          "WHERE d.id = ? AND (d.serverUIDValidity IS NULL OR f.uidValidity = 0 OR "
+          "f.uidValidity = d.serverUIDValidity))",
+          id);
+    c.run("UPDATE draft SET deleted = 1, revision = revision + 1 WHERE id = ?", id);
+  } else {
+    c.run("DELETE FROM draft WHERE id = ?", id);
+  }
 }
 
 void Store::deleteDraft(std::int64_t id) {
-  writer().write([&](sql::Connection& c) {
-    if (c.int64("SELECT serverUID FROM draft WHERE id = ?", id)) {
-      // The synced copy of the upload leaves the lists, counts and search
-      // with the draft, not once the uploader has removed the server's copy
-      // and the folder has been synced again. A copy in a Drafts folder made
-      // anew (another UIDVALIDITY) is not ours.
-      c.run("DELETE FROM message WHERE id IN (SELECT m.id FROM draft d\n"
-            "JOIN folder f ON f.accountId = d.accountId AND f.role = 'drafts'\n"
-            "JOIN message m ON m.folderId = f.id AND m.uid = d.serverUID\n"
-            "WHERE d.id = ? AND (d.serverUIDValidity IS NULL OR f.uidValidity = 0 OR "
-            "f.uidValidity = d.serverUIDValidity))",
-            id);
-      c.run("UPDATE draft SET deleted = 1, revision = revision + 1 WHERE id = ?", id);
-    } else {
-      c.run("DELETE FROM draft WHERE id = ?", id);
-    }
-  });
+  writer().write([&](sql::Connection& c) { deleteDraftIn(c, id); });
 }
 
 std::optional<LocalDraft> Store::localDraft(std::int64_t forMessageRowID) {

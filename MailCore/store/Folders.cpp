@@ -109,7 +109,10 @@ void Store::removeFolder(const std::string& accountID, const std::string& path) 
 void Store::setUIDValidity(std::int64_t uidValidity, std::int64_t folderID) {
   writer().write([&](Connection& c) {
     auto stored = c.int64("SELECT uidValidity FROM folder WHERE id = ?", folderID);
-    if (stored && *stored != 0 && *stored != uidValidity) c.run("DELETE FROM message WHERE folderId = ?", folderID);
+    if (stored && *stored != 0 && *stored != uidValidity) {
+      c.run("DELETE FROM message WHERE folderId = ?", folderID);
+      c.run("UPDATE folder SET backfillCursor = NULL WHERE id = ?", folderID);
+    }
     c.run("UPDATE folder SET uidValidity = ? WHERE id = ?", uidValidity, folderID);
   });
 }
@@ -118,6 +121,18 @@ void Store::deleteAllMessages(std::int64_t folderID) {
   writer().write([&](Connection& c) {
     c.run("DELETE FROM message WHERE folderId = ? AND id NOT IN (SELECT messageRowId FROM op)", folderID);
   });
+}
+
+std::optional<std::uint32_t> Store::backfillCursor(std::int64_t folderID) {
+  return writer().read([&](Connection& c) -> std::optional<std::uint32_t> {
+    auto cursor = c.int64("SELECT backfillCursor FROM folder WHERE id = ?", folderID);
+    if (!cursor) return std::nullopt;
+    return static_cast<std::uint32_t>(*cursor);
+  });
+}
+
+void Store::setBackfillCursor(std::int64_t folderID, std::optional<std::uint32_t> uid) {
+  writer().write([&](Connection& c) { c.run("UPDATE folder SET backfillCursor = ? WHERE id = ?", uid, folderID); });
 }
 
 FolderExtent Store::extent(std::int64_t folderID) {

@@ -1,15 +1,19 @@
+#include "store/DraftRows.h"
 #include "store/Payload.h"
 #include "store/StopRecovery.h"
 #include "store/Store.h"
 
 namespace quillmere {
 
-std::int64_t Store::enqueueOutgoing(const OutgoingMessage& message, Date sendAt) {
+std::int64_t Store::enqueueOutgoing(const OutgoingMessage& message, Date sendAt,
+                                    std::optional<std::int64_t> sentDraftID) {
   auto payload = encodePayload(message);
   return writer().write([&](sql::Connection& c) {
     c.run("INSERT INTO outbox (accountId, payload, sendAt) VALUES (?, ?, ?)", message.accountID, payload,
           sendAt.secondsSince1970);
-    return c.lastInsertRowID();
+    auto id = c.lastInsertRowID();
+    if (sentDraftID) deleteDraftIn(c, *sentDraftID);
+    return id;
   });
 }
 
@@ -72,7 +76,8 @@ std::optional<OutgoingMessage> StopRecovery::claimOutgoing(Store& store, std::in
     std::optional<std::string> sendingID;
     if (!messageID.empty()) sendingID = messageID;
     c.run(
-        "UPDATE outbox SET claimedAt = ?, attempts = attempts + 1, sendingMessageId = COALESCE(sendingMessageId, ?)\n"
+        "UPDATE outbox SET claimedAt = ?, attempts = attempts + 1, sendingMessageId = COALESCE(sendingMessageId, ?),\n"
+        "    handedOverBytes = NULL\n"
         "WHERE id = ? AND claimedAt IS NULL AND error = '' AND sendAt <= ?",
         now.secondsSince1970, sendingID, id, now.secondsSince1970);
     if (c.changes() != 1) return std::nullopt;
@@ -111,6 +116,45 @@ std::vector<AcceptedOutgoing> Store::acceptedOutgoing(const std::string& account
   });
 }
 
+void StopRecovery::handOverOutgoing(Store& store, std::int64_t id, std::string_view bytes) {
+  store.writer().write([&](sql::Connection& c) {
+    c.run("UPDATE outbox SET handedOverBytes = ? WHERE id = ? AND claimedAt IS NOT NULL",
+          sql::Blob(bytes.begin(), bytes.end()), id);
+  });
+}
+
+int StopRecovery::requeueNeverHandedOver(Store& store, const std::string& accountID) {
+  return store.writer().write([&](sql::Connection& c) {
+    c.run(
+        "UPDATE outbox SET claimedAt = NULL, attempts = MAX(attempts - 1, 0)\n"
+        "WHERE accountId = ? AND claimedAt IS NOT NULL AND acceptedBytes IS NULL AND handedOverBytes IS NULL\n"
+        "  AND sendingMessageId IS NOT NULL",
+        accountID);
+    return c.changes();
+  });
+}
+
+std::vector<AcceptedOutgoing> StopRecovery::handedOverAndSeen(Store& store, const std::string& accountID) {
+  return store.writer().read([&](sql::Connection& c) {
+    std::vector<AcceptedOutgoing> items;
+    // Every stored message enters its own id, its In-Reply-To and its
+    // References into ref: one row there means the message reached someone.
+    c.each(
+        "SELECT o.id, o.payload, o.handedOverBytes FROM outbox o\n"
+        "WHERE o.accountId = ? AND o.error != '' AND o.claimedAt IS NULL AND length(o.handedOverBytes) > 0\n"
+        "  AND EXISTS (SELECT 1 FROM ref r WHERE r.accountId = o.accountId AND r.refId = o.sendingMessageId)\n"
+        "ORDER BY o.id",
+        [&](const sql::Row& row) {
+          auto message = decodePayload<OutgoingMessage>(row, 1);
+          if (!message) message.emplace();  // the copy can still be made from the bytes
+          auto bytes = row.blob(2);
+          items.push_back(AcceptedOutgoing{row.int64(0), std::move(*message), std::string(bytes.begin(), bytes.end())});
+        },
+        accountID);
+    return items;
+  });
+}
+
 std::vector<StopRecovery::InterruptedOutgoing> StopRecovery::interruptedOutgoing(Store& store,
                                                                                  const std::string& accountID) {
   return store.writer().read([&](sql::Connection& c) {
@@ -118,7 +162,7 @@ std::vector<StopRecovery::InterruptedOutgoing> StopRecovery::interruptedOutgoing
     c.each(
         "SELECT id, payload, sendingMessageId FROM outbox\n"
         "WHERE accountId = ? AND claimedAt IS NOT NULL AND acceptedBytes IS NULL AND sendingMessageId IS NOT NULL "
-        "ORDER BY id",
+        "AND handedOverBytes IS NOT NULL ORDER BY id",
         [&](const sql::Row& row) {
           auto message = decodePayload<OutgoingMessage>(row, 1);
           if (!message) message.emplace();  // the look-up needs only the Message-ID

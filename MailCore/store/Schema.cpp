@@ -289,6 +289,29 @@ sql::Migrator mailDatabaseMigrator() {
   migrator.registerMigration("v19-text-index-over-rows", [](sql::Connection& c) {
     c.execute(kTextIndexOverRows);
   });
+  // The Message-ID every copy of a draft is appended under, recorded before
+  // the first append, so a copy whose UID a stop kept from being recorded
+  // can be found in Drafts and removed instead of staying as a second draft.
+  migrator.registerMigration("v20-draft-upload-id", [](sql::Connection& c) {
+    c.execute("ALTER TABLE draft ADD COLUMN uploadMessageId TEXT;");
+  });
+  // The bytes of a claimed message, recorded just before they go to the
+  // server after DATA: a send stopped before that point never left the
+  // machine and is sent again, and one stopped after it keeps what the Sent
+  // copy is made from.
+  migrator.registerMigration("v21-outbox-handed-over", [](sql::Connection& c) {
+    // A claim left by an earlier version may have been handed over: it
+    // counts as one whose bytes are unknown.
+    c.execute(
+        "ALTER TABLE outbox ADD COLUMN handedOverBytes BLOB;"
+        "UPDATE outbox SET handedOverBytes = x'' WHERE claimedAt IS NOT NULL AND acceptedBytes IS NULL;");
+  });
+  // How far down each folder's backfill has asked, kept across restarts: a
+  // walk that starts again at the lowest stored UID never gets past a range
+  // of UIDs with no messages longer than one run covers.
+  migrator.registerMigration("v22-folder-backfill-cursor", [](sql::Connection& c) {
+    c.execute("ALTER TABLE folder ADD COLUMN backfillCursor INTEGER;");
+  });
   return migrator;
 }
 

@@ -193,7 +193,11 @@ class Store {
   static constexpr int maxSendAttempts = 5;
 
   // The new item's id; it starts due at sendAt, with no error and no claim.
-  std::int64_t enqueueOutgoing(const OutgoingMessage& message, Date sendAt);
+  // With sentDraftID, that draft is deleted (as deleteDraft does) in the
+  // same transaction: a stop can never leave the message both queued and a
+  // draft.
+  std::int64_t enqueueOutgoing(const OutgoingMessage& message, Date sendAt,
+                               std::optional<std::int64_t> sentDraftID = std::nullopt);
   // Deletes a waiting, due or failed item and gives its message; absent when
   // the item is gone or being sent (nothing deleted), or when its payload
   // does not decode (deleted all the same).
@@ -342,6 +346,11 @@ class Store {
   void deleteAllMessages(std::int64_t folderID);
   // The stored server copies of the folder; zeros for an unknown folder.
   FolderExtent extent(std::int64_t folderID);
+  // The lowest UID the folder's backfill has asked for so far, kept across
+  // restarts; absent before its first window, for an unknown folder, and
+  // after a UIDVALIDITY change emptied the folder.
+  std::optional<std::uint32_t> backfillCursor(std::int64_t folderID);
+  void setBackfillCursor(std::int64_t folderID, std::optional<std::uint32_t> uid);
 
   // ---- Ingest ------------------------------------------------------------
   // Stores the headers the folder does not hold yet (by UID), each threaded

@@ -37,12 +37,13 @@ TEST(StoreTest, NewFileRunsEveryMigrationInRegistrationOrder) {
     EXPECT_EQ(columns(store, "body"), (std::vector<std::string>{"messageId", "text", "html", "fullText"}));
     EXPECT_EQ(columns(store, "account").back(), "aliases");
     EXPECT_EQ(columns(store, "outbox"), (std::vector<std::string>{"id", "accountId", "payload", "sendAt", "error", "claimedAt", "attempts",
-                                                                     "acceptedBytes", "sendingMessageId"}));
-    EXPECT_EQ(columns(store, "draft").back(), "serverUIDValidity");
+                                                                     "acceptedBytes", "sendingMessageId",
+                                                                     "handedOverBytes"}));
+    EXPECT_EQ(columns(store, "draft").back(), "uploadMessageId");
   }
   // Reopening runs nothing: a migration that would fail if run again is not run.
   Store again(path);
-  EXPECT_EQ(sql::Migrator::appliedIdentifiers(again.writer()).size(), 19u);
+  EXPECT_EQ(sql::Migrator::appliedIdentifiers(again.writer()).size(), 22u);
 }
 
 // Mail is private whatever the umask: a new store makes its folders 0700 and
@@ -106,7 +107,8 @@ TEST(StoreTest, FilePreparedUpToV7GetsTheLaterMigrations) {
                                            "v11-missing-body", "v12-outbox-accepted", "v13-op-message-starred",
                                            "v14-message-list-sender", "v15-search-prefixes", "v16-outbox-sending-id",
                                            "v17-folder-date-covering", "v18-unindexed",
-                                           "v19-text-index-over-rows"}));
+                                           "v19-text-index-over-rows", "v20-draft-upload-id",
+                                           "v21-outbox-handed-over", "v22-folder-backfill-cursor"}));
   Store store(path);
   auto row = store.writer().read([](Connection& c) {
     std::pair<bool, std::int64_t> result;
@@ -142,7 +144,8 @@ TEST(StoreTest, FilePreparedUpToV12GetsTheQueueAndStarredIndexes) {
   auto ran = mailDatabaseMigrator().migrate(*sql::Database::openFile(path));
   EXPECT_EQ(ran, (std::vector<std::string>{"v13-op-message-starred", "v14-message-list-sender", "v15-search-prefixes",
                                            "v16-outbox-sending-id", "v17-folder-date-covering", "v18-unindexed",
-                                           "v19-text-index-over-rows"}));
+                                           "v19-text-index-over-rows", "v20-draft-upload-id",
+                                           "v21-outbox-handed-over", "v22-folder-backfill-cursor"}));
   Store store(path);
   auto kept = store.writer().read([](Connection& c) {
     return *c.int64("SELECT (SELECT count(*) FROM op WHERE messageRowId = 7) + (SELECT flagged FROM message WHERE id = 7)");
@@ -208,7 +211,8 @@ TEST(StoreTest, FilePreparedUpToV14KeepsItsSearches) {
 
   auto ran = mailDatabaseMigrator().migrate(*sql::Database::openFile(path));
   EXPECT_EQ(ran, (std::vector<std::string>{"v15-search-prefixes", "v16-outbox-sending-id", "v17-folder-date-covering",
-                                           "v18-unindexed", "v19-text-index-over-rows"}));
+                                           "v18-unindexed", "v19-text-index-over-rows", "v20-draft-upload-id",
+                                           "v21-outbox-handed-over", "v22-folder-backfill-cursor"}));
   Store store(path);
   EXPECT_EQ(store.writer().read(search), before);
   auto definition = store.writer().read([](Connection& c) { return *c.text("SELECT sql FROM sqlite_master WHERE name = 'message_fts'"); });
@@ -251,7 +255,8 @@ TEST(StoreTest, FilePreparedUpToV16GetsTheCoveringFolderIndex) {
   }
   auto ran = mailDatabaseMigrator().migrate(*sql::Database::openFile(path));
   EXPECT_EQ(ran, (std::vector<std::string>{"v17-folder-date-covering", "v18-unindexed",
-                                           "v19-text-index-over-rows"}));
+                                           "v19-text-index-over-rows", "v20-draft-upload-id",
+                                           "v21-outbox-handed-over", "v22-folder-backfill-cursor"}));
   Store store(path);
   ThreadQuery inbox(ThreadQuery::Scope::role(FolderRole::inbox), std::nullopt, false, SearchQuery(), std::nullopt, 50);
   std::vector<std::string> keys;
@@ -321,7 +326,8 @@ TEST(StoreTest, FilePreparedUpToV18IndexesItsRowsWithoutACopy) {
   EXPECT_EQ(before[8], (std::vector<std::int64_t>{}));        // past the cut
 
   auto ran = mailDatabaseMigrator().migrate(*sql::Database::openFile(path));
-  EXPECT_EQ(ran, (std::vector<std::string>{"v19-text-index-over-rows"}));
+  EXPECT_EQ(ran, (std::vector<std::string>{"v19-text-index-over-rows", "v20-draft-upload-id",
+                                           "v21-outbox-handed-over", "v22-folder-backfill-cursor"}));
   Store store(path);
   EXPECT_EQ(store.writer().read(search), before);
   auto tables = store.writer().read([](Connection& c) {

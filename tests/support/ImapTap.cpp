@@ -6,6 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <stdexcept>
 
 #include "tests/support/Loopback.h"
@@ -63,14 +66,33 @@ std::vector<std::string> ImapTap::lines() const {
   return lines_;
 }
 
+namespace {
+
+bool hasCommand(const std::string& line, const std::string& verb) {
+  auto space = line.find(' ');
+  return space != std::string::npos && line.compare(space + 1, verb.size(), verb) == 0;
+}
+
+}  // namespace
+
 int ImapTap::count(const std::string& verb) const {
   std::lock_guard guard(lock_);
   int found = 0;
   for (const auto& line : lines_) {
-    auto space = line.find(' ');
-    if (space != std::string::npos && line.compare(space + 1, verb.size(), verb) == 0) ++found;
+    if (hasCommand(line, verb)) ++found;
   }
   return found;
+}
+
+void ImapTap::holdReplies(const std::string& verb, std::chrono::milliseconds hold) {
+  std::lock_guard guard(lock_);
+  heldVerb_ = verb;
+  hold_ = hold;
+}
+
+int ImapTap::heldCommands() const {
+  std::lock_guard guard(lock_);
+  return held_;
 }
 
 void ImapTap::clear() {
@@ -101,9 +123,19 @@ void ImapTap::relay(int client) {
   pollfd both[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
   std::vector<char> buffer(65536);
   std::string partial;  // the client's unfinished line
+  // While set and not yet reached, the server's side is not read: its
+  // answer waits in the socket, as it would on a slow link.
+  std::optional<std::chrono::steady_clock::time_point> heldUntil;
   bool open = true;
   while (open && !stopping_) {
-    if (::poll(both, 2, 100) <= 0) continue;
+    if (heldUntil && std::chrono::steady_clock::now() >= *heldUntil) heldUntil.reset();
+    both[1].events = heldUntil ? 0 : POLLIN;
+    int timeout = 100;
+    if (heldUntil) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*heldUntil - std::chrono::steady_clock::now());
+      timeout = static_cast<int>(std::clamp<std::int64_t>(left.count(), 0, 100));
+    }
+    if (::poll(both, 2, timeout) <= 0) continue;
     for (int i = 0; i < 2 && open; ++i) {
       if (!(both[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
       ssize_t got = ::recv(both[i].fd, buffer.data(), buffer.size(), 0);
@@ -117,6 +149,10 @@ void ImapTap::relay(int client) {
         size_t end;
         while ((end = partial.find("\r\n")) != std::string::npos) {
           lines_.push_back(partial.substr(0, end));
+          if (!heldVerb_.empty() && hasCommand(lines_.back(), heldVerb_)) {
+            heldUntil = std::chrono::steady_clock::now() + hold_;
+            ++held_;
+          }
           partial.erase(0, end + 2);
         }
       }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -12,7 +13,9 @@ namespace quillmere::testing {
 // keeps every line the clients send, so a test can count the commands an
 // operation cost. Relays any number of connections at once (a session's
 // IDLE has one of its own), each until either side closes; their lines go
-// into one list in the order they arrive. Stops and joins in the destructor.
+// into one list in the order they arrive. It can also play a slow server:
+// holdReplies() keeps back what the server sends after a given command for
+// a while. Stops and joins in the destructor.
 class ImapTap {
  public:
   explicit ImapTap(int serverPort);
@@ -28,6 +31,12 @@ class ImapTap {
   // Lines whose command (after the tag) starts with `verb`, e.g. "UID STORE".
   int count(const std::string& verb) const;
   void clear();
+  // From now on, whatever the server sends after a client line whose
+  // command starts with `verb` reaches the client only `hold` later (the
+  // server has answered; its answer is on the way). An empty verb ends it.
+  void holdReplies(const std::string& verb, std::chrono::milliseconds hold);
+  // Client lines whose answers are or were held so far.
+  int heldCommands() const;
 
  private:
   void serve();
@@ -40,6 +49,9 @@ class ImapTap {
   mutable std::mutex lock_;
   std::vector<std::string> lines_;
   int connections_ = 0;
+  std::string heldVerb_;                 // guarded by lock_
+  std::chrono::milliseconds hold_{0};    // guarded by lock_
+  int held_ = 0;                         // guarded by lock_
   std::vector<std::thread> relays_;  // guarded by lock_
   std::thread thread_;
 };

@@ -216,14 +216,14 @@ void SmtpClient::resetQuietly() {
   transport_.setDeadline(std::nullopt);
 }
 
-std::string SmtpClient::send(const Email& email) {
+std::string SmtpClient::send(const Email& email, const HandingOver& handingOver) {
   std::string message = MessageBuilder::build(email);
-  send(email.sender.address, email.envelopeRecipients(), message);
+  send(email.sender.address, email.envelopeRecipients(), message, handingOver);
   return message;
 }
 
 void SmtpClient::send(const std::string& sender, const std::vector<std::string>& recipients,
-                      std::string_view message) {
+                      std::string_view message, const HandingOver& handingOver) {
   using Stage = SmtpError::Stage;
   if (recipients.empty()) throw SmtpAddressError(Stage::recipient, {}, "it has no recipients");
   bool needsUTF8 = false;
@@ -263,6 +263,7 @@ void SmtpClient::send(const std::string& sender, const std::vector<std::string>&
     resetQuietly();
     throw SmtpError(Stage::data, reply.code, reply.text());
   }
+  if (handingOver) handingOver(message);
   transport_.setTimeout(options_.limits.contentUpload);
   guarded(Stage::message, [&] { transport_.write(block); });
   transport_.setTimeout(options_.limits.afterContent);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -65,10 +66,16 @@ class SmtpClient {
   // Renders the message with MessageBuilder, sends it to every To, Cc and
   // Bcc address and returns the bytes that were sent (for a Sent copy).
   // Returning means the server accepted the message for every recipient.
-  std::string send(const Email& email);
+  // `handingOver`, when given, runs with those bytes once the server has
+  // invited the content (its 354) and before any of it is written: the point
+  // after which the message may have reached the server. Whatever it throws
+  // is thrown, and then nothing of the content was sent.
+  using HandingOver = std::function<void(std::string_view message)>;
+  std::string send(const Email& email, const HandingOver& handingOver = {});
   // Sends a rendered message; CR and LF line ends are normalised to CRLF and
   // lines starting with "." are escaped on the wire.
-  void send(const std::string& sender, const std::vector<std::string>& recipients, std::string_view message);
+  void send(const std::string& sender, const std::vector<std::string>& recipients, std::string_view message,
+            const HandingOver& handingOver = {});
 
   // QUIT (briefly waiting for the answer) and close. Never throws.
   void disconnect();

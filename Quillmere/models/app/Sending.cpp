@@ -70,7 +70,9 @@ void Sending::send(const ComposerDraft& draft, std::optional<Date> at) {
   Date sendAt = at.value_or(context_.clock().adding(inputs_.undoSendDelay()));
   std::int64_t outboxID = 0;
   try {
-    outboxID = context_.store()->enqueueOutgoing(message, sendAt);
+    // The draft goes in the same write: a stop right after queueing must not
+    // leave the message also as a draft, locally and on the server.
+    outboxID = context_.store()->enqueueOutgoing(message, sendAt, draft.draftID);
   } catch (const std::exception& error) {
     appLog().error("Couldn't queue a message: %s", error.what());
     toasts_.show("Couldn't send that yet. Your message is still open, so nothing was lost.",
@@ -79,14 +81,7 @@ void Sending::send(const ComposerDraft& draft, std::optional<Date> at) {
   }
   engine->scheduleSend(draft.accountID, sendAt);
   drafts_.setComposer(std::nullopt);
-  if (draft.draftID) {
-    try {
-      context_.store()->deleteDraft(*draft.draftID);
-    } catch (const std::exception& error) {
-      // The message is queued; a stale draft of it is left behind.
-      appLog().error("Couldn't delete the draft of a sent message: %s", error.what());
-    }
-  } else if (draft.editingRowID) {
+  if (!draft.draftID && draft.editingRowID) {
     drafts_.moveDraftToTrash(*draft.editingRowID);
   }
 

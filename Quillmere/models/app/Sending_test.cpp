@@ -85,6 +85,41 @@ TEST_F(AppModelSending, SendNowWaitsOutTheUndoDelayAndUndoReopensTheSameDraft) {
   EXPECT_EQ(store().dirtyDrafts("acct").size(), 1u);
 }
 
+// What a stop right after each write of a send would leave: the message is
+// queued or still a draft, never both, whether or not the draft had reached
+// the server.
+TEST_F(AppModelSending, NoWriteOfASendLeavesTheMessageAlsoADraft) {
+  for (bool uploaded : {false, true}) {
+    SCOPED_TRACE(uploaded ? "uploaded draft" : "local draft");
+    ComposerDraft sending = draft();
+    sending.draftID = model->saveDraft(sending);
+    ASSERT_TRUE(sending.draftID);
+    if (uploaded) store().markDraftUploaded(*sending.draftID, 7, 1);
+    model->openComposer(sending);
+
+    struct Written {
+      std::int64_t queued, drafts;
+    };
+    std::vector<Written> commits;
+    auto token = store().writer().addCommitObserver([&](const std::set<std::string>&) {
+      commits.push_back(store().writer().read([](sql::Connection& c) {
+        return Written{*c.int64("SELECT COUNT(*) FROM outbox"), *c.int64("SELECT COUNT(*) FROM draft WHERE deleted = 0")};
+      }));
+    });
+    model->send(sending);
+    store().writer().removeCommitObserver(token);
+
+    ASSERT_FALSE(commits.empty());
+    for (const auto& written : commits) EXPECT_FALSE(written.queued > 0 && written.drafts > 0);
+    EXPECT_EQ(commits.back().queued, 1);
+    EXPECT_EQ(commits.back().drafts, 0);
+    store().writer().write([](sql::Connection& c) {
+      c.run("DELETE FROM outbox");
+      c.run("DELETE FROM draft");
+    });
+  }
+}
+
 TEST_F(AppModelSending, TheSendToastLastsExactlyTheDelay) {
   model->setUndoSendDelay(5);
   model->send(draft());
