@@ -101,7 +101,7 @@ ColumnLayout {
     }
 
     RowLayout {
-        Layout.alignment: Qt.AlignHCenter
+        Layout.alignment: Qt.AlignLeft
         Layout.topMargin: Units.xxxl
         spacing: Units.s
         PrimaryButtonStyle {
