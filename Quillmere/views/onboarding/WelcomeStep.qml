@@ -89,7 +89,7 @@ ColumnLayout {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             lineHeightMode: Text.FixedHeight
-            lineHeight: fontInfo.pixelSize * 1.15 - 2
+            lineHeight: Typography.lineHeight(font, -2)
             text: "Every inbox,\nin one calm place."
             font: Typography.serif(40)
             color: Theme.primaryText
