@@ -34,7 +34,9 @@ TEST(ClippedTextTest, ReportsCutTextAndOnlyThat) {
        ""},
       {"squeezed and clipped", "Text { objectName: 't'; width: 75; clip: true; text: '%1' }", "wider than its box"},
       {"wrapped", "Text { objectName: 't'; width: 120; wrapMode: Text.Wrap; %2 text: '%1' }", ""},
-      {"wrapped with lines that touch", "Text { objectName: 't'; width: 120; wrapMode: Text.Wrap; text: '%1' }",
+      // Lato puts a gap between lines that Qt Quick leaves out.
+      {"wrapped with lines that touch",
+       "Text { objectName: 't'; width: 120; wrapMode: Text.Wrap; font.family: 'Lato'; font.pixelSize: 13; text: '%1' }",
        "lines touch"},
       {"wrapped closer than its face's spacing",
        "Text { objectName: 't'; width: 120; wrapMode: Text.Wrap; lineHeightMode: Text.FixedHeight; lineHeight: 8; "

@@ -18,7 +18,7 @@ namespace {
 // height of its own.
 QStringList wrappedTextsWithoutLeading(const QString& path, const QString& source) {
   static const QRegularExpression opening(QStringLiteral(R"(^(\s*)(Text|Label|QQC2\.Label|Controls\.Label)\s*\{\s*$)"));
-  static const QRegularExpression wraps(QStringLiteral(R"(^\s*wrapMode:\s*(?!Text\.NoWrap\s*$))"));
+  static const QRegularExpression wraps(QStringLiteral(R"(^\s*wrapMode:(?!\s*Text\.NoWrap\s*$))"));
   static const QRegularExpression leading(QStringLiteral(R"(^\s*lineHeight:)"));
   const QStringList lines = source.split(QLatin1Char('\n'));
   QStringList found;
