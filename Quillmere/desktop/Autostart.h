@@ -14,8 +14,8 @@ namespace Autostart {
 
 inline constexpr const char* kEntryName = "org.quillmere.Quillmere.desktop";
 
-// Why an entry could not be written or removed; what() is the system's
-// description ("Permission denied").
+// Why an entry could not be written or removed; what() says it in words for
+// a person, lower case ("no permission to change the autostart folder").
 class Failure : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;

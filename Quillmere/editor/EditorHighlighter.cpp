@@ -199,12 +199,12 @@ void EditorHighlighter::highlightBlock(const QString& text) {
   kept->text = text;
   kept->links = links;
 
-  // Qt Quick draws only a plain underline, in the text's colour, so the
-  // word takes the spelling colour to get a red underline: a wash behind
-  // it would read as a highlight.
+  // The desktop's mark for a misspelling: a wavy underline in the spelling
+  // colour under text that keeps its own colour, unlike a link's straight
+  // one. Qt Quick draws no wavy line: SpellingUnderlines draws this format.
   QTextCharFormat mark;
-  mark.setForeground(spellingColor_);
-  mark.setFontUnderline(true);
+  mark.setUnderlineStyle(QTextCharFormat::WaveUnderline);
+  mark.setUnderlineColor(spellingColor_);
   for (const Span& word : kept->misspelt) setFormat(word.start, word.length, mark);
 }
 

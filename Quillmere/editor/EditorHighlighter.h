@@ -10,7 +10,8 @@ namespace quillmere::editor {
 class SpellChecker;
 
 // What the editor shows over the text but never stores in it: links in the
-// link colour and underlined, misspelt words underlined in the spelling colour.
+// link colour and underlined, misspelt words with a wavy underline in the
+// spelling colour (drawn in Qt Quick by SpellingUnderlines).
 // Both live in the layout's extra formats, so the export and the underline
 // command see only the user's own formats. One highlighter per document (a
 // second one would wipe this one's formats). Main thread only.

@@ -21,7 +21,7 @@ class AnswerGeneration : public TextGeneration {
  public:
   explicit AnswerGeneration(bool holds) : holds_(holds) {}
   std::optional<std::string> unavailableMessage() const override { return std::nullopt; }
-  std::string engineName() const override { return "Qwen 2.5 1.5B"; }
+  std::string engineName() const override { return catalogModelName(); }
   Stream<std::string> generate(const std::string&, const std::string&, int) override {
     const std::string text =
         "SUMMARY: Priya needs the quarterly numbers before Thursday [1], and your flight is confirmed [2].\n"

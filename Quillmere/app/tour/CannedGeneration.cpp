@@ -1,5 +1,6 @@
 #include "app/tour/Tour.h"
 
+#include "local-model/LocalModelSpec.h"
 #include "models/ai/TextGeneration.h"
 
 namespace quillmere::tour {
@@ -13,7 +14,7 @@ class CannedGeneration : public TextGeneration {
     if (available_) return std::nullopt;
     return "Download a model in Settings \u203A AI to use AI on this computer.";
   }
-  std::string engineName() const override { return "Qwen 2.5 1.5B"; }
+  std::string engineName() const override { return catalogModelName(); }
   Stream<std::string> generate(const std::string&, const std::string&, int budget) override {
     const std::string text = budget == MailAI::threadQuestionBudget
                                  ? "Thursday at 10:00, on the video call Priya shared. She needs the numbers the day before."
@@ -32,6 +33,11 @@ class CannedGeneration : public TextGeneration {
 };
 
 }  // namespace
+
+std::string catalogModelName() {
+  static const std::string name = LocalModels::catalog().front().name;
+  return name;
+}
 
 std::shared_ptr<TextGeneration> cannedGeneration(bool available) { return std::make_shared<CannedGeneration>(available); }
 

@@ -27,6 +27,8 @@ struct DeliberateCut {
 constexpr DeliberateCut kDeliberateCuts[] = {
     {"", "", "", "palettePanel", "the command palette floats over the window while it is open"},
     {"", "", "", "toastView", "a toast floats over the window's foot for a few seconds"},
+    {"", "WelcomeStep.qml", "Every inbox,", "",
+     "display type set 2 points tighter than its face's spacing, as the welcome headline is meant to be"},
 };
 
 bool isDeliberate(const QString& screen, const ClippedText& clipped) {

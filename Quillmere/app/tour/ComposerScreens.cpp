@@ -29,7 +29,7 @@ class WriterGeneration : public TextGeneration {
   enum class Ending { finish, fail, stayOpen };
   WriterGeneration(Ending ending, std::vector<std::string> pieces) : ending_(ending), pieces_(std::move(pieces)) {}
   std::optional<std::string> unavailableMessage() const override { return std::nullopt; }
-  std::string engineName() const override { return "Qwen 2.5 1.5B"; }
+  std::string engineName() const override { return catalogModelName(); }
   Stream<std::string> generate(const std::string&, const std::string&, int) override {
     auto [stream, producer] = Stream<std::string>::make();
     std::string text;
@@ -167,7 +167,7 @@ Screens composerScreens() {
                          view.setBody(text);
                          view.setAIDraft(text);
                        });
-                     }});
+                     }, cannedGeneration(true)});
   // The composer's bottom bar, its menus and panel, the quote and the chips.
   screens.push_back({"composer-bar-wide", true, 0, [](AppModel& model) {
                        newMessageWithFiles(model);

@@ -37,15 +37,36 @@ void updatesWithBundleOpen(AppModel& model) {
   awaitSnapshot(model);
 }
 
+// The first bundle row of the table, if any.
+std::optional<int> firstBundleRow(QuillmereApp& app) {
+  if (auto* table = threadTable(app))
+    for (size_t row = 0; row < table->rows().size(); ++row)
+      if (bundleIn(table->rows()[row])) return static_cast<int>(row);
+  return std::nullopt;
+}
+
+// Scrolls the list so `row` shows in its middle: the demo's bundles are
+// further down than a window's height.
+void showRow(QuillmereApp& app, int row) {
+  constexpr int kCenter = 1;  // ListView.Center
+  if (auto* list = app.mainWindow()->findChild<QQuickItem*>(QStringLiteral("threadTable")))
+    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, kCenter));
+}
+
+// The list scrolled to its first bundle, closed.
+QQuickWindow* bundleInView(QuillmereApp& app) {
+  settle(20);
+  if (auto row = firstBundleRow(app)) showRow(app, *row);
+  settle(20);
+  return app.mainWindow();
+}
+
 QQuickWindow* openFirstBundle(QuillmereApp& app) {
   settle(20);
-  if (auto* table = threadTable(app)) {
-    for (size_t row = 0; row < table->rows().size(); ++row) {
-      if (bundleIn(table->rows()[row])) {
-        table->clickRow(static_cast<int>(row));
-        break;
-      }
-    }
+  if (auto row = firstBundleRow(app)) {
+    showRow(app, *row);
+    settle(5);
+    threadTable(app)->clickRow(*row);
   }
   // Frames drawn one after the other run the rows' transitions to their end.
   for (QDeadlineTimer deadline(600); !deadline.hasExpired();) {
@@ -140,7 +161,7 @@ Screens listScreens() {
   screens.push_back({"list-sections", true, kList, {}, listWindow});
   screens.push_back({"list-pinned-selected", true, kList, pinAndSelect, listWindow});
   screens.push_back({"list-floating-header", true, kList, {}, scrolledList});
-  screens.push_back({"list-bundles", true, kList, updatesWithBundleOpen, listWindow});
+  screens.push_back({"list-bundles", true, kList, updatesWithBundleOpen, bundleInView});
   screens.push_back({"list-bundle-open", true, kList, updatesWithBundleOpen, openFirstBundle});
   screens.push_back({"list-two-accounts", true, kList, [](AppModel& model) {
                        keepAccounts(model, 2);
@@ -185,7 +206,7 @@ Screens listScreens() {
                      }, listWindow});
 
   // A bundle row in the whole window.
-  screens.push_back({"main-bundles", true, 0, updatesWithBundleOpen, listWindow});
+  screens.push_back({"main-bundles", true, 0, updatesWithBundleOpen, bundleInView});
   return screens;
 }
 

@@ -113,8 +113,8 @@ QQuickWindow* toolbarMenu(QuillmereApp& app, const char* button, const char* ent
     QMetaObject::invokeMethod(item, "openMenu", Q_ARG(QVariant, item->property(entries)));
     break;
   }
-  settle(20);
-  return app.mainWindow();
+  // Frames drawn until the menu has come in.
+  return runFrames(app);
 }
 
 }  // namespace

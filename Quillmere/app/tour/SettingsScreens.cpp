@@ -2,6 +2,8 @@
 // Notifications and Privacy panes, with the Agents and AI panes between them.
 #include "app/tour/Tour.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -110,6 +112,21 @@ QQuickWindow* ruleEditor(QuillmereApp& app, bool existing) {
   return window;
 }
 
+// The General pane with its Appearance picker open: the menus' list under
+// its button, its frames drawn until the list has come in.
+QQuickWindow* settingsWithPickerOpen(QuillmereApp& app) {
+  QQuickWindow* window = settingsWindow(app, {});
+  settle(20);
+  if (auto* row = window ? window->findChild<QQuickItem*>(QStringLiteral("appearancePicker")) : nullptr)
+    if (auto* picker = row->findChild<QQuickItem*>(QStringLiteral("picker")))
+      if (auto* popup = picker->property("popup").value<QObject*>()) QMetaObject::invokeMethod(popup, "open");
+  for (QDeadlineTimer deadline(600); window && !deadline.hasExpired();) {
+    window->grabWindow();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  return window;
+}
+
 }  // namespace
 
 Screens settingsScreens() {
@@ -122,6 +139,7 @@ Screens settingsScreens() {
          return settingsWindow(app, AccentChoice::named(AccentChoice::Kind::system));
        }},
       {"settings-general-login-error", true, 0, {}, settingsWithLoginError},
+      {"settings-picker-open", false, 0, {}, settingsWithPickerOpen},
       {"settings-shortcuts", false, 0, {}, [](QuillmereApp& app) {
          return settingsWindow(app, {}, SettingsTabs::indexOf(QStringLiteral("shortcuts")));
        }},

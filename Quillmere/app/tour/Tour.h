@@ -85,6 +85,9 @@ void triageOpen(AppModel& model);
 // A language model that answers at once: a summary for summaries, an answer
 // for questions, each written in three steps; or, not `available`, none at all.
 std::shared_ptr<TextGeneration> cannedGeneration(bool available);
+// The name of the catalogue's first model: the local model the canned ones
+// stand in for.
+std::string catalogModelName();
 
 // ---- The composer ----
 // A new message to Priya with a subject.

@@ -24,6 +24,24 @@ double giveWay(ColumnWidths& widths, double width, double detailMinimum, bool sh
   return missing;
 }
 
+// Beside the panel the detail is a reader between two columns: the list,
+// the sidebar and then the panel give way, as for its needs, down to their
+// minimums until it has the room to read.
+void makeReadingRoom(ColumnWidths& widths, double width, bool showsSidebar, bool showsList, bool showsPanel) {
+  if (!showsPanel) return;
+  const double dividers = (showsSidebar && widths.sidebar > 0 ? 1 : 0) + (showsList ? 1 : 0) + 1;
+  double missing = widths.sidebar + widths.list + widths.panel + dividers + kDetailReadingWidth - width;
+  const auto give = [&](bool shown, double& column, double minimum) {
+    if (missing <= 0 || !shown) return;
+    const double given = std::max(0.0, std::min(missing, column - minimum));
+    column -= given;
+    missing -= given;
+  };
+  give(showsList, widths.list, kListMinimumWidth);
+  give(showsSidebar && widths.sidebar > 0, widths.sidebar, kSidebarMinimumWidth);
+  give(true, widths.panel, kPanelMinimumWidth);
+}
+
 }  // namespace
 
 ColumnWidths columnWidths(double width, double detailMinimum, double detailFloor, double listIdeal, bool showsSidebar,
@@ -36,11 +54,13 @@ ColumnWidths columnWidths(double width, double detailMinimum, double detailFloor
   const auto isShort = [&](double lacking) { return detailFloor > 0 && detailMinimum - lacking < detailFloor; };
   if (!showsSidebar || !isShort(missing)) {
     widths.detailShort = isShort(missing);
+    makeReadingRoom(widths, width, showsSidebar, showsList, showsPanel);
     return widths;
   }
   // Less than the detail can live with: the sidebar folds away for it.
   ColumnWidths folded{0, list, panel, true};
   folded.detailShort = isShort(giveWay(folded, width, detailMinimum, false, showsList, showsPanel));
+  makeReadingRoom(folded, width, false, showsList, showsPanel);
   return folded;
 }
 

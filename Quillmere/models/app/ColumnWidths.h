@@ -26,6 +26,9 @@ constexpr double kListMaximumWidth = 560;
 constexpr double kPanelMinimumWidth = 260;
 constexpr double kPanelIdealWidth = 300;
 constexpr double kPanelMaximumWidth = 400;
+// The least a reader beside the panel reads comfortably in: a subject on two
+// lines, the participants and the reply bar's name whole.
+constexpr double kDetailReadingWidth = 400;
 
 // The columns of a split view `width` points wide (a 1-point divider beside
 // each shown column) whose detail needs `detailMinimum` (a composer's bar;
@@ -35,7 +38,10 @@ constexpr double kPanelMaximumWidth = 400;
 // minimum, then the sidebar, then the panel. They never go below their
 // minimums. When that leaves the detail less than `detailFloor` (the least
 // it can live with, needed too; 0 for no such limit) a shown sidebar folds
-// away and the list and the panel give way again without it. In a window
+// away and the list and the panel give way again without it. Beside the
+// panel, the list, the sidebar and the panel also give way, in that order and
+// down to their minimums, until the detail has kDetailReadingWidth to read
+// in. In a window
 // too narrow even for that the detail gets less than it needs, and is short
 // when that is less than its floor.
 ColumnWidths columnWidths(double width, double detailMinimum, double detailFloor, double listIdeal, bool showsSidebar,

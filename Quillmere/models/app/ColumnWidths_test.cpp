@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 
 namespace quillmere {
@@ -111,6 +112,34 @@ TEST(ColumnWidthsTest, ThePanelNarrowsBeforeTheDetailIsShort) {
     const ColumnWidths got = columnWidths(c.width, c.detailMinimum, c.detailFloor, 384, c.sidebar, true, true);
     EXPECT_EQ(got, c.expected) << "width " << c.width;
   }
+}
+
+// Beside the panel the reader keeps the room to read: the list gives way
+// first (it stays scannable at its minimum), then the sidebar, then the
+// panel, before the reader gets less than its reading width. At 980 points
+// the sidebar folds for the reader's floor and the list gives up the ideal it
+// took back: list 300, panel 278, reader 400 (not list 384, reader 294).
+TEST(ColumnWidthsTest, BesideThePanelTheListGivesWayBeforeTheReader) {
+  struct Case {
+    double width;
+    bool sidebar;
+    ColumnWidths expected;
+  };
+  const Case cases[] = {
+      {980, true, {0, 300, 278, true}},
+      {1120, true, {200, 300, 260}},
+      {1280, true, {236, 341, 300}},
+      {1680, true, {236, 384, 300}},
+      {980, false, {0, 300, 278}},
+  };
+  for (const Case& c : cases) {
+    const ColumnWidths got = columnWidths(c.width, 0, 260, 384, c.sidebar, true, true);
+    EXPECT_EQ(got, c.expected) << "width " << c.width;
+    const double dividers = (got.sidebar > 0 ? 1 : 0) + 2;
+    EXPECT_GE(c.width - got.sidebar - got.list - got.panel - dividers, std::min(kDetailReadingWidth, c.width - 763));
+  }
+  // Without the panel nothing changes: the reader takes what is left.
+  EXPECT_EQ(columnWidths(980, 0, 0, 384, true, true, false), (ColumnWidths{236, 384}));
 }
 
 }  // namespace

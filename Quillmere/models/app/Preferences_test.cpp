@@ -105,10 +105,10 @@ TEST(Preferences, AnUnwritableAutostartFolderGivesTheFailureText) {
   std::ofstream(Paths::configHome() / "autostart") << "not a folder";
   auto failure = Preferences::setLaunchAtLogin(true);
   ASSERT_TRUE(failure);
-  EXPECT_EQ(failure->rfind("This computer didn't allow this (", 0), 0u) << *failure;
-  const std::string ending = "). You can add Quillmere to the startup applications in your desktop's settings.";
-  ASSERT_GT(failure->size(), ending.size() + 34);
-  EXPECT_EQ(failure->substr(failure->size() - ending.size()), ending);
+  // What stopped it in words, not the system's "Not a directory".
+  EXPECT_EQ(*failure,
+            "This computer didn't allow this (a file stands where the autostart folder should be). You can add "
+            "Quillmere to the startup applications in your desktop's settings.");
   EXPECT_FALSE(Preferences::launchesAtLogin());
 }
 

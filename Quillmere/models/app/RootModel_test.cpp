@@ -127,8 +127,9 @@ TEST_F(RootTest, TheSidebarFoldsForThePanelAndShowingItClosesThePanel) {
   root.setDetailFloorWidth(250);
   EXPECT_TRUE(root.sidebarFolded());
   EXPECT_EQ(root.sidebarColumnWidth(), 0);
-  EXPECT_EQ(root.listColumnWidth(), 384);
-  EXPECT_EQ(root.panelColumnWidth(), 300);
+  // The list gives way before the reader, which keeps the room to read.
+  EXPECT_EQ(root.listColumnWidth(), 300);
+  EXPECT_EQ(root.panelColumnWidth(), 278);
   // Folded, not hidden: the columns and the model keep the sidebar.
   EXPECT_TRUE(root.sidebarShown());
   EXPECT_TRUE(model->isSidebarVisible());

@@ -92,11 +92,12 @@ void SubscriptionsModel::refreshRows() {
           {QStringLiteral("email"), text(subscription.email)},
           {QStringLiteral("title"), text(displayName(subscription))},
           {QStringLiteral("count"), QString::number(subscription.count) + QStringLiteral(" emails")},
+          // The parts of the detail line; the row sets one separator between
+          // each two, so every "·" has the same room on both sides.
           {QStringLiteral("unread"), subscription.unread >= 1
-                                         ? QStringLiteral("\u00B7 ") + QString::number(subscription.unread) +
-                                               QStringLiteral(" unread")
+                                         ? QString::number(subscription.unread) + QStringLiteral(" unread")
                                          : QString()},
-          {QStringLiteral("last"), QStringLiteral("\u00B7 last ") + text(formatRowDate(subscription.latest, now, calendar))},
+          {QStringLiteral("last"), QStringLiteral("last ") + text(formatRowDate(subscription.latest, now, calendar))},
           {QStringLiteral("unsubscribed"), app_->unsubscribedSenders().contains(id)},
           {QStringLiteral("canUnsubscribe"), Unsubscribe::parse(subscription.listUnsubscribe).isAvailable()},
       });

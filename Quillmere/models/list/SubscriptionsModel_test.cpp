@@ -38,15 +38,15 @@ TEST_F(SubscriptionsModelTest, RowsAndHeaderSayWhatTheSendersAre) {
   EXPECT_EQ(fold["id"], "acct|news@fold.example");
   EXPECT_EQ(fold["title"], "Fold");
   EXPECT_EQ(fold["count"], "3 emails");
-  EXPECT_EQ(fold["unread"], "\u00B7 1 unread");
-  EXPECT_EQ(fold["last"], "\u00B7 last 20:26");
+  EXPECT_EQ(fold["unread"], "1 unread");
+  EXPECT_EQ(fold["last"], "last 20:26");
   EXPECT_EQ(fold["unsubscribed"], false);
   EXPECT_EQ(fold["canUnsubscribe"], true);
   const auto quiet = row(1);
   EXPECT_EQ(quiet["title"], "quiet@list.example");
   EXPECT_EQ(quiet["count"], "1 emails");
   EXPECT_EQ(quiet["unread"], "");
-  EXPECT_EQ(quiet["last"], "\u00B7 last 20 May");
+  EXPECT_EQ(quiet["last"], "last 20 May");
   EXPECT_EQ(quiet["canUnsubscribe"], false);
 
   model->recordUnsubscribed("acct", "news@fold.example");

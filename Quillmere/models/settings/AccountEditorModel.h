@@ -16,6 +16,7 @@
 #include "engine/ConnectStage.h"
 #include "engine/MicrosoftOAuth.h"
 #include "model/Account.h"
+#include "models/base/LinkText.h"
 #include "models/base/TimerSource.h"
 #include "models/setup/MicrosoftSignIn.h"
 
@@ -193,7 +194,7 @@ class AccountEditorModel : public QObject {
 
   const CheckState& check() const { return check_; }
   QString checkStateName() const;
-  QString checkText() const { return QString::fromStdString(check_.text); }
+  QString checkText() const { return keepLinksWhole(QString::fromStdString(check_.text)); }
   bool isChecking() const { return check_.kind == CheckState::Kind::checking; }
 
   bool confirmsRemoval() const { return confirmsRemoval_; }

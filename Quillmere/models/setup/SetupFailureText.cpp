@@ -2,6 +2,7 @@
 // The account editor words its own; these are written for someone adding an
 // account for the first time.
 #include "models/setup/SetupFlow.h"
+#include "models/base/LinkText.h"
 
 namespace quillmere {
 namespace {
@@ -71,7 +72,7 @@ QString SetupFlow::failureTitle() const {
 
 QString SetupFlow::failureAdvice() const {
   auto failure = failureText();
-  return failure ? failure->advice : QString();
+  return failure ? keepLinksWhole(failure->advice) : QString();
 }
 
 }  // namespace quillmere

@@ -200,6 +200,8 @@ Item {
                     font: Typography.small
                     color: Theme.danger
                     wrapMode: Text.Wrap
+                    lineHeightMode: Text.FixedHeight
+                    lineHeight: Typography.lineHeight(font)
                 }
             }
         }

@@ -48,6 +48,8 @@ Flickable {
                 color: Theme.primaryText
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
+                lineHeightMode: Text.FixedHeight
+                lineHeight: Typography.lineHeight(font)
             }
             Text {
                 Layout.fillWidth: true
@@ -56,6 +58,8 @@ Flickable {
                 color: Theme.secondaryText
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
+                lineHeightMode: Text.FixedHeight
+                lineHeight: Typography.lineHeight(font)
             }
         }
 
@@ -124,6 +128,8 @@ Flickable {
             color: Theme.tertiaryText
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
+            lineHeightMode: Text.FixedHeight
+            lineHeight: Typography.lineHeight(font)
         }
     }
 }

@@ -137,6 +137,8 @@ Item {
                 color: Theme.tertiaryText
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
+                lineHeightMode: Text.FixedHeight
+                lineHeight: Typography.lineHeight(font)
             }
             Item { Layout.fillHeight: true }
         }

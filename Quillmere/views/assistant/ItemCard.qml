@@ -203,6 +203,8 @@ Item {
                         font: Typography.small
                         color: Theme.secondaryText
                         wrapMode: Text.Wrap
+                        lineHeightMode: Text.FixedHeight
+                        lineHeight: Typography.lineHeight(font)
                         maximumLineCount: 2
                         elide: Text.ElideRight
                     }

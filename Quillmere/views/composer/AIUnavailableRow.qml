@@ -32,6 +32,8 @@ Rectangle {
             text: row.message
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
+            lineHeightMode: Text.FixedHeight
+            lineHeight: Typography.lineHeight(font)
             font: Typography.small
             color: Theme.secondaryText
         }

@@ -54,6 +54,8 @@ ColumnLayout {
             text: bar.writer.error
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
+            lineHeightMode: Text.FixedHeight
+            lineHeight: Typography.lineHeight(font)
             font: Typography.footnote
             color: Theme.danger
         }
@@ -65,6 +67,8 @@ ColumnLayout {
         text: bar.writer.footer
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
+        lineHeightMode: Text.FixedHeight
+        lineHeight: Typography.lineHeight(font)
         font: Typography.caption
         color: Theme.tertiaryText
     }

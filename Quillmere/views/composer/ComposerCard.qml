@@ -168,6 +168,8 @@ FocusScope {
             font: Typography.small
             color: Theme.danger
             wrapMode: Text.WordWrap
+            lineHeightMode: Text.FixedHeight
+            lineHeight: Typography.lineHeight(font)
             maximumLineCount: 2
             elide: Text.ElideRight
         }

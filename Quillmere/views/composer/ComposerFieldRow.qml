@@ -65,6 +65,8 @@ FocusScope {
             text: row.error
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
+            lineHeightMode: Text.FixedHeight
+            lineHeight: Typography.lineHeight(font)
             font: Typography.small
             color: Theme.danger
         }

@@ -54,6 +54,11 @@ Controls.ScrollView {
         HoverHandler {
             cursorShape: area.hoveredLink.length > 0 ? Qt.PointingHandCursor : Qt.IBeamCursor
         }
+        // Misspellings' wavy underlines, which the text item cannot draw.
+        SpellingUnderlines {
+            textItem: area
+            anchors.fill: parent
+        }
     }
 
     LinkDialog {

@@ -20,6 +20,7 @@ constexpr int kElideNone = 3;   // Text.ElideNone
 constexpr int kNoWrap = 0;      // Text.NoWrap
 constexpr int kWrapAnywhere = 3;  // Text.WrapAnywhere
 constexpr int kWrap = 4;          // Text.Wrap: at words when it can, else anywhere
+constexpr int kFixedHeight = 1;   // Text.FixedHeight
 constexpr qreal kTolerance = 1;  // rounding of layouts and fonts
 
 bool isLabel(const QQuickItem* item) { return item->inherits("QQuickText"); }
@@ -107,6 +108,22 @@ QRectF drawnRect(const QQuickItem* item) {
   return drawn.isEmpty() ? QRectF(0, 0, width, height) : drawn;
 }
 
+// Lines of a label set closer than its face's line spacing: Qt Quick leaves
+// out the gap between lines unless the text takes its style's line height.
+std::optional<QString> linesTouch(const QQuickItem* item) {
+  if (!isLabel(item)) return std::nullopt;
+  const int lines = item->property("lineCount").toInt();
+  if (lines < 2) return std::nullopt;
+  const qreal pitch = item->property("lineHeightMode").toInt() == kFixedHeight
+                          ? item->property("lineHeight").toReal()
+                          : item->property("contentHeight").toReal() / lines;
+  const qreal spacing = QFontMetricsF(item->property("font").value<QFont>()).lineSpacing();
+  if (pitch + kTolerance >= spacing) return std::nullopt;
+  return QStringLiteral("lines touch: %1 apart, its style's line height is %2")
+      .arg(pitch, 0, 'f', 1)
+      .arg(spacing, 0, 'f', 1);
+}
+
 std::optional<QString> problemOf(const QQuickItem* item, const QSizeF& window) {
   const qreal width = item->width(), height = item->height();
   const qreal contentWidth = item->property("contentWidth").toReal();
@@ -130,6 +147,7 @@ std::optional<QString> problemOf(const QQuickItem* item, const QSizeF& window) {
     if (word > width + kTolerance)
       return QStringLiteral("breaks a word across lines: %1 > %2").arg(qCeil(word)).arg(qFloor(width));
   }
+  if (const auto touching = linesTouch(item)) return touching;
   if (item->clip() && contentHeight > height + kTolerance && item->property("wrapMode").toInt() != kNoWrap)
     return QStringLiteral("lines clipped at the bottom: %1 > %2").arg(qCeil(contentHeight)).arg(qFloor(height));
   // The drawn text, not the item's box: a wide box with a short text is fine.
@@ -274,6 +292,29 @@ QString buttonName(const QQuickItem* item) {
   return label.isEmpty() ? item->objectName() : label;
 }
 
+// An open popup (menu, picker list, tool tip, sheet) drawn past the window,
+// where the desktop cuts it off. Its item is its content's parent.
+std::optional<QString> popupProblemOf(const QObject* popup, const QSizeF& window) {
+  if (!popup->property("opened").toBool()) return std::nullopt;
+  const auto* content = popup->property("contentItem").value<QQuickItem*>();
+  const QQuickItem* item = content ? content->parentItem() : nullptr;
+  if (!item || !item->isVisible() || item->width() <= 0 || item->height() <= 0) return std::nullopt;
+  const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+  const qreal past = std::max({-rect.left(), -rect.top(), rect.right() - window.width(), rect.bottom() - window.height()});
+  if (past > kTolerance) return QStringLiteral("popup drawn %1 past the window's edge").arg(qCeil(past));
+  return std::nullopt;
+}
+
+// What a popup shows first: its title, else the first text in it.
+QString popupText(const QObject* popup) {
+  const QString title = popup->property("title").toString();
+  if (!title.isEmpty()) return title;
+  for (const QObject* child : popup->findChildren<QObject*>())
+    if (child->inherits("QQuickText") && !child->property("text").toString().isEmpty())
+      return child->property("text").toString();
+  return QString();
+}
+
 void walk(QQuickItem* item, const QSizeF& window, std::vector<ClippedText>& found) {
   if (!isShown(item)) return;
   if (isField(item) && !item->property("text").toString().isEmpty()) {
@@ -303,7 +344,16 @@ std::vector<ClippedText> findClippedText(QQuickWindow* window) {
   if (!window) return found;
   QQuickItem* root = window->contentItem();
   while (root->parentItem()) root = root->parentItem();
-  walk(root, QSizeF(window->width(), window->height()), found);
+  const QSizeF size(window->width(), window->height());
+  walk(root, size, found);
+  for (const QObject* popup : window->findChildren<QObject*>()) {
+    if (!popup->inherits("QQuickPopup")) continue;
+    if (auto problem = popupProblemOf(popup, size)) {
+      const QQmlContext* context = qmlContext(popup);
+      found.push_back({context ? context->baseUrl().fileName() : QString(), popup->objectName(),
+                       popupText(popup).left(80), *problem});
+    }
+  }
   return found;
 }
 

@@ -23,12 +23,13 @@ struct ClippedText {
 //     than its one line (a layout rounded the box down),
 //   - had lines cut (a line limit) without an ellipsis,
 //   - breaks a word across lines because the word is wider than its box,
+//   - sets its lines closer than its face's line spacing (lines touch),
 //   - clips its own lines at the bottom,
 //   - is drawn past an edge of the window, or
 //   - is partly hidden by an opaque item drawn over it (a later sibling of
 //     it or of an ancestor), unless a list or scroll view it is in can
 //     scroll it out from under (popups and scroll bars float on purpose);
-// every single-line field that, away from the keyboard, shows the end of a
+// every popup drawn past an edge of the window; every single-line field that, away from the keyboard, shows the end of a
 // text too long for it instead of its start; and every button cut by a
 // clipping ancestor that does not scroll, or drawn past the window.
 // Items hidden by themselves or an ancestor (invisible, transparent, or

@@ -33,7 +33,17 @@ TEST(ClippedTextTest, ReportsCutTextAndOnlyThat) {
        "text: 'Services agreement: revised draft' }",
        ""},
       {"squeezed and clipped", "Text { objectName: 't'; width: 75; clip: true; text: '%1' }", "wider than its box"},
-      {"wrapped", "Text { objectName: 't'; width: 120; wrapMode: Text.Wrap; text: '%1' }", ""},
+      {"wrapped", "Text { objectName: 't'; width: 120; wrapMode: Text.Wrap; %2 text: '%1' }", ""},
+      // Lato puts a gap between lines that Qt Quick leaves out.
+      {"wrapped with lines that touch",
+       "Text { objectName: 't'; width: 120; wrapMode: Text.Wrap; font.family: 'Lato'; font.pixelSize: 13; text: '%1' }",
+       "lines touch"},
+      {"wrapped closer than its face's spacing",
+       "Text { objectName: 't'; width: 120; wrapMode: Text.Wrap; lineHeightMode: Text.FixedHeight; lineHeight: 8; "
+       "text: '%1' }",
+       "lines touch"},
+      {"one wrapped line at the font's height", "Text { objectName: 't'; width: 280; wrapMode: Text.Wrap; text: 'Archive' }",
+       ""},
       {"a word broken across lines", "Text { objectName: 't'; width: 50; wrapMode: Text.Wrap; text: '%1' }",
        "breaks a word"},
       {"words wrapped whole overflow instead", "Text { objectName: 't'; width: 50; wrapMode: Text.WordWrap; text: '%1' }",
@@ -46,7 +56,7 @@ TEST(ClippedTextTest, ReportsCutTextAndOnlyThat) {
        "text: '%1' }",
        ""},
       {"lines clipped at the bottom",
-       "Text { objectName: 't'; width: 120; height: 20; clip: true; wrapMode: Text.Wrap; text: '%1' }",
+       "Text { objectName: 't'; width: 120; height: 20; clip: true; wrapMode: Text.Wrap; %2 text: '%1' }",
        "lines clipped at the bottom"},
       {"past the right edge", "Text { objectName: 't'; x: 250; text: '%1' }", "drawn"},
       {"past the top edge", "Text { objectName: 't'; y: -12; text: 'Archive' }", "drawn"},
@@ -122,6 +132,15 @@ TEST(ClippedTextTest, ReportsCutTextAndOnlyThat) {
        "Flickable { width: 300; height: 100; contentHeight: 100; Text { objectName: 't'; y: 85; text: 'Archive all' } } "
        "Rectangle { y: 92; width: 300; height: 20; color: 'white' }",
        "covered by an item drawn over it"},
+      // Popups kept inside the window.
+      {"a popup past the window's edge",
+       "T.Popup { objectName: 't'; visible: true; x: 250; width: 100; height: 40; "
+       "contentItem: Item {} }",
+       "popup drawn"},
+      {"a popup inside the window",
+       "T.Popup { objectName: 't'; visible: true; x: 150; width: 100; height: 40; "
+       "contentItem: Item {} }",
+       ""},
       {"under a popup",
        "Text { objectName: 't'; text: 'Archive all' } "
        "T.Popup { visible: true; x: 30; width: 100; height: 40; background: Rectangle { color: 'white' } }",
@@ -131,7 +150,10 @@ TEST(ClippedTextTest, ReportsCutTextAndOnlyThat) {
     SCOPED_TRACE(c.name);
     QQmlEngine engine;
     QQmlComponent component(&engine);
-    const QString item = c.qml.contains(QStringLiteral("%1")) ? c.qml.arg(longText) : c.qml;
+    // %2: a line height well past the face's spacing.
+    const QString spaced = QStringLiteral("lineHeightMode: Text.FixedHeight; lineHeight: 30;");
+    QString item = c.qml;
+    item.replace(QStringLiteral("%1"), longText).replace(QStringLiteral("%2"), spaced);
     component.setData(("import QtQuick\nimport QtQuick.Templates as T\nWindow { width: 300; height: 200; visible: true\n" + item + "\n}")
                           .toUtf8(),
                       QUrl(QStringLiteral("qrc:/test/Case.qml")));

@@ -37,6 +37,8 @@ Controls.Dialog {
             font: Typography.textSemibold
             color: Theme.primaryText
             wrapMode: Text.Wrap
+            lineHeightMode: Text.FixedHeight
+            lineHeight: Typography.lineHeight(font)
         }
         Text {
             objectName: dialog.partName + "Message"
@@ -46,6 +48,8 @@ Controls.Dialog {
             font: Typography.footnote
             color: Theme.secondaryText
             wrapMode: Text.Wrap
+            lineHeightMode: Text.FixedHeight
+            lineHeight: Typography.lineHeight(font)
         }
         RowLayout {
             Layout.topMargin: Units.l

@@ -52,6 +52,8 @@ Item {
                 width: Math.min(implicitWidth, Math.max(0, emptyState.width - 48))
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
+                lineHeightMode: Text.FixedHeight
+                lineHeight: Typography.lineHeight(font)
                 text: emptyState.title
                 textFormat: Text.PlainText
                 font: Typography.title3

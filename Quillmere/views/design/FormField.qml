@@ -53,6 +53,8 @@ ColumnLayout {
         text: formField.help
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
+        lineHeightMode: Text.FixedHeight
+        lineHeight: Typography.lineHeight(font)
         font: Typography.small
         color: Theme.tertiaryText
     }

@@ -38,42 +38,10 @@ T.ComboBox {
         border.color: picker.visualFocus ? Theme.accent : Theme.border
     }
 
-    delegate: T.ItemDelegate {
-        id: choice
-        required property int index
-        required property var modelData
-        width: ListView.view ? ListView.view.width : implicitWidth
-        implicitHeight: 26
-        leftPadding: Units.m
-        rightPadding: Units.m
-        highlighted: picker.highlightedIndex === index
-        contentItem: Text {
-            text: picker.textRole ? choice.modelData[picker.textRole] : choice.modelData
-            font: picker.font
-            color: choice.highlighted ? Theme.onInk : Theme.primaryText
-            verticalAlignment: Text.AlignVCenter
-            elide: Text.ElideRight
-        }
-        background: Rectangle {
-            radius: Units.radiusSmall
-            color: choice.highlighted ? Theme.accent : "transparent"
-        }
+    delegate: PickerChoice {
+        comboBox: picker
     }
-
-    popup: T.Popup {
-        y: picker.height + 2
-        width: picker.width
-        implicitHeight: Math.min(contentItem.implicitHeight + 8, 320)
-        padding: Units.xxs
-        contentItem: ListView {
-            clip: true
-            implicitHeight: contentHeight
-            model: picker.delegateModel
-            currentIndex: picker.highlightedIndex
-            boundsBehavior: Flickable.StopAtBounds
-        }
-        background: PopupSurface {
-            radius: Units.radiusControl
-        }
+    popup: PickerPopup {
+        comboBox: picker
     }
 }

@@ -7,6 +7,8 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 
+#include <cmath>
+
 namespace quillmere {
 namespace {
 
@@ -57,6 +59,8 @@ QFont Typography::interfaceFont() {
 }
 
 void Typography::useInterfaceFont() { QGuiApplication::setFont(interfaceFont()); }
+
+qreal Typography::lineHeightOf(const QFont& font) { return std::ceil(QFontMetricsF(font).lineSpacing()); }
 
 Typography::Typography() {
   const QFont base = interfaceFont();

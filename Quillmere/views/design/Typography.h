@@ -101,6 +101,14 @@ class Typography : public QObject {
   // The interface face at `size` logical pixels and `weight`, for sizes
   // worked out at run time; fixed sizes use the named styles.
   Q_INVOKABLE QFont system(qreal size, int weight = QFont::Normal) const;
+  // The line pitch of text in `font` that may run onto several lines, plus
+  // `extra`: the face's own line spacing (its height and the gap its
+  // designer put between lines) in whole points. Qt Quick's Text sets lines
+  // at the height alone, so lines touch; every text that wraps takes this as
+  // its fixed line height:
+  //   lineHeightMode: Text.FixedHeight; lineHeight: Typography.lineHeight(font)
+  Q_INVOKABLE qreal lineHeight(const QFont& font, qreal extra = 0) const { return lineHeightOf(font) + extra; }
+  static qreal lineHeightOf(const QFont& font);
   // The desktop's serif family (fontconfig's "serif") at `size` and `weight`.
   Q_INVOKABLE QFont serif(qreal size, int weight = QFont::Normal) const;
   // The desktop's fixed-width font at `size` logical pixels and `weight`.

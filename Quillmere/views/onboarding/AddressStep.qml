@@ -103,6 +103,8 @@ StepLayout {
         Text {
             Layout.fillWidth: true
             wrapMode: Text.Wrap
+            lineHeightMode: Text.FixedHeight
+            lineHeight: Typography.lineHeight(font)
             text: "Picked from your address. For a work or custom domain, choose Other IMAP and Quillmere finds the right servers, whether it's Google Workspace, Microsoft 365, Zoho or your web host."
             font: Typography.small
             color: Theme.tertiaryText

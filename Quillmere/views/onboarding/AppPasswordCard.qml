@@ -74,7 +74,7 @@ Card {
                             width: parent.width - number.width - 12
                             wrapMode: Text.Wrap
                             lineHeightMode: Text.FixedHeight
-                            lineHeight: Math.ceil(fontInfo.pixelSize * 1.2) + 2
+                            lineHeight: Typography.lineHeight(font, 2)
                             text: modelData.text
                             textFormat: Text.PlainText
                             font: Typography.text

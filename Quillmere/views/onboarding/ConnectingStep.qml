@@ -82,6 +82,8 @@ StepLayout {
                     objectName: "failureTitle"
                     Layout.fillWidth: true
                     wrapMode: Text.Wrap
+                    lineHeightMode: Text.FixedHeight
+                    lineHeight: Typography.lineHeight(font)
                     text: page.flow.failureTitle
                     textFormat: Text.PlainText
                     font: Typography.headline

@@ -80,6 +80,8 @@ StepLayout {
             Text {
                 Layout.fillWidth: true
                 wrapMode: Text.Wrap
+                lineHeightMode: Text.FixedHeight
+                lineHeight: Typography.lineHeight(font)
                 maximumLineCount: 3
                 elide: Text.ElideRight
                 text: page.flow.passwordError

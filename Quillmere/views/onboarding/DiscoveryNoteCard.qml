@@ -47,6 +47,8 @@ Card {
             objectName: "discoveryNote"
             Layout.fillWidth: true
             wrapMode: Text.Wrap
+            lineHeightMode: Text.FixedHeight
+            lineHeight: Typography.lineHeight(font)
             text: card.texts.note
             textFormat: Text.PlainText
             font: Typography.text

@@ -26,6 +26,8 @@ ColumnLayout {
     Text {
         Layout.fillWidth: true
         wrapMode: Text.Wrap
+        lineHeightMode: Text.FixedHeight
+        lineHeight: Typography.lineHeight(font)
         text: "You're connected"
         font: Typography.title2
         color: Theme.primaryText
@@ -36,7 +38,7 @@ ColumnLayout {
         Layout.topMargin: Units.s
         wrapMode: Text.Wrap
         lineHeightMode: Text.FixedHeight
-        lineHeight: fontInfo.pixelSize * 1.2 + 3
+        lineHeight: Typography.lineHeight(font, 3)
         text: page.flow.address + " is syncing. Your newest mail arrives first; older mail keeps loading while you work."
         textFormat: Text.PlainText
         font: Typography.lead
@@ -71,6 +73,8 @@ ColumnLayout {
                 Text {
                     Layout.fillWidth: true
                     wrapMode: Text.Wrap
+                    lineHeightMode: Text.FixedHeight
+                    lineHeight: Typography.lineHeight(font)
                     text: "Put faces next to mail from people you know. Stays on your computer."
                     font: Typography.small
                     color: Theme.tertiaryText
@@ -101,7 +105,7 @@ ColumnLayout {
     }
 
     RowLayout {
-        Layout.alignment: Qt.AlignHCenter
+        Layout.alignment: Qt.AlignLeft
         Layout.topMargin: Units.xxxl
         spacing: Units.s
         PrimaryButtonStyle {

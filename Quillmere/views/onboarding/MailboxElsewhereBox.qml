@@ -20,6 +20,8 @@ ToneBox {
         Text {
             Layout.fillWidth: true
             wrapMode: Text.Wrap
+            lineHeightMode: Text.FixedHeight
+            lineHeight: Typography.lineHeight(font)
             text: "That Microsoft account has no Outlook mailbox"
             font: Typography.headline
             color: Theme.primaryText
@@ -28,6 +30,8 @@ ToneBox {
             objectName: "mailboxElsewhereText"
             Layout.fillWidth: true
             wrapMode: Text.Wrap
+            lineHeightMode: Text.FixedHeight
+            lineHeight: Typography.lineHeight(font)
             text: box.texts.mailboxElsewhereText
             textFormat: Text.PlainText
             font: Typography.text

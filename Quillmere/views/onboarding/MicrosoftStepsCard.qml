@@ -32,6 +32,8 @@ Card {
                 Text {
                     Layout.fillWidth: true
                     wrapMode: Text.Wrap
+                    lineHeightMode: Text.FixedHeight
+                    lineHeight: Typography.lineHeight(font)
                     text: modelData
                     textFormat: Text.PlainText
                     font: Typography.text

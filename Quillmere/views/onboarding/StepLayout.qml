@@ -28,6 +28,8 @@ ColumnLayout {
         text: step.title
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
+        lineHeightMode: Text.FixedHeight
+        lineHeight: Typography.lineHeight(font)
         font: Typography.title2
         color: Theme.primaryText
     }
@@ -39,7 +41,7 @@ ColumnLayout {
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         lineHeightMode: Text.FixedHeight
-        lineHeight: fontInfo.pixelSize * 1.2 + 3
+        lineHeight: Typography.lineHeight(font, 3)
         font: Typography.lead
         color: Theme.secondaryText
     }

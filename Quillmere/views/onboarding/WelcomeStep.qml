@@ -89,7 +89,7 @@ ColumnLayout {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             lineHeightMode: Text.FixedHeight
-            lineHeight: fontInfo.pixelSize * 1.15 - 2
+            lineHeight: Typography.lineHeight(font, -2)
             text: "Every inbox,\nin one calm place."
             font: Typography.serif(40)
             color: Theme.primaryText
@@ -100,7 +100,7 @@ ColumnLayout {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             lineHeightMode: Text.FixedHeight
-            lineHeight: fontInfo.pixelSize * 1.2 + 3
+            lineHeight: Typography.lineHeight(font, 3)
             text: "Gmail, Outlook, iCloud, Yahoo and the rest, together in one fast desktop app, with an assistant that never sends your mail anywhere."
             font: Typography.lead
             color: Theme.secondaryText

@@ -39,6 +39,8 @@ PlainPointerButtonStyle {
             font: Typography.text
             color: Theme.primaryText
             wrapMode: Text.Wrap
+            lineHeightMode: Text.FixedHeight
+            lineHeight: Typography.lineHeight(font)
             maximumLineCount: 2
             elide: Text.ElideRight
         }

@@ -38,6 +38,8 @@ Rectangle {
             font: Typography.textSemibold
             color: Theme.primaryText
             wrapMode: Text.Wrap
+            lineHeightMode: Text.FixedHeight
+            lineHeight: Typography.lineHeight(font)
         }
         Text {
             objectName: "lookAlikeDetail"
@@ -47,6 +49,8 @@ Rectangle {
             font: Typography.small
             color: Theme.secondaryText
             wrapMode: Text.Wrap
+            lineHeightMode: Text.FixedHeight
+            lineHeight: Typography.lineHeight(font)
         }
     }
 }

@@ -52,6 +52,8 @@ Card {
                 text: codeState.note
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
+                lineHeightMode: Text.FixedHeight
+                lineHeight: Typography.lineHeight(font)
                 font: Typography.footnote
                 color: Theme.tertiaryText
             }

@@ -82,6 +82,8 @@ Item {
             text: card.error
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
+            lineHeightMode: Text.FixedHeight
+            lineHeight: Typography.lineHeight(font)
             font: Typography.text
             color: Theme.danger
         }
@@ -106,6 +108,8 @@ Item {
             visible: card.error.length === 0 && card.text.length === 0
             text: "Reading the conversation\u2026"
             wrapMode: Text.Wrap
+            lineHeightMode: Text.FixedHeight
+            lineHeight: Typography.lineHeight(font)
             font: Typography.callout
             color: Theme.tertiaryText
         }
@@ -115,6 +119,8 @@ Item {
             text: "Written on this computer by " + card.engine + ". Check anything important."
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
+            lineHeightMode: Text.FixedHeight
+            lineHeight: Typography.lineHeight(font)
             font: Typography.caption
             color: Theme.tertiaryText
         }

@@ -52,6 +52,8 @@ Rectangle {
                 Layout.rightMargin: 32
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
+                lineHeightMode: Text.FixedHeight
+                lineHeight: Typography.lineHeight(font)
                 text: "Open a conversation and I'll sum it up here."
                 font: Typography.text
                 color: Theme.tertiaryText

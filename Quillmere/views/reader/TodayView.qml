@@ -62,6 +62,8 @@ Flickable {
             font: Typography.serif(32)
             color: Theme.primaryText
             wrapMode: Text.Wrap
+            lineHeightMode: Text.FixedHeight
+            lineHeight: Typography.lineHeight(font)
         }
         Text {
             id: sentence

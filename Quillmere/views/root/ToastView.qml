@@ -133,6 +133,8 @@ Item {
             font: Typography.label
             color: Theme.onInk
             wrapMode: Text.Wrap
+            lineHeightMode: Text.FixedHeight
+            lineHeight: Typography.lineHeight(font)
             maximumLineCount: 2
             elide: Text.ElideRight
         }

@@ -54,9 +54,12 @@ void SetupSample::setName(const QString& name) {
     }
     flow.submitAddress();
   };
-  auto failing = [&](ConnectFailure failure) {
+  // The test reaches `stages` and fails at the last of them, as a real one
+  // fails where its failure happens.
+  auto failing = [&](ConnectFailure failure, std::vector<ConnectStage> stages) {
     address("ann@mail.example", Provider::imap);
     fakes.runAll();
+    fakes.stages = std::move(stages);
     flow.setPassword(QStringLiteral("secret"));
     fakes.failure = std::make_exception_ptr(std::move(failure));
     flow.connect(fakes.addAccount());
@@ -108,13 +111,15 @@ void SetupSample::setName(const QString& name) {
     fakes.runNext();
     fakes.runNext();  // the result stays in the queue
   } else if (name == u"connecting-unreachable") {
-    failing(ConnectFailure::unreachable("imap.mail.example"));
+    failing(ConnectFailure::unreachable("imap.mail.example"), {ConnectStage::reaching});
   } else if (name == u"connecting-rejected") {
-    failing(ConnectFailure::rejected());
+    failing(ConnectFailure::rejected(), {ConnectStage::reaching, ConnectStage::signingIn});
   } else if (name == u"connecting-sending") {
-    failing(ConnectFailure::sendingFailed("The server closed the connection."));
+    failing(ConnectFailure::sendingFailed("The server closed the connection."),
+            {ConnectStage::reaching, ConnectStage::signingIn, ConnectStage::folders, ConnectStage::sending});
   } else if (name == u"connecting-other") {
-    failing(ConnectFailure::other("The folder list was cut off."));
+    failing(ConnectFailure::other("The folder list was cut off."),
+            {ConnectStage::reaching, ConnectStage::signingIn, ConnectStage::folders});
   } else if (name == u"done") {
     address("ann@gmail.com");
     flow.setPassword(QStringLiteral("abcd efgh ijkl mnop"));

@@ -75,6 +75,8 @@ SettingsForm {
                 text: ai.downloadError
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
+                lineHeightMode: Text.FixedHeight
+                lineHeight: Typography.lineHeight(font)
                 font: Typography.footnote
                 color: Theme.danger
             }
@@ -92,6 +94,8 @@ SettingsForm {
             rightPadding: Units.xxxs
             text: "If Quillmere quits during a download, it carries on from where it stopped the next time it opens. Models are stored in ~/.local/share/Quillmere/Models and run with llama.cpp."
             wrapMode: Text.Wrap
+            lineHeightMode: Text.FixedHeight
+            lineHeight: Typography.lineHeight(font)
             font: Typography.footnote
             color: Theme.secondaryText
         }

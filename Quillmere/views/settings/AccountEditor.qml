@@ -45,6 +45,8 @@ SettingsForm {
                         text: form.editor.statusText
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
+                        lineHeightMode: Text.FixedHeight
+                        lineHeight: Typography.lineHeight(font)
                         font: Typography.footnote
                         color: form.editor.statusIsProblem ? Theme.danger : Theme.tertiaryText
                     }

@@ -82,6 +82,8 @@ Item {
                 text: row.detail
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
+                lineHeightMode: Text.FixedHeight
+                lineHeight: Typography.lineHeight(font)
                 font: Typography.caption2
                 color: row.detailColor
             }

@@ -57,6 +57,8 @@ Item {
                 text: result.editor.checkText
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
+                lineHeightMode: Text.FixedHeight
+                lineHeight: Typography.lineHeight(font)
                 maximumLineCount: line.failed ? 3 : 1
                 elide: Text.ElideRight
                 font: Typography.footnote

@@ -65,6 +65,8 @@ SettingsTextRow {
                 textFormat: Text.PlainText
                 visible: text.length > 0
                 wrapMode: Text.Wrap
+                lineHeightMode: Text.FixedHeight
+                lineHeight: Typography.lineHeight(font)
                 font: Typography.footnote
                 color: Theme.tertiaryText
             }

@@ -43,6 +43,8 @@ SettingsTextRow {
                 textFormat: Text.PlainText
                 visible: text.length > 0
                 wrapMode: Text.Wrap
+                lineHeightMode: Text.FixedHeight
+                lineHeight: Typography.lineHeight(font)
                 maximumLineCount: 2
                 elide: Text.ElideRight
                 font: Typography.footnote

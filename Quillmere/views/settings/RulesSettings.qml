@@ -38,6 +38,8 @@ SettingsForm {
                     Layout.fillWidth: true
                     text: "Rules sort new mail as it arrives: archive notifications, move receipts to a folder, star mail from your boss."
                     wrapMode: Text.Wrap
+                    lineHeightMode: Text.FixedHeight
+                    lineHeight: Typography.lineHeight(font)
                     font: Typography.small
                     color: Theme.secondaryText
                 }

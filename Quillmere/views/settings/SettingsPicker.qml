@@ -4,7 +4,7 @@ import Quillmere
 
 // A row with a drop-down picker: `options` are maps with a "title"; the
 // row shows `currentIndex` and tells of the user's choice. The button is
-// as wide as its widest option.
+// as wide as its widest option; its list is the menus' (PickerPopup).
 SettingsRow {
     id: picker
 
@@ -46,6 +46,13 @@ SettingsRow {
             name: "chevron.down"
             size: Units.iconXs
             color: Theme.secondaryText
+        }
+        delegate: PickerChoice {
+            comboBox: control
+        }
+        popup: PickerPopup {
+            comboBox: control
+            widestChoice: control.widestTitle
         }
         PointerCursor {}
 

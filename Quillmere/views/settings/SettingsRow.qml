@@ -56,6 +56,8 @@ Item {
         text: row.note
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
+        lineHeightMode: Text.FixedHeight
+        lineHeight: Typography.lineHeight(font)
         font: Typography.footnote
         color: Theme.danger
     }

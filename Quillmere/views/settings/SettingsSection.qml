@@ -52,6 +52,8 @@ Item {
         text: section.footer
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
+        lineHeightMode: Text.FixedHeight
+        lineHeight: Typography.lineHeight(font)
         font: Typography.footnote
         color: Theme.secondaryText
     }

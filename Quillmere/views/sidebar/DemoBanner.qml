@@ -34,12 +34,16 @@ Rectangle {
                 color: Theme.primaryText
                 elide: Text.ElideRight
             }
+            // Its point is the whole sentence: in a narrow sidebar it takes a
+            // second line rather than an ellipsis.
             Text {
                 Layout.fillWidth: true
                 text: "Nothing here is real"
                 font: Typography.caption
                 color: Theme.tertiaryText
-                elide: Text.ElideRight
+                wrapMode: Text.Wrap
+                lineHeightMode: Text.FixedHeight
+                lineHeight: Typography.lineHeight(font)
             }
         }
         PrimaryButtonStyle {

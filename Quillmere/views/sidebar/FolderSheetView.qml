@@ -54,6 +54,8 @@ ColumnLayout {
                 font: Typography.footnote
                 color: Theme.tertiaryText
                 wrapMode: Text.Wrap
+                lineHeightMode: Text.FixedHeight
+                lineHeight: Typography.lineHeight(font)
             }
         }
     }
@@ -159,6 +161,8 @@ ColumnLayout {
             font: Typography.footnote
             color: Theme.danger
             wrapMode: Text.Wrap
+            lineHeightMode: Text.FixedHeight
+            lineHeight: Typography.lineHeight(font)
         }
     }
 

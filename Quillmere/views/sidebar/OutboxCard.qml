@@ -72,6 +72,8 @@ Card {
                     font: card.detailIsError ? Typography.caption : Typography.monospaced(10.5)
                     color: card.detailIsError ? Theme.secondaryText : Theme.tertiaryText
                     wrapMode: card.detailIsError ? Text.Wrap : Text.NoWrap
+                    lineHeightMode: Text.FixedHeight
+                    lineHeight: Typography.lineHeight(font)
                     maximumLineCount: card.detailIsError ? 3 : 1
                     elide: Text.ElideRight
                 }

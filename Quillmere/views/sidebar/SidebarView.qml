@@ -148,6 +148,22 @@ Rectangle {
                 onMenuRequested: (folder) => view.popupFolderMenu(folder)
             }
 
+            // What goes on below the foot of the list fades out there (a
+            // scheduled card is not sliced flat): fixed over the list, not
+            // scrolling with it.
+            Rectangle {
+                parent: scroller
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                height: Units.xxxl
+                visible: scroller.contentHeight > scroller.height && !scroller.atYEnd
+                gradient: Gradient {
+                    GradientStop { position: 0; color: Qt.rgba(Theme.windowBackground.r, Theme.windowBackground.g, Theme.windowBackground.b, 0) }
+                    GradientStop { position: 1; color: Theme.windowBackground }
+                }
+            }
+
             header: ColumnLayout {
                 width: ListView.view ? ListView.view.width : 0
                 height: implicitHeight + 2

@@ -66,17 +66,14 @@ Item {
                     elide: Text.ElideMiddle
                     maximumLineCount: 1
                 }
-                Text {
-                    text: "\u00B7"
-                    font: Typography.footnote
-                    color: Theme.tertiaryText
-                }
+                Separator {}
                 Text {
                     text: rowItem.row.count
                     textFormat: Text.PlainText
                     font: Typography.footnote
                     color: Theme.tertiaryText
                 }
+                Separator { visible: (rowItem.row.unread || "").length > 0 }
                 Text {
                     objectName: "subscriptionUnread"
                     visible: text.length > 0
@@ -85,6 +82,7 @@ Item {
                     font: Typography.footnote
                     color: Theme.tertiaryText
                 }
+                Separator {}
                 Text {
                     text: rowItem.row.last
                     textFormat: Text.PlainText
@@ -146,5 +144,12 @@ Item {
                 }
             }
         }
+    }
+
+    // The one separator between the parts of the detail line.
+    component Separator: Text {
+        text: "\u00B7"
+        font: Typography.footnote
+        color: Theme.tertiaryText
     }
 }

@@ -66,6 +66,8 @@ Rectangle {
                         font: Typography.text
                         color: Theme.tertiaryText
                         wrapMode: Text.Wrap
+                        lineHeightMode: Text.FixedHeight
+                        lineHeight: Typography.lineHeight(font)
                     }
                     Card {
                         Layout.fillWidth: true

@@ -16,13 +16,13 @@ Rectangle {
         spacing: Units.xxxl
         SummaryCard {
             Layout.fillWidth: true
-            engine: "Qwen 2.5 1.5B"
+            engine: "Qwen 3.5 2B"
             text: "• Priya asks"
             error: "Couldn't summarize this conversation. Try again in a moment."
         }
         SummaryCard {
             Layout.fillWidth: true
-            engine: "Qwen 2.5 1.5B"
+            engine: "Qwen 3.5 2B"
             error: "The AI model couldn't be loaded. The file may be damaged or incomplete: delete it in Settings › AI and download it again, or choose another model there."
         }
     }

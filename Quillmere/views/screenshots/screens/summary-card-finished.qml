@@ -16,12 +16,12 @@ Rectangle {
         spacing: Units.xxxl
         SummaryCard {
             Layout.fillWidth: true
-            engine: "Qwen 2.5 1.5B"
+            engine: "Qwen 3.5 2B"
             text: "• Priya needs the quarterly numbers for Thursday's board call.\n• She asks you to confirm the revenue figure of €48,200 by Wednesday noon.\n• Marco will send the updated deck once the numbers are in."
         }
         SummaryCard {
             Layout.fillWidth: true
-            engine: "Built-in AI"
+            engine: "Gemma 3 1B"
             text: "• The lease renewal starts on 1 March; the rent rises by 3 % to £1,545 a month.\n• The landlord wants the signed copy back by 14 February, with proof of insurance.\n• Parking stays included; the storage unit becomes £25 a month unless you give it up in writing.\n• Reply if you want a two-year term instead: it keeps the current rent for the first year."
         }
     }

@@ -19,7 +19,7 @@ Rectangle {
         }
         SummaryCard {
             Layout.fillWidth: true
-            engine: "Qwen 2.5 1.5B"
+            engine: "Qwen 3.5 2B"
         }
     }
 }

@@ -17,12 +17,12 @@ Rectangle {
         SummaryCard {
             Layout.fillWidth: true
             isWorking: true
-            engine: "Qwen 2.5 1.5B"
+            engine: "Qwen 3.5 2B"
         }
         SummaryCard {
             Layout.fillWidth: true
             isWorking: true
-            engine: "Qwen 2.5 1.5B"
+            engine: "Qwen 3.5 2B"
             text: "• Priya asks for the quarterly numbers before Thursday's board call"
         }
     }
