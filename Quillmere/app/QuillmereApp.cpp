@@ -113,6 +113,7 @@ QuillmereApp::QuillmereApp(const AppModelOptions& modelOptions, LaunchSteps step
   connect(menuCommands_, &MenuCommands::updateCheckRequested, this, showUpdateCheck);
   connect(&Updater::shared(), &Updater::userCheckAnswered, this, showUpdateCheck);
   ColorPanel::installShared(&colorPanel_);
+  FileChooser::installShared(&fileChooser_);
   engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
   installViews(engine_);
   installSignInWindows(&engine_);
@@ -181,6 +182,7 @@ bool QuillmereApp::eventFilter(QObject* watched, QEvent* event) {
 }
 
 QuillmereApp::~QuillmereApp() {
+  if (FileChooser::shared() == &fileChooser_) FileChooser::installShared(nullptr);
   delete menuBarWindow_;
   if (settingsWindow_) settingsWindow_->disconnect(this);
   delete settingsWindow_;

@@ -10,6 +10,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/ColorDialogPanel.h"
+#include "app/DesktopFileChooser.h"
 #include "app/LaunchOptions.h"
 
 namespace quillmere {
@@ -80,6 +81,7 @@ class QuillmereApp : public QObject {
   QTimer trimAfterStart_;
   AppDelegate delegate_;
   ColorDialogPanel colorPanel_;
+  DesktopFileChooser fileChooser_;
   std::unique_ptr<AppModel> model_;
   QQmlEngine engine_;
   QPointer<QQuickWindow> mainWindow_;

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls as Controls
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import Quillmere
 
@@ -56,7 +55,7 @@ RowLayout {
         label: "Attach files"
         size: 28
         focusPolicy: Qt.NoFocus
-        onClicked: filePicker.open()
+        onClicked: bar.composer.chooseAttachments()
     }
     SnippetMenu {
         id: snippets
@@ -133,13 +132,5 @@ RowLayout {
         size: 28
         focusPolicy: Qt.NoFocus
         onClicked: bar.composer.requestDiscard()
-    }
-
-    FileDialog {
-        id: filePicker
-        objectName: "attachmentPicker"
-        title: "Attach files"
-        fileMode: FileDialog.OpenFiles
-        onAccepted: bar.composer.attachFiles(selectedFiles)
     }
 }
