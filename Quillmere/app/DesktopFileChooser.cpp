@@ -54,7 +54,7 @@ void DesktopFileChooser::chooseInApplication(const QString& title, Done done) {
     for (const QString& file : dialog->selectedFiles()) files.emplace_back(file.toStdString());
     done(Outcome::chosen, std::move(files));
   });
-  dialog->open();
+  dialog->show();
 }
 
 }  // namespace quillmere

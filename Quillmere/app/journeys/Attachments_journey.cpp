@@ -1,0 +1,94 @@
+// Attachments as a person meets them: a file picked with the paperclip in
+// the chooser (the application's own file dialog where no desktop portal
+// answers, as on a machine set up by scripts/setup.sh) goes out with the
+// message; and an attachment no application on this computer opens says
+// so, and is saved to Downloads from the toast.
+#include <QApplication>
+#include <QFileDialog>
+#include <QQuickItem>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/journeys/Journey.h"
+#include "models/composer/ComposerHost.h"
+#include "models/composer/ComposerView.h"
+#include "platform/Paths.h"
+
+namespace quillmere::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+class AttachmentsJourney : public Journey {
+ protected:
+  ComposerView* composer() const { return ComposerHost::of(&model())->composer(); }
+  // The toast on screen whose message starts with `message`, waiting for it.
+  QQuickItem* shownToast(const std::string& message) const {
+    return item(QStringLiteral("toastView"), [&](QQuickItem* view) {
+      return view->property("toast").toMap().value(QStringLiteral("message")).toString().startsWith(
+          QString::fromStdString(message));
+    });
+  }
+};
+
+TEST_F(AttachmentsJourney, APickedFileGoesOutWithTheMessage) {
+  start({message(1, "Amanda Reyes <amanda@example.com>", "Lunch on Friday")});
+  const auto file = home().home() / "notes.txt";
+  std::ofstream(file) << "Twelve chairs, two tables.";
+
+  key("c");
+  ASSERT_TRUE(waitFor([&] { return composer() != nullptr; }));
+  type("bob@example.org");
+  key("Tab");
+  type("The list");
+  click(item(QStringLiteral("attachButton")));
+  QFileDialog* chooser = nullptr;
+  ASSERT_TRUE(waitFor([&] { return (chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())); }))
+      << "no chooser showed";
+  ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == chooser; })) << "the chooser has no keyboard";
+  type(file.string());
+  key("Return");
+  ASSERT_TRUE(waitFor([&] { return composer()->attachmentCount() == 1; })) << "nothing attached";
+  EXPECT_EQ(composer()->attachmentError(), "");
+  ASSERT_TRUE(waitFor([&] { return window()->isActive(); })) << "the main window did not get the keyboard back";
+
+  model().setUndoSendDelay(0);
+  key("ctrl+Return");
+  ASSERT_TRUE(waitFor([&] { return !smtp().received().empty(); }, 30s)) << "not sent";
+  const std::string& data = smtp().received().front().data;
+  EXPECT_NE(data.find("filename=\"notes.txt\""), std::string::npos) << data;
+  EXPECT_NE(data.find("Subject: The list"), std::string::npos) << data;
+}
+
+std::string messageWithReport() {
+  return "From: Amanda Reyes <amanda@example.com>\r\nTo: Alice <alice@example.com>\r\nSubject: The report\r\n"
+         "Date: Sun, 13 Dec 2026 09:00:00 +0000\r\nMessage-ID: <report-1@example.com>\r\nMIME-Version: 1.0\r\n"
+         "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+         "--b\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nThe report is attached.\r\n"
+         "--b\r\nContent-Type: application/pdf; name=\"report.pdf\"\r\n"
+         "Content-Disposition: attachment; filename=\"report.pdf\"\r\nContent-Transfer-Encoding: base64\r\n\r\n"
+         "JVBERi0xLjQKJcOkw7zDtsOfCg==\r\n"
+         "--b--\r\n";
+}
+
+// No application opens a PDF on the journeys' machine: the click that
+// would hand it to one says so, and the toast's button saves it.
+TEST_F(AttachmentsJourney, AFileNoApplicationOpensIsSavedFromTheToast) {
+  start({messageWithReport()});
+  click(item(QStringLiteral("threadTable")), QPointF(200, 30 + 38));
+  ASSERT_TRUE(waitFor([&] { return model().openThread().has_value() && !model().messages().empty(); }));
+  click(item(QStringLiteral("attachmentTile"), 30s));
+  QQuickItem* toast = shownToast("Couldn't open report.pdf");
+  ASSERT_TRUE(toast) << (model().toast() ? model().toast()->message : "no toast");
+  QQuickItem* save =
+      findVisible(toast, [](QQuickItem* item) { return item->objectName() == QLatin1String("toastAction"); });
+  ASSERT_TRUE(save);
+  click(save);
+  const auto saved = Paths::downloads() / "report.pdf";
+  EXPECT_TRUE(waitFor([&] { return std::filesystem::exists(saved); }, 30s)) << saved;
+  EXPECT_TRUE(shownToast("Saved report.pdf to Downloads"));
+}
+
+}  // namespace
+}  // namespace quillmere::testing
