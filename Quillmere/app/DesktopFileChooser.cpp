@@ -48,13 +48,17 @@ void DesktopFileChooser::chooseInApplication(const QString& title, Done done) {
   // Centred over the window it was asked from.
   dialog->winId();
   if (QWindow* handle = dialog->windowHandle(); handle && over) handle->setTransientParent(over);
-  connect(dialog, &QFileDialog::finished, dialog, [dialog, done = std::move(done)](int result) {
+  connect(dialog, &QFileDialog::finished, dialog, [dialog, over = QPointer<QWindow>(over), done = std::move(done)](int result) {
+    // The keyboard goes back where it was (no window manager may do it).
+    if (over) over->requestActivate();
     if (result != QDialog::Accepted) return done(Outcome::cancelled, {});
     std::vector<std::filesystem::path> files;
     for (const QString& file : dialog->selectedFiles()) files.emplace_back(file.toStdString());
     done(Outcome::chosen, std::move(files));
   });
   dialog->show();
+  dialog->raise();
+  dialog->activateWindow();
 }
 
 }  // namespace quillmere

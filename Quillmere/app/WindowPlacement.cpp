@@ -37,6 +37,9 @@ const QWindow* owner(const QWindow* window) {
 }  // namespace
 
 WindowPlacement::WindowPlacement(QObject* parent) : QObject(parent) {
+  // The offscreen platform's screen is a nominal 800x600 that no one sees:
+  // windows drawn there keep the size they ask for.
+  if (QGuiApplication::platformName() == QLatin1String("offscreen")) return;
   if (auto* application = QCoreApplication::instance()) application->installEventFilter(this);
 }
 

@@ -19,7 +19,8 @@ class WindowPlacement : public QObject {
   Q_OBJECT
 
  public:
-  // Watches the whole application from now on.
+  // Watches the whole application from now on (not on the offscreen
+  // platform, whose screen no one sees).
   explicit WindowPlacement(QObject* parent = nullptr);
 
   // The frame of a window of `frame`'s size inside `room`: centred on
