@@ -27,7 +27,6 @@ TEST_F(WindowsJourney, ANewMessageAtTheDefaultSizeReachesAddLink) {
   ASSERT_EQ(window()->size(), QSize(1320, 820)) << "not the default size";
   key("c");
   ASSERT_TRUE(waitFor([&] { return ComposerHost::of(&model())->composer() != nullptr; }));
-  EXPECT_TRUE(item(QStringLiteral("fromLine"))) << "the From line is gone, not elided";
   QQuickItem* addLink = item(QStringLiteral("linkButton"));
   ASSERT_TRUE(addLink) << "no Add Link button in the composer's bar";
   click(addLink);

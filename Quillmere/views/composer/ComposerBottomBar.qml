@@ -116,7 +116,8 @@ RowLayout {
     Text {
         id: fromLine
         objectName: "fromLine"
-        visible: bar.composer.fromLine.length > 0
+        // Left out when it has no room for a few letters besides the ellipsis.
+        visible: bar.composer.fromLine.length > 0 && bar.fromRoom >= 40
         Layout.minimumWidth: 0
         Layout.preferredWidth: Math.min(Math.ceil(implicitWidth), bar.fromRoom)
         Layout.maximumWidth: Math.min(Math.ceil(implicitWidth), bar.fromRoom)
