@@ -23,13 +23,6 @@ using namespace std::chrono_literals;
 class AttachmentsJourney : public Journey {
  protected:
   ComposerView* composer() const { return ComposerHost::of(&model())->composer(); }
-  // The toast on screen whose message starts with `message`, waiting for it.
-  QQuickItem* shownToast(const std::string& message) const {
-    return item(QStringLiteral("toastView"), [&](QQuickItem* view) {
-      return view->property("toast").toMap().value(QStringLiteral("message")).toString().startsWith(
-          QString::fromStdString(message));
-    });
-  }
 };
 
 TEST_F(AttachmentsJourney, APickedFileGoesOutWithTheMessage) {
@@ -61,21 +54,10 @@ TEST_F(AttachmentsJourney, APickedFileGoesOutWithTheMessage) {
   EXPECT_NE(data.find("Subject: The list"), std::string::npos) << data;
 }
 
-std::string messageWithReport() {
-  return "From: Amanda Reyes <amanda@example.com>\r\nTo: Alice <alice@example.com>\r\nSubject: The report\r\n"
-         "Date: Sun, 13 Dec 2026 09:00:00 +0000\r\nMessage-ID: <report-1@example.com>\r\nMIME-Version: 1.0\r\n"
-         "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
-         "--b\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nThe report is attached.\r\n"
-         "--b\r\nContent-Type: application/pdf; name=\"report.pdf\"\r\n"
-         "Content-Disposition: attachment; filename=\"report.pdf\"\r\nContent-Transfer-Encoding: base64\r\n\r\n"
-         "JVBERi0xLjQKJcOkw7zDtsOfCg==\r\n"
-         "--b--\r\n";
-}
-
 // No application opens a PDF on the journeys' machine: the click that
 // would hand it to one says so, and the toast's button saves it.
 TEST_F(AttachmentsJourney, AFileNoApplicationOpensIsSavedFromTheToast) {
-  start({messageWithReport()});
+  start({messageWithFile(1, "The report", "report.pdf", "application/pdf", "JVBERi0xLjQKJcOkw7zDtsOfCg==", true)});
   click(item(QStringLiteral("threadTable")), QPointF(200, 30 + 38));
   ASSERT_TRUE(waitFor([&] { return model().openThread().has_value() && !model().messages().empty(); }));
   click(item(QStringLiteral("attachmentTile"), 30s));

@@ -22,16 +22,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string messageWithNotes() {
-  return "From: Amanda Reyes <amanda@example.com>\r\nTo: Alice <alice@example.com>\r\nSubject: The notes\r\n"
-         "Date: Sun, 13 Dec 2026 09:00:00 +0000\r\nMessage-ID: <notes-1@example.com>\r\nMIME-Version: 1.0\r\n"
-         "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
-         "--b\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nThe notes are attached.\r\n"
-         "--b\r\nContent-Type: text/plain; name=\"notes.txt\"\r\n"
-         "Content-Disposition: attachment; filename=\"notes.txt\"\r\n\r\nTwelve chairs.\r\n"
-         "--b--\r\n";
-}
-
 class EveryDialogJourney : public Journey {
  protected:
   // The object of that name in any window of the application, once it is
@@ -63,7 +53,7 @@ class EveryDialogJourney : public Journey {
 };
 
 TEST_F(EveryDialogJourney, EachOpensOnceAndCloses) {
-  start({messageWithNotes()});
+  start({messageWithFile(1, "The notes", "notes.txt", "text/plain", "Twelve chairs.")});
   struct Step {
     const char* name;
     std::function<void()> open;
