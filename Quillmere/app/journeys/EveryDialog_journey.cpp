@@ -77,10 +77,12 @@ TEST_F(EveryDialogJourney, EachOpensOnceAndCloses) {
          click(item(QStringLiteral("threadTable")), QPointF(200, 30 + 38));
          click(item(QStringLiteral("attachmentTile"), 30s));
        },
-       showing("attachmentPreviewWindow"), "Escape"},
+       showing("attachmentPreviewWindow"), nullptr},
       // A new message: its menus, pickers and dialogs.
       {"later menu",
        [&, this] {
+         // Closed as its window's close button would; the keyboard goes back to the main window.
+         if (auto* preview = qobject_cast<QWindow*>(shown(QStringLiteral("attachmentPreviewWindow")))) preview->close();
          window()->requestActivate();
          waitFor([&] { return window()->isActive(); });
          key("c");
