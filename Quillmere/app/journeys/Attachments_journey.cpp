@@ -49,8 +49,9 @@ TEST_F(AttachmentsJourney, APickedFileGoesOutWithTheMessage) {
   model().setUndoSendDelay(0);
   key("ctrl+Return");
   ASSERT_TRUE(waitFor([&] { return !smtp().received().empty(); }, 30s)) << "not sent";
-  const std::string& data = smtp().received().front().data;
-  EXPECT_NE(data.find("filename=\"notes.txt\""), std::string::npos) << data;
+  const std::string data = smtp().received().front().data;
+  EXPECT_NE(data.find("filename=notes.txt"), std::string::npos) << data;
+  EXPECT_NE(data.find("VHdlbHZlIGNoYWlycywgdHdvIHRhYmxlcy4="), std::string::npos) << "not the file's bytes: " << data;
   EXPECT_NE(data.find("Subject: The list"), std::string::npos) << data;
 }
 
