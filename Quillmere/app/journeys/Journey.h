@@ -74,8 +74,6 @@ class Journey : public ::testing::Test {
   // A left click at `at` in the item (its centre by default). The pointer
   // stays there.
   void click(QQuickItem* item, std::optional<QPointF> at = std::nullopt);
-  // The same with the right button, for context menus.
-  void rightClick(QQuickItem* item, std::optional<QPointF> at = std::nullopt);
 
   // ---- Finding ----
   // The visible item of that object name (the first in the window's tree,
@@ -123,7 +121,6 @@ class Journey : public ::testing::Test {
  private:
   // Runs xdotool with the arguments, turning the event loop until it ends.
   void xdotool(const std::vector<std::string>& arguments, std::chrono::milliseconds limit = std::chrono::seconds(20));
-  void clickButton(QQuickItem* item, std::optional<QPointF> at, const char* button);
   QQuickItem* table() const;
   void saveScreenshot();
 

@@ -11,8 +11,6 @@ PopupMenu {
     // A folder row of the folders section model.
     property var folder: ({})
 
-    objectName: "folderMenu"
-
     PopupMenuItem {
         text: menu.folder.newInsideTitle
         onTriggered: menu.folders.newFolderInside(menu.folder.id)
