@@ -1,14 +1,16 @@
 # quillmere_add_tests(NAME <target> SOURCES <files...> [LIBRARIES <libs...>] [LABELS <labels...>]
-#                     [MAIN <library>] [ENVIRONMENT <VAR=value...>] [FULL_UNWIND <gtest filter>])
+#                     [MAIN <library>] [ENVIRONMENT <VAR=value...>] [FULL_UNWIND <gtest filter>]
+#                     [FILTER <gtest filter>])
 # Builds one GoogleTest binary and registers each of its tests with CTest.
 # MAIN replaces GoogleTest's own main, for tests that need an application
 # object (see tests/support/qt). FULL_UNWIND names the tests whose leak
 # suppressions must match through frames of libraries built without frame
 # pointers (see tests/support/lsan.supp): in the sanitizer build only they
 # run with the full unwinder, which slows every allocation enough to push
-# tests with real time limits past them.
+# tests with real time limits past them. FILTER registers only the tests it
+# selects (the others are registered apart, with an environment of their own).
 function(quillmere_add_tests)
-  cmake_parse_arguments(ARG "" "NAME;MAIN;FULL_UNWIND" "SOURCES;LIBRARIES;LABELS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME;MAIN;FULL_UNWIND;FILTER" "SOURCES;LIBRARIES;LABELS;ENVIRONMENT" ${ARGN})
   if(NOT ARG_SOURCES)
     return()
   endif()
@@ -28,7 +30,7 @@ function(quillmere_add_tests)
     _quillmere_discover_tests(${ARG_NAME} "${ARG_FULL_UNWIND}" "${ARG_LABELS}" ${environment}
                               "ASAN_OPTIONS=fast_unwind_on_malloc=0")
   else()
-    _quillmere_discover_tests(${ARG_NAME} "" "${ARG_LABELS}" ${environment})
+    _quillmere_discover_tests(${ARG_NAME} "${ARG_FILTER}" "${ARG_LABELS}" ${environment})
   endif()
 endfunction()
 

@@ -25,6 +25,8 @@ packages=(
   qml6-module-qtqml qml6-module-qtqml-workerscript qml6-module-qtquick qml6-module-qtquick-controls
   qml6-module-qtquick-layouts qml6-module-qtquick-templates qml6-module-qtquick-window
   qml6-module-qtquick-dialogs qml6-module-qtquick-shapes qml6-module-qtwebengine qml6-module-qtwebchannel qml6-module-qt-labs-platform
+  # what the Quick dialogs load when they draw their own (no platform dialog)
+  qml6-module-qt-labs-folderlistmodel
   # sender pictures: WebP and other image formats, and the desktop's address book (Evolution Data Server)
   qt6-image-formats-plugins libebook1.2-dev evolution-data-server
   # Calendar and Reminders: the default calendar and task list of Evolution Data Server

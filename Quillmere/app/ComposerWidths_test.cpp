@@ -1,8 +1,8 @@
 // The composer in the running application, full and docked, at every width
 // of the main window from its minimum up: the whole bottom bar stays inside
-// the card and the window, the formatting controls give way first (row,
-// then menu, then nothing) and only as the window narrows, and no text or
-// control of the window is cut.
+// the card and the window, the formatting controls give way (row, then
+// menu, then nothing) only as the window narrows and after the From line,
+// and no text or control of the window is cut.
 #include <gtest/gtest.h>
 
 #include <QQuickItem>

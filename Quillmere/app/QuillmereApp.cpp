@@ -115,6 +115,7 @@ QuillmereApp::QuillmereApp(const AppModelOptions& modelOptions, LaunchSteps step
   connect(menuCommands_, &MenuCommands::updateCheckRequested, this, showUpdateCheck);
   connect(&Updater::shared(), &Updater::userCheckAnswered, this, showUpdateCheck);
   ColorPanel::installShared(&colorPanel_);
+  FileChooser::installShared(&fileChooser_);
   engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
   installViews(engine_);
   installSignInWindows(&engine_);
@@ -183,6 +184,7 @@ bool QuillmereApp::eventFilter(QObject* watched, QEvent* event) {
 }
 
 QuillmereApp::~QuillmereApp() {
+  if (FileChooser::shared() == &fileChooser_) FileChooser::installShared(nullptr);
   delete menuBarWindow_;
   if (settingsWindow_) settingsWindow_->disconnect(this);
   delete settingsWindow_;
@@ -305,30 +307,10 @@ void QuillmereApp::showMenuBarWindow(QPoint at) {
 
 void QuillmereApp::showSettings() {
   if (QQuickWindow* window = settingsWindow()) {
-    if (!window->isVisible()) placeInsideScreen(window);
     window->show();
     window->raise();
     window->requestActivate();
   }
-}
-
-void QuillmereApp::placeInsideScreen(QWindow* window) const {
-  // Over the main window when it is shown, else in the middle of the
-  // screen; either way wholly inside the screen's free area (no window
-  // manager keeps it there for us), its top left kept in view when it is
-  // larger than that area.
-  const bool overMain = mainWindow_ && mainWindow_->isVisible();
-  QScreen* screen = overMain ? mainWindow_->screen() : QGuiApplication::primaryScreen();
-  if (!screen) return;
-  const QRect room = screen->availableGeometry();
-  const QMargins frame = window->frameMargins();
-  const QSize size = window->size().grownBy(frame);
-  const QPoint centre = overMain ? mainWindow_->frameGeometry().center() : room.center();
-  const int lastX = std::max(room.left(), room.x() + room.width() - size.width());
-  const int lastY = std::max(room.top(), room.y() + room.height() - size.height());
-  const int x = std::clamp(centre.x() - size.width() / 2, room.left(), lastX);
-  const int y = std::clamp(centre.y() - size.height() / 2, room.top(), lastY);
-  window->setFramePosition(QPoint(x, y));
 }
 
 void QuillmereApp::handleMessage(const QByteArray& message) {

@@ -10,6 +10,8 @@
 
 #include "app/AppDelegate.h"
 #include "app/ColorDialogPanel.h"
+#include "app/DesktopFileChooser.h"
+#include "app/WindowPlacement.h"
 #include "app/LaunchOptions.h"
 
 namespace quillmere {
@@ -71,15 +73,15 @@ class QuillmereApp : public QObject {
   // Whether the conversation list in `item`'s tree shows its first row.
   static bool listShowsRows(QQuickItem* item);
   QQuickWindow* createWindow(const char* component, QVariantMap properties = {});
-  // Moves a window about to be shown inside the free area of the screen.
-  void placeInsideScreen(QWindow* window) const;
 
   std::function<void()> warmUp_;
   bool warmUpDue_ = false;
   QTimer warmUpTimer_;
   QTimer trimAfterStart_;
   AppDelegate delegate_;
+  WindowPlacement placement_;
   ColorDialogPanel colorPanel_;
+  DesktopFileChooser fileChooser_;
   std::unique_ptr<AppModel> model_;
   QQmlEngine engine_;
   QPointer<QQuickWindow> mainWindow_;

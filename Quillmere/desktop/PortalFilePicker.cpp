@@ -64,20 +64,26 @@ void PortalFilePicker::chooseModelFiles(const std::string& message, Done done) {
   // in capitals are imported too.
   const Filter models{"GGUF", {{0, "*.gguf"}, {0, "*.GGUF"}}};
   const QVariantMap options{{"multiple", true},
-                            {"modal", true},
                             {"filters", QVariant::fromValue(QList<Filter>{models})},
                             {"current_filter", QVariant::fromValue(models)}};
+  openFiles(QString::fromStdString(message), options,
+            [done = std::move(done)](uint response, std::vector<std::filesystem::path> files) {
+              if (response != PortalRequest::kSuccess) return done(std::nullopt);
+              done(std::move(files));
+            });
+}
+
+void PortalFilePicker::openFiles(const QString& title, QVariantMap options, Answer answer) {
+  options.insert("modal", true);
   PortalRequest::start(
-      bus_, "org.freedesktop.portal.FileChooser", "OpenFile", {parentWindow_, QString::fromStdString(message)},
-      options,
-      [done = std::move(done)](uint response, const QVariantMap& results) {
-        if (response != PortalRequest::kSuccess) return done(std::nullopt);
+      bus_, "org.freedesktop.portal.FileChooser", "OpenFile", {parentWindow_, title}, options,
+      [answer = std::move(answer)](uint response, const QVariantMap& results) {
         std::vector<std::filesystem::path> files;
         for (const QString& uri : results.value("uris").toStringList()) {
           const QUrl url(uri);
           if (url.isLocalFile()) files.emplace_back(url.toLocalFile().toStdString());
         }
-        done(std::move(files));
+        answer(response, std::move(files));
       },
       this);
 }

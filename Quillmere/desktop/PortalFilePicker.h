@@ -3,6 +3,11 @@
 #include <QDBusConnection>
 #include <QObject>
 #include <QString>
+#include <QVariantMap>
+
+#include <filesystem>
+#include <functional>
+#include <vector>
 
 #include "desktop/ModelFilePicker.h"
 
@@ -23,6 +28,15 @@ class PortalFilePicker : public QObject, public ModelFilePicker {
   void setParentWindow(QString identifier) { parentWindow_ = std::move(identifier); }
 
   void chooseModelFiles(const std::string& message, Done done) override;
+
+  // The portal's answer to one chooser: its response code (PortalRequest's
+  // kSuccess, kCancelled, kOther: kOther also when no portal answered) and
+  // the chosen files that are local paths.
+  using Answer = std::function<void(uint response, std::vector<std::filesystem::path> files)>;
+  // Shows the chooser for files to open under `title`, with the portal's
+  // OpenFile `options` ("multiple", "filters"...); modal to the parent
+  // window.
+  void openFiles(const QString& title, QVariantMap options, Answer answer);
 
  private:
   QDBusConnection bus_;

@@ -165,6 +165,29 @@ std::string Journey::message(int n, const std::string& from, const std::string& 
   return m.str();
 }
 
+std::string Journey::messageWithFile(int n, const std::string& subject, const std::string& filename,
+                                     const std::string& mimeType, const std::string& content, bool base64) {
+  std::ostringstream m;
+  m << "From: Amanda Reyes <amanda@example.com>\r\nTo: Alice <alice@example.com>\r\nSubject: " << subject << "\r\n"
+    << "Date: Sun, 13 Dec 2026 09:00:00 +0000\r\nMessage-ID: <journey-file-" << n << "@example.com>\r\n"
+    << "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+    << "--b\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n" << filename << " is attached.\r\n"
+    << "--b\r\nContent-Type: " << mimeType << "; name=\"" << filename << "\"\r\n"
+    << "Content-Disposition: attachment; filename=\"" << filename << "\"\r\n"
+    << (base64 ? "Content-Transfer-Encoding: base64\r\n" : "") << "\r\n"
+    << content << "\r\n--b--\r\n";
+  return m.str();
+}
+
+// ---- Toasts ----
+
+QQuickItem* Journey::shownToast(const std::string& message) const {
+  const QString wanted = QString::fromStdString(message);
+  return item(QStringLiteral("toastView"), [&](QQuickItem* view) {
+    return view->property("toast").toMap().value(QStringLiteral("message")).toString().startsWith(wanted);
+  });
+}
+
 // ---- The conversation table ----
 
 QQuickItem* Journey::table() const {

@@ -101,6 +101,15 @@ class Journey : public ::testing::Test {
   void deliver(const std::vector<std::string>& messages);
   // A plain message from `from` (an address, or "Name <address>").
   static std::string message(int n, const std::string& from, const std::string& subject);
+  // A message from Amanda with a line of text and one attached file of
+  // that name, type and content (base64 when `base64`).
+  static std::string messageWithFile(int n, const std::string& subject, const std::string& filename,
+                                     const std::string& mimeType, const std::string& content, bool base64 = false);
+
+  // ---- Toasts ----
+  // The toast on screen whose message starts with `message`, waiting for
+  // it; null when none shows.
+  QQuickItem* shownToast(const std::string& message) const;
 
   // ---- The conversation table ----
   // Expects the table to draw exactly its model's rows in view once it

@@ -19,12 +19,6 @@ using namespace std::chrono_literals;
 class ToastJourney : public Journey {
  protected:
   ComposerView* composer() const { return ComposerHost::of(&model())->composer(); }
-  // The toast on screen whose message starts with `message`, waiting for it.
-  QQuickItem* shownToast(const std::string& message) const {
-    return item(QStringLiteral("toastView"), [&](QQuickItem* view) {
-      return view->property("toast").toMap().value(QStringLiteral("message")).toString().startsWith(QString::fromStdString(message));
-    });
-  }
   // Clicks the Undo of the toast on screen, as soon as it shows.
   void clickUndo(const std::string& message) {
     QQuickItem* toast = shownToast(message);

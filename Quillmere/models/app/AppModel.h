@@ -484,6 +484,8 @@ class AppModel : public QObject {
   void openComposer(ComposerDraft draft) { drafts_->openComposer(std::move(draft)); }
   Q_INVOKABLE void newMessage() { drafts_->newMessage(); }
   Q_INVOKABLE void reply(bool all) { drafts_->reply(all); }
+  // A reply to the open conversation that opens with the AI writer.
+  void draftReply() { drafts_->reply(false, true); }
   Q_INVOKABLE void forward() { drafts_->forward(); }
   void editDraft(const MessageDetail& message) { drafts_->editDraft(message); }
   std::optional<std::int64_t> saveDraft(const ComposerDraft& draft) { return drafts_->saveDraft(draft); }

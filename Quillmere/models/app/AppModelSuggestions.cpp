@@ -34,12 +34,7 @@ std::vector<SuggestedAction> AppModel::suggestedActions(const ThreadSummary& thr
                          }});
     } else {
       actions.push_back({"draft", "Draft a reply", "sparkles", true, [self] {
-                           if (!self) return;
-                           self->reply(false);
-                           if (auto composer = self->composer()) {
-                             composer->opensAI = true;
-                             self->setComposer(std::move(composer));
-                           }
+                           if (self) self->draftReply();
                          }});
     }
   }

@@ -45,7 +45,13 @@ void AttachmentPreview::close() {
 
 void AttachmentPreview::openInApplication() {
   if (!app_ || !app_->quickLookURL()) return;
-  app_->desktop().openFile(*app_->quickLookURL());
+  const auto file = *app_->quickLookURL();
+  // Without an application for it the preview stays, so the file is not lost from view.
+  if (!app_->desktop().openFile(file)) {
+    app_->toasts().show("Couldn't open " + file.filename().string() + ": no application on this computer opens it.",
+                        "exclamationmark.triangle.fill", Tone::danger);
+    return;
+  }
   close();
 }
 

@@ -117,7 +117,7 @@ void Attachments::openAttachment(const AttachmentInfo& attachment, const Message
           return std::nullopt;
         }
       },
-      [this, name = AttachmentFiles::safeName(attachment.filename), rowID = message.id, mode,
+      [this, attachment, message, name = AttachmentFiles::safeName(attachment.filename), rowID = message.id, mode,
        failure](std::optional<std::string> bytes) {
         if (!bytes) {
           toasts_.show(failure, "exclamationmark.triangle.fill", Tone::danger);
@@ -144,7 +144,7 @@ void Attachments::openAttachment(const AttachmentInfo& attachment, const Message
           // The preview shows pictures and text; anything else goes to the
           // application the desktop picks for it.
           if (mode == OpenMode::open || previewKind(file) == PreviewKind::none) {
-            desktop_->openFile(file);
+            if (!desktop_->openFile(file)) offerSaving(attachment, message);
           } else {
             setQuickLookURL(file);
           }
@@ -153,6 +153,18 @@ void Attachments::openAttachment(const AttachmentInfo& attachment, const Message
           toasts_.show(failure, "exclamationmark.triangle.fill", Tone::danger);
         }
       });
+}
+
+void Attachments::offerSaving(const AttachmentInfo& attachment, const MessageDetail& message) {
+  Toast toast;
+  toast.message = "Couldn't open " + attachment.filename + ": no application on this computer opens it.";
+  toast.symbol = "exclamationmark.triangle.fill";
+  toast.tone = Tone::danger;
+  toast.actionTitle = "Save to Downloads";
+  QPointer<Attachments> self(this);
+  toasts_.offer(std::move(toast), [self, attachment, message] {
+    if (self) self->openAttachment(attachment, message, OpenMode::saveToDownloads);
+  });
 }
 
 void Attachments::setQuickLookURL(std::optional<std::filesystem::path> file) {

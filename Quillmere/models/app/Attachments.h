@@ -44,8 +44,12 @@ class Attachments : public QObject {
   // Fetches the attachment, then previews it (quickLookURL, or the default
   // application when the preview cannot show it), opens it, or saves it to
   // the download folder under a free name with a "Show" toast. Failures
-  // are toasts; without an engine a toast explains.
+  // are toasts; without an engine a toast explains, and without an
+  // application to open the file its toast offers to save it.
   void openAttachment(const AttachmentInfo& attachment, const MessageDetail& message, OpenMode mode);
+  // Says that no application opens the attachment, offering to save it to
+  // the download folder instead.
+  void offerSaving(const AttachmentInfo& attachment, const MessageDetail& message);
   // The attachment file the preview window shows; absent when none.
   const std::optional<std::filesystem::path>& quickLookURL() const { return quickLookURL_; }
   void setQuickLookURL(std::optional<std::filesystem::path> file);

@@ -235,6 +235,25 @@ TEST_F(AppModelAttachments, OpeningAndPreviewingWriteIntoTheMessagesPrivateFolde
   EXPECT_EQ(contents(folder / "notes.txt"), kReport);
 }
 
+// A file no application opens, asked to open or previewed where the
+// preview cannot show it, says so and offers to save it instead.
+TEST_F(AppModelAttachments, AFileNoApplicationOpensIsOfferedForSaving) {
+  desktop->opensFiles = false;
+  const fs::path downloads = Paths::downloads();
+  for (auto mode : {AppModel::AttachmentOpenMode::open, AppModel::AttachmentOpenMode::quickLook}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    fs::remove_all(downloads);
+    openAndWait(attachment("report.pdf"), mode);
+    EXPECT_EQ(shown(), "Couldn't open report.pdf: no application on this computer opens it.");
+    ASSERT_TRUE(model->toast());
+    EXPECT_EQ(model->toast()->tone, Tone::danger);
+    EXPECT_EQ(model->toast()->actionTitle, "Save to Downloads");
+    model->runToastAction();
+    EXPECT_TRUE(waitUntil([&] { return shown() == "Saved report.pdf to Downloads"; }, 30s)) << shown();
+    EXPECT_EQ(contents(downloads / "report.pdf"), kReport);
+  }
+}
+
 TEST_F(AppModelAttachments, FailuresAreToastsAndPlantedFoldersAreRefused) {
   AttachmentInfo missing = attachment("report.pdf");
   missing.section = "9";

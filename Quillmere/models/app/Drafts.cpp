@@ -61,7 +61,7 @@ void Drafts::newMessage() {
   openComposer(std::move(draft));
 }
 
-void Drafts::reply(bool all) {
+void Drafts::reply(bool all, bool opensAI) {
   const auto& openThread = inputs_.openThread();
   if (!openThread) return;
   auto sender = inputs_.account(openThread->accountID);
@@ -86,6 +86,9 @@ void Drafts::reply(bool all) {
     draft.references.push_back(target->messageID);
   }
   draft.repliedRowID = target->id;
+  // Part of the draft from the start: the composer's view is built from
+  // it at once and reads it only then.
+  draft.opensAI = opensAI;
   openComposer(std::move(draft));
 }
 

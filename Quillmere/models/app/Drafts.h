@@ -60,8 +60,9 @@ class Drafts : public QObject {
   // account; nothing without an account.
   void newMessage();
   // Reply (to all) to the open conversation; nothing without one, without
-  // its account or without a message outside the drafts folder.
-  void reply(bool all);
+  // its account or without a message outside the drafts folder. With
+  // `opensAI` the composer opens with its AI writer.
+  void reply(bool all, bool opensAI = false);
   // Forwards the newest message of the open conversation, without its
   // attachments.
   void forward();

@@ -1,6 +1,7 @@
 // The composer's bottom bar: sending now or later with the recipients
 // checked first, the send-later panel's state, the Write toggle, the From
 // line, attachments and their chips, snippets and the follow-up reminder.
+#include <QPointer>
 #include <QVariantMap>
 
 #include "models/app/AppModel.h"
@@ -8,6 +9,7 @@
 #include "models/composer/ComposerAttachments.h"
 #include "models/composer/ComposerFields.h"
 #include "models/composer/ComposerView.h"
+#include "models/composer/FileChooser.h"
 #include "models/composer/SendLater.h"
 #include "models/reader/AttachmentTileText.h"
 
@@ -146,6 +148,22 @@ QString ComposerView::fromLine() const {
 }
 
 // ---- Attachments ----
+
+void ComposerView::chooseAttachments() {
+  QPointer<ComposerView> self(this);
+  auto done = [self](FileChooser::Outcome outcome, std::vector<std::filesystem::path> files) {
+    if (!self) return;
+    if (outcome == FileChooser::Outcome::chosen) {
+      self->attachPaths(files);
+    } else if (outcome == FileChooser::Outcome::failed && self->app_) {
+      self->app_->toasts().show("Couldn't show a window to choose files.", "exclamationmark.triangle.fill",
+                                Tone::danger);
+    }
+  };
+  FileChooser* chooser = FileChooser::shared();
+  if (!chooser) return done(FileChooser::Outcome::failed, {});
+  chooser->chooseFiles(QStringLiteral("Attach files"), std::move(done));
+}
 
 void ComposerView::attachFiles(const QList<QUrl>& urls) {
   std::vector<std::filesystem::path> paths;

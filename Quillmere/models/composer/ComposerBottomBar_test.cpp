@@ -6,6 +6,7 @@
 
 #include "models/base/DateTexts.h"
 #include "models/composer/ComposerView.h"
+#include "models/composer/FileChooser.h"
 #include "models/composer/SendLater.h"
 #include "models/testing/AppModelComposerFixture.h"
 
@@ -258,6 +259,56 @@ TEST_F(ComposerBottomBarTest, AttachingRemovingAndTheChips) {
   timers->advance(2);
   ASSERT_TRUE(view->draft().draftID) << "a change of the count saves";
   EXPECT_EQ(store().dirtyDrafts("acct").at(0).message.attachments.size(), 2u);
+}
+
+// Answers each chooser as the test says, at once.
+class AnsweringChooser : public FileChooser {
+ public:
+  void chooseFiles(const QString& title, Done done) override {
+    titles.push_back(title);
+    done(outcome, files);
+  }
+  Outcome outcome = Outcome::chosen;
+  std::vector<std::filesystem::path> files;
+  std::vector<QString> titles;
+};
+
+// The paperclip asks the installed chooser; one that cannot be shown, or
+// none at all, says so, and a cancelled one changes nothing.
+TEST_F(ComposerBottomBarTest, ThePaperclipAttachesWhatTheChooserGives) {
+  testing::TempDir dir;
+  std::ofstream(dir / "notes.txt") << "hello";
+  AnsweringChooser chooser;
+  chooser.files = {dir / "notes.txt"};
+  FileChooser::installShared(&chooser);
+  auto view = open(draft());
+  struct Step {
+    const char* name;
+    FileChooser* installed;
+    FileChooser::Outcome outcome;
+    int attachments;
+    const char* toast;  // "" for none
+  };
+  const Step steps[] = {
+      {"chosen", &chooser, FileChooser::Outcome::chosen, 1, ""},
+      {"cancelled", &chooser, FileChooser::Outcome::cancelled, 1, ""},
+      {"not shown", &chooser, FileChooser::Outcome::failed, 1, "Couldn't show a window to choose files."},
+      {"no chooser", nullptr, FileChooser::Outcome::chosen, 1, "Couldn't show a window to choose files."},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    model->dismissToast();
+    FileChooser::installShared(step.installed);
+    chooser.outcome = step.outcome;
+    view->chooseAttachments();
+    EXPECT_EQ(view->attachmentCount(), step.attachments);
+    EXPECT_EQ(model->toast() ? model->toast()->message : "", step.toast);
+    if (model->toast()) {
+      EXPECT_EQ(model->toast()->tone, Tone::danger);
+    }
+  }
+  EXPECT_EQ(chooser.titles.front(), "Attach files");
+  FileChooser::installShared(nullptr);
 }
 
 TEST_F(ComposerBottomBarTest, WriteToggleAndFromLine) {

@@ -232,6 +232,9 @@ class ComposerView : public QObject, public AIWriter::Composer {
   // and the draft's account exists; else "".
   QString fromLine() const;
 
+  // Asks the shared FileChooser for files and attaches those picked; a
+  // chooser that cannot be shown says so in a toast.
+  Q_INVOKABLE void chooseAttachments();
   // Adds picked files (see ComposerAttachments::attach); clears the last
   // error first and leaves the last refusal of this pick.
   Q_INVOKABLE void attachFiles(const QList<QUrl>& urls);

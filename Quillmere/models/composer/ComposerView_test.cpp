@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include "models/ai/LocalAIManager.h"
+#include "models/ai/SystemModel.h"
 #include "models/composer/ComposerHost.h"
 #include "models/composer/ComposerView.h"
 #include "models/testing/AppModelComposerFixture.h"
@@ -19,6 +21,17 @@ class SwitchableGeneration : public TextGeneration {
   }
   std::string engineName() const override { return "Test"; }
   Stream<std::string> generate(const std::string&, const std::string&, int) override {
+    auto [stream, producer] = Stream<std::string>::make();
+    producer.finish();
+    return std::move(stream);
+  }
+};
+
+// A system model that can always run, for the suggestions that need one.
+class ReadySystemModel : public SystemModel {
+ public:
+  std::string unavailableReason() const override { return {}; }
+  Stream<std::string> respond(std::string, std::string) override {
     auto [stream, producer] = Stream<std::string>::make();
     producer.finish();
     return std::move(stream);
@@ -275,6 +288,36 @@ TEST_F(ComposerViewTest, InitialFocusAndAIBar) {
     EXPECT_EQ(view->focus(), c.focus) << c.to << c.opensAI << c.engine;
     EXPECT_EQ(view->showsAIBar(), c.showsAIBar) << c.to << c.opensAI << c.engine;
     EXPECT_EQ(Settings::standard().boolean(ComposerView::kShowsAIKey, true), c.showsAIBar);
+  }
+}
+
+// "Draft a reply" opens the AI writer whatever the last composer left
+// behind: the AI bar hidden, and the reader's host already there to build
+// the reply's view the moment the draft appears, or already showing a
+// reply to the conversation.
+TEST_F(ComposerViewTest, DraftAReplyAlwaysOpensTheWriter) {
+  auto* host = ComposerHost::of(model.get());
+  host->setTimers(timers);
+  message(inbox, "t", {.fromName = "Bea", .fromEmail = "bea@example.org"});
+  ASSERT_TRUE(open("t", 1));
+  testing::TempDir aiDir{"quillmere-draft-reply-ai"};
+  LocalAIManager local(LocalAIManager::Environment{
+      .settings = Settings(aiDir.path() / "settings.json"), .folder = aiDir.path() / "Models", .runnerThreads = 1});
+  ReadySystemModel system;
+  auto draftAReply = [&] {
+    for (auto& action : model->suggestedActions(*model->openThread(), {local, system}))
+      if (action.id == "draft") return action.run();
+    ADD_FAILURE() << "no Draft a reply";
+  };
+  for (const char* before : {"no composer", "a reply with the AI bar hidden"}) {
+    SCOPED_TRACE(before);
+    Settings::standard().set(ComposerView::kShowsAIKey, false);
+    draftAReply();
+    ASSERT_TRUE(host->composer());
+    EXPECT_EQ(host->style(), "docked");
+    EXPECT_TRUE(host->composer()->showsAIBar());
+    EXPECT_EQ(host->composer()->focus(), "ai");
+    host->composer()->setShowsAIBar(false);
   }
 }
 

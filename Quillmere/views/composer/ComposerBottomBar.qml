@@ -1,15 +1,15 @@
 import QtQuick
 import QtQuick.Controls as Controls
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import Quillmere
 
 // The composer's row of actions, in order: Send, Later, Write, Attach,
 // snippets, follow-up, the formatting controls, the last attachment error,
 // the sender (full style without a choice of sender) and Discard. As it
-// narrows the formatting controls give way first (row, menu, nothing), then
-// the sender's line; the rest always stays. The error stays while it has
-// room for two lines; else the card shows it above the bar (`errorFits`).
+// narrows the sender's line gives way first (it elides), then the
+// formatting controls (row, menu, nothing); the rest always stays. The
+// error stays while it has room for two lines; else the card shows it
+// above the bar (`errorFits`).
 RowLayout {
     id: bar
 
@@ -21,14 +21,17 @@ RowLayout {
                                          + discard.implicitWidth + 7 * spacing
     readonly property bool errorFits: width >= minimumWidth + spacing + error.twoLineWidth
     // What is left for the formatting controls and their gap: they give way
-    // before the error and the sender's line.
+    // before the error, and the sender's line before them.
     readonly property real formattingRoom: width - minimumWidth - spacing
                                            - (error.visible ? error.Layout.minimumWidth + spacing : 0)
-                                           - (fromLine.visible ? fromLine.implicitWidth + spacing : 0)
     // What is left for the error beside the formatting controls' form.
     readonly property real errorRoom: width - minimumWidth - spacing
                                       - (formatting.form !== 2 ? formatting.implicitWidth + spacing : 0)
-                                      - (fromLine.visible ? fromLine.implicitWidth + spacing : 0)
+    // What is left for the sender's line and its gap once the rest has its
+    // width; whole points, so an elided line never ends in half a letter.
+    readonly property real fromRoom: Math.max(0, Math.floor(width - minimumWidth - spacing
+        - (formatting.form !== 2 ? formatting.implicitWidth + spacing : 0)
+        - (error.visible ? error.Layout.preferredWidth + spacing : 0)))
 
     objectName: "composerBottomBar"
     spacing: Units.s
@@ -56,7 +59,7 @@ RowLayout {
         label: "Attach files"
         size: 28
         focusPolicy: Qt.NoFocus
-        onClicked: filePicker.open()
+        onClicked: bar.composer.chooseAttachments()
     }
     SnippetMenu {
         id: snippets
@@ -115,11 +118,11 @@ RowLayout {
     Text {
         id: fromLine
         objectName: "fromLine"
-        visible: bar.composer.fromLine.length > 0
+        // Left out when it has no room for a few letters besides the ellipsis.
+        visible: bar.composer.fromLine.length > 0 && bar.fromRoom >= 40
         Layout.minimumWidth: 0
-        Layout.preferredWidth: Math.ceil(implicitWidth)
-        Layout.fillWidth: visible
-        Layout.maximumWidth: Math.ceil(implicitWidth)
+        Layout.preferredWidth: Math.min(Math.ceil(implicitWidth), bar.fromRoom)
+        Layout.maximumWidth: Math.min(Math.ceil(implicitWidth), bar.fromRoom)
         text: bar.composer.fromLine
         textFormat: Text.PlainText
         font: Typography.small
@@ -135,13 +138,5 @@ RowLayout {
         size: 28
         focusPolicy: Qt.NoFocus
         onClicked: bar.composer.requestDiscard()
-    }
-
-    FileDialog {
-        id: filePicker
-        objectName: "attachmentPicker"
-        title: "Attach files"
-        fileMode: FileDialog.OpenFiles
-        onAccepted: bar.composer.attachFiles(selectedFiles)
     }
 }

@@ -17,6 +17,7 @@ class FakeDesktop : public Desktop {
   std::vector<std::filesystem::path> shownInFolder;
   int raises = 0;
   std::vector<long long> badges;  // every count set, in order
+  bool opensFiles = true;          // false: no application opens any file
 
   void copyToClipboard(const std::string& text) override { copied.push_back(text); }
   bool openURL(const std::string& url) override {
@@ -25,7 +26,7 @@ class FakeDesktop : public Desktop {
   }
   bool openFile(const std::filesystem::path& file) override {
     openedFiles.push_back(file);
-    return true;
+    return opensFiles;
   }
   void showInFolder(const std::filesystem::path& file) override { shownInFolder.push_back(file); }
   void raiseMainWindow() override { ++raises; }

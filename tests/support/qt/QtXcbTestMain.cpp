@@ -33,7 +33,10 @@ int startServer(pid_t& pid) {
   if (pid == 0) {
     close(fds[0]);
     const std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1000x24", "-nolisten", "tcp", "-noreset",
+    // A test run may ask for a smaller screen, as a laptop's.
+    const char* asked = std::getenv("QUILLMERE_TEST_SCREEN");
+    const std::string screen = std::string(asked && *asked ? asked : "1600x1000") + "x24";
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset",
            static_cast<char*>(nullptr));
     _exit(127);
   }

@@ -1,0 +1,108 @@
+// Where the windows open and what fits in them: at the main window's
+// default size a new message reaches Add Link (the From line gives way
+// first), and on a 980x700 screen the main window, the add-account sheet
+// and the settings window open inside the screen, the sheet centred on the
+// main window.
+#include <QGuiApplication>
+#include <QPointer>
+#include <QQuickItem>
+#include <QScreen>
+#include <QWindow>
+
+#include <cstdlib>
+
+#include "app/journeys/Journey.h"
+#include "models/composer/ComposerHost.h"
+#include "models/composer/ComposerView.h"
+
+namespace quillmere::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+class WindowsJourney : public Journey {};
+
+TEST_F(WindowsJourney, ANewMessageAtTheDefaultSizeReachesAddLink) {
+  start({message(1, "Amanda Reyes <amanda@example.com>", "Lunch on Friday")});
+  ASSERT_EQ(window()->size(), QSize(1320, 820)) << "not the default size";
+  key("c");
+  ASSERT_TRUE(waitFor([&] { return ComposerHost::of(&model())->composer() != nullptr; }));
+  QQuickItem* addLink = item(QStringLiteral("linkButton"));
+  ASSERT_TRUE(addLink) << "no Add Link button in the composer's bar";
+  click(addLink);
+  EXPECT_TRUE(item(QStringLiteral("linkDialogField"))) << "Add Link opened no dialog";
+  key("Escape");
+}
+
+// Runs on a 980x700 screen (QUILLMERE_TEST_SCREEN, as CTest sets it).
+class SmallScreenJourney : public Journey {
+ protected:
+  void SetUp() override {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen || screen->size() != QSize(980, 700)) GTEST_SKIP() << "runs on a 980x700 screen";
+  }
+  QRect room() const { return window()->screen()->availableGeometry(); }
+  ::testing::AssertionResult inside(const QWindow* shown) const {
+    if (!shown) return ::testing::AssertionFailure() << "not shown";
+    const QRect frame = shown->frameGeometry();
+    if (room().contains(frame)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                         << frame.height() << " runs off the screen";
+  }
+};
+
+TEST_F(SmallScreenJourney, EveryWindowOpensInsideTheScreen) {
+  start({message(1, "Amanda Reyes <amanda@example.com>", "Lunch on Friday")});
+  EXPECT_TRUE(inside(window())) << "the main window";
+  QQuickItem* reader = item(QStringLiteral("readerPane"));
+  ASSERT_TRUE(reader);
+  const QRectF readerOnScreen(window()->mapToGlobal(reader->mapToScene(QPointF(0, 0)).toPoint()),
+                              QSizeF(reader->width(), reader->height()));
+  EXPECT_TRUE(QRectF(room()).contains(readerOnScreen)) << "the reader is off the screen";
+
+  struct Opened {
+    const char* name;
+    std::function<QWindow*()> open;
+    bool overMain;  // centred on the main window
+  };
+  const Opened windows[] = {
+      {"the add-account sheet",
+       [&]() -> QWindow* {
+         model().startAddingAccount();
+         QWindow* sheet = nullptr;
+         waitFor([&] {
+           for (QWindow* shown : QGuiApplication::topLevelWindows())
+             if (shown->isVisible() && shown->title() == QLatin1String("Add Account")) sheet = shown;
+           return sheet != nullptr;
+         });
+         return sheet;
+       },
+       true},
+      {"the settings window",
+       [&]() -> QWindow* {
+         app().showSettings();
+         return app().settingsWindow();
+       },
+       true},
+  };
+  for (const auto& opened : windows) {
+    SCOPED_TRACE(opened.name);
+    QWindow* shown = opened.open();
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(waitFor([&] { return shown->isExposed(); }));
+    EXPECT_TRUE(inside(shown));
+    if (opened.overMain) {
+      const QPoint offset = shown->frameGeometry().center() - window()->frameGeometry().center();
+      // Centred unless the screen's edge holds it back.
+      EXPECT_TRUE(offset.manhattanLength() <= 2 || !room().adjusted(1, 1, -1, -1).contains(shown->frameGeometry()))
+          << "off centre by " << offset.x() << "," << offset.y();
+    }
+    // The settings window is deleted once it closes.
+    QPointer<QWindow> closing(shown);
+    closing->close();
+    waitFor([&] { return !closing || !closing->isVisible(); }, 3s);
+  }
+}
+
+}  // namespace
+}  // namespace quillmere::testing
