@@ -5,10 +5,10 @@
 // unread; waiting; the text of a 50-message conversation): cold, as the
 // first call of a new server, and warm, p50 and p95 of repeats after it.
 //
-// Then the same sender search as a new process of each: ours (start,
-// initialize, the search's answer, exit) beside `notmuch search` over a
-// Maildir of the same messages, in alternation; skipped when notmuch is
-// not installed (bench/agent-server.sh installs it).
+// Then searches for a sender, a rare word and a common word as a new process
+// of each: ours (start, initialize, the search's answer, exit) beside
+// `notmuch search` over a Maildir of the same messages, in alternation;
+// skipped when notmuch is not installed (bench/agent-server.sh installs it).
 // Usage: bench_AgentServer [HOME [peer]]: with a folder, the mail file and
 // the Maildir are kept there and reused by later runs (building them takes
 // minutes); "peer" runs the comparison with notmuch alone.
@@ -160,8 +160,9 @@ std::map<std::string, std::string> notmuchMailFor(const std::filesystem::path& h
   return environment;
 }
 
-// A sender search from a new process of each, alternating which goes
-// first; both programs print the 20 newest conversations.
+// Searches for a sender, a rare word and a common word, each from a new
+// process of each program, alternating which goes first; both programs
+// print the 20 newest conversations.
 bool compareWithNotmuch(const std::filesystem::path& home) {
   if (!std::filesystem::exists("/usr/bin/notmuch")) {
     std::printf("notmuch is not installed: no peer figures (bench/agent-server.sh installs it)\n");
@@ -170,8 +171,14 @@ bool compareWithNotmuch(const std::filesystem::path& home) {
   auto notmuch = notmuchMailFor(home);
   if (notmuch.empty()) return false;
   const std::string sender = testing::MailGenerator::frequentSenderName();
-  const std::string query = "from:\"" + sender + "\"";
-  auto ours = [&](double& toAnswer) -> std::optional<double> {
+  struct Kind {
+    const char* name;
+    std::string query;
+  };
+  const std::vector<Kind> kinds = {{"sender", "from:\"" + sender + "\""},
+                                   {"rare word", testing::MailGenerator::rareWord()},
+                                   {"common word", testing::MailGenerator::commonWord()}};
+  auto ours = [&](const std::string& query, double& toAnswer) -> std::optional<double> {
     auto start = Steady::now();
     testing::ChildProcess server(QUILLMERE_EXECUTABLE, {"--mcp"}, environmentFor(home));
     server.write(request(1, "initialize", {{"protocolVersion", "2025-06-18"}}));
@@ -179,50 +186,53 @@ bool compareWithNotmuch(const std::filesystem::path& home) {
     server.write(request(2, "tools/call", {{"name", "search_mail"}, {"arguments", {{"query", query}}}}));
     auto line = server.readLine(std::chrono::seconds(60));
     toAnswer = milliseconds(start);
-    if (!line || line->find(sender) == std::string::npos) return std::nullopt;
+    if (!line || line->find("\"isError\":false") == std::string::npos) return std::nullopt;
     auto finished = server.finish();
     if (!finished || finished->exitStatus != 0) return std::nullopt;
     return milliseconds(start);
   };
-  auto theirs = [&]() -> std::optional<double> {
+  auto theirs = [&](const std::string& query) -> std::optional<double> {
     auto start = Steady::now();
     testing::ChildProcess search("/usr/bin/notmuch", {"search", "--limit=20", query}, notmuch);
     auto finished = search.finish();
-    if (!finished || finished->exitStatus != 0 || finished->output.find(sender) == std::string::npos) {
-      std::fprintf(stderr, "notmuch search failed: %s\n", finished ? finished->errors.c_str() : "timed out");
+    if (!finished || finished->exitStatus != 0 || finished->output.empty()) {
+      std::fprintf(stderr, "notmuch search %s failed: %s\n", query.c_str(),
+                   finished ? finished->errors.c_str() : "timed out");
       return std::nullopt;
     }
     return milliseconds(start);
   };
-  double ignored = 0;
-  ours(ignored);  // both files' pages in the page cache
-  theirs();
-  std::vector<double> oursToExit, oursToAnswer, theirsToExit;
-  for (int i = 0; i < kStarts; ++i) {
-    for (int turn = 0; turn < 2; ++turn) {
-      if ((turn + i) % 2 == 0) {
-        double answer = 0;
-        auto took = ours(answer);
-        if (!took) {
-          std::fprintf(stderr, "quillmere --mcp: no answer with %s\n", sender.c_str());
-          return false;
+  for (const auto& kind : kinds) {
+    double ignored = 0;
+    ours(kind.query, ignored);  // both files' pages in the page cache
+    theirs(kind.query);
+    std::vector<double> oursToExit, oursToAnswer, theirsToExit;
+    for (int i = 0; i < kStarts; ++i) {
+      for (int turn = 0; turn < 2; ++turn) {
+        if ((turn + i) % 2 == 0) {
+          double answer = 0;
+          auto took = ours(kind.query, answer);
+          if (!took) {
+            std::fprintf(stderr, "quillmere --mcp: no answer to %s\n", kind.query.c_str());
+            return false;
+          }
+          oursToExit.push_back(*took);
+          oursToAnswer.push_back(answer);
+        } else {
+          auto took = theirs(kind.query);
+          if (!took) return false;
+          theirsToExit.push_back(*took);
         }
-        oursToExit.push_back(*took);
-        oursToAnswer.push_back(answer);
-      } else {
-        auto took = theirs();
-        if (!took) return false;
-        theirsToExit.push_back(*took);
       }
     }
+    std::printf("\n%s search %s from a new process (both niced alike, alternating; load average %s):\n", kind.name,
+                kind.query.c_str(), bench::loadAverage().c_str());
+    report("  quillmere --mcp, start to answer", oursToAnswer);
+    report("  quillmere --mcp, start to exit", oursToExit);
+    report("  notmuch search --limit=20, start to exit", theirsToExit);
+    std::printf("  goal: ours to exit at or below notmuch: p50 %.2f of notmuch's\n",
+                spread(oursToExit).p50 / spread(theirsToExit).p50);
   }
-  std::printf("\nsender search %s from a new process (both niced alike, alternating; load average %s):\n", query.c_str(),
-              bench::loadAverage().c_str());
-  report("  quillmere --mcp, start to answer", oursToAnswer);
-  report("  quillmere --mcp, start to exit", oursToExit);
-  report("  notmuch search --limit=20, start to exit", theirsToExit);
-  std::printf("  goal: ours to exit at or below notmuch: p50 %.2f of notmuch's\n",
-              spread(oursToExit).p50 / spread(theirsToExit).p50);
   return true;
 }
 

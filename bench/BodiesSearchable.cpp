@@ -34,6 +34,7 @@
 
 #include "base/ASCII.h"
 #include "bench/BenchTiming.h"
+#include "bench/MbsyncNotmuch.h"
 #include "bench/SeededInbox.h"
 #include "bench/WriterStages.h"
 #include "engine/AccountSession.h"
@@ -53,8 +54,6 @@ namespace fs = std::filesystem;
 using SteadyClock = std::chrono::steady_clock;
 
 namespace {
-
-constexpr double kGoal = 5;  // ours at least this many times the pair's rate
 
 double since(SteadyClock::time_point start) { return std::chrono::duration<double>(SteadyClock::now() - start).count(); }
 
@@ -153,78 +152,30 @@ OurRound ours(const Dovecot& server, int messages) {
   return round;
 }
 
-struct TheirRound {
-  double mbsync = 0;
-  double notmuch = 0;
-};
-
-// mbsync pulls the inbox into a new Maildir; `notmuch new` indexes it.
-TheirRound theirs(const Dovecot& server, int messages) {
-  testing::TempDir dir;
-  const fs::path mail = dir / "mail";
-  fs::create_directories(mail);
-  // mbsync at its fastest: no fsync after each message (its default).
-  std::ofstream(dir / "mbsyncrc") << "FSync no\n\nIMAPAccount bench\nHost " << Dovecot::kHost << "\nPort " << server.imapsPort()
-                                  << "\nUser alice\nPass alice-password\nSSLType IMAPS\nCertificateFile "
-                                  << testing::TestCA::shared().caFile().string()
-                                  << "\n\nIMAPStore remote\nAccount bench\n\nMaildirStore local\nPath " << mail.string()
-                                  << "/\nInbox " << (mail / "INBOX").string()
-                                  << "\n\nChannel bench\nFar :remote:\nNear :local:\nPatterns INBOX\nSync Pull\n"
-                                  << "Create Near\nSyncState *\n";
-  std::ofstream(dir / "notmuch-config") << "[database]\npath=" << mail.string()
-                                        << "\n[user]\nname=Me\nprimary_email=me@example.org\n"
-                                        << "[new]\ntags=unread;inbox;\n[maildir]\nsynchronize_flags=true\n";
-  const std::map<std::string, std::string> environment = {{"HOME", dir.path().string()},
-                                                          {"PATH", "/usr/bin:/bin"},
-                                                          {"LANG", "C.UTF-8"},
-                                                          {"NOTMUCH_CONFIG", (dir / "notmuch-config").string()}};
-  auto run = [&](const std::string& program, const std::vector<std::string>& arguments) {
-    auto start = SteadyClock::now();
-    testing::ChildProcess child(program, arguments, environment);
-    auto finished = child.finish(std::chrono::minutes(30));
-    if (!finished || finished->exitStatus != 0)
-      throw std::runtime_error(program + " failed: " + (finished ? finished->errors : "timed out"));
-    return since(start);
-  };
-  TheirRound round;
-  round.mbsync = run("/usr/bin/mbsync", {"-q", "-c", (dir / "mbsyncrc").string(), "-a"});
-  round.notmuch = run("/usr/bin/notmuch", {"new", "--quiet"});
-  testing::ChildProcess count("/usr/bin/notmuch", {"count", "*"}, environment);
-  auto counted = count.finish();
-  if (!counted || std::atoi(counted->output.c_str()) != messages)
-    throw std::runtime_error("notmuch indexed " + (counted ? counted->output : std::string("?")) + " messages");
-  return round;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   const int messages = argc > 1 ? std::atoi(argv[1]) : 10000;
   const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
-  for (const char* peer : {"/usr/bin/mbsync", "/usr/bin/notmuch"}) {
-    if (!fs::exists(peer)) {
-      std::fprintf(stderr, "%s is not installed (scripts/setup.sh installs isync and notmuch)\n", peer);
-      return 1;
-    }
-  }
+  if (!bench::peersInstalled()) return 1;
   Log::setMinimumLevel(Log::Level::error);
   testing::TestCA::shared().trust();
   testing::KeyringSession::shared();
   testing::ScopedHome home;
   auto server = bench::seededInboxServer(messages);
-  theirs(*server, messages);  // the server's index and the mail's pages warm for both sides
+  bench::mbsyncThenNotmuch(*server, messages);  // the server's index and the mail's pages warm for both sides
   const double n = messages;
   double worst = 1e9;
   for (int round = 1; round <= rounds; ++round) {
     // Alternate which side goes first.
     OurRound our;
-    TheirRound their;
+    bench::TheirRound their;
     if (round % 2) {
       our = ours(*server, messages);
-      their = theirs(*server, messages);
+      their = bench::mbsyncThenNotmuch(*server, messages);
     } else {
-      their = theirs(*server, messages);
+      their = bench::mbsyncThenNotmuch(*server, messages);
       our = ours(*server, messages);
     }
     const double pair = their.mbsync + their.notmuch;
@@ -239,9 +190,9 @@ int main(int argc, char** argv) {
     std::printf("    headers stored beforehand in %.2f s; headers and bodies together %.0f/s\n", our.headers,
                 n / (our.headers + our.wall));
     std::printf("  mbsync %.2f s + notmuch new %.2f s = %6.2f s = %6.0f/s\n", their.mbsync, their.notmuch, pair, n / pair);
-    std::printf("  ours at %.1fx the pair (goal >= %gx); headers and bodies together at %.1fx\n", ratio, kGoal,
+    std::printf("  ours at %.1fx the pair (goal >= %gx); headers and bodies together at %.1fx\n", ratio, bench::kBodiesSearchableGoal,
                 pair / (our.headers + our.wall));
   }
-  std::printf("worst round: ours at %.1fx the pair (goal >= %gx in every round)\n", worst, kGoal);
+  std::printf("worst round: ours at %.1fx the pair (goal >= %gx in every round)\n", worst, bench::kBodiesSearchableGoal);
   return 0;
 }

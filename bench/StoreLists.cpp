@@ -3,7 +3,8 @@
 // and searches of all the mail (a search covers every folder, whatever
 // mailbox is shown): a rare and a common word, each also by its first letter
 // as typed, and a sender. p50 and p95 over repeated runs; beside each, the
-// same statements run by the sqlite3 shell on the same file.
+// same statements run by the sqlite3 shell on the same file, and the CPU
+// time our read took on its thread.
 //
 // Usage: bench_StoreLists [store-file [read]]   (an existing file is reused;
 // with a read's name or part of it, only the reads whose names contain it)
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchTiming.h"
 #include "store/Store.h"
 #include "tests/support/MailGenerator.h"
 #include "tests/support/TempDir.h"
@@ -132,19 +134,27 @@ int main(int argc, char** argv) {
        [&] { return store.threads(search(std::string(testing::MailGenerator::commonWord()).substr(0, 1)), now).size(); }},
       {"search all mail: from: name", "< 50 ms", [&] { return store.threads(search("from:olivia"), now).size(); }},
   };
-  std::printf("%-30s %6s %9s %9s   %-16s %9s %9s\n", "read", "rows", "p50 ms", "p95 ms", "goal", "shell p50", "shell p95");
+  // The CPU time the read took on this thread beside its wall time: on a
+  // machine shared with other work the wall time also holds the waits for a
+  // core, which the goal is not about.
+  std::printf("(load average %s)\n", bench::loadAverage().c_str());
+  std::printf("%-30s %6s %9s %9s %9s   %-16s %9s %9s\n", "read", "rows", "p50 ms", "p95 ms", "CPU p50", "goal",
+              "shell p50", "shell p95");
   const std::string only = argc > 2 ? argv[2] : "";
   for (const auto& c : cases) {
     if (std::string(c.name).find(only) == std::string::npos) continue;
     size_t rows = c.run();  // warm the caches once
-    std::vector<double> ms;
+    std::vector<double> ms, cpu;
     for (int run = 0; run < kRuns; ++run) {
       auto start = std::chrono::steady_clock::now();
+      const double cpuStart = bench::threadCPUMilliseconds();
       c.run();
       ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+      cpu.push_back(bench::threadCPUMilliseconds() - cpuStart);
     }
     auto ours = percentiles(ms);
     auto shell = shellFigures(file, statementsOf(store, [&] { c.run(); }), dir.path());
-    std::printf("%-30s %6zu %9.2f %9.2f   %-16s %9.2f %9.2f\n", c.name, rows, ours.p50, ours.p95, c.goal, shell.p50, shell.p95);
+    std::printf("%-30s %6zu %9.2f %9.2f %9.2f   %-16s %9.2f %9.2f\n", c.name, rows, ours.p50, ours.p95,
+                percentiles(cpu).p50, c.goal, shell.p50, shell.p95);
   }
 }

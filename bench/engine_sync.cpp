@@ -6,7 +6,8 @@
 // of 1000 UIDs) as headers per second beside a raw UID FETCH of the same
 // items on a connection in the backfill's state, in rounds of five pairs,
 // with the split of its time; the body prefetch of every stored message as
-// bodies per second beside raw fetches of the same messages; then, with
+// bodies per second beside raw fetches of the same messages, with its split,
+// against mbsync followed by `notmuch new` on the same inbox; then, with
 // every header the backfill will take stored, a quick and a full pass over
 // the unchanged mailbox with the IMAP commands they send, counted by a
 // relay; and how long the engine takes to stop at moments through a first
@@ -37,6 +38,7 @@
 #include <vector>
 
 #include "bench/BenchTiming.h"
+#include "bench/MbsyncNotmuch.h"
 #include "bench/RealisticMail.h"
 #include "bench/SeededInbox.h"
 #include "bench/WriterStages.h"
@@ -584,15 +586,36 @@ void rawFetchBeside(const Dovecot& server, const std::vector<imap::PartRequest>&
   double prefetchRate = static_cast<double>(whole.size()) / prefetchSeconds;
   double partRate = std::max(fastest(all[0].runs).rate(), fastest(all[1].runs).rate());
   double wholeRate = std::max(fastest(all[2].runs).rate(), fastest(all[3].runs).rate());
-  std::printf("body prefetch at %.0f %% of the faster raw BODY.PEEK[] fetch (goal >= 50 %%), %.0f %% of the faster "
-              "raw part fetch\n",
+  // No goal here: the body writer alone holds the prefetch to about a
+  // quarter of a quiet raw fetch; the goal is bodies made searchable against
+  // mbsync and `notmuch new`, printed beside it.
+  std::printf("body prefetch at %.0f %% of the faster raw BODY.PEEK[] fetch, %.0f %% of the faster raw part fetch\n",
               100 * prefetchRate / wholeRate, 100 * prefetchRate / partRate);
+}
+
+// The prefetch against the goal in force: bodies made searchable at
+// kBodiesSearchableGoal times mbsync followed by `notmuch new` on the same
+// server's inbox, with the writer's share of the prefetch (as SQLite
+// profiles it) and the fetch's (the raw part fetch above).
+void againstMbsyncAndNotmuch(const Dovecot& server, int messages, double prefetchRate,
+                             const bench::WriterStages& writer) {
+  if (!bench::peersInstalled()) return;
+  auto their = bench::mbsyncThenNotmuch(server, messages);
+  const double pairRate = messages / their.seconds();
+  std::printf("  split of the prefetch: rows %.2f s, full-text update %.2f s, %d commits %.2f s, other statements "
+              "%.2f s\n",
+              writer.rows, writer.fullText, writer.commits, writer.commit, writer.other);
+  std::printf("  mbsync %.2f s + notmuch new %.2f s for %d messages = %.0f/s (load average %s)\n", their.mbsync,
+              their.notmuch, messages, pairRate, bench::loadAverage().c_str());
+  std::printf("bodies made searchable at %.1fx mbsync + notmuch new (goal >= %gx; bench_BodiesSearchable runs it in "
+              "rounds)\n",
+              prefetchRate / pairRate, bench::kBodiesSearchableGoal);
 }
 
 // Passes of a running session over the unchanged mailbox, through a relay
 // that counts the commands. The store first gets every header the backfill
 // would ever take and their bodies, so the passes only check the mailbox.
-void unchangedPasses(const Dovecot& server) {
+void unchangedPasses(const Dovecot& server, int messages) {
   FirstWindow filled(server);
   auto store = filled.store;
   FolderRecord inbox = filled.inbox;
@@ -606,15 +629,19 @@ void unchangedPasses(const Dovecot& server) {
   for (const auto& location : store->messagesMissingBody("bench", 1'000'000)) {
     for (const auto& part : StoredPart::decodeList(location.bodyParts)) requests.push_back({location.uid, part.section});
   }
+  bench::WriterStages writer{"INSERT OR REPLACE INTO body", "UPDATE message SET bodyState"};
+  writer.start(*store);
   auto start = SteadyClock::now();
   double cpuStart = cpuSeconds();
   auto stored = store->extent(inbox.id).count;
   while (!store->messagesMissingBody("bench", 1).empty()) filled.session.onLoop().prefetchBodies(*filled.client);
   double took = since(start);
+  bench::WriterStages::stop(*store);
   std::printf("body prefetch: bodies of all %lld stored in %.2f s = %.0f/s, %.2f s CPU\n", static_cast<long long>(stored),
               took, static_cast<double>(stored) / took, cpuSeconds() - cpuStart);
   filled.session.stop();
   rawFetchBeside(server, requests, took);
+  againstMbsyncAndNotmuch(server, messages, static_cast<double>(stored) / took, writer);
   auto extent = store->extent(inbox.id);
   std::printf("stored for the passes: %lld headers, UIDs %u-%u\n", static_cast<long long>(extent.count), extent.minUID,
               extent.maxUID);
@@ -690,7 +717,7 @@ int main(int argc, char** argv) {
     addAccount(*server);
     stopWhileSyncing(*server);
     backfillBesideRaw(*server, messages, kBackfillRounds);
-    unchangedPasses(*server);
+    unchangedPasses(*server, messages);
     std::fflush(stdout);
   }
   return 0;

@@ -7,6 +7,7 @@
 
 #include "engine/ConnectFailure.h"
 #include "engine/UserMessage.h"
+#include "platform/FreedMemory.h"
 #include "platform/Log.h"
 #include "store/Store.h"
 
@@ -229,8 +230,16 @@ void AccountSession::pass(bool& connecting) {
   if (full) lastFullSync_ = timing_.now();
   report_(SyncStatus::idle());
   throwIfCancelled();
+  // The bodies and the older headers are the pass's large work. What they
+  // fetched, decoded and stored (and the page caches their commits emptied)
+  // is dropped once each ends, but stays in the C library's arenas of the
+  // threads that did it: on a first sync, a hundred megabytes.
   prefetchBodies(client);
-  if (full) backfill(client);
+  returnFreedMemory();
+  if (full) {
+    backfill(client);
+    returnFreedMemory();
+  }
   throwIfCancelled();
   startIdle(client);
   report_(SyncStatus::idle());

@@ -143,7 +143,9 @@ TEST_F(AgentProcess, StartLoadsNoLibraryOfTheWindowTheNetworkOrCryptography) {
   auto listed = testing::runProgram(executable(), {"--mcp"}, env, "");
   ASSERT_TRUE(listed);
   ASSERT_EQ(listed->exitStatus, 0);
-  ASSERT_NE(listed->output.find("libsqlite3"), std::string::npos) << listed->output;
+  // SQLite and ICU are linked in from their archives where the linker can;
+  // the C library is always listed.
+  ASSERT_NE(listed->output.find("libc.so"), std::string::npos) << listed->output;
   for (const char* library : {"libcrypto", "libssl", "libcurl", "libcares", "libsecret", "libglib", "libQt6", "libllama"}) {
     EXPECT_EQ(listed->output.find(library), std::string::npos) << library << " in\n" << listed->output;
   }

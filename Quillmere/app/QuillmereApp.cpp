@@ -20,7 +20,7 @@
 #include <QtQml/QQmlExtensionPlugin>
 
 #include "app/DemoHome.h"
-#include "app/FreedMemory.h"
+#include "platform/FreedMemory.h"
 #include "app/SingleInstance.h"
 #include "app/WebEngineTypeNotices.h"
 #include "app/WindowDrawing.h"

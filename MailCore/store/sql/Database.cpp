@@ -1,9 +1,25 @@
 #include "store/sql/Database.h"
 
+#include <string>
+
 #include "platform/PrivateFiles.h"
 
 namespace quillmere::sql {
 namespace {
+
+// Page caches by job. The writer's transactions (a window of headers with
+// their full-text rows, a batch of bodies) reach into large parts of the
+// file; a reader's list computation, counts or search touches far fewer
+// pages, and several readers run at once while a sync commits, each cache
+// emptied by the next commit. The agent server's one connection answers
+// searches over the whole index and nothing empties its cache.
+constexpr int kWriterCacheKibibytes = 32 * 1024;
+constexpr int kReaderCacheKibibytes = 8 * 1024;
+constexpr int kAgentCacheKibibytes = 32 * 1024;
+
+void sizeCache(Connection& connection, int kibibytes) {
+  connection.execute("PRAGMA cache_size = -" + std::to_string(kibibytes));
+}
 
 // Rolls back the open transaction unless dismissed.
 class TransactionGuard {
@@ -37,6 +53,7 @@ std::shared_ptr<Database> Database::openFile(const std::filesystem::path& path) 
   }
   std::shared_ptr<Database> database(new Database(Mode::file, path.string()));
   database->writer_ = std::make_unique<Connection>(path.string(), Connection::Access::readWrite);
+  sizeCache(*database->writer_, kWriterCacheKibibytes);
   // Reading the schema proves the file is a database before anything else runs.
   database->writer_->execute("SELECT count(*) FROM sqlite_master");
   database->writer_->execute("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = OFF;");
@@ -50,6 +67,7 @@ std::shared_ptr<Database> Database::openReadOnly(const std::filesystem::path& pa
   auto first = std::make_unique<Connection>(path.string(), Connection::Access::readOnly);
   first->execute("SELECT count(*) FROM sqlite_master");
   first->execute("PRAGMA foreign_keys = OFF;");
+  sizeCache(*first, kAgentCacheKibibytes);
   // The connection that proved the file serves the reads: a process that
   // reads once (the agent server) would otherwise open a second one and
   // read the schema again. There is no writer.
@@ -79,6 +97,7 @@ std::unique_ptr<Connection> Database::takeReader() {
       try {
         auto reader = std::make_unique<Connection>(path_, Connection::Access::readOnly);
         reader->execute("PRAGMA foreign_keys = OFF;");
+        sizeCache(*reader, kReaderCacheKibibytes);
         return reader;
       } catch (...) {
         guard.lock();
@@ -120,12 +139,17 @@ void Database::runRead(const std::function<void(Connection&)>& body, std::set<st
     return;
   }
   auto reader = takeReader();
+  const std::uint64_t commitsBefore = commits_.load();
   try {
     inTransaction(*reader);
   } catch (...) {
     returnReader(std::move(reader));
     throw;
   }
+  // A commit since this read began empties the reader's page cache at its
+  // next read: while a sync commits, holding those pages until then would
+  // only add up over every reader.
+  if (commits_.load() != commitsBefore) sqlite3_db_release_memory(reader->handle());
   returnReader(std::move(reader));
 }
 

@@ -1,4 +1,4 @@
-#include "app/FreedMemory.h"
+#include "platform/FreedMemory.h"
 
 #include <malloc.h>
 
