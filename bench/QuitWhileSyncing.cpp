@@ -20,6 +20,7 @@
 #include "bench/BenchTiming.h"
 #include "bench/AppWindowLaunch.h"
 #include "bench/SeededInbox.h"
+#include "bench/SyncingApp.h"
 #include "platform/Keychain.h"
 #include "store/Store.h"
 #include "tests/support/ChildProcess.h"
@@ -36,41 +37,14 @@ constexpr int kMessages = 10'000;
 constexpr std::int64_t kStoredBeforeQuit = 600;
 constexpr double kGoalSeconds = 0.5;
 
-struct Progress {
-  std::int64_t messages = 0;
-  std::int64_t bodies = 0;
-};
-
-Progress progressOf(const std::filesystem::path& database) {
-  try {
-    Store store(Store::ReadOnly{}, database);
-    return store.writer().read([](sql::Connection& c) {
-      return Progress{c.int64("SELECT count(*) FROM message").value_or(0),
-                      c.int64("SELECT count(*) FROM body").value_or(0)};
-    });
-  } catch (const std::exception&) {
-    return {};  // not made yet
-  }
-}
-
-// The process has ended (a zombie until finish() reaps it).
-bool ended(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return true;
-  auto close = line.rfind(')');
-  return close == std::string::npos || close + 2 >= line.size() || line[close + 2] == 'Z';
-}
-
-std::optional<std::string> xdotool(const std::string& display, const std::vector<std::string>& arguments) {
-  auto run = testing::runProgram("/usr/bin/xdotool", arguments, {{"DISPLAY", display}}, "");
-  if (!run || run->exitStatus != 0) return std::nullopt;
-  return run->output;
-}
+using bench::processEnded;
+using bench::SyncProgress;
+using bench::syncProgressOf;
+using bench::xdotool;
 
 struct Round {
   double seconds = 0;
-  Progress atQuit;
+  SyncProgress atQuit;
 };
 
 std::optional<Round> quitOnce(const testing::Dovecot& server, const std::string& display) {
@@ -112,8 +86,8 @@ std::optional<Round> quitOnce(const testing::Dovecot& server, const std::string&
   }
   // Reading the output as it comes keeps the application from blocking on it.
   const auto giveUp = std::chrono::steady_clock::now() + 120s;
-  while (progressOf(database).messages < kStoredBeforeQuit) {
-    if (std::chrono::steady_clock::now() > giveUp || ended(app.pid())) {
+  while (syncProgressOf(database).messages < kStoredBeforeQuit) {
+    if (std::chrono::steady_clock::now() > giveUp || processEnded(app.pid())) {
       std::fprintf(stderr, "the sync never stored %lld messages\n", static_cast<long long>(kStoredBeforeQuit));
       return std::nullopt;
     }
@@ -127,10 +101,10 @@ std::optional<Round> quitOnce(const testing::Dovecot& server, const std::string&
   const std::string window = windows->substr(0, windows->find('\n'));
   xdotool(display, {"windowfocus", "--sync", window});
   Round round;
-  round.atQuit = progressOf(database);
+  round.atQuit = syncProgressOf(database);
   const auto pressed = bench::SteadyClock::now();
   xdotool(display, {"key", "ctrl+q"});
-  while (!ended(app.pid())) {
+  while (!processEnded(app.pid())) {
     if (bench::millisecondsSince(pressed) > 30'000) {
       std::fprintf(stderr, "still running 30 s after Ctrl+Q\n");
       return std::nullopt;

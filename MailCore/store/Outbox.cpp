@@ -5,6 +5,18 @@
 
 namespace quillmere {
 
+namespace {
+
+// A row of (id, payload, bytes): the message as sent, for its Sent copy.
+AcceptedOutgoing acceptedFrom(const sql::Row& row) {
+  auto message = decodePayload<OutgoingMessage>(row, 1);
+  if (!message) message.emplace();  // the copy can still be made from the bytes
+  auto bytes = row.blob(2);
+  return AcceptedOutgoing{row.int64(0), std::move(*message), std::string(bytes.begin(), bytes.end())};
+}
+
+}  // namespace
+
 std::int64_t Store::enqueueOutgoing(const OutgoingMessage& message, Date sendAt,
                                     std::optional<std::int64_t> sentDraftID) {
   auto payload = encodePayload(message);
@@ -106,10 +118,7 @@ std::vector<AcceptedOutgoing> Store::acceptedOutgoing(const std::string& account
     std::vector<AcceptedOutgoing> items;
     c.each("SELECT id, payload, acceptedBytes FROM outbox WHERE accountId = ? AND acceptedBytes IS NOT NULL ORDER BY id",
            [&](const sql::Row& row) {
-             auto message = decodePayload<OutgoingMessage>(row, 1);
-             if (!message) message.emplace();  // the copy can still be made from the bytes
-             auto bytes = row.blob(2);
-             items.push_back(AcceptedOutgoing{row.int64(0), std::move(*message), std::string(bytes.begin(), bytes.end())});
+             items.push_back(acceptedFrom(row));
            },
            accountID);
     return items;
@@ -145,10 +154,7 @@ std::vector<AcceptedOutgoing> StopRecovery::handedOverAndSeen(Store& store, cons
         "  AND EXISTS (SELECT 1 FROM ref r WHERE r.accountId = o.accountId AND r.refId = o.sendingMessageId)\n"
         "ORDER BY o.id",
         [&](const sql::Row& row) {
-          auto message = decodePayload<OutgoingMessage>(row, 1);
-          if (!message) message.emplace();  // the copy can still be made from the bytes
-          auto bytes = row.blob(2);
-          items.push_back(AcceptedOutgoing{row.int64(0), std::move(*message), std::string(bytes.begin(), bytes.end())});
+          items.push_back(acceptedFrom(row));
         },
         accountID);
     return items;

@@ -26,6 +26,7 @@
 #include "bench/AppWindowLaunch.h"
 #include "bench/BenchTiming.h"
 #include "bench/SeededInbox.h"
+#include "bench/SyncingApp.h"
 #include "platform/Keychain.h"
 #include "store/Store.h"
 #include "tests/support/ChildProcess.h"
@@ -55,42 +56,14 @@ double statusMB(pid_t pid, const std::string& field) {
   return 0;
 }
 
-struct Progress {
-  std::int64_t messages = 0;
-  std::int64_t bodies = 0;
-  bool operator==(const Progress&) const = default;
-};
-
-Progress progressOf(const std::filesystem::path& database) {
-  try {
-    Store store(Store::ReadOnly{}, database);
-    return store.writer().read([](sql::Connection& c) {
-      return Progress{c.int64("SELECT count(*) FROM message").value_or(0),
-                      c.int64("SELECT count(*) FROM body").value_or(0)};
-    });
-  } catch (const std::exception&) {
-    return {};  // not made yet
-  }
-}
-
-// The process has ended (a zombie until finish() reaps it).
-bool ended(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return true;
-  auto close = line.rfind(')');
-  return close == std::string::npos || close + 2 >= line.size() || line[close + 2] == 'Z';
-}
-
-std::optional<std::string> xdotool(const std::string& display, const std::vector<std::string>& arguments) {
-  auto run = testing::runProgram("/usr/bin/xdotool", arguments, {{"DISPLAY", display}}, "");
-  if (!run || run->exitStatus != 0) return std::nullopt;
-  return run->output;
-}
+using bench::processEnded;
+using bench::SyncProgress;
+using bench::syncProgressOf;
+using bench::xdotool;
 
 struct Round {
   double seconds = 0;         // start to the end of the sync
-  Progress synced;
+  SyncProgress synced;
   double peak = 0;            // MB resident, the kernel's high-water mark
   double peakAnonymous = 0;   // MB, the largest anonymous part sampled
   double peakAt = 0;          // s after the start, the largest sample
@@ -151,12 +124,12 @@ std::optional<Round> syncOnce(const std::string& executable, const testing::Dove
     return std::nullopt;
   }
   const std::string window = windows->substr(0, windows->find('\n'));
-  Progress last;
+  SyncProgress last;
   auto lastChange = bench::SteadyClock::now();
   bool grewSinceAsked = true;
   auto nextProgress = bench::SteadyClock::now();
   for (;;) {
-    if (ended(pid) || bench::SteadyClock::now() - started > kLongestSync) {
+    if (processEnded(pid) || bench::SteadyClock::now() - started > kLongestSync) {
       std::fprintf(stderr, "the application ended or the sync never settled (%lld messages, %lld bodies)\n",
                    static_cast<long long>(last.messages), static_cast<long long>(last.bodies));
       return std::nullopt;
@@ -164,7 +137,7 @@ std::optional<Round> syncOnce(const std::string& executable, const testing::Dove
     sample();
     if (bench::SteadyClock::now() >= nextProgress) {
       nextProgress = bench::SteadyClock::now() + 1s;
-      Progress now = progressOf(database);
+      SyncProgress now = syncProgressOf(database);
       if (!(now == last) || now.messages == 0) {
         last = now;
         lastChange = bench::SteadyClock::now();
