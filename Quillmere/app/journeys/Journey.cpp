@@ -76,11 +76,15 @@ void Journey::type(const std::string& text, std::chrono::milliseconds delay) {
   xdotool({"type", "--delay", std::to_string(delay.count()), "--", text}, 20s + delay * text.size());
 }
 
-void Journey::click(QQuickItem* item, std::optional<QPointF> at) {
+void Journey::click(QQuickItem* item, std::optional<QPointF> at) { clickButton(item, at, "1"); }
+
+void Journey::rightClick(QQuickItem* item, std::optional<QPointF> at) { clickButton(item, at, "3"); }
+
+void Journey::clickButton(QQuickItem* item, std::optional<QPointF> at, const char* button) {
   ASSERT_TRUE(item);
   const QPointF local = at.value_or(QPointF(item->width() / 2, item->height() / 2));
-  const QPoint global = window()->mapToGlobal(item->mapToScene(local).toPoint());
-  xdotool({"mousemove", "--sync", std::to_string(global.x()), std::to_string(global.y()), "click", "1"});
+  const QPoint global = item->window()->mapToGlobal(item->mapToScene(local).toPoint());
+  xdotool({"mousemove", "--sync", std::to_string(global.x()), std::to_string(global.y()), "click", button});
 }
 
 void Journey::wheel(QQuickItem* item, int notches, std::optional<QPointF> at) {

@@ -74,6 +74,8 @@ class Journey : public ::testing::Test {
   // A left click at `at` in the item (its centre by default). The pointer
   // stays there.
   void click(QQuickItem* item, std::optional<QPointF> at = std::nullopt);
+  // The same with the right button, for context menus.
+  void rightClick(QQuickItem* item, std::optional<QPointF> at = std::nullopt);
   // The mouse wheel turned `notches` clicks at `at` in the item (its
   // centre by default): down the page for a positive count, up for a
   // negative one. The pointer stays there.
@@ -128,6 +130,7 @@ class Journey : public ::testing::Test {
  private:
   // Runs xdotool with the arguments, turning the event loop until it ends.
   void xdotool(const std::vector<std::string>& arguments, std::chrono::milliseconds limit = std::chrono::seconds(20));
+  void clickButton(QQuickItem* item, std::optional<QPointF> at, const char* button);
   QQuickItem* table() const;
   void saveScreenshot();
 

@@ -17,4 +17,12 @@ PopupMenu {
         }
         return widest
     }
+
+    // The keyboard stays in the editor, where Escape closes the whole
+    // composer: while the menu is open it takes Escape first.
+    Shortcut {
+        sequence: "Escape"
+        enabled: menu.opened
+        onActivated: menu.close()
+    }
 }
