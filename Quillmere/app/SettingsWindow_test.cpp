@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <string_view>
 
 #include <QFontMetricsF>
@@ -17,6 +18,7 @@
 #include "models/app/AppModel.h"
 #include "models/settings/ColorPanel.h"
 #include "models/settings/GeneralSettingsModel.h"
+#include "models/settings/SettingsPane.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
 #include "tests/support/qt/QuickItems.h"
@@ -65,31 +67,46 @@ class SettingsWindowTest : public ::testing::Test {
   std::unique_ptr<QuillmereApp> app;
 };
 
-TEST_F(SettingsWindowTest, OpensOnGeneralWithItsNinePanesBuiltTogether) {
+TEST_F(SettingsWindowTest, OpensOnGeneralWithItsNinePanesBuiltTogetherInTheTabsOrder) {
   QQuickWindow* window = open();
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->size(), QSize(700, 580));
   EXPECT_EQ(window->minimumSize(), window->maximumSize());
   EXPECT_EQ(window->property("currentIndex").toInt(), 0);
 
+  // Each tab, chosen by its button, shows the view of its own pane: the
+  // views are named here by pane, not by place, so a pane shown under
+  // another's tab fails as much as a pane missing.
+  const std::map<SettingsPane, const char*> views = {
+      {SettingsPane::general, "generalSettings"},
+      {SettingsPane::accounts, "accountsSettings"},
+      {SettingsPane::ai, "aiSettings"},
+      {SettingsPane::agents, "connectionSettings"},
+      {SettingsPane::notifications, "notificationSettings"},
+      {SettingsPane::rules, "rulesSettings"},
+      {SettingsPane::snippets, "snippetSettings"},
+      {SettingsPane::privacy, "privacySettings"},
+      {SettingsPane::shortcuts, "shortcutSettings"},
+  };
+  const auto& tabs = settingsTabs();
+  ASSERT_EQ(views.size(), tabs.size());
   auto* panes = item(window, "settingsPanes");
   ASSERT_NE(panes, nullptr);
-  const auto children = panes->childItems();
-  const char* names[] = {
-      "generalSettings",
-      "accountsSettings",
-      "aiSettings",
-      "connectionSettings",
-      "notificationSettings",
-      "rulesSettings",
-      "snippetSettings",
-      "privacySettings",
-      "shortcutSettings",
-  };
-  ASSERT_EQ(children.size(), 9);
-  for (int i = 0; i < 9; ++i) EXPECT_EQ(children[i]->objectName(), names[i]);
-  EXPECT_TRUE(children[0]->isVisible());
-  EXPECT_FALSE(children[8]->isVisible());
+  const QList<QQuickItem*> built = panes->childItems();
+  ASSERT_EQ(built.size(), qsizetype(tabs.size()));
+  ASSERT_TRUE(built[0]->isVisible());
+  for (size_t i = 0; i < tabs.size(); ++i) {
+    const QString title = QString::fromUtf8(tabs[i].title.data(), qsizetype(tabs[i].title.size()));
+    SCOPED_TRACE(title.toStdString());
+    EXPECT_EQ(built[qsizetype(i)]->objectName(), views.at(tabs[i].pane));
+    QQuickItem* tab = testing::itemNamed(window->contentItem(), "settingsTab-" + title);
+    ASSERT_NE(tab, nullptr);
+    QMetaObject::invokeMethod(tab, "clicked");
+    EXPECT_EQ(window->property("currentIndex").toInt(), int(i));
+    for (QQuickItem* pane : built)
+      EXPECT_EQ(pane->isVisible(), pane == built[qsizetype(i)]) << pane->objectName().toStdString();
+  }
+  window->setProperty("currentIndex", 0);
 
   // The shortcut card is built with the rest: 16 key texts in the
   // 12-point medium monospaced font.

@@ -3,10 +3,11 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Quillmere
 
-// The settings window: the tab bar of the nine panes over the panes, all
-// built together, opening on General each time the window is made. Every
-// control in it is tinted with the current accent colour, and re-tinted
-// the moment the accent changes.
+// The settings window: the tab bar of the nine panes over the panes, both
+// made from the one list of tabs (SettingsTabs), all built together,
+// opening on General each time the window is made. Every control in it is
+// tinted with the current accent colour, and re-tinted the moment the
+// accent changes.
 ApplicationWindow {
     id: window
 
@@ -28,7 +29,7 @@ ApplicationWindow {
 
     // The stored settings the panes edit, shared by all of them.
     SettingsBindings {
-        id: bindings
+        id: storedSettings
     }
     SettingsTabs {
         id: tabs
@@ -39,7 +40,7 @@ ApplicationWindow {
     property bool madeAhead: false
     onFrameSwapped: if (!madeAhead) {
         madeAhead = true
-        accountsPane.prepare()
+        panes.children[tabs.indexOf("accounts")].prepare()
     }
 
     // Escape closes the window, as a settings window does, unless a sheet or
@@ -64,8 +65,8 @@ ApplicationWindow {
         Hairline {
             Layout.fillWidth: true
         }
-        // One pane per tab, in the tabs' order. A pane of its own replaces
-        // its placeholder here, given what it binds.
+        // One pane per tab, made from the tabs' own list in its order: a
+        // pane's place here is its tab's index by construction.
         StackLayout {
             id: panes
             objectName: "settingsPanes"
@@ -73,37 +74,80 @@ ApplicationWindow {
             Layout.fillHeight: true
             currentIndex: tabBar.currentIndex
 
-            GeneralSettings {
-                model: window.model
-                bindings: bindings
+            Component.onCompleted: {
+                for (const tab of tabs.tabs)
+                    window.paneViews[tab.name].createObject(panes)
             }
-            AccountsSettings {
-                id: accountsPane
-                model: window.model
-            }
-            AISettings {
-                model: window.model
-            }
-            ConnectionSettings {
-                model: window.model
-                bindings: bindings
-            }
-            NotificationSettings {
-                model: window.model
-                bindings: bindings
-            }
-            RulesSettings {
-                model: window.model
-            }
-            SnippetSettings {
-                model: window.model
-            }
-            PrivacySettings {
-                model: window.model
-                bindings: bindings
-            }
-            ShortcutSettings {}
         }
+    }
+
+    // The view of each pane, by its tab's name, built with what it binds.
+    readonly property var paneViews: ({
+        general: generalPane,
+        accounts: accountsPane,
+        ai: aiPane,
+        agents: agentsPane,
+        notifications: notificationsPane,
+        rules: rulesPane,
+        snippets: snippetsPane,
+        privacy: privacyPane,
+        shortcuts: shortcutsPane
+    })
+    Component {
+        id: generalPane
+        GeneralSettings {
+            model: window.model
+            bindings: storedSettings
+        }
+    }
+    Component {
+        id: accountsPane
+        AccountsSettings {
+            model: window.model
+        }
+    }
+    Component {
+        id: aiPane
+        AISettings {
+            model: window.model
+        }
+    }
+    Component {
+        id: agentsPane
+        ConnectionSettings {
+            model: window.model
+            bindings: storedSettings
+        }
+    }
+    Component {
+        id: notificationsPane
+        NotificationSettings {
+            model: window.model
+            bindings: storedSettings
+        }
+    }
+    Component {
+        id: rulesPane
+        RulesSettings {
+            model: window.model
+        }
+    }
+    Component {
+        id: snippetsPane
+        SnippetSettings {
+            model: window.model
+        }
+    }
+    Component {
+        id: privacyPane
+        PrivacySettings {
+            model: window.model
+            bindings: storedSettings
+        }
+    }
+    Component {
+        id: shortcutsPane
+        ShortcutSettings {}
     }
 
     FocusRing {
