@@ -14,6 +14,7 @@
 #include "engine/ConnectFailure.h"
 #include "models/settings/AccountsSettingsModel.h"
 #include "models/setup/MicrosoftSignIn.h"
+#include "store/Store.h"
 
 namespace quillmere::tour {
 
@@ -131,6 +132,21 @@ Screens accountsScreens() {
                                "Learn more at https://support.google.com/mail/?p=BadCredentials");
                          });
                          pane.editor()->checkConnection();
+                       });
+                     }});
+  // The database refused the identity save (a trigger, as a full disk
+  // would): the typed label and signature stay, marked as not saved.
+  screens.push_back({"settings-accounts-not-saved", false, 0, sampleAccounts, [](QuillmereApp& app) {
+                       return accountsPane(app, "tour-personal", nullptr, [&app](AccountsSettingsModel& pane) {
+                         app.model().store()->writer().write([](sql::Connection& c) {
+                           c.run("CREATE TRIGGER refuse BEFORE UPDATE ON account "
+                                 "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+                         });
+                         pane.editor()->setName(QStringLiteral("Personal"));
+                         pane.editor()->setSignature(QStringLiteral("Alex\nSent from the train"));
+                         const double wait = AccountEditorModel::kIdentityDelay * 1000 + 300;
+                         for (QDeadlineTimer deadline(static_cast<qint64>(wait)); !deadline.hasExpired();)
+                           QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
                        });
                      }});
   screens.push_back({"settings-accounts-remove", false, 0, sampleAccounts, [](QuillmereApp& app) {

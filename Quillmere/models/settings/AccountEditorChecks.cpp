@@ -165,6 +165,7 @@ bool AccountEditorModel::save(const std::optional<std::string>& password, const 
     setCheck(CheckState::failed(userMessage(std::current_exception())));
     return false;
   }
+  identitySaved(true);  // stored with the servers, as they stand
   return true;
 }
 

@@ -79,6 +79,7 @@ void AccountEditorModel::setOriginal(const Account& account) {
   original_ = account;
   // The stored values caught up with the form: nothing is left to save.
   if (identityKey(account_) == identityKey(original_)) identitySave_.reset();
+  forgetStoredFields();
   Q_EMIT changed();
 }
 
@@ -198,7 +199,24 @@ void AccountEditorModel::setConfirmsRemoval(bool confirms) {
 
 void AccountEditorModel::edited() {
   if (appeared_ && identityKey(account_) != scheduledKey_) scheduleIdentitySave();
+  forgetStoredFields();
   Q_EMIT changed();
+}
+
+void AccountEditorModel::identitySaved(bool stored) {
+  std::bitset<kIdentityFields> unsaved;
+  if (!stored) {
+    const auto shown = identityKey(account_), kept = identityKey(original_);
+    for (size_t field = 0; field < unsaved.size(); ++field) unsaved[field] = shown[field] != kept[field];
+  }
+  if (change(unsaved_, unsaved)) Q_EMIT changed();
+}
+
+void AccountEditorModel::forgetStoredFields() {
+  if (unsaved_.none()) return;
+  const auto shown = identityKey(account_), kept = identityKey(original_);
+  for (size_t field = 0; field < unsaved_.size(); ++field)
+    if (shown[field] == kept[field]) unsaved_.reset(field);
 }
 
 // Keyed by the identity fields: a change of them restarts the wait, a
@@ -209,9 +227,12 @@ void AccountEditorModel::scheduleIdentitySave() {
   if (scheduledKey_ == identityKey(original_) || closed_) return;
   identitySave_ = timers_->start(std::chrono::milliseconds(static_cast<int>(kIdentityDelay * 1000)), [this] {
     identitySave_.reset();
-    // Refused: the form keeps the text, still differing from the stored
-    // account, and the next edit tries again.
-    if (app_ && !app_->saveAccount(account_)) scheduledKey_ = {};
+    if (!app_) return;
+    // Refused: the form keeps the text, marked as not saved, and the next
+    // edit tries again.
+    const bool stored = app_->saveAccount(account_);
+    if (!stored) scheduledKey_ = {};
+    identitySaved(stored);
   });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -51,6 +52,11 @@ class AccountEditorModel : public QObject {
   Q_PROPERTY(QString aliasInput READ aliasInput WRITE setAliasInput NOTIFY changed)
   Q_PROPERTY(QString signature READ signature WRITE setSignature NOTIFY changed)
   Q_PROPERTY(bool showsSignaturePlaceholder READ showsSignaturePlaceholder NOTIFY changed)
+  // Each identity field whose text a refused save left unstored.
+  Q_PROPERTY(bool nameUnsaved READ nameUnsaved NOTIFY changed)
+  Q_PROPERTY(bool displayNameUnsaved READ displayNameUnsaved NOTIFY changed)
+  Q_PROPERTY(bool aliasesUnsaved READ aliasesUnsaved NOTIFY changed)
+  Q_PROPERTY(bool signatureUnsaved READ signatureUnsaved NOTIFY changed)
   // Sign-in
   Q_PROPERTY(bool showsPassword READ showsPassword WRITE setShowsPassword NOTIFY changed)
   Q_PROPERTY(QString newPassword READ newPassword WRITE setNewPassword NOTIFY changed)
@@ -129,6 +135,9 @@ class AccountEditorModel : public QObject {
                      Environment environment = Environment::standard(), QObject* parent = nullptr);
   ~AccountEditorModel() override;
 
+  // The identity fields, by their place in identityKey().
+  enum IdentityField { kName, kDisplayName, kSignature, kAliases, kIdentityFields };
+
   // The pieces of "Also send as" that hold "@", split at commas, blanks
   // and line feeds, in their order.
   static std::vector<std::string> parseAliases(const std::string& input);
@@ -163,6 +172,14 @@ class AccountEditorModel : public QObject {
   QString signature() const { return QString::fromStdString(account_.signature); }
   void setSignature(const QString& value);
   bool showsSignaturePlaceholder() const { return account_.signature.empty(); }
+  // Whether the field shows text that a save was refused and that is still
+  // not stored: set when a save fails, cleared when a later save works or
+  // the field holds the stored value again.
+  bool isUnsaved(IdentityField field) const { return unsaved_.test(field); }
+  bool nameUnsaved() const { return isUnsaved(kName); }
+  bool displayNameUnsaved() const { return isUnsaved(kDisplayName); }
+  bool aliasesUnsaved() const { return isUnsaved(kAliases); }
+  bool signatureUnsaved() const { return isUnsaved(kSignature); }
 
   bool showsPassword() const { return showsPassword_; }
   // "Update Password…" opens the field; "Cancel" closes and empties it.
@@ -232,6 +249,12 @@ class AccountEditorModel : public QObject {
   static QString portText(int port);
   void edited();
   void scheduleIdentitySave();
+  // After a save of the identity fields: a refused one marks those that
+  // differ from the stored account, one that worked clears every mark.
+  void identitySaved(bool stored);
+  // Unmarks the fields that hold the stored value again; the caller
+  // announces the change.
+  void forgetStoredFields();
   void setCheck(CheckState check);
   // Runs on the main thread once a test of `tested` passed: stores it.
   // False, with the failure in check(), when storing failed.
@@ -253,6 +276,7 @@ class AccountEditorModel : public QObject {
   bool appeared_ = false;
   std::unique_ptr<TimerSource::Handle> identitySave_;  // pending; dropped to cancel
   std::array<std::string, 4> scheduledKey_;
+  std::bitset<kIdentityFields> unsaved_;  // by IdentityField
   bool showsPassword_ = false;
   QString newPassword_;
   CheckState check_;

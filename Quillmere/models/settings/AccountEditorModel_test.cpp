@@ -10,6 +10,7 @@
 #include "models/testing/AppModelFixture.h"
 #include "models/testing/SetupFlowFakes.h"
 #include "platform/Keychain.h"
+#include "store/Store.h"
 
 namespace quillmere {
 namespace {
@@ -218,6 +219,61 @@ TEST_F(AccountEditorTest, AnEditorThatGoesAwayDropsItsSave) {
   editor.reset();
   timers->advance(1);
   EXPECT_EQ(stored().signature, "");
+}
+
+// The database refuses the identity save (a trigger, as a full disk
+// would): the form keeps what was typed and marks those fields as not
+// saved, beside the failure toast, until a save works.
+TEST_F(AccountEditorTest, ARefusedSaveKeepsTheTypedTextMarkedUntilASaveWorks) {
+  using Field = AccountEditorModel::IdentityField;
+  auto refuse = [&](bool refused) {
+    store().writer().write([&](sql::Connection& c) {
+      c.run(refused ? "CREATE TRIGGER refuse BEFORE UPDATE ON account BEGIN SELECT RAISE(ABORT, 'refused'); END"
+                    : "DROP TRIGGER refuse");
+    });
+  };
+  auto marked = [&] {
+    std::vector<Field> fields;
+    for (Field field : {Field::kName, Field::kDisplayName, Field::kSignature, Field::kAliases})
+      if (editor->isUnsaved(field)) fields.push_back(field);
+    return fields;
+  };
+  const Account before = stored();
+  int announced = 0;
+  QObject::connect(editor.get(), &AccountEditorModel::changed, [&] { ++announced; });
+
+  refuse(true);
+  editor->setName("Work");
+  editor->setSignature("Best, Ann");
+  EXPECT_TRUE(marked().empty()) << "not refused yet, only waiting";
+  timers->advance(0.6);
+  ASSERT_TRUE(model->toast());
+  EXPECT_EQ(model->toast()->message, "Couldn't save the changes to this account.");
+  EXPECT_EQ(stored(), before);
+  EXPECT_EQ(editor->name(), "Work");
+  EXPECT_EQ(editor->signature(), "Best, Ann");
+  EXPECT_EQ(marked(), (std::vector<Field>{Field::kName, Field::kSignature}));
+  EXPECT_TRUE(editor->nameUnsaved() && editor->signatureUnsaved());
+  EXPECT_FALSE(editor->displayNameUnsaved() || editor->aliasesUnsaved());
+  EXPECT_GT(announced, 0);
+
+  // The stored text typed back is no longer unsaved; another field typed
+  // meanwhile is only waiting, until its own save is refused too.
+  editor->setSignature(QString::fromStdString(before.signature));
+  editor->setAliasInput("ann@home.org");
+  EXPECT_EQ(marked(), std::vector<Field>{Field::kName});
+  timers->advance(0.6);
+  EXPECT_EQ(marked(), (std::vector<Field>{Field::kName, Field::kAliases}));
+
+  // The next save that works stores the form and clears every mark.
+  refuse(false);
+  editor->setDisplayName("Ann Lee");
+  EXPECT_EQ(marked(), (std::vector<Field>{Field::kName, Field::kAliases}));
+  timers->advance(0.6);
+  EXPECT_TRUE(marked().empty());
+  EXPECT_EQ(stored().name, "Work");
+  EXPECT_EQ(stored().displayName, "Ann Lee");
+  EXPECT_EQ(stored().aliases, std::vector<std::string>{"ann@home.org"});
 }
 
 TEST_F(AccountEditorTest, AliasesParsedOnlyAfterAppearing) {

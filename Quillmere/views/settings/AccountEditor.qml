@@ -13,6 +13,10 @@ SettingsForm {
 
     objectName: "accountEditorForm"
 
+    // The line under an identity field whose text a save was refused and
+    // is still not stored.
+    readonly property string notSaved: "Not saved"
+
     // A form made ahead in a hidden pane appears with the pane.
     Component.onCompleted: if (visible) editor.appeared()
 
@@ -61,8 +65,10 @@ SettingsForm {
 
         SettingsRow {
             label: "Label in sidebar"
+            note: form.editor.nameUnsaved ? form.notSaved : ""
             AccountField {
                 objectName: "labelField"
+                isInvalid: form.editor.nameUnsaved
                 text: form.editor.name
                 Accessible.name: "Label in sidebar"
                 onTextEdited: form.editor.name = text
@@ -70,8 +76,10 @@ SettingsForm {
         }
         SettingsRow {
             label: "Your name"
+            note: form.editor.displayNameUnsaved ? form.notSaved : ""
             AccountField {
                 objectName: "displayNameField"
+                isInvalid: form.editor.displayNameUnsaved
                 text: form.editor.displayName
                 Accessible.name: "Your name"
                 onTextEdited: form.editor.displayName = text
@@ -79,9 +87,11 @@ SettingsForm {
         }
         SettingsRow {
             label: "Also send as"
+            note: form.editor.aliasesUnsaved ? form.notSaved : ""
             AccountField {
                 id: aliasField
                 objectName: "aliasField"
+                isInvalid: form.editor.aliasesUnsaved
                 text: form.editor.aliasInput
                 placeholderText: "me@one.test, me@two.test"
                 Accessible.name: "Also send as"
@@ -105,6 +115,14 @@ SettingsForm {
                 SignatureEditor {
                     Layout.fillWidth: true
                     editor: form.editor
+                }
+                Text {
+                    objectName: "signatureNote"
+                    visible: form.editor.signatureUnsaved
+                    text: form.notSaved
+                    textFormat: Text.PlainText
+                    font: Typography.footnote
+                    color: Theme.danger
                 }
             }
         }

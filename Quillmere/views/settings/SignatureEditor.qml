@@ -13,7 +13,7 @@ Rectangle {
     radius: Units.radiusControl
     color: Theme.textBackground
     border.width: Units.hairline
-    border.color: Theme.separator
+    border.color: box.editor.signatureUnsaved ? Theme.danger : Theme.separator
 
     ScrollView {
         anchors.fill: parent

@@ -1,0 +1,121 @@
+// The settings window as a person uses it: opened with Ctrl+, from the
+// main window, each tab clicked shows its own pane and Escape closes the
+// window; and an account's label that the database refuses to store stays
+// in its field, marked as not saved, until a later save works.
+#include <QPointer>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include "app/journeys/Journey.h"
+#include "models/settings/SettingsPane.h"
+#include "store/Store.h"
+
+namespace quillmere::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+class SettingsJourney : public Journey {
+ protected:
+  // Opens the window with its key and gives it the keyboard.
+  QQuickWindow* openSettings() {
+    key("ctrl+comma");
+    QQuickWindow* settings = nullptr;
+    waitFor([&] {
+      settings = app().settingsWindow();
+      return settings && settings->isExposed();
+    });
+    if (!settings) return nullptr;
+    settings->requestActivate();
+    return QTest::qWaitForWindowActive(settings) ? settings : nullptr;
+  }
+  // The visible item of that name in the settings window, waiting up to
+  // `limit` for it.
+  QQuickItem* shown(QQuickWindow* settings, const QString& name, std::chrono::milliseconds limit = 5s) {
+    QQuickItem* found = nullptr;
+    waitFor(
+        [&] {
+          found = findVisible(settings->contentItem(), [&](QQuickItem* item) { return item->objectName() == name; });
+          return found != nullptr;
+        },
+        limit);
+    return found;
+  }
+  static ::testing::AssertionResult closes(QPointer<QQuickWindow> settings) {
+    if (waitFor([&] { return settings.isNull() || !settings->isVisible(); }, 3s))
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the settings window stayed open";
+  }
+  void refuseAccountWrites(bool refused) {
+    model().store()->writer().write([&](sql::Connection& c) {
+      c.run(refused ? "CREATE TRIGGER refuse BEFORE UPDATE ON account BEGIN SELECT RAISE(ABORT, 'refused'); END"
+                    : "DROP TRIGGER refuse");
+    });
+  }
+};
+
+TEST_F(SettingsJourney, EachTabClickedShowsItsOwnPaneAndEscapeCloses) {
+  start({message(1, "Amanda Reyes <amanda@example.com>", "Lunch on Friday")});
+  QPointer<QQuickWindow> settings = openSettings();
+  ASSERT_TRUE(settings) << "Ctrl+, opened no settings window";
+  const auto& tabs = settingsTabs();
+  // The pane each tab holds, as the window made them from the tabs' list.
+  auto* panes = settings->findChild<QQuickItem*>(QStringLiteral("settingsPanes"));
+  ASSERT_TRUE(panes);
+  ASSERT_EQ(panes->childItems().size(), qsizetype(tabs.size()));
+  auto paneOf = [&](size_t tab) { return panes->childItems()[qsizetype(tab)]; };
+  // Last to first, so that no pane shows only because it comes first.
+  for (size_t i = tabs.size(); i-- > 0;) {
+    const QString title = QLatin1String(tabs[i].title.data(), tabs[i].title.size());
+    SCOPED_TRACE(title.toStdString());
+    QQuickItem* tab = shown(settings, QStringLiteral("settingsTab-") + title);
+    ASSERT_TRUE(tab) << "no tab on screen";
+    click(tab);
+    ASSERT_TRUE(paneOf(i));
+    EXPECT_TRUE(waitFor([&] { return paneOf(i)->isVisible(); })) << "its pane did not show";
+    for (size_t other = 0; other < tabs.size(); ++other) {
+      if (other == i) continue;
+      QQuickItem* pane = paneOf(other);
+      EXPECT_TRUE(pane && !pane->isVisible()) << tabs[other].name << " shows as well";
+    }
+  }
+  key("Escape");
+  EXPECT_TRUE(closes(settings));
+}
+
+TEST_F(SettingsJourney, ARefusedLabelStaysInItsFieldMarkedUntilASaveWorks) {
+  start({message(1, "Amanda Reyes <amanda@example.com>", "Lunch on Friday")});
+  QPointer<QQuickWindow> settings = openSettings();
+  ASSERT_TRUE(settings) << "Ctrl+, opened no settings window";
+  click(shown(settings, QStringLiteral("settingsTab-Accounts")));
+  QQuickItem* field = shown(settings, QStringLiteral("labelField"));
+  ASSERT_TRUE(field) << "no account form on screen";
+  // The label's row: the field sits in the row's holder.
+  QQuickItem* note = field->parentItem()->parentItem()->findChild<QQuickItem*>(QStringLiteral("rowNote"));
+  ASSERT_TRUE(note);
+  EXPECT_FALSE(note->isVisible());
+  const std::string label = model().accounts().front().name;
+
+  refuseAccountWrites(true);
+  click(field);
+  key("ctrl+a");
+  type("Work");
+  EXPECT_TRUE(shownToast("Couldn't save the changes to this account.")) << "the refusal said nothing";
+  EXPECT_TRUE(waitFor([&] { return note->isVisible(); })) << "the field is not marked";
+  EXPECT_EQ(note->property("text").toString(), "Not saved");
+  EXPECT_EQ(field->property("text").toString(), "Work") << "the typed text went";
+  EXPECT_EQ(model().accounts().front().name, label);
+
+  // The database takes writes again: the next key saves the whole label.
+  refuseAccountWrites(false);
+  type("s");
+  EXPECT_TRUE(waitFor([&] { return model().accounts().front().name == "Works"; })) << "not saved";
+  EXPECT_TRUE(waitFor([&] { return !note->isVisible(); })) << "still marked once saved";
+  EXPECT_EQ(field->property("text").toString(), "Works");
+  key("Escape");
+  EXPECT_TRUE(closes(settings));
+}
+
+}  // namespace
+}  // namespace quillmere::testing
