@@ -98,7 +98,7 @@ TEST_F(SettingsWindowTest, OpensOnGeneralWithItsNinePanesBuiltTogetherInTheTabsO
   for (size_t i = 0; i < tabs.size(); ++i) {
     const QString title = QString::fromUtf8(tabs[i].title.data(), qsizetype(tabs[i].title.size()));
     SCOPED_TRACE(title.toStdString());
-    EXPECT_EQ(built[qsizetype(i)]->objectName(), views.at(tabs[i].pane));
+    EXPECT_EQ(built[qsizetype(i)]->objectName().toStdString(), views.at(tabs[i].pane));
     QQuickItem* tab = testing::itemNamed(window->contentItem(), "settingsTab-" + title);
     ASSERT_NE(tab, nullptr);
     QMetaObject::invokeMethod(tab, "clicked");
