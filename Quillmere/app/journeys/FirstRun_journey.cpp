@@ -152,6 +152,15 @@ void FirstRunJourney::run(bool byKeyboard) {
          ASSERT_TRUE(flow());
          ASSERT_FALSE(flow()->hasFailure()) << flow()->failureTitle().toStdString() << ": "
                                             << flow()->failureAdvice().toStdString();
+         if (byKeyboard) {
+           // The page that had the keyboard is gone: no ring round the whole window.
+           ASSERT_TRUE(item(QStringLiteral("doneStep"), 30s));
+           waitFor([] { return false; }, 300ms);
+           QQuickItem* ring = item(QStringLiteral("focusRingShape"), 0s);
+           EXPECT_FALSE(ring && ring->width() >= window()->width() * 0.9 &&
+                        ring->height() >= window()->contentItem()->height() * 0.9)
+               << "a focus ring round the whole window";
+         }
        },
        "doneStep"},
       {"Open inbox", [&] { click(item(QStringLiteral("openInbox"))); }, "listPane"},
