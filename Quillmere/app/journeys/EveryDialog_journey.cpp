@@ -160,6 +160,14 @@ TEST_F(EveryDialogJourney, MainWindow) {
     click(tableRow("The notes"));
     waitFor([&] { return openSubject() == "The notes"; });
   };
+  // The item of the folder menu whose title starts with `title`, chosen.
+  auto fromFolderMenu = [&, this](const char* title) {
+    return [&, this, title] {
+      rightClick(startingWith("folder-"));
+      waitFor(showing("folderMenu"));
+      click(menuItem(QString::fromLatin1(title)));
+    };
+  };
   auto aWindow = [](const char* title) { return [title] { return windowTitled(QString::fromUtf8(title)) != nullptr; }; };
   std::vector<Step> steps = {
       // The list.
@@ -173,20 +181,8 @@ TEST_F(EveryDialogJourney, MainWindow) {
       {"folder menu", [this] { rightClick(startingWith("folder-")); }, showing("folderMenu")},
       {"account menu", [this] { rightClick(startingWith("account-")); }, popupOpen},
       {"footer menu", [this] { rightClick(item(QStringLiteral("footerTitle"))); }, popupOpen},
-      {"folder sheet",
-       [&, this] {
-         rightClick(startingWith("folder-"));
-         waitFor(showing("folderMenu"));
-         click(menuItem(QStringLiteral("Rename\u2026")));
-       },
-       showing("folderSheetView")},
-      {"delete folder dialog",
-       [&, this] {
-         rightClick(startingWith("folder-"));
-         waitFor(showing("folderMenu"));
-         click(menuItem(QStringLiteral("Delete")));
-       },
-       showing("deleteFolderDialog")},
+      {"folder sheet", fromFolderMenu("Rename"), showing("folderSheetView")},
+      {"delete folder dialog", fromFolderMenu("Delete"), showing("deleteFolderDialog")},
       // The reader.
       {"move menu", [&, this] { notes(); click(item(QStringLiteral("folderMenuButton"))); }, popupOpen},
       {"snooze menu", [&, this] { notes(); click(item(QStringLiteral("snoozeMenuButton"))); }, popupOpen},
