@@ -11,6 +11,7 @@
 #include "app/AppDelegate.h"
 #include "app/ColorDialogPanel.h"
 #include "app/DesktopFileChooser.h"
+#include "app/WindowActivation.h"
 #include "app/WindowPlacement.h"
 #include "app/LaunchOptions.h"
 
@@ -80,6 +81,7 @@ class QuillmereApp : public QObject {
   QTimer trimAfterStart_;
   AppDelegate delegate_;
   WindowPlacement placement_;
+  WindowActivation activation_;
   ColorDialogPanel colorPanel_;
   DesktopFileChooser fileChooser_;
   std::unique_ptr<AppModel> model_;

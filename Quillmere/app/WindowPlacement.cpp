@@ -14,7 +14,9 @@ namespace {
 
 constexpr const char* kPlacedProperty = "quillmerePlaced";
 
-bool isPlacedWindow(const QWindow* window) {
+}  // namespace
+
+bool WindowPlacement::isPlacedWindow(const QWindow* window) {
   if (!window->isTopLevel()) return false;
   switch (window->type()) {
     case Qt::Window:
@@ -26,15 +28,12 @@ bool isPlacedWindow(const QWindow* window) {
   }
 }
 
-// The visible window `window` belongs to, if any.
-const QWindow* owner(const QWindow* window) {
-  if (const QWindow* parent = window->transientParent(); parent && parent->isVisible()) return parent;
-  for (const QWindow* other : QGuiApplication::topLevelWindows())
+QWindow* WindowPlacement::owner(const QWindow* window) {
+  if (QWindow* parent = window->transientParent(); parent && parent->isVisible()) return parent;
+  for (QWindow* other : QGuiApplication::topLevelWindows())
     if (other != window && other->isVisible() && other->objectName() == QLatin1String("mainWindow")) return other;
   return nullptr;
 }
-
-}  // namespace
 
 WindowPlacement::WindowPlacement(QObject* parent) : QObject(parent) {
   // The offscreen platform's screen is a nominal 800x600 that no one sees:

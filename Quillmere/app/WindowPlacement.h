@@ -26,6 +26,12 @@ class WindowPlacement : public QObject {
   // The frame of a window of `frame`'s size inside `room`: centred on
   // `over` when given, else on the room, and shrunk to the room.
   static QRect placed(QRect frame, const QRect& room, const std::optional<QRect>& over);
+  // The visible window `window` belongs to: its transient parent, else the
+  // main window; null when neither shows.
+  static QWindow* owner(const QWindow* window);
+  // Whether `window` is one of the application's own top-level windows
+  // (not a popup, tool window or tooltip).
+  static bool isPlacedWindow(const QWindow* window);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -3,7 +3,8 @@
 // free area wherever the main window stands and closes on Escape; it and
 // the add-account sheet are drawn on the screen itself over the main
 // window (read back from the server's root window), the settings panes
-// following their tabs there; and Ctrl+Q quits from every window.
+// following their tabs there; a window or sheet that closes gives the
+// keyboard back to the main window; and Ctrl+Q quits from every window.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -13,6 +14,8 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <functional>
 
 #include "app/QuillmereApp.h"
 #include "models/app/AppModel.h"
@@ -180,6 +183,35 @@ TEST_F(WindowsOnScreen, TheAddAccountSheetIsDrawnOverTheMainWindow) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
   ASSERT_TRUE(sheet->geometry().intersects(app->mainWindow()->geometry()));
   EXPECT_TRUE(drawnOnScreen(*sheet));
+}
+
+// No window manager hands the keyboard on here, as none may on a desktop:
+// the application does.
+TEST_F(WindowsOnScreen, AClosedWindowGivesTheKeyboardBackToTheMainWindow) {
+  QQuickWindow* main = app->mainWindow();
+  ASSERT_TRUE(main && activate(main));
+  struct Case {
+    const char* name;
+    std::function<QQuickWindow*()> open;
+  };
+  const Case cases[] = {
+      {"settings", [&] {
+         app->showSettings();
+         return app->settingsWindow();
+       }},
+      {"add-account sheet", [&] {
+         app->model().startAddingAccount();
+         return main->findChild<QQuickWindow*>(QStringLiteral("addAccountSheet"));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QPointer<QQuickWindow> window = c.open();
+    ASSERT_TRUE(window && QTest::qWaitForWindowActive(window));
+    window->close();
+    ASSERT_TRUE(waitUntil([&] { return window.isNull() || !window->isVisible(); }));
+    EXPECT_TRUE(waitUntil([&] { return main->isActive(); }, std::chrono::seconds(3))) << "the keyboard went nowhere";
+  }
 }
 
 TEST_F(WindowsOnScreen, CtrlQQuitsFromEveryWindow) {

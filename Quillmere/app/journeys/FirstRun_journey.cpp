@@ -2,8 +2,12 @@
 // found through an autoconfig file on a loopback HTTPS server), the
 // password typed, the connection tested against Dovecot and SMTP, the done
 // page, and "Open inbox" into the main window, where the message waiting
-// on the server is listed. Every step by clicks and keys.
+// on the server is listed. Every step by clicks and keys; on a laptop's
+// small screen the server settings are opened and gone through by the
+// keyboard alone, each field scrolled into view as Tab reaches it.
+#include <QGuiApplication>
 #include <QQuickItem>
+#include <QScreen>
 
 #include <functional>
 
@@ -53,9 +57,27 @@ class FirstRunJourney : public Journey {
     }
     FAIL() << "Tab never reached " << name;
   }
+  // The first run through to the inbox; with `byKeyboard`, the server
+  // settings are opened by their toggle's key, every field down to the
+  // outgoing server's port is reached by Tab, and the account is connected
+  // by its button's key.
+  void run(bool byKeyboard);
 };
 
-TEST_F(FirstRunJourney, FromTheWelcomePageToTheInbox) {
+// On a laptop's screen the server settings run below the fold.
+class SmallScreenFirstRunJourney : public FirstRunJourney {
+ protected:
+  void SetUp() override {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen || screen->size() != QSize(980, 700)) GTEST_SKIP() << "runs on a 980x700 screen";
+  }
+};
+
+TEST_F(FirstRunJourney, FromTheWelcomePageToTheInbox) { run(false); }
+
+TEST_F(SmallScreenFirstRunJourney, ServerSettingsByKeyboard) { run(true); }
+
+void FirstRunJourney::run(bool byKeyboard) {
   useTestServers();
   auto certificate = TestCA::shared().issue("first-run-journey", {kMailHost});
   Dovecot::Options imapOptions;
@@ -104,15 +126,41 @@ TEST_F(FirstRunJourney, FromTheWelcomePageToTheInbox) {
        [&] {
          ASSERT_TRUE(flow());
          EXPECT_EQ(flow()->imapHost(), kMailHost) << "found by the autoconfig file";
-         click(item(QStringLiteral("passwordField")));
+         // The page gives the password field the keyboard as it slides in;
+         // a click aimed while it moves may land on the field below.
+         if (!waitFor([&] { return focusedItem() && focusedItem()->objectName() == QLatin1String("passwordField"); }, 3s))
+           click(item(QStringLiteral("passwordField")));
          type(kServerPassword);
          // Tab reaches the settings toggle, on screen with its focus shown.
          ASSERT_NO_FATAL_FAILURE(tabTo("serverSettingsToggle"));
-         click(item(QStringLiteral("connectAccount")));
+         if (byKeyboard) {
+           // Its key closes the settings (open for a server found by its
+           // file) and opens them again.
+           auto fieldsShown = [&] { return item(QStringLiteral("serverFields"), 0s) != nullptr; };
+           const bool wasOpen = fieldsShown();
+           key("space");
+           ASSERT_TRUE(waitFor([&] { return fieldsShown() != wasOpen; }, 2s)) << "the toggle's key did nothing";
+           if (wasOpen) key("space");
+           ASSERT_TRUE(waitFor(fieldsShown, 2s)) << "the toggle's key did not open the settings";
+           ASSERT_NO_FATAL_FAILURE(tabTo("smtpPortField"));
+           ASSERT_NO_FATAL_FAILURE(tabTo("connectAccount"));
+           key("space");
+         } else {
+           click(item(QStringLiteral("connectAccount")));
+         }
          ASSERT_TRUE(waitFor([&] { return !flow() || flow()->step() == SetupFlow::Step::done || flow()->hasFailure(); }, 60s));
          ASSERT_TRUE(flow());
          ASSERT_FALSE(flow()->hasFailure()) << flow()->failureTitle().toStdString() << ": "
                                             << flow()->failureAdvice().toStdString();
+         if (byKeyboard) {
+           // The page that had the keyboard is gone: no ring round the whole window.
+           ASSERT_TRUE(item(QStringLiteral("doneStep"), 30s));
+           waitFor([] { return false; }, 300ms);
+           QQuickItem* ring = item(QStringLiteral("focusRingShape"), 0s);
+           EXPECT_FALSE(ring && ring->width() >= window()->width() * 0.9 &&
+                        ring->height() >= window()->contentItem()->height() * 0.9)
+               << "a focus ring round the whole window";
+         }
        },
        "doneStep"},
       {"Open inbox", [&] { click(item(QStringLiteral("openInbox"))); }, "listPane"},

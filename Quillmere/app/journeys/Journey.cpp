@@ -76,15 +76,21 @@ void Journey::type(const std::string& text, std::chrono::milliseconds delay) {
   xdotool({"type", "--delay", std::to_string(delay.count()), "--", text}, 20s + delay * text.size());
 }
 
-void Journey::click(QQuickItem* item, std::optional<QPointF> at) { clickButton(item, at, "1"); }
+void Journey::click(QQuickItem* item, std::optional<QPointF> at, const std::string& holding) {
+  clickButton(item, at, "1", holding);
+}
 
 void Journey::rightClick(QQuickItem* item, std::optional<QPointF> at) { clickButton(item, at, "3"); }
 
-void Journey::clickButton(QQuickItem* item, std::optional<QPointF> at, const char* button) {
+void Journey::clickButton(QQuickItem* item, std::optional<QPointF> at, const char* button, const std::string& holding) {
   ASSERT_TRUE(item);
   const QPointF local = at.value_or(QPointF(item->width() / 2, item->height() / 2));
   const QPoint global = item->window()->mapToGlobal(item->mapToScene(local).toPoint());
-  xdotool({"mousemove", "--sync", std::to_string(global.x()), std::to_string(global.y()), "click", button});
+  std::vector<std::string> arguments = {"mousemove", "--sync", std::to_string(global.x()), std::to_string(global.y())};
+  if (!holding.empty()) arguments.insert(arguments.end(), {"keydown", holding});
+  arguments.insert(arguments.end(), {"click", button});
+  if (!holding.empty()) arguments.insert(arguments.end(), {"keyup", holding});
+  xdotool(arguments);
 }
 
 void Journey::wheel(QQuickItem* item, int notches, std::optional<QPointF> at) {

@@ -71,9 +71,10 @@ class Journey : public ::testing::Test {
   // Text typed key by key, `delay` apart; the event loop turns meanwhile,
   // so what the keys set off runs between them as it would for a person.
   void type(const std::string& text, std::chrono::milliseconds delay = std::chrono::milliseconds(12));
-  // A left click at `at` in the item (its centre by default). The pointer
+  // A left click at `at` in the item (its centre by default), with the
+  // modifier keys of `holding` held ("ctrl", "shift+ctrl"). The pointer
   // stays there.
-  void click(QQuickItem* item, std::optional<QPointF> at = std::nullopt);
+  void click(QQuickItem* item, std::optional<QPointF> at = std::nullopt, const std::string& holding = "");
   // The same with the right button, for context menus.
   void rightClick(QQuickItem* item, std::optional<QPointF> at = std::nullopt);
   // The mouse wheel turned `notches` clicks at `at` in the item (its
@@ -130,7 +131,7 @@ class Journey : public ::testing::Test {
  private:
   // Runs xdotool with the arguments, turning the event loop until it ends.
   void xdotool(const std::vector<std::string>& arguments, std::chrono::milliseconds limit = std::chrono::seconds(20));
-  void clickButton(QQuickItem* item, std::optional<QPointF> at, const char* button);
+  void clickButton(QQuickItem* item, std::optional<QPointF> at, const char* button, const std::string& holding = "");
   QQuickItem* table() const;
   void saveScreenshot();
 

@@ -108,6 +108,7 @@ ColumnLayout {
                 Layout.alignment: Qt.AlignTop
                 label: "Outgoing server (SMTP)"
                 FieldStyle {
+                    objectName: "smtpHostField"
                     width: parent.width
                     fieldHeight: Units.controlHeightLarge
                     text: settings.flow.smtpHost
@@ -120,6 +121,7 @@ ColumnLayout {
                 Layout.alignment: Qt.AlignTop
                 label: "Port"
                 FieldStyle {
+                    objectName: "smtpPortField"
                     width: parent.width
                     fieldHeight: Units.controlHeightLarge
                     text: settings.flow.smtpPort

@@ -19,6 +19,8 @@ Window {
     minimumHeight: 240
     color: Theme.textBackground
     visible: preview.isShown
+    // It takes the keyboard when it shows, so Escape and Space close it.
+    onVisibleChanged: if (visible) requestActivate()
     onClosing: preview.close()
 
     AttachmentPreview {

@@ -32,6 +32,13 @@ ApplicationWindow {
         model: window.model
         onSettingsRequested: window.settingsRequested()
     }
+    // A menu of the menu bar that closes leaves the keyboard with the window
+    // itself, above the content that hears Escape and the list's keys: it
+    // goes back in.
+    onActiveFocusItemChanged: if (activeFocusItem === contentItem) Qt.callLater(keyboardBack)
+    function keyboardBack() {
+        if (activeFocusItem === contentItem) content.takeKeyboard()
+    }
     FocusRing {
         anchors.fill: parent
     }

@@ -27,6 +27,12 @@ Item {
         event.accepted = layout.showsColumns && workspace.item !== null
         if (event.accepted) workspace.item.keyboardToList()
     }
+    // The keyboard to the list where it shows, else to this view, whose
+    // Escape brings it there.
+    function takeKeyboard() {
+        if (layout.showsColumns && workspace.item !== null) workspace.item.keyboardToList()
+        if (Window.activeFocusItem === null || Window.activeFocusItem === Window.contentItem) forceActiveFocus()
+    }
 
     RootModel {
         id: layout

@@ -11,6 +11,8 @@ PopupMenu {
     // A folder row of the folders section model.
     property var folder: ({})
 
+    objectName: "folderMenu"
+
     PopupMenuItem {
         text: menu.folder.newInsideTitle
         onTriggered: menu.folders.newFolderInside(menu.folder.id)
