@@ -10,7 +10,6 @@
 #include "models/base/Background.h"
 #include "models/reader/TriageKeys.h"
 #include "models/reader/TriageModel.h"
-#include "models/reader/TriageTarget.h"
 #include "models/settings/RulesSettingsModel.h"
 #include "net/imap/ImapClient.h"
 #include "platform/Keychain.h"
@@ -240,12 +239,11 @@ TEST_F(AppModelServer, TriageArchivesEachConversationOnTheServer) {
   ASSERT_TRUE(gate.hold());
   TriageModel triage;
   triage.setApp(model.get());
-  AppModelTriageTarget target(*model);
   model->startTriage();
   ASSERT_TRUE(model->openThread());
   for (int i = 0; i < 3; ++i) {
     size_t before = model->threads().size();
-    ASSERT_TRUE(TriageKeys::handle(target, 0, QStringLiteral("e")));
+    ASSERT_TRUE(TriageKeys::handle(*model, 0, QStringLiteral("e")));
     ASSERT_TRUE(waitUntil([&] { return model->threads().size() + 1 == before; }));
   }
   EXPECT_FALSE(model->openThread());

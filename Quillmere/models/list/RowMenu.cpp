@@ -1,63 +1,69 @@
 #include "models/list/RowMenu.h"
 
+#include "models/commands/Commands.h"
+
 namespace quillmere {
 
 namespace {
 
-MenuEntry item(std::string title, std::string symbol, RowAction action) {
-  return MenuEntry{MenuEntry::Kind::action, std::move(title), std::move(symbol), std::move(action), {}};
+// A command as the row menu words it for the scope.
+MenuEntry item(CommandCall call, const CommandScope& scope) {
+  ShownCommand shown = Commands::shown(call.id, Surface::rowMenu, scope);
+  return MenuEntry{MenuEntry::Kind::action, std::move(shown.title), std::move(shown.symbol), std::move(call), {}};
 }
-MenuEntry item(std::string title, std::string symbol, RowAction::Kind kind) {
-  return item(std::move(title), std::move(symbol), RowAction::plain(kind));
+MenuEntry item(CommandID id, const CommandScope& scope) { return item(CommandCall::plain(id), scope); }
+// One of a family (a snooze option, a folder) under the command's submenu,
+// with the command's symbol.
+MenuEntry member(std::string title, CommandCall call) {
+  std::string symbol = Commands::shown(call.id, Surface::rowMenu).symbol;
+  return MenuEntry{MenuEntry::Kind::action, std::move(title), std::move(symbol), std::move(call), {}};
 }
 MenuEntry separator() { return MenuEntry{MenuEntry::Kind::separator, {}, {}, std::nullopt, {}}; }
-MenuEntry submenu(std::string title, std::string symbol, std::vector<MenuEntry> entries) {
-  return MenuEntry{MenuEntry::Kind::submenu, std::move(title), std::move(symbol), std::nullopt, std::move(entries)};
+MenuEntry submenu(CommandID id, std::vector<MenuEntry> entries) {
+  ShownCommand shown = Commands::shown(id, Surface::rowMenu);
+  return MenuEntry{MenuEntry::Kind::submenu, std::move(shown.title), std::move(shown.symbol), std::nullopt,
+                   std::move(entries)};
 }
 
 }  // namespace
 
 std::vector<MenuEntry> contextMenu(const ThreadTable& table, const ThreadSummary& thread) {
-  using Kind = RowAction::Kind;
-  const bool pinned = table.pinnedIDs.count(thread.id()) > 0;
   const std::vector<FolderRecord> folders = table.moveTargets ? table.moveTargets(thread) : std::vector<FolderRecord>{};
   const bool labels = table.usesLabels && table.usesLabels(thread);
+  const CommandScope scope{&thread, table.pinnedIDs.count(thread.id()) > 0, labels};
 
   std::vector<MenuEntry> menu;
-  menu.push_back(table.showsInboxAction ? item("Move to Inbox", "tray", Kind::moveToInbox)
-                                        : item("Archive", "archivebox", Kind::archive));
-  menu.push_back(item("Delete", "trash", Kind::trash));
+  menu.push_back(item(table.showsInboxAction ? CommandID::moveToInbox : CommandID::archive, scope));
+  menu.push_back(item(CommandID::trash, scope));
   menu.push_back(separator());
-  menu.push_back(thread.isUnread ? item("Mark as Read", "envelope.open", Kind::toggleUnread)
-                                 : item("Mark as Unread", "envelope.badge", Kind::toggleUnread));
-  menu.push_back(thread.isStarred ? item("Remove Star", "star.slash", Kind::toggleStar)
-                                  : item("Star", "star", Kind::toggleStar));
-  menu.push_back(pinned ? item("Unpin", "pin.slash", Kind::togglePin) : item("Pin to Top", "pin", Kind::togglePin));
+  menu.push_back(item(CommandID::toggleUnread, scope));
+  menu.push_back(item(CommandID::toggleStar, scope));
+  menu.push_back(item(CommandID::togglePin, scope));
   menu.push_back(separator());
 
   std::vector<MenuEntry> snooze;
   for (SnoozeOption option : EnumCases<SnoozeOption>::all)
-    snooze.push_back(item(std::string(title(option)), "clock", RowAction::snooze(option)));
-  menu.push_back(submenu("Snooze", "clock", std::move(snooze)));
+    snooze.push_back(member(Commands::snoozeTitle(option, Surface::rowMenu), CommandCall::snooze(option)));
+  menu.push_back(submenu(CommandID::snooze, std::move(snooze)));
 
   if (labels) {
     std::vector<MenuEntry> add;
-    for (const auto& folder : folders) add.push_back(item(folder.displayPath(), "tag", RowAction::label(folder)));
+    for (const auto& folder : folders) add.push_back(member(folder.displayPath(), CommandCall::label(folder)));
     if (!folders.empty()) add.push_back(separator());
-    add.push_back(item("New Label\u2026", "plus", Kind::newFolder));
-    menu.push_back(submenu("Add Label", "tag", std::move(add)));
+    add.push_back(item(CommandID::newFolder, scope));
+    menu.push_back(submenu(CommandID::label, std::move(add)));
   }
   std::vector<MenuEntry> move;
-  for (const auto& folder : folders) move.push_back(item(folder.displayPath(), "folder", RowAction::moveTo(folder)));
+  for (const auto& folder : folders) move.push_back(member(folder.displayPath(), CommandCall::moveTo(folder)));
   // Label accounts make new labels under "Add Label" only.
   if (!labels) {
     if (!folders.empty()) move.push_back(separator());
-    move.push_back(item("New Folder\u2026", "folder.badge.plus", Kind::newFolder));
+    move.push_back(item(CommandID::newFolder, scope));
   }
-  if (!move.empty()) menu.push_back(submenu("Move To", "folder", std::move(move)));
+  if (!move.empty()) menu.push_back(submenu(CommandID::moveTo, std::move(move)));
 
   menu.push_back(separator());
-  menu.push_back(item("Mark as Junk", "xmark.bin", Kind::junk));
+  menu.push_back(item(CommandID::junk, scope));
   return menu;
 }
 
@@ -66,16 +72,15 @@ ColorPair systemIndigo() { return {QColor(0x58, 0x56, 0xD6), QColor(0x5E, 0x5C, 
 
 std::vector<SwipeAction> swipeActions(const ThreadTable& table, const ThreadSummary& thread, SwipeEdge edge,
                                       const ColorPair& accent) {
-  using Kind = RowAction::Kind;
-  if (edge == SwipeEdge::leading) {
-    return {thread.isUnread
-                ? SwipeAction{"Read", "envelope.open.fill", false, systemBlue(), RowAction::plain(Kind::toggleUnread)}
-                : SwipeAction{"Unread", "envelope.badge.fill", false, systemBlue(), RowAction::plain(Kind::toggleUnread)}};
-  }
-  if (table.showsInboxAction)
-    return {SwipeAction{"Inbox", "tray.and.arrow.down.fill", true, systemBlue(), RowAction::plain(Kind::moveToInbox)}};
-  return {SwipeAction{"Archive", "archivebox.fill", true, accent, RowAction::plain(Kind::archive)},
-          SwipeAction{"Snooze", "clock.fill", false, systemIndigo(), RowAction::snooze(SnoozeOption::tomorrow)}};
+  const CommandScope scope{&thread, table.pinnedIDs.count(thread.id()) > 0};
+  auto swipe = [&](CommandCall call, bool destructive, ColorPair background) {
+    ShownCommand shown = Commands::shown(call.id, Surface::swipe, scope);
+    return SwipeAction{std::move(shown.title), std::move(shown.symbol), destructive, background, std::move(call)};
+  };
+  if (edge == SwipeEdge::leading) return {swipe(CommandCall::plain(CommandID::toggleUnread), false, systemBlue())};
+  if (table.showsInboxAction) return {swipe(CommandCall::plain(CommandID::moveToInbox), true, systemBlue())};
+  return {swipe(CommandCall::plain(CommandID::archive), true, accent),
+          swipe(CommandCall::snooze(SnoozeOption::tomorrow), false, systemIndigo())};
 }
 
 }  // namespace quillmere

@@ -75,11 +75,11 @@ TEST(RowMenu, TheMenuForFolderAndLabelAccounts) {
   }
   // What the items report.
   const auto menu = contextMenu(tableWith(two, true), read);
-  EXPECT_EQ(find(menu, "Tomorrow morning")->action, RowAction::snooze(SnoozeOption::tomorrow));
-  EXPECT_EQ(find(menu, "Add Label")->entries[1].action, RowAction::label(two[1]));
-  EXPECT_EQ(find(menu, "Move To")->entries[0].action, RowAction::moveTo(two[0]));
-  EXPECT_EQ(find(menu, "New Label\u2026")->action, RowAction::plain(RowAction::Kind::newFolder));
-  EXPECT_EQ(find(menu, "Mark as Junk")->action, RowAction::plain(RowAction::Kind::junk));
+  EXPECT_EQ(find(menu, "Tomorrow morning")->action, CommandCall::snooze(SnoozeOption::tomorrow));
+  EXPECT_EQ(find(menu, "Add Label")->entries[1].action, CommandCall::label(two[1]));
+  EXPECT_EQ(find(menu, "Move To")->entries[0].action, CommandCall::moveTo(two[0]));
+  EXPECT_EQ(find(menu, "New Label\u2026")->action, CommandCall::plain(CommandID::newFolder));
+  EXPECT_EQ(find(menu, "Mark as Junk")->action, CommandCall::plain(CommandID::junk));
   EXPECT_EQ(find(menu, "Move To")->symbol, "folder");
   EXPECT_EQ(find(menu, "Add Label")->entries[0].symbol, "tag");
 }
@@ -91,9 +91,9 @@ TEST(RowMenu, TheRowsStateNamesTheItems) {
   table.pinnedIDs = {thread.id()};
   const auto menu = contextMenu(table, thread);
   EXPECT_EQ(describe({menu.begin(), menu.begin() + 6}), "Move to Inbox, Delete, -, Mark as Read, Remove Star, Unpin");
-  EXPECT_EQ(menu[0].action, RowAction::plain(RowAction::Kind::moveToInbox));
+  EXPECT_EQ(menu[0].action, CommandCall::plain(CommandID::moveToInbox));
   EXPECT_EQ(menu[3].symbol, "envelope.open");
-  EXPECT_EQ(menu[4].action, RowAction::plain(RowAction::Kind::toggleStar));
+  EXPECT_EQ(menu[4].action, CommandCall::plain(CommandID::toggleStar));
   EXPECT_EQ(menu[5].symbol, "pin.slash");
 }
 
@@ -116,12 +116,12 @@ TEST(RowMenu, SwipesPerEdge) {
 
   const auto trailing = swipeActions(plain, thread, SwipeEdge::trailing, accent);
   EXPECT_EQ(trailing[0].background.light, accent.light);
-  EXPECT_EQ(trailing[0].action, RowAction::plain(RowAction::Kind::archive));
+  EXPECT_EQ(trailing[0].action, CommandCall::plain(CommandID::archive));
   // The swipe's snooze is always until tomorrow.
-  EXPECT_EQ(trailing[1].action, RowAction::snooze(SnoozeOption::tomorrow));
+  EXPECT_EQ(trailing[1].action, CommandCall::snooze(SnoozeOption::tomorrow));
   EXPECT_EQ(trailing[1].background.dark, systemIndigo().dark);
   EXPECT_EQ(swipeActions(putBack, thread, SwipeEdge::trailing, accent)[0].action,
-            RowAction::plain(RowAction::Kind::moveToInbox));
+            CommandCall::plain(CommandID::moveToInbox));
 }
 
 }  // namespace

@@ -1,49 +1,46 @@
-#include <algorithm>
+#include <optional>
 
 #include "models/list/SearchHints.h"
 #include "models/app/AppModel.h"
+#include "models/commands/Commands.h"
 #include "models/list/ThreadListModel.h"
 
 namespace quillmere {
 
 // ---- What the table reports ----
 
+namespace {
+
+// The list's single keys that give a command of the registry; "r" and "a"
+// reply to the open conversation.
+std::optional<CommandID> commandOfKey(const std::string& key) {
+  if (key == "e") return CommandID::archive;
+  if (key == "#") return CommandID::trash;
+  if (key == "s") return CommandID::toggleStar;
+  if (key == "u") return CommandID::toggleUnread;
+  if (key == "r") return CommandID::reply;
+  if (key == "a") return CommandID::replyAll;
+  if (key == "f") return CommandID::forward;
+  if (key == "c") return CommandID::compose;
+  return std::nullopt;
+}
+
+}  // namespace
+
 bool ThreadListModel::handleKey(const std::string& key) {
   if (!app_) return false;
+  const auto command = commandOfKey(key);
   if (app_->selectedIDs().size() >= 2) {
-    if (key == "e") {
-      moveSelected(FolderRole::archive, "Archived ", "archivebox.fill");
-    } else if (key == "#") {
-      moveSelected(FolderRole::trash, "Moved to Trash ", "trash.fill");
-    } else if (key == "u") {
-      const auto selected = app_->selectedThreads();
-      app_->markSelected(std::any_of(selected.begin(), selected.end(), [](const auto& t) { return t.isUnread; }));
-    } else if (key == "s") {
-      app_->toggleStarSelected();
-    } else if (key == "\x1b") {
+    if (key == "\x1b") {
       app_->setSelectedIDs({});
-    } else {
-      return false;
+      return true;
     }
-    return true;
+    return command && Commands::runOnSelection(*app_, *command);
   }
-  const auto& open = app_->openThread();
-  if (key == "j" || key == "k") {
+  if (command) {
+    Commands::run(*app_, CommandCall::plain(*command), app_->openThread());
+  } else if (key == "j" || key == "k") {
     app_->moveSelection(key == "j" ? 1 : -1);
-  } else if (key == "e") {
-    if (open) app_->move(*open, FolderRole::archive, "Archived", "archivebox.fill", Tone::success);
-  } else if (key == "#") {
-    if (open) app_->move(*open, FolderRole::trash, "Moved to Trash", "trash.fill", Tone::danger);
-  } else if (key == "s") {
-    if (open) app_->toggleStar(*open);
-  } else if (key == "u") {
-    if (open) app_->toggleRead(*open);
-  } else if (key == "r" || key == "a") {
-    app_->reply(key == "a");
-  } else if (key == "f") {
-    app_->forward();
-  } else if (key == "c") {
-    app_->newMessage();
   } else if (key == "z") {
     app_->runToastAction();
   } else if (key == "/") {
@@ -54,29 +51,8 @@ bool ThreadListModel::handleKey(const std::string& key) {
   return true;
 }
 
-void ThreadListModel::perform(const RowAction& action, const ThreadSummary& thread) {
-  if (!app_) return;
-  using Kind = RowAction::Kind;
-  switch (action.kind) {
-    case Kind::snooze: app_->snooze(thread, action.snoozeOption); break;
-    case Kind::moveTo:
-      if (action.folder) app_->move(thread, *action.folder);
-      break;
-    case Kind::label:
-      if (action.folder) app_->addLabel(*action.folder, thread);
-      break;
-    case Kind::copyCode: app_->copyCode(action.code, thread); break;
-    case Kind::archive: app_->move(thread, FolderRole::archive, "Archived", "archivebox.fill", Tone::success); break;
-    case Kind::trash: app_->move(thread, FolderRole::trash, "Moved to Trash", "trash.fill", Tone::danger); break;
-    case Kind::toggleUnread: app_->toggleRead(thread); break;
-    case Kind::toggleStar: app_->toggleStar(thread); break;
-    case Kind::togglePin: app_->togglePin(thread); break;
-    case Kind::moveToInbox: app_->moveToInbox(thread); break;
-    case Kind::junk: app_->move(thread, FolderRole::junk, "Marked as junk", "xmark.bin.fill", Tone::neutral); break;
-    case Kind::newFolder:
-      app_->setFolderSheet(FolderSheet{FolderSheet::Create{thread.accountID, std::nullopt, thread}});
-      break;
-  }
+void ThreadListModel::perform(const CommandCall& action, const ThreadSummary& thread) {
+  if (app_) Commands::run(*app_, action, thread);
 }
 
 void ThreadListModel::archiveBundle(const std::vector<ThreadSummary>& threads) {
@@ -84,11 +60,7 @@ void ThreadListModel::archiveBundle(const std::vector<ThreadSummary>& threads) {
   std::set<std::string> ids;
   for (const auto& thread : threads) ids.insert(thread.id());
   app_->setSelectedIDs(ids);
-  moveSelected(FolderRole::archive, "Archived ", "archivebox.fill");
-}
-
-void ThreadListModel::moveSelected(FolderRole role, const std::string& prefix, const std::string& symbol) {
-  if (app_) app_->moveSelected(role, prefix, symbol);
+  Commands::runOnSelection(*app_, CommandID::archive);
 }
 
 // ---- The pane's controls ----

@@ -137,7 +137,7 @@ ThreadTable ThreadListModel::value() {
   // The table outlives no pane: the callbacks hold the pane weakly all the same.
   QPointer<ThreadListModel> self(this);
   table.onKey = [self](const std::string& key) { return self && self->handleKey(key); };
-  table.onAction = [self](const RowAction& action, const ThreadSummary& thread) {
+  table.onAction = [self](const CommandCall& action, const ThreadSummary& thread) {
     if (self) self->perform(action, thread);
   };
   table.onNearEnd = [self] {

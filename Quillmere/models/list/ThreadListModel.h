@@ -82,13 +82,9 @@ class ThreadListModel : public QObject {
   // more conversations are selected they act on all of them ("e", "#",
   // "u", "s", Escape), and anything else falls through to the table.
   bool handleKey(const std::string& key);
-  void perform(const RowAction& action, const ThreadSummary& thread);
+  void perform(const CommandCall& action, const ThreadSummary& thread);
+  // Selects the bundle's conversations and archives them as one selection.
   void archiveBundle(const std::vector<ThreadSummary>& threads);
-
-  // Moves each selected conversation's shown rows to the role, then ends
-  // the multiple selection with one Undo toast "<prefix><N> conversations"
-  // counting the conversations that moved (none moved: no toast).
-  void moveSelected(FolderRole role, const std::string& prefix, const std::string& symbol);
 
   // ---- The pane's own state ----
   // What the pane reads of the model now: its controls (the split tabs,

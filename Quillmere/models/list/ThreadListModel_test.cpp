@@ -294,44 +294,44 @@ TEST_F(ListPaneModelTest, SingleSelectionKeys) {
   EXPECT_FALSE(model->toast());
 }
 
-TEST_F(ListPaneModelTest, EveryRowActionReachesTheModel) {
-  using Kind = RowAction::Kind;
-  auto perform = [&](RowAction action, const std::string& key) { pane->perform(action, thread(key)); };
+TEST_F(ListPaneModelTest, EveryCommandCallReachesTheModel) {
+  using Kind = CommandID;
+  auto perform = [&](CommandCall action, const std::string& key) { pane->perform(action, thread(key)); };
 
-  perform(RowAction::plain(Kind::archive), "a");
+  perform(CommandCall::plain(Kind::archive), "a");
   EXPECT_EQ(toast(), "Archived");
   EXPECT_EQ(model->toast()->tone, Tone::success);
   EXPECT_EQ(folderOf(a), archive);
-  perform(RowAction::plain(Kind::trash), "b");
+  perform(CommandCall::plain(Kind::trash), "b");
   EXPECT_EQ(toast(), "Moved to Trash");
   EXPECT_EQ(model->toast()->tone, Tone::danger);
   EXPECT_EQ(folderOf(b), trash);
-  perform(RowAction::plain(Kind::junk), "c");
+  perform(CommandCall::plain(Kind::junk), "c");
   EXPECT_EQ(toast(), "Marked as junk");
   EXPECT_EQ(model->toast()->tone, Tone::neutral);
   EXPECT_EQ(folderOf(c), junk);
-  perform(RowAction::moveTo(work), "d");
+  perform(CommandCall::moveTo(work), "d");
   EXPECT_EQ(folderOf(d), work.id);
   ASSERT_TRUE(reloadAndWait(0));
 
   const std::int64_t e = message(inbox, "e", {.date = kNow - 30});
   ASSERT_TRUE(reloadAndWait(1));
-  perform(RowAction::plain(Kind::toggleUnread), "e");
+  perform(CommandCall::plain(Kind::toggleUnread), "e");
   EXPECT_EQ(column(e, "seen"), "1");
-  perform(RowAction::plain(Kind::toggleStar), "e");
+  perform(CommandCall::plain(Kind::toggleStar), "e");
   EXPECT_EQ(column(e, "flagged"), "1");
-  perform(RowAction::plain(Kind::togglePin), "e");
+  perform(CommandCall::plain(Kind::togglePin), "e");
   EXPECT_EQ(toast(), "Pinned to the top");
-  perform(RowAction::copyCode("123 456"), "e");
+  perform(CommandCall::copyCode("123 456"), "e");
   EXPECT_EQ(desktop->copied.back(), "123456");
-  perform(RowAction::plain(Kind::newFolder), "e");
+  perform(CommandCall::plain(Kind::newFolder), "e");
   ASSERT_TRUE(model->folderSheet());
   auto* create = std::get_if<FolderSheet::Create>(&model->folderSheet()->sheet);
   ASSERT_NE(create, nullptr);
   EXPECT_EQ(create->accountID, "acct");
   EXPECT_FALSE(create->parent);
   EXPECT_EQ(create->thenFile->id(), "acct|e");
-  perform(RowAction::snooze(SnoozeOption::tomorrow), "e");
+  perform(CommandCall::snooze(SnoozeOption::tomorrow), "e");
   EXPECT_NE(column(e, "snoozedUntil"), "NULL");
   EXPECT_EQ(toast().rfind("Snoozed until", 0), 0u);
 
@@ -340,7 +340,7 @@ TEST_F(ListPaneModelTest, EveryRowActionReachesTheModel) {
   ASSERT_TRUE(reloadAndWait(1));
   model->dismissToast();
   const auto nudgesBefore = nudges.size();
-  perform(RowAction::plain(Kind::moveToInbox), "e");
+  perform(CommandCall::plain(Kind::moveToInbox), "e");
   EXPECT_EQ(column(e, "snoozedUntil"), "NULL");
   EXPECT_FALSE(model->toast());
   EXPECT_EQ(nudges.size(), nudgesBefore);
@@ -348,7 +348,7 @@ TEST_F(ListPaneModelTest, EveryRowActionReachesTheModel) {
   model->setMailbox(Mailbox::archive);
   model->reload(false);
   ASSERT_TRUE(waitUntil([&] { return model->threads().size() == 1 && model->threads()[0].threadKey == "a"; }));
-  perform(RowAction::plain(Kind::moveToInbox), "a");
+  perform(CommandCall::plain(Kind::moveToInbox), "a");
   EXPECT_EQ(toast(), "Moved to Inbox");
   EXPECT_EQ(model->toast()->tone, Tone::accent);
   EXPECT_EQ(folderOf(a), inbox);

@@ -1,6 +1,7 @@
 #include "models/list/ThreadRowTexts.h"
 
 #include "models/base/DateTexts.h"
+#include "models/commands/Commands.h"
 #include "text/SignInCode.h"
 
 namespace quillmere::ThreadRowTexts {
@@ -45,20 +46,14 @@ std::vector<Glyph> glyphs(const ThreadSummary& thread, bool isPinned) {
 }
 
 std::vector<HoverButton> hoverButtons(const ThreadSummary& thread, bool showsInboxAction) {
-  using Kind = RowAction::Kind;
+  const CommandScope scope{&thread};
   std::vector<HoverButton> buttons;
-  if (showsInboxAction)
-    buttons.push_back({"tray.and.arrow.down", false, "Move to Inbox", Kind::moveToInbox});
-  else
-    buttons.push_back({"archivebox", false, "Archive (E)", Kind::archive});
-  if (thread.isStarred)
-    buttons.push_back({"star.fill", true, "Unstar", Kind::toggleStar});
-  else
-    buttons.push_back({"star", false, "Star (S)", Kind::toggleStar});
-  if (thread.isUnread)
-    buttons.push_back({"envelope.open", false, "Mark as read (U)", Kind::toggleUnread});
-  else
-    buttons.push_back({"envelope.badge", false, "Mark as unread (U)", Kind::toggleUnread});
+  for (CommandID id : {showsInboxAction ? CommandID::moveToInbox : CommandID::archive, CommandID::toggleStar,
+                       CommandID::toggleUnread}) {
+    ShownCommand shown = Commands::shown(id, Surface::hoverBar, scope);
+    const bool starTint = id == CommandID::toggleStar && thread.isStarred;
+    buttons.push_back({std::move(shown.symbol), starTint, std::move(shown.title), id});
+  }
   return buttons;
 }
 

@@ -45,12 +45,13 @@ struct Glyph {
 };
 std::vector<Glyph> glyphs(const ThreadSummary& thread, bool isPinned);
 
-// The three hover buttons: archive or move to the inbox, star, read.
+// The three hover buttons: archive or move to the inbox, star, read, in
+// the command registry's hover-bar words.
 struct HoverButton {
   std::string symbol;
   bool starTint = false;  // else the secondary text colour
   std::string label;      // help text and accessibility label
-  RowAction::Kind action = RowAction::Kind::archive;
+  CommandID action = CommandID::archive;
   bool operator==(const HoverButton&) const = default;
 };
 std::vector<HoverButton> hoverButtons(const ThreadSummary& thread, bool showsInboxAction);

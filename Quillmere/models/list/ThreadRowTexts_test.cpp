@@ -74,7 +74,7 @@ TEST(ThreadRowTexts, GlyphsAndHoverButtons) {
   EXPECT_EQ(shown[1], (Glyph{"paperclip", 10.5, true, false}));
   EXPECT_EQ(shown[2], (Glyph{"star.fill", 10.5, false, true}));
 
-  using Kind = RowAction::Kind;
+  using Kind = CommandID;
   auto buttons = hoverButtons(thread, false);  // starred, read
   ASSERT_EQ(buttons.size(), 3u);
   EXPECT_EQ(buttons[0], (HoverButton{"archivebox", false, "Archive (E)", Kind::archive}));

@@ -1,7 +1,5 @@
 #include "models/list/ThreadTable.h"
 
-#include <array>
-
 #include "base/ASCII.h"
 #include "base/Unicode.h"
 #include "models/base/DateTexts.h"
@@ -9,9 +7,6 @@
 namespace quillmere {
 
 namespace {
-
-constexpr std::array kActionNames = {"snooze",     "moveTo",     "label",       "copyCode", "archive", "trash",
-                                     "toggleUnread", "toggleStar", "togglePin", "moveToInbox", "junk", "newFolder"};
 
 // An address as bundles compare senders. Mail addresses are nearly always
 // ASCII, which skips the Unicode case mapping.
@@ -26,14 +21,6 @@ bool sameThread(const ThreadSummary& a, const ThreadSummary& b) {
 }
 
 }  // namespace
-
-std::string_view rawValue(RowAction::Kind kind) { return kActionNames[static_cast<size_t>(kind)]; }
-
-std::optional<RowAction::Kind> rowActionKind(std::string_view name) {
-  for (size_t i = 0; i < kActionNames.size(); ++i)
-    if (name == kActionNames[i]) return static_cast<RowAction::Kind>(i);
-  return std::nullopt;
-}
 
 bool ThreadTable::Bundle::operator==(const Bundle& other) const {
   if (key != other.key || sender != other.sender || isExpanded != other.isExpanded ||

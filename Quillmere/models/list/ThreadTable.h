@@ -14,38 +14,12 @@
 #include "model/Address.h"
 #include "model/Date.h"
 #include "model/ThreadSummary.h"
-#include "models/base/SnoozeOption.h"
 #include "models/app/ThemePalette.h"
+#include "models/commands/Command.h"
 #include "store/FolderRecord.h"
 #include "text/Calendar.h"
 
 namespace quillmere {
-
-// What a conversation row, a swipe or a context-menu item asks for; it
-// always travels with the conversation it concerns. Only `snooze` carries
-// `snoozeOption`, only `moveTo` and `label` carry `folder`, only
-// `copyCode` carries `code`.
-struct RowAction {
-  enum class Kind { snooze, moveTo, label, copyCode, archive, trash, toggleUnread, toggleStar, togglePin, moveToInbox, junk, newFolder };
-
-  Kind kind = Kind::archive;
-  SnoozeOption snoozeOption = SnoozeOption::tomorrow;
-  std::optional<FolderRecord> folder;
-  std::string code;
-
-  static RowAction plain(Kind kind) { return RowAction{kind, SnoozeOption::tomorrow, std::nullopt, {}}; }
-  static RowAction snooze(SnoozeOption option) { return RowAction{Kind::snooze, option, std::nullopt, {}}; }
-  static RowAction moveTo(FolderRecord folder) { return RowAction{Kind::moveTo, SnoozeOption::tomorrow, std::move(folder), {}}; }
-  static RowAction label(FolderRecord folder) { return RowAction{Kind::label, SnoozeOption::tomorrow, std::move(folder), {}}; }
-  static RowAction copyCode(std::string code) { return RowAction{Kind::copyCode, SnoozeOption::tomorrow, std::nullopt, std::move(code)}; }
-
-  bool operator==(const RowAction&) const = default;
-};
-
-// The kinds' names as the views send them ("archive", "toggleStar", ...);
-// absent for a name that is none of them.
-std::string_view rawValue(RowAction::Kind kind);
-std::optional<RowAction::Kind> rowActionKind(std::string_view name);
 
 // The colour and name of a conversation's account, shown on its row when
 // several accounts are listed together.
@@ -95,7 +69,8 @@ struct ThreadTable {
   std::function<bool(const ThreadSummary&)> usesLabels;
   // One key press; true when handled.
   std::function<bool(const std::string&)> onKey;
-  std::function<void(const RowAction&, const ThreadSummary&)> onAction;
+  // A command of the registry on a row's conversation.
+  std::function<void(const CommandCall&, const ThreadSummary&)> onAction;
   // Asked for more conversations when a row near the end is shown.
   std::function<void()> onNearEnd;
   std::function<void(const std::vector<ThreadSummary>&)> onArchiveBundle;

@@ -7,7 +7,7 @@ namespace {
 
 // An action item's id is its number for runMenuItem.
 MenuRows menuValue(const std::vector<MenuEntry>& entries, const ThreadSummary& thread,
-                   std::vector<std::pair<RowAction, ThreadSummary>>& items) {
+                   std::vector<std::pair<CommandCall, ThreadSummary>>& items) {
   MenuRows rows;
   for (const auto& entry : entries) {
     MenuRow row;

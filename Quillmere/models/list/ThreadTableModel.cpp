@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 
 #include "models/base/DateTexts.h"
+#include "models/commands/Commands.h"
 #include "models/list/ThreadRowTexts.h"
 #include "models/list/ThreadTableDiff.h"
 
@@ -419,10 +420,10 @@ const ThreadSummary* ThreadTableModel::threadAt(int row) const {
 
 void ThreadTableModel::perform(int row, const QString& action) {
   const ThreadSummary* thread = threadAt(row);
-  auto kind = rowActionKind(action.toStdString());
-  if (!thread || !kind || !parent_.onAction) return;
+  auto id = Commands::named(action.toStdString());
+  if (!thread || !id || !parent_.onAction) return;
   const ThreadSummary copy = *thread;  // the action may change the list
-  parent_.onAction(RowAction::plain(*kind), copy);
+  parent_.onAction(CommandCall::plain(*id), copy);
 }
 
 void ThreadTableModel::copyCode(int row) {
@@ -430,7 +431,7 @@ void ThreadTableModel::copyCode(int row) {
   if (!thread || !parent_.onAction) return;
   if (auto code = ThreadRowTexts::code(*thread, clock_())) {
     const ThreadSummary copy = *thread;
-    parent_.onAction(RowAction::copyCode(*code), copy);
+    parent_.onAction(CommandCall::copyCode(*code), copy);
   }
 }
 

@@ -188,7 +188,7 @@ class ThreadTableModel : public QAbstractListModel {
 
   // The actions of the last context menu and swipes made, with the
   // conversation each was made for.
-  std::vector<std::pair<RowAction, ThreadSummary>> menuItems_;
+  std::vector<std::pair<CommandCall, ThreadSummary>> menuItems_;
   std::vector<std::pair<SwipeAction, ThreadSummary>> leadingSwipes_;
   std::vector<std::pair<SwipeAction, ThreadSummary>> trailingSwipes_;
 };

@@ -5,6 +5,7 @@
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 
+#include "models/commands/Commands.h"
 #include "models/list/ThreadListModel.h"
 #include "models/testing/AppModelFixture.h"
 #include "models/testing/ThreadTableTesting.h"
@@ -49,8 +50,9 @@ class TableTest : public ::testing::Test {
       keys.push_back(key);
       return handles.count(key) > 0;
     };
-    value.onAction = [this](const RowAction& action, const ThreadSummary& thread) {
-      actions.push_back(std::string(rawValue(action.kind)) + ":" + thread.threadKey + (action.code.empty() ? "" : ":" + action.code));
+    value.onAction = [this](const CommandCall& action, const ThreadSummary& thread) {
+      actions.push_back(std::string(rawValue(action.id)) + ":" + thread.threadKey +
+                        (action.code.empty() ? "" : ":" + action.code));
     };
     value.onNearEnd = [this] { ++nearEnd; };
     value.onArchiveBundle = [this](const std::vector<ThreadSummary>& threads) { archivedBundle = threads.size(); };

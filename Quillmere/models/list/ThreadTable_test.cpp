@@ -193,13 +193,5 @@ TEST(ThreadTableRows, MatchedRowsAndTheirChanges) {
   EXPECT_TRUE(same->changed.empty());
 }
 
-TEST(ThreadTableRows, ActionNames) {
-  for (int i = 0; i <= static_cast<int>(RowAction::Kind::newFolder); ++i) {
-    auto kind = static_cast<RowAction::Kind>(i);
-    EXPECT_EQ(rowActionKind(rawValue(kind)), kind);
-  }
-  EXPECT_EQ(rowActionKind("Archive"), std::nullopt);
-}
-
 }  // namespace
 }  // namespace quillmere

@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "base/Unicode.h"
+#include "models/app/AppModel.h"
+#include "models/commands/Commands.h"
 #include "models/palette/MenuCommands.h"
 #include "text/SearchQuery.h"
 
@@ -19,15 +21,31 @@ bool hasFollowUp(const PaletteState& state, const ThreadSummary& thread) {
 
 }  // namespace
 
+PaletteState PaletteState::of(const AppModel& model) {
+  PaletteState state;
+  state.openThread = model.openThread();
+  state.userFolders = model.userFolders();
+  state.accounts = model.accounts();
+  state.accountFilter = model.accountFilter();
+  state.unreadOnly = model.unreadOnly();
+  state.isTriaging = model.isTriaging();
+  state.pinnedIDs = model.pinnedIDs();
+  state.followUps = model.followUps();
+  state.now = model.now();
+  state.calendar = model.calendar();
+  return state;
+}
+
 // The filters the search grammar read: "Search: " and its chips, first in
 // the list; or the free text, searched as typed, last.
 PaletteCommand CommandPalette::searchEntry(const PaletteState& state, const std::string& text,
-                                           const std::shared_ptr<PaletteTarget>& target, bool& first) {
+                                           const std::shared_ptr<const PaletteContext>& context, bool& first) {
   const SearchQuery query = SearchQuery::parse(text, state.now, state.calendar);
   const std::vector<std::string> summary = query.summary(state.calendar);
   first = query.terms.empty() ? !summary.empty() : summary.size() > 1;
-  PaletteCommand entry{kSearchID, "", "magnifyingglass", PaletteCommand::kSearch, std::nullopt,
-                       [target, text] { target->setSearchText(text); }};
+  PaletteCommand entry{kSearchID, "", "magnifyingglass", PaletteCommand::kSearch, std::nullopt, [context, text] {
+                         if (context->app) context->app->setSearchText(text);
+                       }};
   if (first) {
     entry.title = "Search: ";
     for (size_t i = 0; i < summary.size(); ++i) entry.title += (i ? " \u00B7 " : "") + summary[i];
@@ -37,16 +55,8 @@ PaletteCommand CommandPalette::searchEntry(const PaletteState& state, const std:
   return entry;
 }
 
-void CommandPalette::archiveThread(PaletteTarget& target, const ThreadSummary& thread) {
-  target.move(thread, FolderRole::archive, "Archived", "archivebox.fill", Tone::success);
-}
-
-void CommandPalette::trashThread(PaletteTarget& target, const ThreadSummary& thread) {
-  target.move(thread, FolderRole::trash, "Moved to Trash", "trash.fill", Tone::danger);
-}
-
 std::vector<PaletteCommand> CommandPalette::build(const PaletteState& state,
-                                                  const std::shared_ptr<PaletteTarget>& target) {
+                                                  const std::shared_ptr<const PaletteContext>& context) {
   std::vector<PaletteCommand> list;
   list.reserve(40 + state.userFolders.size() + state.accounts.size());
   auto add = [&](std::string id, std::string title, std::string symbol, std::optional<std::string> shortcut,
@@ -54,74 +64,86 @@ std::vector<PaletteCommand> CommandPalette::build(const PaletteState& state,
     list.push_back({std::move(id), std::move(title), std::move(symbol), PaletteCommand::kActions, std::move(shortcut),
                     std::move(run)});
   };
-  // Each command holds the target: one may run after the palette is gone.
-  const std::shared_ptr<PaletteTarget>& t = target;
+  // Each command holds the context: one may run after the palette is gone.
+  const std::shared_ptr<const PaletteContext>& c = context;
+  auto onModel = [c](std::function<void(AppModel&)> action) {
+    return [c, action = std::move(action)] {
+      if (c->app) action(*c->app);
+    };
+  };
   // Every conversation command acts on this copy, whatever opens later.
   const std::optional<ThreadSummary> open = state.openThread;
-
-  add("compose", "New message", "square.and.pencil", "C", [t] { t->newMessage(); });
-  if (open) {
-    const ThreadSummary thread = *open;
-    add("reply", "Reply", "arrowshape.turn.up.left", "R", [t] { t->reply(false); });
-    add("replyAll", "Reply all", "arrowshape.turn.up.left.2", "A", [t] { t->reply(true); });
-    add("forward", "Forward", "arrowshape.turn.up.right", "F", [t] { t->forward(); });
-    add("archive", "Archive conversation", "archivebox", "E", [t, thread] { archiveThread(*t, thread); });
-    add("trash", "Delete conversation", "trash", "#", [t, thread] { trashThread(*t, thread); });
-    add("star", thread.isStarred ? "Remove star" : "Star conversation", "star", "S",
-        [t, thread] { t->toggleStar(thread); });
-    add("unread", thread.isUnread ? "Mark as read" : "Mark as unread", "envelope.badge", "U",
-        [t, thread] { t->toggleRead(thread); });
-    for (SnoozeOption option : EnumCases<SnoozeOption>::all) {
-      add("snooze." + std::string(rawValue(option)), "Snooze until " + Unicode::lowercased(title(option)), "clock",
-          std::nullopt, [t, thread, option] { t->snooze(thread, option); });
+  const CommandScope scope{open ? &*open : nullptr, open && state.pinnedIDs.count(open->id()) > 0};
+  // A command of the registry, as the palette shows it.
+  auto addCommand = [&](CommandCall call) {
+    const ShownCommand shown = Commands::shown(call.id, Surface::palette, scope);
+    std::string id = shown.id;
+    std::string title = shown.title;
+    if (call.id == CommandID::snooze) {
+      id += "." + std::string(rawValue(call.snoozeOption));
+      title = Commands::snoozeTitle(call.snoozeOption, Surface::palette);
     }
+    add(std::move(id), std::move(title), shown.symbol,
+        shown.shortcut.empty() ? std::nullopt : std::optional<std::string>(shown.shortcut),
+        onModel([call, open](AppModel& app) { Commands::run(app, call, open); }));
+  };
+
+  addCommand(CommandCall::plain(CommandID::compose));
+  if (open) {
+    for (CommandID id : {CommandID::reply, CommandID::replyAll, CommandID::forward, CommandID::archive,
+                         CommandID::trash, CommandID::toggleStar, CommandID::toggleUnread})
+      addCommand(CommandCall::plain(id));
+    for (SnoozeOption option : EnumCases<SnoozeOption>::all) addCommand(CommandCall::snooze(option));
   }
   for (Mailbox mailbox : EnumCases<Mailbox>::all) {
     add("go." + std::string(rawValue(mailbox)), "Go to " + std::string(title(mailbox)),
-        std::string(outlineSymbol(mailbox)), std::nullopt, [t, mailbox] {
+        std::string(outlineSymbol(mailbox)), std::nullopt, onModel([mailbox](AppModel& app) {
           // Out of any search and user folder first, so the list shows the mailbox whole.
-          t->setSearchText("");
-          t->setFolder(std::nullopt);
-          t->setMailbox(mailbox);
-        });
+          app.setSearchText("");
+          app.setFolder(std::nullopt);
+          app.setMailbox(mailbox);
+        }));
   }
   for (const FolderRecord& folder : state.userFolders) {
     add("folder." + std::to_string(folder.id), "Go to " + folder.displayPath(), "folder", std::nullopt,
-        [t, folder] { t->showFolder(folder); });
+        onModel([folder](AppModel& app) { app.showFolder(folder); }));
   }
-  add("markAllRead", "Mark all as read", "envelope.open", std::nullopt, [t] { t->markAllRead(); });
+  add("markAllRead", "Mark all as read", "envelope.open", std::nullopt,
+      onModel([](AppModel& app) { app.markAllRead(); }));
   for (const Account& account : state.accounts) {
     add("account." + account.id, "Show only " + account.name, "person.crop.circle", std::nullopt,
-        [t, id = account.id] { t->setAccountFilter(id); });
+        onModel([id = account.id](AppModel& app) { app.setAccountFilter(id); }));
   }
   if (state.accountFilter) {
-    add("account.all", "Show all accounts", "person.2", std::nullopt, [t] { t->setAccountFilter(std::nullopt); });
+    add("account.all", "Show all accounts", "person.2", std::nullopt,
+        onModel([](AppModel& app) { app.setAccountFilter(std::nullopt); }));
   }
   add("unreadOnly", state.unreadOnly ? "Show all mail" : "Show unread only", "line.3.horizontal.decrease.circle",
-      std::nullopt, [t] { t->setUnreadOnly(!t->unreadOnly()); });
-  add("sync", "Check for new mail", "arrow.clockwise", std::nullopt, [t] { t->checkForNewMail(); });
-  add("addAccount", "Add account", "plus.circle", std::nullopt, [t] { t->startAddingAccount(); });
-  add("settings", "Open settings", "gearshape", MenuCommands::kSettingsKey, [t] { t->openSettings(); });
-  add("assistant", "Ask the assistant", "sparkles", MenuCommands::kAssistantKey, [t] { t->setShowsAssistant(true); });
+      std::nullopt, onModel([](AppModel& app) { app.setUnreadOnly(!app.unreadOnly()); }));
+  add("sync", "Check for new mail", "arrow.clockwise", std::nullopt, onModel([](AppModel& app) {
+        if (const auto& engine = app.engine()) engine->nudge(std::nullopt, true);
+      }));
+  add("addAccount", "Add account", "plus.circle", std::nullopt,
+      onModel([](AppModel& app) { app.startAddingAccount(); }));
+  add("settings", "Open settings", "gearshape", MenuCommands::kSettingsKey, [c] {
+    if (c->openSettings) c->openSettings();
+  });
+  add("assistant", "Ask the assistant", "sparkles", MenuCommands::kAssistantKey,
+      onModel([](AppModel& app) { app.setShowsAssistant(true); }));
   add("triage", state.isTriaging ? "Leave triage" : "Triage this list, one at a time", "rectangle.stack",
-      MenuCommands::kTriageKey, [t] {
-        if (t->isTriaging()) {
-          t->setIsTriaging(false);
+      MenuCommands::kTriageKey, onModel([](AppModel& app) {
+        if (app.isTriaging()) {
+          app.setIsTriaging(false);
         } else {
-          t->startTriage();
+          app.startTriage();
         }
-      });
-  add("dark", "Toggle dark mode", "circle.lefthalf.filled", std::nullopt, [t] { t->toggleDarkMode(); });
+      }));
+  add("dark", "Toggle dark mode", "circle.lefthalf.filled", std::nullopt,
+      onModel([](AppModel& app) { app.toggleDarkMode(); }));
   if (open) {
-    const ThreadSummary thread = *open;
-    add("pin", state.pinnedIDs.count(thread.id()) ? "Unpin conversation" : "Pin conversation to top", "pin",
-        std::nullopt, [t, thread] { t->togglePin(thread); });
-    add("reminders", "Add conversation to Reminders", "checklist", std::nullopt,
-        [t, thread] { t->addToReminders(thread); });
-    if (!hasFollowUp(state, thread)) {
-      add("followup", "Remind me in 3 days if no reply", "bell", std::nullopt,
-          [t, thread] { t->setFollowUp(thread, FollowUpOption::threeDays); });
-    }
+    addCommand(CommandCall::plain(CommandID::togglePin));
+    addCommand(CommandCall::plain(CommandID::reminders));
+    if (!hasFollowUp(state, *open)) addCommand(CommandCall::plain(CommandID::followUp));
   }
   return list;
 }
@@ -145,14 +167,14 @@ std::vector<size_t> CommandPalette::matching(const std::vector<std::string>& fol
 
 std::vector<PaletteCommand> CommandPalette::filter(std::vector<PaletteCommand> commands, const PaletteState& state,
                                                    std::string_view query,
-                                                   const std::shared_ptr<PaletteTarget>& target) {
+                                                   const std::shared_ptr<const PaletteContext>& context) {
   const std::string text = Unicode::trimmingSpaces(query);
   if (text.empty()) return commands;
   const std::string& locale = state.calendar.localeID();
   std::vector<PaletteCommand> kept;
   for (size_t i : matching(foldedTitles(commands, locale), text, locale)) kept.push_back(std::move(commands[i]));
   bool first = false;
-  PaletteCommand entry = searchEntry(state, text, target, first);
+  PaletteCommand entry = searchEntry(state, text, context, first);
   if (first) {
     kept.insert(kept.begin(), std::move(entry));
   } else {
@@ -162,8 +184,8 @@ std::vector<PaletteCommand> CommandPalette::filter(std::vector<PaletteCommand> c
 }
 
 std::vector<PaletteCommand> CommandPalette::commands(const PaletteState& state, std::string_view query,
-                                                     const std::shared_ptr<PaletteTarget>& target) {
-  return filter(build(state, target), state, query, target);
+                                                     const std::shared_ptr<const PaletteContext>& context) {
+  return filter(build(state, context), state, query, context);
 }
 
 }  // namespace quillmere

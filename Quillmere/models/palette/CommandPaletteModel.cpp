@@ -11,24 +11,19 @@ namespace quillmere {
 
 CommandPaletteModel::CommandPaletteModel(QObject* parent) : QObject(parent) {}
 
-CommandPaletteModel::CommandPaletteModel(AppModel* app, std::shared_ptr<PaletteTarget> target, QObject* parent)
-    : QObject(parent), target_(std::move(target)), ownsTarget_(false) {
-  setApp(app);
-}
+CommandPaletteModel::CommandPaletteModel(AppModel* app, QObject* parent) : QObject(parent) { setApp(app); }
 
 void CommandPaletteModel::setApp(AppModel* app) {
   if (app_ == app) return;
   if (app_) disconnect(app_, nullptr, this, nullptr);
   app_ = app;
-  if (ownsTarget_) {
-    target_.reset();
-    if (app) {
-      // The settings request may come after the palette is gone.
-      QPointer<CommandPaletteModel> self(this);
-      target_ = std::make_shared<AppModelPaletteTarget>(*app, [self] {
-        if (self) Q_EMIT self->settingsRequested();
-      });
-    }
+  context_.reset();
+  if (app) {
+    // The settings request may come after the palette is gone.
+    QPointer<CommandPaletteModel> self(this);
+    context_ = std::make_shared<const PaletteContext>(PaletteContext{app, [self] {
+                                                         if (self) Q_EMIT self->settingsRequested();
+                                                       }});
   }
   if (app) {
     // Everything the list reads of the model.
@@ -63,11 +58,10 @@ void CommandPaletteModel::highlightNext() {
 void CommandPaletteModel::highlightPrevious() { setHighlighted(std::max(highlighted_ - 1, 0)); }
 
 bool CommandPaletteModel::runHighlighted() {
-  if (highlighted_ < 0 || highlighted_ >= rows_.count() || !target_) return false;
-  // Closing may end this view model; the command and its target live on.
+  if (highlighted_ < 0 || highlighted_ >= rows_.count() || !app_) return false;
+  // Closing may end this view model; the command and its context live on.
   const auto run = commands()[static_cast<size_t>(highlighted_)]->run;
-  const auto target = target_;
-  target->closePalette();
+  app_->setIsPaletteOpen(false);
   if (run) run();
   return true;
 }
@@ -78,14 +72,14 @@ bool CommandPaletteModel::runRow(int position) {
 }
 
 void CommandPaletteModel::close() {
-  if (target_) target_->closePalette();
+  if (app_) app_->setIsPaletteOpen(false);
 }
 
 void CommandPaletteModel::rebuild() {
   std::vector<PaletteCommand> all;
-  if (app_ && target_) {
+  if (app_ && context_) {
     state_ = PaletteState::of(*app_);
-    all = CommandPalette::build(state_, target_);
+    all = CommandPalette::build(state_, context_);
   }
   foldedTitles_ = CommandPalette::foldedTitles(all, state_.calendar.localeID());
   // The rows point into the old list until they are shown anew.
@@ -100,13 +94,13 @@ void CommandPaletteModel::refilter() {
   if (text.empty()) {
     rows.reserve(all_.size());
     for (const auto& command : all_) rows.push_back(&command);
-  } else if (app_ && target_) {
+  } else if (app_ && context_) {
     for (size_t i : CommandPalette::matching(foldedTitles_, text, state_.calendar.localeID()))
       rows.push_back(&all_[i]);
     // Dates in the text count from this moment.
     state_.now = app_->now();
     bool first = false;
-    search = std::make_unique<PaletteCommand>(CommandPalette::searchEntry(state_, text, target_, first));
+    search = std::make_unique<PaletteCommand>(CommandPalette::searchEntry(state_, text, context_, first));
     rows.insert(first ? rows.begin() : rows.end(), search.get());
   }
   rows_.show(std::move(rows));

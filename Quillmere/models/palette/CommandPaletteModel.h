@@ -10,7 +10,7 @@
 
 #include "models/palette/PaletteCommand.h"
 #include "models/palette/PaletteRows.h"
-#include "models/palette/PaletteTarget.h"
+#include "models/palette/CommandPalette.h"
 
 namespace quillmere {
 
@@ -33,8 +33,7 @@ class CommandPaletteModel : public QObject {
 
  public:
   explicit CommandPaletteModel(QObject* parent = nullptr);
-  // Commands act on `target` instead of the application model (tests).
-  CommandPaletteModel(AppModel* app, std::shared_ptr<PaletteTarget> target, QObject* parent = nullptr);
+  explicit CommandPaletteModel(AppModel* app, QObject* parent = nullptr);
 
   AppModel* app() const;
   void setApp(AppModel* app);
@@ -70,8 +69,7 @@ class CommandPaletteModel : public QObject {
   void refilter();
 
   QPointer<AppModel> app_;
-  std::shared_ptr<PaletteTarget> target_;
-  bool ownsTarget_ = true;  // false: a caller's target, kept across setApp
+  std::shared_ptr<const PaletteContext> context_;
   QString query_;
   int highlighted_ = 0;
   PaletteState state_;

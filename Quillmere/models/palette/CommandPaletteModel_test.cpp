@@ -7,13 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "models/testing/AppModelFixture.h"
-#include "models/testing/PaletteTesting.h"
 
 namespace quillmere {
 namespace {
 
 using testing::AppModelFixture;
-using testing::RecordingPaletteTarget;
 using testing::TestMessage;
 using testing::addTestFolder;
 
@@ -34,7 +32,7 @@ class CommandPaletteModelTest : public AppModelFixture {
 };
 
 TEST_F(CommandPaletteModelTest, TheHighlightStopsAtBothEndsAndTypingResetsIt) {
-  CommandPaletteModel palette(model.get(), std::make_shared<RecordingPaletteTarget>());
+  CommandPaletteModel palette(model.get());
   const int last = static_cast<int>(palette.commands().size()) - 1;
   ASSERT_GT(last, 3);
   EXPECT_EQ(palette.highlighted(), 0);
@@ -63,28 +61,59 @@ TEST_F(CommandPaletteModelTest, TheHighlightStopsAtBothEndsAndTypingResetsIt) {
 
 TEST_F(CommandPaletteModelTest, RunningClosesFirstAndAStaleHighlightRunsNothing) {
   openConversation();
-  auto target = std::make_shared<RecordingPaletteTarget>();
-  CommandPaletteModel palette(model.get(), target);
+  CommandPaletteModel palette(model.get());
+  bool closedFirst = false;
+  QObject::connect(model.get(), &AppModel::mailboxChanged, [&] { closedFirst = !model->isPaletteOpen(); });
+  model->setIsPaletteOpen(true);
   EXPECT_TRUE(palette.runRow(indexOf(palette, "go.sent")));
-  EXPECT_EQ(target->calls, (std::vector<std::string>{"close", "searchText=", "folder=none", "mailbox=sent"}));
+  EXPECT_EQ(model->mailbox(), Mailbox::sent);
+  EXPECT_TRUE(closedFirst);
 
   // The conversation closes while the last row is highlighted: the list is
   // shorter now and Return does nothing until the highlight is back in it.
-  target->calls.clear();
+  model->setMailbox(Mailbox::inbox);
+  ASSERT_TRUE(reloadAndWait(1));
+  model->setSelectedThreadID(model->threads().front().id());
+  ASSERT_TRUE(model->openThread());
   const int followUp = indexOf(palette, "followup");
   ASSERT_EQ(followUp, static_cast<int>(palette.commands().size()) - 1);
   palette.setHighlighted(followUp);
   model->setSelectedThreadID(std::nullopt);
   ASSERT_FALSE(model->openThread());
   ASSERT_LT(static_cast<int>(palette.commands().size()), followUp + 1);
+  model->setIsPaletteOpen(true);
   EXPECT_FALSE(palette.runHighlighted());
-  EXPECT_TRUE(target->calls.empty());
+  EXPECT_TRUE(model->followUps().empty());
+  EXPECT_TRUE(model->isPaletteOpen());
   palette.highlightPrevious();
   EXPECT_FALSE(palette.runHighlighted());
   palette.setHighlighted(static_cast<int>(palette.commands().size()) - 1);
+  ASSERT_EQ(palette.commands().back()->id, "dark");
   EXPECT_TRUE(palette.runHighlighted());
-  EXPECT_EQ(target->calls, (std::vector<std::string>{"close", "toggleDarkMode"}));
+  EXPECT_FALSE(model->isPaletteOpen());
   EXPECT_FALSE(palette.runRow(-1));
+}
+
+TEST_F(CommandPaletteModelTest, TheModelsOwnRowsChangeItsState) {
+  CommandPaletteModel palette(model.get());
+  model->setAccountFilter(std::string("acct"));
+  EXPECT_TRUE(palette.runRow(indexOf(palette, "account.all")));
+  EXPECT_EQ(model->accountFilter(), std::nullopt);
+  EXPECT_TRUE(palette.runRow(indexOf(palette, "unreadOnly")));
+  EXPECT_TRUE(model->unreadOnly());
+  // The row reads the model when it runs, not when the list was built.
+  EXPECT_TRUE(palette.runRow(indexOf(palette, "unreadOnly")));
+  EXPECT_FALSE(model->unreadOnly());
+  EXPECT_TRUE(palette.runRow(indexOf(palette, "assistant")));
+  EXPECT_TRUE(model->showsAssistant());
+  model->setIsTriaging(true);
+  EXPECT_TRUE(palette.runRow(indexOf(palette, "triage")));
+  EXPECT_FALSE(model->isTriaging());
+  // An empty list has nothing to go through.
+  EXPECT_TRUE(palette.runRow(indexOf(palette, "triage")));
+  EXPECT_FALSE(model->isTriaging());
+  ASSERT_TRUE(model->toast());
+  EXPECT_EQ(model->toast()->message, "Nothing to go through here.");
 }
 
 TEST_F(CommandPaletteModelTest, CommandsReachTheApplicationModel) {
@@ -130,7 +159,7 @@ TEST_F(CommandPaletteModelTest, CommandsReachTheApplicationModel) {
 }
 
 TEST_F(CommandPaletteModelTest, TheListFollowsTheModel) {
-  CommandPaletteModel palette(model.get(), std::make_shared<RecordingPaletteTarget>());
+  CommandPaletteModel palette(model.get());
   int changes = 0;
   QObject::connect(palette.rows(), &PaletteRows::dataChanged, [&] { ++changes; });
   model->setUnreadOnly(true);

@@ -1,19 +1,16 @@
 // The palette's list built from model states: which rows each state offers
 // and in what order, the titles that follow the state, the follow-up and
 // account conditions; the typed filter under the user's locale and the place
-// of the search entry; awkward queries; and what each row runs.
+// of the search entry; and awkward queries.
 #include "models/palette/CommandPalette.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "models/testing/PaletteTesting.h"
 
 namespace quillmere {
 namespace {
-
-using testing::RecordingPaletteTarget;
 
 std::vector<std::string> ids(const std::vector<PaletteCommand>& commands) {
   std::vector<std::string> out;
@@ -46,7 +43,7 @@ class CommandPaletteTest : public ::testing::Test {
     return thread;
   }
   std::vector<PaletteCommand> commands(std::string_view query = "") {
-    return CommandPalette::commands(state, query, target);
+    return CommandPalette::commands(state, query, context);
   }
   const PaletteCommand* find(const std::vector<PaletteCommand>& list, const std::string& id) {
     auto it = std::find_if(list.begin(), list.end(), [&](const PaletteCommand& c) { return c.id == id; });
@@ -57,18 +54,9 @@ class CommandPaletteTest : public ::testing::Test {
     const auto* command = find(list, id);
     return command ? command->title : "<absent>";
   }
-  // Runs the row with the id and returns what it called.
-  std::vector<std::string> run(const std::string& id, std::string_view query = "") {
-    target->calls.clear();
-    const auto list = commands(query);
-    const auto* command = find(list, id);
-    if (!command) return {"<absent>"};
-    command->run();
-    return target->calls;
-  }
-
   PaletteState state;
-  std::shared_ptr<RecordingPaletteTarget> target = std::make_shared<RecordingPaletteTarget>();
+  // No model: these tests read the list; what the rows run is tested over a model.
+  std::shared_ptr<const PaletteContext> context = std::make_shared<const PaletteContext>();
 };
 
 const std::vector<std::string> kMailboxRows = {"go.inbox", "go.starred", "go.snoozed", "go.waiting", "go.drafts",
@@ -272,49 +260,6 @@ TEST_F(CommandPaletteTest, AwkwardQueriesGiveOneExactSearchEntry) {
   const auto list = commands("\xD7\xA7\xD7\x91\xD7\x9C");
   EXPECT_EQ(list.size(), 501u);
   EXPECT_EQ(commands("Projects/9").front().id, "folder.109");
-}
-
-TEST_F(CommandPaletteTest, RowsRunTheirCommandsOnTheCapturedState) {
-  state.openThread = conversation(true, false);
-  struct Case {
-    const char* id;
-    std::vector<std::string> calls;
-  };
-  const Case cases[] = {
-      {"compose", {"newMessage"}},
-      {"reply", {"reply"}},
-      {"replyAll", {"reply all"}},
-      {"forward", {"forward"}},
-      {"archive", {"move work|t1 archive Archived archivebox.fill 2"}},
-      {"trash", {"move work|t1 trash Moved to Trash trash.fill 4"}},
-      {"star", {"toggleStar work|t1"}},
-      {"unread", {"toggleRead work|t1"}},
-      {"snooze.tomorrow", {"snooze work|t1 tomorrow"}},
-      {"go.archive", {"searchText=", "folder=none", "mailbox=archive"}},
-      {"folder.42", {"showFolder 42"}},
-      {"markAllRead", {"markAllRead"}},
-      {"account.work", {"accountFilter=work"}},
-      {"unreadOnly", {"unreadOnly=true"}},
-      {"sync", {"checkForNewMail"}},
-      {"addAccount", {"startAddingAccount"}},
-      {"settings", {"openSettings"}},
-      {"assistant", {"assistant=true"}},
-      {"triage", {"startTriage"}},
-      {"dark", {"toggleDarkMode"}},
-      {"pin", {"togglePin work|t1"}},
-      {"reminders", {"addToReminders work|t1"}},
-      {"followup", {"followUp work|t1 3"}},
-  };
-  for (const auto& c : cases) EXPECT_EQ(run(c.id), c.calls) << c.id;
-  // Filters and triage read the model when they run, not when built.
-  target->unreadOnlyValue = true;
-  target->isTriagingValue = true;
-  EXPECT_EQ(run("unreadOnly"), std::vector<std::string>{"unreadOnly=false"});
-  EXPECT_EQ(run("triage"), std::vector<std::string>{"triaging=false"});
-  state.accountFilter = "work";
-  EXPECT_EQ(run("account.all"), std::vector<std::string>{"accountFilter=none"});
-  // The search entry searches the trimmed text.
-  EXPECT_EQ(run("search", "  budget q3\t"), std::vector<std::string>{"searchText=budget q3"});
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "models/app/AppModel.h"
 #include "models/base/DateTexts.h"
 #include "models/app/Mailbox.h"
+#include "models/commands/Commands.h"
 #include "platform/Settings.h"
 #include "text/SignInCode.h"
 #include "platform/SettingsWriter.h"
@@ -224,7 +225,7 @@ void MenuBarContent::openConversation(const QString& id) {
 }
 
 void MenuBarContent::archive(const QString& id) {
-  if (auto thread = find(id)) model_->move(*thread, FolderRole::archive, "Archived", "archivebox.fill", Tone::success);
+  if (auto thread = find(id)) Commands::run(*model_, CommandCall::plain(CommandID::archive), *thread);
 }
 
 void MenuBarContent::markRead(const QString& id) {

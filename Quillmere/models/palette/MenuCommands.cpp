@@ -5,6 +5,7 @@
 #include "models/ai/MailAI.h"
 #include "models/app/AppModel.h"
 #include "models/app/Updater.h"
+#include "models/commands/Commands.h"
 
 namespace quillmere {
 
@@ -13,6 +14,22 @@ namespace {
 using Item = MenuCommands::Item;
 
 Item separator() { return {}; }
+
+// A command of the registry as the menu bar words it, enabled as given.
+Item command(CommandID id, const CommandScope& scope, bool enabled = true) {
+  ShownCommand shown = Commands::shown(id, Surface::menuBar, scope);
+  return {std::move(shown.id), std::move(shown.title), std::move(shown.shortcut), enabled};
+}
+
+// The menu bar's items that give a command of the registry, by item id.
+std::optional<CommandCall> commandOfItem(const std::string& id) {
+  for (CommandID command : {CommandID::compose, CommandID::reply, CommandID::replyAll, CommandID::forward,
+                            CommandID::archive, CommandID::trash, CommandID::toggleStar, CommandID::toggleUnread})
+    if (Commands::shown(command, Surface::menuBar).id == id) return CommandCall::plain(command);
+  for (SnoozeOption option : EnumCases<SnoozeOption>::all)
+    if (id == "snooze." + std::string(rawValue(option))) return CommandCall::snooze(option);
+  return std::nullopt;
+}
 
 // The Format menu's items and the editor command each runs.
 struct FormatCommand {
@@ -82,17 +99,19 @@ std::vector<MenuCommands::Menu> MenuCommands::menus() const {
   const bool editing = formatting_ && formatting_->property("enabled").toBool();
   const bool sidebarOnScreen = layout_ ? layout_->sidebarOnScreen() : model_->isSidebarVisible();
 
+  const CommandScope scope{hasOpen ? &*open : nullptr};
+  Item snooze = command(CommandID::snooze, scope, hasOpen);
+  for (SnoozeOption option : EnumCases<SnoozeOption>::all)
+    snooze.submenu.push_back({snooze.id + "." + std::string(rawValue(option)),
+                              Commands::snoozeTitle(option, Surface::menuBar), "", hasOpen});
   std::vector<Item> message = {
-      {"reply", "Reply", "Ctrl+R"},
-      {"replyAll", "Reply All", "Ctrl+Shift+R"},
-      {"forward", "Forward", "Ctrl+Shift+F"},
+      command(CommandID::reply, scope),
+      command(CommandID::replyAll, scope),
+      command(CommandID::forward, scope),
       separator(),
-      {"archive", "Archive", "Ctrl+Alt+A"},
-      {"delete", "Delete", "Ctrl+Backspace"},
-      {"snooze", "Snooze", "", hasOpen,
-       {{"snooze.laterToday", "Later today", "", hasOpen},
-        {"snooze.tomorrow", "Tomorrow morning", "", hasOpen},
-        {"snooze.nextWeek", "Next week", "", hasOpen}}},
+      command(CommandID::archive, scope),
+      command(CommandID::trash, scope),
+      std::move(snooze),
       separator(),
   };
   if (!MailAI::unavailableMessage()) message.push_back({"summarize", "Summarize Conversation", "", hasOpen});
@@ -100,8 +119,8 @@ std::vector<MenuCommands::Menu> MenuCommands::menus() const {
                      model_->showsThreadAssistant() ? "Hide Assistant for This Email" : "Ask About This Email",
                      "Ctrl+Alt+J", hasOpen});
   message.push_back(separator());
-  message.push_back({"star", hasOpen && open->isStarred ? "Remove Star" : "Star", "Ctrl+Shift+L"});
-  message.push_back({"markRead", hasOpen && open->isUnread ? "Mark as Read" : "Mark as Unread", "Ctrl+Shift+U"});
+  message.push_back(command(CommandID::toggleStar, scope));
+  message.push_back(command(CommandID::toggleUnread, scope));
   message.push_back(separator());
   message.push_back({"undo", "Undo Last Action", "Ctrl+Shift+Z", model_->hasToastAction()});
   message.push_back({"checkMail", "Check for New Mail", "Ctrl+Shift+N"});
@@ -120,7 +139,7 @@ std::vector<MenuCommands::Menu> MenuCommands::menus() const {
         {"settings", "Settings\u2026", kSettingsKey},
         separator(),
         {"quit", "Quit Quillmere", "Ctrl+Q"}}},
-      {"File", {{"newMessage", "New Message", "Ctrl+N", main}, {"addAccount", "Add Account\u2026"}}},
+      {"File", {command(CommandID::compose, scope, main), {"addAccount", "Add Account\u2026"}}},
       {"View",
        {{"toggleSidebar", sidebarOnScreen ? "Hide Sidebar" : "Show Sidebar", "Ctrl+Alt+S", main},
         {"searchMail", "Search Mail", "Ctrl+F", main},
@@ -213,13 +232,11 @@ void MenuCommands::trigger(const QString& id) {
 }
 
 void MenuCommands::run(const std::string& id) {
-  const auto open = model_->openThread();
   if (id == "about") return Q_EMIT aboutRequested();
   if (id == "checkForUpdates") return Q_EMIT updateCheckRequested(Updater::shared().checkForUpdates());
   if (id == "settings") return Q_EMIT settingsRequested();
   if (id == "quit") return Q_EMIT quitRequested();
   if (id == "addAccount") return model_->startAddingAccount();
-  if (id == "newMessage") return model_->newMessage();
   if (id == "toggleSidebar") {
     // The layout's control also brings back a sidebar folded away.
     if (layout_) return layout_->toggleSidebar();
@@ -246,18 +263,9 @@ void MenuCommands::run(const std::string& id) {
       if (id == command.id) QMetaObject::invokeMethod(formatting_, command.method);
     return;
   }
-  // The rest act on the open conversation and do nothing without one.
-  if (!open) return;
-  if (id == "archive") return model_->move(*open, FolderRole::archive, "Archived", "archivebox.fill", Tone::success);
-  if (id == "delete") return model_->move(*open, FolderRole::trash, "Moved to Trash", "trash.fill", Tone::danger);
-  if (id == "snooze.laterToday") return model_->snooze(*open, SnoozeOption::laterToday);
-  if (id == "snooze.tomorrow") return model_->snooze(*open, SnoozeOption::tomorrow);
-  if (id == "snooze.nextWeek") return model_->snooze(*open, SnoozeOption::nextWeek);
-  if (id == "star") return model_->toggleStar(*open);
-  if (id == "markRead") return model_->toggleRead(*open);
-  if (id == "reply") return model_->reply(false);
-  if (id == "replyAll") return model_->reply(true);
-  if (id == "forward") return model_->forward();
+  // The registry's commands; those on the open conversation do nothing
+  // without one.
+  if (auto call = commandOfItem(id)) Commands::run(*model_, *call, model_->openThread());
 }
 
 }  // namespace quillmere

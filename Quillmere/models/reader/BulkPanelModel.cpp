@@ -1,6 +1,7 @@
 #include "models/reader/BulkPanelModel.h"
 
 #include "models/app/AppModel.h"
+#include "models/commands/Commands.h"
 
 namespace quillmere {
 
@@ -52,19 +53,19 @@ QVariantList BulkPanelModel::folderItems() const {
 }
 
 void BulkPanelModel::archive() {
-  if (app_) app_->moveSelected(FolderRole::archive, "Archived ", "archivebox.fill");
+  if (app_) Commands::runOnSelection(*app_, CommandID::archive);
 }
 
 void BulkPanelModel::moveToTrash() {
-  if (app_) app_->moveSelected(FolderRole::trash, "Moved to Trash ", "trash.fill");
+  if (app_) Commands::runOnSelection(*app_, CommandID::trash);
 }
 
 void BulkPanelModel::toggleRead() {
-  if (app_) app_->markSelected(anyUnread());
+  if (app_) Commands::runOnSelection(*app_, CommandID::toggleUnread);
 }
 
 void BulkPanelModel::star() {
-  if (app_) app_->toggleStarSelected();
+  if (app_) Commands::runOnSelection(*app_, CommandID::toggleStar);
 }
 
 void BulkPanelModel::moveTo(int index) {

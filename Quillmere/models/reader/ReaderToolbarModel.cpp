@@ -5,6 +5,7 @@
 #include "models/app/EventSuggestion.h"
 #include "models/reader/ReaderTexts.h"
 #include "models/base/SnoozeOption.h"
+#include "models/commands/Commands.h"
 
 namespace quillmere {
 
@@ -16,6 +17,21 @@ Entry header(std::string title) { return {"header", std::move(title), {}, {}, {}
 Entry separator() { return {"separator", {}, {}, {}, {}, {}}; }
 Entry item(std::string id, std::string title, std::string symbol, std::function<void()> run) {
   return {"item", std::move(title), std::move(symbol), std::move(id), {}, std::move(run)};
+}
+
+// What a toolbar entry of the registry runs: the call on the conversation.
+std::function<void()> running(const QPointer<AppModel>& app, CommandCall call, const ThreadSummary& thread) {
+  return [app, call = std::move(call), thread] {
+    if (app) Commands::run(*app, call, thread);
+  };
+}
+
+// A command of the registry as the toolbar words it.
+Entry command(const QPointer<AppModel>& app, CommandCall call, const ThreadSummary& thread,
+              const CommandScope& scope) {
+  ShownCommand shown = Commands::shown(call.id, Surface::toolbar, scope);
+  return item(std::move(shown.id), std::move(shown.title), std::move(shown.symbol),
+              running(app, std::move(call), thread));
 }
 
 std::string_view title(FollowUpOption option) {
@@ -74,12 +90,8 @@ void ReaderToolbarModel::rebuild() {
     thread_ = app_->openThread();
     usesLabels_ = app_->usesLabels(thread_->accountID);
     QPointer<AppModel> app = app_;
-    reply_ = {item("replyAll", "Reply All", "arrowshape.turn.up.left.2", [app] {
-                if (app) app->reply(true);
-              }),
-              item("forward", "Forward", "arrowshape.turn.up.right", [app] {
-                if (app) app->forward();
-              })};
+    reply_ = {command(app, CommandCall::plain(CommandID::replyAll), *thread_, {}),
+              command(app, CommandCall::plain(CommandID::forward), *thread_, {})};
     folder_ = buildFolderMenu(*thread_);
     snooze_ = buildSnoozeMenu(*thread_);
     more_ = buildMoreMenu(*thread_);
@@ -89,12 +101,16 @@ void ReaderToolbarModel::rebuild() {
 
 bool ReaderToolbarModel::showsMoveToInbox() const { return app_ && isOutOfInbox(app_->mailbox()); }
 
+CommandID ReaderToolbarModel::archiveCommand() const {
+  return showsMoveToInbox() ? CommandID::moveToInbox : CommandID::archive;
+}
+
 QString ReaderToolbarModel::archiveTitle() const {
-  return showsMoveToInbox() ? QStringLiteral("Move to Inbox") : QStringLiteral("Archive");
+  return QString::fromStdString(Commands::shown(archiveCommand(), Surface::toolbar).title);
 }
 
 QString ReaderToolbarModel::archiveSymbol() const {
-  return showsMoveToInbox() ? QStringLiteral("tray.and.arrow.down") : QStringLiteral("archivebox");
+  return QString::fromStdString(Commands::shown(archiveCommand(), Surface::toolbar).symbol);
 }
 
 QString ReaderToolbarModel::archiveHelp() const {
@@ -113,18 +129,17 @@ QString ReaderToolbarModel::assistantHelp() const {
 
 std::vector<Entry> ReaderToolbarModel::buildFolderMenu(const ThreadSummary& thread) const {
   QPointer<AppModel> app = app_;
-  auto folderSheet = [app, thread] {
-    if (app) app->setFolderSheet(FolderSheet{FolderSheet::Create{thread.accountID, std::nullopt, thread}});
-  };
+  const CommandScope scope{&thread, false, usesLabels_};
   std::vector<Entry> entries;
   if (usesLabels_) {
     entries.push_back(header("Add a label"));
     for (const auto& folder : app_->labelTargets(thread.accountID)) {
-      entries.push_back(item("label:" + std::to_string(folder.id), folder.displayPath(), {}, [app, folder, thread] {
-        if (app) app->addLabel(folder, thread);
-      }));
+      entries.push_back(item("label:" + std::to_string(folder.id), folder.displayPath(), {},
+                             running(app, CommandCall::label(folder), thread)));
     }
-    entries.push_back(item("newLabel", "New Label\u2026", {}, folderSheet));
+    Entry newLabel = command(app, CommandCall::plain(CommandID::newFolder), thread, scope);
+    newLabel.id = "newLabel";
+    entries.push_back(std::move(newLabel));
   }
   if (app_->folder() && app_->folder()->accountID == thread.accountID) {
     const FolderRecord shown = *app_->folder();
@@ -135,14 +150,11 @@ std::vector<Entry> ReaderToolbarModel::buildFolderMenu(const ThreadSummary& thre
   }
   entries.push_back(header(usesLabels_ ? "Move out of the inbox to" : "Move to"));
   for (const auto& folder : app_->moveTargets(thread.accountID)) {
-    entries.push_back(item("move:" + std::to_string(folder.id), folder.displayPath(), {}, [app, folder, thread] {
-      if (app) app->move(thread, folder);
-    }));
+    entries.push_back(item("move:" + std::to_string(folder.id), folder.displayPath(), {},
+                           running(app, CommandCall::moveTo(folder), thread)));
   }
-  if (!usesLabels_) entries.push_back(item("newFolder", "New Folder\u2026", {}, folderSheet));
-  entries.push_back(item("junk", "Junk", {}, [app, thread] {
-    if (app) app->move(thread, FolderRole::junk, "Marked as junk", "xmark.bin.fill", Tone::neutral);
-  }));
+  if (!usesLabels_) entries.push_back(command(app, CommandCall::plain(CommandID::newFolder), thread, scope));
+  entries.push_back(command(app, CommandCall::plain(CommandID::junk), thread, scope));
   return entries;
 }
 
@@ -150,10 +162,8 @@ std::vector<Entry> ReaderToolbarModel::buildSnoozeMenu(const ThreadSummary& thre
   QPointer<AppModel> app = app_;
   std::vector<Entry> entries;
   for (auto option : EnumCases<SnoozeOption>::all) {
-    entries.push_back(item("snooze:" + std::string(rawValue(option)), std::string(title(option)), {},
-                           [app, thread, option] {
-                             if (app) app->snooze(thread, option);
-                           }));
+    entries.push_back(item("snooze:" + std::string(rawValue(option)), Commands::snoozeTitle(option, Surface::toolbar),
+                           {}, running(app, CommandCall::snooze(option), thread)));
   }
   return entries;
 }
@@ -161,29 +171,20 @@ std::vector<Entry> ReaderToolbarModel::buildSnoozeMenu(const ThreadSummary& thre
 std::vector<Entry> ReaderToolbarModel::buildMoreMenu(const ThreadSummary& thread) const {
   QPointer<AppModel> app = app_;
   std::vector<Entry> entries;
-  entries.push_back(item("star", thread.isStarred ? "Remove Star" : "Star", thread.isStarred ? "star.slash" : "star",
-                         [app, thread] {
-                           if (app) app->toggleStar(thread);
-                         }));
-  entries.push_back(item("read", thread.isUnread ? "Mark as Read" : "Mark as Unread",
-                         thread.isUnread ? "envelope.open" : "envelope.badge", [app, thread] {
-                           if (app) app->toggleRead(thread);
-                         }));
-  entries.push_back(item("pin", app_->pinnedIDs().count(thread.id()) ? "Unpin" : "Pin to Top", {}, [app, thread] {
-    if (app) app->togglePin(thread);
-  }));
+  const CommandScope scope{&thread, app_->pinnedIDs().count(thread.id()) > 0, usesLabels_};
+  for (CommandID id : {CommandID::toggleStar, CommandID::toggleUnread, CommandID::togglePin})
+    entries.push_back(command(app, CommandCall::plain(id), thread, scope));
   entries.push_back(separator());
   if (app_->followUp(thread)) {
     entries.push_back(item("cancelFollowUp", "Cancel Follow-up Reminder", {}, [app, thread] {
       if (app) app->cancelFollowUp(thread);
     }));
   } else {
-    Entry submenu{"submenu", "Remind Me If No Reply", {}, "followUp", {}, {}};
+    const ShownCommand followUp = Commands::shown(CommandID::followUp, Surface::toolbar, scope);
+    Entry submenu{"submenu", followUp.title, {}, followUp.id, {}, {}};
     for (auto option : kAllFollowUpOptions) {
-      submenu.items.push_back(item("followUp:" + std::to_string(days(option)), std::string(title(option)), {},
-                                   [app, thread, option] {
-                                     if (app) app->setFollowUp(thread, option);
-                                   }));
+      submenu.items.push_back(item(followUp.id + ":" + std::to_string(days(option)), std::string(title(option)), {},
+                                   running(app, CommandCall::followUp(option), thread)));
     }
     entries.push_back(std::move(submenu));
   }
@@ -194,9 +195,7 @@ std::vector<Entry> ReaderToolbarModel::buildMoreMenu(const ThreadSummary& thread
                              if (app) app->addToCalendar(thread, suggestion.date, suggestion.hasTime);
                            }));
   }
-  entries.push_back(item("reminders", "Add to Reminders", {}, [app, thread] {
-    if (app) app->addToReminders(thread);
-  }));
+  entries.push_back(command(app, CommandCall::plain(CommandID::reminders), thread, scope));
   return entries;
 }
 
@@ -226,22 +225,15 @@ void ReaderToolbarModel::run(const QString& id) {
 }
 
 void ReaderToolbarModel::reply() {
-  if (app_ && thread_) app_->reply(false);
+  if (app_ && thread_) Commands::run(*app_, CommandCall::plain(CommandID::reply), thread_);
 }
 
 void ReaderToolbarModel::archive() {
-  if (!app_ || !thread_) return;
-  const ThreadSummary thread = *thread_;
-  if (showsMoveToInbox())
-    app_->moveToInbox(thread);
-  else
-    app_->move(thread, FolderRole::archive, "Archived", "archivebox.fill", Tone::success);
+  if (app_ && thread_) Commands::run(*app_, CommandCall::plain(archiveCommand()), thread_);
 }
 
 void ReaderToolbarModel::moveToTrash() {
-  if (!app_ || !thread_) return;
-  const ThreadSummary thread = *thread_;
-  app_->move(thread, FolderRole::trash, "Moved to Trash", "trash.fill", Tone::danger);
+  if (app_ && thread_) Commands::run(*app_, CommandCall::plain(CommandID::trash), thread_);
 }
 
 void ReaderToolbarModel::toggleAssistant() {

@@ -11,6 +11,7 @@
 
 #include "model/ThreadSummary.h"
 #include "models/app/MenuRow.h"
+#include "models/commands/Command.h"
 
 namespace quillmere {
 
@@ -78,6 +79,8 @@ class ReaderToolbarModel : public QObject {
   const std::optional<ThreadSummary>& thread() const { return thread_; }
   // Move to Inbox takes Archive's place in the mailboxes out of the inbox.
   bool showsMoveToInbox() const;
+  // Archive, or Move to Inbox where mail is put back.
+  CommandID archiveCommand() const;
   QString replyHelp() const { return QString::fromUtf8(kReplyHelp); }
   QString deleteHelp() const { return QString::fromUtf8(kDeleteHelp); }
   QString snoozeHelp() const { return QString::fromUtf8(kSnoozeHelp); }

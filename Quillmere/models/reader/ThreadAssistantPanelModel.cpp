@@ -6,6 +6,7 @@
 #include "models/ai/MailAI.h"
 #include "models/ai/TextGeneration.h"
 #include "models/app/AppModel.h"
+#include "models/commands/Commands.h"
 
 namespace quillmere {
 
@@ -122,8 +123,9 @@ void ThreadAssistantPanelModel::rebuildSuggestions() {
     ThreadSummary thread = *app_->openThread();
     rows = app_->suggestedActions(thread);
     QPointer<AppModel> app = app_;
-    rows.push_back({kArchiveID, "Archive this conversation", "archivebox", false, [app, thread] {
-                      if (app) app->move(thread, FolderRole::archive, "Archived", "archivebox.fill", Tone::success);
+    ShownCommand archive = Commands::shown(CommandID::archive, Surface::assistant);
+    rows.push_back({std::move(archive.id), std::move(archive.title), std::move(archive.symbol), false, [app, thread] {
+                      if (app) Commands::run(*app, CommandCall::plain(CommandID::archive), thread);
                     }});
   }
   auto same = [](const Suggestion& a, const Suggestion& b) {
@@ -136,10 +138,11 @@ void ThreadAssistantPanelModel::rebuildSuggestions() {
 
 QVariantList ThreadAssistantPanelModel::suggestions() const {
   QVariantList rows;
+  const std::string archiveID = Commands::shown(CommandID::archive, Surface::assistant).id;
   for (const auto& row : suggestions_) {
     QVariantMap fields = row.toVariant();
     // A hairline between the model's rows and always above the archive row.
-    fields.insert(QStringLiteral("separated"), !rows.isEmpty() || row.id == kArchiveID);
+    fields.insert(QStringLiteral("separated"), !rows.isEmpty() || row.id == archiveID);
     rows.append(fields);
   }
   return rows;

@@ -59,7 +59,6 @@ class ThreadAssistantPanelModel : public QObject {
   // One row of the "Suggested" card; `run` is called when it is clicked.
   using Suggestion = SuggestedAction;
 
-  static constexpr const char* kArchiveID = "archive";
   static constexpr const char* kInstructions =
       "Answer the question about this email conversation in one to three short sentences. Use only the "
       "conversation; if it doesn't say, say so plainly.";

@@ -2,56 +2,51 @@
 
 #include <Qt>
 
+#include "models/app/AppModel.h"
+#include "models/commands/Commands.h"
+
 namespace quillmere::TriageKeys {
 
 namespace {
 
-enum class Action { leave, archive, trash, snooze, star, reply, next, previous, undo, none };
+enum class Action { leave, command, next, previous, undo, none };
 
-Action actionOf(int key, const QString& text) {
-  if (key == Qt::Key_Escape) return Action::leave;
+struct Key {
+  Action action = Action::none;
+  CommandCall call;
+};
+
+Key keyOf(int key, const QString& text) {
+  if (key == Qt::Key_Escape) return {Action::leave, {}};
   const QString typed = text.toLower();
-  if (typed.size() != 1) return Action::none;
+  if (typed.size() != 1) return {};
+  auto command = [](CommandCall call) { return Key{Action::command, std::move(call)}; };
   switch (typed.front().unicode()) {
-    case 'e': return Action::archive;
-    case '#': return Action::trash;
-    case 'h': return Action::snooze;
-    case 's': return Action::star;
-    case 'r': return Action::reply;
-    case 'j': return Action::next;
-    case 'k': return Action::previous;
-    case 'z': return Action::undo;
-    default: return Action::none;
+    case 'e': return command(CommandCall::plain(CommandID::archive));
+    case '#': return command(CommandCall::plain(CommandID::trash));
+    case 'h': return command(CommandCall::snooze(SnoozeOption::tomorrow));
+    case 's': return command(CommandCall::plain(CommandID::toggleStar));
+    case 'r': return command(CommandCall::plain(CommandID::reply));
+    case 'j': return {Action::next, {}};
+    case 'k': return {Action::previous, {}};
+    case 'z': return {Action::undo, {}};
+    default: return {};
   }
 }
 
 }  // namespace
 
-bool isKnown(int key, const QString& text) { return actionOf(key, text) != Action::none; }
+bool isKnown(int key, const QString& text) { return keyOf(key, text).action != Action::none; }
 
-bool handle(TriageTarget& target, int key, const QString& text) {
-  const Action action = actionOf(key, text);
-  if (action == Action::none) return false;
-  const auto open = target.openThread();
-  switch (action) {
-    case Action::leave: target.leaveTriage(); break;
-    case Action::archive:
-      if (open) target.move(*open, FolderRole::archive, "Archived", "archivebox.fill", Tone::success);
-      break;
-    case Action::trash:
-      if (open) target.move(*open, FolderRole::trash, "Moved to Trash", "trash.fill", Tone::danger);
-      break;
-    case Action::snooze:
-      if (open) target.snooze(*open, SnoozeOption::tomorrow);
-      break;
-    case Action::star:
-      if (open) target.toggleStar(*open);
-      break;
-    case Action::reply: target.reply(false); break;
-    case Action::next: target.moveSelection(1); break;
-    case Action::previous: target.moveSelection(-1); break;
-    case Action::undo: target.runToastAction(); break;
-    case Action::none: break;
+bool handle(AppModel& app, int key, const QString& text) {
+  const Key pressed = keyOf(key, text);
+  switch (pressed.action) {
+    case Action::none: return false;
+    case Action::leave: app.setIsTriaging(false); break;
+    case Action::command: Commands::run(app, pressed.call, app.openThread()); break;
+    case Action::next: app.moveSelection(1); break;
+    case Action::previous: app.moveSelection(-1); break;
+    case Action::undo: app.runToastAction(); break;
   }
   return true;
 }

@@ -2,9 +2,11 @@
 
 #include <QString>
 
-#include "models/reader/TriageTarget.h"
+namespace quillmere {
 
-namespace quillmere::TriageKeys {
+class AppModel;
+
+namespace TriageKeys {
 
 // The single keys of triage, by Qt key code and the text the key typed
 // (Shift applied: "E" and "#"), compared lower-cased as a whole. Escape
@@ -15,9 +17,11 @@ namespace quillmere::TriageKeys {
 // The key is one of the above.
 bool isKnown(int key, const QString& text);
 
-// Performs the key's operation on the target; the open conversation is
-// read once, when the key arrives. True when the key is one of triage's,
-// which is then consumed even when there was nothing to act on.
-bool handle(TriageTarget& target, int key, const QString& text);
+// Performs the key's operation on the model, the conversation commands
+// through the command registry; the open conversation is read once, when
+// the key arrives. True when the key is one of triage's, which is then
+// consumed even when there was nothing to act on.
+bool handle(AppModel& app, int key, const QString& text);
 
-}  // namespace quillmere::TriageKeys
+}  // namespace TriageKeys
+}  // namespace quillmere

@@ -6,7 +6,6 @@
 
 #include "models/reader/TriageKeys.h"
 #include "models/reader/TriageModel.h"
-#include "models/reader/TriageTarget.h"
 #include "models/testing/AppModelFixture.h"
 
 namespace quillmere {
@@ -20,7 +19,6 @@ class TriageTest : public AppModelFixture {
   void SetUp() override {
     AppModelFixture::SetUp();
     triage.setApp(model.get());
-    target = std::make_unique<AppModelTriageTarget>(*model);
   }
   // `count` unread conversations "t0"... in list order, newest first.
   std::vector<std::int64_t> conversations(int count) {
@@ -29,7 +27,7 @@ class TriageTest : public AppModelFixture {
     EXPECT_TRUE(reloadAndWait(static_cast<size_t>(count)));
     return rows;
   }
-  bool press(const QString& text, int key = 0) { return TriageKeys::handle(*target, key, text); }
+  bool press(const QString& text, int key = 0) { return TriageKeys::handle(*model, key, text); }
   // Presses the key and waits until the list has one conversation less.
   bool pressAndWait(const QString& text) {
     size_t before = model->threads().size();
@@ -38,7 +36,6 @@ class TriageTest : public AppModelFixture {
   std::string open() const { return model->openThread() ? model->openThread()->threadKey : ""; }
 
   TriageModel triage;
-  std::unique_ptr<AppModelTriageTarget> target;
 };
 
 // The list's rows stop at its limit (300): triage counts the whole list,

@@ -15,7 +15,6 @@ TriageKeyFilter::~TriageKeyFilter() { remove(); }
 void TriageKeyFilter::setApp(AppModel* app) {
   if (app_ == app) return;
   app_ = app;
-  target_ = app ? std::make_shared<AppModelTriageTarget>(*app) : nullptr;
   Q_EMIT appChanged();
 }
 
@@ -68,7 +67,7 @@ bool TriageKeyFilter::focusIsElsewhere() const {
 
 bool TriageKeyFilter::eventFilter(QObject* watched, QEvent* event) {
   const bool press = event->type() == QEvent::KeyPress;
-  if (watched != installedOn_ || !target_ || (!press && event->type() != QEvent::ShortcutOverride))
+  if (watched != installedOn_ || (!app_ && !handler_) || (!press && event->type() != QEvent::ShortcutOverride))
     return QObject::eventFilter(watched, event);
   auto* key = static_cast<QKeyEvent*>(event);
   if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier) || focusIsElsewhere() ||
@@ -79,10 +78,14 @@ bool TriageKeyFilter::eventFilter(QObject* watched, QEvent* event) {
     event->accept();
     return true;
   }
-  // The operation may take the bar, and this filter, off screen: the
-  // target stays alive until it returns.
-  std::shared_ptr<TriageTarget> target = target_;
-  TriageKeys::handle(*target, key->key(), key->text());
+  // The operation may take the bar, and this filter, off screen: nothing
+  // of the filter is read after it.
+  if (handler_) {
+    const Handler handler = handler_;
+    handler(key->key(), key->text());
+  } else {
+    TriageKeys::handle(*app_, key->key(), key->text());
+  }
   return true;
 }
 

@@ -1,13 +1,11 @@
 #pragma once
 
-#include <memory>
+#include <functional>
 
 #include <QObject>
 #include <QPointer>
 #include <QQuickWindow>
 #include <QtQml/qqmlregistration.h>
-
-#include "models/reader/TriageTarget.h"
 
 namespace quillmere {
 
@@ -35,8 +33,10 @@ class TriageKeyFilter : public QObject {
 
   AppModel* app() const;
   void setApp(AppModel* app);
-  // Acts on `target` instead of an application model (tests).
-  void setTarget(std::shared_ptr<TriageTarget> target) { target_ = std::move(target); }
+  // Hands each of triage's keys to `handler` instead of performing it on
+  // the application model (tests).
+  using Handler = std::function<void(int key, const QString& text)>;
+  void setHandler(Handler handler) { handler_ = std::move(handler); }
   QQuickWindow* window() const { return window_; }
   void setWindow(QQuickWindow* window);
   bool active() const { return active_; }
@@ -62,7 +62,7 @@ class TriageKeyFilter : public QObject {
   bool focusIsElsewhere() const;
 
   QPointer<AppModel> app_;
-  std::shared_ptr<TriageTarget> target_;
+  Handler handler_;
   QPointer<QQuickWindow> window_;
   bool active_ = false;
   QPointer<QQuickWindow> installedOn_;

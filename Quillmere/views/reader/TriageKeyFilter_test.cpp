@@ -1,6 +1,7 @@
 // Triage's keys sent as real key events to an offscreen window holding a
 // focused list with its own single-key shortcut, a text field and a menu;
-// the filter acts on a recording target.
+// the filter hands the keys it takes to a recording handler (what each
+// key does to the model is triage's test).
 #include <gtest/gtest.h>
 
 #include <QQmlComponent>
@@ -18,31 +19,6 @@ namespace quillmere {
 namespace {
 
 using testing::waitUntil;
-
-class RecordingTarget : public TriageTarget {
- public:
-  std::optional<ThreadSummary> open;
-  std::vector<std::string> calls;
-  std::function<void()> onReply;
-
-  std::optional<ThreadSummary> openThread() const override { return open; }
-  void leaveTriage() override { calls.push_back("leave"); }
-  void move(const ThreadSummary& thread, FolderRole role, const std::string& message, const std::string& symbol,
-            Tone tone) override {
-    calls.push_back("move " + thread.threadKey + " " + std::string(role == FolderRole::archive ? "archive" : "trash") +
-                    " " + message + " " + symbol + " " + (tone == Tone::success ? "success" : "danger"));
-  }
-  void snooze(const ThreadSummary& thread, SnoozeOption option) override {
-    calls.push_back("snooze " + thread.threadKey + " " + std::string(rawValue(option)));
-  }
-  void toggleStar(const ThreadSummary& thread) override { calls.push_back("star " + thread.threadKey); }
-  void reply(bool all) override {
-    calls.push_back(all ? "reply all" : "reply");
-    if (onReply) onReply();
-  }
-  void moveSelection(int offset) override { calls.push_back("select " + std::to_string(offset)); }
-  void runToastAction() override { calls.push_back("undo"); }
-};
 
 class TriageKeyFilterTest : public ::testing::Test {
  protected:
@@ -82,9 +58,10 @@ Item {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
     list()->forceActiveFocus();
     ASSERT_TRUE(waitUntil([&] { return window_.activeFocusItem() == list(); }));
-    target_->open = ThreadSummary{};
-    target_->open->threadKey = "t1";
-    filter_.setTarget(target_);
+    filter_.setHandler([this](int key, const QString& text) {
+      calls_.push_back(key == Qt::Key_Escape ? std::string("escape") : text.toStdString());
+      if (onKey_) onKey_();
+    });
     filter_.install(&window_);
   }
 
@@ -93,15 +70,16 @@ Item {
   QString listKeys() const { return root_->property("listKeys").toString(); }
   // The calls one key made.
   std::vector<std::string> callsOf(const std::function<void()>& keys) {
-    target_->calls.clear();
+    calls_.clear();
     keys();
-    return target_->calls;
+    return calls_;
   }
 
   QQmlEngine engine_;
   QQuickWindow window_;
   std::unique_ptr<QQuickItem> root_;
-  std::shared_ptr<RecordingTarget> target_ = std::make_shared<RecordingTarget>();
+  std::vector<std::string> calls_;
+  std::function<void()> onKey_;
   TriageKeyFilter filter_;
 };
 
@@ -114,20 +92,14 @@ TEST_F(TriageKeyFilterTest, EachKeyActsOnceAndIsConsumed) {
     Calls calls;
   };
   const Case cases[] = {
-      {'e', {}, {"move t1 archive Archived archivebox.fill success"}},
-      {'E', Qt::ShiftModifier, {"move t1 archive Archived archivebox.fill success"}},
-      {'#', Qt::ShiftModifier, {"move t1 trash Moved to Trash trash.fill danger"}},
-      {'h', {}, {"snooze t1 tomorrow"}},
-      {'s', {}, {"star t1"}},
-      {'r', {}, {"reply"}},
-      {'j', {}, {"select 1"}},
-      {'k', {}, {"select -1"}},
-      {'z', {}, {"undo"}},
-      {'Z', Qt::ShiftModifier, {"undo"}},
+      {'e', {}, {"e"}},         {'E', Qt::ShiftModifier, {"E"}}, {'#', Qt::ShiftModifier, {"#"}},
+      {'h', {}, {"h"}},         {'s', {}, {"s"}},                {'r', {}, {"r"}},
+      {'j', {}, {"j"}},         {'k', {}, {"k"}},                {'z', {}, {"z"}},
+      {'Z', Qt::ShiftModifier, {"Z"}},
   };
   for (const auto& c : cases)
     EXPECT_EQ(callsOf([&] { QTest::keyClick(&window_, c.key, c.modifiers); }), c.calls) << c.key;
-  EXPECT_EQ(callsOf([&] { QTest::keyClick(&window_, Qt::Key_Escape); }), Calls{"leave"});
+  EXPECT_EQ(callsOf([&] { QTest::keyClick(&window_, Qt::Key_Escape); }), Calls{"escape"});
   // None reached the list, nor the list's own "E" shortcut.
   EXPECT_EQ(listKeys(), "");
   EXPECT_EQ(root_->property("shortcuts").toInt(), 0);
@@ -156,13 +128,6 @@ TEST_F(TriageKeyFilterTest, OtherKeysAndHeldModifiersPassOnUntouched) {
   }
 }
 
-TEST_F(TriageKeyFilterTest, KeysAreConsumedWithNothingOpen) {
-  target_->open.reset();
-  for (char key : {'e', '#', 'h', 's'}) EXPECT_TRUE(callsOf([&] { QTest::keyClick(&window_, key); }).empty()) << key;
-  EXPECT_EQ(listKeys(), "");
-  EXPECT_EQ(root_->property("shortcuts").toInt(), 0);
-}
-
 TEST_F(TriageKeyFilterTest, TextFieldsAndMenusKeepTheirKeys) {
   QQuickItem* field = child("field");
   field->forceActiveFocus();
@@ -182,7 +147,7 @@ TEST_F(TriageKeyFilterTest, TextFieldsAndMenusKeepTheirKeys) {
   EXPECT_TRUE(waitUntil([&] { return !menu->property("visible").toBool(); }));
 
   list()->forceActiveFocus();
-  EXPECT_EQ(callsOf([&] { QTest::keyClick(&window_, Qt::Key_Escape); }), Calls{"leave"});
+  EXPECT_EQ(callsOf([&] { QTest::keyClick(&window_, Qt::Key_Escape); }), Calls{"escape"});
 }
 
 TEST_F(TriageKeyFilterTest, InstallingTwiceKeepsOneFilterAndRemovingLetsKeysThrough) {
@@ -209,8 +174,8 @@ TEST_F(TriageKeyFilterTest, InstallingTwiceKeepsOneFilterAndRemovingLetsKeysThro
   // A reply docks the composer, which takes the bar and its filter away
   // while the key is being handled; the next key goes to the window.
   filter_.setActive(true);
-  target_->onReply = [&] { filter_.setActive(false); };
-  EXPECT_EQ(callsOf([&] { QTest::keyClick(&window_, 'r'); }), Calls{"reply"});
+  onKey_ = [&] { filter_.setActive(false); };
+  EXPECT_EQ(callsOf([&] { QTest::keyClick(&window_, 'r'); }), Calls{"r"});
   EXPECT_TRUE(callsOf([&] { QTest::keyClick(&window_, 'r'); }).empty());
 }
 

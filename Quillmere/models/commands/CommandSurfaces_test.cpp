@@ -1,0 +1,345 @@
+// Every command of the registry driven through every surface that offers
+// it, each run on a fresh model with the same conversation open: the
+// effect on the store and the toast must be the command's own, whichever
+// surface the user took. A second table does the same for the commands on
+// a selection of several.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <functional>
+
+#include "models/commands/Commands.h"
+#include "models/list/ThreadListModel.h"
+#include "models/list/ThreadTableModel.h"
+#include "models/palette/CommandPaletteModel.h"
+#include "models/palette/MenuCommands.h"
+#include "models/reader/BulkPanelModel.h"
+#include "models/reader/ReaderToolbarModel.h"
+#include "models/reader/ThreadAssistantPanelModel.h"
+#include "models/reader/TriageKeys.h"
+#include "models/testing/AppModelFixture.h"
+
+namespace quillmere {
+namespace {
+
+class CommandSurfacesTest;
+using Driver = std::function<void(CommandSurfacesTest&)>;
+
+// What a command did: where the open conversation's message is, its flags,
+// and the toast (message prefix, symbol, tone, action).
+struct Effect {
+  const char* folder = "inbox";  // inbox, archive, trash, junk
+  const char* seen = "1";  // opening the conversation read it
+  const char* flagged = "0";
+  bool snoozed = false;
+  bool pinned = false;
+  bool followUp = false;
+  const char* toast = nullptr;  // none: no toast
+  const char* symbol = "";
+  Tone tone = Tone::neutral;
+  bool undo = false;
+};
+
+struct Case {
+  const char* command;
+  const char* surface;
+  Driver drive;
+  Effect effect;
+  bool inArchive = false;  // the conversation starts in the archive, shown there
+};
+
+class CommandSurfacesTest : public testing::AppModelFixture, public ::testing::WithParamInterface<Case> {
+ public:
+  using AppModelFixture::model;
+
+  void SetUp() override {
+    AppModelFixture::SetUp();
+    junk = testing::addTestFolder(store(), "acct", "Junk", FolderRole::junk);
+    model->setInboxSplit(InboxSplit::all);
+    const bool inArchive = GetParam().inArchive;
+    row = message(inArchive ? archive : inbox, "t0", {.date = kNow - 60});
+    message(inArchive ? archive : inbox, "t1", {.date = kNow - 120, .seen = true});
+    if (inArchive) model->setMailbox(Mailbox::archive);
+    ASSERT_TRUE(reloadAndWait(2));
+    model->setSelectedThreadID(std::string("acct|t0"));
+    ASSERT_TRUE(model->openThread());
+    // Its messages, which a follow-up reminder reads; opening it read it.
+    ASSERT_TRUE(testing::waitUntil([&] {
+      return !model->messages().empty() && model->openThread() && !model->openThread()->isUnread;
+    }));
+    pane = std::make_unique<ThreadListModel>(model.get());
+    QCoreApplication::processEvents();  // the table's coalesced redraw
+  }
+
+  int tableRow() {
+    QCoreApplication::processEvents();
+    const auto& rows = pane->table()->rows();
+    for (size_t i = 0; i < rows.size(); ++i)
+      if (auto* t = threadOf(rows[i]); t && t->threadKey == "t0") return static_cast<int>(i);
+    ADD_FAILURE() << "no row for t0";
+    return -1;
+  }
+
+  std::int64_t folderNamed(const std::string& name) {
+    if (name == "archive") return archive;
+    if (name == "trash") return trash;
+    if (name == "junk") return junk;
+    return inbox;
+  }
+
+  std::unique_ptr<ThreadListModel> pane;
+  std::int64_t row = 0;
+  std::int64_t junk = 0;
+};
+
+// ---- The surfaces ----
+
+Driver palette(const char* id) {
+  return [id](CommandSurfacesTest& t) {
+    CommandPaletteModel palette(t.model.get());
+    const auto& commands = palette.commands();
+    for (size_t i = 0; i < commands.size(); ++i)
+      if (commands[i]->id == id) {
+        EXPECT_TRUE(palette.runRow(static_cast<int>(i)));
+        return;
+      }
+    ADD_FAILURE() << "no palette row " << id;
+  };
+}
+
+Driver menuBar(const char* id) {
+  return [id](CommandSurfacesTest& t) {
+    MenuCommands menus(t.model.get());
+    ASSERT_TRUE(menus.itemsValue().contains(QString::fromLatin1(id))) << id;
+    menus.trigger(QString::fromLatin1(id));
+  };
+}
+
+const MenuRow* findRow(const MenuRows& rows, const QString& title) {
+  for (const auto& row : rows) {
+    if (row.kind == QLatin1String(MenuRow::kItem) && row.title == title) return &row;
+    if (const MenuRow* inner = findRow(row.items, title)) return inner;
+  }
+  return nullptr;
+}
+
+Driver rowMenu(const char* title) {
+  return [title](CommandSurfacesTest& t) {
+    const MenuRows menu = t.pane->table()->contextMenu(t.tableRow());
+    const MenuRow* item = findRow(menu, QString::fromUtf8(title));
+    ASSERT_TRUE(item) << title;
+    t.pane->table()->runMenuItem(item->id.toInt());
+  };
+}
+
+Driver swipe(const char* edge, int index, const char* title) {
+  return [=](CommandSurfacesTest& t) {
+    const QVariantList actions = t.pane->table()->swipeActions(t.tableRow(), QString::fromLatin1(edge));
+    ASSERT_GT(actions.size(), index);
+    EXPECT_EQ(actions[index].toMap().value("title").toString(), QString::fromLatin1(title));
+    t.pane->table()->runSwipeAction(QString::fromLatin1(edge), index);
+  };
+}
+
+Driver hoverBar(const char* name) {
+  return [name](CommandSurfacesTest& t) { t.pane->table()->perform(t.tableRow(), QString::fromLatin1(name)); };
+}
+
+Driver listKey(const char* key) {
+  return [key](CommandSurfacesTest& t) { EXPECT_TRUE(t.pane->handleKey(key)); };
+}
+
+Driver triageKey(const char* key) {
+  return [key](CommandSurfacesTest& t) { EXPECT_TRUE(TriageKeys::handle(*t.model, 0, QString::fromLatin1(key))); };
+}
+
+// A toolbar menu item by id, or one of its buttons ("button:archive").
+Driver toolbar(const char* id) {
+  return [id](CommandSurfacesTest& t) {
+    ReaderToolbarModel bar;
+    bar.setApp(t.model.get());
+    ASSERT_TRUE(bar.hasItems());
+    const std::string wanted = id;
+    if (wanted == "button:archive") return bar.archive();
+    if (wanted == "button:trash") return bar.moveToTrash();
+    bar.run(QString::fromLatin1(id));
+  };
+}
+
+Driver assistantCard(const char* id) {
+  return [id](CommandSurfacesTest& t) {
+    ThreadAssistantPanelModel panel;
+    panel.setApp(t.model.get());
+    panel.setActive(true);
+    panel.runSuggestion(QString::fromLatin1(id));
+  };
+}
+
+// ---- The commands' effects ----
+
+constexpr Effect kArchived{.folder = "archive", .toast = "Archived", .symbol = "archivebox.fill",
+                           .tone = Tone::success, .undo = true};
+constexpr Effect kTrashed{.folder = "trash", .toast = "Moved to Trash", .symbol = "trash.fill", .tone = Tone::danger,
+                          .undo = true};
+constexpr Effect kJunked{.folder = "junk", .toast = "Marked as junk", .symbol = "xmark.bin.fill",
+                         .tone = Tone::neutral, .undo = true};
+constexpr Effect kUnread{.seen = "0"};
+constexpr Effect kStarred{.flagged = "1"};
+constexpr Effect kPinned{.pinned = true, .toast = "Pinned to the top", .symbol = "pin.fill"};
+constexpr Effect kSnoozed{.snoozed = true, .toast = "Snoozed until ", .symbol = "clock.fill", .tone = Tone::accent,
+                          .undo = true};
+constexpr Effect kFollowUp{.followUp = true, .toast = "I'll remind you ", .symbol = "bell.fill", .tone = Tone::accent};
+constexpr Effect kBackInInbox{.folder = "inbox", .toast = "Moved to Inbox", .tone = Tone::accent, .undo = true};
+
+const Case kCases[] = {
+    {"archive", "palette", palette("archive"), kArchived},
+    {"archive", "menuBar", menuBar("archive"), kArchived},
+    {"archive", "rowMenu", rowMenu("Archive"), kArchived},
+    {"archive", "swipe", swipe("trailing", 0, "Archive"), kArchived},
+    {"archive", "hoverBar", hoverBar("archive"), kArchived},
+    {"archive", "toolbar", toolbar("button:archive"), kArchived},
+    {"archive", "listKey", listKey("e"), kArchived},
+    {"archive", "triageKey", triageKey("e"), kArchived},
+    {"archive", "assistantCard", assistantCard("archive"), kArchived},
+    {"trash", "palette", palette("trash"), kTrashed},
+    {"trash", "menuBar", menuBar("delete"), kTrashed},
+    {"trash", "rowMenu", rowMenu("Delete"), kTrashed},
+    {"trash", "toolbar", toolbar("button:trash"), kTrashed},
+    {"trash", "listKey", listKey("#"), kTrashed},
+    {"trash", "triageKey", triageKey("#"), kTrashed},
+    {"junk", "rowMenu", rowMenu("Mark as Junk"), kJunked},
+    {"junk", "toolbar", toolbar("junk"), kJunked},
+    {"toggleUnread", "palette", palette("unread"), kUnread},
+    {"toggleUnread", "menuBar", menuBar("markRead"), kUnread},
+    {"toggleUnread", "rowMenu", rowMenu("Mark as Unread"), kUnread},
+    {"toggleUnread", "swipe", swipe("leading", 0, "Unread"), kUnread},
+    {"toggleUnread", "hoverBar", hoverBar("toggleUnread"), kUnread},
+    {"toggleUnread", "toolbar", toolbar("read"), kUnread},
+    {"toggleUnread", "listKey", listKey("u"), kUnread},
+    {"toggleStar", "palette", palette("star"), kStarred},
+    {"toggleStar", "menuBar", menuBar("star"), kStarred},
+    {"toggleStar", "rowMenu", rowMenu("Star"), kStarred},
+    {"toggleStar", "hoverBar", hoverBar("toggleStar"), kStarred},
+    {"toggleStar", "toolbar", toolbar("star"), kStarred},
+    {"toggleStar", "listKey", listKey("s"), kStarred},
+    {"toggleStar", "triageKey", triageKey("s"), kStarred},
+    {"togglePin", "palette", palette("pin"), kPinned},
+    {"togglePin", "rowMenu", rowMenu("Pin to Top"), kPinned},
+    {"togglePin", "toolbar", toolbar("pin"), kPinned},
+    {"snooze", "palette", palette("snooze.tomorrow"), kSnoozed},
+    {"snooze", "menuBar", menuBar("snooze.tomorrow"), kSnoozed},
+    {"snooze", "rowMenu", rowMenu("Tomorrow morning"), kSnoozed},
+    {"snooze", "swipe", swipe("trailing", 1, "Snooze"), kSnoozed},
+    {"snooze", "toolbar", toolbar("snooze:tomorrow"), kSnoozed},
+    {"snooze", "triageKey", triageKey("h"), kSnoozed},
+    {"followUp", "palette", palette("followup"), kFollowUp},
+    {"followUp", "toolbar", toolbar("followUp:3"), kFollowUp},
+    {"moveToInbox", "rowMenu", rowMenu("Move to Inbox"), kBackInInbox, true},
+    {"moveToInbox", "swipe", swipe("trailing", 0, "Inbox"), kBackInInbox, true},
+    {"moveToInbox", "hoverBar", hoverBar("moveToInbox"), kBackInInbox, true},
+    {"moveToInbox", "toolbar", toolbar("button:archive"), kBackInInbox, true},
+};
+
+TEST_P(CommandSurfacesTest, EverySurfaceGivesTheCommandsOwnEffectAndToast) {
+  const Case& c = GetParam();
+  model->dismissToast();
+  c.drive(*this);
+  QCoreApplication::processEvents();
+  const Effect& e = c.effect;
+  EXPECT_EQ(folderOf(row), folderNamed(e.folder));
+  EXPECT_EQ(testing::messageColumn(store(), row, "seen"), e.seen);
+  EXPECT_EQ(testing::messageColumn(store(), row, "flagged"), e.flagged);
+  EXPECT_EQ(testing::messageColumn(store(), row, "snoozedUntil") != "NULL", e.snoozed);
+  // The pins reach the list with its next reload.
+  EXPECT_TRUE(testing::waitUntil([&] { return (model->pinnedIDs().count("acct|t0") > 0) == e.pinned; }));
+  EXPECT_EQ(!model->followUps().empty(), e.followUp);
+  const auto& toast = model->toast();
+  ASSERT_EQ(toast.has_value(), e.toast != nullptr) << (toast ? toast->message : "no toast");
+  if (!toast) return;
+  EXPECT_EQ(toast->message.rfind(e.toast, 0), 0u) << toast->message;
+  if (*e.symbol) EXPECT_EQ(toast->symbol, e.symbol);
+  EXPECT_EQ(toast->tone, e.tone);
+  EXPECT_EQ(toast->actionTitle == "Undo", e.undo);
+  // The toast's Undo takes back exactly what the command did.
+  if (e.undo && std::string(e.folder) != "inbox") {
+    model->runToastAction();
+    EXPECT_EQ(folderOf(row), c.inArchive ? archive : inbox);
+  }
+}
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.command << " through " << c.surface; }
+
+std::string caseName(const ::testing::TestParamInfo<Case>& info) {
+  return std::string(info.param.command) + "_" + info.param.surface;
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, CommandSurfacesTest, ::testing::ValuesIn(kCases), caseName);
+
+// The commands on a selection of several, from the list's keys and the
+// reader's bulk panel: one toast counting what moved, one Undo.
+class SelectionSurfacesTest : public testing::AppModelFixture {
+ protected:
+  void SetUp() override {
+    AppModelFixture::SetUp();
+    model->setInboxSplit(InboxSplit::all);
+    rows = {message(inbox, "a", {.date = kNow - 60}), message(inbox, "b", {.date = kNow - 120, .seen = true}),
+            message(inbox, "c", {.date = kNow - 180})};
+    ASSERT_TRUE(reloadAndWait(3));
+    model->setSelectedIDs({"acct|a", "acct|b"});
+  }
+  std::vector<std::int64_t> rows;
+};
+
+TEST_F(SelectionSurfacesTest, KeysAndTheBulkPanelAgree) {
+  struct SelectionCase {
+    const char* name;
+    std::function<void(AppModel&)> drive;
+    const char* folder;  // of a and b afterwards
+    const char* toast;
+    const char* seenOfA;
+  };
+  const SelectionCase cases[] = {
+      {"list key e", [](AppModel& app) { ThreadListModel(&app).handleKey("e"); }, "archive",
+       "Archived 2 conversations", "0"},
+      {"bulk archive", [](AppModel& app) { BulkPanelModel bulk; bulk.setApp(&app); bulk.archive(); }, "archive",
+       "Archived 2 conversations", "0"},
+      {"list key #", [](AppModel& app) { ThreadListModel(&app).handleKey("#"); }, "trash",
+       "Moved to Trash 2 conversations", "0"},
+      {"bulk trash", [](AppModel& app) { BulkPanelModel bulk; bulk.setApp(&app); bulk.moveToTrash(); }, "trash",
+       "Moved to Trash 2 conversations", "0"},
+      {"list key u", [](AppModel& app) { ThreadListModel(&app).handleKey("u"); }, "inbox", nullptr, "1"},
+      {"bulk read", [](AppModel& app) { BulkPanelModel bulk; bulk.setApp(&app); bulk.toggleRead(); }, "inbox",
+       nullptr, "1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    model->dismissToast();
+    model->setSelectedIDs({"acct|a", "acct|b"});
+    c.drive(*model);
+    QCoreApplication::processEvents();
+    const std::int64_t expected = std::string(c.folder) == "archive" ? archive
+                                  : std::string(c.folder) == "trash" ? trash
+                                                                     : inbox;
+    EXPECT_EQ(folderOf(rows[0]), expected);
+    EXPECT_EQ(folderOf(rows[1]), expected);
+    EXPECT_EQ(folderOf(rows[2]), inbox);
+    EXPECT_EQ(testing::messageColumn(store(), rows[0], "seen"), c.seenOfA);
+    if (c.toast) {
+      ASSERT_TRUE(model->toast());
+      EXPECT_EQ(model->toast()->message, c.toast);
+      // Undo puts both back for the next case.
+      model->runToastAction();
+      EXPECT_EQ(folderOf(rows[0]), inbox);
+      EXPECT_EQ(folderOf(rows[1]), inbox);
+    } else {
+      // Both unread again for the next case.
+      model->markSelected(false);
+    }
+    model->setMailbox(Mailbox::inbox);
+    ASSERT_TRUE(reloadAndWait(3));
+  }
+}
+
+}  // namespace
+}  // namespace quillmere

@@ -1,0 +1,190 @@
+#include "models/commands/Commands.h"
+
+#include <algorithm>
+
+#include "base/Unicode.h"
+#include "models/app/AppModel.h"
+
+namespace quillmere {
+
+namespace {
+
+bool starred(const CommandScope& scope) { return scope.thread && scope.thread->isStarred; }
+bool unread(const CommandScope& scope) { return scope.thread && scope.thread->isUnread; }
+bool pinned(const CommandScope& scope) { return scope.isPinned; }
+bool labels(const CommandScope& scope) { return scope.usesLabels; }
+
+// Surfaces in Surface order: palette, menu bar, row menu, swipe, hover bar,
+// toolbar, assistant; the ones left out do not offer the command.
+using L = CommandLabel;
+constexpr L none{};
+
+constexpr std::array<Command, 18> kCommands = {{
+    {CommandID::compose, "compose", nullptr,
+     {L{"New message", "square.and.pencil", {}, {}, "C", "compose"},
+      L{"New Message", {}, {}, {}, "Ctrl+N", "newMessage"},
+      none, none, none, none}},
+    {CommandID::snooze, "snooze", nullptr,
+     {L{"Snooze", "clock", {}, {}, {}, "snooze"}, L{"Snooze", {}, {}, {}, {}, "snooze"}, L{"Snooze", "clock"},
+      L{"Snooze", "clock.fill"}, none, L{"Snooze", "clock", {}, {}, {}, "snooze"}}},
+    {CommandID::moveTo, "moveTo", nullptr, {none, none, L{"Move To", "folder"}, none, none, none}},
+    {CommandID::label, "label", nullptr, {none, none, L{"Add Label", "tag"}, none, none, none}},
+    {CommandID::copyCode, "copyCode", nullptr, {}},
+    {CommandID::archive, "archive", nullptr,
+     {L{"Archive conversation", "archivebox", {}, {}, "E", "archive"},
+      L{"Archive", {}, {}, {}, "Ctrl+Alt+A", "archive"},
+      L{"Archive", "archivebox"}, L{"Archive", "archivebox.fill"}, L{"Archive (E)", "archivebox"},
+      L{"Archive", "archivebox"}, L{"Archive this conversation", "archivebox", {}, {}, {}, "archive"}}},
+    {CommandID::trash, "trash", nullptr,
+     {L{"Delete conversation", "trash", {}, {}, "#", "trash"}, L{"Delete", {}, {}, {}, "Ctrl+Backspace", "delete"},
+      L{"Delete", "trash"}, none, none, L{"Delete", "trash"}}},
+    {CommandID::toggleUnread, "toggleUnread", unread,
+     {L{"Mark as unread", "envelope.badge", "Mark as read", "envelope.badge", "U", "unread"},
+      L{"Mark as Unread", {}, "Mark as Read", {}, "Ctrl+Shift+U", "markRead"},
+      L{"Mark as Unread", "envelope.badge", "Mark as Read", "envelope.open"},
+      L{"Unread", "envelope.badge.fill", "Read", "envelope.open.fill"},
+      L{"Mark as unread (U)", "envelope.badge", "Mark as read (U)", "envelope.open"},
+      L{"Mark as Unread", "envelope.badge", "Mark as Read", "envelope.open", {}, "read"}}},
+    {CommandID::toggleStar, "toggleStar", starred,
+     {L{"Star conversation", "star", "Remove star", "star", "S", "star"},
+      L{"Star", {}, "Remove Star", {}, "Ctrl+Shift+L", "star"}, L{"Star", "star", "Remove Star", "star.slash"}, none,
+      L{"Star (S)", "star", "Unstar", "star.fill"}, L{"Star", "star", "Remove Star", "star.slash", {}, "star"}}},
+    {CommandID::togglePin, "togglePin", pinned,
+     {L{"Pin conversation to top", "pin", "Unpin conversation", "pin", {}, "pin"}, none,
+      L{"Pin to Top", "pin", "Unpin", "pin.slash"}, none, none, L{"Pin to Top", {}, "Unpin", {}, {}, "pin"}}},
+    {CommandID::moveToInbox, "moveToInbox", nullptr,
+     {none, none, L{"Move to Inbox", "tray"}, L{"Inbox", "tray.and.arrow.down.fill"},
+      L{"Move to Inbox", "tray.and.arrow.down"}, L{"Move to Inbox", "tray.and.arrow.down"}}},
+    {CommandID::junk, "junk", nullptr,
+     {none, none, L{"Mark as Junk", "xmark.bin"}, none, none, L{"Junk", {}, {}, {}, {}, "junk"}}},
+    {CommandID::newFolder, "newFolder", labels,
+     {none, none, L{"New Folder\u2026", "folder.badge.plus", "New Label\u2026", "plus"}, none, none,
+      L{"New Folder\u2026", {}, "New Label\u2026", {}, {}, "newFolder"}}},
+    {CommandID::reply, "reply", nullptr,
+     {L{"Reply", "arrowshape.turn.up.left", {}, {}, "R", "reply"}, L{"Reply", {}, {}, {}, "Ctrl+R", "reply"}, none,
+      none, none, L{"Reply", "arrowshape.turn.up.left", {}, {}, {}, "reply"}}},
+    {CommandID::replyAll, "replyAll", nullptr,
+     {L{"Reply all", "arrowshape.turn.up.left.2", {}, {}, "A", "replyAll"},
+      L{"Reply All", {}, {}, {}, "Ctrl+Shift+R", "replyAll"}, none, none, none,
+      L{"Reply All", "arrowshape.turn.up.left.2", {}, {}, {}, "replyAll"}}},
+    {CommandID::forward, "forward", nullptr,
+     {L{"Forward", "arrowshape.turn.up.right", {}, {}, "F", "forward"},
+      L{"Forward", {}, {}, {}, "Ctrl+Shift+F", "forward"}, none, none, none,
+      L{"Forward", "arrowshape.turn.up.right", {}, {}, {}, "forward"}}},
+    {CommandID::reminders, "reminders", nullptr,
+     {L{"Add conversation to Reminders", "checklist", {}, {}, {}, "reminders"}, none, none, none, none,
+      L{"Add to Reminders", {}, {}, {}, {}, "reminders"}}},
+    {CommandID::followUp, "followUp", nullptr,
+     {L{"Remind me in 3 days if no reply", "bell", {}, {}, {}, "followup"}, none, none, none, none,
+      L{"Remind Me If No Reply", {}, {}, {}, {}, "followUp"}}},
+}};
+
+// The table is in CommandID order: `of` indexes it.
+constexpr bool inOrder() {
+  for (size_t i = 0; i < kCommands.size(); ++i)
+    if (static_cast<size_t>(kCommands[i].id) != i) return false;
+  return true;
+}
+static_assert(inOrder(), "kCommands must list the commands in CommandID order");
+static_assert(kCommands.size() == static_cast<size_t>(CommandID::followUp) + 1, "every command has an entry");
+
+// The moves to a folder of a role, with their toasts: the sentence for
+// one conversation, the prefix of the count for many.
+struct RoleMove {
+  FolderRole role;
+  const char* message;
+  const char* bulkPrefix;
+  const char* symbol;
+  Tone tone;
+};
+constexpr RoleMove kArchive{FolderRole::archive, "Archived", "Archived ", "archivebox.fill", Tone::success};
+constexpr RoleMove kTrash{FolderRole::trash, "Moved to Trash", "Moved to Trash ", "trash.fill", Tone::danger};
+constexpr RoleMove kJunk{FolderRole::junk, "Marked as junk", "Marked as junk ", "xmark.bin.fill", Tone::neutral};
+
+void moveToRole(AppModel& app, const ThreadSummary& thread, const RoleMove& how) {
+  app.move(thread, how.role, how.message, how.symbol, how.tone);
+}
+
+}  // namespace
+
+const Command& Commands::of(CommandID id) { return kCommands[static_cast<size_t>(id)]; }
+
+std::string_view rawValue(CommandID id) { return Commands::of(id).name; }
+
+std::optional<CommandID> Commands::named(std::string_view name) {
+  for (const auto& command : kCommands)
+    if (command.name == name) return command.id;
+  return std::nullopt;
+}
+
+bool Commands::offers(CommandID id, Surface surface) {
+  return !of(id).labels[static_cast<size_t>(surface)].title.empty();
+}
+
+ShownCommand Commands::shown(CommandID id, Surface surface, const CommandScope& scope) {
+  const Command& command = of(id);
+  const CommandLabel& label = command.labels[static_cast<size_t>(surface)];
+  const bool on = command.isOn && command.isOn(scope);
+  return ShownCommand{std::string(label.id.empty() ? command.name : label.id),
+                      std::string(on && !label.onTitle.empty() ? label.onTitle : label.title),
+                      std::string(on && !label.onSymbol.empty() ? label.onSymbol : label.symbol),
+                      std::string(label.shortcut)};
+}
+
+std::string Commands::snoozeTitle(SnoozeOption option, Surface surface) {
+  if (surface == Surface::palette) return "Snooze until " + Unicode::lowercased(title(option));
+  return std::string(title(option));
+}
+
+void Commands::run(AppModel& app, const CommandCall& call, std::optional<ThreadSummary> thread) {
+  switch (call.id) {
+    case CommandID::compose: return app.newMessage();
+    case CommandID::reply: return app.reply(false);
+    case CommandID::replyAll: return app.reply(true);
+    case CommandID::forward: return app.forward();
+    default: break;
+  }
+  if (!thread) return;
+  const ThreadSummary& t = *thread;
+  switch (call.id) {
+    case CommandID::snooze: return app.snooze(t, call.snoozeOption);
+    case CommandID::moveTo:
+      if (call.folder) app.move(t, *call.folder);
+      return;
+    case CommandID::label:
+      if (call.folder) app.addLabel(*call.folder, t);
+      return;
+    case CommandID::copyCode: return app.copyCode(call.code, t);
+    case CommandID::archive: return moveToRole(app, t, kArchive);
+    case CommandID::trash: return moveToRole(app, t, kTrash);
+    case CommandID::junk: return moveToRole(app, t, kJunk);
+    case CommandID::toggleUnread: return app.toggleRead(t);
+    case CommandID::toggleStar: return app.toggleStar(t);
+    case CommandID::togglePin: return app.togglePin(t);
+    case CommandID::moveToInbox: return app.moveToInbox(t);
+    case CommandID::newFolder:
+      return app.setFolderSheet(FolderSheet{FolderSheet::Create{t.accountID, std::nullopt, t}});
+    case CommandID::reminders: return app.addToReminders(t);
+    case CommandID::followUp: return app.setFollowUp(t, call.followUpOption);
+    case CommandID::compose:
+    case CommandID::reply:
+    case CommandID::replyAll:
+    case CommandID::forward: return;
+  }
+}
+
+bool Commands::runOnSelection(AppModel& app, CommandID id) {
+  switch (id) {
+    case CommandID::archive: app.moveSelected(kArchive.role, kArchive.bulkPrefix, kArchive.symbol); return true;
+    case CommandID::trash: app.moveSelected(kTrash.role, kTrash.bulkPrefix, kTrash.symbol); return true;
+    case CommandID::toggleUnread: {
+      const auto selected = app.selectedThreads();
+      app.markSelected(std::any_of(selected.begin(), selected.end(), [](const auto& t) { return t.isUnread; }));
+      return true;
+    }
+    case CommandID::toggleStar: app.toggleStarSelected(); return true;
+    default: return false;
+  }
+}
+
+}  // namespace quillmere
