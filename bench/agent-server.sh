@@ -1,6 +1,7 @@
 #!/bin/sh
 # The agent server's benchmark with its peer: installs Debian's notmuch when
-# it is missing, then runs bench_AgentServer from the build folder.
+# it is missing, builds bench_AgentServer in the build folder (the test
+# command leaves benchmarks out of its default build) and runs it.
 # Usage: bench/agent-server.sh [BUILD [HOME [peer]]]
 set -e
 build=${1:-build}
@@ -8,4 +9,5 @@ build=${1:-build}
 if ! command -v notmuch >/dev/null 2>&1; then
   apt-get -o DPkg::Lock::Timeout=600 install -y notmuch
 fi
+cmake --build "$build" --target bench_AgentServer >/dev/null
 exec "$build/bench/bench_AgentServer" "$@"

@@ -45,6 +45,15 @@ if(QUILLMERE_LLD)
   add_link_options(-fuse-ld=lld)
 endif()
 
+# The test command describes only lines and functions everywhere: what it
+# reads are assertions, backtraces and sanitizer reports, and full
+# information for the libraries is a fifth of their compile. Builds made to
+# step through keep it (the option is off unless asked for).
+option(QUILLMERE_LINE_TABLES_ONLY "Debug information of lines and functions only, for every target" OFF)
+if(QUILLMERE_LINE_TABLES_ONLY AND CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
+  add_compile_options(-g1)
+endif()
+
 # quillmere_line_tables_only(<target>): the target's own files describe only
 # lines and functions in their debug information. Tests and benchmarks are
 # read through their assertions, backtraces and profiles, which need no more;
@@ -203,5 +212,22 @@ function(quillmere_unity_batches_everywhere folder)
                        VERBATIM)
     add_custom_target(${target}_unity_check DEPENDS ${dir}/${target}.checked)
     add_dependencies(${target} ${target}_unity_check)
+  endforeach()
+endfunction()
+
+# The benchmark programs (bench_*) stay out of the default build when
+# QUILLMERE_BENCH is off, as the test command asks: they are about a seventh of a
+# whole build and no test runs them. Each can still be built by its name.
+option(QUILLMERE_BENCH "Build the benchmark programs with everything else" ON)
+function(quillmere_benchmarks_on_demand folder)
+  get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    if(target MATCHES "^bench_")
+      set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL ON)
+    endif()
+  endforeach()
+  get_property(folders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS folders)
+    quillmere_benchmarks_on_demand(${sub})
   endforeach()
 endfunction()

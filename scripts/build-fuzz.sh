@@ -14,7 +14,7 @@ if ! command -v clang++-16 >/dev/null 2>&1; then
 fi
 
 build_dir="${QUILLMERE_FUZZ_BUILD_DIR:-build-fuzz}"
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMERE_FUZZ=ON -DQUILLMERE_BUILD_APP=OFF \
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMERE_LINE_TABLES_ONLY=ON -DQUILLMERE_FUZZ=ON -DQUILLMERE_BUILD_APP=OFF \
   -DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16 >/dev/null
 
 if [ $# -gt 0 ]; then

@@ -11,7 +11,10 @@ fi
 # Every fuzz target also runs a few seconds as a test, built with clang,
 # AddressSanitizer and UBSan in a folder of its own.
 fuzz_dir="$(realpath -m "${QUILLMERE_FUZZ_BUILD_DIR:-build-fuzz}")"
-export QUILLMERE_CMAKE_ARGS="${QUILLMERE_CMAKE_ARGS:-} -DQUILLMERE_FUZZ_PROGRAMS=$fuzz_dir/fuzz"
+# Tests read lines and functions only, and run no benchmark program: both keep
+# the build within its time on a two-core machine.
+export QUILLMERE_CMAKE_ARGS="${QUILLMERE_CMAKE_ARGS:-} -DQUILLMERE_FUZZ_PROGRAMS=$fuzz_dir/fuzz \
+  -DQUILLMERE_LINE_TABLES_ONLY=ON -DQUILLMERE_BENCH=OFF"
 ./scripts/setup.sh
 started=$SECONDS
 QUILLMERE_FUZZ_BUILD_DIR="$fuzz_dir" ./scripts/build-fuzz.sh
