@@ -11,6 +11,10 @@
 namespace quillmere {
 namespace {
 
+// The flag refresh reads the server's flags in groups of this many, each
+// group's summaries dropped as soon as their flags are taken.
+constexpr std::size_t kFlagGroup = 1000;
+
 bool isSyncedRole(FolderRole role) { return role != FolderRole::other; }
 
 bool isRetryable(const imap::ImapError& error) {
@@ -88,13 +92,19 @@ void AccountSession::syncHeaders(const FolderRecord& folder, imap::ImapClient& c
     auto headers = headersOf(summaries, folder.path, timing_.now(), extent.maxUID);
     if (!headers.empty()) store_->insertPreparedHeaders(headers, accountID, folder.id);
   }
-  auto flags = client.fetchByUID(extent.minUID, extent.maxUID, imap::FetchItems::flagsOnly());
+  // Taken group by group as the answer arrives: a large folder's answer
+  // held whole as summaries cost tens of megabytes on every pass, for a few
+  // bytes of flags per message.
   std::vector<ServerFlags> server;
-  server.reserve(flags.size());
-  for (const auto& summary : flags) {
-    if (!summary.uid) continue;
-    server.push_back({*summary.uid, summary.hasFlag("\\Seen"), summary.hasFlag("\\Flagged"), summary.hasFlag("\\Answered")});
-  }
+  server.reserve(static_cast<size_t>(extent.count));
+  client.fetchByUID(extent.minUID, extent.maxUID, imap::FetchItems::flagsOnly(), kFlagGroup,
+                    [&](std::vector<imap::MessageSummary> group) {
+                      for (const auto& summary : group) {
+                        if (!summary.uid) continue;
+                        server.push_back({*summary.uid, summary.hasFlag("\\Seen"), summary.hasFlag("\\Flagged"),
+                                          summary.hasFlag("\\Answered")});
+                      }
+                    });
   UIDRange range{extent.minUID, extent.maxUID};
   store_->reconcile(folder.id, range, server);
   // Messages inside the stored range with no row (a move confirmed only in

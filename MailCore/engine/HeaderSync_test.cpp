@@ -39,7 +39,7 @@ class HeaderSync : public ::testing::Test {
     TestCA::shared().trust();
     Dovecot::Options options;
     options.users = {{"big", "big-password"}, {"small", "small-password"}, {"deep", "deep-password"},
-                     {"huge", "huge-password"}, {"gap", "gap-password"}};
+                     {"huge", "huge-password"}, {"gap", "gap-password"}, {"many", "many-password"}};
     server_ = new Dovecot(options);
     server_->seed("big", "INBOX", samples(1, 1200));
     server_->seed("big", "Sent", samples(5000, 100));
@@ -56,6 +56,7 @@ class HeaderSync : public ::testing::Test {
     server_->seed("huge", "INBOX", {huge, Dovecot::sampleMessage(2)});
     // UIDs 1-100, then nothing up to 6000, then 6001-6400.
     server_->seed("gap", "INBOX", samples(1, 6400));
+    server_->seed("many", "INBOX", samples(1, 2500));
     {
       imap::ConnectionSettings settings;
       settings.host = Dovecot::kHost;
@@ -227,6 +228,32 @@ TEST_F(HeaderSync, NewMailFlagsExpungesAndUIDValidity) {
   EXPECT_EQ(sync("Lists").count, 2);
   EXPECT_NE(folder("Lists").uidValidity, before);
   EXPECT_EQ(message(20).id, 0);
+}
+
+// The flag refresh takes the server's answer group by group as it arrives:
+// changes and removals in the first, a middle and the last, partial group
+// all reach the store.
+TEST_F(HeaderSync, TheFlagsOfAFolderLargerThanOneGroup) {
+  open("many");
+  sync("INBOX");
+  session_->onLoop().backfill(*client_);
+  ASSERT_EQ(store_->extent(folder("INBOX").id), (FolderExtent{2500, 1, 2500}));
+
+  auto writer = other();
+  writer->select("INBOX");
+  writer->storeFlags({"\\Seen"}, imap::UIDSet({7, 2400}), imap::StoreMode::add);
+  writer->storeFlags({"\\Flagged"}, imap::UIDSet({1500}), imap::StoreMode::add);
+  writer->storeFlags({"\\Deleted"}, imap::UIDSet({1200, 2499}), imap::StoreMode::add);
+  writer->expunge(imap::UIDSet({1200, 2499}));
+  EXPECT_EQ(sync("INBOX"), (FolderExtent{2498, 1, 2500}));
+  EXPECT_FALSE(message(7).isUnread);
+  EXPECT_FALSE(message(2400).isUnread);
+  EXPECT_TRUE(message(8).isUnread);
+  EXPECT_TRUE(message(1500).isStarred);
+  EXPECT_FALSE(message(1501).isStarred);
+  EXPECT_EQ(message(1200).id, 0);
+  EXPECT_EQ(message(2499).id, 0);
+  EXPECT_NE(message(2500).id, 0);
 }
 
 }  // namespace

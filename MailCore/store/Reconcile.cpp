@@ -1,4 +1,5 @@
 #include <set>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -10,6 +11,34 @@ namespace quillmere {
 
 using sql::Connection;
 using sql::Row;
+
+namespace {
+
+// The writer's page cache held to a small size while `c` reads a folder's
+// stored rows once over: a large folder's rows would otherwise fill the whole
+// cache on every pass, with pages no later write wants.
+class SmallPageCache {
+ public:
+  explicit SmallPageCache(Connection& c) : c_(c), size_(c.int64("PRAGMA cache_size").value_or(0)) {
+    c_.execute("PRAGMA cache_size = -" + std::to_string(kKibibytes));
+  }
+  ~SmallPageCache() {
+    try {
+      c_.execute("PRAGMA cache_size = " + std::to_string(size_));
+    } catch (const sql::DatabaseError&) {
+      // Only the cache's size is lost; the connection goes on with the small one.
+    }
+  }
+  SmallPageCache(const SmallPageCache&) = delete;
+  SmallPageCache& operator=(const SmallPageCache&) = delete;
+
+ private:
+  static constexpr int kKibibytes = 2048;
+  Connection& c_;
+  std::int64_t size_;
+};
+
+}  // namespace
 
 void Store::reconcile(std::int64_t folderID, UIDRange range, const std::vector<ServerFlags>& server) {
   writer().write([&](Connection& c) {
@@ -24,11 +53,14 @@ void Store::reconcile(std::int64_t folderID, UIDRange range, const std::vector<S
       bool seen, flagged, answered;
     };
     std::unordered_map<std::uint32_t, Stored> byUID;
-    c.each("SELECT id, uid, seen, flagged, answered, pendingFolderId FROM message WHERE folderId = ? AND uid BETWEEN ? AND ?",
-           [&](const Row& row) {
-             byUID[static_cast<std::uint32_t>(row.int64(1))] = Stored{row.int64(0), row.boolean(2), row.boolean(3), row.boolean(4)};
-           },
-           folderID, range.lower, range.upper);
+    {
+      SmallPageCache smallCache(c);
+      c.each("SELECT id, uid, seen, flagged, answered, pendingFolderId FROM message WHERE folderId = ? AND uid BETWEEN ? AND ?",
+             [&](const Row& row) {
+               byUID[static_cast<std::uint32_t>(row.int64(1))] = Stored{row.int64(0), row.boolean(2), row.boolean(3), row.boolean(4)};
+             },
+             folderID, range.lower, range.upper);
+    }
 
     std::unordered_set<std::uint32_t> present;
     for (const auto& flags : server) {

@@ -85,6 +85,19 @@ TEST_F(ReconcileTest, AGivenUpOpNoLongerKeepsAVanishedRow) {
   EXPECT_EQ(uids(), (std::set<std::uint32_t>{5}));
 }
 
+// The stored rows are compared through a small page cache; the writer has
+// its own cache size back for the updates and for every later write.
+TEST_F(ReconcileTest, TheWriterKeepsItsCacheSize) {
+  auto row = add(1);
+  auto cacheSize = [&] {
+    return store.writer().read([](sql::Connection& c) { return c.int64("PRAGMA cache_size"); });
+  };
+  auto before = cacheSize();
+  store.reconcile(inbox, {1, 1}, {{1, true, false, false}});
+  EXPECT_EQ(flags(row), "100");
+  EXPECT_EQ(cacheSize(), before);
+}
+
 TEST(MessageLocations, ReadInChunksWithoutPendingMoves) {
   Store store(std::nullopt);
   auto inbox = testing::addTestFolder(store, "acct", "INBOX", FolderRole::inbox);
