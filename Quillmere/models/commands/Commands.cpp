@@ -145,6 +145,11 @@ bool Commands::offers(CommandID id, Surface surface) {
   return !of(id).labels[static_cast<size_t>(surface)].title.empty();
 }
 
+bool Commands::actsOnConversation(CommandID id) {
+  const CommandNeed need = of(id).need;
+  return need == CommandNeed::conversation || need == CommandNeed::noFollowUp;
+}
+
 bool Commands::enabled(CommandID id, Surface surface, const CommandScope& scope) {
   const Command& command = of(id);
   if (command.labels[static_cast<size_t>(surface)].always) return true;

@@ -43,6 +43,8 @@ std::optional<CommandID> named(std::string_view name);
 
 // Whether the surface offers the command at all.
 bool offers(CommandID id, Surface surface);
+// Whether the command acts on a conversation (not on the application).
+bool actsOnConversation(CommandID id);
 // Whether the command can act in the scope as the surface offers it: what
 // the command needs is met, or the surface keeps it enabled regardless.
 // The menu bar greys an item that is not; the palette leaves its row out.

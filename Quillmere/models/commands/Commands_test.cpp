@@ -83,6 +83,9 @@ TEST(Commands, EachSurfaceEnablesACommandByItsOneRule) {
   for (const auto& c : cases)
     EXPECT_EQ(Commands::enabled(c.id, c.surface, c.scope), c.enabled)
         << rawValue(c.id) << " on surface " << static_cast<int>(c.surface);
+  EXPECT_TRUE(Commands::actsOnConversation(CommandID::archive));
+  EXPECT_FALSE(Commands::actsOnConversation(CommandID::compose));
+  EXPECT_FALSE(Commands::actsOnConversation(CommandID::darkMode));
 }
 
 }  // namespace
