@@ -12,8 +12,9 @@
 
 namespace quillmere {
 
-// The commands on conversations, each defined once (Commands.cpp). The
-// names are what the list's views send ("archive", "toggleStar", ...).
+// The commands, each defined once (Commands.cpp): those on conversations,
+// then those on the application as a whole (from `checkMail`). The names
+// are what the list's views send ("archive", "toggleStar", ...).
 enum class CommandID {
   compose,
   snooze,
@@ -33,6 +34,22 @@ enum class CommandID {
   forward,
   reminders,
   followUp,
+  checkMail,
+  addAccount,
+  settings,
+  assistant,
+  triage,
+  darkMode,
+};
+inline constexpr size_t kCommandCount = static_cast<size_t>(CommandID::darkMode) + 1;
+
+// What a command needs before it can act; a surface greys it, or leaves
+// it out, while the need is not met.
+enum class CommandNeed {
+  nothing,
+  mainPhase,     // the application past onboarding
+  conversation,  // a conversation to act on: the open one, or the row's
+  noFollowUp,    // a conversation without a follow-up reminder
 };
 
 // One command with what it needs beyond the conversation it travels with:
@@ -74,7 +91,9 @@ inline constexpr size_t kSurfaceCount = 7;
 // conversation's state the command flips is on (starred, unread, pinned),
 // else `title` and `symbol`; `shortcut` is the key hint; `id` is the
 // surface's own id for the command where it has ids. An empty title: the
-// surface does not offer the command.
+// surface does not offer the command. `always`: the surface keeps the
+// command enabled whatever it needs (the menu bar's Archive with no
+// conversation open, which then does nothing).
 struct CommandLabel {
   std::string_view title;
   std::string_view symbol;
@@ -82,14 +101,20 @@ struct CommandLabel {
   std::string_view onSymbol;
   std::string_view shortcut;
   std::string_view id;
+  bool always = false;
 };
 
-// What decides a command's words for one conversation.
+// What decides a command's words, and whether it is enabled, at one moment:
+// the open conversation (`thread`) and the application's state.
 struct CommandScope {
   const ThreadSummary* thread = nullptr;
   bool isPinned = false;
   // The conversation's account files by labels: "New Label…" for "New Folder…".
   bool usesLabels = false;
+  bool isTriaging = false;
+  bool isMainPhase = true;
+  // The conversation already has a follow-up reminder.
+  bool hasFollowUp = false;
 };
 
 }  // namespace quillmere

@@ -2,13 +2,15 @@
 // it, each run on a fresh model with the same conversation open: the
 // effect on the store and the toast must be the command's own, whichever
 // surface the user took. A second table does the same for the commands on
-// a selection of several.
+// a selection of several, a third for the application's commands, and a
+// fourth holds when the palette and the menu bar offer each command.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 
 #include <functional>
 
+#include "models/app/Appearance.h"
 #include "models/commands/Commands.h"
 #include "models/list/ThreadListModel.h"
 #include "models/list/ThreadTableModel.h"
@@ -258,7 +260,9 @@ TEST_P(CommandSurfacesTest, EverySurfaceGivesTheCommandsOwnEffectAndToast) {
   ASSERT_EQ(toast.has_value(), e.toast != nullptr) << (toast ? toast->message : "no toast");
   if (!toast) return;
   EXPECT_EQ(toast->message.rfind(e.toast, 0), 0u) << toast->message;
-  if (*e.symbol) EXPECT_EQ(toast->symbol, e.symbol);
+  if (*e.symbol) {
+    EXPECT_EQ(toast->symbol, e.symbol);
+  }
   EXPECT_EQ(toast->tone, e.tone);
   EXPECT_EQ(toast->actionTitle == "Undo", e.undo);
   // The toast's Undo takes back exactly what the command did.
@@ -338,6 +342,144 @@ TEST_F(SelectionSurfacesTest, KeysAndTheBulkPanelAgree) {
     }
     model->setMailbox(Mailbox::inbox);
     ASSERT_TRUE(reloadAndWait(3));
+  }
+}
+
+// The application's commands from the palette and the menu bar, on one
+// model: each changes the model as the other does, and putting the change
+// back leaves the model as it was for the next surface.
+class AppCommandSurfacesTest : public testing::AppModelFixture {
+ protected:
+  void SetUp() override {
+    AppModelFixture::SetUp();
+    // Past onboarding, as the setup flow leaves it.
+    model->finishAddingAccount();
+    ASSERT_EQ(model->phase(), AppModel::Phase::main);
+    model->setInboxSplit(InboxSplit::all);
+    message(inbox, "t0", {.date = kNow - 60});
+    ASSERT_TRUE(reloadAndWait(1));
+  }
+
+  // Runs the palette's row; how often it asked for the settings window.
+  int viaPalette(const char* id) {
+    CommandPaletteModel palette(model.get());
+    int asked = 0;
+    QObject::connect(&palette, &CommandPaletteModel::settingsRequested, [&] { ++asked; });
+    const auto& commands = palette.commands();
+    for (size_t i = 0; i < commands.size(); ++i)
+      if (commands[i]->id == id) {
+        EXPECT_TRUE(palette.runRow(static_cast<int>(i)));
+        return asked;
+      }
+    ADD_FAILURE() << "no palette row " << id;
+    return asked;
+  }
+
+  int viaMenuBar(const char* id) {
+    MenuCommands menus(model.get());
+    int asked = 0;
+    QObject::connect(&menus, &MenuCommands::settingsRequested, [&] { ++asked; });
+    EXPECT_TRUE(menus.itemsValue().contains(QString::fromLatin1(id))) << id;
+    menus.trigger(QString::fromLatin1(id));
+    return asked;
+  }
+};
+
+TEST_F(AppCommandSurfacesTest, PaletteAndMenuBarRunTheSameCommand) {
+  struct AppCase {
+    const char* command;
+    const char* paletteID;
+    const char* menuID;
+    std::function<bool(AppModel&)> done;  // the command's change is there
+    std::function<void(AppModel&)> putBack;
+    bool asksForSettings = false;
+    bool changesModel = true;  // `done` is false before the command runs
+  };
+  const bool darkAtFirst = Appearance::shared()->isDark();
+  const AppCase cases[] = {
+      {"darkMode", "dark", "toggleDarkMode", [=](AppModel&) { return Appearance::shared()->isDark() != darkAtFirst; },
+       [](AppModel& app) { app.toggleDarkMode(); }},
+      {"triage", "triage", "triage", [](AppModel& app) { return app.isTriaging(); },
+       [](AppModel& app) { app.setIsTriaging(false); }},
+      {"assistant", "assistant", "assistant", [](AppModel& app) { return app.showsAssistant(); },
+       [](AppModel& app) { app.setShowsAssistant(false); }},
+      {"addAccount", "addAccount", "addAccount", [](AppModel& app) { return app.isAddingAccount(); },
+       [](AppModel& app) { app.finishAddingAccount(); }},
+      {"settings", "settings", "settings", [](AppModel&) { return true; }, [](AppModel&) {}, true, false},
+      // No account, so no engine: nothing to check and nothing said.
+      {"checkMail", "sync", "checkMail", [](AppModel& app) { return !app.toast(); }, [](AppModel&) {}, false,
+       false},
+  };
+  for (const auto& c : cases) {
+    for (const bool palette : {true, false}) {
+      SCOPED_TRACE(std::string(c.command) + (palette ? " through palette" : " through menuBar"));
+      model->dismissToast();
+      if (c.changesModel) {
+        ASSERT_FALSE(c.done(*model));
+      }
+      const int asked = palette ? viaPalette(c.paletteID) : viaMenuBar(c.menuID);
+      QCoreApplication::processEvents();
+      EXPECT_TRUE(c.done(*model));
+      EXPECT_EQ(asked, c.asksForSettings ? 1 : 0);
+      // The palette closes before its command runs.
+      EXPECT_FALSE(model->isPaletteOpen());
+      c.putBack(*model);
+    }
+  }
+  EXPECT_EQ(Appearance::shared()->isDark(), darkAtFirst);
+}
+
+// When the palette offers a command's row and the menu bar enables its
+// item, with a conversation open and without: the menu bar keeps Reply,
+// Archive, Delete, Star and Mark enabled (they do nothing without one) and
+// greys Snooze; the palette offers a conversation's commands only while
+// one is open.
+TEST_F(AppCommandSurfacesTest, PaletteAndMenuBarEnableEachCommandByItsRule) {
+  struct EnabledCase {
+    CommandID command;
+    const char* paletteID;  // none: not in the palette
+    const char* menuID;     // none: not in the menu bar
+    bool paletteWithoutOpen;
+    bool menuWithoutOpen;
+  };
+  const EnabledCase cases[] = {
+      {CommandID::compose, "compose", "newMessage", true, true},
+      {CommandID::reply, "reply", "reply", false, true},
+      {CommandID::replyAll, "replyAll", "replyAll", false, true},
+      {CommandID::forward, "forward", "forward", false, true},
+      {CommandID::archive, "archive", "archive", false, true},
+      {CommandID::trash, "trash", "delete", false, true},
+      {CommandID::toggleStar, "star", "star", false, true},
+      {CommandID::toggleUnread, "unread", "markRead", false, true},
+      {CommandID::snooze, "snooze.tomorrow", "snooze.tomorrow", false, false},
+      {CommandID::togglePin, "pin", nullptr, false, false},
+      {CommandID::reminders, "reminders", nullptr, false, false},
+      {CommandID::followUp, "followup", nullptr, false, false},
+      {CommandID::checkMail, "sync", "checkMail", true, true},
+      {CommandID::addAccount, "addAccount", "addAccount", true, true},
+      {CommandID::settings, "settings", "settings", true, true},
+      {CommandID::assistant, "assistant", "assistant", true, true},
+      {CommandID::triage, "triage", "triage", true, true},
+      {CommandID::darkMode, "dark", "toggleDarkMode", true, true},
+  };
+  for (const bool open : {false, true}) {
+    model->setSelectedThreadID(open ? std::optional<std::string>("acct|t0") : std::nullopt);
+    ASSERT_EQ(model->openThread().has_value(), open);
+    CommandPaletteModel palette(model.get());
+    MenuCommands menus(model.get());
+    const QVariantMap items = menus.itemsValue();
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(rawValue(c.command)) + (open ? " with a conversation open" : " with none open"));
+      if (c.paletteID) {
+        const auto& rows = palette.commands();
+        const bool offered = std::any_of(rows.begin(), rows.end(), [&](auto* row) { return row->id == c.paletteID; });
+        EXPECT_EQ(offered, open || c.paletteWithoutOpen);
+      }
+      if (c.menuID) {
+        ASSERT_TRUE(items.contains(QString::fromLatin1(c.menuID)));
+        EXPECT_EQ(items.value(QString::fromLatin1(c.menuID)).value<MenuRow>().enabled, open || c.menuWithoutOpen);
+      }
+    }
   }
 }
 

@@ -13,70 +13,95 @@ bool starred(const CommandScope& scope) { return scope.thread && scope.thread->i
 bool unread(const CommandScope& scope) { return scope.thread && scope.thread->isUnread; }
 bool pinned(const CommandScope& scope) { return scope.isPinned; }
 bool labels(const CommandScope& scope) { return scope.usesLabels; }
+bool triaging(const CommandScope& scope) { return scope.isTriaging; }
+
+// Keys the palette names in its hints and the menu bar binds.
+constexpr std::string_view kSettingsKey = "Ctrl+,";
+constexpr std::string_view kAssistantKey = "Ctrl+J";
+constexpr std::string_view kTriageKey = "Ctrl+Shift+T";
 
 // Surfaces in Surface order: palette, menu bar, row menu, swipe, hover bar,
 // toolbar, assistant; the ones left out do not offer the command.
 using L = CommandLabel;
+using N = CommandNeed;
 constexpr L none{};
 
-constexpr std::array<Command, 18> kCommands = {{
-    {CommandID::compose, "compose", nullptr,
-     {L{"New message", "square.and.pencil", {}, {}, "C", "compose"},
+constexpr std::array<Command, kCommandCount> kCommands = {{
+    {CommandID::compose, "compose", N::mainPhase, nullptr,
+     {L{"New message", "square.and.pencil", {}, {}, "C", "compose", true},
       L{"New Message", {}, {}, {}, "Ctrl+N", "newMessage"},
       none, none, none, none}},
-    {CommandID::snooze, "snooze", nullptr,
+    {CommandID::snooze, "snooze", N::conversation, nullptr,
      {L{"Snooze", "clock", {}, {}, {}, "snooze"}, L{"Snooze", {}, {}, {}, {}, "snooze"}, L{"Snooze", "clock"},
       L{"Snooze", "clock.fill"}, none, L{"Snooze", "clock", {}, {}, {}, "snooze"}}},
-    {CommandID::moveTo, "moveTo", nullptr, {none, none, L{"Move To", "folder"}, none, none, none}},
-    {CommandID::label, "label", nullptr, {none, none, L{"Add Label", "tag"}, none, none, none}},
-    {CommandID::copyCode, "copyCode", nullptr, {}},
-    {CommandID::archive, "archive", nullptr,
+    {CommandID::moveTo, "moveTo", N::conversation, nullptr, {none, none, L{"Move To", "folder"}, none, none, none}},
+    {CommandID::label, "label", N::conversation, nullptr, {none, none, L{"Add Label", "tag"}, none, none, none}},
+    {CommandID::copyCode, "copyCode", N::conversation, nullptr, {}},
+    {CommandID::archive, "archive", N::conversation, nullptr,
      {L{"Archive conversation", "archivebox", {}, {}, "E", "archive"},
-      L{"Archive", {}, {}, {}, "Ctrl+Alt+A", "archive"},
+      L{"Archive", {}, {}, {}, "Ctrl+Alt+A", "archive", true},
       L{"Archive", "archivebox"}, L{"Archive", "archivebox.fill"}, L{"Archive (E)", "archivebox"},
       L{"Archive", "archivebox"}, L{"Archive this conversation", "archivebox", {}, {}, {}, "archive"}}},
-    {CommandID::trash, "trash", nullptr,
-     {L{"Delete conversation", "trash", {}, {}, "#", "trash"}, L{"Delete", {}, {}, {}, "Ctrl+Backspace", "delete"},
+    {CommandID::trash, "trash", N::conversation, nullptr,
+     {L{"Delete conversation", "trash", {}, {}, "#", "trash"},
+      L{"Delete", {}, {}, {}, "Ctrl+Backspace", "delete", true},
       L{"Delete", "trash"}, none, none, L{"Delete", "trash"}}},
-    {CommandID::toggleUnread, "toggleUnread", unread,
+    {CommandID::toggleUnread, "toggleUnread", N::conversation, unread,
      {L{"Mark as unread", "envelope.badge", "Mark as read", "envelope.badge", "U", "unread"},
-      L{"Mark as Unread", {}, "Mark as Read", {}, "Ctrl+Shift+U", "markRead"},
+      L{"Mark as Unread", {}, "Mark as Read", {}, "Ctrl+Shift+U", "markRead", true},
       L{"Mark as Unread", "envelope.badge", "Mark as Read", "envelope.open"},
       L{"Unread", "envelope.badge.fill", "Read", "envelope.open.fill"},
       L{"Mark as unread (U)", "envelope.badge", "Mark as read (U)", "envelope.open"},
       L{"Mark as Unread", "envelope.badge", "Mark as Read", "envelope.open", {}, "read"}}},
-    {CommandID::toggleStar, "toggleStar", starred,
+    {CommandID::toggleStar, "toggleStar", N::conversation, starred,
      {L{"Star conversation", "star", "Remove star", "star", "S", "star"},
-      L{"Star", {}, "Remove Star", {}, "Ctrl+Shift+L", "star"}, L{"Star", "star", "Remove Star", "star.slash"}, none,
-      L{"Star (S)", "star", "Unstar", "star.fill"}, L{"Star", "star", "Remove Star", "star.slash", {}, "star"}}},
-    {CommandID::togglePin, "togglePin", pinned,
+      L{"Star", {}, "Remove Star", {}, "Ctrl+Shift+L", "star", true}, L{"Star", "star", "Remove Star", "star.slash"},
+      none, L{"Star (S)", "star", "Unstar", "star.fill"}, L{"Star", "star", "Remove Star", "star.slash", {}, "star"}}},
+    {CommandID::togglePin, "togglePin", N::conversation, pinned,
      {L{"Pin conversation to top", "pin", "Unpin conversation", "pin", {}, "pin"}, none,
       L{"Pin to Top", "pin", "Unpin", "pin.slash"}, none, none, L{"Pin to Top", {}, "Unpin", {}, {}, "pin"}}},
-    {CommandID::moveToInbox, "moveToInbox", nullptr,
+    {CommandID::moveToInbox, "moveToInbox", N::conversation, nullptr,
      {none, none, L{"Move to Inbox", "tray"}, L{"Inbox", "tray.and.arrow.down.fill"},
       L{"Move to Inbox", "tray.and.arrow.down"}, L{"Move to Inbox", "tray.and.arrow.down"}}},
-    {CommandID::junk, "junk", nullptr,
+    {CommandID::junk, "junk", N::conversation, nullptr,
      {none, none, L{"Mark as Junk", "xmark.bin"}, none, none, L{"Junk", {}, {}, {}, {}, "junk"}}},
-    {CommandID::newFolder, "newFolder", labels,
+    {CommandID::newFolder, "newFolder", N::conversation, labels,
      {none, none, L{"New Folder\u2026", "folder.badge.plus", "New Label\u2026", "plus"}, none, none,
       L{"New Folder\u2026", {}, "New Label\u2026", {}, {}, "newFolder"}}},
-    {CommandID::reply, "reply", nullptr,
-     {L{"Reply", "arrowshape.turn.up.left", {}, {}, "R", "reply"}, L{"Reply", {}, {}, {}, "Ctrl+R", "reply"}, none,
-      none, none, L{"Reply", "arrowshape.turn.up.left", {}, {}, {}, "reply"}}},
-    {CommandID::replyAll, "replyAll", nullptr,
+    {CommandID::reply, "reply", N::conversation, nullptr,
+     {L{"Reply", "arrowshape.turn.up.left", {}, {}, "R", "reply"}, L{"Reply", {}, {}, {}, "Ctrl+R", "reply", true},
+      none, none, none, L{"Reply", "arrowshape.turn.up.left", {}, {}, {}, "reply"}}},
+    {CommandID::replyAll, "replyAll", N::conversation, nullptr,
      {L{"Reply all", "arrowshape.turn.up.left.2", {}, {}, "A", "replyAll"},
-      L{"Reply All", {}, {}, {}, "Ctrl+Shift+R", "replyAll"}, none, none, none,
+      L{"Reply All", {}, {}, {}, "Ctrl+Shift+R", "replyAll", true}, none, none, none,
       L{"Reply All", "arrowshape.turn.up.left.2", {}, {}, {}, "replyAll"}}},
-    {CommandID::forward, "forward", nullptr,
+    {CommandID::forward, "forward", N::conversation, nullptr,
      {L{"Forward", "arrowshape.turn.up.right", {}, {}, "F", "forward"},
-      L{"Forward", {}, {}, {}, "Ctrl+Shift+F", "forward"}, none, none, none,
+      L{"Forward", {}, {}, {}, "Ctrl+Shift+F", "forward", true}, none, none, none,
       L{"Forward", "arrowshape.turn.up.right", {}, {}, {}, "forward"}}},
-    {CommandID::reminders, "reminders", nullptr,
+    {CommandID::reminders, "reminders", N::conversation, nullptr,
      {L{"Add conversation to Reminders", "checklist", {}, {}, {}, "reminders"}, none, none, none, none,
       L{"Add to Reminders", {}, {}, {}, {}, "reminders"}}},
-    {CommandID::followUp, "followUp", nullptr,
+    {CommandID::followUp, "followUp", N::noFollowUp, nullptr,
      {L{"Remind me in 3 days if no reply", "bell", {}, {}, {}, "followup"}, none, none, none, none,
       L{"Remind Me If No Reply", {}, {}, {}, {}, "followUp"}}},
+    {CommandID::checkMail, "checkMail", N::nothing, nullptr,
+     {L{"Check for new mail", "arrow.clockwise", {}, {}, {}, "sync"},
+      L{"Check for New Mail", {}, {}, {}, "Ctrl+Shift+N", "checkMail"}}},
+    {CommandID::addAccount, "addAccount", N::nothing, nullptr,
+     {L{"Add account", "plus.circle", {}, {}, {}, "addAccount"}, L{"Add Account\u2026", {}, {}, {}, {}, "addAccount"}}},
+    {CommandID::settings, "settings", N::nothing, nullptr,
+     {L{"Open settings", "gearshape", {}, {}, kSettingsKey, "settings"},
+      L{"Settings\u2026", {}, {}, {}, kSettingsKey, "settings"}}},
+    {CommandID::assistant, "assistant", N::mainPhase, nullptr,
+     {L{"Ask the assistant", "sparkles", {}, {}, kAssistantKey, "assistant", true},
+      L{"Assistant", {}, {}, {}, kAssistantKey, "assistant"}}},
+    {CommandID::triage, "triage", N::mainPhase, triaging,
+     {L{"Triage this list, one at a time", "rectangle.stack", "Leave triage", {}, kTriageKey, "triage", true},
+      L{"Triage", {}, "Leave Triage", {}, kTriageKey, "triage"}}},
+    {CommandID::darkMode, "darkMode", N::nothing, nullptr,
+     {L{"Toggle dark mode", "circle.lefthalf.filled", {}, {}, {}, "dark"},
+      L{"Toggle Dark Mode", {}, {}, {}, {}, "toggleDarkMode"}}},
 }};
 
 // The table is in CommandID order: `of` indexes it.
@@ -86,7 +111,6 @@ constexpr bool inOrder() {
   return true;
 }
 static_assert(inOrder(), "kCommands must list the commands in CommandID order");
-static_assert(kCommands.size() == static_cast<size_t>(CommandID::followUp) + 1, "every command has an entry");
 
 // The moves to a folder of a role, with their toasts: the sentence for
 // one conversation, the prefix of the count for many.
@@ -121,6 +145,23 @@ bool Commands::offers(CommandID id, Surface surface) {
   return !of(id).labels[static_cast<size_t>(surface)].title.empty();
 }
 
+bool Commands::actsOnConversation(CommandID id) {
+  const CommandNeed need = of(id).need;
+  return need == CommandNeed::conversation || need == CommandNeed::noFollowUp;
+}
+
+bool Commands::enabled(CommandID id, Surface surface, const CommandScope& scope) {
+  const Command& command = of(id);
+  if (command.labels[static_cast<size_t>(surface)].always) return true;
+  switch (command.need) {
+    case CommandNeed::nothing: return true;
+    case CommandNeed::mainPhase: return scope.isMainPhase;
+    case CommandNeed::conversation: return scope.thread != nullptr;
+    case CommandNeed::noFollowUp: return scope.thread != nullptr && !scope.hasFollowUp;
+  }
+  return false;
+}
+
 ShownCommand Commands::shown(CommandID id, Surface surface, const CommandScope& scope) {
   const Command& command = of(id);
   const CommandLabel& label = command.labels[static_cast<size_t>(surface)];
@@ -136,12 +177,24 @@ std::string Commands::snoozeTitle(SnoozeOption option, Surface surface) {
   return std::string(title(option));
 }
 
-void Commands::run(AppModel& app, const CommandCall& call, std::optional<ThreadSummary> thread) {
+void Commands::run(AppModel& app, const CommandCall& call, std::optional<ThreadSummary> thread,
+                   const std::function<void()>& openSettings) {
   switch (call.id) {
     case CommandID::compose: return app.newMessage();
     case CommandID::reply: return app.reply(false);
     case CommandID::replyAll: return app.reply(true);
     case CommandID::forward: return app.forward();
+    // Without an engine (no account, demo mode) there is nothing to check.
+    case CommandID::checkMail:
+      if (const auto& engine = app.engine()) engine->nudge(std::nullopt, true);
+      return;
+    case CommandID::addAccount: return app.startAddingAccount();
+    case CommandID::settings:
+      if (openSettings) openSettings();
+      return;
+    case CommandID::assistant: return app.setShowsAssistant(true);
+    case CommandID::triage: return app.isTriaging() ? app.setIsTriaging(false) : app.startTriage();
+    case CommandID::darkMode: return app.toggleDarkMode();
     default: break;
   }
   if (!thread) return;
@@ -169,7 +222,13 @@ void Commands::run(AppModel& app, const CommandCall& call, std::optional<ThreadS
     case CommandID::compose:
     case CommandID::reply:
     case CommandID::replyAll:
-    case CommandID::forward: return;
+    case CommandID::forward:
+    case CommandID::checkMail:
+    case CommandID::addAccount:
+    case CommandID::settings:
+    case CommandID::assistant:
+    case CommandID::triage:
+    case CommandID::darkMode: return;
   }
 }
 

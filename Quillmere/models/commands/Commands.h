@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,12 +12,13 @@ namespace quillmere {
 
 class AppModel;
 
-// One command on conversations: its name, how each surface shows it, the
-// conversation's state that turns its words (none for most), defined once
-// in Commands.cpp with what it runs.
+// One command: its name, what it needs to act, how each surface shows it,
+// the state that turns its words (none for most), defined once in
+// Commands.cpp with what it runs.
 struct Command {
   CommandID id;
   std::string_view name;
+  CommandNeed need = CommandNeed::nothing;
   bool (*isOn)(const CommandScope&) = nullptr;
   std::array<CommandLabel, kSurfaceCount> labels{};
 };
@@ -29,10 +31,10 @@ struct ShownCommand {
   std::string shortcut;
 };
 
-// The registry of commands on conversations: every surface that offers one
-// lists it from here and runs it through `run`, so the same conversation
-// gets the same effect, toast and Undo wherever the user asks. Main thread
-// only.
+// The registry of commands: every surface that offers one lists it from
+// here, asks here whether it is enabled and runs it through `run`, so the
+// same conversation gets the same effect, toast and Undo wherever the user
+// asks. Main thread only.
 namespace Commands {
 
 const Command& of(CommandID id);
@@ -41,6 +43,12 @@ std::optional<CommandID> named(std::string_view name);
 
 // Whether the surface offers the command at all.
 bool offers(CommandID id, Surface surface);
+// Whether the command acts on a conversation (not on the application).
+bool actsOnConversation(CommandID id);
+// Whether the command can act in the scope as the surface offers it: what
+// the command needs is met, or the surface keeps it enabled regardless.
+// The menu bar greys an item that is not; the palette leaves its row out.
+bool enabled(CommandID id, Surface surface, const CommandScope& scope);
 // The command's words on the surface for the scope (its "on" words while
 // its state is on).
 ShownCommand shown(CommandID id, Surface surface, const CommandScope& scope = {});
@@ -50,10 +58,13 @@ std::string snoozeTitle(SnoozeOption option, Surface surface);
 
 // Runs the call on the conversation through the model's operations, with
 // their toasts and Undo. Commands on a conversation do nothing without
-// one; "compose" needs none, and "reply", "replyAll" and "forward" act on
-// the model's open conversation. The conversation is a copy: the
-// operation may change the open one.
-void run(AppModel& app, const CommandCall& call, std::optional<ThreadSummary> thread);
+// one; "compose" and the application's commands need none, and "reply",
+// "replyAll" and "forward" act on the model's open conversation. The
+// conversation is a copy: the operation may change the open one.
+// `openSettings` is the shell's way to the settings window, which the
+// model does not own; "settings" does nothing without it.
+void run(AppModel& app, const CommandCall& call, std::optional<ThreadSummary> thread,
+         const std::function<void()>& openSettings = {});
 
 // Runs the command on the model's selection of two or more, through the
 // one write path for many: archive and trash move them all under one

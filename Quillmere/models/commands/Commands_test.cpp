@@ -8,7 +8,7 @@ namespace quillmere {
 namespace {
 
 TEST(Commands, EveryNameFindsItsCommand) {
-  for (int i = 0; i <= static_cast<int>(CommandID::followUp); ++i) {
+  for (size_t i = 0; i < kCommandCount; ++i) {
     const auto id = static_cast<CommandID>(i);
     EXPECT_EQ(Commands::of(id).id, id);
     EXPECT_EQ(Commands::named(rawValue(id)), id) << rawValue(id);
@@ -47,6 +47,45 @@ TEST(Commands, WordsFollowTheStateTheyFlip) {
   EXPECT_FALSE(Commands::offers(CommandID::trash, Surface::swipe));
   EXPECT_EQ(Commands::snoozeTitle(SnoozeOption::nextWeek, Surface::palette), "Snooze until next week");
   EXPECT_EQ(Commands::snoozeTitle(SnoozeOption::nextWeek, Surface::menuBar), "Next week");
+}
+
+TEST(Commands, EachSurfaceEnablesACommandByItsOneRule) {
+  ThreadSummary thread;
+  const CommandScope open{&thread};
+  const CommandScope none{};
+  CommandScope onboarding{};
+  onboarding.isMainPhase = false;
+  CommandScope followedUp{&thread};
+  followedUp.hasFollowUp = true;
+  struct Case {
+    CommandID id;
+    Surface surface;
+    const CommandScope& scope;
+    bool enabled;
+  };
+  const Case cases[] = {
+      {CommandID::snooze, Surface::menuBar, none, false},
+      {CommandID::snooze, Surface::menuBar, open, true},
+      {CommandID::archive, Surface::menuBar, none, true},  // kept enabled; does nothing
+      {CommandID::archive, Surface::palette, none, false},
+      {CommandID::archive, Surface::palette, open, true},
+      {CommandID::compose, Surface::menuBar, onboarding, false},
+      {CommandID::compose, Surface::palette, onboarding, true},
+      {CommandID::triage, Surface::menuBar, onboarding, false},
+      {CommandID::assistant, Surface::menuBar, onboarding, false},
+      {CommandID::darkMode, Surface::menuBar, onboarding, true},
+      {CommandID::addAccount, Surface::menuBar, onboarding, true},
+      {CommandID::checkMail, Surface::menuBar, onboarding, true},
+      {CommandID::followUp, Surface::palette, open, true},
+      {CommandID::followUp, Surface::palette, followedUp, false},
+      {CommandID::followUp, Surface::toolbar, followedUp, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Commands::enabled(c.id, c.surface, c.scope), c.enabled)
+        << rawValue(c.id) << " on surface " << static_cast<int>(c.surface);
+  EXPECT_TRUE(Commands::actsOnConversation(CommandID::archive));
+  EXPECT_FALSE(Commands::actsOnConversation(CommandID::compose));
+  EXPECT_FALSE(Commands::actsOnConversation(CommandID::darkMode));
 }
 
 }  // namespace

@@ -421,7 +421,8 @@ const ThreadSummary* ThreadTableModel::threadAt(int row) const {
 void ThreadTableModel::perform(int row, const QString& action) {
   const ThreadSummary* thread = threadAt(row);
   auto id = Commands::named(action.toStdString());
-  if (!thread || !id || !parent_.onAction) return;
+  // A row's buttons act on its conversation, never on the application.
+  if (!thread || !id || !Commands::actsOnConversation(*id) || !parent_.onAction) return;
   const ThreadSummary copy = *thread;  // the action may change the list
   parent_.onAction(CommandCall::plain(*id), copy);
 }

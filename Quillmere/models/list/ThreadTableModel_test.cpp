@@ -452,6 +452,7 @@ TEST_F(TableTest, RowTextsActionsAndCodes) {
   table.perform(2, QStringLiteral("toggleStar"));
   table.perform(0, QStringLiteral("archive"));  // a header: nothing
   table.perform(1, QStringLiteral("nonsense"));
+  table.perform(1, QStringLiteral("darkMode"));  // not a row's command: nothing
   EXPECT_EQ(actions, (Rows{"copyCode:a:481902", "toggleStar:b"}));
 }
 

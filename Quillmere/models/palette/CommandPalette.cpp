@@ -6,7 +6,6 @@
 #include "base/Unicode.h"
 #include "models/app/AppModel.h"
 #include "models/commands/Commands.h"
-#include "models/palette/MenuCommands.h"
 #include "text/SearchQuery.h"
 
 namespace quillmere {
@@ -73,9 +72,13 @@ std::vector<PaletteCommand> CommandPalette::build(const PaletteState& state,
   };
   // Every conversation command acts on this copy, whatever opens later.
   const std::optional<ThreadSummary> open = state.openThread;
-  const CommandScope scope{open ? &*open : nullptr, open && state.pinnedIDs.count(open->id()) > 0};
-  // A command of the registry, as the palette shows it.
+  CommandScope scope{open ? &*open : nullptr, open && state.pinnedIDs.count(open->id()) > 0};
+  scope.isTriaging = state.isTriaging;
+  scope.hasFollowUp = open && hasFollowUp(state, *open);
+  // A command of the registry as the palette shows it, offered only while
+  // the registry enables it.
   auto addCommand = [&](CommandCall call) {
+    if (!Commands::enabled(call.id, Surface::palette, scope)) return;
     const ShownCommand shown = Commands::shown(call.id, Surface::palette, scope);
     std::string id = shown.id;
     std::string title = shown.title;
@@ -85,16 +88,15 @@ std::vector<PaletteCommand> CommandPalette::build(const PaletteState& state,
     }
     add(std::move(id), std::move(title), shown.symbol,
         shown.shortcut.empty() ? std::nullopt : std::optional<std::string>(shown.shortcut),
-        onModel([call, open](AppModel& app) { Commands::run(app, call, open); }));
+        [c, call, open] {
+          if (c->app) Commands::run(*c->app, call, open, c->openSettings);
+        });
   };
 
-  addCommand(CommandCall::plain(CommandID::compose));
-  if (open) {
-    for (CommandID id : {CommandID::reply, CommandID::replyAll, CommandID::forward, CommandID::archive,
-                         CommandID::trash, CommandID::toggleStar, CommandID::toggleUnread})
-      addCommand(CommandCall::plain(id));
-    for (SnoozeOption option : EnumCases<SnoozeOption>::all) addCommand(CommandCall::snooze(option));
-  }
+  for (CommandID id : {CommandID::compose, CommandID::reply, CommandID::replyAll, CommandID::forward,
+                       CommandID::archive, CommandID::trash, CommandID::toggleStar, CommandID::toggleUnread})
+    addCommand(CommandCall::plain(id));
+  for (SnoozeOption option : EnumCases<SnoozeOption>::all) addCommand(CommandCall::snooze(option));
   for (Mailbox mailbox : EnumCases<Mailbox>::all) {
     add("go." + std::string(rawValue(mailbox)), "Go to " + std::string(title(mailbox)),
         std::string(outlineSymbol(mailbox)), std::nullopt, onModel([mailbox](AppModel& app) {
@@ -120,31 +122,10 @@ std::vector<PaletteCommand> CommandPalette::build(const PaletteState& state,
   }
   add("unreadOnly", state.unreadOnly ? "Show all mail" : "Show unread only", "line.3.horizontal.decrease.circle",
       std::nullopt, onModel([](AppModel& app) { app.setUnreadOnly(!app.unreadOnly()); }));
-  add("sync", "Check for new mail", "arrow.clockwise", std::nullopt, onModel([](AppModel& app) {
-        if (const auto& engine = app.engine()) engine->nudge(std::nullopt, true);
-      }));
-  add("addAccount", "Add account", "plus.circle", std::nullopt,
-      onModel([](AppModel& app) { app.startAddingAccount(); }));
-  add("settings", "Open settings", "gearshape", MenuCommands::kSettingsKey, [c] {
-    if (c->openSettings) c->openSettings();
-  });
-  add("assistant", "Ask the assistant", "sparkles", MenuCommands::kAssistantKey,
-      onModel([](AppModel& app) { app.setShowsAssistant(true); }));
-  add("triage", state.isTriaging ? "Leave triage" : "Triage this list, one at a time", "rectangle.stack",
-      MenuCommands::kTriageKey, onModel([](AppModel& app) {
-        if (app.isTriaging()) {
-          app.setIsTriaging(false);
-        } else {
-          app.startTriage();
-        }
-      }));
-  add("dark", "Toggle dark mode", "circle.lefthalf.filled", std::nullopt,
-      onModel([](AppModel& app) { app.toggleDarkMode(); }));
-  if (open) {
-    addCommand(CommandCall::plain(CommandID::togglePin));
-    addCommand(CommandCall::plain(CommandID::reminders));
-    if (!hasFollowUp(state, *open)) addCommand(CommandCall::plain(CommandID::followUp));
-  }
+  for (CommandID id : {CommandID::checkMail, CommandID::addAccount, CommandID::settings, CommandID::assistant,
+                       CommandID::triage, CommandID::darkMode, CommandID::togglePin, CommandID::reminders,
+                       CommandID::followUp})
+    addCommand(CommandCall::plain(id));
   return list;
 }
 

@@ -15,17 +15,20 @@ using Item = MenuCommands::Item;
 
 Item separator() { return {}; }
 
-// A command of the registry as the menu bar words it, enabled as given.
-Item command(CommandID id, const CommandScope& scope, bool enabled = true) {
+// A command of the registry as the menu bar words and enables it.
+Item command(CommandID id, const CommandScope& scope) {
   ShownCommand shown = Commands::shown(id, Surface::menuBar, scope);
-  return {std::move(shown.id), std::move(shown.title), std::move(shown.shortcut), enabled};
+  return {std::move(shown.id), std::move(shown.title), std::move(shown.shortcut),
+          Commands::enabled(id, Surface::menuBar, scope)};
 }
 
 // The menu bar's items that give a command of the registry, by item id.
 std::optional<CommandCall> commandOfItem(const std::string& id) {
-  for (CommandID command : {CommandID::compose, CommandID::reply, CommandID::replyAll, CommandID::forward,
-                            CommandID::archive, CommandID::trash, CommandID::toggleStar, CommandID::toggleUnread})
-    if (Commands::shown(command, Surface::menuBar).id == id) return CommandCall::plain(command);
+  for (size_t i = 0; i < kCommandCount; ++i) {
+    const auto command = static_cast<CommandID>(i);
+    if (Commands::offers(command, Surface::menuBar) && Commands::shown(command, Surface::menuBar).id == id)
+      return CommandCall::plain(command);
+  }
   for (SnoozeOption option : EnumCases<SnoozeOption>::all)
     if (id == "snooze." + std::string(rawValue(option))) return CommandCall::snooze(option);
   return std::nullopt;
@@ -99,11 +102,13 @@ std::vector<MenuCommands::Menu> MenuCommands::menus() const {
   const bool editing = formatting_ && formatting_->property("enabled").toBool();
   const bool sidebarOnScreen = layout_ ? layout_->sidebarOnScreen() : model_->isSidebarVisible();
 
-  const CommandScope scope{hasOpen ? &*open : nullptr};
-  Item snooze = command(CommandID::snooze, scope, hasOpen);
+  CommandScope scope{hasOpen ? &*open : nullptr};
+  scope.isTriaging = model_->isTriaging();
+  scope.isMainPhase = main;
+  Item snooze = command(CommandID::snooze, scope);
   for (SnoozeOption option : EnumCases<SnoozeOption>::all)
     snooze.submenu.push_back({snooze.id + "." + std::string(rawValue(option)),
-                              Commands::snoozeTitle(option, Surface::menuBar), "", hasOpen});
+                              Commands::snoozeTitle(option, Surface::menuBar), "", snooze.enabled});
   std::vector<Item> message = {
       command(CommandID::reply, scope),
       command(CommandID::replyAll, scope),
@@ -123,7 +128,7 @@ std::vector<MenuCommands::Menu> MenuCommands::menus() const {
   message.push_back(command(CommandID::toggleUnread, scope));
   message.push_back(separator());
   message.push_back({"undo", "Undo Last Action", "Ctrl+Shift+Z", model_->hasToastAction()});
-  message.push_back({"checkMail", "Check for New Mail", "Ctrl+Shift+N"});
+  message.push_back(command(CommandID::checkMail, scope));
 
   auto formatItems = [&](const auto& commands) {
     std::vector<Item> items;
@@ -136,16 +141,16 @@ std::vector<MenuCommands::Menu> MenuCommands::menus() const {
        {{"about", "About Quillmere"},
         {"checkForUpdates", "Check for Updates\u2026"},
         separator(),
-        {"settings", "Settings\u2026", kSettingsKey},
+        command(CommandID::settings, scope),
         separator(),
         {"quit", "Quit Quillmere", "Ctrl+Q"}}},
-      {"File", {command(CommandID::compose, scope, main), {"addAccount", "Add Account\u2026"}}},
+      {"File", {command(CommandID::compose, scope), command(CommandID::addAccount, scope)}},
       {"View",
        {{"toggleSidebar", sidebarOnScreen ? "Hide Sidebar" : "Show Sidebar", "Ctrl+Alt+S", main},
         {"searchMail", "Search Mail", "Ctrl+F", main},
-        {"assistant", "Assistant", kAssistantKey, main},
-        {"triage", model_->isTriaging() ? "Leave Triage" : "Triage", kTriageKey, main},
-        {"toggleDarkMode", "Toggle Dark Mode"},
+        command(CommandID::assistant, scope),
+        command(CommandID::triage, scope),
+        command(CommandID::darkMode, scope),
         {"commandPalette", "Command Palette", kCommandPaletteKey, main}}},
       {"Message", std::move(message)},
       {"Format",
@@ -234,26 +239,17 @@ void MenuCommands::trigger(const QString& id) {
 void MenuCommands::run(const std::string& id) {
   if (id == "about") return Q_EMIT aboutRequested();
   if (id == "checkForUpdates") return Q_EMIT updateCheckRequested(Updater::shared().checkForUpdates());
-  if (id == "settings") return Q_EMIT settingsRequested();
   if (id == "quit") return Q_EMIT quitRequested();
-  if (id == "addAccount") return model_->startAddingAccount();
   if (id == "toggleSidebar") {
     // The layout's control also brings back a sidebar folded away.
     if (layout_) return layout_->toggleSidebar();
     return model_->setIsSidebarVisible(!model_->isSidebarVisible());
   }
   if (id == "searchMail") return model_->requestSearchFocus();
-  if (id == "assistant") return model_->setShowsAssistant(true);
-  if (id == "triage") return model_->isTriaging() ? model_->setIsTriaging(false) : model_->startTriage();
-  if (id == "toggleDarkMode") return model_->toggleDarkMode();
   if (id == "commandPalette") return model_->setIsPaletteOpen(!model_->isPaletteOpen());
   if (id == "summarize") return model_->requestSummary();
   if (id == "threadAssistant") return model_->setShowsThreadAssistant(!model_->showsThreadAssistant());
   if (id == "undo") return model_->runToastAction();
-  if (id == "checkMail") {
-    if (model_->engine()) model_->engine()->nudge(std::nullopt, true);
-    return;
-  }
   if (id == "website") return void(model_->desktop().openURL(kWebsite));
   if (id == "support") return void(model_->desktop().openURL(kSupport));
   if (id.rfind("format.", 0) == 0) {
@@ -265,7 +261,8 @@ void MenuCommands::run(const std::string& id) {
   }
   // The registry's commands; those on the open conversation do nothing
   // without one.
-  if (auto call = commandOfItem(id)) Commands::run(*model_, *call, model_->openThread());
+  if (auto call = commandOfItem(id))
+    Commands::run(*model_, *call, model_->openThread(), [this] { Q_EMIT settingsRequested(); });
 }
 
 }  // namespace quillmere

@@ -53,10 +53,7 @@ class MenuCommands : public QObject {
 
   static constexpr const char* kWebsite = "https://quillmere.org";
   static constexpr const char* kSupport = "mailto:support@quillmere.org";
-  // Keys of commands that other views name in their hints (the palette).
-  static constexpr const char* kSettingsKey = "Ctrl+,";
-  static constexpr const char* kAssistantKey = "Ctrl+J";
-  static constexpr const char* kTriageKey = "Ctrl+Shift+T";
+  // The palette's key, which the window keeps from the views' own shortcuts.
   static constexpr const char* kCommandPaletteKey = "Ctrl+K";
 
   explicit MenuCommands(AppModel* model, QObject* parent = nullptr);

@@ -6,7 +6,7 @@
 #include <QString>
 
 #include "models/base/DateTexts.h"
-#include "models/palette/MenuCommands.h"
+#include "models/commands/Commands.h"
 #include "text/DateFormatter.h"
 
 namespace quillmere::TodayTexts {
@@ -51,10 +51,12 @@ std::string snoozeLine(Date wake, Date now, const Calendar& calendar) {
 
 std::string startTriageHelp() {
   return std::string("Go through your mail one conversation at a time, with single-key actions (") +
-         MenuCommands::kTriageKey + ")";
+         Commands::shown(CommandID::triage, Surface::menuBar).shortcut + ")";
 }
 
-std::string askHelp() { return std::string("Open the assistant (") + MenuCommands::kAssistantKey + ")"; }
+std::string askHelp() {
+  return "Open the assistant (" + Commands::shown(CommandID::assistant, Surface::menuBar).shortcut + ")";
+}
 
 const std::vector<Hint>& hints() {
   static const std::vector<Hint> all = {
