@@ -13,6 +13,7 @@
 #include <QQuickWindow>
 
 #include <functional>
+#include <utility>
 
 #include "app/journeys/Journey.h"
 #include "models/composer/ComposerHost.h"
@@ -223,12 +224,17 @@ TEST_F(EveryDialogJourney, MainWindow) {
        [&, this] { click(inside(item(QStringLiteral("accountsHeading")), "headingPlus")); },
        aWindow("Add Account")},
   };
-  // Each menu of the menu bar, closed by its title again: after Escape with
-  // the pointer still on the bar, Qt's menu bar stays in its open mode, so
-  // the next title opens its menu on hover and the click closes it.
+  // Each menu of the menu bar, opened by its title and closed by Escape with
+  // the pointer left on the title: the bar must not stay in its open mode,
+  // where the next title opens on hover and the click closes it again.
   for (const char* title : {"Quillmere", "File", "View", "Message", "Format", "Help"}) {
+    steps.push_back({title, [this, title] { click(menuBarItem(QString::fromLatin1(title))); }, popupOpen});
+  }
+  // Closed by its title instead, the next title still opens on a click.
+  for (const auto& [title, name] : {std::pair{"File", "File, closed by its title"},
+                                    std::pair{"View", "View, closed by its title"}}) {
     auto clickTitle = [this, title] { click(menuBarItem(QString::fromLatin1(title))); };
-    steps.push_back({title, clickTitle, popupOpen, clickTitle});
+    steps.push_back({name, clickTitle, popupOpen, clickTitle});
   }
 
   for (const auto& step : steps) {

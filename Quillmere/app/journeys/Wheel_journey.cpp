@@ -1,8 +1,9 @@
-// The mouse wheel over an open message scrolls the conversation wherever
-// the pointer is: over the headers, over a plain body and over an HTML body
-// (a web page that never scrolls itself).
+// The mouse wheel over an open message scrolls the conversation, one click
+// as far wherever the pointer is: over the headers, over a plain body and
+// over an HTML body (a web page that never scrolls itself).
 #include <QQuickItem>
 
+#include <optional>
 #include <sstream>
 
 #include "app/journeys/Journey.h"
@@ -55,6 +56,15 @@ TEST_F(WheelJourney, ScrollsTheConversationOverEveryPartOfAMessage) {
       {"Plain numbers", "plainBody"},
       {"Numbers as a page", "webBlock"},
   };
+  std::optional<double> notch;  // how far one click moved it over the first part
+  // The flick a wheel may start comes to rest.
+  auto settle = [&] {
+    waitFor([&] {
+      const double before = scrolled();
+      waitFor([] { return false; }, 100ms);
+      return scrolled() == before;
+    });
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.over);
     click(tableRow(c.subject));
@@ -66,15 +76,18 @@ TEST_F(WheelJourney, ScrollsTheConversationOverEveryPartOfAMessage) {
     ASSERT_TRUE(part);
     ASSERT_EQ(scrolled(), 0);
 
-    wheel(part, 3, shownMiddle(part));
+    // One click moves it as far over every part: one place decides how far.
+    wheel(part, 1, shownMiddle(part));
+    EXPECT_TRUE(waitFor([&] { return scrolled() > 0; }, 3s)) << "a click down did not move it";
+    settle();
+    if (!notch) notch = scrolled();
+    EXPECT_EQ(scrolled(), *notch) << "a click moved it " << scrolled() << " over the " << c.over << ", "
+                                  << *notch << " over the " << cases[0].over;
+
+    wheel(part, 2, shownMiddle(part));
     double down = 0;
-    EXPECT_TRUE(waitFor([&] { return (down = scrolled()) > 0; }, 3s)) << "three clicks down moved it " << down;
-    // The flick the wheel started comes to rest before it goes back.
-    waitFor([&] {
-      const double before = scrolled();
-      waitFor([] { return false; }, 100ms);
-      return scrolled() == before;
-    });
+    EXPECT_TRUE(waitFor([&] { return (down = scrolled()) > *notch; }, 3s)) << "two more clicks moved it to " << down;
+    settle();
     down = scrolled();
     wheel(part, -1, shownMiddle(part));
     EXPECT_TRUE(waitFor([&] { return scrolled() < down; }, 3s)) << "a click up did not move it back";

@@ -37,6 +37,8 @@ Item {
         onMovementStarted: followsTop = false
         function keepTop() { if (followsTop) positionViewAtBeginning() }
         Controls.ScrollBar.vertical: Controls.ScrollBar { policy: Controls.ScrollBar.AsNeeded }
+        // The wheel moves it alike over every part of a message.
+        WheelScroll { target: list }
 
         header: Item {
             width: list.width

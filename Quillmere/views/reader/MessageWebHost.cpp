@@ -1,19 +1,17 @@
 #include "views/reader/MessageWebHost.h"
 
 #include <QDesktopServices>
-#include <QGuiApplication>
 #include <QJSEngine>
 #include <QQmlEngine>
-#include <QStyleHints>
 #include <QTimer>
 #include <QWheelEvent>
 
-#include <algorithm>
 #include <utility>
 
 #include "models/reader/MessageWebPage.h"
 #include "models/reader/MessageWebRules.h"
 #include "platform/Log.h"
+#include "views/reader/WheelScroll.h"
 #include "views/web/WebEngineModule.h"
 
 namespace quillmere {
@@ -40,12 +38,9 @@ constexpr int kReadyAfterMs = 500;
 constexpr int kGiveUpMs = 3000;
 
 // Lies over the engine view and takes every wheel event before it: the page
-// never scrolls, and the wheel scrolls the first scroll view around the
-// message that can move that way, as the reader's list. The view is moved
-// by its content position: a copy of the event sent to it is not delivered
-// as the window delivers one, and a list view left it unhandled. A mouse
-// wheel's click moves three lines; a touchpad moves by its own pixels.
-// Clicks and hovering pass through, since it accepts neither.
+// never scrolls, and the wheel scrolls the conversation around the message
+// as it does anywhere else (WheelScroll). Clicks and hovering pass through,
+// since it accepts neither.
 class WheelPassthrough : public QQuickItem {
  public:
   explicit WheelPassthrough(QQuickItem* host) : QQuickItem(host), host_(host) {
@@ -55,26 +50,11 @@ class WheelPassthrough : public QQuickItem {
 
  protected:
   void wheelEvent(QWheelEvent* wheel) override {
-    const double lines = QGuiApplication::styleHints()->wheelScrollLines();
-    const double down = !wheel->pixelDelta().isNull() ? -wheel->pixelDelta().y()
-                                                      : -wheel->angleDelta().y() / 120.0 * lines * kLineHeight;
-    for (QQuickItem* target = host_->parentItem(); target && down != 0; target = target->parentItem()) {
-      if (!target->inherits("QQuickFlickable") || !target->property("interactive").toBool()) continue;
-      const double top = target->property("originY").toDouble() - target->property("topMargin").toDouble();
-      const double bottom = std::max(top, target->property("originY").toDouble() +
-                                              target->property("contentHeight").toDouble() +
-                                              target->property("bottomMargin").toDouble() - target->height());
-      const double now = target->property("contentY").toDouble();
-      const double next = std::clamp(now + down, top, bottom);
-      if (next == now) continue;  // at its end that way: the one around it may move
-      target->setProperty("contentY", next);
-      break;
-    }
+    WheelScroll::scroll(host_->parentItem(), *wheel);
     wheel->accept();
   }
 
  private:
-  static constexpr double kLineHeight = 20;
   QQuickItem* host_;
 };
 

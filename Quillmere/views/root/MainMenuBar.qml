@@ -30,6 +30,33 @@ MenuBar {
         }
     }
 
+    // Qt's menu bar stays in its open mode when a menu closes by anything
+    // but the bar (Escape) with the pointer still on its title: the next
+    // title would open on hover and close on the click. A close by the bar
+    // itself gives the title the keyboard, and one by a press on the title
+    // is the bar's once the click ends; after any other, the title's trigger
+    // ends the open mode, and the keyboard goes back where the close left it.
+    Instantiator {
+        model: bar.menus
+        delegate: Connections {
+            required property var modelData
+            target: modelData
+            function onClosed() { Qt.callLater(bar.settle, modelData) }
+        }
+    }
+    function settle(menu) {
+        let closed = null
+        for (let i = 0; i < count; ++i) {
+            const title = itemAt(i)
+            if (title.menu.visible) return
+            if (title.menu === menu) closed = title
+        }
+        if (!closed || !closed.highlighted || !closed.hovered || closed.pressed || closed.activeFocus) return
+        const keyboard = Window.activeFocusItem
+        closed.triggered()
+        if (keyboard) keyboard.forceActiveFocus()
+    }
+
     CommandMenu {
         title: "Quillmere"
         entries: MenuEntries {
