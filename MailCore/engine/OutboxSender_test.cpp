@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "base/Base64.h"
@@ -67,6 +69,28 @@ class OutboxTest : public ::testing::Test {
     context.password = smtp_->options().password;
     context.now = [&now] { return now; };
     return context;
+  }
+
+  // A child process that queues one message to `to` and sends the outbox,
+  // `prepare` setting where it dies; it never returns in the child.
+  pid_t sendInChild(const char* user, const std::filesystem::path& storePath, const std::string& subject,
+                    const char* to, const std::function<void(OutgoingContext&)>& prepare) {
+    pid_t child = ::fork();
+    if (child != 0) return child;
+    try {
+      auto stand = session(user, 0, storePath);
+      Date now = Date::now();
+      auto context = contextOf(*stand, now);
+      prepare(context);
+      OutgoingMessage message;
+      message.accountID = stand->account.id;
+      message.to = {{"", to}};
+      message.subject = subject;
+      stand->store->enqueueOutgoing(message, now);
+      OutboxSender::sendOutbox(context);
+    } catch (...) {
+    }
+    ::_exit(3);
   }
 
   static Dovecot* dovecot_;
@@ -218,23 +242,9 @@ TEST_F(OutboxTest, AKillBeforeTheServersReplyNeverSendsTwiceAndSaysWhatIsKnown) 
     const std::string subject = std::string("Held for ") + c.user;
     size_t before = smtp_->received().size();
 
-    pid_t child = ::fork();
+    // The child waits for the 250 until killed.
+    pid_t child = sendInChild(c.user, storePath, subject, "hold-reply@castle.example", [](OutgoingContext&) {});
     ASSERT_GE(child, 0);
-    if (child == 0) {
-      try {
-        auto stand = session(c.user, 0, storePath);
-        Date now = Date::now();
-        auto context = contextOf(*stand, now);
-        OutgoingMessage message;
-        message.accountID = stand->account.id;
-        message.to = {{"", "hold-reply@castle.example"}};
-        message.subject = subject;
-        stand->store->enqueueOutgoing(message, now);
-        OutboxSender::sendOutbox(context);  // waits for the 250 until killed
-      } catch (...) {
-      }
-      ::_exit(3);
-    }
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (smtp_->received().size() == before && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -286,31 +296,17 @@ TEST_F(OutboxTest, AKillBeforeTheHandOverSendsOnceAfterTheRestart) {
     const std::string subject = std::string("Killed early for ") + c.user;
     size_t before = smtp_->received().size();
 
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      try {
-        auto stand = session(c.user, 0, storePath);
-        Date now = Date::now();
-        auto context = contextOf(*stand, now);
-        if (c.afterHandOver) {
-          context.afterHandOver = [] { ::raise(SIGKILL); };
-        } else {
-          context.credential = [](const Account&, const std::string&) -> std::string {
-            ::raise(SIGKILL);
-            return "";
-          };
-        }
-        OutgoingMessage message;
-        message.accountID = stand->account.id;
-        message.to = {{"", "marian@castle.example"}};
-        message.subject = subject;
-        stand->store->enqueueOutgoing(message, now);
-        OutboxSender::sendOutbox(context);
-      } catch (...) {
+    pid_t child = sendInChild(c.user, storePath, subject, "marian@castle.example", [&c](OutgoingContext& context) {
+      if (c.afterHandOver) {
+        context.afterHandOver = [] { ::raise(SIGKILL); };
+      } else {
+        context.credential = [](const Account&, const std::string&) -> std::string {
+          ::raise(SIGKILL);
+          return "";
+        };
       }
-      ::_exit(3);
-    }
+    });
+    ASSERT_GE(child, 0);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the send ended before the kill";
