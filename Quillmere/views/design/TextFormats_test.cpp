@@ -3,11 +3,11 @@
 // markup. Every text item in the views whose text is not a fixed string
 // names its format, so a new one cannot guess by default.
 
-#include <QDirIterator>
-#include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
 #include <gtest/gtest.h>
+
+#include "views/design/ViewSourcesTesting.h"
 
 namespace quillmere {
 namespace {
@@ -40,18 +40,10 @@ QStringList textsThatGuessTheirFormat(const QString& path, const QString& source
 }
 
 TEST(TextFormats, EveryBoundTextNamesItsFormat) {
+  const auto sources = viewSources();
+  ASSERT_GT(sources.size(), 100) << "the views' QML files are not in the resources where this test reads them";
   QStringList found;
-  int files = 0;
-  QDirIterator it(QStringLiteral(":/qt/qml/Quillmere"), {QStringLiteral("*.qml")}, QDir::Files,
-                  QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    const QString path = it.next();
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    found << textsThatGuessTheirFormat(path, QString::fromUtf8(file.readAll()));
-    ++files;
-  }
-  EXPECT_GT(files, 100) << "the views' QML files are not in the resources where this test reads them";
+  for (const auto& [path, source] : sources) found << textsThatGuessTheirFormat(path, source);
   EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
 }
 

@@ -2,14 +2,13 @@
 // gap the face puts between lines, so the lines of a paragraph touch. Every
 // text item that may wrap takes its style's line height from Typography.
 
-#include <QDirIterator>
-#include <QFile>
 #include <QFontMetricsF>
 #include <QRegularExpression>
 #include <QStringList>
 #include <gtest/gtest.h>
 
 #include "views/design/Typography.h"
+#include "views/design/ViewSourcesTesting.h"
 
 namespace quillmere {
 namespace {
@@ -41,18 +40,10 @@ QStringList wrappedTextsWithoutLeading(const QString& path, const QString& sourc
 }
 
 TEST(TextLeading, EveryWrappedTextSetsItsLineHeight) {
+  const auto sources = viewSources();
+  ASSERT_GT(sources.size(), 100) << "the views' QML files are not in the resources where this test reads them";
   QStringList found;
-  int files = 0;
-  QDirIterator it(QStringLiteral(":/qt/qml/Quillmere"), {QStringLiteral("*.qml")}, QDir::Files,
-                  QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    const QString path = it.next();
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    found << wrappedTextsWithoutLeading(path, QString::fromUtf8(file.readAll()));
-    ++files;
-  }
-  EXPECT_GT(files, 100) << "the views' QML files are not in the resources where this test reads them";
+  for (const auto& [path, source] : sources) found << wrappedTextsWithoutLeading(path, source);
   EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
 }
 
