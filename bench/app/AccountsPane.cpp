@@ -5,7 +5,6 @@
 // median and worst of runs.
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -71,24 +70,22 @@ int main(int argc, char** argv) {
     window.show();
     QElapsedTimer timer;
     timer.start();
-    QQmlComponent component(&engine);
-    component.setData("import Quillmere\nAccountsSettings {}\n", QUrl(QStringLiteral("qrc:/bench/Accounts.qml")));
-    QObject* object = component.createWithInitialProperties({{QStringLiteral("model"), QVariant::fromValue(&model)}});
-    auto* view = qobject_cast<QQuickItem*>(object);
+    QString error;
+    auto view = testing::createView(engine, "AccountsSettings {}",
+                                     {{QStringLiteral("model"), QVariant::fromValue(&model)}}, error);
     if (!view) {
-      std::fprintf(stderr, "Couldn't create the pane: %s\n", qPrintable(component.errorString()));
+      std::fprintf(stderr, "Couldn't create the pane: %s\n", qPrintable(error));
       return 1;
     }
     view->setParentItem(window.contentItem());
     view->setSize(QSizeF(700, 540));
     window.grabWindow();
     opens.push_back(timer.nsecsElapsed() / 1e6);
-    auto* pane = object->findChild<AccountsSettingsModel*>();
+    auto* pane = view->findChild<AccountsSettingsModel*>();
     if (!pane || !pane->editor() || pane->rows().size() != kAccounts) {
       std::fprintf(stderr, "The pane did not show the first account's editor\n");
       return 1;
     }
-    delete object;
   }
 
   // Keystrokes in "Your name", without the view (the form's bindings are

@@ -4,7 +4,6 @@
 // rows and the next frame). Prints milliseconds: median and worst of runs.
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -100,12 +99,11 @@ int main(int argc, char** argv) {
     window.show();
     QElapsedTimer timer;
     timer.start();
-    QQmlComponent component(&engine);
-    component.setData("import Quillmere\nSidebarView {}\n", QUrl(QStringLiteral("qrc:/bench/Sidebar.qml")));
-    QObject* object = component.createWithInitialProperties({{QStringLiteral("model"), QVariant::fromValue(&model)}});
-    auto* view = qobject_cast<QQuickItem*>(object);
+    QString error;
+    auto view = testing::createView(engine, "SidebarView {}",
+                                     {{QStringLiteral("model"), QVariant::fromValue(&model)}}, error);
     if (!view) {
-      std::fprintf(stderr, "Couldn't create the sidebar: %s\n", qPrintable(component.errorString()));
+      std::fprintf(stderr, "Couldn't create the sidebar: %s\n", qPrintable(error));
       return 1;
     }
     view->setParentItem(window.contentItem());
@@ -129,7 +127,6 @@ int main(int argc, char** argv) {
     }
     QObject::disconnect(started);
     QObject::disconnect(done);
-    delete object;
   }
   auto build = figures(builds);
   std::printf("build the sidebar to its first frame: median %.1f ms, worst %.1f ms (goal < 100)\n", build.median,
