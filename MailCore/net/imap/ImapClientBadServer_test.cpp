@@ -26,6 +26,33 @@ ScriptedServer::Script mailbox(std::string fetchReply) {
   };
 }
 
+// Three messages: the first two unreadable in some way, the third plain.
+// `summaries` answers the fetch of all three, `firstPart` the fetch of the
+// first's body; the third's body is "words".
+ScriptedServer::Script threeMessages(std::string summaries, std::string firstPart) {
+  return [summaries, firstPart](const std::string& line) -> std::string {
+    if (line.find(" LOGIN ") != std::string::npos) return "$TAG OK [CAPABILITY IMAP4rev1] in\r\n";
+    if (line.find(" SELECT ") != std::string::npos) return "* 3 EXISTS\r\n$TAG OK [READ-WRITE] done\r\n";
+    if (line.find("UID FETCH 1:3 ") != std::string::npos) return summaries + "$TAG OK\r\n";
+    if (line.find("UID FETCH 1 ") != std::string::npos) {
+      return "* 1 FETCH (UID 1 BODY[1] " + firstPart + ")\r\n$TAG OK\r\n";
+    }
+    if (line.find("UID FETCH 3 ") != std::string::npos) return "* 3 FETCH (UID 3 BODY[1] \"words\")\r\n$TAG OK\r\n";
+    return "$TAG BAD unexpected\r\n";
+  };
+}
+
+// After the first message's part could not be read, the third's arrives and
+// the connection stays in use.
+void expectTheThirdPartAndTheConnection(ImapClient& client) {
+  auto parts = client.fetchParts({{1, "1"}, {3, "1"}}, std::chrono::seconds(10));
+  EXPECT_FALSE(parts.count(1));
+  ASSERT_EQ(parts[3].size(), 1u);
+  EXPECT_EQ(parts[3][0].bytes, "words");
+  EXPECT_TRUE(client.isConnected());
+  EXPECT_EQ(client.select("INBOX").messageCount, 3u);
+}
+
 // The read limit is far above what a scripted answer needs even on a loaded
 // machine; only the case that waits for silence asks for a short one.
 std::unique_ptr<ImapClient> clientFor(const ScriptedServer& server, ParserLimits limits = {},
@@ -89,18 +116,11 @@ TEST(ImapClientBadServer, EveryBadAnswerIsATypedErrorAndClosesTheConnection) {
 // the others of the fetch arrive and the connection stays in use.
 TEST(ImapClientBadServer, AnUnreadableMessageHoldsNoOtherBack) {
   const std::string deep = std::string(100, '(') + "\"text\" \"plain\" NIL NIL NIL \"7bit\" 1 1" + std::string(100, ')');
-  ScriptedServer server(kGreeting, [&](const std::string& line) -> std::string {
-    if (line.find(" LOGIN ") != std::string::npos) return "$TAG OK [CAPABILITY IMAP4rev1] in\r\n";
-    if (line.find(" SELECT ") != std::string::npos) return "* 3 EXISTS\r\n$TAG OK [READ-WRITE] done\r\n";
-    if (line.find("UID FETCH 1:3 ") != std::string::npos) {
-      return "* 1 FETCH (UID 1 FLAGS (\\Seen) BODYSTRUCTURE " + deep + ")\r\n"
-             "* 2 FETCH (UID x FLAGS ())\r\n"
-             "* 3 FETCH (UID 3 BODYSTRUCTURE (\"text\" \"plain\" NIL NIL NIL \"7bit\" 1 1))\r\n$TAG OK\r\n";
-    }
-    if (line.find("UID FETCH 1 ") != std::string::npos) return "* 1 FETCH (UID 1 BODY[1] " + deep + ")\r\n$TAG OK\r\n";
-    if (line.find("UID FETCH 3 ") != std::string::npos) return "* 3 FETCH (UID 3 BODY[1] \"words\")\r\n$TAG OK\r\n";
-    return "$TAG BAD unexpected\r\n";
-  });
+  ScriptedServer server(kGreeting, threeMessages("* 1 FETCH (UID 1 FLAGS (\\Seen) BODYSTRUCTURE " + deep + ")\r\n"
+                                                "* 2 FETCH (UID x FLAGS ())\r\n"
+                                                "* 3 FETCH (UID 3 BODYSTRUCTURE (\"text\" \"plain\" NIL NIL NIL "
+                                                "\"7bit\" 1 1))\r\n",
+                                                deep));
   auto client = clientFor(server);
   client->connect();
   client->login("ann", kPassword);
@@ -116,12 +136,7 @@ TEST(ImapClientBadServer, AnUnreadableMessageHoldsNoOtherBack) {
   EXPECT_TRUE(summaries[2].unreadable.empty());
   EXPECT_EQ(summaries[2].parts.size(), 1u);
 
-  auto parts = client->fetchParts({{1, "1"}, {3, "1"}}, std::chrono::seconds(10));
-  EXPECT_FALSE(parts.count(1));
-  ASSERT_EQ(parts[3].size(), 1u);
-  EXPECT_EQ(parts[3][0].bytes, "words");
-  EXPECT_TRUE(client->isConnected());
-  EXPECT_EQ(client->select("INBOX").messageCount, 3u);
+  expectTheThirdPartAndTheConnection(*client);
 }
 
 // A message split over several FETCH lines is handed out only once it holds
@@ -216,20 +231,11 @@ TEST(ImapClientBadServer, AMessageOverTheLimitsHoldsNoOtherBack) {
   const std::string hugeHeader = "Subject: " + std::string(3 << 20, 'h') + "\r\n\r\n";
   const std::string envelope = "ENVELOPE (NIL \"Big\" NIL NIL NIL NIL NIL NIL NIL \"<big@example.com>\")";
   auto literal = [](const std::string& bytes) { return "{" + std::to_string(bytes.size()) + "}\r\n" + bytes; };
-  ScriptedServer server(kGreeting, [&](const std::string& line) -> std::string {
-    if (line.find(" LOGIN ") != std::string::npos) return "$TAG OK [CAPABILITY IMAP4rev1] in\r\n";
-    if (line.find(" SELECT ") != std::string::npos) return "* 3 EXISTS\r\n$TAG OK [READ-WRITE] done\r\n";
-    if (line.find("UID FETCH 1:3 ") != std::string::npos) {
-      return "* 1 FETCH (UID 1 " + envelope + " BODY[HEADER] " + literal(hugeHeader) + ")\r\n"
-             "* 2 FETCH (UID 2 FLAGS (\\Seen \"" + std::string(8000, 'f') + "\"))\r\n"
-             "* 3 FETCH (UID 3 BODY[HEADER] " + literal(header) + ")\r\n$TAG OK\r\n";
-    }
-    if (line.find("UID FETCH 1 ") != std::string::npos) {
-      return "* 1 FETCH (UID 1 BODY[1] " + literal(std::string(2 << 20, 'b')) + ")\r\n$TAG OK\r\n";
-    }
-    if (line.find("UID FETCH 3 ") != std::string::npos) return "* 3 FETCH (UID 3 BODY[1] \"words\")\r\n$TAG OK\r\n";
-    return "$TAG BAD unexpected\r\n";
-  });
+  ScriptedServer server(kGreeting,
+                        threeMessages("* 1 FETCH (UID 1 " + envelope + " BODY[HEADER] " + literal(hugeHeader) + ")\r\n"
+                                      "* 2 FETCH (UID 2 FLAGS (\\Seen \"" + std::string(8000, 'f') + "\"))\r\n"
+                                      "* 3 FETCH (UID 3 BODY[HEADER] " + literal(header) + ")\r\n",
+                                      literal(std::string(2 << 20, 'b'))));
   auto client = clientFor(server, limits);
   client->connect();
   client->login("ann", kPassword);
@@ -246,12 +252,7 @@ TEST(ImapClientBadServer, AMessageOverTheLimitsHoldsNoOtherBack) {
   EXPECT_TRUE(summaries[2].unreadable.empty());
   EXPECT_EQ(summaries[2].headers.value("Subject"), "hi");
 
-  auto parts = client->fetchParts({{1, "1"}, {3, "1"}}, std::chrono::seconds(10));
-  EXPECT_FALSE(parts.count(1));
-  ASSERT_EQ(parts[3].size(), 1u);
-  EXPECT_EQ(parts[3][0].bytes, "words");
-  EXPECT_TRUE(client->isConnected());
-  EXPECT_EQ(client->select("INBOX").messageCount, 3u);
+  expectTheThirdPartAndTheConnection(*client);
 }
 
 // Only the server's refusal of the credentials is a failed sign-in; a
