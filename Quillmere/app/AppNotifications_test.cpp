@@ -9,6 +9,7 @@
 #include "desktop/FreedesktopNotifications.h"
 #include "desktop/SystemDesktop.h"
 #include "models/app/AppModel.h"
+#include "models/commands/NotificationCommands.h"
 #include "store/BodyState.h"
 #include "store/Store.h"
 #include "tests/support/StoreRows.h"
@@ -30,6 +31,7 @@ TEST(AppNotifications, CopyCodePutsTheCodeOnTheClipboard) {
   options.desktop = std::make_shared<SystemDesktop>(bus.client);
   options.notifications = std::make_shared<FreedesktopNotifications>(bus.client, [] { return false; });
   AppModel model(options);
+  NotificationCommands::attach(model);
   Store& store = *model.store();
   testing::addTestAccount(store, "acct", "me@example.com");
   auto inbox = testing::addTestFolder(store, "acct", "INBOX", FolderRole::inbox);

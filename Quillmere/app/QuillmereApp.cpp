@@ -33,6 +33,7 @@
 #include "editor/EditorController.h"
 #include "editor/TextFormattingCommands.h"
 #include "models/app/AppModel.h"
+#include "models/commands/NotificationCommands.h"
 #include "models/app/Updater.h"
 #include "models/base/Background.h"
 #include "models/palette/MenuBarContent.h"
@@ -94,6 +95,7 @@ QuillmereApp::QuillmereApp(const AppModelOptions& modelOptions, LaunchSteps step
   // While the model opens the store, so that the first window's images find them loaded.
   loadImagePluginsAhead();
   model_ = std::make_unique<AppModel>(modelOptions);
+  NotificationCommands::attach(*model_);
   menuBarContent_ = new MenuBarContent(model_.get(), this);
   connect(menuBarContent_, &MenuBarContent::mainWindowRequested, this, [this] {
     if (menuBarWindow_) menuBarWindow_->hide();

@@ -23,31 +23,6 @@ namespace {
 constexpr const char* kDatabaseFileName = "mail.sqlite";
 constexpr const char* kCannotOpenDatabase = "Quillmere could not open its mail database.";
 
-// A notification's buttons act on the model while it lives; the
-// notifications are shared and may outlast it.
-class ModelNotificationActions final : public NotificationActions {
- public:
-  explicit ModelNotificationActions(AppModel* model) : model_(model) {}
-
-  void archive(const std::string& accountID, const std::string& threadKey) override {
-    if (model_) model_->archive(accountID, threadKey);
-  }
-  void markRead(const std::string& accountID, const std::string& threadKey) override {
-    if (model_) model_->markRead(accountID, threadKey);
-  }
-  void copyToClipboard(const std::string& text) override {
-    if (model_) model_->desktop().copyToClipboard(text);
-  }
-  void reveal(const std::string& accountID, const std::string& threadKey) override {
-    if (!model_) return;
-    model_->desktop().raiseMainWindow();
-    model_->reveal(accountID, threadKey);
-  }
-
- private:
-  QPointer<AppModel> model_;
-};
-
 }  // namespace
 
 AppModel::AppModel(Options options, QObject* parent)
@@ -88,8 +63,9 @@ AppModel::AppModel(Options options, QObject* parent)
       {[this] { return openThread() ? std::optional(openThread()->id()) : std::nullopt; },
        [this]() -> const std::vector<MessageDetail>& { return messages(); }},
       textGeneration_, timers_, calendarSource_, this);
+  // Its buttons are the command registry's, handed in by whoever makes the
+  // model (NotificationCommands::attach).
   auto notifications = std::make_shared<MailNotifications>(std::move(options.notifications));
-  notifications->setActions(std::make_shared<ModelNotificationActions>(this));
   notifications->setUp();
   newMail_ = std::make_unique<NewMailNotifications>(
       context(), launchedAt_,

@@ -355,7 +355,7 @@ class AppModel : public QObject {
   // Local only: no nudge. A store that refuses the write gives a failure
   // toast instead of the Undo one.
   void snooze(const ThreadSummary& thread, SnoozeOption option);
-  // The commands of notifications: no toast, no selection change.
+  // The commands of notifications: no toast, no selection change; a refused write says so.
   void archive(const std::string& accountID, const std::string& threadKey);
   void markRead(const std::string& accountID, const std::string& threadKey);
   // Brings a conversation from elsewhere into the inbox and selects it.
@@ -369,14 +369,13 @@ class AppModel : public QObject {
   Q_INVOKABLE void selectAll();
   Q_INVOKABLE void archiveRead();
 
-  // ---- Sign-in codes (AppModelCodes.cpp) ----
-  // Puts the code on the clipboard without its blanks and says so; unless
-  // used codes are kept (or in demo mode) archives the conversation 1.4 s
-  // later, whose Undo toast then replaces the copy toast.
-  void copyCode(const std::string& code, const ThreadSummary& thread);
-  // For the reader's card, which copies by itself: archives the conversation
-  // 1.2 s later if it is still the open one.
-  void archiveAfterCodeCopied(const ThreadSummary& thread);
+  // ---- Sign-in codes (AppModelCodes.cpp); `archive` is the registry's, run on the model while it lives ----
+  using ConversationCommand = std::function<void(AppModel&, const ThreadSummary&)>;
+  // Puts the code on the clipboard without its blanks and says so; unless used codes are kept (or in demo
+  // mode) runs `archive` 1.4 s later, whose Undo toast then replaces the copy toast.
+  void copyCode(const std::string& code, const ThreadSummary& thread, ConversationCommand archive);
+  // For the reader's card, which copies by itself: `archive` 1.2 s later if the conversation is still open.
+  void archiveAfterCodeCopied(const ThreadSummary& thread, ConversationCommand archive);
 
   // ---- Unsubscribing and the subscriptions view (the part MailingLists) ----
   MailingLists& mailingLists() const { return *mailingLists_; }

@@ -117,6 +117,8 @@ std::function<std::optional<Toast>(const ConversationMoves::Outcome&)> saying(st
 
 constexpr const char* kCouldNotMoveOne = "Couldn't move this conversation.";
 constexpr const char* kCouldNotMoveMany = "Couldn't move these conversations.";
+constexpr const char* kCouldNotArchiveOne = "Couldn't archive this conversation.";
+constexpr const char* kCouldNotArchiveMany = "Couldn't archive these conversations.";
 
 }  // namespace
 
@@ -201,8 +203,9 @@ std::set<std::string> AppModel::archiveAll(const std::vector<ThreadSummary>& thr
   std::vector<Store::MoveGroup> groups;
   for (const auto& thread : threads) groups.emplace_back(inboxRows(thread.accountID, thread.threadKey));
   setSelectedIDs({});
-  auto outcome = moves_->run({std::move(groups), FolderRole::archive, "Couldn't archive these conversations.",
-                              std::nullopt, archivedToast});
+  auto outcome = moves_->run({std::move(groups), FolderRole::archive,
+                              threads.size() == 1 ? kCouldNotArchiveOne : kCouldNotArchiveMany, std::nullopt,
+                              archivedToast});
   std::set<std::string> failed;
   for (size_t index : outcome.failed) failed.insert(threads[index].id());
   return failed;
@@ -217,8 +220,8 @@ void AppModel::archiveRead() {
     showToast("There's nothing you've read to archive here.", "archivebox", Tone::neutral);
     return;
   }
-  moves_->run({selectedGroups(std::nullopt), FolderRole::archive, "Couldn't archive these conversations.",
-               std::nullopt, archivedToast});
+  moves_->run({selectedGroups(std::nullopt), FolderRole::archive,
+               read.size() == 1 ? kCouldNotArchiveOne : kCouldNotArchiveMany, std::nullopt, archivedToast});
 }
 
 // ---- Stars and read state ----
@@ -320,12 +323,16 @@ void AppModel::snooze(const ThreadSummary& thread, SnoozeOption option) {
 // ---- Commands of notifications ----
 
 void AppModel::archive(const std::string& accountID, const std::string& threadKey) {
-  moves_->run({{inboxRows(accountID, threadKey)}, FolderRole::archive, "Couldn't archive this conversation.", accountID,
+  moves_->run({{inboxRows(accountID, threadKey)}, FolderRole::archive, kCouldNotArchiveOne, accountID,
                /*success=*/{}});
 }
 
 void AppModel::markRead(const std::string& accountID, const std::string& threadKey) {
-  conversation_->markRead(rowsOf(accountID, threadKey, std::nullopt), accountID);
+  // Asked for from a notification's button, unlike reading by opening: a
+  // write the store refuses is shown. The nudge follows in any case.
+  write("Couldn't mark this conversation as read.",
+        [&] { store_->setSeen(true, rowsOf(accountID, threadKey, std::nullopt)); });
+  nudge(accountID);
 }
 
 // ---- Navigation ----

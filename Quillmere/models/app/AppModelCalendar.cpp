@@ -38,6 +38,8 @@ Outcome attempt(Write write) {
     log().info("Calendar service unreachable: %s", error.what());
     return {true, {}};
   } catch (const std::exception& error) {
+    // The failure toast shows the service's words; the log keeps them too.
+    log().error("The calendar service refused a change: %s", error.what());
     return {false, error.what()};
   }
 }

@@ -1,4 +1,5 @@
-// Copying one-time sign-in codes, and archiving the mail they came in.
+// Copying one-time sign-in codes, and when to archive the mail they came in
+// (the archive itself is the command registry's, handed in).
 #include <QPointer>
 
 #include "base/Unicode.h"
@@ -19,7 +20,7 @@ bool archivesUsedCodes(bool isDemo) { return !isDemo && Preferences::archiveUsed
 
 }  // namespace
 
-void AppModel::copyCode(const std::string& code, const ThreadSummary& thread) {
+void AppModel::copyCode(const std::string& code, const ThreadSummary& thread, ConversationCommand archive) {
   desktop_->copyToClipboard(Unicode::removingWhiteSpace(code));
   if (!archivesUsedCodes(isDemo_)) {
     showToast("Code copied", "doc.on.doc.fill", Tone::success);
@@ -27,17 +28,16 @@ void AppModel::copyCode(const std::string& code, const ThreadSummary& thread) {
   }
   showToast("Code copied. The mail it came in is archived.", "doc.on.doc.fill", Tone::success);
   QPointer<AppModel> self(this);
-  codeArchives_.push_back(timers_->start(kCopiedCodeArchiveDelay, [self, thread] {
-    if (self) self->move(thread, FolderRole::archive, "Archived", "archivebox.fill", Tone::success);
+  codeArchives_.push_back(timers_->start(kCopiedCodeArchiveDelay, [self, thread, archive = std::move(archive)] {
+    if (self) archive(*self, thread);
   }));
 }
 
-void AppModel::archiveAfterCodeCopied(const ThreadSummary& thread) {
+void AppModel::archiveAfterCodeCopied(const ThreadSummary& thread, ConversationCommand archive) {
   if (!archivesUsedCodes(isDemo_)) return;
   QPointer<AppModel> self(this);
-  codeArchives_.push_back(timers_->start(kCardCodeArchiveDelay, [self, thread] {
-    if (self && self->openThread() && self->openThread()->id() == thread.id())
-      self->move(thread, FolderRole::archive, "Archived", "archivebox.fill", Tone::success);
+  codeArchives_.push_back(timers_->start(kCardCodeArchiveDelay, [self, thread, archive = std::move(archive)] {
+    if (self && self->openThread() && self->openThread()->id() == thread.id()) archive(*self, thread);
   }));
 }
 

@@ -211,15 +211,25 @@ TEST_F(SuggestionsTest, AnUnreachableOrRefusingServiceSaysSo) {
   for (const auto& test : cases) {
     recorder->mode = test.mode;
     model->dismissToast();
+    ::testing::internal::CaptureStderr();
     model->addToReminders(thread);
-    ASSERT_TRUE(waitUntil([&] { return model->toast().has_value(); }));
+    const bool remindersToast = waitUntil([&] { return model->toast().has_value(); });
+    std::string log = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(remindersToast);
     EXPECT_EQ(model->toast()->message, test.reminders);
     model->dismissToast();
+    ::testing::internal::CaptureStderr();
     model->addToCalendar(thread, Date::fromUnix(kNow + 86400), true);
-    ASSERT_TRUE(waitUntil([&] { return model->toast().has_value(); }));
+    const bool calendarToast = waitUntil([&] { return model->toast().has_value(); });
+    log += ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(calendarToast);
     EXPECT_EQ(model->toast()->message, test.calendar);
     EXPECT_EQ(model->toast()->tone,
               test.mode == RecordingCalendar::Answer::notGranted ? Tone::warning : Tone::danger);
+    // Each failure's reason is in the log as well as on the toast.
+    if (test.mode == RecordingCalendar::Answer::refuse) {
+      EXPECT_NE(log.find("read-only"), std::string::npos) << log;
+    }
   }
   std::lock_guard guard(recorder->lock);
   EXPECT_TRUE(recorder->reminders.empty());

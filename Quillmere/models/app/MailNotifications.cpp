@@ -1,6 +1,6 @@
 #include "models/app/MailNotifications.h"
 
-#include <QString>
+#include <array>
 
 #include "model/UUID.h"
 #include "text/SignInCode.h"
@@ -11,12 +11,15 @@ namespace {
 
 std::string subjectOrPlaceholder(const std::string& subject) { return subject.empty() ? "(no subject)" : subject; }
 
-std::string withoutWhiteSpace(const std::string& text) {
-  QString kept;
-  for (QChar c : QString::fromStdString(text))
-    if (!c.isSpace()) kept.append(c);
-  return kept.toStdString();
-}
+// The buttons of each category, in order, by action identifier.
+struct CategoryButtons {
+  const char* category;
+  std::array<const char*, 2> actions;
+};
+constexpr CategoryButtons kButtons[] = {
+    {MailNotifications::kMailCategory, {"archive", "read"}},
+    {MailNotifications::kCodeCategory, {"copy", "archive"}},
+};
 
 }  // namespace
 
@@ -32,11 +35,22 @@ void MailNotifications::setUp() {
   });
 }
 
-std::vector<NotificationCategory> MailNotifications::categories() {
-  return {
-      {kMailCategory, {{"archive", "Archive"}, {"read", "Mark as Read"}}},
-      {kCodeCategory, {{"copy", "Copy Code"}, {"archive", "Archive"}}},
-  };
+void MailNotifications::setActions(std::shared_ptr<NotificationActions> actions) {
+  actions_ = std::move(actions);
+  center_->setCategories(categories());
+}
+
+std::vector<NotificationCategory> MailNotifications::categories() const {
+  std::vector<NotificationCategory> categories;
+  for (const auto& buttons : kButtons) {
+    NotificationCategory category{buttons.category, {}};
+    for (const char* action : buttons.actions) {
+      std::string title = actions_ ? actions_->title(action) : std::string();
+      if (!title.empty()) category.actions.push_back({action, std::move(title)});
+    }
+    categories.push_back(std::move(category));
+  }
+  return categories;
 }
 
 NotificationRequest MailNotifications::newMailRequest(const NewMail& mail,
@@ -102,16 +116,7 @@ void MailNotifications::respond(const NotificationResponse& response) {
 
 void MailNotifications::handle(const std::string& action, const std::string& accountID,
                                const std::string& threadKey, const std::string& code) {
-  if (!actions_) return;
-  if (action == "archive") {
-    actions_->archive(accountID, threadKey);
-  } else if (action == "read") {
-    actions_->markRead(accountID, threadKey);
-  } else if (action == "copy") {
-    actions_->copyToClipboard(withoutWhiteSpace(code));
-  } else if (action == NotificationCenter::kDefaultAction) {
-    actions_->reveal(accountID, threadKey);
-  }
+  if (actions_) actions_->run(action, accountID, threadKey, code);
 }
 
 }  // namespace quillmere

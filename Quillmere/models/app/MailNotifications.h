@@ -12,9 +12,9 @@ namespace quillmere {
 
 // The application's notifications: new mail, follow-up reminders, and what
 // the user does with them. Builds the requests, registers the two button
-// sets ("mail" and "code") and carries responses out on the model. The
-// identifiers, categories, actions and user-info keys here hold for the
-// whole application. Main thread only.
+// sets ("mail" and "code") in the words of the actions it is given and
+// hands responses to them. The identifiers, categories, actions and
+// user-info keys here hold for the whole application. Main thread only.
 class MailNotifications {
  public:
   static constexpr const char* kMailCategory = "mail";
@@ -25,8 +25,10 @@ class MailNotifications {
 
   // Registers the categories and takes the centre's responses. Once.
   void setUp();
-  // What responses do; while there is none they do nothing.
-  void setActions(std::shared_ptr<NotificationActions> actions) { actions_ = std::move(actions); }
+  // What the buttons say and do; registers the categories again in their
+  // words. While there is none, notifications have no buttons and
+  // responses do nothing.
+  void setActions(std::shared_ptr<NotificationActions> actions);
 
   // "mail-<row id>": the sender as title, the subject as subtitle, the
   // snippet or "Code <code>" as body.
@@ -41,9 +43,8 @@ class MailNotifications {
   // The desktop's notification service these go through.
   NotificationCenter& center() const { return *center_; }
 
-  // A response: "archive", "read", "copy" (the code without white space to
-  // the clipboard) or "default" (raise the window and reveal the
-  // conversation). Other actions are ignored.
+  // A response: "archive", "read", "copy" or "default" (a click), carried
+  // out by the actions.
   void handle(const std::string& action, const std::string& accountID, const std::string& threadKey,
               const std::string& code);
 
@@ -51,7 +52,9 @@ class MailNotifications {
   static NotificationRequest followUpRequest(const std::string& name, const std::string& subject,
                                              const std::string& accountID, const std::string& threadKey);
   static NotificationRequest testRequest(std::string identifier);
-  static std::vector<NotificationCategory> categories();
+  // "mail": archive, read; "code": copy, archive; each button in the
+  // actions' words, and left out while they give it none.
+  std::vector<NotificationCategory> categories() const;
 
  private:
   void respond(const NotificationResponse& response);

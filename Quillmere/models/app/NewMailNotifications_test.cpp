@@ -5,6 +5,7 @@
 
 #include "models/testing/AppModelFixture.h"
 #include "models/app/MailNotifications.h"
+#include "models/commands/NotificationCommands.h"
 #include "store/BodyState.h"
 #include "desktop/FreedesktopNotifications.h"
 #include "store/Store.h"
@@ -55,7 +56,7 @@ TEST_F(NotificationsTest, TheRequestCarriesSenderSubjectSnippetOrCodeAndTheAccou
   EXPECT_EQ(second.body, "Code 482913");
   EXPECT_EQ(second.userInfo.at("code"), "482913");
 
-  EXPECT_EQ(notifications->categories, MailNotifications::categories());
+  EXPECT_EQ(notifications->categories, model->notifications().categories());
   ASSERT_EQ(notifications->categories.size(), 2u);
   EXPECT_EQ(notifications->categories[0].actions,
             (std::vector<NotificationAction>{{"archive", "Archive"}, {"read", "Mark as Read"}}));
@@ -225,6 +226,7 @@ TEST(NotificationServer, ANotificationTravelsToTheServerAndItsButtonsComeBack) {
   options.desktop = desktop;
   options.notifications = std::make_shared<FreedesktopNotifications>(bus.client, [] { return false; });
   AppModel model(options);
+  NotificationCommands::attach(model);
   Store& store = *model.store();
   testing::addTestAccount(store, "acct", "me@example.com");
   auto inbox = testing::addTestFolder(store, "acct", "INBOX", FolderRole::inbox);

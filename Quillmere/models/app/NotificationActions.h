@@ -4,18 +4,22 @@
 
 namespace quillmere {
 
-// What the buttons of a notification do. MailNotifications carries each
-// response out through this and knows nothing else of the application; the
-// application model gives the real one. Main thread only.
+// What a notification's buttons say and do. MailNotifications lays the
+// buttons out and hands each response here, and knows nothing else of the
+// application: the command registry gives the real one, so that a button
+// reads and acts as the command it is. Main thread only.
 class NotificationActions {
  public:
   virtual ~NotificationActions() = default;
 
-  virtual void archive(const std::string& accountID, const std::string& threadKey) = 0;
-  virtual void markRead(const std::string& accountID, const std::string& threadKey) = 0;
-  virtual void copyToClipboard(const std::string& text) = 0;
-  // Raises the main window and shows the conversation.
-  virtual void reveal(const std::string& accountID, const std::string& threadKey) = 0;
+  // The words of the button with this identifier ("archive", "read",
+  // "copy"); empty for one the application does not offer.
+  virtual std::string title(const std::string& action) const = 0;
+  // A button, or NotificationCenter::kDefaultAction for a click on the
+  // notification, on the conversation it announced; `code` is its sign-in
+  // code or "". Any other identifier does nothing.
+  virtual void run(const std::string& action, const std::string& accountID, const std::string& threadKey,
+                   const std::string& code) = 0;
 };
 
 }  // namespace quillmere

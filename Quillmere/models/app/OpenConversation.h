@@ -70,8 +70,6 @@ class OpenConversation : public QObject {
   // the open one opens next (the one after it, or before it at the end of
   // the list), so that it opens with them at once; else follows none.
   void prepareNextThread();
-  // Marks the rows read in the store (failure ignored) and nudges the account.
-  void markRead(const std::vector<std::int64_t>& rowIDs, const std::string& accountID);
 
  Q_SIGNALS:
   void selectedThreadIDChanged();
@@ -82,6 +80,9 @@ class OpenConversation : public QObject {
   void markedReadThreadChanged();
 
  private:
+  // Marks the rows read in the store (a failure only logged: opening read
+  // them, no one asked) and nudges the account.
+  void markRead(const std::vector<std::int64_t>& rowIDs, const std::string& accountID);
   void setMessages(std::vector<MessageDetail> messages);
   // Opens the conversation with these messages, both in place before
   // either change is announced.

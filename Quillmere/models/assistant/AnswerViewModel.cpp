@@ -7,6 +7,7 @@
 #include "models/app/AppModel.h"
 #include "models/app/Assistant.h"
 #include "models/base/Assign.h"
+#include "models/commands/Commands.h"
 
 namespace quillmere {
 
@@ -208,8 +209,30 @@ void AnswerViewModel::open(const QString& id) {
   if (const auto* found = item(id); found && app_) app_->open(found->thread);
 }
 
-void AnswerViewModel::reply(const QString& id) {
-  if (const auto* found = item(id); found && app_) app_->reply(found->thread);
+namespace {
+
+// A card's buttons, in the order it shows them.
+constexpr CommandID kCardCommands[] = {CommandID::reply, CommandID::archive};
+
+}  // namespace
+
+QVariantList AnswerViewModel::cardActions() {
+  QVariantList actions;
+  for (CommandID command : kCardCommands) {
+    const ShownCommand shown = Commands::shown(command, Surface::answer);
+    actions.push_back(QVariantMap{{QStringLiteral("id"), qs(shown.id)},
+                                  {QStringLiteral("title"), qs(shown.title)},
+                                  {QStringLiteral("symbol"), qs(shown.symbol)}});
+  }
+  return actions;
+}
+
+void AnswerViewModel::runCardAction(const QString& id, const QString& action) {
+  const auto* found = item(id);
+  const auto command = Commands::onSurface(action.toStdString(), Surface::answer);
+  if (!found || !command) return;
+  if (*command == CommandID::archive) return archiveThreads({found->thread});
+  if (app_) Commands::runOnAnswer(*app_, *command, {found->thread});
 }
 
 void AnswerViewModel::archive(const QString& id) {
@@ -225,7 +248,7 @@ void AnswerViewModel::archivePending() {
 // Marked unless the store refused it (one already out of the inbox is
 // archived all the same); Undo keeps the marks.
 void AnswerViewModel::archiveThreads(const std::vector<ThreadSummary>& threads) {
-  const auto refused = app_ ? app_->archiveAll(threads) : std::set<std::string>{};
+  const auto refused = app_ ? Commands::runOnAnswer(*app_, CommandID::archive, threads) : std::set<std::string>{};
   for (const auto& thread : threads)
     if (!refused.contains(thread.id())) archived_.insert(thread.id());
   updateRows();

@@ -31,8 +31,9 @@ class AppModel;
 // archived from it, which only grows, is never saved and survives Undo.
 //
 // The turn is the application assistant's turn `turnID`, followed through
-// its changes, or one given with setTurn(). Open, reply and archive go to
-// the application model; a follow-up question is handed out through
+// its changes, or one given with setTurn(). Open goes to the application
+// model, the cards' buttons (reply, archive) and "Archive all" through the
+// command registry; a follow-up question is handed out through
 // askRequested(). Main thread only; the application model must outlive it.
 class AnswerViewModel : public QObject {
   Q_OBJECT
@@ -70,6 +71,9 @@ class AnswerViewModel : public QObject {
   Q_PROPERTY(QVariantList stackAddresses READ stackAddresses NOTIFY updatesGroupChanged)
   // [{id, symbol, text}].
   Q_PROPERTY(QVariantList followUps READ followUps NOTIFY followUpsChanged)
+  // [{id, title, symbol}]: the buttons of a card, in order, as the command
+  // registry words them.
+  Q_PROPERTY(QVariantList cardActions READ cardActions CONSTANT)
   // The items' ids in order, one per line: the view animates its layout
   // when this changes.
   Q_PROPERTY(QString itemIDs READ itemIDs NOTIFY itemIDsChanged)
@@ -125,10 +129,13 @@ class AnswerViewModel : public QObject {
   QVariantList followUps() const;
   QString itemIDs() const { return itemIDs_; }
 
+  static QVariantList cardActions();
+
   // The actions of the cards, rows and chips, by conversation id; an id the
   // answer does not name does nothing.
   Q_INVOKABLE void open(const QString& id);
-  Q_INVOKABLE void reply(const QString& id);
+  // One of `cardActions` on the card's conversation; archiving marks it.
+  Q_INVOKABLE void runCardAction(const QString& id, const QString& action);
   // Archives the one conversation and marks it.
   Q_INVOKABLE void archive(const QString& id);
   // Archives the updates not archived yet, in order, and marks them.

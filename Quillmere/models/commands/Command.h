@@ -83,9 +83,11 @@ struct CommandCall {
 
 // The places that offer commands on conversations. Each shows a command in
 // its own words and symbol. `toolbar` is the reader's toolbar with its
-// menus; `assistant` the thread assistant panel's action cards.
-enum class Surface { palette, menuBar, rowMenu, swipe, hoverBar, toolbar, assistant };
-inline constexpr size_t kSurfaceCount = 7;
+// menus; `assistant` the thread assistant panel's action cards;
+// `notification` a new-mail notification's buttons; `answer` the buttons
+// of an assistant answer's cards.
+enum class Surface { palette, menuBar, rowMenu, swipe, hoverBar, toolbar, assistant, notification, answer };
+inline constexpr size_t kSurfaceCount = 9;
 
 // How one surface shows a command: `onTitle` and `onSymbol` while the
 // conversation's state the command flips is on (starred, unread, pinned),

@@ -1,26 +1,34 @@
 // Every command of the registry driven through every surface that offers
 // it, each run on a fresh model with the same conversation open: the
 // effect on the store and the toast must be the command's own, whichever
-// surface the user took. A second table does the same for the commands on
-// a selection of several, a third for the application's commands, and a
-// fourth holds when the palette and the menu bar offer each command.
+// surface the user took (a notification's and an answer's in the forms
+// their own places give them), also when the store refuses the write. A
+// second table does the same for the commands on a selection of several, a
+// third for the application's commands, and a fourth holds when the
+// palette and the menu bar offer each command.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <functional>
 
 #include "models/app/Appearance.h"
+#include "models/assistant/AnswerViewModel.h"
 #include "models/commands/Commands.h"
 #include "models/list/ThreadListModel.h"
 #include "models/list/ThreadTableModel.h"
 #include "models/palette/CommandPaletteModel.h"
+#include "models/palette/MenuBarContent.h"
 #include "models/palette/MenuCommands.h"
 #include "models/reader/BulkPanelModel.h"
 #include "models/reader/ReaderToolbarModel.h"
+#include "models/reader/SignInCodeCardModel.h"
 #include "models/reader/ThreadAssistantPanelModel.h"
+#include "models/reader/TodayModel.h"
 #include "models/reader/TriageKeys.h"
 #include "models/testing/AppModelFixture.h"
+#include "store/Store.h"
 
 namespace quillmere {
 namespace {
@@ -28,8 +36,14 @@ namespace {
 class CommandSurfacesTest;
 using Driver = std::function<void(CommandSurfacesTest&)>;
 
+// A sign-in code as the mail shows it, and as it reaches the clipboard.
+constexpr const char* kCode = "123 456";
+constexpr const char* kCopiedCode = "123456";
+
 // What a command did: where the open conversation's message is, its flags,
-// and the toast (message prefix, symbol, tone, action).
+// and the toast (message prefix, symbol, tone, action). A copied code is on
+// the clipboard with `firstToast` shown at once; the rest is what holds once
+// the archive that follows a copy has had its time.
 struct Effect {
   const char* folder = "inbox";  // inbox, archive, trash, junk
   const char* seen = "1";  // opening the conversation read it
@@ -41,6 +55,15 @@ struct Effect {
   const char* symbol = "";
   Tone tone = Tone::neutral;
   bool undo = false;
+  const char* copied = nullptr;
+  const char* firstToast = nullptr;
+};
+
+// Where the conversation starts.
+enum class Start {
+  readInInbox,
+  inArchive,          // shown in the archive
+  unreadWithACode,    // a sign-in code in its subject; opening it leaves it unread
 };
 
 struct Case {
@@ -48,19 +71,31 @@ struct Case {
   const char* surface;
   Driver drive;
   Effect effect;
-  bool inArchive = false;  // the conversation starts in the archive, shown there
+  Start start = Start::readInInbox;
+  // The store refuses every change to a message (a trigger, as a full disk
+  // would): the effect is the failure toast, once, with its reason logged.
+  bool refused = false;
 };
 
 class CommandSurfacesTest : public testing::AppModelFixture, public ::testing::WithParamInterface<Case> {
  public:
+  using AppModelFixture::desktop;
+  using AppModelFixture::kNow;
   using AppModelFixture::model;
+  using AppModelFixture::notifications;
+  using AppModelFixture::timers;
 
   void SetUp() override {
     AppModelFixture::SetUp();
     junk = testing::addTestFolder(store(), "acct", "Junk", FolderRole::junk);
     model->setInboxSplit(InboxSplit::all);
-    const bool inArchive = GetParam().inArchive;
-    row = message(inArchive ? archive : inbox, "t0", {.date = kNow - 60});
+    const Start start = GetParam().start;
+    const bool inArchive = start == Start::inArchive;
+    const bool withCode = start == Start::unreadWithACode;
+    if (withCode) setSetting("markReadMode", "manually");
+    testing::TestMessage first{.date = kNow - 60};
+    if (withCode) first.subject = std::string("Your sign-in code is ") + kCode;
+    row = message(inArchive ? archive : inbox, "t0", first);
     message(inArchive ? archive : inbox, "t1", {.date = kNow - 120, .seen = true});
     if (inArchive) model->setMailbox(Mailbox::archive);
     ASSERT_TRUE(reloadAndWait(2));
@@ -68,7 +103,7 @@ class CommandSurfacesTest : public testing::AppModelFixture, public ::testing::W
     ASSERT_TRUE(model->openThread());
     // Its messages, which a follow-up reminder reads; opening it read it.
     ASSERT_TRUE(testing::waitUntil([&] {
-      return !model->messages().empty() && model->openThread() && !model->openThread()->isUnread;
+      return !model->messages().empty() && model->openThread() && model->openThread()->isUnread == withCode;
     }));
     pane = std::make_unique<ThreadListModel>(model.get());
     QCoreApplication::processEvents();  // the table's coalesced redraw
@@ -88,6 +123,13 @@ class CommandSurfacesTest : public testing::AppModelFixture, public ::testing::W
     if (name == "trash") return trash;
     if (name == "junk") return junk;
     return inbox;
+  }
+
+  // Every later UPDATE of a message row fails; reads still work.
+  void refuseWrites() {
+    store().writer().write([](sql::Connection& c) {
+      c.run("CREATE TRIGGER refuse BEFORE UPDATE ON message BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    });
   }
 
   std::unique_ptr<ThreadListModel> pane;
@@ -178,6 +220,79 @@ Driver assistantCard(const char* id) {
   };
 }
 
+// A button of a new-mail notification for the open conversation, as the
+// desktop hands the user's choice back.
+Driver notification(const char* action) {
+  return [action](CommandSurfacesTest& t) {
+    const auto& categories = t.notifications->categories;
+    ASSERT_TRUE(std::any_of(categories.begin(), categories.end(), [&](const NotificationCategory& category) {
+      return std::any_of(category.actions.begin(), category.actions.end(),
+                         [&](const NotificationAction& button) { return button.identifier == action; });
+    })) << "no notification button " << action;
+    t.notifications->respond({.userInfo = {{"accountID", "acct"}, {"threadKey", "t0"}, {"code", kCode}}}, action);
+  };
+}
+
+// An assistant answer naming the open conversation, tagged `tag`.
+AssistantTurn answerNaming(CommandSurfacesTest& t, const char* tag) {
+  return {.id = UUID::random(), .role = AssistantTurn::Role::assistant,
+          .text = std::string("SUMMARY: x\n1 | ") + tag + " | A note", .sources = {*t.model->openThread()}};
+}
+
+// A button of the answer's card for the conversation.
+Driver answerCard(const char* action) {
+  return [action](CommandSurfacesTest& t) {
+    AnswerViewModel answer;
+    answer.setApp(t.model.get());
+    answer.setTurn(answerNaming(t, "reply"));
+    const QVariantList buttons = AnswerViewModel::cardActions();
+    ASSERT_TRUE(std::any_of(buttons.begin(), buttons.end(), [&](const QVariant& button) {
+      return button.toMap().value("id").toString() == QLatin1String(action);
+    })) << "no card button " << action;
+    answer.runCardAction(QStringLiteral("acct|t0"), QString::fromLatin1(action));
+  };
+}
+
+// "Archive all" of the answer's updates, the conversation among them.
+void archiveAllUpdates(CommandSurfacesTest& t) {
+  AnswerViewModel answer;
+  answer.setApp(t.model.get());
+  answer.setTurn(answerNaming(t, "fyi"));
+  ASSERT_TRUE(answer.hasPending());
+  answer.archivePending();
+}
+
+// The places that copy the conversation's code.
+void rowCopyButton(CommandSurfacesTest& t) { t.pane->table()->copyCode(t.tableRow()); }
+
+void menuBarWindowCode(CommandSurfacesTest& t) {
+  MenuBarContent content(t.model.get());
+  ASSERT_EQ(content.codesValue().size(), 1);
+  content.copyCode(QStringLiteral("acct|t0"));
+}
+
+void todayCode(CommandSurfacesTest& t) {
+  TodayModel today;
+  today.setApp(t.model.get());
+  today.setShown(true);
+  ASSERT_TRUE(testing::waitUntil([&] { return !t.model->brief().codes.empty(); }));
+  today.copyCode(QStringLiteral("acct|t0"));
+}
+
+void readerCodeCard(CommandSurfacesTest& t) {
+  SignInCodeCardModel card;
+  card.setApp(t.model.get());
+  card.setCode(QString::fromLatin1(kCode));
+  card.setSent(CommandSurfacesTest::kNow - 60);
+  card.copy();
+}
+
+void answerCardCode(CommandSurfacesTest& t) {
+  AnswerViewModel answer;
+  answer.setApp(t.model.get());
+  answer.copyCode(QString::fromLatin1(kCode));
+}
+
 // ---- The commands' effects ----
 
 constexpr Effect kArchived{.folder = "archive", .toast = "Archived", .symbol = "archivebox.fill",
@@ -193,6 +308,29 @@ constexpr Effect kSnoozed{.snoozed = true, .toast = "Snoozed until ", .symbol = 
                           .undo = true};
 constexpr Effect kFollowUp{.followUp = true, .toast = "I'll remind you ", .symbol = "bell.fill", .tone = Tone::accent};
 constexpr Effect kBackInInbox{.folder = "inbox", .toast = "Moved to Inbox", .tone = Tone::accent, .undo = true};
+// A notification's: no toast, no Undo.
+constexpr Effect kArchivedQuietly{.folder = "archive"};
+constexpr Effect kReadQuietly{.seen = "1"};
+// An answer's: counted, as its "Archive all" counts.
+constexpr Effect kArchivedFromAnswer{.folder = "archive", .toast = "Archived", .symbol = "archivebox.fill",
+                                     .tone = Tone::accent, .undo = true};
+// A copied code: the copy toast, then the archive's.
+constexpr const char* kCodeCopied = "Code copied. The mail it came in is archived.";
+constexpr Effect kCodeCopiedThenArchived{.folder = "archive", .seen = "0", .toast = "Archived",
+                                         .symbol = "archivebox.fill", .tone = Tone::success, .undo = true,
+                                         .copied = kCopiedCode, .firstToast = kCodeCopied};
+// The reader's card says "Copied" itself: only the archive's toast.
+constexpr Effect kCodeArchived{.folder = "archive", .seen = "0", .toast = "Archived", .symbol = "archivebox.fill",
+                               .tone = Tone::success, .undo = true, .copied = kCopiedCode};
+// A notification's and an answer card's copy only copy.
+constexpr Effect kCodeOnlyCopied{.seen = "0", .copied = kCopiedCode};
+
+// The failure toasts of refused writes.
+constexpr Effect failed(const char* toast, const char* seen = "1", const char* copied = nullptr,
+                        const char* firstToast = nullptr) {
+  return {.seen = seen, .toast = toast, .symbol = "exclamationmark.triangle.fill", .tone = Tone::danger,
+          .copied = copied, .firstToast = firstToast};
+}
 
 const Case kCases[] = {
     {"archive", "palette", palette("archive"), kArchived},
@@ -237,18 +375,60 @@ const Case kCases[] = {
     {"snooze", "triageKey", triageKey("h"), kSnoozed},
     {"followUp", "palette", palette("followup"), kFollowUp},
     {"followUp", "toolbar", toolbar("followUp:3"), kFollowUp},
-    {"moveToInbox", "rowMenu", rowMenu("Move to Inbox"), kBackInInbox, true},
-    {"moveToInbox", "swipe", swipe("trailing", 0, "Inbox"), kBackInInbox, true},
-    {"moveToInbox", "hoverBar", hoverBar("moveToInbox"), kBackInInbox, true},
-    {"moveToInbox", "toolbar", toolbar("button:archive"), kBackInInbox, true},
+    {"moveToInbox", "rowMenu", rowMenu("Move to Inbox"), kBackInInbox, Start::inArchive},
+    {"moveToInbox", "swipe", swipe("trailing", 0, "Inbox"), kBackInInbox, Start::inArchive},
+    {"moveToInbox", "hoverBar", hoverBar("moveToInbox"), kBackInInbox, Start::inArchive},
+    {"moveToInbox", "toolbar", toolbar("button:archive"), kBackInInbox, Start::inArchive},
+    {"archive", "notification", notification("archive"), kArchivedQuietly},
+    {"toggleUnread", "notification", notification("read"), kReadQuietly, Start::unreadWithACode},
+    {"archive", "answerCard", answerCard("archive"), kArchivedFromAnswer},
+    {"archive", "answerArchiveAll", archiveAllUpdates, kArchivedFromAnswer},
+    {"copyCode", "rowButton", rowCopyButton, kCodeCopiedThenArchived, Start::unreadWithACode},
+    {"copyCode", "menuBarWindow", menuBarWindowCode, kCodeCopiedThenArchived, Start::unreadWithACode},
+    {"copyCode", "today", todayCode, kCodeCopiedThenArchived, Start::unreadWithACode},
+    {"copyCode", "readerCard", readerCodeCard, kCodeArchived, Start::unreadWithACode},
+    {"copyCode", "notification", notification("copy"), kCodeOnlyCopied, Start::unreadWithACode},
+    {"copyCode", "answerCard", answerCardCode, kCodeOnlyCopied, Start::unreadWithACode},
+    // Refused: each surface says so once.
+    {"archive", "refusedHoverBar", hoverBar("archive"), failed("Couldn't move this conversation."), {}, true},
+    {"archive", "refusedNotification", notification("archive"), failed("Couldn't archive this conversation."), {},
+     true},
+    {"toggleUnread", "refusedNotification", notification("read"),
+     failed("Couldn't mark this conversation as read.", "0"), Start::unreadWithACode, true},
+    {"archive", "refusedAnswerCard", answerCard("archive"), failed("Couldn't archive this conversation."), {}, true},
+    {"archive", "refusedAnswerArchiveAll", archiveAllUpdates, failed("Couldn't archive this conversation."), {},
+     true},
+    {"copyCode", "refusedRowButton", rowCopyButton,
+     failed("Couldn't move this conversation.", "0", kCopiedCode, kCodeCopied), Start::unreadWithACode, true},
+    {"copyCode", "refusedReaderCard", readerCodeCard, failed("Couldn't move this conversation.", "0", kCopiedCode),
+     Start::unreadWithACode, true},
 };
 
 TEST_P(CommandSurfacesTest, EverySurfaceGivesTheCommandsOwnEffectAndToast) {
   const Case& c = GetParam();
   model->dismissToast();
+  if (c.refused) refuseWrites();
+  std::vector<std::string> toasts;  // every toast shown, in order
+  QObject::connect(model.get(), &AppModel::toastChanged, model.get(), [&] {
+    if (model->toast()) toasts.push_back(model->toast()->message);
+  });
+  const Effect& e = c.effect;
+  ::testing::internal::CaptureStderr();
   c.drive(*this);
   QCoreApplication::processEvents();
-  const Effect& e = c.effect;
+  if (e.copied) {
+    EXPECT_EQ(desktop->copied, std::vector<std::string>{e.copied});
+    EXPECT_EQ(toasts, e.firstToast ? std::vector<std::string>{e.firstToast} : std::vector<std::string>{});
+    timers->advance(1.5);  // the archive that follows a copied code
+    QCoreApplication::processEvents();
+  }
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  QObject::disconnect(model.get(), &AppModel::toastChanged, model.get(), nullptr);
+  if (c.refused) {
+    // Once, with its reason logged; nothing claims a change that never happened.
+    EXPECT_EQ(std::count(toasts.begin(), toasts.end(), std::string(e.toast)), 1) << ::testing::PrintToString(toasts);
+    EXPECT_NE(log.find("refused"), std::string::npos) << log;
+  }
   EXPECT_EQ(folderOf(row), folderNamed(e.folder));
   EXPECT_EQ(testing::messageColumn(store(), row, "seen"), e.seen);
   EXPECT_EQ(testing::messageColumn(store(), row, "flagged"), e.flagged);
@@ -268,7 +448,7 @@ TEST_P(CommandSurfacesTest, EverySurfaceGivesTheCommandsOwnEffectAndToast) {
   // The toast's Undo takes back exactly what the command did.
   if (e.undo && std::string(e.folder) != "inbox") {
     model->runToastAction();
-    EXPECT_EQ(folderOf(row), c.inArchive ? archive : inbox);
+    EXPECT_EQ(folderOf(row), c.start == Start::inArchive ? archive : inbox);
   }
 }
 

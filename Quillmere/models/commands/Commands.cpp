@@ -21,7 +21,8 @@ constexpr std::string_view kAssistantKey = "Ctrl+J";
 constexpr std::string_view kTriageKey = "Ctrl+Shift+T";
 
 // Surfaces in Surface order: palette, menu bar, row menu, swipe, hover bar,
-// toolbar, assistant; the ones left out do not offer the command.
+// toolbar, assistant, notification, answer; the ones left out do not offer
+// the command.
 using L = CommandLabel;
 using N = CommandNeed;
 constexpr L none{};
@@ -36,12 +37,14 @@ constexpr std::array<Command, kCommandCount> kCommands = {{
       L{"Snooze", "clock.fill"}, none, L{"Snooze", "clock", {}, {}, {}, "snooze"}}},
     {CommandID::moveTo, "moveTo", N::conversation, nullptr, {none, none, L{"Move To", "folder"}, none, none, none}},
     {CommandID::label, "label", N::conversation, nullptr, {none, none, L{"Add Label", "tag"}, none, none, none}},
-    {CommandID::copyCode, "copyCode", N::conversation, nullptr, {}},
+    {CommandID::copyCode, "copyCode", N::conversation, nullptr,
+     {none, none, none, none, none, none, none, L{"Copy Code", {}, {}, {}, {}, "copy"}}},
     {CommandID::archive, "archive", N::conversation, nullptr,
      {L{"Archive conversation", "archivebox", {}, {}, "E", "archive"},
       L{"Archive", {}, {}, {}, "Ctrl+Alt+A", "archive", true},
       L{"Archive", "archivebox"}, L{"Archive", "archivebox.fill"}, L{"Archive (E)", "archivebox"},
-      L{"Archive", "archivebox"}, L{"Archive this conversation", "archivebox", {}, {}, {}, "archive"}}},
+      L{"Archive", "archivebox"}, L{"Archive this conversation", "archivebox", {}, {}, {}, "archive"},
+      L{"Archive", {}, {}, {}, {}, "archive"}, L{"Archive", "archivebox", {}, {}, {}, "archive"}}},
     {CommandID::trash, "trash", N::conversation, nullptr,
      {L{"Delete conversation", "trash", {}, {}, "#", "trash"},
       L{"Delete", {}, {}, {}, "Ctrl+Backspace", "delete", true},
@@ -52,7 +55,9 @@ constexpr std::array<Command, kCommandCount> kCommands = {{
       L{"Mark as Unread", "envelope.badge", "Mark as Read", "envelope.open"},
       L{"Unread", "envelope.badge.fill", "Read", "envelope.open.fill"},
       L{"Mark as unread (U)", "envelope.badge", "Mark as read (U)", "envelope.open"},
-      L{"Mark as Unread", "envelope.badge", "Mark as Read", "envelope.open", {}, "read"}}},
+      L{"Mark as Unread", "envelope.badge", "Mark as Read", "envelope.open", {}, "read"}, none,
+      // A notification's mail is unread: its button only ever reads it.
+      L{"Mark as Read", {}, {}, {}, {}, "read"}}},
     {CommandID::toggleStar, "toggleStar", N::conversation, starred,
      {L{"Star conversation", "star", "Remove star", "star", "S", "star"},
       L{"Star", {}, "Remove Star", {}, "Ctrl+Shift+L", "star", true}, L{"Star", "star", "Remove Star", "star.slash"},
@@ -70,7 +75,8 @@ constexpr std::array<Command, kCommandCount> kCommands = {{
       L{"New Folder\u2026", {}, "New Label\u2026", {}, {}, "newFolder"}}},
     {CommandID::reply, "reply", N::conversation, nullptr,
      {L{"Reply", "arrowshape.turn.up.left", {}, {}, "R", "reply"}, L{"Reply", {}, {}, {}, "Ctrl+R", "reply", true},
-      none, none, none, L{"Reply", "arrowshape.turn.up.left", {}, {}, {}, "reply"}}},
+      none, none, none, L{"Reply", "arrowshape.turn.up.left", {}, {}, {}, "reply"}, none, none,
+      L{"Reply", "arrowshape.turn.up.left", {}, {}, {}, "reply"}}},
     {CommandID::replyAll, "replyAll", N::conversation, nullptr,
      {L{"Reply all", "arrowshape.turn.up.left.2", {}, {}, "A", "replyAll"},
       L{"Reply All", {}, {}, {}, "Ctrl+Shift+R", "replyAll", true}, none, none, none,
@@ -141,6 +147,12 @@ std::optional<CommandID> Commands::named(std::string_view name) {
   return std::nullopt;
 }
 
+std::optional<CommandID> Commands::onSurface(std::string_view id, Surface surface) {
+  for (const auto& command : kCommands)
+    if (offers(command.id, surface) && shown(command.id, surface).id == id) return command.id;
+  return std::nullopt;
+}
+
 bool Commands::offers(CommandID id, Surface surface) {
   return !of(id).labels[static_cast<size_t>(surface)].title.empty();
 }
@@ -207,7 +219,7 @@ void Commands::run(AppModel& app, const CommandCall& call, std::optional<ThreadS
     case CommandID::label:
       if (call.folder) app.addLabel(*call.folder, t);
       return;
-    case CommandID::copyCode: return app.copyCode(call.code, t);
+    case CommandID::copyCode: return app.copyCode(call.code, t, onConversation(CommandID::archive));
     case CommandID::archive: return moveToRole(app, t, kArchive);
     case CommandID::trash: return moveToRole(app, t, kTrash);
     case CommandID::junk: return moveToRole(app, t, kJunk);
@@ -243,6 +255,30 @@ bool Commands::runOnSelection(AppModel& app, CommandID id) {
     }
     case CommandID::toggleStar: app.toggleStarSelected(); return true;
     default: return false;
+  }
+}
+
+std::function<void(AppModel&, const ThreadSummary&)> Commands::onConversation(CommandID id) {
+  return [id](AppModel& app, const ThreadSummary& thread) { run(app, CommandCall::plain(id), thread); };
+}
+
+bool Commands::runFromNotification(AppModel& app, CommandID id, const std::string& accountID,
+                                   const std::string& threadKey, const std::string& code) {
+  switch (id) {
+    case CommandID::archive: app.archive(accountID, threadKey); return true;
+    case CommandID::toggleUnread: app.markRead(accountID, threadKey); return true;
+    // The application is not brought forward: no toast, no archive.
+    case CommandID::copyCode: app.desktop().copyToClipboard(Unicode::removingWhiteSpace(code)); return true;
+    default: return false;
+  }
+}
+
+std::set<std::string> Commands::runOnAnswer(AppModel& app, CommandID id, const std::vector<ThreadSummary>& threads) {
+  if (threads.empty()) return {};
+  switch (id) {
+    case CommandID::reply: app.reply(threads.front()); return {};
+    case CommandID::archive: return app.archiveAll(threads);
+    default: return {};
   }
 }
 

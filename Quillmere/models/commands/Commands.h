@@ -3,8 +3,10 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "models/commands/Command.h"
 
@@ -41,6 +43,10 @@ const Command& of(CommandID id);
 // The command whose name is `name`; absent for any other text.
 std::optional<CommandID> named(std::string_view name);
 
+// The command the surface's own id names ("read" on a notification);
+// absent for any other text, or a command the surface does not offer.
+std::optional<CommandID> onSurface(std::string_view id, Surface surface);
+
 // Whether the surface offers the command at all.
 bool offers(CommandID id, Surface surface);
 // Whether the command acts on a conversation (not on the application).
@@ -72,6 +78,28 @@ void run(AppModel& app, const CommandCall& call, std::optional<ThreadSummary> th
 // unread), toggleStar stars them unless all are starred. False, running
 // nothing, for a command without a form for many.
 bool runOnSelection(AppModel& app, CommandID id);
+
+// The command as a step the model runs later on a conversation (the
+// archive after a sign-in code is copied): it runs as `run` does.
+std::function<void(AppModel&, const ThreadSummary&)> onConversation(CommandID id);
+
+// A notification's button on the conversation it announced, named by ids
+// from outside the window: archive moves its inbox mail to the archive
+// with no toast and no Undo and leaves the selection; toggleUnread reads
+// all of it; copyCode puts `code` without white space on the clipboard
+// and does nothing else. A write the store refuses shows its failure toast
+// and logs why. False, running nothing, for a command a notification does
+// not offer.
+bool runFromNotification(AppModel& app, CommandID id, const std::string& accountID, const std::string& threadKey,
+                         const std::string& code);
+
+// A button of an assistant answer on the conversations it names: reply
+// shows the first and replies once its messages are there; archive moves
+// their inbox mail through the one write path for many, under one toast
+// counting what moved, and leaves the selection. The ids of those whose
+// archive the store refused; none for reply, or a command an answer does
+// not offer.
+std::set<std::string> runOnAnswer(AppModel& app, CommandID id, const std::vector<ThreadSummary>& threads);
 
 }  // namespace Commands
 

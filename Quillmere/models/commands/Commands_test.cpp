@@ -17,6 +17,31 @@ TEST(Commands, EveryNameFindsItsCommand) {
   EXPECT_EQ(Commands::named(""), std::nullopt);
 }
 
+// A surface's own ids (a notification's "read", the menu bar's "delete")
+// find the command it offers under them, and nothing it does not offer.
+TEST(Commands, ASurfacesOwnIdFindsItsCommand) {
+  struct Case {
+    const char* id;
+    Surface surface;
+    std::optional<CommandID> command;
+  };
+  const Case cases[] = {
+      {"archive", Surface::notification, CommandID::archive},
+      {"read", Surface::notification, CommandID::toggleUnread},
+      {"copy", Surface::notification, CommandID::copyCode},
+      {"reply", Surface::notification, std::nullopt},
+      {"reply", Surface::answer, CommandID::reply},
+      {"archive", Surface::answer, CommandID::archive},
+      {"read", Surface::toolbar, CommandID::toggleUnread},
+      {"delete", Surface::menuBar, CommandID::trash},
+      {"trash", Surface::menuBar, std::nullopt},
+      {"copy", Surface::palette, std::nullopt},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Commands::onSurface(c.id, c.surface), c.command) << c.id << " on " << static_cast<int>(c.surface);
+  EXPECT_EQ(Commands::shown(CommandID::toggleUnread, Surface::notification).title, "Mark as Read");
+}
+
 TEST(Commands, WordsFollowTheStateTheyFlip) {
   ThreadSummary thread;
   thread.isStarred = true;

@@ -90,7 +90,7 @@ void ThreadListModel::clearFilters() {
 }
 
 void ThreadListModel::checkForNewMail() {
-  if (app_ && app_->engine()) app_->engine()->nudge(std::nullopt, true);
+  if (app_) Commands::run(*app_, CommandCall::plain(CommandID::checkMail), std::nullopt);
 }
 
 void ThreadListModel::runEmptyStateAction() {

@@ -209,9 +209,7 @@ std::optional<ThreadSummary> MenuBarContent::find(const QString& id) const {
   return std::nullopt;
 }
 
-void MenuBarContent::checkForNewMail() {
-  if (model_->engine()) model_->engine()->nudge(std::nullopt, true);
-}
+void MenuBarContent::checkForNewMail() { Commands::run(*model_, CommandCall::plain(CommandID::checkMail), std::nullopt); }
 
 void MenuBarContent::newMessage() {
   Q_EMIT mainWindowRequested();
@@ -229,12 +227,13 @@ void MenuBarContent::archive(const QString& id) {
 }
 
 void MenuBarContent::markRead(const QString& id) {
-  if (auto thread = find(id); thread && thread->isUnread) model_->toggleRead(*thread);
+  if (auto thread = find(id); thread && thread->isUnread)
+    Commands::run(*model_, CommandCall::plain(CommandID::toggleUnread), *thread);
 }
 
 void MenuBarContent::copyCode(const QString& id) {
   for (const auto& pair : currentCodes())
-    if (qs(pair.thread.id()) == id) return model_->copyCode(pair.code, pair.thread);
+    if (qs(pair.thread.id()) == id) return Commands::run(*model_, CommandCall::copyCode(pair.code), pair.thread);
 }
 
 void MenuBarContent::showMore() {

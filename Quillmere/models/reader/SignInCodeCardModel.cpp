@@ -4,6 +4,7 @@
 #include "models/app/AppModel.h"
 #include "models/base/DateTexts.h"
 #include "models/app/Preferences.h"
+#include "models/commands/Commands.h"
 
 namespace quillmere {
 
@@ -60,7 +61,8 @@ void SignInCodeCardModel::copy() {
     Q_EMIT copiedChanged();
   }
   refresh();
-  if (!isOld_ && app_->openThread()) app_->archiveAfterCodeCopied(*app_->openThread());
+  if (!isOld_ && app_->openThread())
+    app_->archiveAfterCodeCopied(*app_->openThread(), Commands::onConversation(CommandID::archive));
 }
 
 AppModel* SignInCodeCardModel::app() const { return app_; }

@@ -3,6 +3,7 @@
 #include "models/app/AppModel.h"
 #include "models/base/DateTexts.h"
 #include "models/assistant/AnswerTexts.h"
+#include "models/commands/Commands.h"
 #include "models/reader/TodayTexts.h"
 
 namespace quillmere {
@@ -158,7 +159,8 @@ void TodayModel::open(const QString& threadID) {
 void TodayModel::copyCode(const QString& threadID) {
   if (!app_) return;
   for (const auto& code : app_->brief().codes)
-    if (code.id() == threadID.toStdString()) return app_->copyCode(code.code, code.thread);
+    if (code.id() == threadID.toStdString())
+      return Commands::run(*app_, CommandCall::copyCode(code.code), code.thread);
 }
 
 void TodayModel::seeAllWaiting() {

@@ -5,6 +5,7 @@
 #include <QLocale>
 
 #include "models/app/AppModel.h"
+#include "models/commands/Commands.h"
 #include "models/sidebar/SidebarSettings.h"
 #include "text/SearchQuery.h"
 
@@ -202,11 +203,11 @@ void SidebarModel::markInboxRead() {
 }
 
 void SidebarModel::checkForNewMail() {
-  if (app_ && app_->engine()) app_->engine()->nudge(std::nullopt, /*fullSync=*/true);
+  if (app_) Commands::run(*app_, CommandCall::plain(CommandID::checkMail), std::nullopt);
 }
 
 void SidebarModel::addAccount() {
-  if (app_) app_->startAddingAccount();
+  if (app_) Commands::run(*app_, CommandCall::plain(CommandID::addAccount), std::nullopt);
 }
 
 void SidebarModel::newMessage() {

@@ -10,6 +10,7 @@
 
 #include "models/ai/TextGeneration.h"
 #include "models/app/AppModel.h"
+#include "models/commands/NotificationCommands.h"
 #include "platform/Settings.h"
 #include "tests/support/StoreRows.h"
 #include "tests/support/StoreSeed.h"
@@ -38,6 +39,7 @@ class AppModelFixture : public ::testing::Test {
     options.calendarStore = calendarStore;
     options.nudged = [this](const std::optional<std::string>& account) { nudges.push_back(account.value_or("*")); };
     model = std::make_unique<AppModel>(options);
+    NotificationCommands::attach(*model);
     store().setClock(timers->clock());
     addTestAccount(store(), "acct", "me@example.com");
     inbox = addTestFolder(store(), "acct", "INBOX", FolderRole::inbox);

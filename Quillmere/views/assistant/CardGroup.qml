@@ -63,8 +63,8 @@ Column {
             width: group.width
             forceHover: itemID === group.forceHoverID
             onOpen: group.answer.open(itemID)
-            onReply: group.answer.reply(itemID)
-            onArchive: group.answer.archive(itemID)
+            commands: group.answer ? group.answer.cardActions : []
+            onRun: (action) => group.answer.runCardAction(itemID, action)
             onCopy: (code) => group.answer.copyCode(code)
         }
     }

@@ -28,6 +28,8 @@ Item {
     property string dateText
     property bool archived: false
     property string accessibleLabel
+    // [{id, title, symbol}]: the buttons in its corner (Reply, Archive).
+    property var commands: []
     // Draws the hovered look without a pointer (the screenshots).
     property bool forceHover: false
     // View state: the code was copied from this card; it stays for the card's life.
@@ -55,8 +57,8 @@ Item {
     Component.onCompleted: if (showsActions) actionsMade = true
 
     signal open()
-    signal reply()
-    signal archive()
+    // One of `commands`, by id.
+    signal run(string action)
     signal copy(string code)
 
     implicitHeight: content.implicitHeight + 22
@@ -290,21 +292,17 @@ Item {
                     id: actions
                     anchors.centerIn: parent
                     spacing: Units.xxxs
-                    IconButton {
-                        objectName: "replyButton"
-                        symbol: "arrowshape.turn.up.left"
-                        label: "Reply"
-                        size: 26
-                        tint: Theme.secondaryText
-                        onClicked: card.reply()
-                    }
-                    IconButton {
-                        objectName: "archiveButton"
-                        symbol: "archivebox"
-                        label: "Archive"
-                        size: 26
-                        tint: Theme.secondaryText
-                        onClicked: card.archive()
+                    Repeater {
+                        model: card.commands
+                        IconButton {
+                            required property var modelData
+                            objectName: modelData.id + "Button"
+                            symbol: modelData.symbol
+                            label: modelData.title
+                            size: 26
+                            tint: Theme.secondaryText
+                            onClicked: card.run(modelData.id)
+                        }
                     }
                 }
             }
