@@ -241,7 +241,9 @@ class EveryDialogJourney : public Journey {
                                .intersected(QRectF(QPointF(0, 0), view->window()->size()));
       const QRectF at = target->mapRectToScene(target->boundingRect());
       if (shown.contains(at)) return;
-      wheel(view, at.top() < shown.top() ? -1 : 1);
+      // Over the margin left of the form: a field under the pointer (a text
+      // area that scrolls itself) would take the wheel.
+      wheel(view, at.top() < shown.top() ? -1 : 1, QPointF(8, view->height() / 2));
       waitFor([] { return false; }, std::chrono::milliseconds(50));
     }
   }

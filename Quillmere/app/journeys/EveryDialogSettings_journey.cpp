@@ -106,6 +106,21 @@ TEST_F(EveryDialogJourney, SettingsWindow) {
       {"rule's all-or-any picker", pickingInRule("ruleMatchesAll"), itsList("ruleMatchesAll"), nullptr, ruleEditor},
       {"condition's field picker", pickingInRule("conditionField"), itsList("conditionField"), nullptr, ruleEditor},
       {"condition's match picker", pickingInRule("conditionMatch"), itsList("conditionMatch"), nullptr, ruleEditor},
+      // The folder picker shows once "Move to folder" is on.
+      {"rule's folder picker",
+       [&, this] {
+         openRuleEditor();
+         if (!namedIn(settings, "ruleFolder")) {
+           QQuickItem* move = inside(namedIn(settings, "ruleAction4"), "switch");
+           reveal(move);
+           click(move);
+           waitFor([&] { return namedIn(settings, "ruleFolder") != nullptr; });
+         }
+         clickPicker("ruleFolder");
+       },
+       itsList("ruleFolder"), nullptr, ruleEditor},
+      // Accounts: the removal's confirmation, below the fold of the form.
+      {"remove account dialog", [&] { clickOn("accounts", "removeAccountButton"); }, showing("removeAccountDialog")},
   };
   ASSERT_NO_FATAL_FAILURE(openEach(steps, [&]() -> std::string {
     if (!windowTitled(QStringLiteral("Settings"))) return "the Escape that closed it closed the settings window";
