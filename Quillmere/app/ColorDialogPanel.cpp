@@ -1,7 +1,9 @@
 #include "app/ColorDialogPanel.h"
 
 #include <QColorDialog>
+#include <QGuiApplication>
 #include <QSignalBlocker>
+#include <QWindow>
 
 namespace quillmere {
 
@@ -27,6 +29,12 @@ void ColorDialogPanel::setColor(const QColor& color) {
 void ColorDialogPanel::bringToFront() {
   QColorDialog& panel = dialog();
   panel.setOption(QColorDialog::ShowAlphaChannel, false);
+  // It belongs to the window whose button asked for it: it opens over that
+  // one, and closed, hands the keyboard back to it (not to the main window
+  // behind it).
+  panel.winId();
+  if (QWindow* asking = QGuiApplication::focusWindow(); asking && asking != panel.windowHandle())
+    panel.windowHandle()->setTransientParent(asking);
   panel.show();
   panel.raise();
   panel.activateWindow();

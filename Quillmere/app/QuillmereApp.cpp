@@ -83,6 +83,19 @@ constexpr std::chrono::milliseconds kEngineStarted{1000};
   std::_Exit(status);
 }
 
+// A message over the window that has the keyboard, closed by OK or Escape.
+// Not QMessageBox's static functions: their exec() turns a second event
+// loop inside the menu item's handler, under views that may go away
+// meanwhile, and the menu that asked never hears back until the box closes.
+void showMessageBox(QMessageBox::Icon icon, const QString& title, const QString& text) {
+  auto* box = new QMessageBox(icon, title, text, QMessageBox::Ok);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setWindowModality(Qt::ApplicationModal);
+  box->winId();
+  if (QWindow* over = QGuiApplication::focusWindow()) box->windowHandle()->setTransientParent(over);
+  box->show();
+}
+
 }  // namespace
 
 QuillmereApp::QuillmereApp(const AppModelOptions& modelOptions, LaunchSteps steps, bool showWindow,
@@ -107,12 +120,12 @@ QuillmereApp::QuillmereApp(const AppModelOptions& modelOptions, LaunchSteps step
   menuCommands_->setFormatting(&editor::TextFormattingCommands::instance());
   connect(menuCommands_, &MenuCommands::settingsRequested, this, &QuillmereApp::showSettings);
   connect(menuCommands_, &MenuCommands::quitRequested, this, &QCoreApplication::quit);
-  connect(menuCommands_, &MenuCommands::aboutRequested, this, [this] {
-    QMessageBox::about(nullptr, QStringLiteral("About Quillmere"),
-                       QStringLiteral("Quillmere %1\nMail with a local model's help.").arg(QStringLiteral(QUILLMERE_VERSION)));
+  connect(menuCommands_, &MenuCommands::aboutRequested, this, [] {
+    showMessageBox(QMessageBox::NoIcon, QStringLiteral("About Quillmere"),
+                   QStringLiteral("Quillmere %1\nMail with a local model's help.").arg(QStringLiteral(QUILLMERE_VERSION)));
   });
   auto showUpdateCheck = [](const QString& text) {
-    QMessageBox::information(nullptr, QStringLiteral("Check for Updates"), text);
+    showMessageBox(QMessageBox::Information, QStringLiteral("Check for Updates"), text);
   };
   connect(menuCommands_, &MenuCommands::updateCheckRequested, this, showUpdateCheck);
   connect(&Updater::shared(), &Updater::userCheckAnswered, this, showUpdateCheck);

@@ -15,12 +15,19 @@ WindowActivation::WindowActivation(QObject* parent) : QObject(parent) {
 }
 
 bool WindowActivation::eventFilter(QObject* watched, QEvent* event) {
+  if (!watched->isWindowType()) return QObject::eventFilter(watched, event);
+  auto* window = static_cast<QWindow*>(watched);
+  // Sent before the window is mapped: the keyboard is still where it was.
+  if (event->type() == QEvent::Show && window->type() == Qt::Tool)
+    keyboardBefore_.insert(window, QGuiApplication::focusWindow());
   // Sent while the window still has the keyboard: the platform tells of its
   // loss only later.
-  if (event->type() == QEvent::Hide && watched->isWindowType()) {
-    auto* window = static_cast<QWindow*>(watched);
-    if (WindowPlacement::isPlacedWindow(window) && QGuiApplication::focusWindow() == window)
-      if (QWindow* owner = WindowPlacement::owner(window)) owner->requestActivate();
+  if (event->type() == QEvent::Hide) {
+    const QPointer<QWindow> before = keyboardBefore_.take(window);
+    if (QGuiApplication::focusWindow() == window) {
+      QWindow* owner = WindowPlacement::isPlacedWindow(window) ? WindowPlacement::owner(window) : before.data();
+      if (owner && owner != window && owner->isVisible()) owner->requestActivate();
+    }
   }
   return QObject::eventFilter(watched, event);
 }

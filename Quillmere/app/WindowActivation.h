@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
+#include <QPointer>
+#include <QWindow>
 
 namespace quillmere {
 
@@ -8,8 +11,10 @@ namespace quillmere {
 // to the window it belongs to (its transient parent, else the main window),
 // as a window manager would; with none, or one that leaves it to the
 // application, the keyboard went nowhere and the main window's keys were
-// dead until a click. The window taking it back gives it to the item that
-// had it there. Main thread.
+// dead until a click. A tool window (the tray's panel) belongs to no
+// window: it hands the keyboard back to the window of ours it took it from,
+// if any. The window taking it back gives it to the item that had it there.
+// Main thread.
 class WindowActivation : public QObject {
   Q_OBJECT
 
@@ -20,6 +25,10 @@ class WindowActivation : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // The window that had the keyboard when each shown tool window opened.
+  QHash<const QWindow*, QPointer<QWindow>> keyboardBefore_;
 };
 
 }  // namespace quillmere

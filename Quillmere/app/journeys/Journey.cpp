@@ -1,6 +1,7 @@
 #include "app/journeys/Journey.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDir>
 #include <QProcess>
 #include <QTest>
@@ -29,14 +30,17 @@ void Journey::TearDown() {
   if (HasFailure() && app_ && window()) saveScreenshot();
 }
 
-void Journey::start(const std::vector<std::string>& inbox) {
+void Journey::start(const std::vector<std::string>& inbox, const Preparation& prepare) {
   useTestServers();
   dovecot_ = std::make_unique<Dovecot>();
   smtp_ = std::make_unique<SmtpServer>(aliceSmtpOptions());
   if (!inbox.empty()) dovecot_->seed("alice", "INBOX", inbox);
   const auto data = home_.home() / "data";
-  storeAccount(data, aliceAccount(dovecot_->imapsPort(), smtp_->port()));
-  ASSERT_NO_FATAL_FAILURE(launch(serverModelOptions(data)));
+  Account alice = aliceAccount(dovecot_->imapsPort(), smtp_->port());
+  AppModel::Options options = serverModelOptions(data);
+  if (prepare) prepare(alice, options);
+  storeAccount(data, alice);
+  ASSERT_NO_FATAL_FAILURE(launch(options));
   model().setInboxSplit(InboxSplit::all);
   ASSERT_TRUE(waitFor([&] { return model().phase() == AppModel::Phase::main && !model().accounts().empty(); }, 30s));
   model().engine()->nudge(kServerAccountID, true);
@@ -82,11 +86,24 @@ void Journey::click(QQuickItem* item, std::optional<QPointF> at, const std::stri
 
 void Journey::rightClick(QQuickItem* item, std::optional<QPointF> at) { clickButton(item, at, "3"); }
 
+void Journey::hover(QQuickItem* item) {
+  ASSERT_TRUE(item);
+  const QPoint global = item->window()->mapToGlobal(item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+  if (const std::vector<std::string> move = pointerTo(global); !move.empty()) xdotool(move);
+}
+
+std::vector<std::string> Journey::pointerTo(QPoint global) {
+  // xdotool's --sync waits for the pointer to move: for a pointer already
+  // there (a second click on the same spot) it would wait for ever.
+  if (QCursor::pos() == global) return {};
+  return {"mousemove", "--sync", std::to_string(global.x()), std::to_string(global.y())};
+}
+
 void Journey::clickButton(QQuickItem* item, std::optional<QPointF> at, const char* button, const std::string& holding) {
   ASSERT_TRUE(item);
   const QPointF local = at.value_or(QPointF(item->width() / 2, item->height() / 2));
   const QPoint global = item->window()->mapToGlobal(item->mapToScene(local).toPoint());
-  std::vector<std::string> arguments = {"mousemove", "--sync", std::to_string(global.x()), std::to_string(global.y())};
+  std::vector<std::string> arguments = pointerTo(global);
   if (!holding.empty()) arguments.insert(arguments.end(), {"keydown", holding});
   arguments.insert(arguments.end(), {"click", button});
   if (!holding.empty()) arguments.insert(arguments.end(), {"keyup", holding});
@@ -96,10 +113,12 @@ void Journey::clickButton(QQuickItem* item, std::optional<QPointF> at, const cha
 void Journey::wheel(QQuickItem* item, int notches, std::optional<QPointF> at) {
   ASSERT_TRUE(item);
   const QPointF local = at.value_or(QPointF(item->width() / 2, item->height() / 2));
-  const QPoint global = window()->mapToGlobal(item->mapToScene(local).toPoint());
+  const QPoint global = item->window()->mapToGlobal(item->mapToScene(local).toPoint());
   // X names the wheel's clicks buttons 4 (up) and 5 (down).
-  xdotool({"mousemove", "--sync", std::to_string(global.x()), std::to_string(global.y()), "click", "--repeat",
-           std::to_string(std::abs(notches)), "--delay", "40", notches > 0 ? "5" : "4"});
+  std::vector<std::string> arguments = pointerTo(global);
+  arguments.insert(arguments.end(),
+                   {"click", "--repeat", std::to_string(std::abs(notches)), "--delay", "40", notches > 0 ? "5" : "4"});
+  xdotool(arguments);
 }
 
 // ---- Finding ----

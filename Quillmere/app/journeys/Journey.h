@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QPoint>
 #include <QPointF>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -34,6 +35,7 @@
 #include <vector>
 
 #include "app/QuillmereApp.h"
+#include "model/Account.h"
 #include "models/app/AppModel.h"
 #include "tests/support/Dovecot.h"
 #include "tests/support/SmtpServer.h"
@@ -49,8 +51,11 @@ class Journey : public ::testing::Test {
 
   // Starts the servers with `inbox` in Alice's INBOX, stores her account,
   // starts the application with its window shown and active, and waits
-  // until the list shows the inbox's conversations (split: All).
-  void start(const std::vector<std::string>& inbox);
+  // until the list shows the inbox's conversations (split: All). `prepare`
+  // may change her account and the application's options before they are
+  // used (an alias, another text generation).
+  using Preparation = std::function<void(Account& alice, AppModel::Options& options)>;
+  void start(const std::vector<std::string>& inbox, const Preparation& prepare = nullptr);
   // Starts the application over `options` with its window shown and
   // active, as start() does once the account is stored.
   void launch(const AppModel::Options& options);
@@ -77,6 +82,8 @@ class Journey : public ::testing::Test {
   void click(QQuickItem* item, std::optional<QPointF> at = std::nullopt, const std::string& holding = "");
   // The same with the right button, for context menus.
   void rightClick(QQuickItem* item, std::optional<QPointF> at = std::nullopt);
+  // The pointer moved to the centre of the item, no button pressed.
+  void hover(QQuickItem* item);
   // The mouse wheel turned `notches` clicks at `at` in the item (its
   // centre by default): down the page for a positive count, up for a
   // negative one. The pointer stays there.
@@ -132,6 +139,8 @@ class Journey : public ::testing::Test {
   // Runs xdotool with the arguments, turning the event loop until it ends.
   void xdotool(const std::vector<std::string>& arguments, std::chrono::milliseconds limit = std::chrono::seconds(20));
   void clickButton(QQuickItem* item, std::optional<QPointF> at, const char* button, const std::string& holding = "");
+  // The xdotool arguments that bring the pointer to `global` (none when it is there).
+  static std::vector<std::string> pointerTo(QPoint global);
   QQuickItem* table() const;
   void saveScreenshot();
 

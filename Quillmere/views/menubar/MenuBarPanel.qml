@@ -229,6 +229,7 @@ Rectangle {
             }
             PlainPointerButtonStyle {
                 id: settingsButton
+                objectName: "panelSettingsButton"
                 implicitWidth: 26
                 implicitHeight: Units.controlHeightSmall
                 Accessible.name: "Settings and Quit"
@@ -247,6 +248,7 @@ Rectangle {
 
                 PopupMenu {
                     id: settingsMenu
+                    objectName: "panelSettingsMenu"
                     PopupMenuItem { text: "Settings\u2026"; onTriggered: panel.content.openSettings() }
                     PopupMenuItem { text: "Check for New Mail"; onTriggered: panel.content.checkForNewMail() }
                     PopupMenuSeparator {}

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import Quillmere
 
 // The tray panel's window: frameless, as tall as the panel, closed when it
@@ -22,6 +23,12 @@ Window {
         id: panel
         content: window.content
         focus: true
-        Keys.onEscapePressed: window.hide()
+    }
+    // Escape closes the panel wherever the keyboard is in it (once its menu
+    // closed, on no item at all), unless the menu is open: that takes it.
+    Shortcut {
+        sequences: [StandardKey.Cancel]
+        enabled: !window.Overlay.overlay.visible
+        onActivated: window.hide()
     }
 }
