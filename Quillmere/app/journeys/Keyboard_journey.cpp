@@ -76,9 +76,13 @@ class KeyboardJourney : public Journey {
   }
   // The open message's page, once it has laid out.
   MessageWebHost* htmlBody() const {
-    return qobject_cast<MessageWebHost*>(item(QStringLiteral("messageWebHost"), [](QQuickItem* host) {
-      return host->property("isReady").toBool();
-    }, 20s));
+    QQuickItem* found = nullptr;
+    waitFor([&] {
+      return (found = findVisible(window()->contentItem(), [](QQuickItem* host) {
+                return qobject_cast<MessageWebHost*>(host) && host->property("isReady").toBool();
+              })) != nullptr;
+    }, 20s);
+    return qobject_cast<MessageWebHost*>(found);
   }
   // The link of the page the keyboard is on, "" when none.
   std::string focusedLink(MessageWebHost* page) const {
