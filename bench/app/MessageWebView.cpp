@@ -170,7 +170,7 @@ int main(int argc, char** argv) {
     const QString cleaned = quillmere::MessageWebPage::stripTrackers(quillmere::MessageWebPage::sanitize(megabyte));
     bestClean = std::min(bestClean, timer.nsecsElapsed() / 1e6);
     timer.restart();
-    const QString page = quillmere::MessageWebPage::page(megabyte, false, true);
+    const QString page = quillmere::MessageWebPage::page(megabyte, false, true, QStringLiteral("#8B8EFA"));
     bestPage = std::min(bestPage, timer.nsecsElapsed() / 1e6);
     if (cleaned.size() >= megabyte.size() || page.size() < cleaned.size()) return 1;
   }

@@ -10,9 +10,12 @@
 
 #include <cstdlib>
 #include <functional>
+#include <sstream>
+#include <vector>
 
 #include "app/journeys/Journey.h"
 #include "models/composer/ComposerHost.h"
+#include "views/reader/MessageWebHost.h"
 
 namespace quillmere::testing {
 namespace {
@@ -59,6 +62,60 @@ class KeyboardJourney : public Journey {
             std::abs(drawn.blue() - accent.blue()) > 60)
       return name + " has the keyboard and its ring is not drawn";
     return "";
+  }
+  // One of the invisible stops that hand the keyboard into a body or on.
+  static bool isGate(const QQuickItem* item) { return item && item->inherits("quillmere::TabGate"); }
+  // A message from Amanda whose body is `body`, of that type ("text/plain", "text/html").
+  static std::string messageOfType(int n, const std::string& subject, const std::string& type, const std::string& body) {
+    std::ostringstream m;
+    m << "From: Amanda Reyes <amanda@example.com>\r\nTo: Alice <alice@example.com>\r\nSubject: " << subject << "\r\n"
+      << "Date: Sun, 13 Dec 2026 10:0" << n << ":00 +0000\r\nMessage-ID: <journey-typed-" << n << "@example.com>\r\n"
+      << "MIME-Version: 1.0\r\nContent-Type: " << type << "; charset=utf-8\r\n\r\n"
+      << body << "\r\n";
+    return m.str();
+  }
+  // The open message's page, once it has laid out.
+  MessageWebHost* htmlBody() const {
+    QQuickItem* found = nullptr;
+    waitFor([&] {
+      return (found = findVisible(window()->contentItem(), [](QQuickItem* host) {
+                return qobject_cast<MessageWebHost*>(host) && host->property("isReady").toBool();
+              })) != nullptr;
+    }, 20s);
+    return qobject_cast<MessageWebHost*>(found);
+  }
+  // The link of the page the keyboard is on, "" when none.
+  std::string focusedLink(MessageWebHost* page) const {
+    return page->property("focusedLink").toUrl().toString().toStdString();
+  }
+  // The link of a plain body the keyboard is on, "" when none.
+  std::string plainFocusedLink() const {
+    QQuickItem* focused = focusedItem();
+    if (!focused || focused->objectName() != QLatin1String("plainLinkFocus")) return "";
+    QQuickItem* body = focused->parentItem();
+    QObject* layout = body->property("layout").value<QObject*>();
+    QVariantMap link;
+    QMetaObject::invokeMethod(layout, "link", Q_RETURN_ARG(QVariantMap, link),
+                              Q_ARG(int, body->property("focusedLink").toInt()));
+    return link.value(QStringLiteral("url")).toString().toStdString();
+  }
+  // Where the page drew the ring of its focused link: the box round the
+  // pixels of the window's focus colour over the page; empty when none.
+  QRectF linkRing(MessageWebHost* page) const {
+    const QImage shot = window()->grabWindow();
+    const qreal ratio = shot.devicePixelRatio();
+    const QColor accent = item(QStringLiteral("focusRing"), 1s)->property("ringColor").value<QColor>();
+    const QRect area = page->mapRectToScene(page->boundingRect()).toAlignedRect().intersected(QRect(QPoint(), window()->size()));
+    QRectF found;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+      for (int x = area.left(); x <= area.right(); ++x) {
+        const QColor drawn = shot.pixelColor(QPoint(int(x * ratio), int(y * ratio)));
+        if (std::abs(drawn.red() - accent.red()) + std::abs(drawn.green() - accent.green()) +
+                std::abs(drawn.blue() - accent.blue()) <= 40)
+          found |= QRectF(x, y, 1, 1);
+      }
+    }
+    return found;
   }
   void saveStep(int n, const std::string& step) {
     QDir folder(QDir::current().filePath(QStringLiteral("journey-screens/KeyboardJourney")));
@@ -130,6 +187,127 @@ TEST_F(KeyboardJourney, ListReaderReplyPaletteAndBack) {
     const std::string next = subjects[openSubject() == subjects[0] ? 1 : 0];
     key(next == subjects[0] ? "k" : "j");
     EXPECT_TRUE(waitFor([&] { return openSubject() == next; })) << "the list's keys do nothing after " << keys;
+  }
+}
+
+// The links of a message body, HTML and plain, by the keyboard alone: Tab
+// from the stop before the body lands on its first link (the button an
+// HTML mail holds between its links is no stop), Tab goes on to the second
+// and then out to the window's next stop, Shift+Tab comes back the same
+// way and out before the body; each link shows its ring; Return opens the
+// link the way a click does, through the application's opener, and the
+// page stays; Escape gives the list the keyboard and its keys work.
+TEST_F(KeyboardJourney, LinksOfAMessageBody) {
+  const std::string first = "https://example.com/agenda";
+  const std::string second = "mailto:amanda@example.com";
+  start({messageOfType(1, "Agenda as a page", "text/html",
+                       "<html><body><p>The <a href=\"" + first + "\">agenda</a> is up.</p>"
+                       "<p><button>Vote</button> <a href=\"javascript:void(0)\">nothing</a></p>"
+                       "<p>Questions to <a href=\"" + second + "\">Amanda</a>.</p></body></html>"),
+         message(2, "Ben Ode <ben@example.com>", "Flight details"),
+         messageOfType(3, "Agenda in plain text", "text/plain",
+                       "The agenda is up: " + first + "\r\nQuestions to amanda@example.com, please.")});
+  std::vector<std::string> opened;
+  MessageWebHost::setLinkOpener([&](const QUrl& url) { opened.push_back(url.toString().toStdString()); });
+  struct RestoreOpener {
+    ~RestoreOpener() { MessageWebHost::setLinkOpener({}); }
+  } restore;
+
+  struct Case {
+    const char* subject;
+    bool html;
+  } cases[] = {{"Agenda as a page", true}, {"Agenda in plain text", false}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.subject);
+    opened.clear();
+    click(tableRow(c.subject));
+    ASSERT_TRUE(waitFor([&] { return openSubject() == c.subject && inList(); }))
+        << openSubject() << ", the keyboard on " << (focusedItem() ? focusedItem()->metaObject()->className() : "nothing")
+        << " " << (focusedItem() ? focusedItem()->objectName().toStdString() : "");
+    MessageWebHost* page = nullptr;
+    if (c.html) {
+      ASSERT_TRUE(page = htmlBody()) << "the page did not lay out";
+      // Its script has counted the links (the keyboard would pass a page
+      // that has not yet said it has any).
+      waitFor([&] { return page->property("hasLinks").toBool(); });
+    } else {
+      ASSERT_TRUE(item(QStringLiteral("plainBody")));
+    }
+    const QUrl pageUrl = page ? page->pageUrl() : QUrl();
+    // The link the keyboard is on, and whether the person can see it.
+    auto link = [&] { return page ? focusedLink(page) : plainFocusedLink(); };
+    auto ringUnseen = [&]() -> std::string {
+      if (!page) return focusUnseen();
+      const QRectF ring = linkRing(page);
+      if (ring.isEmpty()) return "the page draws no ring round " + link();
+      if (ring.height() > 60) return "the page's ring is round more than a link";
+      return "";
+    };
+
+    // Tab along the window until the keyboard reaches a link.
+    QQuickItem* before = nullptr;
+    std::string path;
+    for (int stops = 0; stops < 40 && link().empty(); ++stops) {
+      before = focusedItem();
+      key("Tab");
+      waitFor([&] { return focusedItem() != before && !isGate(focusedItem()); }, 2s);
+      waitFor([&] { return !link().empty(); }, 300ms);
+      QQuickItem* focused = focusedItem();
+      path += " > " + (!link().empty() ? link()
+                       : !focused ? std::string("nothing")
+                       : focused->objectName().isEmpty() ? std::string(focused->metaObject()->className())
+                                                          : focused->objectName().toStdString());
+    }
+    ASSERT_EQ(link(), first) << "Tab did not reach the first link:" << path;
+    ASSERT_TRUE(before);
+
+    struct Step {
+      const char* keys;
+      const char* name;
+      std::function<bool()> done;
+    };
+    const Step steps[] = {
+        {"", "Tab reaches the first link", [&] { return link() == first; }},
+        {"Tab", "Tab goes to the second link", [&] { return link() == second; }},
+        {"Tab", "Tab leaves the body",
+         [&] {
+           QQuickItem* now = focusedItem();
+           return link().empty() && now && now != before && !isGate(now) &&
+                  !qobject_cast<MessageWebHost*>(now) && (!page || !page->isAncestorOf(now));
+         }},
+        {"shift+Tab", "Shift+Tab comes back to the second link", [&] { return link() == second; }},
+        {"shift+Tab", "Shift+Tab to the first link", [&] { return link() == first; }},
+        {"shift+Tab", "Shift+Tab leaves before the body", [&] { return focusedItem() == before; }},
+        {"Tab", "Tab comes in at the first link again", [&] { return link() == first; }},
+    };
+    for (const auto& step : steps) {
+      SCOPED_TRACE(step.name);
+      if (*step.keys) key(step.keys);
+      EXPECT_TRUE(waitFor(step.done, 5s)) << "after " << step.keys << ", the keyboard is on "
+                                          << (link().empty() ? "no link" : link());
+      std::string unseen;
+      EXPECT_TRUE(waitFor([&] { return (unseen = link().empty() ? focusUnseen() : ringUnseen()).empty(); }, 2s))
+          << unseen;
+      saveStep(++n, std::string(c.html ? "html" : "plain") + " links: " + step.name);
+    }
+
+    // Return opens the link through the application's opener, as a click
+    // does; the page stays where it is.
+    key("Return");
+    EXPECT_TRUE(waitFor([&] { return !opened.empty(); }, 5s)) << "Return on a link opened nothing";
+    EXPECT_EQ(opened, std::vector<std::string>{first});
+    waitFor([] { return false; }, 300ms);
+    if (page) EXPECT_EQ(page->pageUrl(), pageUrl) << "the page navigated";
+    EXPECT_EQ(link(), first);
+
+    key("Escape");
+    EXPECT_TRUE(waitFor([&] { return inList(); }, 5s)) << "Escape on a link did not give the list the keyboard";
+    key("j");
+    EXPECT_TRUE(waitFor([&] { return openSubject() != c.subject; })) << "j does nothing after the links";
+    key("k");
+    EXPECT_TRUE(waitFor([&] { return openSubject() == c.subject; })) << "k does nothing after the links";
+    saveStep(++n, std::string(c.html ? "html" : "plain") + " links: Escape and the list's keys");
   }
 }
 

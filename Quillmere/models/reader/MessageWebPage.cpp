@@ -12,7 +12,7 @@ Colors colors(bool onPaper, bool dark) {
   return {QStringLiteral("light"), QStringLiteral("#1F1F1F"), QStringLiteral("#5B5BEF"), QStringLiteral("#6B6B6B")};
 }
 
-QString styleText(const Colors& colors, bool onPaper) {
+QString styleText(const Colors& colors, bool onPaper, const QString& focusColor) {
   QStringList rules;
   rules << QStringLiteral(":root { color-scheme: %1; }").arg(colors.scheme)
         << QStringLiteral("html, body { margin: 0; padding: 0; overflow: hidden; }")
@@ -23,20 +23,24 @@ QString styleText(const Colors& colors, bool onPaper) {
         << QStringLiteral("img { max-width: 100%; height: auto; }")
         << QStringLiteral("table { max-width: 100%; }")
         << QStringLiteral("a { color: %1; }").arg(colors.link)
+        // Drawn only when the keyboard put it there, never after a click.
+        << QStringLiteral("a:focus-visible, area:focus-visible { outline: 2px solid %1; outline-offset: 2px; "
+                          "border-radius: 3px; }")
+               .arg(focusColor)
         << QStringLiteral("pre { white-space: pre-wrap; }")
         << QStringLiteral("blockquote { margin: 0 0 0 2px; padding-left: 12px; border-left: 2px solid ") + colors.quote +
                QStringLiteral("55; color: ") + colors.quote + QStringLiteral("; }");
   return rules.join(u'\n');
 }
 
-QString page(const QString& html, bool onPaper, bool dark) {
+QString page(const QString& html, bool onPaper, bool dark, const QString& focusColor) {
   const QString cleaned = clean(html);
   QString out;
   out.reserve(cleaned.size() + 1024);
   out += QStringLiteral(
       "<!doctype html><html><head><meta charset=\"utf-8\">"
       "<meta name=\"viewport\" content=\"width=device-width\"><style>\n");
-  out += styleText(colors(onPaper, dark), onPaper);
+  out += styleText(colors(onPaper, dark), onPaper, focusColor);
   out += QStringLiteral("\n</style></head><body><div id=\"quillmere-root\">");
   out += cleaned;
   out += QStringLiteral("</div></body></html>");
@@ -84,9 +88,43 @@ QString heightScript() {
       "  new ResizeObserver(report).observe(document.documentElement);\n"
       "  window.addEventListener('load', markReady);\n"
       "  if (document.readyState === 'complete') markReady();\n"
-      "  report();\n"
-      "});\n");
-  return opening + measureScript() + closing;
+      "  report();\n");
+  return opening + measureScript() + closing + keyboardScript() + QStringLiteral("});\n");
+}
+
+QString keyboardScript() {
+  // The links are read once: page scripts never run, so nothing adds any.
+  // A link hidden by the mail's style is no stop and is not counted. The
+  // focus leaves one link before it reaches the next: the state is read a
+  // microtask later, once it has.
+  return QStringLiteral(
+      "  var links = 0, focusQueued = false;\n"
+      "  function opens(element) {\n"
+      "    return (element.tagName === 'A' || element.tagName === 'AREA') && element.hasAttribute('href')\n"
+      "      && /^(https?|mailto):/i.test(element.href);\n"
+      "  }\n"
+      "  var stops = document.querySelectorAll('a[href], area[href], input, select, textarea, button, summary, '\n"
+      "    + 'audio[controls], video[controls], [tabindex], [contenteditable]');\n"
+      "  for (var i = 0; i < stops.length; ++i) {\n"
+      "    var element = stops[i], link = opens(element);\n"
+      "    element.tabIndex = link ? 0 : -1;\n"
+      "    if (link && element.getClientRects().length > 0 && getComputedStyle(element).visibility !== 'hidden') ++links;\n"
+      "  }\n"
+      "  function postFocus() {\n"
+      "    focusQueued = false;\n"
+      "    var element = document.activeElement, focused = '', top = 0, bottom = 0;\n"
+      "    if (element && element.tabIndex >= 0 && opens(element)) {\n"
+      "      var box = element.getBoundingClientRect();\n"
+      "      focused = element.href;\n"
+      "      top = box.top + window.scrollY;\n"
+      "      bottom = box.bottom + window.scrollY;\n"
+      "    }\n"
+      "    host.postFocus({ links: links, focused: focused, top: top, bottom: bottom }, page);\n"
+      "  }\n"
+      "  function reportFocus() { if (!focusQueued) { focusQueued = true; Promise.resolve().then(postFocus); } }\n"
+      "  document.addEventListener('focusin', reportFocus);\n"
+      "  document.addEventListener('focusout', reportFocus);\n"
+      "  postFocus();\n");
 }
 
 QString blockedImageScript() {
@@ -123,10 +161,10 @@ QString blockedImageScript() {
       "})();\n");
 }
 
-QString pageKey(const QString& html, bool allowsRemoteContent, bool onPaper, bool dark) {
+QString pageKey(const QString& html, bool allowsRemoteContent, bool onPaper, bool dark, const QString& focusColor) {
   auto word = [](bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); };
   return QString::number(quint64(qHash(html, 0))) + u'|' + word(allowsRemoteContent) + u'|' + word(onPaper) + u'|' +
-         (dark ? QStringLiteral("dark") : QStringLiteral("light"));
+         (dark ? QStringLiteral("dark") : QStringLiteral("light")) + u'|' + focusColor;
 }
 
 }  // namespace quillmere::MessageWebPage

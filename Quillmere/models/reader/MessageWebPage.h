@@ -22,12 +22,13 @@ struct Colors {
 // when dark.
 Colors colors(bool onPaper, bool dark);
 
-// The rules of the page's style element, one per line.
-QString styleText(const Colors& colors, bool onPaper);
+// The rules of the page's style element, one per line. `focusColor` draws
+// the ring round the link the keyboard is on (the window's focus colour).
+QString styleText(const Colors& colors, bool onPaper, const QString& focusColor);
 
 // The complete page: doctype, head with charset, viewport and style, and the
 // cleaned HTML inside the root element.
-QString page(const QString& html, bool onPaper, bool dark);
+QString page(const QString& html, bool onPaper, bool dark, const QString& focusColor);
 
 // Removes script, iframe and object elements with their content (an
 // unclosed one's opening tag by itself, so no frame document such as a
@@ -62,8 +63,19 @@ QString measureScript();
 // library to be loaded before it and the bridge object under kBridgeName;
 // it posts {height, ready} at most once per turn of the page's event loop,
 // on every resize, and marks the page ready on load. (The view marks it
-// ready after 500 ms itself: timers do not run in that world.)
+// ready after 500 ms itself: timers do not run in that world.) Through the
+// same bridge it runs keyboardScript().
 QString heightScript();
+
+// The part of the page's script that lets the keyboard reach the links:
+// only links that open something (http, https, mailto) are Tab stops, in
+// the order of the text; whatever else the mail made focusable is left to
+// the pointer. It posts {links, focused, top, bottom} through the bridge's
+// postFocus: how many links the keyboard can reach, the URL of the one it
+// is on ("" when none) and that link's top and bottom in the page, once at
+// the start and after every move of the focus (at most once per turn).
+// Runs inside heightScript's connection to the bridge.
+QString keyboardScript();
 
 // The script that puts our quiet placeholder (a faint box with a small
 // picture outline, the box the image's own width and height attributes give,
@@ -75,8 +87,9 @@ QString blockedImageScript();
 // The name the height reports arrive under.
 inline constexpr char16_t kBridgeName[] = u"quillmereHeight";
 
-// The key of what a page shows: a hash of the HTML, the two switches and the
-// scheme, joined by "|". Equal keys mean the loaded page can stay.
-QString pageKey(const QString& html, bool allowsRemoteContent, bool onPaper, bool dark);
+// The key of what a page shows: a hash of the HTML, the two switches, the
+// scheme and the focus colour, joined by "|". Equal keys mean the loaded
+// page can stay.
+QString pageKey(const QString& html, bool allowsRemoteContent, bool onPaper, bool dark, const QString& focusColor);
 
 }  // namespace quillmere::MessageWebPage

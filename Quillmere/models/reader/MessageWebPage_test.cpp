@@ -144,7 +144,8 @@ TEST(MessageWebPage, CleaningRemovesWhatItsRemovalsJoinUp) {
 
 TEST(MessageWebPage, PageWrapsTheCleanedHTMLInTheStyledRoot) {
   const QString page = MessageWebPage::page(
-      QStringLiteral("<p>Hi</p><script>alert(1)</script><img src=\"t.gif\" width=\"1\">"), false, false);
+      QStringLiteral("<p>Hi</p><script>alert(1)</script><img src=\"t.gif\" width=\"1\">"), false, false,
+      QStringLiteral("#0A84FF"));
   EXPECT_EQ(page.toStdString(),
             QStringLiteral(
                 "<!doctype html><html><head><meta charset=\"utf-8\">"
@@ -157,6 +158,7 @@ TEST(MessageWebPage, PageWrapsTheCleanedHTMLInTheStyledRoot) {
                 "img { max-width: 100%; height: auto; }\n"
                 "table { max-width: 100%; }\n"
                 "a { color: #5B5BEF; }\n"
+                "a:focus-visible, area:focus-visible { outline: 2px solid #0A84FF; outline-offset: 2px; border-radius: 3px; }\n"
                 "pre { white-space: pre-wrap; }\n"
                 "blockquote { margin: 0 0 0 2px; padding-left: 12px; border-left: 2px solid #6B6B6B55; color: #6B6B6B; }\n"
                 "</style></head><body><div id=\"quillmere-root\"><p>Hi</p></div></body></html>")
@@ -178,7 +180,7 @@ TEST(MessageWebPage, ColourSetsFollowTheSchemeExceptOnPaper) {
       {true, true, "light", "#1F1F1F", "#5B5BEF", "#6B6B6B", true},
   };
   for (const auto& c : cases) {
-    const QString page = MessageWebPage::page(QStringLiteral("x"), c.onPaper, c.dark);
+    const QString page = MessageWebPage::page(QStringLiteral("x"), c.onPaper, c.dark, QStringLiteral("#0A84FF"));
     SCOPED_TRACE(::testing::Message() << "onPaper " << c.onPaper << " dark " << c.dark);
     EXPECT_TRUE(page.contains(QStringLiteral(":root { color-scheme: %1; }").arg(QLatin1String(c.scheme))));
     EXPECT_TRUE(page.contains(QStringLiteral("sans-serif; color: %1;").arg(QLatin1String(c.text))));
@@ -190,15 +192,18 @@ TEST(MessageWebPage, ColourSetsFollowTheSchemeExceptOnPaper) {
 }
 
 TEST(MessageWebPage, PageKeyChangesWithEachInput) {
-  const QString key = MessageWebPage::pageKey(QStringLiteral("<p>x</p>"), false, false, false);
-  EXPECT_EQ(key, MessageWebPage::pageKey(QStringLiteral("<p>x</p>"), false, false, false));
-  EXPECT_TRUE(key.endsWith(QStringLiteral("|false|false|light")));
-  EXPECT_NE(key, MessageWebPage::pageKey(QStringLiteral("<p>y</p>"), false, false, false));
-  EXPECT_NE(key, MessageWebPage::pageKey(QStringLiteral("<p>x</p>"), true, false, false));
-  EXPECT_NE(key, MessageWebPage::pageKey(QStringLiteral("<p>x</p>"), false, true, false));
+  const QString blue = QStringLiteral("#0A84FF");
+  const QString key = MessageWebPage::pageKey(QStringLiteral("<p>x</p>"), false, false, false, blue);
+  EXPECT_EQ(key, MessageWebPage::pageKey(QStringLiteral("<p>x</p>"), false, false, false, blue));
+  EXPECT_TRUE(key.endsWith(QStringLiteral("|false|false|light|#0A84FF")));
+  EXPECT_NE(key, MessageWebPage::pageKey(QStringLiteral("<p>y</p>"), false, false, false, blue));
+  EXPECT_NE(key, MessageWebPage::pageKey(QStringLiteral("<p>x</p>"), true, false, false, blue));
+  EXPECT_NE(key, MessageWebPage::pageKey(QStringLiteral("<p>x</p>"), false, true, false, blue));
+  // A new accent rings the focused link in its colour.
+  EXPECT_NE(key, MessageWebPage::pageKey(QStringLiteral("<p>x</p>"), false, false, false, QStringLiteral("#FF375F")));
   // On paper the colours stay light, but the key still changes.
-  EXPECT_NE(MessageWebPage::pageKey(QStringLiteral("x"), false, true, false),
-            MessageWebPage::pageKey(QStringLiteral("x"), false, true, true));
+  EXPECT_NE(MessageWebPage::pageKey(QStringLiteral("x"), false, true, false, blue),
+            MessageWebPage::pageKey(QStringLiteral("x"), false, true, true, blue));
 }
 
 TEST(MessageWebPage, HeightScriptPostsTheMeasureThroughTheBridge) {
@@ -208,6 +213,9 @@ TEST(MessageWebPage, HeightScriptPostsTheMeasureThroughTheBridge) {
   EXPECT_TRUE(script.contains(QStringLiteral("channel.objects.quillmereHeight")));
   EXPECT_TRUE(script.contains(QStringLiteral("addEventListener('load', markReady)")));
   EXPECT_FALSE(script.contains(QStringLiteral("setTimeout")));  // timers never fire there
+  // The keyboard's part runs on the same connection, before it closes.
+  EXPECT_TRUE(script.endsWith(MessageWebPage::keyboardScript() + QStringLiteral("});\n")));
+  EXPECT_TRUE(MessageWebPage::keyboardScript().contains(QStringLiteral("host.postFocus(")));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QJsonObject>
 
 #include <cmath>
+#include <limits>
 
 namespace quillmere::MessageWebRules {
 
@@ -14,6 +15,27 @@ std::optional<HeightReport> parseReport(const QJsonValue& message) {
   if (!height.isDouble()) return std::nullopt;
   const QJsonValue ready = object.value(QStringLiteral("ready"));
   return HeightReport{height.toDouble(), ready.isBool() && ready.toBool()};
+}
+
+std::optional<FocusReport> parseFocusReport(const QJsonValue& message) {
+  if (!message.isObject()) return std::nullopt;
+  const QJsonObject object = message.toObject();
+  const QJsonValue links = object.value(QStringLiteral("links"));
+  const QJsonValue focused = object.value(QStringLiteral("focused"));
+  if (!links.isDouble() || !focused.isString()) return std::nullopt;
+  const double count = links.toDouble();
+  if (!(count >= 0 && count <= std::numeric_limits<int>::max()) || count != std::floor(count)) return std::nullopt;
+  FocusReport report;
+  report.links = int(count);
+  if (focused.toString().isEmpty()) return report;
+  const QJsonValue top = object.value(QStringLiteral("top"));
+  const QJsonValue bottom = object.value(QStringLiteral("bottom"));
+  if (!top.isDouble() || !bottom.isDouble() || !(top.toDouble() <= bottom.toDouble())) return std::nullopt;
+  report.focused = QUrl(focused.toString());
+  if (!report.focused.isValid()) return std::nullopt;
+  report.top = top.toDouble();
+  report.bottom = bottom.toDouble();
+  return report;
 }
 
 HeightUpdate apply(double currentHeight, bool currentlyReady, double height, bool ready) {

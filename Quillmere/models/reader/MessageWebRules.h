@@ -36,6 +36,20 @@ struct HeightUpdate {
 // readiness only ever goes from false to true.
 HeightUpdate apply(double currentHeight, bool currentlyReady, double height, bool ready);
 
+// Where the keyboard is in a page, as its script reports it.
+struct FocusReport {
+  int links = 0;       // the links the keyboard can reach
+  QUrl focused;        // the link it is on; empty when none
+  double top = 0;      // that link's top and bottom in the page, in points
+  double bottom = 0;
+};
+
+// Reads a focus message of the bridge: an object with a whole, non-negative
+// "links", a string "focused" and, when that is not empty, numeric "top"
+// and "bottom" with top <= bottom. Any other shape gives nothing, and the
+// message is ignored.
+std::optional<FocusReport> parseFocusReport(const QJsonValue& message);
+
 // Whether a clicked link is handed to the desktop's default handler: http,
 // https and mailto links are (the scheme compared lower-cased); anything
 // else, or no URL, does nothing.

@@ -46,6 +46,45 @@ TEST(MessageWebRules, ReportsNeedAnObjectWithANumericHeight) {
   }
 }
 
+TEST(MessageWebRules, FocusReportsNeedTheirWholeShape) {
+  struct Case {
+    const char* message;
+    bool read;
+    int links;
+    const char* focused;
+    double top, bottom;
+  } cases[] = {
+      {R"({"links": 2, "focused": "https://example.com/a", "top": 40, "bottom": 58.5})", true, 2,
+       "https://example.com/a", 40, 58.5},
+      {R"({"links": 2, "focused": ""})", true, 2, "", 0, 0},
+      {R"({"links": 0, "focused": "", "top": "x"})", true, 0, "", 0, 0},
+      {R"({"links": 1, "focused": "mailto:ben@example.com", "top": 0, "bottom": 0})", true, 1,
+       "mailto:ben@example.com", 0, 0},
+      {R"({"links": -1, "focused": ""})", false, 0, "", 0, 0},
+      {R"({"links": 1.5, "focused": ""})", false, 0, "", 0, 0},
+      {R"({"links": 1e300, "focused": ""})", false, 0, "", 0, 0},
+      {R"({"links": "2", "focused": ""})", false, 0, "", 0, 0},
+      {R"({"focused": ""})", false, 0, "", 0, 0},
+      {R"({"links": 2})", false, 0, "", 0, 0},
+      {R"({"links": 2, "focused": null})", false, 0, "", 0, 0},
+      {R"({"links": 2, "focused": "https://example.com/a"})", false, 0, "", 0, 0},
+      {R"({"links": 2, "focused": "https://example.com/a", "top": 58, "bottom": 40})", false, 0, "", 0, 0},
+      {R"({"links": 2, "focused": "http://[::1", "top": 0, "bottom": 1})", false, 0, "", 0, 0},
+      {R"([2, ""])", false, 0, "", 0, 0},
+      {R"(null)", false, 0, "", 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    const auto report = MessageWebRules::parseFocusReport(json(c.message));
+    ASSERT_EQ(report.has_value(), c.read);
+    if (!report) continue;
+    EXPECT_EQ(report->links, c.links);
+    EXPECT_EQ(report->focused, QUrl(QString::fromUtf8(c.focused)));
+    EXPECT_EQ(report->top, c.top);
+    EXPECT_EQ(report->bottom, c.bottom);
+  }
+}
+
 TEST(MessageWebRules, HeightRules) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   struct Case {

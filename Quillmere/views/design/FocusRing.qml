@@ -5,18 +5,26 @@ import Quillmere
 // keyboard focus while the keyboard is what the person uses (KeyboardFocus),
 // so that after any Tab, Escape or shortcut the next key's target shows.
 // Fields that take typing show their own focus (a caret and their ring) and
-// get none, nor does the window's content as a whole. One per window, over
-// its content; it takes no input.
+// get none, nor does the window's content as a whole, nor an item that
+// shows the keyboard's place inside itself (a message page ringing its
+// focused link: drawsFocus). One per window, over its content; it takes no
+// input.
 Item {
     id: ring
 
     readonly property Item target: Window.activeFocusItem
     readonly property bool shows: KeyboardFocus.isKeyboardInUse && Window.active && target !== null
                                   && target.visible && target.width > 0 && target.height > 0
-                                  && target.readOnly !== false && !coversWindow
+                                  && target.readOnly !== false && !coversWindow && !drawnInside
     // The window's content itself (a page that went with the keyboard in
     // it): a ring round the whole window points at nothing.
     readonly property bool coversWindow: target !== null && target.width >= width && target.height >= height
+    readonly property bool drawnInside: {
+        for (let up = target; up; up = up.parent) {
+            if (up.drawsFocus === true) return true
+        }
+        return false
+    }
     // The ring's rectangle in this item, kept inside the window.
     property rect area: Qt.rect(0, 0, 0, 0)
     readonly property color ringColor: Theme.accent

@@ -16,9 +16,12 @@ Rectangle {
     color: Theme.textBackground
 
     // Gives the keyboard to the conversation table itself, not to a row's
-    // button it last passed the keyboard to.
+    // button it last passed the keyboard to. The table keeps that button as
+    // its focus while the keyboard is elsewhere (a message's links), so it
+    // takes the keyboard first and then clears the button's focus inside.
     function takeKeyboard() {
-        for (let inner = pane.Window.activeFocusItem; inner && inner !== table && table.activeFocus; inner = inner.parent)
+        table.forceActiveFocus()
+        for (let inner = pane.Window.activeFocusItem; inner && inner !== table; inner = inner.parent)
             inner.focus = false
         table.forceActiveFocus()
     }

@@ -1,7 +1,8 @@
 #include "views/reader/MessageWebHost.h"
 
-#include <QDesktopServices>
+#include <QCoreApplication>
 #include <QJSEngine>
+#include <QKeyEvent>
 #include <QQmlEngine>
 #include <QTimer>
 #include <QWheelEvent>
@@ -11,6 +12,8 @@
 #include "models/reader/MessageWebPage.h"
 #include "models/reader/MessageWebRules.h"
 #include "platform/Log.h"
+#include "views/design/TabGate.h"
+#include "views/reader/ScrollReveal.h"
 #include "views/reader/WheelScroll.h"
 #include "views/web/WebEngineModule.h"
 
@@ -63,6 +66,15 @@ class WheelPassthrough : public QQuickItem {
 MessageWebHost::MessageWebHost(QQuickItem* parent) : QQuickItem(parent) {
   setFlag(ItemHasContents, false);
   wheelPassthrough_ = new WheelPassthrough(this);
+  head_ = new TabGate(this);
+  head_->setEdge(TabGate::Edge::Head);
+  tail_ = new TabGate(this);
+  tail_->setEdge(TabGate::Edge::Tail);
+  for (TabGate* gate : {head_, tail_}) {
+    connect(gate, &TabGate::entered, this, [this](bool atLast) {
+      if (view_) view_->forceActiveFocus(atLast ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+    });
+  }
 }
 
 MessageWebHost::~MessageWebHost() {
@@ -112,12 +124,47 @@ void MessageWebHost::setReady(bool ready) {
   Q_EMIT isReadyChanged();
 }
 
+void MessageWebHost::setFocusColor(const QColor& color) {
+  if (focusColor_ == color) return;
+  focusColor_ = color;
+  Q_EMIT focusColorChanged();
+  scheduleLoad();
+}
+
+QUrl MessageWebHost::focusedLink() const { return viewFocused_ ? focus_.focused : QUrl(); }
+
 void MessageWebHost::setLinkOpener(LinkOpener opener) { linkOpener() = std::move(opener); }
 
 void MessageWebHost::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
   QQuickItem::geometryChange(newGeometry, oldGeometry);
   if (view_) view_->setSize(newGeometry.size());
   wheelPassthrough_->setSize(newGeometry.size());
+}
+
+void MessageWebHost::keyPressEvent(QKeyEvent* event) { passUp(event); }
+
+void MessageWebHost::keyReleaseEvent(QKeyEvent* event) { passUp(event); }
+
+bool MessageWebHost::eventFilter(QObject* watched, QEvent* event) {
+  // Escape never reaches the page (whose scripts never run, so nothing in
+  // it wants the key): it goes up at once, where it gives the list the
+  // keyboard, rather than after the engine has looked at it and maybe kept it.
+  if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape)
+    return QQuickItem::eventFilter(watched, event);
+  passUp(static_cast<QKeyEvent*>(event));
+  return true;
+}
+
+void MessageWebHost::passUp(QKeyEvent* event) {
+  // While the view has the keyboard, a key reaches this item only when its
+  // page left it alone: the window gave it to the view, which took it.
+  // Any other key is on its way up already.
+  event->ignore();
+  if (!viewFocused_) return;
+  for (QQuickItem* item = parentItem(); item && !event->isAccepted(); item = item->parentItem()) {
+    event->accept();
+    QCoreApplication::sendEvent(item, event);
+  }
 }
 
 void MessageWebHost::componentComplete() {
@@ -137,12 +184,14 @@ void MessageWebHost::scheduleLoad() {
 }
 
 void MessageWebHost::load() {
-  const QString key = MessageWebPage::pageKey(html_, allowsRemoteContent_, onPaper_, dark_);
+  const QString ring = focusColor_.isValid() ? focusColor_.name() : MessageWebPage::colors(onPaper_, dark_).link;
+  const QString key = MessageWebPage::pageKey(html_, allowsRemoteContent_, onPaper_, dark_, ring);
   if (key == loaded_) return;
   // A view keeps the profile it was made with; within one, the next page
   // starts afresh (content, script world, scroll), all but the zoom.
   if (!view_ || viewAllowsRemoteContent_ != allowsRemoteContent_) {
     delete view_;
+    viewFocused_ = false;
     if (!attachView(allowsRemoteContent_)) return;  // nothing loads; tried again on the next change
   } else {
     view_->setProperty("zoomFactor", 1.0);
@@ -150,9 +199,10 @@ void MessageWebHost::load() {
   loaded_ = key;
   WebEngineModule* web = WebEngineModule::shared();  // loaded: the view came from it
   const QUrl previous = shown_;
-  shown_ = web->publishPage(MessageWebPage::page(html_, onPaper_, dark_));
+  shown_ = web->publishPage(MessageWebPage::page(html_, onPaper_, dark_, ring));
   expected_ = shown_;
   readyTimerStarted_ = false;
+  setFocusReport({});  // until the new page says what it has
   if (!previous.isEmpty()) web->withdrawPage(previous);
   view_->setProperty("url", shown_);
   Q_EMIT pageUrlChanged();
@@ -169,12 +219,27 @@ bool MessageWebHost::attachView(bool allowsRemoteContent) {
   view.item->setParent(this);
   view.item->setParentItem(this);
   view.item->setSize(size());
-  // Out of the Tab chain: a page takes every key it is given, Tab included,
-  // and would keep the keyboard. A click still gives it the keyboard, for
-  // copying what it selected.
+  // Out of the Tab chain itself: a page takes every key it is given, Tab
+  // included, and with no link to go to would keep the keyboard. The gates
+  // around it let Tab in at a link and out past either end instead. A click
+  // still gives it the keyboard, for copying what it selected.
   view.item->setActiveFocusOnTab(false);
+  // Nor the item inside it that takes the keys for the page, which the
+  // engine makes (again, after a renderer crash) in the Tab chain.
+  auto keepOut = [this, view = view.item] {
+    for (QQuickItem* child : view->childItems()) {
+      child->setActiveFocusOnTab(false);
+      child->installEventFilter(this);  // for Escape, below
+    }
+  };
+  keepOut();
+  connect(view.item, &QQuickItem::childrenChanged, this, keepOut);
+  head_->stackBefore(view.item);
+  tail_->stackAfter(view.item);
   // By name: the bridge's class is the module's.
   connect(view.bridge, SIGNAL(posted(QJsonValue,QString)), this, SLOT(received(QJsonValue,QString)));
+  connect(view.bridge, SIGNAL(focusPosted(QJsonValue,QString)), this, SLOT(focusReceived(QJsonValue,QString)));
+  connect(view.item, &QQuickItem::activeFocusChanged, this, &MessageWebHost::viewFocusChanged);
   connect(view.bridge, SIGNAL(measuredValue(QJSValue)), this, SLOT(measured(QJSValue)));
   // The view is this item's child: it never calls back into a host that is gone.
   web->watchMessageView(view.item, {
@@ -240,6 +305,36 @@ void MessageWebHost::received(const QJsonValue& message, const QString& page) {
     measureAfter(kReadyAfterMs);
   }
   apply(report->height, report->ready);
+}
+
+void MessageWebHost::focusReceived(const QJsonValue& message, const QString& page) {
+  if (sender() != bridge_ || QUrl(page) != shown_) return;  // of a page or view already replaced
+  if (const auto report = MessageWebRules::parseFocusReport(message)) setFocusReport(*report);
+}
+
+void MessageWebHost::setFocusReport(const MessageWebRules::FocusReport& report) {
+  const bool hadLinks = hasLinks();
+  const QUrl before = focusedLink();
+  const bool moved = report.focused != focus_.focused || report.top != focus_.top;
+  focus_ = report;
+  head_->setActiveFocusOnTab(hasLinks());
+  tail_->setActiveFocusOnTab(hasLinks());
+  if (hasLinks() != hadLinks) Q_EMIT hasLinksChanged();
+  if (focusedLink() != before) Q_EMIT focusedLinkChanged();
+  if (moved) revealFocusedLink();
+}
+
+void MessageWebHost::viewFocusChanged() {
+  const QUrl before = focusedLink();
+  viewFocused_ = view_ && view_->hasActiveFocus();
+  if (focusedLink() == before) return;
+  Q_EMIT focusedLinkChanged();
+  revealFocusedLink();
+}
+
+void MessageWebHost::revealFocusedLink() {
+  if (focusedLink().isEmpty()) return;
+  ScrollReveal::reveal(this, QRectF(0, focus_.top, width(), focus_.bottom - focus_.top));
 }
 
 void MessageWebHost::apply(double height, bool ready) {

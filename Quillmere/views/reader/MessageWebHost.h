@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QJSValue>
 #include <QJsonValue>
 #include <QPointer>
@@ -9,7 +10,13 @@
 
 #include <functional>
 
+#include "models/reader/MessageWebRules.h"
+
+class QKeyEvent;
+
 namespace quillmere {
+
+class TabGate;
 
 // The web engine side of the message web view (MessageWebView.qml): shows
 // `html` as a cleaned, styled page in a child WebEngineView and reports the
@@ -18,7 +25,13 @@ namespace quillmere {
 // only while `allowsRemoteContent` is set; every navigation but the page the
 // view itself asked for is cancelled; link clicks go to the link opener and
 // no window ever opens. Wheel events pass on to the items around it, so the
-// reader scrolls and the page never does. The web engine comes from its
+// reader scrolls and the page never does. The keyboard reaches the page's
+// links by Tab from either side (two TabGates around the page, on while it
+// has links): the first link by Tab, the last by Shift+Tab, and leaves
+// after the last or before the first; the page rings the focused link in
+// `focusColor` and the reader scrolls to it; Enter on it goes the way of a
+// click. Keys the page leaves alone (Escape) go on to the items around
+// it. The web engine comes from its
 // module (WebEngineModule) when the first page loads; without it the page
 // stays unloaded. Main thread only.
 class MessageWebHost : public QQuickItem {
@@ -35,6 +48,15 @@ class MessageWebHost : public QQuickItem {
   Q_PROPERTY(bool isReady READ isReady WRITE setReady NOTIFY isReadyChanged)
   // The URL of the page now in the view; empty until one loads.
   Q_PROPERTY(QUrl pageUrl READ pageUrl NOTIFY pageUrlChanged)
+  // The colour of the ring round the link the keyboard is on.
+  Q_PROPERTY(QColor focusColor READ focusColor WRITE setFocusColor NOTIFY focusColorChanged)
+  // Whether the page has links the keyboard can reach.
+  Q_PROPERTY(bool hasLinks READ hasLinks NOTIFY hasLinksChanged)
+  // The link the keyboard is on while the page has it; empty otherwise.
+  Q_PROPERTY(QUrl focusedLink READ focusedLink NOTIFY focusedLinkChanged)
+  // The page shows the keyboard's place itself (its ring round the focused
+  // link): the window draws none round the page.
+  Q_PROPERTY(bool drawsFocus READ drawsFocus NOTIFY focusedLinkChanged)
 
  public:
   explicit MessageWebHost(QQuickItem* parent = nullptr);
@@ -53,6 +75,11 @@ class MessageWebHost : public QQuickItem {
   bool isReady() const { return ready_; }
   void setReady(bool ready);
   QUrl pageUrl() const { return expected_.isEmpty() ? shown_ : expected_; }
+  QColor focusColor() const { return focusColor_; }
+  void setFocusColor(const QColor& color);
+  bool hasLinks() const { return focus_.links > 0; }
+  QUrl focusedLink() const;
+  bool drawsFocus() const { return !focusedLink().isEmpty(); }
 
   // Where clicked http, https and mailto links go; the desktop's default
   // handler unless replaced (tests install their own). Process-wide.
@@ -75,15 +102,23 @@ class MessageWebHost : public QQuickItem {
   void pageHeightChanged();
   void isReadyChanged();
   void pageUrlChanged();
+  void focusColorChanged();
+  void hasLinksChanged();
+  void focusedLinkChanged();
 
  protected:
   void componentComplete() override;
   void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private Q_SLOTS:
   void newWindowRequested(const QUrl& url, bool userInitiated);
   void renderProcessTerminated();
   void received(const QJsonValue& message, const QString& page);
+  void focusReceived(const QJsonValue& message, const QString& page);
+  void viewFocusChanged();
   void measured(const QJSValue& value);
 
  private:
@@ -94,6 +129,13 @@ class MessageWebHost : public QQuickItem {
   bool attachView(bool allowsRemoteContent);
   void keepSpareLater();
   void apply(double height, bool ready);
+  // Sets what the page last said of its links and focus, and what follows.
+  void setFocusReport(const MessageWebRules::FocusReport& report);
+  // Scrolls the reader to the link the keyboard is on, if any.
+  void revealFocusedLink();
+  // Keys the page's view left alone go up the items around it, as the
+  // window delivers keys no item took.
+  void passUp(QKeyEvent* event);
   // Unless the page is ready by then, measures it after the delay and marks
   // it ready (with its current height when measuring fails).
   void measureAfter(int milliseconds);
@@ -114,6 +156,11 @@ class MessageWebHost : public QQuickItem {
   bool readyTimerStarted_ = false;        // by the first report of the page
   QUrl measuring_;                        // the page last asked to measure itself
   QQuickItem* wheelPassthrough_ = nullptr;  // a child, over the view
+  TabGate* head_ = nullptr;                 // children: the Tab stops just before
+  TabGate* tail_ = nullptr;                 // and just after the view
+  QColor focusColor_;
+  MessageWebRules::FocusReport focus_;      // the last report of the page now shown
+  bool viewFocused_ = false;                // the view has the keyboard
   QUrl expected_;            // the page asked for and not yet seen start
   QUrl shown_;               // the page last published, withdrawn when replaced
 };

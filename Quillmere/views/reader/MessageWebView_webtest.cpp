@@ -421,6 +421,78 @@ TEST_F(MessageWebViewTest, WheelScrollsTheReaderNotThePage) {
   EXPECT_EQ(evaluate(QStringLiteral("window.scrollY")).toInt(), 0);
 }
 
+// The links take the keyboard, and only they: in from either side, out at
+// either end, each in the focus colour; Return goes the way of a click.
+TEST_F(MessageWebViewTest, TabReachesOnlyTheLinksAndLeavesAtEitherEnd) {
+  QQuickItem* content = host_->parentItem();
+  auto stop = [&](const char* name) {
+    auto* item = new QQuickItem(content);
+    item->setObjectName(QLatin1String(name));
+    item->setSize({10, 10});
+    item->setActiveFocusOnTab(true);
+    return item;
+  };
+  QQuickItem* before = stop("before");
+  before->stackBefore(host_);
+  QQuickItem* after = stop("after");
+  host_->setFocusColor(QColor(0xE8, 0x64, 0x36));
+  show(QStringLiteral("<p><a href=\"https://example.com/a\" tabindex=\"3\">one</a></p>"
+                      "<p><input value=\"x\"> <button>b</button> <span tabindex=\"0\">s</span> "
+                      "<a href=\"javascript:void(0)\">script</a> <a href=\"#top\">here</a> "
+                      "<a href=\"https://example.com/hidden\" style=\"display: none\">hidden</a></p>"
+                      "<p><a href=\"mailto:ben@example.com\" tabindex=\"-1\">two</a></p>"));
+  ASSERT_TRUE(waitUntil([&] { return host_->hasLinks(); }, 10s));
+  before->forceActiveFocus();
+  auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = {}) { QTest::keyClick(view_.get(), key, modifiers); };
+  auto on = [&](const char* link) { return waitUntil([&] { return host_->focusedLink() == QUrl(QLatin1String(link)); }, 5s); };
+  auto at = [&](QQuickItem* item) { return waitUntil([&] { return view_->activeFocusItem() == item; }, 5s); };
+
+  press(Qt::Key_Tab);
+  EXPECT_TRUE(on("https://example.com/a")) << host_->focusedLink().toString().toStdString();
+  EXPECT_TRUE(host_->drawsFocus());
+  EXPECT_EQ(evaluate(QStringLiteral("getComputedStyle(document.activeElement).outlineColor")).toString(),
+            QStringLiteral("rgb(232, 100, 54)"));
+  press(Qt::Key_Tab);
+  EXPECT_TRUE(on("mailto:ben@example.com")) << host_->focusedLink().toString().toStdString();
+  press(Qt::Key_Tab);
+  EXPECT_TRUE(at(after));
+  EXPECT_TRUE(host_->focusedLink().isEmpty());
+  press(Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_TRUE(on("mailto:ben@example.com"));
+  press(Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_TRUE(on("https://example.com/a"));
+  press(Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_TRUE(at(before));
+
+  press(Qt::Key_Tab);
+  ASSERT_TRUE(on("https://example.com/a"));
+  const QUrl page = host_->pageUrl();
+  press(Qt::Key_Return);
+  EXPECT_TRUE(waitUntil([&] { return !opened_.empty(); }, 5s));
+  EXPECT_EQ(opened_, std::vector<QUrl>{QUrl(QStringLiteral("https://example.com/a"))});
+  EXPECT_EQ(host_->pageUrl(), page);
+  EXPECT_EQ(evaluate(QStringLiteral("location.href")).toUrl(), page);
+}
+
+TEST_F(MessageWebViewTest, APageWithoutLinksIsNoTabStop) {
+  QQuickItem* content = host_->parentItem();
+  auto* before = new QQuickItem(content);
+  before->setActiveFocusOnTab(true);
+  before->stackBefore(host_);
+  auto* after = new QQuickItem(content);
+  after->setActiveFocusOnTab(true);
+  show(QStringLiteral("<p>No links, <button>a button</button> and <a href=\"javascript:x()\">no link</a>.</p>"));
+  waitUntil([] { return false; }, 300ms);  // its report has come
+  EXPECT_FALSE(host_->hasLinks());
+  before->forceActiveFocus();
+  QTest::keyClick(view_.get(), Qt::Key_Tab);
+  EXPECT_TRUE(waitUntil([&] { return view_->activeFocusItem() == after; }, 5s))
+      << (view_->activeFocusItem() ? view_->activeFocusItem()->metaObject()->className() : "nothing") << " "
+      << (view_->activeFocusItem() == before);
+  QTest::keyClick(view_.get(), Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_TRUE(waitUntil([&] { return view_->activeFocusItem() == before; }, 5s));
+}
+
 }  // namespace
 }  // namespace quillmere
 

@@ -5,7 +5,10 @@ import Quillmere
 // screen (of the window, and of the list it scrolls in) exist. One
 // selection runs across the blocks: drag, double-click for a word,
 // Shift-click to extend, Ctrl+C and Ctrl+A while it has the focus. Links
-// open on a click that selected nothing.
+// open on a click that selected nothing. The keyboard reaches each link by
+// Tab (in at the first, or at the last by Shift+Tab, out past either end),
+// ringed where it is, and opens it with Return; a body without links is
+// one Tab stop itself.
 FocusScope {
     id: body
 
@@ -14,12 +17,21 @@ FocusScope {
     // what is on screen turns out taller or shorter than estimated.
     property Flickable flickable: null
     readonly property alias layout: layout
+    // The link the keyboard is on, as an index of layout.link(); -1 when none.
+    property int focusedLink: -1
 
     objectName: "plainBody"
     implicitHeight: layout.contentHeight
-    activeFocusOnTab: true
+    activeFocusOnTab: layout.linkCount === 0
     Accessible.role: Accessible.StaticText
     Accessible.name: "Message text"
+
+    TabGate {
+        id: linksHead
+        edge: TabGate.Head
+        activeFocusOnTab: layout.linkCount > 0
+        onEntered: (atLast) => body.focusLink(atLast ? layout.linkCount - 1 : 0)
+    }
 
     PlainBodyLayout {
         id: layout
@@ -61,6 +73,56 @@ FocusScope {
         function onHeightChanged() { body.updateViewport() }
     }
     onActiveFocusChanged: if (!activeFocus) layout.clearSelection()
+
+    // The keyboard to the link of that index: its block shown, scrolled to,
+    // and ringed.
+    function focusLink(index) {
+        const link = layout.link(index)
+        if (link.block === undefined) return
+        focusedLink = index
+        if (!blockEdit(link.block))
+            ScrollReveal.reveal(body, Qt.rect(0, layout.blockTop(link.block), width, 1))
+        placeLinkFocus()
+        linkFocus.forceActiveFocus()
+        ScrollReveal.reveal(linkFocus, Qt.rect(0, 0, linkFocus.width, linkFocus.height))
+    }
+    // The shown block's text of that index, if it is shown.
+    function blockEdit(block) {
+        for (let i = 0; i < column.children.length; ++i) {
+            const edit = column.children[i]
+            if (edit instanceof TextEdit && edit.block === block) return edit
+        }
+        return null
+    }
+    // Over the focused link's text: its line, or from its start to its end
+    // across the lines it wraps over.
+    function placeLinkFocus() {
+        const link = layout.link(focusedLink)
+        const edit = link.block === undefined ? null : blockEdit(link.block)
+        if (!edit) return
+        const start = edit.positionToRectangle(link.start)
+        const end = edit.positionToRectangle(link.end)
+        const oneLine = Math.abs(start.y - end.y) < 1
+        const left = oneLine ? start.x : 0
+        const right = oneLine ? end.x : edit.width
+        const r = edit.mapToItem(body, left, start.y, Math.max(1, right - left), end.y + end.height - start.y)
+        linkFocus.x = r.x
+        linkFocus.y = r.y
+        linkFocus.width = r.width
+        linkFocus.height = r.height
+    }
+    // A click gives the keyboard to the body itself, not to a link or gate
+    // that had it before.
+    function takeKeyboard() {
+        linkFocus.focus = false
+        linksHead.focus = false
+        linksTail.focus = false
+        body.forceActiveFocus()
+    }
+    Connections {
+        target: layout
+        function onHeightsChanged() { if (linkFocus.activeFocus) Qt.callLater(body.placeLinkFocus) }
+    }
 
     Column {
         id: column
@@ -150,7 +212,7 @@ FocusScope {
         preventStealing: true
         cursorShape: Qt.IBeamCursor
         onPressed: (mouse) => {
-            body.forceActiveFocus()
+            body.takeKeyboard()
             const point = body.hit(mouse.x, mouse.y)
             if (!point) return
             pressedLink = body.linkAt(point)
@@ -181,5 +243,32 @@ FocusScope {
             point.edit.selectWord()
             layout.select(point.block, point.edit.selectionStart, point.block, point.edit.selectionEnd)
         }
+    }
+
+    // Where the keyboard is among the links: over the focused one, so the
+    // window's ring goes round it.
+    Item {
+        id: linkFocus
+        objectName: "plainLinkFocus"
+        Accessible.role: Accessible.Link
+        Accessible.name: body.focusedLink >= 0 ? layout.link(body.focusedLink).url : ""
+        onActiveFocusChanged: if (!activeFocus) body.focusedLink = -1
+        Keys.onTabPressed: (event) => {
+            if (body.focusedLink + 1 < layout.linkCount) body.focusLink(body.focusedLink + 1)
+            else linksTail.forceActiveFocus(Qt.TabFocusReason)
+        }
+        Keys.onBacktabPressed: (event) => {
+            if (body.focusedLink > 0) body.focusLink(body.focusedLink - 1)
+            else linksHead.forceActiveFocus(Qt.BacktabFocusReason)
+        }
+        Keys.onReturnPressed: body.message.openLink(layout.link(body.focusedLink).url)
+        Keys.onEnterPressed: body.message.openLink(layout.link(body.focusedLink).url)
+    }
+
+    TabGate {
+        id: linksTail
+        edge: TabGate.Tail
+        activeFocusOnTab: layout.linkCount > 0
+        onEntered: (atLast) => body.focusLink(atLast ? layout.linkCount - 1 : 0)
     }
 }

@@ -16,10 +16,12 @@ void PlainBodyLayout::setBlocks(const QVariantList& blocks) {
   source_ = blocks;
   blocks_.clear();
   blocks_.reserve(blocks.size());
+  links_.clear();
   for (const auto& value : blocks) {
     const QVariantMap map = value.toMap();
     blocks_.push_back({map.value(QStringLiteral("text")).toString(), map.value(QStringLiteral("links")).toList(),
                        map.value(QStringLiteral("endsLine")).toBool()});
+    for (int i = 0; i < blocks_.back().links.size(); ++i) links_.emplace_back(int(blocks_.size() - 1), i);
   }
   anchor_ = active_ = {};
   first_ = last_ = 0;
@@ -189,6 +191,14 @@ qreal PlainBodyLayout::blockTop(int block) const {
 
 int PlainBodyLayout::blockLength(int block) const {
   return block >= 0 && size_t(block) < blocks_.size() ? int(blocks_[block].text.size()) : 0;
+}
+
+QVariantMap PlainBodyLayout::link(int index) const {
+  if (index < 0 || size_t(index) >= links_.size()) return {};
+  const auto [block, i] = links_[size_t(index)];
+  QVariantMap link = blocks_[size_t(block)].links.at(i).toMap();
+  link.insert(QStringLiteral("block"), block);
+  return link;
 }
 
 PlainBodyLayout::Position PlainBodyLayout::clamped(int block, int offset) const {

@@ -4,8 +4,10 @@
 #include <QFont>
 #include <QString>
 #include <QVariantList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
+#include <utility>
 #include <vector>
 
 namespace quillmere {
@@ -30,6 +32,8 @@ class PlainBodyLayout : public QAbstractListModel {
   Q_PROPERTY(qreal contentHeight READ contentHeight NOTIFY heightsChanged)
   Q_PROPERTY(qreal windowTop READ windowTop NOTIFY heightsChanged)
   Q_PROPERTY(bool hasSelection READ hasSelection NOTIFY selectionChanged)
+  // The links of all the blocks, in the order of the text.
+  Q_PROPERTY(int linkCount READ linkCount NOTIFY blocksChanged)
 
  public:
   enum Role { TextRole = Qt::UserRole + 1, LinksRole, BlockRole };
@@ -47,6 +51,7 @@ class PlainBodyLayout : public QAbstractListModel {
   qreal contentHeight() const { return tops_.empty() ? 0 : tops_.back(); }
   qreal windowTop() const { return first_ < tops_.size() ? tops_[first_] : 0; }
   bool hasSelection() const { return anchor_ != active_; }
+  int linkCount() const { return int(links_.size()); }
 
   // The part of the body on screen, in its own coordinates; the blocks
   // within half its height of it are shown.
@@ -60,6 +65,10 @@ class PlainBodyLayout : public QAbstractListModel {
   // length in its plain text.
   Q_INVOKABLE qreal blockTop(int block) const;
   Q_INVOKABLE int blockLength(int block) const;
+  // The link of that index among all the blocks' (see linkCount): its
+  // block, its start and end in the block's text and its url; an empty map
+  // when there is none.
+  Q_INVOKABLE QVariantMap link(int index) const;
 
   Q_INVOKABLE void select(int anchorBlock, int anchorPosition, int activeBlock, int activePosition);
   // Moves the selection's active end, keeping its anchor.
@@ -109,6 +118,7 @@ class PlainBodyLayout : public QAbstractListModel {
 
   QVariantList source_;
   std::vector<Block> blocks_;
+  std::vector<std::pair<int, int>> links_;  // of all blocks: (block, its link)
   std::vector<qreal> tops_;  // tops_[i]: top of block i; the last: the whole height
   qreal width_ = 0;
   QFont font_;

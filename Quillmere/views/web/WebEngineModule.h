@@ -24,8 +24,9 @@ namespace quillmere {
 class WebEngineModule {
  public:
   // An engine view set up for message pages, with the object that receives
-  // its page's height reports (a child of the item, with the signals
-  // posted(QJsonValue, QString) and measuredValue(QJSValue)).
+  // its page's reports (a child of the item, with the signals
+  // posted(QJsonValue, QString), focusPosted(QJsonValue, QString) and
+  // measuredValue(QJSValue)).
   struct MessageView {
     QQuickItem* item = nullptr;
     QObject* bridge = nullptr;

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QObject>
+#include <QRectF>
+#include <QtQml/qqmlregistration.h>
+
+class QQmlEngine;
+class QJSEngine;
+class QQuickItem;
+
+namespace quillmere {
+
+// Brings what the keyboard reached inside a scrolling view (a link of a
+// message body below the fold) into sight, moving the view as little as it
+// can. Main thread only.
+class ScrollReveal : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_SINGLETON
+
+ public:
+  // Where a view scrolled to `contentY`, showing `shown` points of its
+  // content, must scroll so that [top, bottom] shows with `room` around it:
+  // not at all when it shows, else just far enough; the top of what is
+  // taller than the view. Kept within [lowest, highest].
+  static double contentY(double contentY, double shown, double top, double bottom, double room, double lowest,
+                         double highest);
+
+  // Scrolls the first interactive Flickable around `item` so that `rect`
+  // (in the item's coordinates) shows. A Flickable's bottom margin counts
+  // as covered (the reader's reply bar lies over it).
+  Q_INVOKABLE static void reveal(QQuickItem* item, const QRectF& rect);
+
+  static ScrollReveal* create(QQmlEngine*, QJSEngine*) { return new ScrollReveal; }
+};
+
+}  // namespace quillmere
