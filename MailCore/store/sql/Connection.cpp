@@ -12,8 +12,9 @@ namespace {
 std::atomic<std::chrono::milliseconds::rep> busyMilliseconds{10000};
 
 // A window of headers goes in 32 rows to a statement, each row changing a
-// page of the table and one of each index: in a 100,000-message file the
-// largest statements journal about a megabyte.
+// page of the table and one of each index. No statement of the engine's
+// first pass and backfill of 10,000 messages went past 1 MB, nor one of
+// the application's first sync of 100,000 past this.
 constexpr int kStatementJournalInMemory = 4 * 1024 * 1024;
 
 // Settings SQLite takes only before its first use in the process; should
