@@ -46,13 +46,24 @@ std::int64_t Store::largestMessageID() {
 }
 
 std::vector<NewMail> Store::newInboxMail(std::int64_t afterID, Date since) {
+  // Runs after every snapshot. A first sync stores thousands of older
+  // messages above the caller's watermark, and a walk up the row ids would
+  // visit each of them on every call though none is new mail. The candidates
+  // are instead the inbox folders' rows dated from `since` on (through the
+  // folder and date index), and the few that a pending move brings in.
   return writer().read([&](sql::Connection& c) {
     return c.all<NewMail>(
+        "WITH inbox (id) AS (SELECT id FROM folder WHERE role = 'inbox'),\n"
+        "candidate (id) AS (\n"
+        "  SELECT m.id FROM inbox f CROSS JOIN message m INDEXED BY message_folder_date ON m.folderId = f.id\n"
+        "  WHERE m.date >= ?2 AND m.id > ?1 AND m.pendingFolderId IS NULL\n"
+        "  UNION ALL\n"
+        "  SELECT m.id FROM inbox f CROSS JOIN message m INDEXED BY message_pending ON m.pendingFolderId = f.id\n"
+        "  WHERE m.date >= ?2 AND m.id > ?1)\n"
         "SELECT m.id, m.accountId, m.threadKey, m.fromName, m.fromEmail, m.subject, m.snippet, m.bodyState, "
         "m.automated, m.toJSON\n"
-        "FROM message m JOIN folder f ON f.id = COALESCE(m.pendingFolderId, m.folderId)\n"
-        "WHERE m.id > ? AND m.date >= ? AND m.seen = 0 AND f.role = 'inbox'\n"
-        "  AND m.fromEmail NOT IN (SELECT address FROM account)\n"
+        "FROM candidate n CROSS JOIN message m ON m.id = n.id\n"
+        "WHERE m.seen = 0 AND m.fromEmail NOT IN (SELECT address FROM account)\n"
         "ORDER BY m.id LIMIT 50",
         [](const sql::Row& row) {
           return NewMail{row.int64(0),

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "store/SplitMix64.h"
 #include "store/Store.h"
 #include "tests/support/StoreRows.h"
 
@@ -84,6 +85,76 @@ TEST_F(IndexFeedTest, NewInboxMailAboveTheWatermark) {
   EXPECT_FALSE(mail.isBodyLoaded);
   EXPECT_FALSE(mail.isAutomated);
   EXPECT_EQ(mail.to, (std::vector<Address>{{"Me", "me@example.com"}}));
+}
+
+// The plain reading of new mail: every row above the watermark, judged in
+// its effective folder. The store's own read must give exactly its rows.
+std::vector<std::int64_t> newMailByWalkingEveryRow(Store& store, std::int64_t after, double since) {
+  return store.writer().read([&](sql::Connection& c) {
+    return c.all<std::int64_t>(
+        "SELECT m.id FROM message m JOIN folder f ON f.id = COALESCE(m.pendingFolderId, m.folderId)\n"
+        "WHERE m.id > ? AND m.date >= ? AND m.seen = 0 AND f.role = 'inbox'\n"
+        "  AND m.fromEmail NOT IN (SELECT address FROM account)\n"
+        "ORDER BY m.id LIMIT 50",
+        [](const sql::Row& row) { return row.int64(0); }, after, since);
+  });
+}
+
+TEST_F(IndexFeedTest, NewInboxMailIsWhatAWalkOverEveryRowFinds) {
+  addTestAccount(store, "a", "me@example.com");
+  const std::int64_t otherInbox = addTestFolder(store, "b", "INBOX", FolderRole::inbox);
+  const std::vector<std::int64_t> folders = {inbox, otherInbox, sent, trash};
+  // Pending moves into an inbox, out of one, and back to where the message is.
+  const std::vector<std::optional<std::int64_t>> pending = {std::nullopt, std::nullopt, std::nullopt, inbox, otherInbox, trash};
+  const std::vector<std::string> senders = {"ann@x.example", "bob@y.example", "me@example.com", "ME@example.com"};
+  SplitMix64 random(95);
+  for (int i = 0; i < 600; ++i) {
+    addTestMessage(store, {.folderID = folders[random.below(folders.size())],
+                           .fromEmail = senders[random.below(senders.size())],
+                           .date = 1000.0 + static_cast<double>(random.below(2000)),
+                           .seen = random.below(4) == 0,
+                           .pendingFolderID = pending[random.below(pending.size())]});
+  }
+  for (double since : {0.0, 1999.0, 2000.0, 2999.5, 4000.0}) {
+    SCOPED_TRACE(since);
+    std::int64_t after = 0;
+    size_t found = 0;
+    for (;;) {
+      auto expected = newMailByWalkingEveryRow(store, after, since);
+      ASSERT_EQ(newMail(after, since), expected) << "above " << after;
+      if (expected.empty()) break;
+      found += expected.size();
+      after = expected.back();
+    }
+    if (since <= 2000) {
+      EXPECT_GT(found, 50u);  // more than one read
+    }
+  }
+  EXPECT_EQ(newMail(store.largestMessageID(), 0), std::vector<std::int64_t>{});
+}
+
+// A first sync stores thousands of old messages above the watermark of the
+// reads after each snapshot; a read that walked up the row ids would visit
+// every one of them each time.
+TEST_F(IndexFeedTest, NewInboxMailLeavesOldMailAboveTheWatermarkAlone) {
+  constexpr int kBackfilled = 3000;
+  const std::int64_t marker = store.largestMessageID();
+  std::vector<std::int64_t> arrived;
+  for (int i = 0; i < kBackfilled; ++i) {
+    addTestMessage(store, {.folderID = i % 3 ? inbox : sent, .date = 100.0 + i});
+    if (i % 1000 == 0) arrived.push_back(addTestMessage(store, {.folderID = inbox, .date = 9000.0 + i}));
+  }
+  int steps = 0;
+  auto countStep = +[](void* counter) {
+    ++*static_cast<int*>(counter);
+    return 0;
+  };
+  store.writer().read([&](sql::Connection& c) { sqlite3_progress_handler(c.handle(), 1, countStep, &steps); });
+  auto found = newMail(marker, 5000);
+  store.writer().read([](sql::Connection& c) { sqlite3_progress_handler(c.handle(), 0, nullptr, nullptr); });
+  EXPECT_EQ(found, arrived);
+  // A walk takes at least one step per row it visits.
+  EXPECT_LT(steps, kBackfilled / 10);
 }
 
 TEST_F(IndexFeedTest, AwaitingReplyLooksAtTheNewestMessageOutsideDrafts) {

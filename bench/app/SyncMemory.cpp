@@ -7,9 +7,10 @@
 // nothing for a while) until a pass stores nothing new, then for a while
 // longer; the kernel's high-water mark gives the peak between samples. Goal: under 300 MB through
 // the sync and after it. Ctrl+Q ends each round.
-// Usage: bench_SyncMemory [ROUNDS [EXECUTABLE]]: another build's executable
-// runs in each round beside this build's, in turn first, for a before and
-// after in the same rounds.
+// Usage: bench_SyncMemory [ROUNDS [EXECUTABLE...]]: the executables given
+// (this build's when none is) each run once a round, taking turns going
+// first, the first given first in round 1: two builds' give a before and
+// after in the same rounds (bench/sync-memory-rounds.sh).
 #include <sys/stat.h>
 
 #include <chrono>
@@ -183,12 +184,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "Xvfb did not start\n");
     return 1;
   }
-  std::vector<std::string> executables = {QUILLMERE_EXECUTABLE};
-  if (argc > 2) executables.push_back(argv[2]);
+  std::vector<std::string> executables(argv + std::min(argc, 2), argv + argc);
+  if (executables.empty()) executables.push_back(QUILLMERE_EXECUTABLE);
   std::map<std::string, std::vector<double>> peaks, afters;
   for (int i = 1; i <= rounds; ++i) {
     for (size_t turn = 0; turn < executables.size(); ++turn) {
-      const std::string& executable = executables[(turn + static_cast<size_t>(i)) % executables.size()];
+      const std::string& executable = executables[(turn + static_cast<size_t>(i) - 1) % executables.size()];
       auto round = syncOnce(executable, *server, *xvfb.name());
       if (!round) return 1;
       peaks[executable].push_back(round->peak);

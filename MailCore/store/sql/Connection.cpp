@@ -11,6 +11,12 @@ namespace {
 
 std::atomic<std::chrono::milliseconds::rep> busyMilliseconds{10000};
 
+// A window of headers goes in 32 rows to a statement, each row changing a
+// page of the table and one of each index. No statement of the engine's
+// first pass and backfill of 10,000 messages went past 1 MB, nor one of
+// the application's first sync of 100,000 past this.
+constexpr int kStatementJournalInMemory = 4 * 1024 * 1024;
+
 // Settings SQLite takes only before its first use in the process; should
 // something else have started SQLite already, they are left as they are.
 void configureSQLiteOnce() {
@@ -20,11 +26,13 @@ void configureSQLiteOnce() {
     // which the writer and the readers then queue on.
     sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     // A statement that may fail halfway (a unique key, a trigger) keeps the
-    // pages it changes in a statement journal. Past 64 KB that journal goes
-    // to a temporary file and every later statement of the transaction then
-    // writes its pages there with a system call each; a batch of inserted
-    // headers spent a third of its time so.
-    sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, 16 * 1024 * 1024);
+    // pages it changes in a statement journal. Past the threshold that
+    // journal goes to a temporary file and every later statement of the
+    // transaction then writes its pages there with a system call each; with
+    // SQLite's 64 KB a batch of inserted headers spent a third of its time
+    // so. The journal takes the whole threshold from the heap in one block
+    // for every statement that writes, however little it keeps.
+    sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, kStatementJournalInMemory);
   });
 }
 

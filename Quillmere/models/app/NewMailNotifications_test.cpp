@@ -136,6 +136,20 @@ TEST_F(NotificationsTest, MailAfterABurstOfMoreThanFiftyIsStillAnnounced) {
   EXPECT_EQ(posted().back(), id(later));
 }
 
+// A first sync stores older mail above the marker, unread and in the inbox,
+// between the passes; only what arrived new is announced, in row order.
+TEST_F(NotificationsTest, OlderMailStoredByAFirstSyncIsPassedOverForTheNewMailBetweenIt) {
+  model->notifyNewMail();
+  std::vector<std::string> expected;
+  for (int pass = 0; pass < 3; ++pass) {
+    for (int i = 0; i < 80; ++i) arrive({.date = kNow - AppModel::kNewMailWindow - 100 - i});
+    expected.push_back(id(arrive()));
+    for (int i = 0; i < 80; ++i) arrive({.date = kNow - 86400 * (pass + 2)});
+    model->notifyNewMail();
+    EXPECT_EQ(posted(), expected);
+  }
+}
+
 TEST_F(NotificationsTest, AWaitingRowKeepsTheRowsAfterItInView) {
   model->notifyNewMail();
   auto waiting = arriveWithoutBody();
