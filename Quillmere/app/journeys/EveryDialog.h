@@ -240,7 +240,11 @@ class EveryDialogJourney : public Journey {
       const QRectF shown = view->mapRectToScene(view->boundingRect())
                                .intersected(QRectF(QPointF(0, 0), view->window()->size()));
       const QRectF at = target->mapRectToScene(target->boundingRect());
-      if (shown.contains(at)) return;
+      // The wheel's scroll glides on: the click waits for it to stop.
+      if (shown.contains(at)) {
+        settled(target);
+        return;
+      }
       // Over the margin left of the form: a field under the pointer (a text
       // area that scrolls itself) would take the wheel.
       wheel(view, at.top() < shown.top() ? -1 : 1, QPointF(8, view->height() / 2));

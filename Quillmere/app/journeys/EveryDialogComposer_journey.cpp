@@ -49,6 +49,12 @@ TEST_F(EveryDialogJourney, NewMessage) {
     window()->resize(wide);
     waitFor([&] { return window()->size() == wide; }, 2s);
   };
+  // The menu bar's Format menu with the keyboard in the message's body,
+  // where its submenus apply.
+  auto formatMenu = [this] {
+    click(item(QStringLiteral("composerBody")));
+    click(menuBarItem(QStringLiteral("Format")));
+  };
   const std::vector<Step> steps = {
       {"later menu",
        [&, this] {
@@ -69,6 +75,8 @@ TEST_F(EveryDialogJourney, NewMessage) {
       {"link dialog", clicking("linkButton"), showing("linkDialogField")},
       {"file chooser", clicking("attachButton"), chooser},
       {"From menu", clicking("fromPicker"), showing("fromMenu")},
+      {"Format's Font submenu", openingSubmenu(formatMenu), submenuOpen, nullptr, menuOpen},
+      {"Format's Text submenu", openingSubmenu(formatMenu, 1), submenuOpen, nullptr, menuOpen},
       {"writer's More ways menu",
        [&, this] {
          if (ComposerView* open = composer()) open->setBody(QStringLiteral("Thanks for the notes."));

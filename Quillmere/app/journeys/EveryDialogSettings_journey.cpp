@@ -121,6 +121,21 @@ TEST_F(EveryDialogJourney, SettingsWindow) {
        itsList("ruleFolder"), nullptr, ruleEditor},
       // Accounts: the removal's confirmation, below the fold of the form.
       {"remove account dialog", [&] { clickOn("accounts", "removeAccountButton"); }, showing("removeAccountDialog")},
+      // The same by the keyboard alone, from the form's first field: Tab
+      // goes through the signature and brings each field into view.
+      {"remove account dialog, by Tab",
+       [&, this] {
+         choose("accounts");
+         QQuickItem* button = namedIn(settings, "removeAccountButton");
+         auto* quick = qobject_cast<QQuickWindow*>(settings);
+         click(namedIn(settings, "labelField"));
+         for (int tabs = 0; tabs < 30 && quick->activeFocusItem() != button; ++tabs) key("Tab");
+         ASSERT_EQ(quick->activeFocusItem(), button) << "Tab never reached Remove Account";
+         const QRectF at = button->mapRectToScene(button->boundingRect());
+         ASSERT_TRUE(QRectF(QPointF(0, 0), settings->size()).contains(at)) << "Remove Account has the keyboard out of view";
+         key("space");
+       },
+       showing("removeAccountDialog")},
   };
   ASSERT_NO_FATAL_FAILURE(openEach(steps, [&]() -> std::string {
     if (!windowTitled(QStringLiteral("Settings"))) return "the Escape that closed it closed the settings window";

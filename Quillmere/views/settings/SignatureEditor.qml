@@ -36,6 +36,10 @@ Rectangle {
             selectedTextColor: Theme.primaryText
             background: null
             Accessible.name: "Signature"
+            // Tab goes on through the form, as in every other field: typed
+            // into the signature it would hold the keyboard there for good.
+            Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+            Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
             onTextChanged: if (text !== box.editor.signature) box.editor.signature = text
         }
     }
