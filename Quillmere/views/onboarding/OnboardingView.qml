@@ -51,23 +51,10 @@ Item {
 
     // What the keyboard reaches below or above what shows (Tab into the
     // server fields under the fold) scrolls into view, with some room.
-    function reveal(item) {
-        let inside = false
-        for (let up = item; up && !inside; up = up.parent) inside = up === column
-        if (!inside) return
-        const r = item.mapToItem(column, 0, 0, item.width, item.height)
-        const room = Units.xl
-        const most = Math.max(0, scroller.contentHeight - scroller.height)
-        if (r.y - room < scroller.contentY)
-            scroller.contentY = Math.max(0, r.y - room)
-        else if (r.y + r.height + room > scroller.contentY + scroller.height)
-            scroller.contentY = Math.min(most, r.y + r.height + room - scroller.height)
-    }
     Connections {
         target: onboarding.Window.window
         function onActiveFocusItemChanged() {
-            const item = onboarding.Window.window.activeFocusItem
-            if (item) onboarding.reveal(item)
+            ScrollReveal.revealFocused(column, onboarding.Window.window.activeFocusItem)
         }
     }
 

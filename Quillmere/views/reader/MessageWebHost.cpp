@@ -13,7 +13,7 @@
 #include "models/reader/MessageWebRules.h"
 #include "platform/Log.h"
 #include "views/design/TabGate.h"
-#include "views/reader/ScrollReveal.h"
+#include "views/design/ScrollReveal.h"
 #include "views/reader/WheelScroll.h"
 #include "views/web/WebEngineModule.h"
 

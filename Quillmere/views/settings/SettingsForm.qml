@@ -20,20 +20,7 @@ ScrollView {
         target: form.Window.window
         enabled: form.visible
         function onActiveFocusItemChanged() {
-            const item = form.Window.window.activeFocusItem
-            let inside = false
-            for (let up = item; up && !inside; up = up.parent) inside = up === column
-            // One the pointer is on came by a click, and a click must not
-            // move what it lands on.
-            if (!inside || item.hovered) return
-            const view = form.contentItem
-            const r = item.mapToItem(view.contentItem, 0, 0, item.width, item.height)
-            const room = Units.xl
-            const most = Math.max(0, view.contentHeight - view.height)
-            if (r.y < view.contentY)
-                view.contentY = Math.max(0, r.y - room)
-            else if (r.y + r.height > view.contentY + view.height)
-                view.contentY = Math.min(most, r.y + r.height + room - view.height)
+            ScrollReveal.revealFocused(column, form.Window.window.activeFocusItem)
         }
     }
 

@@ -10,9 +10,9 @@ class QQuickItem;
 
 namespace quillmere {
 
-// Brings what the keyboard reached inside a scrolling view (a link of a
-// message body below the fold) into sight, moving the view as little as it
-// can. Main thread only.
+// Brings what the keyboard reached inside scrolling views (a link of a
+// message body below the fold, a settings field under the pane's edge)
+// into sight, moving each view as little as it can. Main thread only.
 class ScrollReveal : public QObject {
   Q_OBJECT
   QML_ELEMENT
@@ -26,10 +26,16 @@ class ScrollReveal : public QObject {
   static double contentY(double contentY, double shown, double top, double bottom, double room, double lowest,
                          double highest);
 
-  // Scrolls the first interactive Flickable around `item` so that `rect`
-  // (in the item's coordinates) shows. A Flickable's bottom margin counts
-  // as covered (the reader's reply bar lies over it).
+  // Scrolls every interactive Flickable around `item`, innermost first, so
+  // that `rect` (in the item's coordinates) shows: each outer view brings in
+  // what its inner one now shows. A Flickable's bottom margin counts as
+  // covered (the reader's reply bar lies over it).
   Q_INVOKABLE static void reveal(QQuickItem* item, const QRectF& rect);
+
+  // Reveals the whole of `item` when the keyboard brought it there: when it
+  // lies inside `within` and the pointer is not on it (a click must not
+  // move what it lands on).
+  Q_INVOKABLE static void revealFocused(QQuickItem* within, QQuickItem* item);
 
   static ScrollReveal* create(QQmlEngine*, QJSEngine*) { return new ScrollReveal; }
 };

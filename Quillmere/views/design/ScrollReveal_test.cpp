@@ -1,0 +1,89 @@
+#include "views/design/ScrollReveal.h"
+
+#include <gtest/gtest.h>
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+
+#include <memory>
+
+namespace quillmere {
+namespace {
+
+TEST(ScrollReveal, MovesAsLittleAsShowsTheRangeWithRoom) {
+  // A view showing 400 points of content that scrolls from 0 to 1000, 24 of room.
+  struct Case {
+    const char* name;
+    double contentY, top, bottom, expected;
+  } cases[] = {
+      {"shown already", 100, 200, 220, 100},
+      {"shown but for its room above", 100, 110, 130, 86},
+      {"above what shows", 300, 40, 60, 16},
+      {"below what shows", 0, 600, 620, 244},
+      {"taller than the view: its top", 0, 500, 1000, 476},
+      {"near the start: not before it", 50, 10, 30, 0},
+      {"near the end: not past it", 900, 1390, 1400, 1000},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ScrollReveal::contentY(c.contentY, 400, c.top, c.bottom, 24, 0, 1000), c.expected) << c.name;
+}
+
+// A page that scrolls, holding below its fold a box that scrolls too (a
+// signature editor in a settings pane), with a field near the box's end.
+constexpr char kNested[] = R"(
+import QtQuick
+Flickable {
+    width: 200; height: 200; contentHeight: 1000
+    Item { objectName: "aside"; width: 200; height: 20 }
+    Flickable {
+        objectName: "box"
+        y: 600; width: 200; height: 100; contentHeight: 500
+        Item { objectName: "field"; y: 400; width: 200; height: 20 }
+        Item { objectName: "pointed"; y: 400; width: 200; height: 20; property bool hovered: true }
+    }
+}
+)";
+
+class ScrollRevealNested : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QQmlComponent component(&engine_);
+    component.setData(kNested, QUrl(QStringLiteral("qrc:/test/Nested.qml")));
+    page_.reset(qobject_cast<QQuickItem*>(component.create()));
+    ASSERT_TRUE(page_) << component.errorString().toStdString();
+    box_ = item("box");
+  }
+  QQuickItem* item(const char* name) { return page_->findChild<QQuickItem*>(QLatin1String(name)); }
+  double contentY(QQuickItem* view) { return view->property("contentY").toDouble(); }
+
+  QQmlEngine engine_;
+  std::unique_ptr<QQuickItem> page_;
+  QQuickItem* box_ = nullptr;
+};
+
+// Every view around a field the keyboard reached scrolls, innermost first:
+// the box brings the field to its bottom with room (420 + 24 - 100), then
+// the page brings in that part of the box (600 + 76 + 24 - 200).
+TEST_F(ScrollRevealNested, RevealsWhatTheKeyboardReachedInsideItsForm) {
+  struct Case {
+    const char* name;
+    const char* within;
+    const char* item;
+    double boxY, pageY;
+  } cases[] = {
+      {"a field of the form", "box", "field", 344, 500},
+      {"outside the form", "aside", "field", 0, 0},
+      {"under the pointer", "box", "pointed", 0, 0},
+  };
+  for (const auto& c : cases) {
+    box_->setProperty("contentY", 0);
+    page_->setProperty("contentY", 0);
+    ScrollReveal::revealFocused(item(c.within), item(c.item));
+    EXPECT_EQ(contentY(box_), c.boxY) << c.name;
+    EXPECT_EQ(contentY(page_.get()), c.pageY) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace quillmere
