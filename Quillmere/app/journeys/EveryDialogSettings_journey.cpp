@@ -121,6 +121,26 @@ TEST_F(EveryDialogJourney, SettingsWindow) {
        itsList("ruleFolder"), nullptr, ruleEditor},
       // Accounts: the removal's confirmation, below the fold of the form.
       {"remove account dialog", [&] { clickOn("accounts", "removeAccountButton"); }, showing("removeAccountDialog")},
+      // The wheel over a short signature moves the form, as over any field.
+      {"remove account dialog, by the wheel over the signature",
+       [&, this] {
+         choose("accounts");
+         QQuickItem* signature = namedIn(settings, "signatureEditor");
+         ASSERT_TRUE(signature);
+         reveal(signature);
+         QQuickItem* form = signature->parentItem();
+         while (form && !(form->inherits("QQuickFlickable") &&
+                          form->property("contentHeight").toReal() > form->height() + 1))
+           form = form->parentItem();
+         ASSERT_TRUE(form);
+         const double before = form->property("contentY").toDouble();
+         const bool atTop = before <= form->property("originY").toDouble() + 1;
+         wheel(signature, atTop ? 2 : -2);
+         ASSERT_TRUE(waitFor([&] { return form->property("contentY").toDouble() != before; }, 2s))
+             << "the wheel over the signature did not move the form";
+         clickOn("accounts", "removeAccountButton");
+       },
+       showing("removeAccountDialog")},
       // The same by the keyboard alone, from the form's first field: Tab
       // goes through the signature and brings each field into view.
       {"remove account dialog, by Tab",

@@ -15,16 +15,20 @@ Rectangle {
     border.width: Units.hairline
     border.color: box.editor.signatureUnsaved ? Theme.danger : Theme.separator
 
-    ScrollView {
+    // Only a signature taller than the box scrolls it: the wheel over a
+    // shorter one goes on to the settings page around it (a ScrollView,
+    // being a control, would keep the wheel for itself).
+    Flickable {
         anchors.fill: parent
         anchors.leftMargin: 5
         anchors.rightMargin: 5
         anchors.topMargin: 7
         anchors.bottomMargin: 7
-        ScrollBar.vertical.policy: ScrollBar.AlwaysOff
-        ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
+        clip: true
+        flickableDirection: Flickable.AutoFlickIfNeeded
+        boundsBehavior: Flickable.StopAtBounds
 
-        TextArea {
+        TextArea.flickable: TextArea {
             objectName: "signatureEditor"
             padding: 0
             leftPadding: 5
