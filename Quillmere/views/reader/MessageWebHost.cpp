@@ -12,8 +12,8 @@
 #include "models/reader/MessageWebPage.h"
 #include "models/reader/MessageWebRules.h"
 #include "platform/Log.h"
-#include "views/design/TabGate.h"
 #include "views/design/ScrollReveal.h"
+#include "views/design/TabGate.h"
 #include "views/reader/WheelScroll.h"
 #include "views/web/WebEngineModule.h"
 
