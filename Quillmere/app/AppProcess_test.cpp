@@ -130,6 +130,22 @@ TEST_F(AppProcess, StartsWithoutQmlProblems) {
   }
 }
 
+// The desktop's calendar and address book libraries, which only an item
+// for the calendar or a sender's picture needs, are not among what the
+// first frame waits for.
+TEST_F(AppProcess, TheCalendarAndAddressBookWaitUntilAsked) {
+  auto environment = this->environment();
+  environment["QUILLMERE_REPORT_FIRST_FRAME"] = "1";
+  for (const std::vector<std::string>& arguments : {std::vector<std::string>{}, std::vector<std::string>{"--demo"}}) {
+    SCOPED_TRACE(arguments.empty() ? "first run" : "demo");
+    ChildProcess app(QUILLMERE_EXECUTABLE, arguments, environment);
+    ASSERT_EQ(app.readLine(std::chrono::seconds(30)), "first frame");
+    for (const char* library : {"libquillmere-evolution", "libebook", "libecal", "libedataserver"}) {
+      EXPECT_FALSE(testing::mapsFile(app.pid(), library)) << library;
+    }
+  }
+}
+
 // The web engine (Qt's libraries and our module) is mapped only when the
 // warm-up asks for it, once the first frame is up, and it comes without a
 // complaint about how the application was set up for it.
