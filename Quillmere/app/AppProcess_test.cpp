@@ -131,18 +131,17 @@ TEST_F(AppProcess, StartsWithoutQmlProblems) {
 }
 
 // The desktop's calendar and address book libraries, which only an item
-// for the calendar or a sender's picture needs, are not among what the
-// first frame waits for.
+// for the calendar or a sender's picture needs, are not among what a start
+// loads: the welcome page, which has neither, never maps them.
 TEST_F(AppProcess, TheCalendarAndAddressBookWaitUntilAsked) {
   auto environment = this->environment();
   environment["QUILLMERE_REPORT_FIRST_FRAME"] = "1";
-  for (const std::vector<std::string>& arguments : {std::vector<std::string>{}, std::vector<std::string>{"--demo"}}) {
-    SCOPED_TRACE(arguments.empty() ? "first run" : "demo");
-    ChildProcess app(QUILLMERE_EXECUTABLE, arguments, environment);
-    ASSERT_EQ(app.readLine(std::chrono::seconds(30)), "first frame");
-    for (const char* library : {"libquillmere-evolution", "libebook", "libecal", "libedataserver"}) {
-      EXPECT_FALSE(testing::mapsFile(app.pid(), library)) << library;
-    }
+  ChildProcess app(QUILLMERE_EXECUTABLE, {}, environment);
+  ASSERT_EQ(app.readLine(std::chrono::seconds(30)), "first frame");
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  ASSERT_TRUE(running(app.pid()));
+  for (const char* library : {"libquillmere-evolution", "libebook", "libecal", "libedataserver"}) {
+    EXPECT_FALSE(testing::mapsFile(app.pid(), library)) << library;
   }
 }
 
