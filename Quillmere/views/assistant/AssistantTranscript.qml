@@ -56,6 +56,7 @@ Flickable {
             const row = turns.itemAt(i)
             if (!row) continue
             if (placing) row.placed = true
+            if (!row.placed) continue  // still at the column's top
             // Read here, not from a binding of the row's: this runs from
             // the change of the chat's place, before the rows' bindings
             // have seen it.

@@ -210,6 +210,9 @@ TEST_F(AssistantViewTest, FollowUpsShowOnlyUnderTheLatestAnswer) {
     // A turn is made as it comes near the view: the chat is read through.
     ASSERT_TRUE(waitUntil([&] { return shown("assistantTranscript") != nullptr; })) << c.what;
     QQuickItem* transcript = shown("assistantTranscript");
+    settle();
+    // Read from the top, as the user moves it.
+    QMetaObject::invokeMethod(transcript->property("pane").value<QObject*>(), "userScrolled");
     transcript->setProperty("contentY", 0);
     for (int step = 0; step < 40 && answers().size() < answerTurns(); ++step) {
       window_.grabWindow();
