@@ -312,6 +312,12 @@ sql::Migrator mailDatabaseMigrator() {
   migrator.registerMigration("v22-folder-backfill-cursor", [](sql::Connection& c) {
     c.execute("ALTER TABLE folder ADD COLUMN backfillCursor INTEGER;");
   });
+  // The hierarchy delimiter the server listed each folder with: a name is
+  // cut into levels at it alone, so "Release v1.2" on a server that uses "/"
+  // stays one name. Rows from before read NULL and are cut at both.
+  migrator.registerMigration("v23-folder-delimiter", [](sql::Connection& c) {
+    c.execute("ALTER TABLE folder ADD COLUMN delimiter TEXT;");
+  });
   return migrator;
 }
 

@@ -49,6 +49,10 @@ class Dovecot {
   struct Options {
     std::vector<User> users = {{"alice", "alice-password"}, {"bob", "bob-password"}};
     char separator = '/';
+    // The prefix of the user's folders, e.g. "INBOX." with separator '.' to
+    // list them under the inbox as Courier and Cyrus do (INBOX.Sent, ...).
+    // Folders here and in seed() are named without it.
+    std::string prefix;
     // Sent, Drafts, Trash, Junk and Archive with their special-use attributes.
     bool standardFolders = true;
     std::vector<Folder> folders;
