@@ -26,14 +26,12 @@ constexpr Duration kLongestBackOff = seconds(60);
 // loop counts it as a failed pass.
 constexpr int kFolderGoneRetries = 3;
 
-// The connection ended under us: the server said BYE, or closed it.
+// The server ended the connection with BYE.
 bool isClosedByServer(const std::exception_ptr& error) {
-  using Kind = imap::ImapError::Kind;
   try {
     std::rethrow_exception(error);
   } catch (const imap::ImapError& imapError) {
-    return imapError.kind() == Kind::bye || imapError.kind() == Kind::connectionFailed ||
-           imapError.kind() == Kind::notConnected;
+    return imapError.kind() == imap::ImapError::Kind::bye;
   } catch (...) {
     return false;
   }
