@@ -10,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -113,15 +114,7 @@ class ServerFolderChanges : public ::testing::TestWithParam<Layout> {
     return *session_;
   }
 
-  std::unique_ptr<imap::ImapClient> otherClient() {
-    imap::ConnectionSettings settings;
-    settings.host = Dovecot::kHost;
-    settings.port = server_->imapsPort();
-    auto client = std::make_unique<imap::ImapClient>(settings);
-    client->connect();
-    client->login("alice", "alice-password");
-    return client;
-  }
+  std::unique_ptr<imap::ImapClient> otherClient() { return server_->signedIn("alice"); }
 
   // Waits for the condition, waking the session for a full pass now and
   // then (as the timer and IDLE would).
@@ -299,38 +292,33 @@ TEST_P(ServerFolderChanges, LocalDraftsAreUploadedAgainIntoANewDraftsFolder) {
   }
 }
 
+// Names are cut at the delimiter the server lists: on a server that uses
+// "/", a dot is part of a folder's name.
+TEST_P(ServerFolderChanges, NamesAreCutAtTheServersDelimiter) {
+  using Shown = std::pair<std::string, int>;
+  std::map<std::string, Shown> expected;
+  if (GetParam().separator == '/') {
+    expected = {{"Release v1.2", {"Release v1.2", 0}},
+                {"Clients/example.com", {"example.com", 1}},
+                {"Mr. Smith", {"Mr. Smith", 0}},
+                {"Receipts", {"Receipts", 0}}};
+  } else {
+    expected = {{"INBOX.Clients.Acme", {"Acme", 2}}, {"INBOX.Receipts", {"Receipts", 1}}};
+  }
+  auto other = otherClient();
+  for (const auto& [path, shown] : expected) {
+    if (path != this->path("Receipts")) other->createMailbox(path);
+  }
+  session({}, /*start=*/false).onLoop().connect();
+
+  std::map<std::string, Shown> shown;
+  for (const auto& folder : store_->userFolders()) shown[folder.path] = {folder.name(), folder.depth()};
+  EXPECT_EQ(shown, expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(Layouts, ServerFolderChanges,
                          ::testing::Values(Layout{"slash", '/', ""}, Layout{"inboxDot", '.', "INBOX."}),
                          [](const auto& info) { return std::string(info.param.name); });
-
-// On a server that uses "/" a dot is part of a folder's name.
-TEST(ServerFolderNames, DotsInNamesOnASlashServer) {
-  TestCA::shared().trust();
-  testing::ScopedHome home;
-  Dovecot::Options options;
-  options.users = {{"alice", "alice-password"}};
-  options.folders = {{"Release v1.2", std::nullopt, false},
-                     {"Clients/example.com", std::nullopt, false},
-                     {"Mr. Smith", std::nullopt, false}};
-  Dovecot server(options);
-  auto store = std::make_shared<Store>(std::nullopt);
-  Account account;
-  account.id = "acct";
-  account.imapHost = Dovecot::kHost;
-  account.imapPort = server.imapsPort();
-  account.username = "alice";
-  store->saveAccount(account);
-  auto session = std::make_shared<AccountSession>(account, "alice-password", store, [](const SyncStatus&) {});
-  session->onLoop().connect();
-
-  std::map<std::string, std::pair<std::string, int>> shown;
-  for (const auto& folder : store->userFolders()) shown[folder.path] = {folder.name(), folder.depth()};
-  using Shown = std::pair<std::string, int>;
-  EXPECT_EQ(shown["Release v1.2"], (Shown{"Release v1.2", 0}));
-  EXPECT_EQ(shown["Clients/example.com"], (Shown{"example.com", 1}));
-  EXPECT_EQ(shown["Mr. Smith"], (Shown{"Mr. Smith", 0}));
-  session->stop();
-}
 
 }  // namespace
 }  // namespace quillmere

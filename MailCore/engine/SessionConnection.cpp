@@ -1,6 +1,8 @@
 // The session's connection: sign-in, folder list, selection and IDLE.
 #include <chrono>
+#include <set>
 #include <thread>
+#include <tuple>
 
 #include "engine/AccountSession.h"
 #include "engine/ConnectFailure.h"
@@ -28,6 +30,18 @@ bool announcesChange(imap::IdleEvent::Kind kind) {
     case Kind::fetchByUID: return true;
     default: return false;
   }
+}
+
+// Whether the listing names exactly the folders stored, with their roles
+// and delimiters.
+bool sameAsStored(const std::vector<Store::ListedFolder>& listed, const std::vector<FolderRecord>& stored) {
+  if (listed.size() != stored.size()) return false;
+  std::set<std::tuple<std::string, FolderRole, std::string>> kept;
+  for (const auto& folder : stored) kept.emplace(folder.path, folder.role, folder.delimiter);
+  for (const auto& folder : listed) {
+    if (!kept.count({folder.path, folder.role, folder.delimiter})) return false;
+  }
+  return true;
 }
 
 // Leaves IDLE; a failure there changes nothing for us.
@@ -154,9 +168,10 @@ void AccountSession::refreshFolders(imap::ImapClient& client) {
                                                                               : std::string();
     named.push_back({mailbox.name, roles[i], std::move(delimiter)});
   }
-  auto saved = store_->saveListing(account().id, named);
   serverPaths_.clear();
   for (const auto& mailbox : selectable) serverPaths_.insert(mailbox.name);
+  if (sameAsStored(named, folders())) return;  // a full pass lists them all again: no write for nothing
+  auto saved = store_->saveListing(account().id, named);
   {
     std::lock_guard guard(lock_);
     folders_ = std::move(saved.folders);

@@ -42,8 +42,21 @@ std::vector<FolderRecord> accountFolders(Connection& c, const std::string& accou
 
 bool hasPrefix(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
-// Drops a folder the server no longer lists, inside the caller's write.
-// True when queued moves into it were given up.
+// A role folder the server no longer lists stays, emptied of what its old
+// server copy held: the session makes it again when it is needed (a move
+// into it, a draft to upload), and a row this device made before the server
+// had it waits for that alike. Inside the caller's write.
+void emptyGoneRoleFolder(Connection& c, const FolderRecord& gone) {
+  if (gone.uidValidity == 0) return;  // never selected: nothing of it is stored
+  c.run("DELETE FROM message WHERE folderId = ? AND id NOT IN "
+        "(SELECT messageRowId FROM op WHERE attempts < ?)",
+        gone.id, Store::kMaxOpAttempts);
+  c.run("UPDATE folder SET uidValidity = 0, backfillCursor = NULL WHERE id = ?", gone.id);
+  if (gone.role == FolderRole::drafts) requeueDraftUploadsIn(c, gone.accountID);
+}
+
+// Drops a user's folder the server no longer lists, inside the caller's
+// write. True when queued moves into it were given up.
 bool dropGoneFolder(Connection& c, const FolderRecord& gone) {
   // A move into it can never be carried out: the message shows again in the
   // folder that holds its server copy.
@@ -59,7 +72,6 @@ bool dropGoneFolder(Connection& c, const FolderRecord& gone) {
   if (!c.int64("SELECT EXISTS (SELECT 1 FROM message WHERE folderId = ?)", gone.id).value_or(0)) {
     c.run("DELETE FROM folder WHERE id = ?", gone.id);
   }
-  if (gone.role == FolderRole::drafts) requeueDraftUploadsIn(c, gone.accountID);
   return abandoned;
 }
 
@@ -95,7 +107,11 @@ Store::SavedListing Store::saveListing(const std::string& accountID, const std::
     if (complete) {
       for (const auto& folder : accountFolders(c, accountID)) {
         if (paths.count(folder.path)) continue;
-        if (dropGoneFolder(c, folder)) saved.abandonedMoveTargets.push_back(folder);
+        if (folder.role != FolderRole::other) {
+          emptyGoneRoleFolder(c, folder);
+        } else if (dropGoneFolder(c, folder)) {
+          saved.abandonedMoveTargets.push_back(folder);
+        }
       }
     }
     saved.folders = accountFolders(c, accountID);

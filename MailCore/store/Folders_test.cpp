@@ -160,39 +160,45 @@ TEST(StoreFolders, ACompleteListingDropsFoldersTheServerNoLongerHas) {
   auto pending = addTestFolder(store, "a", "Waiting", FolderRole::other);
   auto target = addTestFolder(store, "a", "Receipts", FolderRole::other);
   auto other = addTestFolder(store, "b", "Receipts", FolderRole::other);
+  // Made here for an archive before the server had one: the push makes it.
+  auto archive = addTestFolder(store, "a", "Archive", FolderRole::archive);
   for (std::uint32_t uid = 1; uid <= 3; ++uid) addMessage(store, "a", renamed, makeHeader(uid, "<q4-" + std::to_string(uid) + "@x>"));
   auto flagged = addMessage(store, "a", pending, makeHeader(1, "<w1@x>"));
   addMessage(store, "a", pending, makeHeader(2, "<w2@x>"));
   auto filed = addMessage(store, "a", inbox, makeHeader(7, "<i7@x>"));
   store.setSeen(true, {flagged});
   store.move(std::vector<std::int64_t>{filed}, target);
+  auto archived = addMessage(store, "a", inbox, makeHeader(8, "<i8@x>"));
+  store.move(std::vector<std::int64_t>{archived}, archive);
   addMessage(store, "b", other, makeHeader(1, "<b1@x>"));
 
   auto saved = store.saveListing("a", {{"INBOX", FolderRole::inbox, "/"}, {"Projects/2026/Q4-done", FolderRole::other, "/"}});
 
-  EXPECT_EQ(paths(saved.folders), (std::vector<std::string>{"INBOX", "Projects/2026/Q4-done", "Waiting"}));
+  EXPECT_EQ(paths(saved.folders), (std::vector<std::string>{"Archive", "INBOX", "Projects/2026/Q4-done", "Waiting"}));
   EXPECT_EQ(paths(saved.abandonedMoveTargets), (std::vector<std::string>{"Receipts"}));
+  EXPECT_EQ(testing::messageColumn(store, archived, "pendingFolderId"), std::to_string(archive));
   EXPECT_EQ(store.extent(renamed).count, 0);
   // Kept for its queued flag change only; its neighbour went.
   EXPECT_EQ(store.extent(pending), (FolderExtent{1, 1, 1}));
   // The move was given up: the message shows in its inbox again.
   EXPECT_EQ(testing::messageColumn(store, filed, "pendingFolderId"), "NULL");
-  EXPECT_EQ(count(store, "SELECT COUNT(*) FROM op WHERE kind = 'move'"), 0);
+  EXPECT_EQ(count(store, "SELECT COUNT(*) FROM op WHERE kind = 'move'"), 1);
   EXPECT_EQ(store.folders("b").size(), 1u);
   for (const auto& folder : saved.folders) {
     if (folder.path != "Waiting") EXPECT_EQ(folder.delimiter, "/") << folder.path;
   }
 
   // Once the push has settled the change, the next listing takes the rest.
-  store.completeOps({*store.writer().read([](sql::Connection& c) { return c.int64("SELECT id FROM op"); })});
+  store.completeOps({*store.writer().read(
+      [](sql::Connection& c) { return c.int64("SELECT id FROM op WHERE kind = 'flags'"); })});
   saved = store.saveListing("a", {{"INBOX", FolderRole::inbox, "/"}, {"Projects/2026/Q4-done", FolderRole::other, "/"}});
-  EXPECT_EQ(paths(saved.folders), (std::vector<std::string>{"INBOX", "Projects/2026/Q4-done"}));
+  EXPECT_EQ(paths(saved.folders), (std::vector<std::string>{"Archive", "INBOX", "Projects/2026/Q4-done"}));
   EXPECT_TRUE(saved.abandonedMoveTargets.empty());
-  EXPECT_EQ(count(store, "SELECT COUNT(*) FROM message WHERE accountId = 'a'"), 1);
+  EXPECT_EQ(count(store, "SELECT COUNT(*) FROM message WHERE accountId = 'a'"), 2);
 
   // A listing without INBOX is cut short: nothing is dropped on its word.
   saved = store.saveListing("a", {{"Projects/2026/Q4-done", FolderRole::other, "/"}});
-  EXPECT_EQ(saved.folders.size(), 2u);
+  EXPECT_EQ(saved.folders.size(), 3u);
 }
 
 // The copies the drafts were uploaded as go with a Drafts folder that is

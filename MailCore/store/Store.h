@@ -343,12 +343,14 @@ class Store {
   };
   // Saves a complete listing of the account's selectable mailboxes: upserts
   // them as saveFolders does, with their delimiters, then drops each stored
-  // folder the server no longer lists, with its messages. A message whose
-  // queued change is still on its way stays (and keeps its folder) until the
-  // push has settled it; moves into a dropped folder are given up. A gone
-  // Drafts folder took the drafts' copies with it: every live draft is
+  // user folder the server no longer lists, with its messages. A message
+  // whose queued change is still on its way stays (and keeps its folder)
+  // until the push has settled it; moves into a dropped folder are given up.
+  // A role folder (Drafts, Archive, ...) the server no longer lists stays,
+  // emptied and with UIDVALIDITY 0, to be made again when needed; a gone
+  // Drafts folder took the drafts' copies with it, so every live draft is
   // uploaded again. A listing without INBOX is not taken as complete:
-  // nothing is dropped then.
+  // nothing is dropped or emptied then.
   SavedListing saveListing(const std::string& accountID, const std::vector<ListedFolder>& listed);
   std::vector<FolderRecord> folders(const std::string& accountID);
   // The folders the user made, over all accounts, by account and path.

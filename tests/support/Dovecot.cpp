@@ -11,6 +11,7 @@
 
 #include <openssl/ssl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <tuple>
@@ -330,6 +331,19 @@ void Dovecot::seed(const std::string& user, const std::string& folder, const std
        level = level.parent_path()) {
     if (geteuid() == 0) (void)chown(level.c_str(), mailUID_, mailGID_);
   }
+}
+
+std::unique_ptr<imap::ImapClient> Dovecot::signedIn(const std::string& user) const {
+  auto known = std::find_if(options_.users.begin(), options_.users.end(),
+                            [&](const User& candidate) { return candidate.name == user; });
+  if (known == options_.users.end()) throw std::runtime_error("no Dovecot user " + user);
+  imap::ConnectionSettings settings;
+  settings.host = kHost;
+  settings.port = imapsPort_;
+  auto client = std::make_unique<imap::ImapClient>(settings);
+  client->connect();
+  client->login(user, known->password);
+  return client;
 }
 
 std::string Dovecot::sampleMessage(int n, const std::string& body) {

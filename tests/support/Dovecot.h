@@ -3,10 +3,12 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "net/imap/ImapClient.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestCA.h"
 
@@ -88,6 +90,10 @@ class Dovecot {
   // ("S" seen, "F" flagged, "R" answered, "D" draft, "T" deleted).
   void seed(const std::string& user, const std::string& folder, const std::vector<std::string>& messages,
             const std::string& flags = "");
+
+  // A client of the user's own over TLS, signed in: another client of the
+  // same mailbox (a webmail, a phone), as tests play one.
+  std::unique_ptr<imap::ImapClient> signedIn(const std::string& user) const;
 
   // A small valid message; n makes its Message-ID and subject unique.
   static std::string sampleMessage(int n, const std::string& body = "Hello there.");

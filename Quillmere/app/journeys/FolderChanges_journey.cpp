@@ -19,15 +19,7 @@ using namespace std::chrono_literals;
 
 class FolderChangesJourney : public EveryDialogJourney {
  protected:
-  std::unique_ptr<imap::ImapClient> otherClient() {
-    imap::ConnectionSettings settings;
-    settings.host = Dovecot::kHost;
-    settings.port = dovecot().imapsPort();
-    auto client = std::make_unique<imap::ImapClient>(settings);
-    client->connect();
-    client->login("alice", "alice-password");
-    return client;
-  }
+  std::unique_ptr<imap::ImapClient> otherClient() { return dovecot().signedIn("alice"); }
   // The labels of the sidebar's rows on screen.
   std::vector<std::string> sidebarLabels() const {
     std::vector<std::string> labels;
