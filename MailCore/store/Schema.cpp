@@ -312,10 +312,16 @@ sql::Migrator mailDatabaseMigrator() {
   migrator.registerMigration("v22-folder-backfill-cursor", [](sql::Connection& c) {
     c.execute("ALTER TABLE folder ADD COLUMN backfillCursor INTEGER;");
   });
+  // A move handed to the server whose answer is not yet recorded: after a
+  // stop only the server can say whether it was carried out, so the op
+  // stays until a push has asked, whatever the user did meanwhile.
+  migrator.registerMigration("v23-op-in-flight", [](sql::Connection& c) {
+    c.execute("ALTER TABLE op ADD COLUMN inFlight INTEGER NOT NULL DEFAULT 0;");
+  });
   // The hierarchy delimiter the server listed each folder with: a name is
   // cut into levels at it alone, so "Release v1.2" on a server that uses "/"
   // stays one name. Rows from before read NULL and are cut at both.
-  migrator.registerMigration("v23-folder-delimiter", [](sql::Connection& c) {
+  migrator.registerMigration("v24-folder-delimiter", [](sql::Connection& c) {
     c.execute("ALTER TABLE folder ADD COLUMN delimiter TEXT;");
   });
   return migrator;
