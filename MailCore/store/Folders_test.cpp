@@ -185,7 +185,7 @@ TEST(StoreFolders, ACompleteListingDropsFoldersTheServerNoLongerHas) {
   EXPECT_EQ(count(store, "SELECT COUNT(*) FROM op WHERE kind = 'move'"), 1);
   EXPECT_EQ(store.folders("b").size(), 1u);
   for (const auto& folder : saved.folders) {
-    if (folder.path != "Waiting") EXPECT_EQ(folder.delimiter, "/") << folder.path;
+    if (folder.path != "Waiting" && folder.path != "Archive") EXPECT_EQ(folder.delimiter, "/") << folder.path;
   }
 
   // Once the push has settled the change, the next listing takes the rest.

@@ -394,23 +394,26 @@ TEST_F(AppModelServer, FilingIntoANewFolderElsewhereMovesWithUndo) {
 // move is given up rather than made by creating the folder again, the
 // conversation is back in the inbox, and the failure toast says why.
 TEST_F(AppModelServer, AMoveIntoAFolderDeletedElsewhereComesBackWithAFailureToast) {
+  // A folder of her own (one the server's configuration names comes back by
+  // itself when deleted).
+  otherClient()->createMailbox("Bills");
   ASSERT_NO_FATAL_FAILURE(start());
-  auto receipts = userFolder("Receipts");
-  ASSERT_TRUE(receipts);
+  auto bills = userFolder("Bills");
+  ASSERT_TRUE(bills);
   ASSERT_TRUE(gate.hold());
   tap->clear();
-  otherClient()->deleteMailbox("Receipts");
-  model->move(*thread("Message 1"), *receipts);
+  otherClient()->deleteMailbox("Bills");
+  model->move(*thread("Message 1"), *bills);
   ASSERT_TRUE(waitUntil([&] { return !thread("Message 1"); }));
 
   ASSERT_TRUE(gate.passOnce());
-  EXPECT_TRUE(toastSays("Couldn't move to \u201CReceipts\u201D: the folder is no longer on the server."));
+  EXPECT_TRUE(toastSays("Couldn't move to \u201CBills\u201D: the folder is no longer on the server."));
   EXPECT_EQ(model->toast()->tone, Tone::danger);
   EXPECT_EQ(model->toast()->symbol, "exclamationmark.triangle.fill");
   EXPECT_EQ(tap->count("CREATE"), 0);
   EXPECT_TRUE(waitUntil([&] { return thread("Message 1").has_value(); }));
   EXPECT_EQ(subjectsOnServer("INBOX").size(), 2u);
-  EXPECT_FALSE(userFolder("Receipts"));
+  EXPECT_FALSE(userFolder("Bills"));
 }
 
 // The Rules pane's "Apply to Inbox Now": the matches move in the store at
