@@ -36,6 +36,10 @@ RowLayout {
     objectName: "composerBottomBar"
     spacing: Units.s
 
+    // Gives the Attach button the keyboard (the last attachment removed by
+    // its key: the next file is one key away).
+    function takeKeyboardAtAttach() { attach.forceActiveFocus(Qt.TabFocusReason) }
+
     SendButton {
         id: send
         onClicked: bar.composer.send()
@@ -58,7 +62,7 @@ RowLayout {
         symbol: "paperclip"
         label: "Attach files"
         size: 28
-        focusPolicy: Qt.NoFocus
+        focusPolicy: Qt.TabFocus
         onClicked: bar.composer.chooseAttachments()
     }
     SnippetMenu {
@@ -136,7 +140,7 @@ RowLayout {
         symbol: "trash"
         label: "Discard message"
         size: 28
-        focusPolicy: Qt.NoFocus
+        focusPolicy: Qt.TabFocus
         onClicked: bar.composer.requestDiscard()
     }
 }

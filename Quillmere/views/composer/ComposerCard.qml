@@ -118,7 +118,7 @@ FocusScope {
             id: body
             Layout.fillWidth: true
             Layout.fillHeight: card.full
-            Layout.minimumHeight: body.minimumHeight
+            Layout.minimumHeight: body.floorHeight
             Layout.maximumHeight: body.maximumHeight
             Layout.preferredHeight: body.implicitHeight
             composer: card.composer
@@ -143,6 +143,7 @@ FocusScope {
             Layout.fillWidth: true
             visible: card.composer.attachmentCount > 0
             composer: card.composer
+            onKeyboardLeft: bottomBar.takeKeyboardAtAttach()
         }
 
         // 9. The AI writer bar.

@@ -138,6 +138,30 @@ TEST_F(ComposerLayoutTest, FullStyle) {
       << "changing To removes the error line";
 }
 
+// A short window (a 1024x600 screen, less the menu bar and title): the
+// body gives way first, so the whole bar stays inside the card and the
+// card inside the window; given the height back, the body takes it again.
+TEST_F(ComposerLayoutTest, FullStyleInAShortWindowKeepsItsBarInView) {
+  model_->newMessage();
+  ASSERT_TRUE(waitUntil([&] { return item("composerBottomBar") != nullptr; }));
+  const struct {
+    qreal height;
+    qreal bodyAtLeast;
+  } cases[] = {{480, 60}, {560, 60}, {800, 220}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.height);
+    root_->setHeight(c.height);
+    settle();
+    QQuickItem* bar = item("composerBottomBar");
+    QQuickItem* card = item("composerCard");
+    ASSERT_TRUE(bar && card);
+    const QRectF barInRoot = bar->mapRectToItem(root_.get(), bar->boundingRect());
+    EXPECT_LE(barInRoot.bottom(), c.height + 0.5) << "the bar runs out of the window";
+    EXPECT_LE(bar->mapRectToItem(card, bar->boundingRect()).bottom(), card->height() + 0.5) << "the bar runs out of its card";
+    EXPECT_GE(item("composerBody")->height(), c.bodyAtLeast);
+  }
+}
+
 TEST_F(ComposerLayoutTest, DockedStyle) {
   ASSERT_TRUE(openReply());
   ASSERT_TRUE(waitUntil([&] { return item("dockedHeader") != nullptr; }));

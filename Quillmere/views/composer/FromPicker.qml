@@ -17,7 +17,7 @@ PlainPointerButtonStyle {
     Controls.ToolTip.text: "Send from"
     Controls.ToolTip.visible: hovered && !menu.visible
     Controls.ToolTip.delay: 600
-    onClicked: menu.visible ? menu.close() : menu.popup(picker, 0, picker.height + 4)
+    onClicked: menu.toggleUnder(picker, 4)
 
     contentItem: Row {
         spacing: Units.xs

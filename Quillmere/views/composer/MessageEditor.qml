@@ -50,6 +50,10 @@ Controls.ScrollView {
         hoverEnabled: true
         background: null
         Accessible.name: "Message"
+        // Tab goes on to the next control and Shift+Tab back, as in every
+        // other field: a tab character means nothing in a mail body.
+        Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+        Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
 
         HoverHandler {
             cursorShape: area.hoveredLink.length > 0 ? Qt.PointingHandCursor : Qt.IBeamCursor
