@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 
 #include <fstream>
 
@@ -44,9 +45,12 @@ TEST(DesktopFileChooser, WithoutAPortalAddFromFileShowsTheApplicationsChooser) {
   EXPECT_EQ(dialog->nameFilters(), QStringList{"GGUF (*.gguf *.GGUF)"});
   EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFiles);
 
+  // The file's name typed where the dialog takes it, as a person would.
   dialog->setDirectory(QString::fromStdString(dir.path().string()));
-  dialog->selectFile(QString::fromStdString((dir / "other.gguf").string()));
-  dialog->accept();
+  auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  ASSERT_TRUE(name);
+  name->setText(QStringLiteral("other.gguf"));
+  static_cast<QDialog*>(dialog)->accept();  // as its Open button does
   EXPECT_TRUE(waitUntil([&] { return manager.downloadError().has_value(); }));
   EXPECT_EQ(manager.downloadError(), "other.gguf isn't one of the models Quillmere runs.");
   FileChooser::installShared(nullptr);
