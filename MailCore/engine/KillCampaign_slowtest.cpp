@@ -209,10 +209,14 @@ std::jthread sessionLoop(const std::function<void()>& step) {
   });
 }
 
+// How long a slow server holds its answers back.
+constexpr std::chrono::milliseconds kHolds[] = {1000ms, 4000ms, 10000ms};
+
 // Send with a short undo delay, Undo at a random moment (before or after
-// the send went), send again; killed anywhere. Afterwards the message went
-// out once, or is queued or a draft, never two of these, and a draft has
-// one server copy.
+// the send went), send again, while the server holds every APPEND answer
+// (the draft's upload, the Sent copy) back for 1, 4 or 10 seconds; killed
+// anywhere. Afterwards the message went out once, or is queued or a draft,
+// never two of these, and a draft has one server copy.
 TEST_F(KillCampaign, SendAndUndo) {
   std::mt19937 random(seed());
   Figures figures;
@@ -222,9 +226,11 @@ TEST_F(KillCampaign, SendAndUndo) {
     testing::TempDir dir;
     const auto storePath = dir / "mail.sqlite";
     auto undoAt = std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 700)(random));
-    auto killAt = std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 1300)(random));
+    auto hold = kHolds[std::uniform_int_distribution<size_t>(0, std::size(kHolds) - 1)(random)];
+    auto killAt = std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 1300 + hold.count())(random));
     auto outcome = killedAfter(killAt, [&](const auto& tell) {
       auto stand = session(user, storePath);
+      stand->tap().holdReplies("APPEND", hold);
       auto context = contextOf(*stand);
       auto& client = stand->client();
       auto loop = sessionLoop([&] {
@@ -245,7 +251,7 @@ TEST_F(KillCampaign, SendAndUndo) {
         std::this_thread::sleep_for(50ms);
         store.enqueueOutgoing(message, Date::now(), *reopened);
       }
-      std::this_thread::sleep_for(10s);
+      std::this_thread::sleep_for(20s);
     });
     figures.kills += outcome.killed;
     if (outcome.told.find('U') != std::string::npos) ++figures.undosDone;
@@ -335,7 +341,6 @@ TEST_F(KillCampaign, ArchiveAndUndoWithASlowServer) {
   std::mt19937 random(seed() + 2);
   Figures figures;
   const std::vector<std::string> folders = {"Archive", "Trash", "Projects"};
-  const std::chrono::milliseconds holds[] = {1000ms, 4000ms, 10000ms};
   int ambiguous = 0;
   for (int n = 0; n < rounds(); ++n) {
     const std::string user = "arch" + std::to_string(n);
@@ -355,7 +360,7 @@ TEST_F(KillCampaign, ArchiveAndUndoWithASlowServer) {
       case 3: then.clear(); break;
       default: break;
     }
-    auto hold = holds[std::uniform_int_distribution<int>(0, 2)(random)];
+    auto hold = kHolds[std::uniform_int_distribution<size_t>(0, std::size(kHolds) - 1)(random)];
     auto thenAt = std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 900)(random));
     auto killAt = std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 900 + 5000)(random));
     auto outcome = killedAfter(killAt, [&](const auto& tell) {
