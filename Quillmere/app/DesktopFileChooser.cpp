@@ -40,7 +40,7 @@ void DesktopFileChooser::chooseInApplication(const QString& title, const Filter&
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return done(Outcome::failed, {});
   QWindow* over = QGuiApplication::focusWindow();
   auto* dialog = new QFileDialog(nullptr, title);
-  dialog->setObjectName(QStringLiteral("filePicker"));
+  dialog->setObjectName(QStringLiteral("attachmentPicker"));  // the name journeys find it by
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setOption(QFileDialog::DontUseNativeDialog);
   dialog->setFileMode(QFileDialog::ExistingFiles);

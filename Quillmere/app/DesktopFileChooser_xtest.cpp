@@ -22,7 +22,7 @@ using testing::waitUntil;
 QFileDialog* shownChooser() {
   for (QWidget* widget : QApplication::topLevelWidgets()) {
     auto* dialog = qobject_cast<QFileDialog*>(widget);
-    if (dialog && dialog->isVisible() && dialog->objectName() == "filePicker") return dialog;
+    if (dialog && dialog->isVisible() && dialog->objectName() == "attachmentPicker") return dialog;
   }
   return nullptr;
 }
