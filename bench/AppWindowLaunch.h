@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -15,6 +16,14 @@
 #include "tests/support/KeyringSession.h"
 
 namespace quillmere::bench {
+
+// The executable these benchmarks start: the one built beside them, or
+// another build's named by $QUILLMERE_BENCH_EXECUTABLE, to set a change
+// beside what came before it in the same rounds.
+inline std::string benchedExecutable(const char* built) {
+  const char* other = std::getenv("QUILLMERE_BENCH_EXECUTABLE");
+  return other && *other ? other : built;
+}
 
 // Xvfb on a display number of its own choosing, which it writes once ready;
 // stopped with this object. It never resets: a server resetting after its

@@ -8,12 +8,17 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "bench/AppWindowLaunch.h"
+#include "platform/Keychain.h"
 #include "store/Store.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/Dovecot.h"
+#include "tests/support/TestCA.h"
 
 namespace quillmere::bench {
 
@@ -22,6 +27,32 @@ struct SyncProgress {
   std::int64_t bodies = 0;
   bool operator==(const SyncProgress&) const = default;
 };
+
+// Alice's account on `server` (IMAP over TLS, no SMTP server) stored in the
+// mail file under `home`, her password in the keyring; the environment the
+// executable starts with over that home on `display`.
+inline std::map<std::string, std::string> homeWithAccount(const std::filesystem::path& home,
+                                                          const testing::Dovecot& server, const std::string& display) {
+  {
+    Store store(home / ".local/share/Quillmere/mail.sqlite");
+    Account account;
+    account.id = "bench";
+    account.name = "Bench";
+    account.address = "alice@example.org";
+    account.imapHost = testing::Dovecot::kHost;
+    account.imapPort = server.imapsPort();
+    account.imapSecurity = ConnectionSecurity::tls;
+    account.smtpHost = "127.0.0.1";
+    account.smtpPort = 1;
+    account.username = "alice";
+    store.saveAccount(account);
+  }
+  Keychain::setPassword("alice-password", "bench");
+  auto environment = appWindowEnvironment(home, home, display);
+  // The test CA stands in for the system's authorities.
+  environment["SSL_CERT_FILE"] = testing::TestCA::shared().caFile().string();
+  return environment;
+}
 
 // Messages and bodies stored so far; nothing while the database is not made yet.
 inline SyncProgress syncProgressOf(const std::filesystem::path& database) {

@@ -6,6 +6,7 @@
 #include <future>
 
 #include "engine/ConnectFailure.h"
+#include "engine/FolderGone.h"
 #include "engine/UserMessage.h"
 #include "platform/FreedMemory.h"
 #include "platform/Log.h"
@@ -21,6 +22,20 @@ constexpr Duration kRegularPause = seconds(60);
 constexpr Duration kRejectedDelay = seconds(300);
 constexpr Duration kFirstBackOff = seconds(2);
 constexpr Duration kLongestBackOff = seconds(60);
+// Passes in a row that may end on a folder gone from the server before the
+// loop counts it as a failed pass.
+constexpr int kFolderGoneRetries = 3;
+
+// The server ended the connection with BYE.
+bool isClosedByServer(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const imap::ImapError& imapError) {
+    return imapError.kind() == imap::ImapError::Kind::bye;
+  } catch (...) {
+    return false;
+  }
+}
 
 bool isSignInRejection(const std::exception_ptr& error) {
   try {
@@ -176,13 +191,39 @@ AccountSession::OnLoop AccountSession::onLoop() {
 void AccountSession::run(std::stop_token stop) {
   loopThread_ = std::this_thread::get_id();
   Duration delay = kFirstBackOff;
+  int foldersGone = 0;
+  bool retriedClosed = false;
   while (!stop.stop_requested()) {
     bool connecting = true;
+    bool reused = false;
     try {
-      pass(connecting);
+      pass(connecting, reused);
       delay = kFirstBackOff;
+      foldersGone = 0;
+      retriedClosed = false;
+    } catch (const FolderGone& gone) {
+      if (stop.stop_requested()) return;
+      // Another client renamed or deleted a folder the pass went to: the
+      // folder list is new, and the next pass goes on without it at once.
+      // Only a server that keeps changing its list under us is a failure.
+      if (++foldersGone <= kFolderGoneRetries) {
+        Log::sync().info("pass restarted: %s", gone.what());
+        continue;
+      }
+      failed(std::current_exception(), connecting, delay);
+      continue;
     } catch (...) {
       if (stop.stop_requested()) return;
+      // A server closes a connection it kept open for us when another client
+      // renames or deletes the folder it had selected ("BYE Selected mailbox
+      // was deleted"), or after a while: the connection is gone, not the
+      // server. One new connection at once before the account shows offline.
+      if (reused && !retriedClosed && isClosedByServer(std::current_exception())) {
+        retriedClosed = true;
+        Log::sync().info("the server closed the connection; connecting again");
+        closeConnection();
+        continue;
+      }
       failed(std::current_exception(), connecting, delay);
       continue;
     }
@@ -198,10 +239,11 @@ void AccountSession::run(std::stop_token stop) {
   }
 }
 
-void AccountSession::pass(bool& connecting) {
+void AccountSession::pass(bool& connecting, bool& reused) {
   auto throwIfCancelled = [this] {
     if (isCancelled()) throw CancelledError();
   };
+  reused = server_ && server_->isConnected();
   imap::ImapClient& client = connect();
   connecting = false;
   report_(SyncStatus::syncing());
@@ -218,6 +260,9 @@ void AccountSession::pass(bool& connecting) {
     full = wantsFullSync_ || timing_.now().secondsSince(lastFullSync_) > std::chrono::duration<double>(kFullSyncInterval).count();
     wantsFullSync_ = false;
   }
+  // A new connection has just listed them. Otherwise folders other clients
+  // renamed, deleted or made are found here, at most every full pass.
+  if (full && reused) refreshFolders(client);
   auto extra = followed();
   for (const auto& folder : folders()) {
     throwIfCancelled();

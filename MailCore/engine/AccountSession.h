@@ -53,6 +53,10 @@ struct SessionTiming {
 class AccountSession {
  public:
   using Report = std::function<void(const SyncStatus&)>;
+  // A sentence for the user about something the session gave up doing for
+  // them (a move into a folder another client deleted). Called on the
+  // loop's thread.
+  using Notice = std::function<void(const std::string& sentence)>;
 
   // A queued unit of work: `run` does it on the loop's client and hands the
   // outcome to the waiting caller; `fail` hands an error instead. Exactly
@@ -86,6 +90,8 @@ class AccountSession {
   AccountSession& operator=(const AccountSession&) = delete;
 
   // ---- Lifecycle and wake-ups (any thread) -------------------------------
+  // Where notices go; set before start(). Without one they are only logged.
+  void setNotice(Notice notice) { notice_ = std::move(notice); }
   // Starts the loop unless it already runs or the session was stopped.
   void start();
   // Ends the loop (cancelling the command in progress), fails queued jobs,
@@ -155,8 +161,11 @@ class AccountSession {
   imap::ImapClient& connect();
   void closeConnection();
   void refreshFolders(imap::ImapClient& client);
-  // Selects the mailbox unless it is the selected one.
+  // Selects the mailbox unless it is the selected one. A mailbox the server
+  // refuses and no longer lists throws FolderGone (the list is new then).
   void select(const std::string& path, imap::ImapClient& client);
+  // Selects the mailbox always, with select()'s FolderGone.
+  imap::SelectedMailbox selectListed(const std::string& path, imap::ImapClient& client);
   // Creates the folder's path on the server when the last listing lacked it.
   void ensureFolder(const FolderRecord& folder, imap::ImapClient& client);
   // Creates, renames or deletes a server folder and refreshes the folder
@@ -180,8 +189,9 @@ class AccountSession {
 
   void run(std::stop_token stop);
   // One pass; returns normally or throws. `connecting` tells the failure
-  // path whether the connection step failed.
-  void pass(bool& connecting);
+  // path whether the connection step failed, `reused` whether the pass
+  // found its connection open from an earlier pass.
+  void pass(bool& connecting, bool& reused);
   void failed(std::exception_ptr error, bool whileConnecting, Duration& delay);
   void pause(Duration length);
   void runOutgoing(imap::ImapClient& client);
@@ -194,6 +204,7 @@ class AccountSession {
   Report report_;
   std::shared_ptr<OutgoingWork> outgoing_;
   SessionTiming timing_;
+  Notice notice_ = [](const std::string&) {};
 
   // Loop thread only.
   std::unique_ptr<imap::ImapClient> server_;

@@ -2,6 +2,7 @@
 // reconcile, UIDVALIDITY changes, and the backfill of older headers.
 
 #include "engine/AccountSession.h"
+#include "engine/FolderGone.h"
 #include "engine/HeaderPipeline.h"
 #include "engine/IncomingHeaderBuilder.h"
 #include "platform/Log.h"
@@ -54,17 +55,28 @@ std::vector<PreparedHeader> headersOf(const std::vector<imap::MessageSummary>& s
 
 void AccountSession::syncFolder(const FolderRecord& folder, imap::ImapClient& client) {
   try {
-    syncHeaders(folder, client);
-  } catch (const imap::ImapError& error) {
-    if (!isRetryable(error)) throw;
-    selectedPath_.reset();
-    syncHeaders(folder, client);
+    try {
+      syncHeaders(folder, client);
+    } catch (const imap::ImapError& error) {
+      if (!isRetryable(error)) throw;
+      selectedPath_.reset();
+      syncHeaders(folder, client);
+    }
+  } catch (const FolderGone&) {
+    // Renamed or deleted by another client: the new folder list has taken it.
+    return;
+  }
+  // A Drafts folder made anew by another client left the local drafts
+  // without copies (the store queued them again): they go up in this pass.
+  if (folder.role == FolderRole::drafts && !store_->dirtyDrafts(account().id).empty()) {
+    std::lock_guard guard(lock_);
+    changesWaiting_ = true;
   }
 }
 
 void AccountSession::syncHeaders(const FolderRecord& folder, imap::ImapClient& client) {
   selectedPath_.reset();
-  auto selected = client.select(folder.path);
+  auto selected = selectListed(folder.path, client);
   selectedPath_ = folder.path;
   const std::string accountID = account().id;
 

@@ -25,6 +25,7 @@ struct MailEngine::Shared {
   std::map<std::string, std::string> currentSessionTokens;
   std::map<std::string, std::shared_future<void>> lifecycle;
   std::map<std::string, Stream<StatusMap>::Producer> listeners;
+  std::map<std::string, Stream<std::string>::Producer> noticeListeners;
   // Raised for an account by every start, replacement and removal, so a
   // start still reading the keyring knows when it has been overtaken.
   std::map<std::string, std::uint64_t> starts;
@@ -61,6 +62,15 @@ struct MailEngine::Shared {
       for (const auto& [id, sink] : listeners) sinks.push_back(sink);
     }
     for (const auto& sink : sinks) sink.yield(copy);
+  }
+
+  void notify(const std::string& sentence) {
+    std::vector<Stream<std::string>::Producer> sinks;
+    {
+      std::lock_guard guard(lock);
+      for (const auto& [id, sink] : noticeListeners) sinks.push_back(sink);
+    }
+    for (const auto& sink : sinks) sink.yield(sentence);
   }
 
   // A status with a token that is no longer the account's current one
@@ -114,6 +124,7 @@ MailEngine::~MailEngine() {
   std::map<std::string, std::shared_ptr<AccountSession>> sessions;
   std::map<std::string, std::shared_future<void>> lifecycle;
   std::map<std::string, Stream<StatusMap>::Producer> listeners;
+  std::map<std::string, Stream<std::string>::Producer> noticeListeners;
   {
     std::lock_guard guard(shared_->lock);
     shared_->closing = true;
@@ -121,12 +132,14 @@ MailEngine::~MailEngine() {
     sessions.swap(shared_->sessions);
     lifecycle.swap(shared_->lifecycle);
     listeners.swap(shared_->listeners);
+    noticeListeners.swap(shared_->noticeListeners);
     shared_->currentSessionTokens.clear();
   }
   for (auto& [id, running] : lifecycle) running.wait();
   for (auto& [id, session] : sessions) session->stop();
   // No status follows once the engine is gone.
   for (auto& [id, listener] : listeners) listener.finish();
+  for (auto& [id, listener] : noticeListeners) listener.finish();
 }
 
 void MailEngine::start() {
@@ -201,6 +214,10 @@ std::pair<std::shared_ptr<AccountSession>, std::string> MailEngine::Shared::newS
   };
   auto created = std::make_shared<AccountSession>(account, secret, store, report,
                                                   outgoing ? outgoing() : std::make_shared<SessionOutgoing>(), timing);
+  created->setNotice([weak](const std::string& sentence) {
+    Log::sync().info("notice: %s", sentence.c_str());
+    if (auto shared = weak.lock()) shared->notify(sentence);
+  });
   return {std::move(created), std::move(token)};
 }
 
@@ -396,6 +413,23 @@ Stream<MailEngine::StatusMap> MailEngine::statusUpdates() {
     if (auto shared = weak.lock()) {
       std::lock_guard guard(shared->lock);
       shared->listeners.erase(id);
+    }
+  });
+  return std::move(stream);
+}
+
+Stream<std::string> MailEngine::notices() {
+  auto [stream, producer] = Stream<std::string>::make();
+  std::string id = UUID::random().uuidString();
+  {
+    std::lock_guard guard(shared_->lock);
+    shared_->noticeListeners.emplace(id, producer);
+  }
+  std::weak_ptr<Shared> weak = shared_;
+  producer.onCancel([weak, id] {
+    if (auto shared = weak.lock()) {
+      std::lock_guard guard(shared->lock);
+      shared->noticeListeners.erase(id);
     }
   });
   return std::move(stream);

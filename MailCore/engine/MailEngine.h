@@ -89,6 +89,10 @@ class MailEngine {
   // The whole status map, now and after every accepted change. Ends when
   // the consumer drops it or the engine is destroyed.
   Stream<StatusMap> statusUpdates();
+  // Sentences for the user about work the sessions gave up (a move into a
+  // folder another client deleted), each once, from the subscription on.
+  // Ends when the consumer drops it or the engine is destroyed.
+  Stream<std::string> notices();
 
   // "<" UUID "@" the address's domain ">"; a fixed domain of our own when
   // the address has none.

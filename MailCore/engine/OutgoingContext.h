@@ -35,6 +35,9 @@ struct OutgoingContext {
   std::function<void(const FolderRecord& folder, imap::ImapClient& client)> ensureFolder;
   // Whether the server listed the path (or the session created it).
   std::function<bool(const std::string& path)> serverHasPath;
+  // Lists the server's folders again (serverHasPath follows): folders another
+  // client renamed or deleted leave the store, and moves into them are given up.
+  std::function<void(imap::ImapClient& client)> refreshFolders = [](imap::ImapClient&) {};
   // Tells the session which folder the connection has selected now (none:
   // the session must select again before its next command).
   std::function<void(std::optional<std::string> path)> setSelectedPath;

@@ -221,6 +221,15 @@ void pushMoves(OutgoingContext& context, imap::ImapClient& client, const std::ve
       for (const auto& entry : entries) store.completeOp(entry.first->id);
       continue;
     }
+    // Only the role folders are made when missing. A folder the user chose
+    // that the server no longer lists was renamed or deleted by another
+    // client: listing again gives its moves up, and they show where they were.
+    auto targetGone = [&] {
+      if (target->role != FolderRole::other) return false;
+      context.refreshFolders(client);
+      return !context.serverHasPath(target->path);
+    };
+    if (!context.serverHasPath(target->path) && targetGone()) continue;
     try {
       context.ensureFolder(*target, client);
       context.select(key.path, client);
@@ -253,6 +262,8 @@ void pushMoves(OutgoingContext& context, imap::ImapClient& client, const std::ve
       context.requestFullSync();
     } catch (const imap::ImapError& error) {
       if (!isRefusal(error)) throw;
+      // A refused move into a folder deleted since the last listing.
+      if (targetGone()) continue;
       for (const auto& entry : entries) store.failOp(entry.first->id);
     }
   }

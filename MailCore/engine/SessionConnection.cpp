@@ -1,9 +1,12 @@
 // The session's connection: sign-in, folder list, selection and IDLE.
 #include <chrono>
+#include <set>
 #include <thread>
+#include <tuple>
 
 #include "engine/AccountSession.h"
 #include "engine/ConnectFailure.h"
+#include "engine/FolderGone.h"
 #include "engine/FolderRoles.h"
 #include "engine/MicrosoftTokens.h"
 #include "engine/ServerSettings.h"
@@ -27,6 +30,18 @@ bool announcesChange(imap::IdleEvent::Kind kind) {
     case Kind::fetchByUID: return true;
     default: return false;
   }
+}
+
+// Whether the listing names exactly the folders stored, with their roles
+// and delimiters.
+bool sameAsStored(const std::vector<Store::ListedFolder>& listed, const std::vector<FolderRecord>& stored) {
+  if (listed.size() != stored.size()) return false;
+  std::set<std::tuple<std::string, FolderRole, std::string>> kept;
+  for (const auto& folder : stored) kept.emplace(folder.path, folder.role, folder.delimiter);
+  for (const auto& folder : listed) {
+    if (!kept.count({folder.path, folder.role, folder.delimiter})) return false;
+  }
+  return true;
 }
 
 // Leaves IDLE; a failure there changes nothing for us.
@@ -130,9 +145,11 @@ void AccountSession::closeConnection() {
 
 void AccountSession::refreshFolders(imap::ImapClient& client) {
   auto listed = client.listMailboxes("*");
+  bool listedDelimiter = false;
   for (const auto& mailbox : listed) {
     if (mailbox.delimiter && *mailbox.delimiter != '\0') {
       delimiter_ = std::string(1, *mailbox.delimiter);
+      listedDelimiter = true;
       break;
     }
   }
@@ -140,20 +157,46 @@ void AccountSession::refreshFolders(imap::ImapClient& client) {
   for (auto& mailbox : listed) {
     if (mailbox.isSelectable()) selectable.push_back(std::move(mailbox));
   }
+  auto roles = FolderRoles::assign(selectable);
+  std::vector<Store::ListedFolder> named;
+  for (size_t i = 0; i < selectable.size(); ++i) {
+    const auto& mailbox = selectable[i];
+    // A mailbox listed without a delimiter has no levels of its own; it is
+    // cut like its neighbours, and at both separators when none gave one.
+    std::string delimiter = mailbox.delimiter && *mailbox.delimiter != '\0' ? std::string(1, *mailbox.delimiter)
+                            : listedDelimiter                                 ? delimiter_
+                                                                              : std::string();
+    named.push_back({mailbox.name, roles[i], std::move(delimiter)});
+  }
   serverPaths_.clear();
   for (const auto& mailbox : selectable) serverPaths_.insert(mailbox.name);
-  auto roles = FolderRoles::assign(selectable);
-  std::vector<std::pair<std::string, FolderRole>> named;
-  for (size_t i = 0; i < selectable.size(); ++i) named.emplace_back(selectable[i].name, roles[i]);
-  auto saved = store_->saveFolders(account().id, named);
-  std::lock_guard guard(lock_);
-  folders_ = std::move(saved);
+  if (sameAsStored(named, folders())) return;  // a full pass lists them all again: no write for nothing
+  auto saved = store_->saveListing(account().id, named);
+  {
+    std::lock_guard guard(lock_);
+    folders_ = std::move(saved.folders);
+  }
+  for (const auto& target : saved.abandonedMoveTargets) {
+    notice_("Couldn't move to \u201C" + target.name() + "\u201D: the folder is no longer on the server.");
+  }
 }
 
 void AccountSession::select(const std::string& path, imap::ImapClient& client) {
   if (selectedPath_ == path) return;
-  client.select(path);
+  selectListed(path, client);
   selectedPath_ = path;
+}
+
+imap::SelectedMailbox AccountSession::selectListed(const std::string& path, imap::ImapClient& client) {
+  try {
+    return client.select(path);
+  } catch (const imap::ImapError& error) {
+    if (error.kind() != imap::ImapError::Kind::selectFailed) throw;
+    // "Mailbox doesn't exist": another client renamed or deleted it.
+    refreshFolders(client);
+    if (!serverPaths_.count(path)) throw FolderGone(path);
+    throw;
+  }
 }
 
 void AccountSession::ensureFolder(const FolderRecord& folder, imap::ImapClient& client) {

@@ -393,7 +393,7 @@ void Store::completeMove(std::int64_t opID, std::int64_t messageRowID, std::int6
 std::optional<FolderRecord> Store::folder(std::int64_t id) {
   return writer().read([&](sql::Connection& c) {
     std::optional<FolderRecord> found;
-    c.each("SELECT id, accountId, path, role, uidValidity FROM folder WHERE id = ?",
+    c.each(std::string("SELECT ") + kFolderColumns + " FROM folder WHERE id = ?",
            [&](const sql::Row& row) { found = folderFromRow(row); }, id);
     return found;
   });

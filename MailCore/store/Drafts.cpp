@@ -81,6 +81,14 @@ std::optional<std::string> StopRecovery::draftUploadMessageID(Store& store, std:
   });
 }
 
+void requeueDraftUploadsIn(sql::Connection& c, const std::string& accountID) {
+  // The Message-ID of the copies stays: the uploader finds by it any copy
+  // another client put into the new folder, and keeps just one.
+  c.run("UPDATE draft SET uploadedRevision = 0, serverUID = NULL, serverUIDValidity = NULL "
+        "WHERE accountId = ? AND deleted = 0",
+        accountID);
+}
+
 void deleteDraftIn(sql::Connection& c, std::int64_t id) {
   // A draft with a Message-ID for its copies may have one on the server even
   // without a recorded UID (a stop came between an append and its record):

@@ -8,11 +8,14 @@
 namespace quillmere {
 namespace {
 
-std::vector<std::string_view> components(std::string_view path) {
+std::vector<std::string_view> components(std::string_view path, std::string_view delimiter) {
+  auto separates = [delimiter](char c) {
+    return delimiter.empty() ? c == '/' || c == '.' : delimiter.find(c) != std::string_view::npos;
+  };
   std::vector<std::string_view> parts;
   size_t start = 0;
   for (size_t i = 0; i <= path.size(); ++i) {
-    if (i == path.size() || path[i] == '/' || path[i] == '.') {
+    if (i == path.size() || separates(path[i])) {
       if (i > start) parts.push_back(path.substr(start, i - start));
       start = i + 1;
     }
@@ -30,12 +33,12 @@ std::string FolderRecord::displayPath() const { return decodeModifiedUTF7(path);
 
 std::string FolderRecord::name() const {
   std::string display = displayPath();
-  auto parts = components(display);
+  auto parts = components(display, delimiter);
   return parts.empty() ? display : std::string(parts.back());
 }
 
 int FolderRecord::depth() const {
-  auto parts = components(path);
+  auto parts = components(path, delimiter);
   return parts.empty() ? 0 : static_cast<int>(parts.size()) - 1;
 }
 

@@ -11,7 +11,7 @@
 namespace quillmere {
 
 // One server folder of an account as the store keeps it. A plain value,
-// identified by id; equality over all five fields.
+// identified by id; equality over all fields.
 struct FolderRecord {
   std::int64_t id = 0;
   std::string accountID;
@@ -21,15 +21,19 @@ struct FolderRecord {
   FolderRole role = FolderRole::other;
   // The last UIDVALIDITY stored; 0 while none is known.
   std::int64_t uidValidity = 0;
+  // The hierarchy delimiter the server listed the folder with; empty when
+  // unknown (a row stored before delimiters were kept, or a server that
+  // gave none), and then both "/" and "." separate levels.
+  std::string delimiter;
 
   bool operator==(const FolderRecord&) const = default;
 
   // path decoded from modified UTF-7, for display.
   std::string displayPath() const;
-  // The last non-empty component of displayPath, split at every "/" and
-  // every "." whatever the server's delimiter; displayPath when there is none.
+  // The last non-empty component of displayPath, split at the delimiter
+  // (at every "/" and "." when it is unknown); displayPath when there is none.
   std::string name() const;
-  // Non-empty components of the raw path (split at "/" and ".") minus one.
+  // Non-empty components of the raw path, split as for name(), minus one.
   int depth() const;
   // A folder the user made: role other, and not a Gmail system folder or
   // the inbox under another spelling.
@@ -61,6 +65,7 @@ struct std::hash<quillmere::FolderRecord> {
     mix(std::hash<std::string>()(folder.path));
     mix(std::hash<int>()(static_cast<int>(folder.role)));
     mix(std::hash<std::int64_t>()(folder.uidValidity));
+    mix(std::hash<std::string>()(folder.delimiter));
     return seed;
   }
 };

@@ -34,5 +34,32 @@ TEST(FolderRecord, NameDepthAndUserFolder) {
   }
 }
 
+// Names are cut at the delimiter the server listed the folder with, so a
+// dot inside a name on a "/" server stays part of it; without a known
+// delimiter (rows stored before it was kept) both count.
+TEST(FolderRecord, NameAndDepthFollowTheServersDelimiter) {
+  struct Case {
+    const char* path;
+    const char* delimiter;
+    const char* name;
+    int depth;
+  };
+  const Case cases[] = {
+      {"Release v1.2", "/", "Release v1.2", 0},
+      {"Clients/example.com", "/", "example.com", 1},
+      {"Mr. Smith", "/", "Mr. Smith", 0},
+      {"Projects/2026/Q4-done", "/", "Q4-done", 2},
+      {"INBOX.Receipts", ".", "Receipts", 1},
+      {"INBOX.Clients/Acme", ".", "Clients/Acme", 1},
+      {"Release v1.2", "", "2", 1},
+      {"Clients/example.com", "", "com", 2},
+  };
+  for (const auto& c : cases) {
+    FolderRecord folder{1, "a", c.path, FolderRole::other, 0, c.delimiter};
+    EXPECT_EQ(folder.name(), c.name) << c.path << " with '" << c.delimiter << "'";
+    EXPECT_EQ(folder.depth(), c.depth) << c.path << " with '" << c.delimiter << "'";
+  }
+}
+
 }  // namespace
 }  // namespace quillmere

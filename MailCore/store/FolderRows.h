@@ -8,8 +8,11 @@
 
 namespace quillmere {
 
-// A folder row read with the columns id, accountId, path, role, uidValidity
-// in this order; a role text that is no FolderRole raw value reads as other.
+// The columns folderFromRow reads, in its order.
+inline constexpr const char* kFolderColumns = "id, accountId, path, role, uidValidity, delimiter";
+
+// A folder row read with kFolderColumns; a role text that is no FolderRole
+// raw value reads as other, a NULL delimiter as unknown (empty).
 FolderRecord folderFromRow(const sql::Row& row);
 
 // A LIKE pattern (for "LIKE ? ESCAPE '\'") matching every text that starts

@@ -144,5 +144,98 @@ TEST(StoreFolders, DeleteAllMessagesKeepsQueuedOnesAndExtentCountsServerCopies) 
   EXPECT_EQ(store.extent(inbox), (FolderExtent{1, 3, 3}));
 }
 
+std::int64_t draftCount(Store& store, const std::string& accountID) {
+  return static_cast<std::int64_t>(store.dirtyDrafts(accountID).size());
+}
+
+// What another client's rename or delete leaves after a complete listing:
+// the gone folder's rows go (with it, once nothing points at it); a row
+// whose change is still on its way stays until that change is settled; a
+// move into the gone folder is given up and reported; a new folder takes
+// the listed delimiter.
+TEST(StoreFolders, ACompleteListingDropsFoldersTheServerNoLongerHas) {
+  Store store(std::nullopt);
+  auto inbox = addTestFolder(store, "a", "INBOX", FolderRole::inbox);
+  auto renamed = addTestFolder(store, "a", "Projects/2026/Q4", FolderRole::other);
+  auto pending = addTestFolder(store, "a", "Waiting", FolderRole::other);
+  auto target = addTestFolder(store, "a", "Receipts", FolderRole::other);
+  auto other = addTestFolder(store, "b", "Receipts", FolderRole::other);
+  // Made here for an archive before the server had one: the push makes it.
+  auto archive = addTestFolder(store, "a", "Archive", FolderRole::archive);
+  for (std::uint32_t uid = 1; uid <= 3; ++uid) addMessage(store, "a", renamed, makeHeader(uid, "<q4-" + std::to_string(uid) + "@x>"));
+  auto flagged = addMessage(store, "a", pending, makeHeader(1, "<w1@x>"));
+  addMessage(store, "a", pending, makeHeader(2, "<w2@x>"));
+  auto filed = addMessage(store, "a", inbox, makeHeader(7, "<i7@x>"));
+  store.setSeen(true, {flagged});
+  store.move(std::vector<std::int64_t>{filed}, target);
+  auto archived = addMessage(store, "a", inbox, makeHeader(8, "<i8@x>"));
+  store.move(std::vector<std::int64_t>{archived}, archive);
+  addMessage(store, "b", other, makeHeader(1, "<b1@x>"));
+
+  auto saved = store.saveListing("a", {{"INBOX", FolderRole::inbox, "/"}, {"Projects/2026/Q4-done", FolderRole::other, "/"}});
+
+  EXPECT_EQ(paths(saved.folders), (std::vector<std::string>{"Archive", "INBOX", "Projects/2026/Q4-done", "Waiting"}));
+  EXPECT_EQ(paths(saved.abandonedMoveTargets), (std::vector<std::string>{"Receipts"}));
+  EXPECT_EQ(testing::messageColumn(store, archived, "pendingFolderId"), std::to_string(archive));
+  EXPECT_EQ(store.extent(renamed).count, 0);
+  // Kept for its queued flag change only; its neighbour went.
+  EXPECT_EQ(store.extent(pending), (FolderExtent{1, 1, 1}));
+  // The move was given up: the message shows in its inbox again.
+  EXPECT_EQ(testing::messageColumn(store, filed, "pendingFolderId"), "NULL");
+  EXPECT_EQ(count(store, "SELECT COUNT(*) FROM op WHERE kind = 'move'"), 1);
+  EXPECT_EQ(store.folders("b").size(), 1u);
+  for (const auto& folder : saved.folders) {
+    if (folder.path != "Waiting" && folder.path != "Archive") EXPECT_EQ(folder.delimiter, "/") << folder.path;
+  }
+
+  // Once the push has settled the change, the next listing takes the rest.
+  store.completeOps({*store.writer().read(
+      [](sql::Connection& c) { return c.int64("SELECT id FROM op WHERE kind = 'flags'"); })});
+  saved = store.saveListing("a", {{"INBOX", FolderRole::inbox, "/"}, {"Projects/2026/Q4-done", FolderRole::other, "/"}});
+  EXPECT_EQ(paths(saved.folders), (std::vector<std::string>{"Archive", "INBOX", "Projects/2026/Q4-done"}));
+  EXPECT_TRUE(saved.abandonedMoveTargets.empty());
+  EXPECT_EQ(count(store, "SELECT COUNT(*) FROM message WHERE accountId = 'a'"), 2);
+
+  // A listing without INBOX is cut short: nothing is dropped on its word.
+  saved = store.saveListing("a", {{"Projects/2026/Q4-done", FolderRole::other, "/"}});
+  EXPECT_EQ(saved.folders.size(), 3u);
+}
+
+// The copies the drafts were uploaded as go with a Drafts folder that is
+// made anew (another UIDVALIDITY) or gone: each live draft is due again.
+TEST(StoreFolders, ALostDraftsFolderQueuesEveryLiveDraftForUploadAgain) {
+  for (bool recreated : {true, false}) {
+    SCOPED_TRACE(recreated ? "recreated" : "gone");
+    Store store(std::nullopt);
+    addTestFolder(store, "a", "INBOX", FolderRole::inbox);
+    auto drafts = addTestFolder(store, "a", "Drafts", FolderRole::drafts);
+    store.setUIDValidity(100, drafts);
+    OutgoingMessage message;
+    message.accountID = "a";
+    message.subject = "Plans";
+    auto first = store.saveDraft(std::nullopt, message);
+    auto second = store.saveDraft(std::nullopt, message);
+    auto deleted = store.saveDraft(std::nullopt, message);
+    store.markDraftUploaded(first, 11, 1, 100);
+    store.markDraftUploaded(second, 12, 1, 100);
+    store.markDraftUploaded(deleted, 13, 1, 100);
+    store.deleteDraft(deleted);
+    ASSERT_EQ(draftCount(store, "a"), 1);  // the deleted one, to remove its copy
+
+    store.setUIDValidity(100, drafts);  // unchanged: nothing to do
+    EXPECT_EQ(draftCount(store, "a"), 1);
+    if (recreated) {
+      store.setUIDValidity(200, drafts);
+    } else {
+      store.saveListing("a", {{"INBOX", FolderRole::inbox, "/"}});
+    }
+    auto due = store.dirtyDrafts("a");
+    ASSERT_EQ(due.size(), 3u);
+    EXPECT_FALSE(due[0].serverUID);
+    EXPECT_FALSE(due[1].serverUID);
+    EXPECT_TRUE(due[2].isDeleted);
+  }
+}
+
 }  // namespace
 }  // namespace quillmere

@@ -318,6 +318,12 @@ sql::Migrator mailDatabaseMigrator() {
   migrator.registerMigration("v23-op-in-flight", [](sql::Connection& c) {
     c.execute("ALTER TABLE op ADD COLUMN inFlight INTEGER NOT NULL DEFAULT 0;");
   });
+  // The hierarchy delimiter the server listed each folder with: a name is
+  // cut into levels at it alone, so "Release v1.2" on a server that uses "/"
+  // stays one name. Rows from before read NULL and are cut at both.
+  migrator.registerMigration("v24-folder-delimiter", [](sql::Connection& c) {
+    c.execute("ALTER TABLE folder ADD COLUMN delimiter TEXT;");
+  });
   return migrator;
 }
 

@@ -342,6 +342,29 @@ class Store {
   // returns the account's folders ordered by id.
   std::vector<FolderRecord> saveFolders(const std::string& accountID,
                                         const std::vector<std::pair<std::string, FolderRole>>& folders);
+  // One selectable mailbox of a complete listing.
+  struct ListedFolder {
+    std::string path;
+    FolderRole role = FolderRole::other;
+    std::string delimiter;  // empty: the server gave none
+  };
+  struct SavedListing {
+    std::vector<FolderRecord> folders;  // the account's folders after the save, by id
+    // Folders gone from the server that queued moves were taking messages
+    // into: those moves were given up and the messages show where they were.
+    std::vector<FolderRecord> abandonedMoveTargets;
+  };
+  // Saves a complete listing of the account's selectable mailboxes: upserts
+  // them as saveFolders does, with their delimiters, then drops each stored
+  // user folder the server no longer lists, with its messages. A message
+  // whose queued change is still on its way stays (and keeps its folder)
+  // until the push has settled it; moves into a dropped folder are given up.
+  // A role folder (Drafts, Archive, ...) the server no longer lists stays,
+  // emptied and with UIDVALIDITY 0, to be made again when needed; a gone
+  // Drafts folder took the drafts' copies with it, so every live draft is
+  // uploaded again. A listing without INBOX is not taken as complete:
+  // nothing is dropped or emptied then.
+  SavedListing saveListing(const std::string& accountID, const std::vector<ListedFolder>& listed);
   std::vector<FolderRecord> folders(const std::string& accountID);
   // The folders the user made, over all accounts, by account and path.
   std::vector<FolderRecord> userFolders();
@@ -349,11 +372,12 @@ class Store {
   // ids do not change. Throws, changing nothing, when a new path is taken.
   void renameFolder(const std::string& accountID, const std::string& from, const std::string& to,
                     const std::string& delimiter);
-  // Removes the folder, its subtree (either separator), their messages and
-  // those messages' queued changes.
+  // Removes the folder, its subtree (at its delimiter; either separator when
+  // it is unknown), their messages and those messages' queued changes.
   void removeFolder(const std::string& accountID, const std::string& path);
   // Stores a new UIDVALIDITY; a change from a known value first drops every
-  // message of the folder.
+  // message of the folder, and of a Drafts folder also marks every live
+  // draft of the account for upload again (its copy went with the old folder).
   void setUIDValidity(std::int64_t uidValidity, std::int64_t folderID);
   // Drops the folder's messages except those with queued changes.
   void deleteAllMessages(std::int64_t folderID);

@@ -44,7 +44,7 @@ TEST(StoreTest, NewFileRunsEveryMigrationInRegistrationOrder) {
   }
   // Reopening runs nothing: a migration that would fail if run again is not run.
   Store again(path);
-  EXPECT_EQ(sql::Migrator::appliedIdentifiers(again.writer()).size(), 23u);
+  EXPECT_EQ(sql::Migrator::appliedIdentifiers(again.writer()).size(), 24u);
 }
 
 // Mail is private whatever the umask: a new store makes its folders 0700 and
@@ -110,7 +110,7 @@ TEST(StoreTest, FilePreparedUpToV7GetsTheLaterMigrations) {
                                            "v17-folder-date-covering", "v18-unindexed",
                                            "v19-text-index-over-rows", "v20-draft-upload-id",
                                            "v21-outbox-handed-over", "v22-folder-backfill-cursor",
-                                           "v23-op-in-flight"}));
+                                           "v23-op-in-flight", "v24-folder-delimiter"}));
   Store store(path);
   auto row = store.writer().read([](Connection& c) {
     std::pair<bool, std::int64_t> result;
@@ -148,7 +148,7 @@ TEST(StoreTest, FilePreparedUpToV12GetsTheQueueAndStarredIndexes) {
                                            "v16-outbox-sending-id", "v17-folder-date-covering", "v18-unindexed",
                                            "v19-text-index-over-rows", "v20-draft-upload-id",
                                            "v21-outbox-handed-over", "v22-folder-backfill-cursor",
-                                           "v23-op-in-flight"}));
+                                           "v23-op-in-flight", "v24-folder-delimiter"}));
   Store store(path);
   auto kept = store.writer().read([](Connection& c) {
     return *c.int64("SELECT (SELECT count(*) FROM op WHERE messageRowId = 7) + (SELECT flagged FROM message WHERE id = 7)");
@@ -216,7 +216,7 @@ TEST(StoreTest, FilePreparedUpToV14KeepsItsSearches) {
   EXPECT_EQ(ran, (std::vector<std::string>{"v15-search-prefixes", "v16-outbox-sending-id", "v17-folder-date-covering",
                                            "v18-unindexed", "v19-text-index-over-rows", "v20-draft-upload-id",
                                            "v21-outbox-handed-over", "v22-folder-backfill-cursor",
-                                           "v23-op-in-flight"}));
+                                           "v23-op-in-flight", "v24-folder-delimiter"}));
   Store store(path);
   EXPECT_EQ(store.writer().read(search), before);
   auto definition = store.writer().read([](Connection& c) { return *c.text("SELECT sql FROM sqlite_master WHERE name = 'message_fts'"); });
@@ -261,7 +261,7 @@ TEST(StoreTest, FilePreparedUpToV16GetsTheCoveringFolderIndex) {
   EXPECT_EQ(ran, (std::vector<std::string>{"v17-folder-date-covering", "v18-unindexed",
                                            "v19-text-index-over-rows", "v20-draft-upload-id",
                                            "v21-outbox-handed-over", "v22-folder-backfill-cursor",
-                                           "v23-op-in-flight"}));
+                                           "v23-op-in-flight", "v24-folder-delimiter"}));
   Store store(path);
   ThreadQuery inbox(ThreadQuery::Scope::role(FolderRole::inbox), std::nullopt, false, SearchQuery(), std::nullopt, 50);
   std::vector<std::string> keys;
@@ -333,7 +333,7 @@ TEST(StoreTest, FilePreparedUpToV18IndexesItsRowsWithoutACopy) {
   auto ran = mailDatabaseMigrator().migrate(*sql::Database::openFile(path));
   EXPECT_EQ(ran, (std::vector<std::string>{"v19-text-index-over-rows", "v20-draft-upload-id",
                                            "v21-outbox-handed-over", "v22-folder-backfill-cursor",
-                                           "v23-op-in-flight"}));
+                                           "v23-op-in-flight", "v24-folder-delimiter"}));
   Store store(path);
   EXPECT_EQ(store.writer().read(search), before);
   auto tables = store.writer().read([](Connection& c) {

@@ -130,6 +130,21 @@ TEST_F(AppProcess, StartsWithoutQmlProblems) {
   }
 }
 
+// The desktop's calendar and address book libraries, which only an item
+// for the calendar or a sender's picture needs, are not among what a start
+// loads: the welcome page, which has neither, never maps them.
+TEST_F(AppProcess, TheCalendarAndAddressBookWaitUntilAsked) {
+  auto environment = this->environment();
+  environment["QUILLMERE_REPORT_FIRST_FRAME"] = "1";
+  ChildProcess app(QUILLMERE_EXECUTABLE, {}, environment);
+  ASSERT_EQ(app.readLine(std::chrono::seconds(30)), "first frame");
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  ASSERT_TRUE(running(app.pid()));
+  for (const char* library : {"libquillmere-evolution", "libebook", "libecal", "libedataserver"}) {
+    EXPECT_FALSE(testing::mapsFile(app.pid(), library)) << library;
+  }
+}
+
 // The web engine (Qt's libraries and our module) is mapped only when the
 // warm-up asks for it, once the first frame is up, and it comes without a
 // complaint about how the application was set up for it.

@@ -25,7 +25,7 @@
 #include "app/WebEngineTypeNotices.h"
 #include "app/WindowDrawing.h"
 #include "app/TrayIcon.h"
-#include "desktop/EvolutionCalendar.h"
+#include "desktop/EvolutionServices.h"
 #include "desktop/FreedesktopNotifications.h"
 #include "desktop/SearchIndex.h"
 #include "desktop/SearchProvider.h"
@@ -104,6 +104,8 @@ QuillmereApp::QuillmereApp(const AppModelOptions& modelOptions, LaunchSteps step
   // The application lives on with its tray and settings when the main
   // window is closed; only Quit ends it.
   QGuiApplication::setQuitOnLastWindowClosed(false);
+  // The address book's libraries wait for the first frame.
+  EvolutionServices::holdLoading();
   delegate_.didFinishLaunching();
   // While the model opens the store, so that the first window's images find them loaded.
   loadImagePluginsAhead();
@@ -142,6 +144,12 @@ QuillmereApp::QuillmereApp(const AppModelOptions& modelOptions, LaunchSteps step
   HeldKeys::install(this);
   if (mainWindow_ && showWindow) showMainWindow();
   scheduleWarmUp(mainWindow_ && showWindow);
+  if (mainWindow_ && showWindow) {
+    connect(mainWindow_, &QQuickWindow::frameSwapped, this, [] { EvolutionServices::releaseLoading(); },
+            static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+  } else {
+    EvolutionServices::releaseLoading();
+  }
 }
 
 LaunchSteps QuillmereApp::deferWarmUp(LaunchSteps steps) {
@@ -199,6 +207,7 @@ bool QuillmereApp::eventFilter(QObject* watched, QEvent* event) {
 }
 
 QuillmereApp::~QuillmereApp() {
+  EvolutionServices::releaseLoading();  // no look-up waits on a frame that will not come
   if (FileChooser::shared() == &fileChooser_) FileChooser::installShared(nullptr);
   delete menuBarWindow_;
   if (settingsWindow_) settingsWindow_->disconnect(this);
@@ -382,7 +391,7 @@ int runApplication(int argc, char** argv, const LaunchOptions& options) {
   modelOptions.demo = options.demo;
   modelOptions.desktop = std::make_shared<SystemDesktop>();
   modelOptions.notifications = std::make_shared<FreedesktopNotifications>();
-  modelOptions.calendarStore = std::make_shared<EvolutionCalendar>();
+  modelOptions.calendarStore = EvolutionServices::calendar();
   // The desktop's search index lives beside the mail database; a demo has
   // none, and leaves the search provider's bus name to the real instance.
   if (!options.demo) {

@@ -6,7 +6,7 @@
 // same way), and the very first start of a new user, whose first frame is
 // the welcome page (goal under 500 ms). The rounds interleave the three;
 // the first meets cold caches.
-// Usage: bench_InboxStart [ROUNDS]
+// Usage: bench_InboxStart [ROUNDS]   ($QUILLMERE_BENCH_EXECUTABLE: another build's executable)
 
 #include <QAbstractListModel>
 #include <QGuiApplication>
@@ -149,15 +149,16 @@ int main(int argc, char** argv) {
   }
   const auto environment = bench::appWindowEnvironment(temporary.path(), temporary / "home", *display.name());
   std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  const std::string executable = bench::benchedExecutable(QUILLMERE_EXECUTABLE);
 
   std::vector<double> firstFrames, rows, peers, welcomes;
   for (int round = 0; round < rounds; ++round) {
-    auto inbox = timeLines(QUILLMERE_EXECUTABLE, {}, environment, {"first frame", "rows painted"});
+    auto inbox = timeLines(executable, {}, environment, {"first frame", "rows painted"});
     auto peer = timeLines(self, {kPeerArgument}, environment, {"rows painted"});
     auto newUser = environment;
     newUser["HOME"] = (temporary / ("new-user-" + std::to_string(round))).string();
     std::filesystem::create_directories(newUser["HOME"]);
-    auto welcome = timeLines(QUILLMERE_EXECUTABLE, {}, newUser, {"first frame"});
+    auto welcome = timeLines(executable, {}, newUser, {"first frame"});
     if (!inbox || !peer || !welcome) return 1;
     std::printf("round %d: inbox first frame %.0f ms, rows %.0f ms; bare window rows %.0f ms; welcome page %.0f ms "
                 "(load average %s)\n",

@@ -28,12 +28,10 @@
 #include "bench/BenchTiming.h"
 #include "bench/SeededInbox.h"
 #include "bench/SyncingApp.h"
-#include "platform/Keychain.h"
 #include "store/Store.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/KeyringSession.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/TestCA.h"
 
 using namespace quillmere;
 using namespace std::chrono_literals;
@@ -77,24 +75,7 @@ std::optional<Round> syncOnce(const std::string& executable, const testing::Dove
                               const std::string& display) {
   testing::TempDir home("quillmere-bench-sync-memory");
   const auto database = home / ".local/share/Quillmere/mail.sqlite";
-  {
-    Store store(database);
-    Account account;
-    account.id = "bench";
-    account.name = "Bench";
-    account.address = "alice@example.org";
-    account.imapHost = testing::Dovecot::kHost;
-    account.imapPort = server.imapsPort();
-    account.imapSecurity = ConnectionSecurity::tls;
-    account.smtpHost = "127.0.0.1";
-    account.smtpPort = 1;
-    account.username = "alice";
-    store.saveAccount(account);
-  }
-  Keychain::setPassword("alice-password", "bench");
-  auto environment = bench::appWindowEnvironment(home.path(), home.path(), display);
-  // The test CA stands in for the system's authorities.
-  environment["SSL_CERT_FILE"] = testing::TestCA::shared().caFile().string();
+  const auto environment = bench::homeWithAccount(home.path(), server, display);
 
   testing::ChildProcess launched(executable, {}, environment);
   const auto started = bench::SteadyClock::now();

@@ -11,6 +11,7 @@
 
 #include <openssl/ssl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <tuple>
@@ -195,6 +196,7 @@ void Dovecot::writeConfig() {
     c << "\n";
   }
   c << "namespace inbox {\n  inbox = yes\n  separator = " << separator << "\n";
+  if (!options_.prefix.empty()) c << "  prefix = " << options_.prefix << "\n";
   for (const auto& folder : folders) {
     if (folder.noselect) {
       // On disk only: a declared child would make the server list a
@@ -322,6 +324,26 @@ void Dovecot::seed(const std::string& user, const std::string& folder, const std
     std::ofstream(dir / "cur" / name, std::ios::binary) << message;
   }
   giveToMailUser(dir);
+  // And the levels above it this made, so the server may rename and delete
+  // below them.
+  fs::path inbox = homes() / user / "Maildir";
+  for (fs::path level = dir.parent_path(); level != inbox && level.string().size() > inbox.string().size();
+       level = level.parent_path()) {
+    if (geteuid() == 0) (void)chown(level.c_str(), mailUID_, mailGID_);
+  }
+}
+
+std::unique_ptr<imap::ImapClient> Dovecot::signedIn(const std::string& user) const {
+  auto known = std::find_if(options_.users.begin(), options_.users.end(),
+                            [&](const User& candidate) { return candidate.name == user; });
+  if (known == options_.users.end()) throw std::runtime_error("no Dovecot user " + user);
+  imap::ConnectionSettings settings;
+  settings.host = kHost;
+  settings.port = imapsPort_;
+  auto client = std::make_unique<imap::ImapClient>(settings);
+  client->connect();
+  client->login(user, known->password);
+  return client;
 }
 
 std::string Dovecot::sampleMessage(int n, const std::string& body) {

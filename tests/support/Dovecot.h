@@ -3,10 +3,12 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "net/imap/ImapClient.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestCA.h"
 
@@ -49,6 +51,10 @@ class Dovecot {
   struct Options {
     std::vector<User> users = {{"alice", "alice-password"}, {"bob", "bob-password"}};
     char separator = '/';
+    // The prefix of the user's folders, e.g. "INBOX." with separator '.' to
+    // list them under the inbox as Courier and Cyrus do (INBOX.Sent, ...).
+    // Folders here and in seed() are named without it.
+    std::string prefix;
     // Sent, Drafts, Trash, Junk and Archive with their special-use attributes.
     bool standardFolders = true;
     std::vector<Folder> folders;
@@ -84,6 +90,10 @@ class Dovecot {
   // ("S" seen, "F" flagged, "R" answered, "D" draft, "T" deleted).
   void seed(const std::string& user, const std::string& folder, const std::vector<std::string>& messages,
             const std::string& flags = "");
+
+  // A client of the user's own over TLS, signed in: another client of the
+  // same mailbox (a webmail, a phone), as tests play one.
+  std::unique_ptr<imap::ImapClient> signedIn(const std::string& user) const;
 
   // A small valid message; n makes its Message-ID and subject unique.
   static std::string sampleMessage(int n, const std::string& body = "Hello there.");

@@ -237,6 +237,7 @@ void AppModel::startDemo() {
     Q_EMIT engineChanged();
   }
   statusTask_.cancel();
+  noticeTask_.cancel();
   setStatuses({});
   setStore(demo);
   setIsDemo(true);
@@ -253,6 +254,7 @@ void AppModel::startEngine(const std::shared_ptr<Store>& store) {
   // the engine alive.
   statusTask_.follow(this, engine->statusUpdates(),
                      [this](MailEngine::StatusMap statuses) { setStatuses(std::move(statuses)); });
+  noticeTask_.follow(this, engine->notices(), [this](std::string sentence) { folders_->showGivenUp(sentence); });
 }
 
 void AppModel::addAccount(const Account& account, const std::string& password) {

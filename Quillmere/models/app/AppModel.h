@@ -746,6 +746,7 @@ class AppModel : public QObject {
   Assistant* assistant_;  // owned as a child
   MailEngine::StatusMap statuses_;
   StreamBridge<MailEngine::StatusMap> statusTask_;
+  StreamBridge<std::string> noticeTask_;
 
   std::vector<Account> accounts_;
 

@@ -390,6 +390,32 @@ TEST_F(AppModelServer, FilingIntoANewFolderElsewhereMovesWithUndo) {
   EXPECT_TRUE(serverComesToShow("Bills", {"Message 2"}));
 }
 
+// Another client deleted the folder before the move reached the server: the
+// move is given up rather than made by creating the folder again, the
+// conversation is back in the inbox, and the failure toast says why.
+TEST_F(AppModelServer, AMoveIntoAFolderDeletedElsewhereComesBackWithAFailureToast) {
+  // A folder of her own (one the server's configuration names comes back by
+  // itself when deleted).
+  otherClient()->createMailbox("Bills");
+  ASSERT_NO_FATAL_FAILURE(start());
+  auto bills = userFolder("Bills");
+  ASSERT_TRUE(bills);
+  ASSERT_TRUE(gate.hold());
+  tap->clear();
+  otherClient()->deleteMailbox("Bills");
+  model->move(*thread("Message 1"), *bills);
+  ASSERT_TRUE(waitUntil([&] { return !thread("Message 1"); }));
+
+  ASSERT_TRUE(gate.passOnce());
+  EXPECT_TRUE(toastSays("Couldn't move to \u201CBills\u201D: the folder is no longer on the server."));
+  EXPECT_EQ(model->toast()->tone, Tone::danger);
+  EXPECT_EQ(model->toast()->symbol, "exclamationmark.triangle.fill");
+  EXPECT_EQ(tap->count("CREATE"), 0);
+  EXPECT_TRUE(waitUntil([&] { return thread("Message 1").has_value(); }));
+  EXPECT_EQ(subjectsOnServer("INBOX").size(), 2u);
+  EXPECT_FALSE(userFolder("Bills"));
+}
+
 // The Rules pane's "Apply to Inbox Now": the matches move in the store at
 // once and on the server with the next pass.
 TEST_F(AppModelServer, RulesAppliedFromTheSettingsReachTheServerOnTheNextPass) {

@@ -296,9 +296,13 @@ void Folders::changeLabel(std::function<void(MailEngine&)> change, const std::st
       });
 }
 
-void Folders::showFolderFailure(const std::exception_ptr& error) {
+void Folders::showFolderFailure(const std::exception_ptr& error) { showFolderFailure(folderErrorMessage(error)); }
+
+void Folders::showGivenUp(const std::string& sentence) { showFolderFailure(sentence); }
+
+void Folders::showFolderFailure(const std::string& sentence) {
   Toast toast;
-  toast.message = folderErrorMessage(error);
+  toast.message = sentence;
   toast.symbol = "exclamationmark.triangle.fill";
   toast.tone = Tone::danger;
   toasts_.offer(std::move(toast), {}, kFolderFailureToastSeconds);

@@ -112,6 +112,10 @@ class Folders : public QObject {
   // no Undo.
   void addLabel(const FolderRecord& label, const ThreadSummary& thread);
   void removeLabel(const FolderRecord& label, const ThreadSummary& thread);
+  // A sentence of the engine about folder work it gave up (a move into a
+  // folder another client deleted; the conversation is back where it was):
+  // shown as the failure toast.
+  void showGivenUp(const std::string& sentence);
 
  Q_SIGNALS:
   void folderSheetChanged();
@@ -121,6 +125,7 @@ class Folders : public QObject {
  private:
   // The failure toast of a folder or label operation, shown 10 seconds.
   void showFolderFailure(const std::exception_ptr& error);
+  void showFolderFailure(const std::string& sentence);
   // Runs a label change of the engine off the main thread, then shows the
   // toast, or the failure toast.
   void changeLabel(std::function<void(MailEngine&)> change, const std::string& message, const std::string& symbol,

@@ -7,7 +7,7 @@
 
 #include <cstdlib>
 
-#include "desktop/EvolutionContacts.h"
+#include "desktop/evolution/EvolutionContacts.h"
 #include "models/avatar/AvatarStore.h"
 #include "models/testing/AvatarTesting.h"
 #include "tests/support/EvolutionBus.h"

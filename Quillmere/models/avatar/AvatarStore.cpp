@@ -6,7 +6,7 @@
 #include <QMutexLocker>
 
 #include "desktop/ContactsSource.h"
-#include "desktop/EvolutionContacts.h"
+#include "desktop/EvolutionServices.h"
 #include "models/avatar/AvatarImage.h"
 #include "models/app/Preferences.h"
 #include "platform/Paths.h"
@@ -36,7 +36,7 @@ AvatarStore& AvatarStore::shared() {
   static auto* store = new AvatarStore(Options{
       .folder = Paths::caches() / "Avatars-v2",
       .sources = {},
-      .contacts = &EvolutionContacts::shared(),
+      .contacts = &EvolutionServices::contacts(),
       .lookUpSenderPictures = Preferences::lookUpSenderPictures,
       .now = {},
   });

@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "desktop/EvolutionContacts.h"
+#include "desktop/EvolutionServices.h"
 #include "models/avatar/AvatarInitials.h"
 #include "models/avatar/AvatarStore.h"
 #include "views/design/SharedWithQml.h"
@@ -64,6 +64,6 @@ QImage AvatarImageProvider::requestImage(const QString& id, QSize* size, const Q
 }
 
 ContactsAccessModel::ContactsAccessModel(QObject* parent)
-    : ContactsAccess(EvolutionContacts::shared(), AvatarStore::shared(), parent) {}
+    : ContactsAccess(EvolutionServices::contacts(), AvatarStore::shared(), parent) {}
 
 }  // namespace quillmere

@@ -21,14 +21,12 @@ Window {
     color: Theme.windowBackground
     visible: model.isAddingAccount
 
+    // From its file: a start loads none of the wizard's types.
     Loader {
         objectName: "sheetWizard"
         anchors.fill: parent
         active: sheet.visible
-        sourceComponent: OnboardingView {
-            model: sheet.model
-            isSheet: true
-        }
+        Component.onCompleted: setSource("OnboardingView.qml", { model: sheet.model, isSheet: true })
     }
 
     FocusRing {

@@ -366,10 +366,19 @@ void MessageWebHost::measured(const QJSValue& value) {
 }
 
 void MessageWebHost::prewarm() {
-  WebEngineModule* web = WebEngineModule::shared();
-  if (!web) return;
-  web->keepSpareMessageView(false);
-  web->keepSpareMessageView(true);
+  // Each step holds the main thread for a few hundred milliseconds (loading
+  // the engine, its profile with the first view, the second view): in turns
+  // of their own, a key pressed meanwhile (Ctrl+Q) waits for one of them,
+  // not for all three.
+  QObject* application = QCoreApplication::instance();
+  QTimer::singleShot(0, application, [application] {
+    WebEngineModule* web = WebEngineModule::shared();
+    if (!web) return;
+    QTimer::singleShot(0, application, [application, web] {
+      web->keepSpareMessageView(false);
+      QTimer::singleShot(0, application, [web] { web->keepSpareMessageView(true); });
+    });
+  });
 }
 
 }  // namespace quillmere

@@ -88,7 +88,8 @@ class MessageWebHost : public QQuickItem {
 
   // Starts the web engine before the first message opens: a spare view in
   // each profile starts its renderer on an empty page, for the first
-  // messages to take. Loads the engine's module when it isn't yet.
+  // messages to take. Loads the engine's module when it isn't yet. Its
+  // steps run in turns of the event loop that follow this call.
   static void prewarm();
 
   // The engine view (a WebEngineView), for tests; null until a page loads.

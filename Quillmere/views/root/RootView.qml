@@ -47,13 +47,12 @@ Item {
     }
 
     // The first-run wizard lives, with its setup flow, while it is shown.
+    // From its file: a start with an account loads none of its types.
     Loader {
         objectName: "firstRun"
         anchors.fill: parent
         active: layout.showsOnboarding
-        sourceComponent: OnboardingView {
-            model: root.model
-        }
+        Component.onCompleted: setSource("../onboarding/OnboardingView.qml", { model: root.model })
     }
 
     // Triage: the reader alone, its toolbar led by the title and what is left.
@@ -90,128 +89,18 @@ Item {
         active: false
         // The list's own focus reaches the window through it.
         focus: true
-        Component.onCompleted: if (layout.showsColumns) active = true
         Connections {
             target: layout
             function onLayoutChanged() { if (layout.showsColumns) workspace.active = true }
         }
-        sourceComponent: Item {
-            id: columns
-            // The reader's composer keeps its room; beside the panel the reader
-            // keeps its toolbar and docked reply whole. The root model makes
-            // room for both, the panel included.
-            readonly property real detailMinimumWidth: readerPane.item ? readerPane.item.minimumWidth : 0
-            readonly property real detailFloorWidth: readerPane.item ? readerPane.item.floorWidth : 0
-            // A pane that went with the keyboard in it leaves it to the list,
-            // not to an empty slot where no key works.
-            function keyboardToList() { if (listPane.visible) listPane.takeKeyboard() }
-
-            Controls.SplitView {
-                id: split
-                anchors.fill: parent
-                orientation: Qt.Horizontal
-
-                handle: Rectangle {
-                    implicitWidth: Units.hairline
-                    color: Theme.separator
-                    containmentMask: Item {
-                        x: -3
-                        width: 7
-                        height: parent ? parent.height : 0
-                    }
-                }
-
-                SidebarView {
-                    id: sidebar
-                    model: root.model
-                    visible: layout.sidebarShown && !layout.sidebarFolded
-                    Controls.SplitView.minimumWidth: 200
-                    Controls.SplitView.preferredWidth: layout.sidebarColumnWidth
-                    Controls.SplitView.maximumWidth: 320
-                    onSettingsRequested: root.settingsRequested()
-                }
-                // The columns that can follow the sidebar each hold, first, the
-                // place of its toggle (below).
-                Item {
-                    id: listColumn
-                    visible: layout.listShown
-                    Controls.SplitView.minimumWidth: 300
-                    Controls.SplitView.preferredWidth: layout.listColumnWidth
-                    Controls.SplitView.maximumWidth: 560
-                    Item { id: listToggleSlot; z: 1 }
-                    ThreadListView {
-                        id: listPane
-                        objectName: "listPane"
-                        anchors.fill: parent
-                        model: root.model
-                    }
-                }
-                // The assistant pane, made when it is shown.
-                Loader {
-                    id: assistantSlot
-                    objectName: "assistantSlot"
-                    visible: layout.detailName === "assistant"
-                    active: layout.showsColumns && layout.detailName === "assistant"
-                    Controls.SplitView.fillWidth: true
-                    sourceComponent: AssistantView { model: root.model }
-                    // Before the pane, which is made later.
-                    Item { id: assistantToggleSlot; z: 1 }
-                    // The pane goes with the keyboard in it: the list, back in
-                    // its place, takes it rather than leave it where no key works
-                    // (on the next turn, once the columns are laid out again).
-                    onActiveChanged: if (!active && activeFocus) Qt.callLater(() => { if (activeFocus) columns.keyboardToList() })
-                }
-                // The reader, made afresh each time the detail column comes back to it.
-                Loader {
-                    id: readerPane
-                    objectName: "readerPane"
-                    visible: layout.detailName === "reader"
-                    active: layout.showsColumns && layout.detailName === "reader"
-                    Controls.SplitView.fillWidth: true
-                    sourceComponent: ReaderView {
-                        model: root.model
-                        onKeyboardLeft: columns.keyboardToList()
-                    }
-                }
-                Item {
-                    visible: layout.detailName === "subscriptions"
-                    Controls.SplitView.fillWidth: true
-                    Item { id: subscriptionsToggleSlot; z: 1 }
-                    SubscriptionsView {
-                        objectName: "subscriptionsPane"
-                        anchors.fill: parent
-                        model: root.model
-                    }
-                }
-                // Beside the reader while the model wants it and the window
-                // has room for it.
-                ThreadAssistantPanel {
-                    id: threadAssistant
-                    model: root.model
-                    visible: layout.panelShown
-                    Controls.SplitView.minimumWidth: 260
-                    Controls.SplitView.preferredWidth: layout.panelColumnWidth
-                    Controls.SplitView.maximumWidth: 400
-                }
-            }
-
-            // The split view's own control for the sidebar, over the head of
-            // the column after the sidebar. It lives in that column, first, so
-            // that Tab reaches it where it is seen: after the sidebar's
-            // controls, before the column's own (the Tab chain follows the
-            // order of the items, the drawing their z).
-            IconButton {
-                objectName: "sidebarToggle"
-                parent: listColumn.visible ? listToggleSlot
-                      : assistantSlot.visible ? assistantToggleSlot : subscriptionsToggleSlot
-                x: 8
-                y: 8
-                symbol: "sidebar.left"
-                label: sidebar.visible ? "Hide Sidebar" : "Show Sidebar"
-                size: 28
-                focusPolicy: Qt.TabFocus
-                onClicked: layout.toggleSidebar()
-            }
+        // Its file, not an inline component: the welcome page loads none of its types.
+        Component.onCompleted: {
+            setSource("Workspace.qml", { model: root.model, layout: layout })
+            if (layout.showsColumns) active = true
+        }
+        Connections {
+            target: workspace.item
+            function onSettingsRequested() { root.settingsRequested() }
         }
     }
 
@@ -252,10 +141,14 @@ Item {
             // Gone once faded out; the keyboard goes back where it was.
             readonly property bool faded: !root.model.isPaletteOpen && paletteLayer.opacity === 0
             onFadedChanged: if (faded) active = false
-            Component.onCompleted: active = root.model.isPaletteOpen
-            sourceComponent: CommandPalette {
-                model: root.model
-                onSettingsRequested: root.settingsRequested()
+            // From its file: a start loads none of its types.
+            Component.onCompleted: {
+                setSource("../palette/CommandPalette.qml", { model: root.model })
+                active = root.model.isPaletteOpen
+            }
+            Connections {
+                target: paletteLoader.item
+                function onSettingsRequested() { root.settingsRequested() }
             }
         }
     }

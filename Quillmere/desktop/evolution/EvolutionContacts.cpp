@@ -1,4 +1,4 @@
-#include "desktop/EvolutionContacts.h"
+#include "desktop/evolution/EvolutionContacts.h"
 
 #include <libebook/libebook.h>
 

@@ -1,4 +1,4 @@
-#include "desktop/EvolutionCalendar.h"
+#include "desktop/evolution/EvolutionCalendar.h"
 
 #include <libecal/libecal.h>
 

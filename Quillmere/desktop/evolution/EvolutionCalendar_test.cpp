@@ -1,7 +1,7 @@
 // Reminders and events in Evolution Data Server's default task list and
 // calendar, on a session bus of the test's own that starts the services,
 // read back through the service's own client.
-#include "desktop/EvolutionCalendar.h"
+#include "desktop/evolution/EvolutionCalendar.h"
 
 #include <gtest/gtest.h>
 
