@@ -25,6 +25,9 @@ Item {
         focusOnAppear: area.composer.to.length > 0 && area.composer.focus === ""
         fontSize: 15
         rich: true
+        // The badge sits in the top corner over the text: the lines wrap
+        // before it while it shows.
+        endInset: badge.shown ? badge.width + badge.anchors.rightMargin + Units.s - 14 : 0
     }
 
     // A snippet goes in where the cursor is, with the editor in front.
@@ -51,6 +54,7 @@ Item {
         shown: area.composer.showsAIText
     }
     AIBadge {
+        id: badge
         anchors.top: parent.top
         anchors.right: parent.right
         anchors.topMargin: 14

@@ -95,7 +95,7 @@ RowLayout {
             editor: bar.composer.editor
         }
     }
-    Text {
+    ElidedText {
         id: error
         // Two lines of about half the text each, with room for the words
         // not to break evenly.
@@ -106,15 +106,17 @@ RowLayout {
         Layout.minimumWidth: twoLineWidth
         Layout.preferredWidth: Math.max(twoLineWidth, Math.min(implicitWidth, bar.errorRoom))
         Layout.maximumWidth: Math.ceil(implicitWidth)
+        // The bar's height, not the one line it measured at its widest: a
+        // wrapped text elided to one line's height lost its second line.
+        Layout.fillHeight: true
+        verticalAlignment: Text.AlignVCenter
         text: bar.composer.attachmentError
-        textFormat: Text.PlainText
         font: Typography.small
         color: Theme.danger
         wrapMode: Text.WordWrap
         lineHeightMode: Text.FixedHeight
         lineHeight: Typography.lineHeight(font)
         maximumLineCount: 2
-        elide: Text.ElideRight
     }
     Item {
         Layout.fillWidth: true

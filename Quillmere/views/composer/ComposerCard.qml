@@ -157,7 +157,7 @@ FocusScope {
         }
 
         // The attachment error, when the bar has no room for it.
-        Text {
+        ElidedText {
             objectName: "attachmentErrorLine"
             Layout.fillWidth: true
             Layout.leftMargin: Units.xl
@@ -165,14 +165,12 @@ FocusScope {
             Layout.bottomMargin: Units.s
             visible: card.composer.attachmentError.length > 0 && !bottomBar.errorFits
             text: card.composer.attachmentError
-            textFormat: Text.PlainText
             font: Typography.small
             color: Theme.danger
             wrapMode: Text.WordWrap
             lineHeightMode: Text.FixedHeight
             lineHeight: Typography.lineHeight(font)
             maximumLineCount: 2
-            elide: Text.ElideRight
         }
 
         // 10, 11. The bottom bar.

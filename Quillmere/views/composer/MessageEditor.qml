@@ -12,6 +12,9 @@ Controls.ScrollView {
     property bool focusOnAppear: false
     property real fontSize: 15
     property bool rich: true
+    // Room kept clear at the end of every line, beyond the text's own
+    // padding, for something laid over the text's top corner.
+    property real endInset: 0
     // The composer's controller, given when the editor is made (the
     // editor makes its own without one); it stays for the editor's life.
     property EditorController controller: EditorController {}
@@ -41,6 +44,7 @@ Controls.ScrollView {
         textFormat: editor.rich ? TextEdit.RichText : TextEdit.PlainText
         wrapMode: TextEdit.Wrap
         padding: 14
+        rightPadding: 14 + editor.endInset
         font: Typography.system(editor.fontSize)
         color: Theme.primaryText
         selectionColor: Theme.accentFill
