@@ -1,8 +1,8 @@
 // A kill campaign: the outgoing steps run as a session runs them (a loop on
 // its own thread) while the user sends and undoes, keeps typing into a
-// draft, or archives and undoes against a slow server; the process is
-// killed at a random moment, restarted on the same database, and what the
-// user's mail became is checked. Rounds per kind: QUILLMERE_KILL_ROUNDS
+// draft, or moves mail and undoes or moves it on against a slow server;
+// the process is killed at a random moment, restarted on the same
+// database, and what the user's mail became is checked. Rounds per kind: QUILLMERE_KILL_ROUNDS
 // (default 34, so 102 kills); the seed: QUILLMERE_KILL_SEED. The figures
 // are printed at the end.
 
@@ -16,7 +16,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <random>
+#include <set>
 #include <thread>
 
 #include "engine/AccountSession.h"
@@ -56,6 +58,8 @@ struct Figures {
   int extraDraftCopies = 0;    // rounds ending with more than one copy
   int undosDone = 0;
   int undosLost = 0;
+  int secondMovesDone = 0;
+  int secondMovesLost = 0;
   int uncertain = 0;           // failed saying it may have been sent
 };
 
@@ -151,9 +155,9 @@ class KillCampaign : public ::testing::Test {
   }
   static void print(const char* kind, const Figures& f) {
     std::printf("kill campaign %-14s kills %3d  lost %d  duplicated %d  drafts per message max %d (rounds with >1: %d)"
-                "  undos %d, lost %d  uncertain sends %d\n",
+                "  undos %d, lost %d  second moves %d, lost %d  uncertain sends %d\n",
                 kind, f.kills, f.lost, f.duplicated, f.maxDraftCopies, f.extraDraftCopies, f.undosDone, f.undosLost,
-                f.uncertain);
+                f.secondMovesDone, f.secondMovesLost, f.uncertain);
   }
 
   static Dovecot* dovecot_;
@@ -171,8 +175,9 @@ OutgoingMessage letter(const std::string& accountID, const std::string& subject,
   return message;
 }
 
-// A header sync of the two folders, as the session's pass does it.
-void syncInboxAndArchive(SessionStandIn& stand, const std::string& user, const Dovecot& server) {
+// A header sync of the folders a message may be moved between, as the
+// session's pass does it.
+void syncFolders(SessionStandIn& stand, const std::string& user, const Dovecot& server) {
   Account account = stand.account;
   account.imapHost = Dovecot::kHost;
   account.imapPort = server.imapsPort();
@@ -180,7 +185,9 @@ void syncInboxAndArchive(SessionStandIn& stand, const std::string& user, const D
   auto sync = std::make_shared<AccountSession>(account, user + "-password", stand.store, [](const SyncStatus&) {});
   auto& client = sync->onLoop().connect();
   for (const auto& folder : stand.store->folders(account.id)) {
-    if (folder.path == "INBOX" || folder.path == "Archive") sync->onLoop().syncFolder(folder, client);
+    for (const char* path : {"INBOX", "Archive", "Trash", "Projects"}) {
+      if (folder.path == path) sync->onLoop().syncFolder(folder, client);
+    }
   }
 }
 
@@ -202,10 +209,14 @@ std::jthread sessionLoop(const std::function<void()>& step) {
   });
 }
 
+// How long a slow server holds its answers back.
+constexpr std::chrono::milliseconds kHolds[] = {1000ms, 4000ms, 10000ms};
+
 // Send with a short undo delay, Undo at a random moment (before or after
-// the send went), send again; killed anywhere. Afterwards the message went
-// out once, or is queued or a draft, never two of these, and a draft has
-// one server copy.
+// the send went), send again, while the server holds every APPEND answer
+// (the draft's upload, the Sent copy) back for 1, 4 or 10 seconds; killed
+// anywhere. Afterwards the message went out once, or is queued or a draft,
+// never two of these, and a draft has one server copy.
 TEST_F(KillCampaign, SendAndUndo) {
   std::mt19937 random(seed());
   Figures figures;
@@ -215,9 +226,11 @@ TEST_F(KillCampaign, SendAndUndo) {
     testing::TempDir dir;
     const auto storePath = dir / "mail.sqlite";
     auto undoAt = std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 700)(random));
-    auto killAt = std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 1300)(random));
+    auto hold = kHolds[std::uniform_int_distribution<size_t>(0, std::size(kHolds) - 1)(random)];
+    auto killAt = std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 1300 + hold.count())(random));
     auto outcome = killedAfter(killAt, [&](const auto& tell) {
       auto stand = session(user, storePath);
+      stand->tap().holdReplies("APPEND", hold);
       auto context = contextOf(*stand);
       auto& client = stand->client();
       auto loop = sessionLoop([&] {
@@ -238,7 +251,7 @@ TEST_F(KillCampaign, SendAndUndo) {
         std::this_thread::sleep_for(50ms);
         store.enqueueOutgoing(message, Date::now(), *reopened);
       }
-      std::this_thread::sleep_for(10s);
+      std::this_thread::sleep_for(20s);
     });
     figures.kills += outcome.killed;
     if (outcome.told.find('U') != std::string::npos) ++figures.undosDone;
@@ -319,72 +332,110 @@ TEST_F(KillCampaign, Autosave) {
   print("autosave", figures);
 }
 
-// Archive, then Undo at a random moment, while the server holds every MOVE
-// answer back; killed anywhere. Afterwards the message is where the user
-// last put it, once, on the server and locally.
+// Archive, move to the bin or to a folder of the user's, then at a random
+// moment Undo, or move it on somewhere else, or leave it, while the server
+// holds every MOVE answer back for 1, 4 or 10 seconds; killed anywhere.
+// Afterwards the message is where the user last put it, once, on the
+// server and locally.
 TEST_F(KillCampaign, ArchiveAndUndoWithASlowServer) {
   std::mt19937 random(seed() + 2);
   Figures figures;
+  const std::vector<std::string> folders = {"Archive", "Trash", "Projects"};
+  int ambiguous = 0;
   for (int n = 0; n < rounds(); ++n) {
     const std::string user = "arch" + std::to_string(n);
     dovecot_->seed(user, "INBOX", {Dovecot::sampleMessage(1), Dovecot::sampleMessage(2)});
+    dovecot_->seed(user, "Projects", {Dovecot::sampleMessage(50)});
     testing::TempDir dir;
     const auto storePath = dir / "mail.sqlite";
-    auto undoAt = std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 900)(random));
-    auto killAt = std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 1600)(random));
+    const std::string first = folders[std::uniform_int_distribution<size_t>(0, 2)(random)];
+    // INBOX: Undo; another folder: a second move; empty: nothing more.
+    std::string then = "INBOX";
+    switch (std::uniform_int_distribution<int>(0, 3)(random)) {
+      case 2:
+        do {
+          then = folders[std::uniform_int_distribution<size_t>(0, 2)(random)];
+        } while (then == first);
+        break;
+      case 3: then.clear(); break;
+      default: break;
+    }
+    auto hold = kHolds[std::uniform_int_distribution<size_t>(0, std::size(kHolds) - 1)(random)];
+    auto thenAt = std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 900)(random));
+    auto killAt = std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 900 + 5000)(random));
     auto outcome = killedAfter(killAt, [&](const auto& tell) {
       auto stand = session(user, storePath);
-      syncInboxAndArchive(*stand, user, *dovecot_);
+      syncFolders(*stand, user, *dovecot_);
       auto row = messageTwo(*stand->store);
       if (!row) return;
-      stand->tap().holdReplies("UID MOVE", 400ms);
+      Store& store = *stand->store;
+      stand->tap().holdReplies("UID MOVE", hold);
       auto context = contextOf(*stand);
       auto& client = stand->client();
       auto loop = sessionLoop([&] { pushPendingChanges(context, client); });
       tell('R');
       std::this_thread::sleep_for(50ms);
-      auto record = stand->store->move(std::vector<std::int64_t>{*row}, FolderRole::archive);
+      tell('a');
+      auto record = store.move(std::vector<std::int64_t>{*row}, stand->folderID(first));
       tell('A');
-      std::this_thread::sleep_for(undoAt);
-      stand->store->moveBack(record);
-      tell('U');
-      std::this_thread::sleep_for(10s);
+      std::this_thread::sleep_for(thenAt);
+      if (!then.empty()) {
+        tell('u');
+        if (then == "INBOX") {
+          store.moveBack(record);
+        } else {
+          store.move(std::vector<std::int64_t>{*row}, stand->folderID(then));
+        }
+        tell('U');
+      }
+      std::this_thread::sleep_for(20s);
     });
     figures.kills += outcome.killed;
-    const bool archived = outcome.told.find('A') != std::string::npos;
-    const bool undone = outcome.told.find('U') != std::string::npos;
+    auto told = [&](char letter) { return outcome.told.find(letter) != std::string::npos; };
 
     auto stand = session(user, storePath);
     auto context = contextOf(*stand);
     pushPendingChanges(context, stand->client());
     pushPendingChanges(context, stand->client());
-    syncInboxAndArchive(*stand, user, *dovecot_);
+    syncFolders(*stand, user, *dovecot_);
+
+    // Where the user last put it; a kill between a write and its letter
+    // leaves two places the user may have left it.
+    std::set<std::string> wanted;
+    if (!told('A')) wanted.insert("INBOX");
+    if (told('a') && !told('U')) wanted.insert(first);
+    if (told('u')) wanted.insert(then);
+    if ((told('a') && !told('A')) || (told('u') && !told('U'))) ++ambiguous;
 
     const std::string subject = "Message 2";
-    int inInbox = copiesIn(*stand, "INBOX", subject);
-    int inArchive = copiesIn(*stand, "Archive", subject);
+    std::map<std::string, int> onServer;
+    int copies = 0;
+    for (const auto& path : {"INBOX", "Archive", "Trash", "Projects"}) {
+      onServer[path] = copiesIn(*stand, path, subject);
+      copies += onServer[path];
+    }
     auto shown = stand->store->writer().read([](sql::Connection& c) {
       return c.all<std::string>(
           "SELECT f.path FROM message m JOIN folder f ON f.id = COALESCE(m.pendingFolderId, m.folderId) "
           "WHERE m.subject = 'Message 2'",
           [](const sql::Row& row) { return row.text(0); });
     });
-    const std::string wanted = archived && !undone ? "Archive" : "INBOX";
-    if (undone) ++figures.undosDone;
-    if (inInbox + inArchive == 0 || shown.empty()) ++figures.lost;
-    if (inInbox + inArchive > 1 || shown.size() > 1) ++figures.duplicated;
-    bool where = (wanted == "INBOX" ? inInbox == 1 : inArchive == 1) && shown.size() == 1 && shown[0] == wanted;
-    if (undone && !where) ++figures.undosLost;
-    // A move may still be on its way when the kill came before its answer:
-    // the message is then where the server put it, and nothing is lost.
-    EXPECT_EQ(inInbox + inArchive, 1) << user;
+    const bool undo = then == "INBOX";
+    if (told('U')) ++(undo ? figures.undosDone : figures.secondMovesDone);
+    if (copies == 0 || shown.empty()) ++figures.lost;
+    if (copies > 1 || shown.size() > 1) ++figures.duplicated;
+    bool where = copies == 1 && shown.size() == 1 && wanted.count(shown[0]) && onServer[shown[0]] == 1;
+    if (told('U') && !where) ++(undo ? figures.undosLost : figures.secondMovesLost);
+    EXPECT_EQ(copies, 1) << user;
     EXPECT_EQ(shown.size(), 1u) << user;
-    if (!where) {
-      std::printf("%s: wanted %s, server inbox %d archive %d, shown %s\n", user.c_str(), wanted.c_str(), inInbox,
-                  inArchive, shown.empty() ? "nowhere" : shown[0].c_str());
-    }
+    EXPECT_TRUE(where) << user << ": moved to " << first << ", then " << (then.empty() ? "nothing" : then)
+                       << ", told " << outcome.told << "; shown in " << (shown.empty() ? "nowhere" : shown[0])
+                       << ", on the server in INBOX " << onServer["INBOX"] << ", Archive " << onServer["Archive"]
+                       << ", Trash " << onServer["Trash"] << ", Projects " << onServer["Projects"];
+    EXPECT_TRUE(stand->store->pendingOps(stand->account.id).empty()) << user;
   }
-  print("archive/Undo", figures);
+  print("move/Undo", figures);
+  std::printf("kill campaign move/Undo: rounds killed between a write and its report %d\n", ambiguous);
 }
 
 }  // namespace

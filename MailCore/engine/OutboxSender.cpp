@@ -158,6 +158,19 @@ void settleInterrupted(OutgoingContext& context) {
 
 }  // namespace
 
+namespace {
+
+// Whether the failure is the server's own answer (a reply code), which says
+// the message was not taken; anything else after the hand-over (a time-out,
+// a closed or broken connection, a reply that could not be read) leaves the
+// message possibly delivered.
+bool isServersAnswer(const std::exception& error) {
+  auto refusal = dynamic_cast<const SmtpError*>(&error);
+  return refusal && refusal->kind() == SmtpError::Kind::refused && refusal->code() != 0;
+}
+
+}  // namespace
+
 bool isTransient(const std::exception& error) {
   if (dynamic_cast<const TimeoutError*>(&error)) return true;
   if (auto failure = dynamic_cast<const ConnectFailure*>(&error)) return failure->kind() == ConnectFailure::Kind::unreachable;
@@ -202,6 +215,7 @@ void sendOutbox(OutgoingContext& context) {
     auto message = StopRecovery::claimOutgoing(store, item.id, context.now(), messageID);
     if (!message) continue;
     Sent sent;
+    bool handedOver = false;
     bool delivered = false;
     auto markAccepted = [&](const Sent& accepted) {
       delivered = true;
@@ -214,12 +228,19 @@ void sendOutbox(OutgoingContext& context) {
     };
     auto handingOver = [&](std::string_view bytes) {
       StopRecovery::handOverOutgoing(store, item.id, bytes);
+      handedOver = true;
       if (context.afterHandOver) context.afterHandOver();
     };
     try {
       sent = sendOverSMTP(context, *message, markAccepted, handingOver);
     } catch (const std::exception& error) {
       if (delivered) continue;  // accepted: finished on the next step
+      if (handedOver && !isServersAnswer(error)) {
+        // Sending it again by itself could deliver it twice; the kept bytes
+        // finish it as sent once a reply or a filed copy shows it went.
+        store.failOutgoing(item.id, kUnansweredText, std::nullopt);
+        continue;
+      }
       std::optional<Date> retryAt;
       if (isTransient(error)) retryAt = context.now().adding(30.0 * (item.attempts + 1));
       store.failOutgoing(item.id, userMessage(error), retryAt);

@@ -25,6 +25,12 @@ constexpr double kStaleClaimAge = 600;
 constexpr const char* kInterruptedText =
     "Quillmere stopped while sending this, so it may have been sent. Check with the recipients before trying again.";
 
+// The error of an item whose message was handed to the server when the
+// sending failed without the server's answer (a time-out, a closed or broken
+// connection): the server may have taken it.
+constexpr const char* kUnansweredText =
+    "The server didn't confirm it took this, so it may have been sent. Check with the recipients before trying again.";
+
 // What went out: the message value and the bytes the server accepted.
 struct Sent {
   Email email;
@@ -66,7 +72,8 @@ bool isTransient(const std::exception& error);
 // refers to it) are finished as sent, with the Sent copy made from their
 // kept bytes; then the due items are sent, each claimed with the Message-ID
 // it goes out with and its bytes recorded as they are handed over. Failed sends are recorded in the
-// outbox, not thrown. Throws a store error from reading, claiming or recording a
+// outbox, not thrown; one that failed after the hand-over without an answer
+// from the server fails for good with kUnansweredText. Throws a store error from reading, claiming or recording a
 // failure, and CancelledError when context.isCancelled() turns true
 // before the next claim.
 void sendOutbox(OutgoingContext& context);

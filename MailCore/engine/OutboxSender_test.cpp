@@ -35,7 +35,8 @@ Dovecot::Options users() {
   Dovecot::Options options;
   options.users = {{"sender", "sender-password"}, {"nosent", "nosent-password"}, {"robin", "robin-password"},
                    {"marian", "marian-password"}, {"friar", "friar-password"}, {"tuck", "tuck-password"},
-                   {"early", "early-password"}, {"handed", "handed-password"}, {"silent", "silent-password"}};
+                   {"early", "early-password"}, {"handed", "handed-password"}, {"silent", "silent-password"},
+                   {"dropped", "dropped-password"}, {"slowreply", "slowreply-password"}};
   return options;
 }
 
@@ -372,6 +373,40 @@ TEST_F(OutboxTest, AMessageWithoutIts250GetsItsSentCopyOnceARepliesShowsItWent) 
   auto copies = sent->searchHeader("Message-ID", id.front().bracketed());
   ASSERT_EQ(copies.size(), 1u);
   EXPECT_EQ(sent->fetchPart(copies[0], ""), kept);
+}
+
+// The server takes the message, then closes the connection instead of
+// answering, or falls silent until the time limit: either way it may have
+// been sent. The item fails for good saying so, and is never sent again by
+// itself.
+TEST_F(OutboxTest, AnAnswerLostAfterTheHandOverSaysItMayHaveBeenSent) {
+  struct Case {
+    const char* user;
+    const char* to;
+  };
+  for (const Case c : {Case{"dropped", "drop-answer@castle.example"}, Case{"slowreply", "hold-answer@castle.example"}}) {
+    SCOPED_TRACE(c.user);
+    auto stand = session(c.user);
+    Date now = Date::fromUnix(1'800'000'000);
+    auto context = contextOf(*stand, now);
+    context.smtpLimits.afterContent = std::chrono::milliseconds(500);
+    OutgoingMessage message;
+    message.accountID = stand->account.id;
+    message.to = {{"", c.to}};
+    message.subject = std::string("Lost answer for ") + c.user;
+    stand->store->enqueueOutgoing(message, now);
+    size_t before = smtp_->received().size();
+
+    OutboxSender::sendOutbox(context);
+    now = now.adding(3600);
+    OutboxSender::sendOutbox(context);
+
+    EXPECT_EQ(smtp_->received().size(), before + 1);
+    auto items = stand->store->outbox();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].error, OutboxSender::kUnansweredText);
+    EXPECT_FALSE(items[0].isSending);
+  }
 }
 
 TEST_F(OutboxTest, AClosedPortIsRetriedAfter30To120SecondsThenFails) {

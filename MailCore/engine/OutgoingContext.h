@@ -58,6 +58,9 @@ struct OutgoingContext {
   // Runs right after the Sent copy was appended, before the item leaves the
   // outbox; tests throw from it likewise.
   std::function<void()> afterCopiedToSent;
+  // Runs right after a chunk's moves were marked as on their way, before the
+  // MOVE goes out; tests stop the push there.
+  std::function<void()> beforeMoveSent;
   // Runs right after the server moved a chunk (0) and after each of its
   // messages the store then confirmed (1, 2, ...); tests stop the push there.
   std::function<void(size_t confirmed)> afterMoveStep;

@@ -110,10 +110,101 @@ std::set<std::uint32_t> stillInSource(imap::ImapClient& client, const std::vecto
   return kept;
 }
 
+using MoveEntries = std::vector<std::pair<const PendingOp*, std::uint32_t>>;
+
+// The entries [start, end) whose ops are still queued, marked as on their
+// way in the same write: an op the user cancelled or replaced since the
+// batch was read is not sent.
+MoveEntries startedMoves(Store& store, const MoveEntries& entries, size_t start, size_t end) {
+  std::vector<std::int64_t> ids;
+  for (size_t i = start; i < end; ++i) ids.push_back(entries[i].first->id);
+  auto started = store.startMoves(ids);
+  std::set<std::int64_t> live(started.begin(), started.end());
+  MoveEntries chunk;
+  for (size_t i = start; i < end; ++i) {
+    if (live.count(entries[i].first->id)) chunk.push_back(entries[i]);
+  }
+  return chunk;
+}
+
+// The UID of the message with this Message-ID in the folder (the highest,
+// should there be several); none without a Message-ID, when the folder has
+// no such message or the server refuses to select or search it.
+std::optional<std::uint32_t> uidByMessageID(OutgoingContext& context, imap::ImapClient& client,
+                                            const std::string& path, const std::string& messageID) {
+  if (messageID.empty()) return std::nullopt;
+  try {
+    context.select(path, client);
+    auto found = client.searchHeader("Message-ID", messageID);
+    if (found.empty()) return std::nullopt;
+    return *std::max_element(found.begin(), found.end());
+  } catch (const imap::ImapError& error) {
+    if (!isRefusal(error)) throw;
+    return std::nullopt;
+  }
+}
+
+// Moves an earlier push handed to the server without recording the answer
+// (the program stopped, or the connection dropped, while they were on their
+// way). A message still in its source folder was not moved: its op waits
+// again, for the folder the user last chose. One gone from it is looked for
+// in the target by its Message-ID and the move is confirmed with the UID it
+// has there, which queues the user's later choice as a move of its own; one
+// found nowhere loses its row, and the header sync finds it where it went.
+// Whether there were any: the queue has changed then.
+bool settleUnansweredMoves(OutgoingContext& context, imap::ImapClient& client, const std::vector<PendingOp>& batch) {
+  Store& store = *context.store;
+  std::vector<std::int64_t> rows;
+  for (const auto& op : batch) {
+    if (op.kind == PendingOp::Kind::move && op.inFlight) rows.push_back(op.messageRowID);
+  }
+  if (rows.empty()) return false;
+  auto locations = store.locations(rows);
+  std::map<MoveKey, MoveEntries> groups;
+  for (const auto& op : batch) {
+    if (op.kind != PendingOp::Kind::move || !op.inFlight) continue;
+    auto location = locations.find(op.messageRowID);
+    if (location == locations.end() || !op.targetFolderID || !context.serverHasPath(location->second.folderPath)) {
+      store.moveNotMade(op.id);  // the move phase's own rules take it off the queue
+      continue;
+    }
+    groups[MoveKey{location->second.folderPath, *op.targetFolderID}].emplace_back(&op, location->second.uid);
+  }
+  for (const auto& [key, entries] : groups) {
+    auto target = store.folder(key.target);
+    std::set<std::uint32_t> kept;
+    try {
+      context.select(key.path, client);
+      std::vector<std::uint32_t> uids;
+      for (const auto& entry : entries) uids.push_back(entry.second);
+      kept = stillInSource(client, uids, {});
+    } catch (const imap::ImapError& error) {
+      if (!isRefusal(error)) throw;
+      // The source cannot be asked: the moves wait again, and the move
+      // phase counts the refusal.
+      for (const auto& entry : entries) store.moveNotMade(entry.first->id);
+      continue;
+    }
+    for (const auto& [op, uid] : entries) {
+      if (kept.count(uid) || !target) {
+        store.moveNotMade(op->id);
+        continue;
+      }
+      std::optional<std::uint32_t> newUID;
+      if (context.serverHasPath(target->path)) {
+        newUID = uidByMessageID(context, client, target->path, locations.at(op->messageRowID).messageID);
+      }
+      store.completeMove(op->id, op->messageRowID, key.target, newUID);
+    }
+    context.requestFullSync();
+  }
+  return true;
+}
+
 void pushMoves(OutgoingContext& context, imap::ImapClient& client, const std::vector<PendingOp>& batch,
                const Locations& locations) {
   Store& store = *context.store;
-  std::map<MoveKey, std::vector<std::pair<const PendingOp*, std::uint32_t>>> groups;
+  std::map<MoveKey, MoveEntries> groups;
   for (const auto& op : batch) {
     if (op.kind != PendingOp::Kind::move) continue;
     auto location = locations.find(op.messageRowID);
@@ -134,9 +225,11 @@ void pushMoves(OutgoingContext& context, imap::ImapClient& client, const std::ve
       context.ensureFolder(*target, client);
       context.select(key.path, client);
       for (size_t start = 0; start < entries.size(); start += kChunk) {
-        size_t end = std::min(entries.size(), start + kChunk);
+        auto chunk = startedMoves(store, entries, start, std::min(entries.size(), start + kChunk));
+        if (chunk.empty()) continue;
         std::vector<std::uint32_t> uids;
-        for (size_t i = start; i < end; ++i) uids.push_back(entries[i].second);
+        for (const auto& entry : chunk) uids.push_back(entry.second);
+        if (context.beforeMoveSent) context.beforeMoveSent();
         auto pairs = client.move(imap::UIDSet(uids), target->path);
         if (context.afterMoveStep) context.afterMoveStep(0);
         // Select again so the next command sees the folder as the move left it.
@@ -145,11 +238,11 @@ void pushMoves(OutgoingContext& context, imap::ImapClient& client, const std::ve
         std::map<std::uint32_t, std::uint32_t> moved(pairs.begin(), pairs.end());
         auto kept = stillInSource(client, uids, moved);
         size_t confirmed = 0;
-        for (size_t i = start; i < end; ++i) {
-          const PendingOp& op = *entries[i].first;
+        for (const auto& [entryOp, uid] : chunk) {
+          const PendingOp& op = *entryOp;
           std::optional<std::uint32_t> newUID;
-          if (auto found = moved.find(entries[i].second); found != moved.end()) newUID = found->second;
-          if (!newUID && kept.count(entries[i].second)) {
+          if (auto found = moved.find(uid); found != moved.end()) newUID = found->second;
+          if (!newUID && kept.count(uid)) {
             store.failOp(op.id);  // nothing was moved: the row stays with its move queued
           } else {
             store.completeMove(op.id, op.messageRowID, key.target, newUID);
@@ -193,6 +286,10 @@ void pushPendingChanges(OutgoingContext& context, imap::ImapClient& client) {
   Store& store = *context.store;
   auto batch = store.pendingOps(context.account.id);
   if (batch.empty()) return;
+  if (settleUnansweredMoves(context, client, batch)) {
+    batch = store.pendingOps(context.account.id);
+    if (batch.empty()) return;
+  }
   Log::sync().info("pushing %ld changes", static_cast<long>(batch.size()));
   std::vector<std::int64_t> rows;
   rows.reserve(batch.size());

@@ -19,6 +19,12 @@ class ImapClient;
 // server reports; deletes are \Deleted plus UID EXPUNGE of that one UID, so
 // other messages marked \Deleted by someone else are never expunged.
 //
+// A move is marked as on its way (in the store) just before its command
+// goes out, and a move cancelled locally before that is not sent. A move an
+// earlier push left on its way without its answer (a stop, a dropped
+// connection) is settled first, by asking the server where its message is:
+// still in the source (not moved), or found in the target by Message-ID.
+//
 // A refused move counts one failed attempt on its group's operations and the
 // push goes on; any other failure (a lost connection, a time-out, a store
 // error, a refused flag or delete command) is thrown, keeping every write

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -34,7 +35,8 @@ Dovecot::Options withUsers(std::vector<std::string> removed = {}) {
   Dovecot::Options options;
   options.users.clear();
   for (const char* name : {"flags", "collapse", "twoflags", "moves", "refused", "deletes", "gone", "order", "undo0",
-                           "undo1", "undo3", "slowarchive", "slowtrash", "slowread"}) {
+                           "undo1", "undo3", "slowarchive", "slowtrash", "slowread", "flightarchive", "flighttrash",
+                           "flightfolder", "flightsecond", "flightunsent", "flightkept", "cancelled"}) {
     options.users.push_back({name, std::string(name) + "-password"});
   }
   options.removedCapabilities = std::move(removed);
@@ -54,6 +56,9 @@ class PushChangesTest : public ::testing::Test {
   }
   static Dovecot* server_;
   static Dovecot* bare_;  // neither MOVE nor UIDPLUS
+
+ public:
+  static const Dovecot& server() { return *server_; }
 };
 Dovecot* PushChangesTest::server_ = nullptr;
 Dovecot* PushChangesTest::bare_ = nullptr;
@@ -304,6 +309,146 @@ TEST_F(PushChangesTest, AnUndoWinsOverAChangeOnItsWay) {
         [](sql::Connection& db) { return db.int64("SELECT COUNT(*) FROM message WHERE seen = 0"); });
     EXPECT_EQ(unread, 3);
   }
+}
+
+// A header sync of the folders, as the session's pass does it: the rows
+// carry the messages' own Message-IDs and subjects.
+void syncHeaders(SessionStandIn& stand, const std::string& user, const std::vector<std::string>& paths) {
+  Account account = stand.account;
+  account.imapHost = Dovecot::kHost;
+  account.imapPort = PushChangesTest::server().imapsPort();
+  auto session = std::make_shared<AccountSession>(account, user + "-password", stand.store, [](const SyncStatus&) {});
+  auto& client = session->onLoop().connect();
+  for (const auto& folder : stand.store->folders(account.id)) {
+    if (std::find(paths.begin(), paths.end(), folder.path) != paths.end()) session->onLoop().syncFolder(folder, client);
+  }
+}
+
+// The program killed while a move is on its way: the server has carried it
+// out (its answer held back by the proxy) and the user has already made an
+// Undo or a second move; or the move was marked as on its way and killed
+// before it went out. After a restart (a push that settles the move, one
+// that carries out what followed, then the header sync) the message is
+// where the user last put it, once, locally and on the server.
+TEST_F(PushChangesTest, AKillWhileAMoveIsOnItsWayKeepsTheUsersLastChoice) {
+  struct Case {
+    const char* user;
+    FolderRole first;                // other: the user folder "Projects"
+    std::optional<FolderRole> then;  // inbox: Undo; none: nothing more
+    std::chrono::milliseconds hold;
+    bool killBeforeSent = false;
+    const char* wanted;
+  };
+  using std::chrono::milliseconds;
+  const std::vector<Case> cases = {
+      {"flightarchive", FolderRole::archive, FolderRole::inbox, milliseconds(1000), false, "INBOX"},
+      {"flighttrash", FolderRole::trash, FolderRole::inbox, milliseconds(4000), false, "INBOX"},
+      {"flightfolder", FolderRole::other, FolderRole::inbox, milliseconds(10000), false, "INBOX"},
+      {"flightsecond", FolderRole::archive, FolderRole::trash, milliseconds(4000), false, "Trash"},
+      {"flightunsent", FolderRole::archive, FolderRole::inbox, milliseconds(0), true, "INBOX"},
+      {"flightkept", FolderRole::archive, std::nullopt, milliseconds(4000), false, "Archive"},
+  };
+  const std::vector<std::string> paths = {"INBOX", "Archive", "Trash", "Projects"};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.user);
+    server_->seed(c.user, "INBOX", messages(3));
+    server_->seed(c.user, "Projects", {Dovecot::sampleMessage(50)});
+    testing::TempDir dir;
+    const auto storePath = dir / "mail.sqlite";
+
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      try {
+        SessionStandIn session(*server_, c.user, storePath);
+        syncHeaders(session, c.user, {"INBOX"});
+        Store& store = *session.store;
+        auto two = store.writer().read(
+            [](sql::Connection& db) { return db.int64("SELECT id FROM message WHERE subject = 'Message 2'"); });
+        if (!two) ::_exit(5);
+        const std::vector<std::int64_t> row = {*two};
+        auto moved = c.first == FolderRole::other ? store.move(row, session.folderID("Projects"))
+                                                  : store.move(row, c.first);
+        auto then = [&] {
+          if (!c.then) return;
+          if (*c.then == FolderRole::inbox) {
+            store.moveBack(moved);
+          } else {
+            store.move(row, *c.then);
+          }
+        };
+        auto context = session.context();
+        if (c.killBeforeSent) {
+          context.beforeMoveSent = [&] {
+            then();
+            ::raise(SIGKILL);
+          };
+          pushPendingChanges(context, session.client());
+          ::_exit(3);
+        }
+        session.tap().holdReplies("UID MOVE", c.hold);
+        std::thread push([&] { pushPendingChanges(context, session.client()); });
+        push.detach();
+        // The server has moved it; its answer is held back.
+        for (int waited = 0; session.serverFlags("INBOX").size() == 3 && waited < 500; ++waited) {
+          std::this_thread::sleep_for(milliseconds(10));
+        }
+        if (session.serverFlags("INBOX").size() == 3 || session.tap().heldCommands() != 1) ::_exit(4);
+        then();
+        ::raise(SIGKILL);
+      } catch (...) {
+      }
+      ::_exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended before the kill: " << WEXITSTATUS(status);
+
+    SessionStandIn restarted(*server_, c.user, storePath);
+    auto context = restarted.context();
+    pushPendingChanges(context, restarted.client());
+    pushPendingChanges(context, restarted.client());
+    syncHeaders(restarted, c.user, paths);
+
+    for (const auto& path : paths) {
+      auto reader = restarted.observer();
+      reader->select(path);
+      auto copies = reader->searchHeader("Subject", "Message 2");
+      EXPECT_EQ(copies.size(), path == c.wanted ? 1u : 0u) << "on the server in " << path;
+    }
+    auto shown = restarted.store->writer().read([](sql::Connection& db) {
+      return db.all<std::string>(
+          "SELECT f.path FROM message m JOIN folder f ON f.id = COALESCE(m.pendingFolderId, m.folderId) "
+          "WHERE m.subject = 'Message 2'",
+          [](const sql::Row& r) { return r.text(0); });
+    });
+    EXPECT_EQ(shown, std::vector<std::string>{c.wanted});
+    EXPECT_TRUE(restarted.store->pendingOps(restarted.account.id).empty());
+  }
+}
+
+// The Undo lands after the push read its batch, while the flag change
+// before the move waits for its answer: the move is never sent.
+TEST_F(PushChangesTest, AMoveUndoneBeforeItGoesOutIsNeverSent) {
+  server_->seed("cancelled", "INBOX", messages(3));
+  SessionStandIn session(*server_, "cancelled");
+  auto rows = session.ingest("INBOX");
+  session.store->setSeen(true, {rows.at(1)});
+  auto undo = session.store->move(std::vector<std::int64_t>{rows.at(2)}, FolderRole::archive);
+  auto context = session.context();
+
+  session.tap().holdReplies("UID STORE", std::chrono::milliseconds(1000));
+  std::thread push([&] { pushPendingChanges(context, session.client()); });
+  for (int waited = 0; session.tap().heldCommands() == 0 && waited < 1000; ++waited) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  session.store->moveBack(undo);
+  push.join();
+
+  EXPECT_EQ(session.tap().count("UID MOVE"), 0);
+  EXPECT_EQ(keysOf(session.serverFlags("INBOX")), (std::vector<std::uint32_t>{1, 2, 3}));
+  EXPECT_EQ(storedUIDs(*session.store, session.folderID("INBOX")), (std::vector<std::uint32_t>{1, 2, 3}));
+  EXPECT_TRUE(session.store->pendingOps(session.account.id).empty());
 }
 
 // A move the server answers without saying where anything went, while one

@@ -53,7 +53,16 @@ std::optional<RowFolders> messageLocation(sql::Connection& c, std::int64_t rowID
 
 // Queues a move of one message, replacing any older pending move; a move
 // back to the folder that holds the server copy just cancels the pending one.
+// A move already on its way to the server stays: only its answer says where
+// the server copy is. The user's choice then waits in pendingFolderId, even
+// when it is the server folder, and completeMove queues the move to it.
 void queueMove(sql::Connection& c, std::int64_t rowID, const RowFolders& location, std::int64_t target) {
+  if (c.int64("SELECT 1 FROM op WHERE messageRowId = ? AND kind = 'move' AND inFlight = 1", rowID)) {
+    c.run("UPDATE message SET pendingFolderId = ?1, snoozedUntil = CASE WHEN ?1 = folderId THEN snoozedUntil END "
+          "WHERE id = ?2",
+          target, rowID);
+    return;
+  }
   c.run("DELETE FROM op WHERE messageRowId = ? AND kind = 'move'", rowID);
   if (location.serverFolder == target) {
     c.run("UPDATE message SET pendingFolderId = NULL WHERE id = ?", rowID);
@@ -62,6 +71,22 @@ void queueMove(sql::Connection& c, std::int64_t rowID, const RowFolders& locatio
   c.run("UPDATE message SET pendingFolderId = ?, snoozedUntil = NULL WHERE id = ?", target, rowID);
   c.run("INSERT INTO op (accountId, kind, messageRowId, targetFolderId) VALUES (?, 'move', ?, ?)", location.accountID,
         rowID, target);
+}
+
+// A move that is no longer on its way and did not happen waits again, for
+// the folder the user last chose: nothing is left to do after an Undo, and
+// a move elsewhere meanwhile replaces it.
+void settleMoveNotMade(sql::Connection& c, std::int64_t opID) {
+  c.run("UPDATE op SET inFlight = 0 WHERE id = ?", opID);
+  std::optional<std::int64_t> rowID;
+  std::int64_t target = 0;
+  c.each("SELECT messageRowId, targetFolderId FROM op WHERE id = ? AND kind = 'move'", [&](const sql::Row& row) {
+    rowID = row.int64(0);
+    target = row.optionalInt64(1).value_or(0);
+  }, opID);
+  if (!rowID) return;
+  auto location = messageLocation(c, *rowID);
+  if (location && location->effectiveFolder != target) queueMove(c, *rowID, *location, location->effectiveFolder);
 }
 
 std::vector<std::int64_t> ids(sql::Connection& c, std::string_view statement, const auto&... args) {
@@ -278,7 +303,7 @@ std::vector<PendingOp> Store::pendingOps(const std::string& accountID) {
   return writer().read([&](sql::Connection& c) {
     std::vector<PendingOp> ops;
     c.each(
-        "SELECT id, accountId, kind, messageRowId, seen, flagged, answered, targetFolderId FROM op "
+        "SELECT id, accountId, kind, messageRowId, seen, flagged, answered, targetFolderId, inFlight FROM op "
         "WHERE accountId = ? AND attempts < ? ORDER BY id",
         [&](const sql::Row& row) {
           auto kind = pendingOpKind(row.text(2));
@@ -288,7 +313,7 @@ std::vector<PendingOp> Store::pendingOps(const std::string& accountID) {
             return std::nullopt;
           };
           ops.push_back(PendingOp{row.int64(0), row.text(1), *kind, row.int64(3), flag(4), flag(5), flag(6),
-                                  row.optionalInt64(7)});
+                                  row.optionalInt64(7), row.boolean(8)});
         },
         accountID, kMaxOpAttempts);
     return ops;
@@ -311,6 +336,7 @@ void Store::completeOp(std::int64_t id) {
 void Store::failOp(std::int64_t id) {
   writer().write([&](sql::Connection& c) {
     c.run("UPDATE op SET attempts = attempts + 1 WHERE id = ?", id);
+    settleMoveNotMade(c, id);
     // A move the server keeps refusing is given up: the message shows in the
     // folder that holds the server copy again instead of a target it will
     // never reach. The op row stays as a record of the failure.
@@ -321,15 +347,30 @@ void Store::failOp(std::int64_t id) {
   });
 }
 
+std::vector<std::int64_t> Store::startMoves(const std::vector<std::int64_t>& opIDs) {
+  if (opIDs.empty()) return {};
+  return writer().write([&](sql::Connection& c) {
+    std::vector<std::int64_t> started;
+    for (auto id : opIDs) {
+      c.run("UPDATE op SET inFlight = 1 WHERE id = ? AND kind = 'move'", id);
+      if (c.changes() == 1) started.push_back(id);
+    }
+    return started;
+  });
+}
+
+void Store::moveNotMade(std::int64_t opID) {
+  writer().write([&](sql::Connection& c) { settleMoveNotMade(c, opID); });
+}
+
 void Store::completeMove(std::int64_t opID, std::int64_t messageRowID, std::int64_t targetFolderID,
                          std::optional<std::uint32_t> newUID) {
   writer().write([&](sql::Connection& c) {
-    c.run("DELETE FROM op WHERE id = ?", opID);
-    // The op is gone when the user moved the message again while the server
-    // was carrying it out: an Undo back to the server folder cancelled it,
-    // a move elsewhere replaced it. Either way the user's last move wins.
-    const bool overtaken = c.changes() == 0;
+    // Where the user last put the message is the folder it shows in: a move
+    // made while this one was on its way (an Undo included) left its choice
+    // there.
     auto location = messageLocation(c, messageRowID);
+    c.run("DELETE FROM op WHERE id = ?", opID);
     if (!newUID) {
       c.run("DELETE FROM message WHERE id = ?", messageRowID);
       return;
@@ -339,22 +380,13 @@ void Store::completeMove(std::int64_t opID, std::int64_t messageRowID, std::int6
     if (holder && *holder != messageRowID) {
       // A header sync stored the moved copy first; this row is the stale one.
       c.run("DELETE FROM message WHERE id = ?", messageRowID);
-      if (!overtaken || !location) return;
       row = *holder;
     } else {
       c.run("UPDATE message SET folderId = ?, uid = ?, pendingFolderId = NULL WHERE id = ?", targetFolderID, *newUID,
             messageRowID);
     }
-    if (!location) return;
-    // Where the user last put the message: a newer pending move's target,
-    // the folder an Undo brought it back to, or the folder just reached.
-    std::int64_t wanted = targetFolderID;
-    if (location->effectiveFolder != location->serverFolder) {
-      wanted = location->effectiveFolder;
-    } else if (overtaken) {
-      wanted = location->serverFolder;
-    }
-    queueMove(c, row, RowFolders{location->accountID, targetFolderID, targetFolderID}, wanted);
+    if (!location || (row != messageRowID && location->effectiveFolder == targetFolderID)) return;
+    queueMove(c, row, RowFolders{location->accountID, targetFolderID, targetFolderID}, location->effectiveFolder);
   });
 }
 

@@ -410,38 +410,103 @@ TEST_F(ChangeQueueTest, CompleteMove) {
       {"undone meanwhile", true, false, Meanwhile::undone, true},
       {"undone meanwhile, copy stored first", true, true, Meanwhile::undone, false},
   };
+  // The move may have been marked as on its way (the pusher's way now) or
+  // not (a queue left by an earlier version): the outcome is the same.
+  for (const auto& test : cases) {
+    for (bool onItsWay : {false, true}) {
+      SCOPED_TRACE(std::string(test.name) + (onItsWay ? ", on its way" : ""));
+      store.writer().write([](sql::Connection& c) { c.run("DELETE FROM op"); c.run("DELETE FROM message"); });
+      auto row = message({.uid = 7});
+      store.setSeen(true, {row});
+      auto undo = store.move({row}, archive);
+      auto moveOpID = store.pendingOps("acct").back().id;
+      if (onItsWay) {
+        EXPECT_EQ(store.startMoves({moveOpID}), std::vector<std::int64_t>{moveOpID});
+      }
+      std::optional<std::int64_t> copy;
+      if (test.copyAlreadyStored) copy = message({.folderID = archive, .uid = 40});
+      if (test.meanwhile == Meanwhile::movedOn) store.move({row}, work);
+      if (test.meanwhile == Meanwhile::undone) store.moveBack(undo);
+      if (onItsWay) {
+        // Only the server's answer can end a move on its way.
+        EXPECT_EQ(ops(), (std::vector<OpRow>{seenOp(row, 1), moveOp(row, archive)}));
+        EXPECT_TRUE(store.pendingOps("acct").back().inFlight);
+      }
+      store.completeMove(moveOpID, row, archive, test.reportUID ? std::optional<std::uint32_t>(40) : std::nullopt);
+      EXPECT_EQ(exists(row), test.rowSurvives);
+      std::optional<std::int64_t> wanted;
+      if (test.meanwhile == Meanwhile::movedOn) wanted = work;
+      if (test.meanwhile == Meanwhile::undone) wanted = inbox;
+      if (!test.rowSurvives) {
+        if (!copy || !wanted) {
+          EXPECT_TRUE(ops().empty());  // the message's other ops went with it
+          continue;
+        }
+        // The stored copy is the message now, and goes back for the user.
+        EXPECT_EQ(column(*copy, "pendingFolderId"), wanted);
+        EXPECT_EQ(ops(), std::vector<OpRow>{moveOp(*copy, *wanted)});
+        continue;
+      }
+      EXPECT_EQ(column(row, "folderId"), archive);
+      EXPECT_EQ(column(row, "uid"), 40);
+      EXPECT_EQ(column(row, "pendingFolderId"), wanted);
+      std::vector<OpRow> expected = {seenOp(row, 1)};
+      if (wanted) expected.push_back(moveOp(row, *wanted));
+      EXPECT_EQ(ops(), expected);
+    }
+  }
+}
+
+// A move cancelled or replaced before it goes out is not started; one on
+// its way that turns out not to have happened (its message still in the
+// source, or the server refused it) waits again for the folder the user
+// last chose.
+TEST_F(ChangeQueueTest, AMoveThatDidNotHappenGivesWayToTheUsersLastChoice) {
+  auto row = message({.uid = 7});
+  auto undo = store.move({row}, archive);
+  auto first = store.pendingOps("acct").back().id;
+  store.moveBack(undo);
+  EXPECT_TRUE(store.startMoves({first}).empty());
+  store.move({row}, archive);
+  auto second = store.pendingOps("acct").back().id;
+  store.move({row}, work);
+  auto third = store.pendingOps("acct").back().id;
+  EXPECT_EQ(store.startMoves({second, third}), std::vector<std::int64_t>{third});
+
+  enum class Meanwhile { nothing, movedOn, undone };
+  struct Case {
+    const char* name;
+    Meanwhile meanwhile;
+    bool refused;  // failOp; else moveNotMade
+    std::vector<OpRow> (*expected)(std::int64_t row, std::int64_t archive, std::int64_t work);
+  };
+  auto none = [](std::int64_t, std::int64_t, std::int64_t) { return std::vector<OpRow>{}; };
+  const std::vector<Case> cases = {
+      {"not made", Meanwhile::nothing, false,
+       [](std::int64_t r, std::int64_t a, std::int64_t) { return std::vector<OpRow>{moveOp(r, a)}; }},
+      {"refused", Meanwhile::nothing, true,
+       [](std::int64_t r, std::int64_t a, std::int64_t) { return std::vector<OpRow>{moveOp(r, a, 1)}; }},
+      {"not made, undone meanwhile", Meanwhile::undone, false, none},
+      {"refused, undone meanwhile", Meanwhile::undone, true, none},
+      {"refused, moved on meanwhile", Meanwhile::movedOn, true,
+       [](std::int64_t r, std::int64_t, std::int64_t w) { return std::vector<OpRow>{moveOp(r, w)}; }},
+  };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.name);
     store.writer().write([](sql::Connection& c) { c.run("DELETE FROM op"); c.run("DELETE FROM message"); });
-    auto row = message({.uid = 7});
-    store.setSeen(true, {row});
-    auto undo = store.move({row}, archive);
-    auto moveOpID = store.pendingOps("acct").back().id;
-    std::optional<std::int64_t> copy;
-    if (test.copyAlreadyStored) copy = message({.folderID = archive, .uid = 40});
+    row = message({.uid = 7});
+    undo = store.move({row}, archive);
+    auto id = store.pendingOps("acct").back().id;
+    store.startMoves({id});
     if (test.meanwhile == Meanwhile::movedOn) store.move({row}, work);
     if (test.meanwhile == Meanwhile::undone) store.moveBack(undo);
-    store.completeMove(moveOpID, row, archive, test.reportUID ? std::optional<std::uint32_t>(40) : std::nullopt);
-    EXPECT_EQ(exists(row), test.rowSurvives);
-    std::optional<std::int64_t> wanted;
-    if (test.meanwhile == Meanwhile::movedOn) wanted = work;
-    if (test.meanwhile == Meanwhile::undone) wanted = inbox;
-    if (!test.rowSurvives) {
-      if (!copy || !wanted) {
-        EXPECT_TRUE(ops().empty());  // the message's other ops went with it
-        continue;
-      }
-      // The stored copy is the message now, and goes back for the user.
-      EXPECT_EQ(column(*copy, "pendingFolderId"), wanted);
-      EXPECT_EQ(ops(), std::vector<OpRow>{moveOp(*copy, *wanted)});
-      continue;
-    }
-    EXPECT_EQ(column(row, "folderId"), archive);
-    EXPECT_EQ(column(row, "uid"), 40);
-    EXPECT_EQ(column(row, "pendingFolderId"), wanted);
-    std::vector<OpRow> expected = {seenOp(row, 1)};
-    if (wanted) expected.push_back(moveOp(row, *wanted));
+    test.refused ? store.failOp(id) : store.moveNotMade(id);
+    auto expected = test.expected(row, archive, work);
     EXPECT_EQ(ops(), expected);
+    EXPECT_EQ(column(row, "folderId"), inbox);
+    EXPECT_EQ(column(row, "pendingFolderId"),
+              expected.empty() ? std::nullopt : std::optional<std::int64_t>(*expected[0].target));
+    for (const auto& op : store.pendingOps("acct")) EXPECT_FALSE(op.inFlight);
   }
 }
 

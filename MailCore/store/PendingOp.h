@@ -21,6 +21,9 @@ struct PendingOp {
   std::optional<bool> flagged;
   std::optional<bool> answered;
   std::optional<std::int64_t> targetFolderID;
+  // A move an earlier push handed to the server without recording the
+  // answer (Store::startMoves); the server may have carried it out.
+  bool inFlight = false;
 
   bool operator==(const PendingOp&) const = default;
 };

@@ -312,6 +312,12 @@ sql::Migrator mailDatabaseMigrator() {
   migrator.registerMigration("v22-folder-backfill-cursor", [](sql::Connection& c) {
     c.execute("ALTER TABLE folder ADD COLUMN backfillCursor INTEGER;");
   });
+  // A move handed to the server whose answer is not yet recorded: after a
+  // stop only the server can say whether it was carried out, so the op
+  // stays until a push has asked, whatever the user did meanwhile.
+  migrator.registerMigration("v23-op-in-flight", [](sql::Connection& c) {
+    c.execute("ALTER TABLE op ADD COLUMN inFlight INTEGER NOT NULL DEFAULT 0;");
+  });
   return migrator;
 }
 

@@ -31,7 +31,8 @@ std::vector<std::string> Store::migrationIdentifiers() {
           "v12-outbox-accepted", "v13-op-message-starred", "v14-message-list-sender",
           "v15-search-prefixes", "v16-outbox-sending-id", "v17-folder-date-covering",
           "v18-unindexed", "v19-text-index-over-rows", "v20-draft-upload-id",
-          "v21-outbox-handed-over", "v22-folder-backfill-cursor"};
+          "v21-outbox-handed-over", "v22-folder-backfill-cursor",
+          "v23-op-in-flight"};
 }
 
 }  // namespace quillmere

@@ -153,9 +153,22 @@ class Store {
   std::vector<PendingOp> pendingOps(const std::string& accountID);
   void completeOps(const std::vector<std::int64_t>& ids);
   void completeOp(std::int64_t id);
+  // Counts a failed attempt. A failed move is no longer on its way, and the
+  // folder the user chose while it was (an Undo included) replaces it.
   void failOp(std::int64_t id);
+  // Marks the move ops as handed to the server, in one write, and returns
+  // those still queued: the user may have cancelled or replaced some since
+  // the batch was read, and only the returned ones may be sent. A move
+  // made while one is on its way keeps that op and waits in the message's
+  // pending folder until completeMove or moveNotMade.
+  std::vector<std::int64_t> startMoves(const std::vector<std::int64_t>& opIDs);
+  // The server did not carry out a move that was on its way (its message is
+  // still in the source folder): like failOp, without counting an attempt.
+  void moveNotMade(std::int64_t opID);
   // Confirms a server move: the row takes the target folder and new UID, or
   // is deleted when the server gave no UID or the copy is already stored.
+  // When the user moved the message again while the move was on its way,
+  // the move to that folder is queued in the same write.
   void completeMove(std::int64_t opID, std::int64_t messageRowID, std::int64_t targetFolderID,
                     std::optional<std::uint32_t> newUID);
   // One folder row; an unknown role text reads as other.

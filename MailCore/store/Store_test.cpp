@@ -40,10 +40,11 @@ TEST(StoreTest, NewFileRunsEveryMigrationInRegistrationOrder) {
                                                                      "acceptedBytes", "sendingMessageId",
                                                                      "handedOverBytes"}));
     EXPECT_EQ(columns(store, "draft").back(), "uploadMessageId");
+    EXPECT_EQ(columns(store, "op").back(), "inFlight");
   }
   // Reopening runs nothing: a migration that would fail if run again is not run.
   Store again(path);
-  EXPECT_EQ(sql::Migrator::appliedIdentifiers(again.writer()).size(), 22u);
+  EXPECT_EQ(sql::Migrator::appliedIdentifiers(again.writer()).size(), 23u);
 }
 
 // Mail is private whatever the umask: a new store makes its folders 0700 and
@@ -108,7 +109,8 @@ TEST(StoreTest, FilePreparedUpToV7GetsTheLaterMigrations) {
                                            "v14-message-list-sender", "v15-search-prefixes", "v16-outbox-sending-id",
                                            "v17-folder-date-covering", "v18-unindexed",
                                            "v19-text-index-over-rows", "v20-draft-upload-id",
-                                           "v21-outbox-handed-over", "v22-folder-backfill-cursor"}));
+                                           "v21-outbox-handed-over", "v22-folder-backfill-cursor",
+                                           "v23-op-in-flight"}));
   Store store(path);
   auto row = store.writer().read([](Connection& c) {
     std::pair<bool, std::int64_t> result;
@@ -145,7 +147,8 @@ TEST(StoreTest, FilePreparedUpToV12GetsTheQueueAndStarredIndexes) {
   EXPECT_EQ(ran, (std::vector<std::string>{"v13-op-message-starred", "v14-message-list-sender", "v15-search-prefixes",
                                            "v16-outbox-sending-id", "v17-folder-date-covering", "v18-unindexed",
                                            "v19-text-index-over-rows", "v20-draft-upload-id",
-                                           "v21-outbox-handed-over", "v22-folder-backfill-cursor"}));
+                                           "v21-outbox-handed-over", "v22-folder-backfill-cursor",
+                                           "v23-op-in-flight"}));
   Store store(path);
   auto kept = store.writer().read([](Connection& c) {
     return *c.int64("SELECT (SELECT count(*) FROM op WHERE messageRowId = 7) + (SELECT flagged FROM message WHERE id = 7)");
@@ -212,7 +215,8 @@ TEST(StoreTest, FilePreparedUpToV14KeepsItsSearches) {
   auto ran = mailDatabaseMigrator().migrate(*sql::Database::openFile(path));
   EXPECT_EQ(ran, (std::vector<std::string>{"v15-search-prefixes", "v16-outbox-sending-id", "v17-folder-date-covering",
                                            "v18-unindexed", "v19-text-index-over-rows", "v20-draft-upload-id",
-                                           "v21-outbox-handed-over", "v22-folder-backfill-cursor"}));
+                                           "v21-outbox-handed-over", "v22-folder-backfill-cursor",
+                                           "v23-op-in-flight"}));
   Store store(path);
   EXPECT_EQ(store.writer().read(search), before);
   auto definition = store.writer().read([](Connection& c) { return *c.text("SELECT sql FROM sqlite_master WHERE name = 'message_fts'"); });
@@ -256,7 +260,8 @@ TEST(StoreTest, FilePreparedUpToV16GetsTheCoveringFolderIndex) {
   auto ran = mailDatabaseMigrator().migrate(*sql::Database::openFile(path));
   EXPECT_EQ(ran, (std::vector<std::string>{"v17-folder-date-covering", "v18-unindexed",
                                            "v19-text-index-over-rows", "v20-draft-upload-id",
-                                           "v21-outbox-handed-over", "v22-folder-backfill-cursor"}));
+                                           "v21-outbox-handed-over", "v22-folder-backfill-cursor",
+                                           "v23-op-in-flight"}));
   Store store(path);
   ThreadQuery inbox(ThreadQuery::Scope::role(FolderRole::inbox), std::nullopt, false, SearchQuery(), std::nullopt, 50);
   std::vector<std::string> keys;
@@ -327,7 +332,8 @@ TEST(StoreTest, FilePreparedUpToV18IndexesItsRowsWithoutACopy) {
 
   auto ran = mailDatabaseMigrator().migrate(*sql::Database::openFile(path));
   EXPECT_EQ(ran, (std::vector<std::string>{"v19-text-index-over-rows", "v20-draft-upload-id",
-                                           "v21-outbox-handed-over", "v22-folder-backfill-cursor"}));
+                                           "v21-outbox-handed-over", "v22-folder-backfill-cursor",
+                                           "v23-op-in-flight"}));
   Store store(path);
   EXPECT_EQ(store.writer().read(search), before);
   auto tables = store.writer().read([](Connection& c) {

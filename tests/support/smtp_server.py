@@ -13,9 +13,11 @@ Scripted refusals, for the client's error paths:
   sender local part starting "reject"     -> 553 5.7.1
   data containing "X-Test-Reject: yes"    -> 554 5.6.0
 
-And one silence: a message with a recipient whose local part starts "hold"
+And two silences: a message with a recipient whose local part starts "hold"
 is kept like any other, but its 250 never comes (the client is left waiting,
-as when a program stops between the server's acceptance and its reply).
+as when a program stops between the server's acceptance and its reply); one
+with a recipient starting "drop" is kept too, and then the server closes the
+connection instead of answering.
 """
 import argparse
 import asyncio
@@ -105,6 +107,9 @@ class Recorder:
             json.dump(envelope_json, f)
         os.rename(stem + ".json.part", stem + ".json")
         if any(address.split("@")[0].startswith("hold") for address in envelope.rcpt_tos):
+            await asyncio.sleep(24 * 3600)
+        if any(address.split("@")[0].startswith("drop") for address in envelope.rcpt_tos):
+            server.transport.close()
             await asyncio.sleep(24 * 3600)
         return "250 2.0.0 Ok: queued as %d" % self.count
 
