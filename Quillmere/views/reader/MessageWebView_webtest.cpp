@@ -132,6 +132,17 @@ class MessageWebViewTest : public ::testing::Test {
     QTest::mouseClick(view_.get(), Qt::LeftButton, {}, inWindow);
   }
 
+  // Two stops of the window, one before the body and one after it.
+  std::pair<QQuickItem*, QQuickItem*> stopsAround() {
+    QQuickItem* content = host_->parentItem();
+    auto* before = new QQuickItem(content);
+    before->setActiveFocusOnTab(true);
+    before->stackBefore(host_);
+    auto* after = new QQuickItem(content);
+    after->setActiveFocusOnTab(true);
+    return {before, after};
+  }
+
   std::vector<std::string> requestedPaths() const {
     std::vector<std::string> paths;
     for (const auto& request : server_->requests()) paths.push_back(request.target);
@@ -479,12 +490,9 @@ TEST_F(MessageWebViewTest, TabReachesOnlyTheLinksAndLeavesAtEitherEnd) {
 // focus reached some other way opens nothing; the links a person sees are
 // stops as ever, a picture link among them.
 TEST_F(MessageWebViewTest, OnlyLinksAPersonCanSeeAreStops) {
-  QQuickItem* content = host_->parentItem();
-  auto* before = new QQuickItem(content);
-  before->setActiveFocusOnTab(true);
-  before->stackBefore(host_);
-  auto* after = new QQuickItem(content);
-  after->setActiveFocusOnTab(true);
+  const auto [beforeBody, afterBody] = stopsAround();
+  QQuickItem* before = beforeBody;
+  QQuickItem* after = afterBody;
   show(QStringLiteral("<p><a href=\"https://example.com/seen\">seen</a></p><p>"
                       "<a id=\"empty\" href=\"https://example.com/empty\"></a>"
                       "<a id=\"tiny\" href=\"https://example.com/tiny\" style=\"font-size: 0\">tiny</a>"
@@ -518,12 +526,9 @@ TEST_F(MessageWebViewTest, OnlyLinksAPersonCanSeeAreStops) {
 }
 
 TEST_F(MessageWebViewTest, APageWithoutLinksIsNoTabStop) {
-  QQuickItem* content = host_->parentItem();
-  auto* before = new QQuickItem(content);
-  before->setActiveFocusOnTab(true);
-  before->stackBefore(host_);
-  auto* after = new QQuickItem(content);
-  after->setActiveFocusOnTab(true);
+  const auto [beforeBody, afterBody] = stopsAround();
+  QQuickItem* before = beforeBody;
+  QQuickItem* after = afterBody;
   show(QStringLiteral("<p>No links, <button>a button</button> and <a href=\"javascript:x()\">no link</a>.</p>"));
   waitUntil([] { return false; }, 300ms);  // its report has come
   EXPECT_FALSE(host_->hasLinks());
