@@ -102,9 +102,14 @@ int main(int argc, char** argv) {
   }
   Store store(file);
   auto count = [&](const char* sql) { return store.writer().read([&](sql::Connection& c) { return *c.int64(sql); }); };
-  std::printf("messages: %lld, in inboxes: %lld, conversations: %lld\n", static_cast<long long>(count("SELECT COUNT(*) FROM message")),
+  // The unread share is a real inbox's (about one message in seven): the
+  // counts read every unread row.
+  std::printf("messages: %lld, in inboxes: %lld, conversations: %lld, unread inbox and junk rows: %lld\n",
+              static_cast<long long>(count("SELECT COUNT(*) FROM message")),
               static_cast<long long>(count("SELECT COUNT(*) FROM message m JOIN folder f ON f.id = m.folderId WHERE f.role = 'inbox'")),
-              static_cast<long long>(count("SELECT COUNT(*) FROM (SELECT DISTINCT accountId, threadKey FROM message)")));
+              static_cast<long long>(count("SELECT COUNT(*) FROM (SELECT DISTINCT accountId, threadKey FROM message)")),
+              static_cast<long long>(count("SELECT COUNT(*) FROM message m JOIN folder f ON f.id = COALESCE(m.pendingFolderId, m.folderId) "
+                                           "WHERE m.seen = 0 AND f.role IN ('inbox', 'junk')")));
 
   Date now = Date::fromUnix(1'700'000'000);
   Calendar calendar("UTC", Calendar::kMonday, "en_US");

@@ -17,12 +17,25 @@ using sql::Connection;
 using sql::Row;
 using sql::Value;
 
-// Unread conversations are counted in memory over the unseen rows (read
-// through the partial index message_unread); drafts and snoozes count rows.
-void readUnreadConversations(Connection& c, Date now, const ConversationKeys* keys, UnreadConversations& into) {
+// One row per unread conversation, grouped in SQL: message_unread holds
+// every column the statement reads and is ordered by conversation, so the
+// walk reads the index once, in order, without sorting or a table row per
+// message. The people rule, when asked, is one look-up in message_person
+// per inbox conversation inside the same walk; a list of thousands of keys
+// handed back to SQLite cost more than the walk itself.
+void readUnreadConversations(Connection& c, Date now, const ConversationKeys* keys, UnreadConversations& into,
+                             UnreadPeople people) {
   std::string sql =
-      "SELECT m.accountId AS account, m.threadKey AS thread, f.role AS role, m.date AS date\n"
-      "FROM message m INDEXED BY message_unread JOIN folder f ON f.id = COALESCE(m.pendingFolderId, m.folderId)\n"
+      "SELECT m.accountId, m.threadKey, MAX(CASE WHEN f.role = 'inbox' THEN m.date END) AS newestInbox,\n"
+      "       MAX(f.role = 'junk') AS inJunk";
+  if (people == UnreadPeople::read) {
+    sql +=
+        ",\n       CASE WHEN MAX(f.role = 'inbox') THEN EXISTS (SELECT 1 FROM message p INDEXED BY message_person\n"
+        "         WHERE p.accountId = m.accountId AND p.threadKey = m.threadKey AND p.automated = 0\n"
+        "           AND p.fromEmail NOT IN (SELECT address FROM account)) ELSE 0 END AS fromPeople";
+  }
+  sql +=
+      "\nFROM message m INDEXED BY message_unread JOIN folder f ON f.id = COALESCE(m.pendingFolderId, m.folderId)\n"
       "WHERE m.seen = 0 AND (m.snoozedUntil IS NULL OR m.snoozedUntil <= ?) AND f.role IN ('inbox', 'junk')";
   std::vector<Value> args{now.secondsSince1970};
   if (keys) {
@@ -33,20 +46,18 @@ void readUnreadConversations(Connection& c, Date now, const ConversationKeys* ke
       args.emplace_back(threadKey);
     }
   }
+  sql += "\nGROUP BY m.accountId, m.threadKey";
+  into.reserve(into.size() + 1024);
   std::string id;
   c.eachWith(sql, args, [&](const Row& row) {
     std::string_view account = row.textView(0);
     std::string_view thread = row.textView(1);
     id.assign(account).append("|").append(thread);  // as conversationID spells it
-    auto found = into.find(id);
-    if (found == into.end()) found = into.emplace(id, UnreadConversation{std::string(account), std::string(thread)}).first;
+    auto [found, added] = into.try_emplace(id, UnreadConversation{std::string(account), std::string(thread)});
     UnreadConversation& unread = found->second;
-    if (row.textView(2) == "inbox") {
-      const double date = row.real(3);
-      unread.newestInbox = std::max(unread.newestInbox.value_or(date), date);
-    } else {
-      unread.inJunk = true;
-    }
+    if (auto newest = row.optionalReal(2)) unread.newestInbox = std::max(unread.newestInbox.value_or(*newest), *newest);
+    if (row.int64(3)) unread.inJunk = true;
+    if (people == UnreadPeople::read && row.int64(4)) unread.fromPeople = true;
   });
 }
 
@@ -110,16 +121,7 @@ void countRows(Connection& c, const std::optional<std::string>& accountID, Date 
 
 MailboxCounts Store::counts(Connection& c, const std::optional<std::string>& accountID, Date now, NewestUnread* newest) {
   UnreadConversations unread;
-  readUnreadConversations(c, now, nullptr, unread);
-  // The people rule for the unread inbox conversations only: the same count
-  // as looking each up in the people set of every conversation.
-  ConversationKeys inboxKeys = unreadInboxKeys(unread);
-  if (accountID) std::erase_if(inboxKeys, [&](const auto& key) { return key.first != *accountID; });
-  if (!inboxKeys.empty()) {
-    for (const auto& id : peopleThreadIDs(c, inboxKeys)) {
-      if (auto found = unread.find(id); found != unread.end()) found->second.fromPeople = true;
-    }
-  }
+  readUnreadConversations(c, now, nullptr, unread, UnreadPeople::read);
   MailboxCounts counts;
   countUnread(unread, accountID, counts, newest ? newest->limit : 0, newest ? &newest->keys : nullptr);
   countRows(c, accountID, now, counts);

@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <string>
+#include <vector>
 
 #include "store/Store.h"
 #include "tests/support/StoreRows.h"
@@ -60,6 +64,52 @@ TEST_F(CountsTest, SnoozesAndPendingMovesDecide) {
   auto tomorrow = counts("a", kNow + 86400);
   EXPECT_EQ(tomorrow.unreadByRole.at(FolderRole::inbox), 1);
   EXPECT_EQ(tomorrow.snoozed, 0);
+}
+
+// The counts read the indexes that answer them, in their order: whatever
+// the number of unread conversations, no statement takes a list of them,
+// sorts, or passes over the message table. A list of thousands of keys
+// handed back to SQLite cost more than all the rest at 100,000 messages.
+TEST_F(CountsTest, ReadTheIndexesInTheirOrderWithoutListsOfConversations) {
+  for (int i = 0; i < 300; ++i) {
+    const bool fromPerson = i % 3 == 0;
+    addTestMessage(store, {.accountID = i % 2 ? "a" : "b", .folderID = i % 2 ? (i % 5 ? inbox : junk) : inboxB,
+                           .threadKey = "t" + std::to_string(i), .fromEmail = fromPerson ? "ann@x.org" : "me@a.org",
+                           .automated = i % 7 == 0});
+  }
+  struct Traced {
+    std::vector<std::string> sql;
+    int mostArguments = 0;
+  } traced;
+  store.writer().read([&](sql::Connection& c) {
+    sqlite3_trace_v2(c.handle(), SQLITE_TRACE_STMT, [](unsigned, void* context, void* statement, void*) {
+      auto* into = static_cast<Traced*>(context);
+      auto* stmt = static_cast<sqlite3_stmt*>(statement);
+      const std::string sql = sqlite3_sql(stmt);
+      if (sql.rfind("BEGIN", 0) == 0 || sql.rfind("COMMIT", 0) == 0 || sql.rfind("ROLLBACK", 0) == 0) return 0;
+      into->sql.push_back(sql);
+      into->mostArguments = std::max(into->mostArguments, sqlite3_bind_parameter_count(stmt));
+      return 0;
+    }, &traced);
+  });
+  const MailboxCounts all = counts();
+  store.writer().read([](sql::Connection& c) { sqlite3_trace_v2(c.handle(), 0, nullptr, nullptr); });
+
+  EXPECT_EQ(all.unreadByRole.at(FolderRole::inbox), 270);
+  EXPECT_EQ(all.unreadByRole.at(FolderRole::junk), 30);
+  EXPECT_EQ(all.inboxUnreadByAccount, (std::map<std::string, int>{{"a", 120}, {"b", 150}}));
+  EXPECT_EQ(all.inboxUnreadByCategory.at(MailCategory::people), 76);  // every third, not automated, not in junk
+  EXPECT_LE(traced.mostArguments, 2);
+  ASSERT_FALSE(traced.sql.empty());
+  for (const std::string& statement : traced.sql) {
+    std::string plan;
+    store.writer().read([&](sql::Connection& c) {
+      c.each("EXPLAIN QUERY PLAN " + statement, [&](const sql::Row& r) { plan += r.text(3) + "\n"; });
+    });
+    EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << statement << "\n" << plan;
+    EXPECT_EQ(plan.find("SCAN m\n"), std::string::npos) << statement << "\n" << plan;
+    EXPECT_EQ(plan.find("SCAN message\n"), std::string::npos) << statement << "\n" << plan;
+  }
 }
 
 TEST_F(CountsTest, DraftsAndFollowUps) {

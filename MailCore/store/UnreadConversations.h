@@ -25,8 +25,13 @@ struct UnreadConversation {
 // By conversation id.
 using UnreadConversations = std::unordered_map<std::string, UnreadConversation>;
 
+// Whether readUnreadConversations also applies the people rule to the
+// inbox conversations (fromPeople), or leaves it to the caller.
+enum class UnreadPeople { leftOut, read };
+
 // Adds the unread conversations at `now`: every one, or those among `keys`.
-void readUnreadConversations(sql::Connection& c, Date now, const ConversationKeys* keys, UnreadConversations& into);
+void readUnreadConversations(sql::Connection& c, Date now, const ConversationKeys* keys, UnreadConversations& into,
+                             UnreadPeople people = UnreadPeople::leftOut);
 
 // The inbox ones, of every account.
 ConversationKeys unreadInboxKeys(const UnreadConversations& unread);

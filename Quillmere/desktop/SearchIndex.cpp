@@ -2,6 +2,7 @@
 
 #include "store/TextLists.h"
 #include "store/sql/Database.h"
+#include "store/sql/Migrator.h"
 #include "text/SearchQuery.h"
 
 namespace quillmere {
@@ -41,6 +42,26 @@ CREATE TRIGGER IF NOT EXISTS item_removed AFTER DELETE ON item BEGIN
 END;
 )sql";
 
+// A search typed letter by letter starts with one- and two-letter prefixes,
+// which without prefix indexes merge the lists of every word they begin. FTS5
+// takes its prefix lengths only when the table is made, so the text table is
+// made again and filled from the item rows it indexes.
+constexpr const char* kPrefixes = R"sql(
+DROP TABLE item_text;
+CREATE VIRTUAL TABLE item_text USING fts5 (
+  title, contentDescription, authorNames, authorEmails, recipientEmails,
+  content = 'item', content_rowid = 'id', tokenize = 'unicode61 remove_diacritics 2', prefix = '1 2'
+);
+INSERT INTO item_text (item_text) VALUES ('rebuild');
+)sql";
+
+sql::Migrator searchIndexMigrator() {
+  sql::Migrator migrator;
+  migrator.registerMigration("v1", [](sql::Connection& c) { c.execute(kSchema); });
+  migrator.registerMigration("v2-prefixes", [](sql::Connection& c) { c.execute(kPrefixes); });
+  return migrator;
+}
+
 // Ends a write that a stop left unfinished; the transaction rolls back.
 struct Stopped {};
 
@@ -48,7 +69,7 @@ struct Stopped {};
 
 SearchIndex::SearchIndex(const std::optional<std::filesystem::path>& file)
     : database_(file ? sql::Database::openFile(*file) : sql::Database::openInMemory()) {
-  database_->write([](sql::Connection& c) { c.execute(kSchema); });
+  searchIndexMigrator().migrate(*database_);
 }
 
 SearchIndex::~SearchIndex() = default;

@@ -39,6 +39,7 @@ constexpr int kHistoryChats = 500;
 constexpr int kHistoryTurns = 20;
 constexpr int kChatTurns = 50;
 constexpr int kStreamRuns = 60;
+constexpr int kOpeningRounds = 5;
 
 std::string answerText(int i) {
   return "SUMMARY: Priya wants the **quarterly numbers** before Thursday [1], and Marcus sent the final copy of "
@@ -116,7 +117,11 @@ int main(int argc, char** argv) {
 
   // The chat on screen: 50 turns, then a question whose answer streams.
   assistant.setChats({});
-  assistant.open({.id = UUID::random(), .title = "Planning", .updated = model.now(), .turns = turns(kChatTurns, 0, sources)});
+  const AssistantChat longChat{.id = UUID::random(), .title = "Planning", .updated = model.now(),
+                               .turns = turns(kChatTurns, 0, sources)};
+  // The floor: the same pane on a chat of one question and its answer.
+  const AssistantChat shortChat{.id = UUID::random(), .title = "Planning", .updated = model.now(),
+                                .turns = turns(2, 0, sources)};
   QQmlEngine engine;
   testing::prepareViewEngine(engine);
   QQuickWindow window;
@@ -124,23 +129,37 @@ int main(int argc, char** argv) {
   window.show();
   QQmlComponent component(&engine);
   component.setData("import Quillmere\nAssistantView { width: 1000; height: 800 }\n", QUrl(QStringLiteral("qrc:/bench/Pane.qml")));
-  // The first opening in a process also loads the views' types; the pane
-  // is opened again as the user opens it later.
   QObject* object = nullptr;
-  for (const char* opening : {"first opening in the process", "opened again"}) {
+  // Opens the pane on the chat and draws its first frame; milliseconds, or
+  // a negative number when the pane could not be made.
+  auto openPane = [&](const AssistantChat& chat) -> double {
     delete object;
+    assistant.open(chat);
     QElapsedTimer open;
     open.start();
     object = component.createWithInitialProperties({{QStringLiteral("model"), QVariant::fromValue(&model)}});
     auto* view = qobject_cast<QQuickItem*>(object);
     if (!view) {
       std::fprintf(stderr, "Couldn't create the pane: %s\n", qPrintable(component.errorString()));
-      return 1;
+      return -1;
     }
     view->setParentItem(window.contentItem());
     window.grabWindow();
-    std::printf("pane on a %d-turn chat to its first frame, %s: %.1f ms (goal < 200)\n", kChatTurns, opening,
-                open.nsecsElapsed() / 1e6);
+    return open.nsecsElapsed() / 1e6;
+  };
+  // The first opening in a process also loads the views' types; then the
+  // pane is opened again as the user opens it later, in rounds beside its
+  // floor.
+  const double first = openPane(longChat);
+  if (first < 0) return 1;
+  std::printf("pane on a %d-turn chat to its first frame, first opening in the process: %.1f ms\n", kChatTurns, first);
+  for (int round = 1; round <= kOpeningRounds; ++round) {
+    const double floor = openPane(shortChat);
+    const double opened = openPane(longChat);
+    if (floor < 0 || opened < 0) return 1;
+    std::printf("round %d: pane on a %d-turn chat to its first frame, opened again: %.1f ms (goal < 200); on a 2-turn "
+                "chat %.1f ms; load %s\n",
+                round, kChatTurns, opened, floor, bench::loadAverage().c_str());
   }
 
   assistant.ask("Anything from Priya?", *model.store(), model.accounts());

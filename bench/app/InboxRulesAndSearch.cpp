@@ -156,18 +156,26 @@ int main(int argc, char** argv) {
       {"m"}, {"project", "update"}, {"\"quoted\"", "NEAR(x"},
   };
   std::vector<double> times;
+  std::vector<std::vector<double>> timesPerQuery(queries.size());
   for (int round = 0; round < 30; ++round) {
-    for (const auto& terms : queries) {
+    for (size_t q = 0; q < queries.size(); ++q) {
       auto begin = SteadyClock::now();
-      QStringList found = provider.GetInitialResultSet(terms);
+      QStringList found = provider.GetInitialResultSet(queries[q]);
       provider.GetResultMetas(found.mid(0, 5));
       times.push_back(millisecondsSince(begin));
+      timesPerQuery[q].push_back(times.back());
     }
   }
   std::printf("search-provider query and metas on %zu items: p50 %.2f ms, p95 %.2f ms, slowest %.2f ms "
-              "(goal p95 < 50 ms)\n",
+              "(goal p95 < 50 ms; load average %s)\n",
               options.searchIndex->count(), quantile(times, 0.5), quantile(times, 0.95),
-              *std::max_element(times.begin(), times.end()));
+              *std::max_element(times.begin(), times.end()), bench::loadAverage().c_str());
+  // Each query beside the others: a rare word is the floor of a prefix that
+  // most of the items hold (one letter typed).
+  for (size_t q = 0; q < queries.size(); ++q) {
+    std::printf("  %-24s p50 %7.2f ms, p95 %7.2f ms\n", qPrintable(queries[q].join(QLatin1Char(' '))),
+                quantile(timesPerQuery[q], 0.5), quantile(timesPerQuery[q], 0.95));
+  }
   Background::waitUntilIdle(std::chrono::seconds(30));
   return 0;
 }

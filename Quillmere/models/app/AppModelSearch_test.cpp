@@ -13,7 +13,9 @@
 #include "models/testing/AppModelFixture.h"
 #include "store/BodyState.h"
 #include "store/Store.h"
+#include "store/sql/Database.h"
 #include "tests/support/PrivateBus.h"
+#include "tests/support/TempDir.h"
 
 namespace quillmere {
 namespace {
@@ -156,6 +158,53 @@ TEST(SearchIndexTest, AStoppedBatchLeavesTheIndexAsItWas) {
     for (const auto& item : index.items()) titles.push_back(item.title);
     EXPECT_EQ(titles, c.titles);
   }
+}
+
+// An index file written before the prefix indexes gets them on opening: it
+// finds by one and two letters what it found before, a replaced item leaves
+// no trace of its old text, and a one-letter search reads the prefix index
+// instead of merging the lists of every word.
+TEST(SearchIndexTest, AnEarlierFileGetsThePrefixIndexesAndKeepsItsItems) {
+  testing::TempDir dir;
+  const auto file = dir / SearchIndex::kFileName;
+  sql::Database::openFile(file)->write([](sql::Connection& c) {
+    c.execute(R"sql(
+CREATE TABLE item (id INTEGER PRIMARY KEY, identifier TEXT NOT NULL UNIQUE, domain TEXT NOT NULL,
+  contentType TEXT NOT NULL, title TEXT NOT NULL, contentDescription TEXT NOT NULL, authorNames TEXT NOT NULL,
+  authorEmails TEXT NOT NULL, recipientEmails TEXT NOT NULL, created REAL NOT NULL, modified REAL NOT NULL);
+CREATE INDEX item_domain ON item (domain);
+CREATE INDEX item_created ON item (created);
+CREATE VIRTUAL TABLE item_text USING fts5 (title, contentDescription, authorNames, authorEmails, recipientEmails,
+  content = 'item', content_rowid = 'id', tokenize = 'unicode61 remove_diacritics 2');
+CREATE TRIGGER item_added AFTER INSERT ON item BEGIN
+  INSERT INTO item_text (rowid, title, contentDescription, authorNames, authorEmails, recipientEmails)
+  VALUES (new.id, new.title, new.contentDescription, new.authorNames, new.authorEmails, new.recipientEmails);
+END;
+CREATE TRIGGER item_removed AFTER DELETE ON item BEGIN
+  INSERT INTO item_text (item_text, rowid, title, contentDescription, authorNames, authorEmails, recipientEmails)
+  VALUES ('delete', old.id, old.title, old.contentDescription, old.authorNames, old.authorEmails, old.recipientEmails);
+END;
+INSERT INTO item VALUES (1, 'acct|a|1', 'acct', 'message/rfc822', 'Meeting notes', 'Agenda', 'Olivia', 'o@x.org', '', 10, 10);
+INSERT INTO item VALUES (2, 'acct|b|2', 'acct', 'message/rfc822', 'Zeppelin budget', 'Mostly figures', 'Marcus', 'm@x.org', '', 20, 20);
+)sql");
+  });
+  SearchIndex index(file);
+  auto found = [&](std::vector<std::string> terms) {
+    std::vector<std::string> identifiers;
+    for (const auto& hit : index.search(terms, 10)) identifiers.push_back(hit.identifier);
+    return identifiers;
+  };
+  EXPECT_EQ(found({"m"}), (std::vector<std::string>{"acct|b|2", "acct|a|1"}));
+  EXPECT_EQ(found({"ze"}), (std::vector<std::string>{"acct|b|2"}));
+  EXPECT_EQ(found({"olivia"}), (std::vector<std::string>{"acct|a|1"}));
+  ASSERT_TRUE(index.index({{"acct|b|2", "acct", "message/rfc822", "Quarterly plan", "", {"Priya"}}}));
+  EXPECT_EQ(found({"ze"}), (std::vector<std::string>{}));
+  EXPECT_EQ(found({"m"}), (std::vector<std::string>{"acct|a|1"}));
+  EXPECT_EQ(found({"q"}), (std::vector<std::string>{"acct|b|2"}));
+
+  const std::string table = sql::Database::openFile(file)->read(
+      [](sql::Connection& c) { return c.text("SELECT sql FROM sqlite_master WHERE name = 'item_text'").value_or(""); });
+  EXPECT_NE(table.find("prefix = '1 2'"), std::string::npos) << table;
 }
 
 TEST_F(SearchTest, RemovingAnAccountsItemsKeepsTheOthers) {

@@ -2,12 +2,16 @@ import QtQuick
 import QtQuick.Controls as Controls
 import Quillmere
 
-// The chat: every turn laid out at once (questions as bubbles, answers as
-// answer views) in a column at most 760 points wide, with an invisible end
-// row; turns out of view are laid out but not drawn. The pane's model says
-// when to follow the end: gliding when turns come or go, at once as an
-// answer streams; never when first shown. While it follows, the end stays
-// in view as the rows lay out and grow; moving the chat by hand stops that.
+// The chat: one row per turn (questions as bubbles, answers as answer
+// views) in a column at most 760 points wide, with an invisible end row.
+// A turn is made when it first comes within a view's height of the view,
+// and kept from then on; until then its row holds the place of the last
+// made row of its kind, so a long chat opens without making the answers
+// nobody looks at. Made turns out of view are not drawn. The pane's model
+// says when to follow the end: gliding when turns come or go, at once as
+// an answer streams; never when first shown. While it follows, the end
+// stays in view as the rows are made and grow; moving the chat by hand
+// stops that.
 Flickable {
     id: transcript
 
@@ -18,9 +22,16 @@ Flickable {
 
     // The turns are made once the pane has its width: made before, every
     // text of a long chat would be laid out at no width and then again.
+    // The height too: the places held for turns not made yet, and which
+    // turns are near, follow from it.
     property bool sized: false
-    onWidthChanged: if (width > 0) sized = true
-    Component.onCompleted: if (width > 0) sized = true
+    onWidthChanged: if (width > 0 && height > 0) sized = true
+    onHeightChanged: {
+        if (width > 0 && height > 0) sized = true
+        makeNearRows(false)
+    }
+    Component.onCompleted: if (width > 0 && height > 0) sized = true
+    onContentYChanged: makeNearRows(false)
 
     contentWidth: width
     contentHeight: column.height + 2 * 24
@@ -33,6 +44,31 @@ Flickable {
     onMovementStarted: pane.userScrolled()
 
     readonly property real endY: Math.max(0, contentHeight - height)
+
+    // Makes the rows that came near the view. Called as the column places
+    // the rows (`placing`) and as the chat moves, never from a binding:
+    // making a row changes the heights the nearness is read from.
+    property bool making: false
+    function makeNearRows(placing) {
+        if (making) return
+        making = true
+        for (let i = 0; i < turns.count; ++i) {
+            const row = turns.itemAt(i)
+            if (!row) continue
+            if (placing) row.placed = true
+            if (!row.placed) continue  // still at the column's top
+            // Read here, not from a binding of the row's: this runs from
+            // the change of the chat's place, before the rows' bindings
+            // have seen it.
+            const top = row.y + column.y
+            if (top + row.height > contentY - height && top < contentY + 2 * height) row.made = true
+        }
+        making = false
+    }
+    // The places held for turns not made yet: the height of the last made
+    // row of each kind (a first guess before any is made).
+    property real questionPlace: height / 8
+    property real answerPlace: height / 2
 
     function followEnd(animated) {
         glide.stop()
@@ -75,8 +111,12 @@ Flickable {
         x: (transcript.width - width) / 2
         y: 24
         spacing: Units.xxxl
+        // Every row starts at the column's top: which rows are near is known
+        // only once the column has placed them.
+        onPositioningComplete: transcript.makeNearRows(true)
 
         Repeater {
+            id: turns
             model: transcript.sized ? transcript.pane.transcript : null
             delegate: Loader {
                 id: row
@@ -85,13 +125,33 @@ Flickable {
                 required property string text
                 required property bool isLatest
                 width: column.width
+                height: item ? item.implicitHeight : isUser ? transcript.questionPlace : transcript.answerPlace
+                active: made
                 sourceComponent: isUser ? bubble : answer
+                readonly property real placeY: y + column.y
+                // Made once it comes within a view's height of the view
+                // (makeNearRows); placed once the column has given it its place.
+                property bool made: false
+                property bool placed: false
                 // Only the turns in view are drawn: the software renderer
                 // walks every drawn node whenever the chat scrolls, as it
-                // does with each streamed line. A turn out of view keeps its
-                // place and size (the row stays, its content is hidden).
-                readonly property bool inView: y + column.y + height > transcript.contentY
-                                               && y + column.y < transcript.contentY + transcript.height
+                // does with each streamed line.
+                readonly property bool inView: placeY + height > transcript.contentY
+                                               && placeY < transcript.contentY + transcript.height
+                // A row above the view that changes height (made as the
+                // user scrolls up) moves what is in view by as much; the
+                // chat moves with it so the view stays on the same lines.
+                property real laidHeight: height
+                onHeightChanged: {
+                    const grown = height - laidHeight
+                    laidHeight = height
+                    if (item) {
+                        if (isUser) transcript.questionPlace = height
+                        else transcript.answerPlace = height
+                    }
+                    if (placed && !transcript.pane.followsEnd && placeY + height - grown <= transcript.contentY)
+                        transcript.contentY += grown
+                }
 
                 Component {
                     id: bubble

@@ -11,6 +11,7 @@
 #include <QQuickWindow>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -206,6 +207,17 @@ TEST_F(AssistantViewTest, FollowUpsShowOnlyUnderTheLatestAnswer) {
   };
   for (const Case& c : cases) {
     c.open();
+    // A turn is made as it comes near the view: the chat is read through.
+    ASSERT_TRUE(waitUntil([&] { return shown("assistantTranscript") != nullptr; })) << c.what;
+    QQuickItem* transcript = shown("assistantTranscript");
+    settle();
+    // Read from the top, as the user moves it.
+    QMetaObject::invokeMethod(transcript->property("pane").value<QObject*>(), "userScrolled");
+    transcript->setProperty("contentY", 0);
+    for (int step = 0; step < 40 && answers().size() < answerTurns(); ++step) {
+      window_.grabWindow();
+      transcript->setProperty("contentY", transcript->property("contentY").toDouble() + transcript->height() / 2);
+    }
     ASSERT_TRUE(waitUntil([&] { return answers().size() == answerTurns(); })) << c.what;
     settle();
     EXPECT_EQ(followUpsShown(), c.shown) << c.what;
@@ -244,15 +256,20 @@ TEST_F(AssistantViewTest, ANewQuestionEndsAtTheEndOfItsAnswer) {
   EXPECT_NEAR(scrolledShortOfTheEnd(transcript), 0, 0.5) << "its follow-ups after its last text";
 }
 
-// A long chat draws only the turns in view, and every turn keeps its place
-// and size whether drawn or not, so scrolling shows the same chat.
-TEST_F(AssistantViewTest, ALongChatDrawsTheTurnsInViewAndKeepsEveryTurnsPlace) {
+// A long chat makes only the turns near the view, and more as they come
+// near; made turns out of view are not drawn. Rows made above the view as
+// the user scrolls up leave the view on the same lines.
+TEST_F(AssistantViewTest, ALongChatMakesTheTurnsNearTheViewAndDrawsThoseInIt) {
   std::vector<AssistantTurn> turns;
-  for (int i = 0; i < 30; ++i) {
+  for (int i = 0; i < 80; ++i) {
     const bool user = i % 2 == 0;
+    // Answers of two lengths, so a row's place until it is made is not
+    // always its height.
+    std::string answer = "SUMMARY: Answer " + std::to_string(i) + ", long enough to take two lines";
+    if (i % 4 == 1) answer += "\n1 | reply | Wants numbers\n2 | read | Worth a look\n3 | fyi | Flight confirmed";
     turns.push_back({.id = UUID::random(),
                      .role = user ? AssistantTurn::Role::user : AssistantTurn::Role::assistant,
-                     .text = user ? "Question " + std::to_string(i) : "SUMMARY: Answer " + std::to_string(i) + ", long enough to take two lines"});
+                     .text = user ? "Question " + std::to_string(i) : answer});
   }
   assistant().open({.id = UUID::random(), .title = "Long", .updated = model_->now(), .turns = std::move(turns)});
   ASSERT_TRUE(waitUntil([&] { return shown("assistantTranscript") != nullptr; }));
@@ -263,39 +280,67 @@ TEST_F(AssistantViewTest, ALongChatDrawsTheTurnsInViewAndKeepsEveryTurnsPlace) {
   auto rows = [&] {
     std::vector<QQuickItem*> out;
     for (QQuickItem* child : column->childItems())
-      if (!child->childItems().isEmpty() && child->objectName() != "end") out.push_back(child);
+      if (child->objectName() != "end" && child->property("turnID").isValid()) out.push_back(child);
     return out;
   };
-  ASSERT_TRUE(waitUntil([&] { return rows().size() == 30u && window_.grabWindow().width() > 0; }));
-  auto drawn = [&] {
-    std::vector<bool> out;
-    for (QQuickItem* row : rows()) out.push_back(row->childItems().front()->isVisible());
+  ASSERT_TRUE(waitUntil([&] { return rows().size() == 80u && window_.grabWindow().width() > 0; }));
+  auto made = [&] {
+    std::string out;
+    for (QQuickItem* row : rows()) out += row->property("item").value<QQuickItem*>() ? '+' : '-';
     return out;
   };
-  auto geometry = [&] {
-    std::vector<QRectF> out;
-    for (QQuickItem* row : rows()) out.push_back(QRectF(row->position(), row->size()));
-    return out;
+  auto contentY = [&] { return transcript->property("contentY").toDouble(); };
+  auto top = [&](QQuickItem* row) { return row->y() + column->y() - contentY(); };
+  // Each made row is drawn when in view and only then.
+  auto expectDrawnInView = [&](const char* where) {
+    for (QQuickItem* row : rows()) {
+      auto* item = row->property("item").value<QQuickItem*>();
+      if (!item) continue;
+      const double at = top(row);
+      EXPECT_EQ(item->isVisible(), at + row->height() > 0 && at < transcript->height()) << where;
+    }
   };
-  const std::vector<QRectF> atTop = geometry();
-  EXPECT_TRUE(drawn().front());
-  EXPECT_FALSE(drawn().back());
-  EXPECT_GT(atTop.back().height(), 0);
-
-  const double end = transcript->property("contentHeight").toDouble() - transcript->height();
-  ASSERT_GT(end, atTop.back().height());
-  transcript->setProperty("contentY", end);
-  window_.grabWindow();
-  EXPECT_FALSE(drawn().front());
-  EXPECT_TRUE(drawn().back());
-  EXPECT_EQ(geometry(), atTop);
-  // Each drawn row is in view, each hidden one out of it.
-  const std::vector<bool> afterScroll = drawn();
-  const std::vector<QRectF> rects = geometry();
-  for (size_t i = 0; i < rects.size(); ++i) {
-    const double top = rects[i].top() + column->y() - end;
-    EXPECT_EQ(afterScroll[i], top + rects[i].height() > 0 && top < transcript->height()) << "turn " << i;
+  // Made: every row in view or within a view's height below it; none
+  // further down.
+  const std::string atTop = made();
+  const std::vector<QQuickItem*> all = rows();
+  for (size_t i = 0; i < all.size(); ++i) {
+    if (top(all[i]) < 2 * transcript->height()) EXPECT_EQ(atTop[i], '+') << "turn " << i << ": " << atTop;
+    if (top(all[i]) > 2 * transcript->height() + 1) EXPECT_EQ(atTop[i], '-') << "turn " << i << ": " << atTop;
   }
+  EXPECT_EQ(atTop.back(), '-');
+  expectDrawnInView("at the top");
+
+  // To the end: the rows there are made, as their places settle.
+  for (int step = 0; step < 10; ++step) {
+    transcript->setProperty("contentY", transcript->property("contentHeight").toDouble() - transcript->height());
+    window_.grabWindow();
+  }
+  std::string atEnd = made();
+  EXPECT_EQ(atEnd.front(), '+') << "made turns are kept";
+  EXPECT_EQ(atEnd.back(), '+');
+  EXPECT_NE(atEnd.find('-'), std::string::npos) << "the middle was never near: " << atEnd;
+  expectDrawnInView("at the end");
+
+  // Up, a view at a time: the turns coming near above are made, and what
+  // was in view moves down by exactly the distance scrolled.
+  for (int step = 0; step < 40 && made().find('-') != std::string::npos; ++step) {
+    QQuickItem* anchor = nullptr;
+    for (QQuickItem* row : rows())
+      if (top(row) >= 0 && top(row) < transcript->height()) {
+        anchor = row;
+        break;
+      }
+    ASSERT_TRUE(anchor);
+    const double before = top(anchor);
+    const double distance = std::min(contentY(), transcript->height() / 2);
+    transcript->setProperty("contentY", contentY() - distance);
+    window_.grabWindow();
+    window_.grabWindow();
+    EXPECT_NEAR(top(anchor), before + distance, 0.5) << "step " << step << ": " << made();
+  }
+  EXPECT_EQ(made().find('-'), std::string::npos) << made();
+  expectDrawnInView("scrolled up");
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "views/design/TintedImageProvider.h"
 
 #include <QGuiApplication>
+#include <QHash>
 #include <QIcon>
+#include <QMutex>
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QUrlQuery>
@@ -12,9 +14,41 @@ namespace quillmere {
 
 TintedImageProvider::TintedImageProvider() : QQuickImageProvider(QQuickImageProvider::Image) {}
 
-QImage TintedImageProvider::render(const QString& resource, const QColor& color, int pixels) {
+namespace {
+
+// The drawings by file and size, before they take a colour. A change of
+// appearance asks for every symbol again in new colours; parsing and
+// drawing each SVG again made that switch cost a frame and more, while
+// colouring a kept drawing is a fill. A few hundred small images at most
+// (each symbol at the sizes the views use); the bound only guards against
+// a caller asking for endless sizes.
+class Drawings {
+ public:
+  QImage find(const QString& resource, int pixels) {
+    QMutexLocker guard(&lock_);
+    return kept_.value({resource, pixels});
+  }
+  void keep(const QString& resource, int pixels, const QImage& drawing) {
+    QMutexLocker guard(&lock_);
+    if (kept_.size() >= kMost) kept_.clear();
+    kept_.insert({resource, pixels}, drawing);
+  }
+
+ private:
+  static constexpr qsizetype kMost = 2048;
+  QMutex lock_;
+  QHash<std::pair<QString, int>, QImage> kept_;  // guarded by lock_
+};
+
+Drawings& drawings() {
+  static Drawings kept;
+  return kept;
+}
+
+// The SVG drawn at `pixels` on its longer side, keeping its aspect; a
+// transparent square when it cannot be read.
+QImage draw(const QString& resource, int pixels) {
   QSvgRenderer svg(resource);
-  pixels = std::clamp(pixels, 1, 4096);
   if (!svg.isValid()) {
     QImage empty(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
     empty.fill(Qt::transparent);
@@ -29,6 +63,20 @@ QImage TintedImageProvider::render(const QString& resource, const QColor& color,
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing);
   svg.render(&painter);
+  return image;
+}
+
+}  // namespace
+
+QImage TintedImageProvider::render(const QString& resource, const QColor& color, int pixels) {
+  pixels = std::clamp(pixels, 1, 4096);
+  QImage drawing = drawings().find(resource, pixels);
+  if (drawing.isNull()) {
+    drawing = draw(resource, pixels);
+    drawings().keep(resource, pixels, drawing);
+  }
+  QImage image = drawing.copy();
+  QPainter painter(&image);
   // The drawing's own alpha is kept (half-tone parts stay half-tone); its colour is replaced.
   painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
   painter.fillRect(image.rect(), color);
