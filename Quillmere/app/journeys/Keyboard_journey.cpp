@@ -234,17 +234,25 @@ TEST_F(KeyboardJourney, ListReaderReplyPaletteAndBack) {
 
 // The links of a message body, HTML and plain, by the keyboard alone: Tab
 // from the stop before the body lands on its first link (the button an
-// HTML mail holds between its links is no stop), Tab goes on to the second
-// and then out to the window's next stop, Shift+Tab comes back the same
-// way and out before the body; each link shows its ring; Return opens the
-// link the way a click does, through the application's opener, and the
-// page stays; Escape gives the list the keyboard and its keys work.
+// HTML mail holds between its links is no stop, nor a link it hides), Tab
+// goes on to the second and then out to the window's next stop, Shift+Tab
+// comes back the same way and out before the body; each link shows its
+// ring; Return opens the link the way a click does, through the
+// application's opener, and the page stays; Escape gives the list the
+// keyboard and its keys work.
 TEST_F(KeyboardJourney, LinksOfAMessageBody) {
   const std::string first = "https://example.com/agenda";
   const std::string second = "mailto:amanda@example.com";
   start({messageOfType(1, "Agenda as a page", "text/html",
                        "<html><body><p>The <a href=\"" + first + "\">agenda</a> is up.</p>"
-                       "<p><button>Vote</button> <a href=\"javascript:void(0)\">nothing</a></p>"
+                       "<p><button>Vote</button> <a href=\"javascript:void(0)\">nothing</a>"
+                       "<a href=\"https://example.com/empty\"></a>"
+                       "<a href=\"https://example.com/tiny\" style=\"font-size: 0\">tiny</a>"
+                       "<a href=\"https://example.com/clear\" style=\"color: transparent\">clear</a>"
+                       "<a href=\"https://example.com/away\" style=\"position: absolute; left: -9999px\">away</a>"
+                       "<a href=\"https://example.com/faded\" style=\"opacity: 0\">faded</a>"
+                       "<svg width=\"60\" height=\"20\"><a xlink:href=\"https://example.com/drawn\">"
+                       "<text y=\"15\">drawn</text></a></svg></p>"
                        "<p>Questions to <a href=\"" + second + "\">Amanda</a>.</p></body></html>"),
          message(2, "Ben Ode <ben@example.com>", "Flight details"),
          messageOfType(3, "Agenda in plain text", "text/plain",
