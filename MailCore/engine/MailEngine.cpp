@@ -1,6 +1,8 @@
 #include "engine/MailEngine.h"
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <stop_token>
 #include <thread>
 #include <utility>
@@ -27,7 +29,10 @@ struct MailEngine::Shared {
   // Raised for an account by every start, replacement and removal, so a
   // start still reading the keyring knows when it has been overtaken.
   std::map<std::string, std::uint64_t> starts;
-  bool closing = false;  // the engine is going: nothing starts any more
+  std::uint64_t nudges = 0;  // raised by every nudge: the keyring is asked again at once
+  bool closing = false;      // the engine is going: nothing starts any more
+  // Signalled whenever starts, nudges or closing change.
+  std::condition_variable changed;
 
   // Ends keyring lookups still waiting when the engine goes.
   std::stop_source stopping;
@@ -38,6 +43,15 @@ struct MailEngine::Shared {
       const std::shared_ptr<Store>& store, const OutgoingFactory& outgoing, const SessionTiming& timing);
   // The missing-password (or Microsoft sign-in) status of the account.
   void reportMissingSecret(const Account& account);
+  // Waits `length`, less when the engine is nudged; false when the start
+  // `start` of the account was overtaken or the engine is going meanwhile.
+  bool waitToAskAgain(const std::string& accountID, std::uint64_t start, Duration length) {
+    std::unique_lock guard(lock);
+    const std::uint64_t seen = nudges;
+    auto overtaken = [&] { return closing || starts[accountID] != start; };
+    changed.wait_for(guard, length, [&] { return overtaken() || nudges != seen; });
+    return !overtaken();
+  }
 
   void publish() {
     StatusMap copy;
@@ -88,6 +102,12 @@ std::string textualForm(const SyncStatus& status) {
 
 ConnectFailure notConnected() { return ConnectFailure::other("This account is not connected."); }
 
+// How long a start waits before asking a keyring that could not be reached
+// again: 2 s, doubling up to 30 s.
+Duration keyringRetryDelay(int attempt) {
+  return std::chrono::seconds(std::min(30, 2 << std::min(attempt, 4)));
+}
+
 // Runs `work` on a thread of its own; the future ends with it.
 std::shared_future<void> task(std::function<void()> work) {
   return std::async(std::launch::async, std::move(work)).share();
@@ -108,6 +128,7 @@ MailEngine::~MailEngine() {
   {
     std::lock_guard guard(shared_->lock);
     shared_->closing = true;
+    shared_->changed.notify_all();
     sessions.swap(shared_->sessions);
     lifecycle.swap(shared_->lifecycle);
     listeners.swap(shared_->listeners);
@@ -127,38 +148,50 @@ void MailEngine::start() {
     accounts = store_->accounts();
   } catch (...) {
   }
-  // The keyring can keep a caller waiting (an unlock prompt, a Secret
-  // Service that never answers): each account reads its secret on its own
-  // lifecycle task, so start() returns at once.
-  for (const auto& account : accounts) {
-    std::lock_guard guard(shared_->lock);
-    const std::uint64_t start = ++shared_->starts[account.id];
-    std::optional<std::shared_future<void>> previous;
-    if (auto last = shared_->lifecycle.find(account.id); last != shared_->lifecycle.end()) previous = last->second;
-    shared_->lifecycle[account.id] = task([this, account, start, previous, stop = shared_->stopping.get_token()] {
-      if (previous) previous->wait();
-      auto secret = Keychain::password(account.id, stop);
-      if (!secret) {
-        {
-          std::lock_guard guard(shared_->lock);
-          if (shared_->closing || shared_->starts[account.id] != start) return;
-        }
-        shared_->reportMissingSecret(account);
-        return;
-      }
-      auto [created, token] = Shared::newSession(shared_, account, *secret, store_, outgoing_, timing_);
-      std::shared_ptr<AccountSession> replaced;
-      {
-        std::lock_guard guard(shared_->lock);
-        if (shared_->closing || shared_->starts[account.id] != start) return;  // dropped before it started
-        if (auto old = shared_->sessions.find(account.id); old != shared_->sessions.end()) replaced = old->second;
-        shared_->sessions[account.id] = created;
-        shared_->currentSessionTokens[account.id] = token;
-      }
-      if (replaced) replaced->stop();
-      created->start();  // does nothing once the session was stopped
-    });
-  }
+  for (const auto& account : accounts) startWhenSecretReads(account);
+}
+
+// The keyring can keep a caller waiting (an unlock prompt, a Secret Service
+// that never answers) or not be there at all yet (a desktop whose keyring
+// daemon starts after us): the secret is read on the account's lifecycle
+// task, so the caller goes on at once, and a keyring that cannot be reached
+// is asked again until it answers.
+void MailEngine::startWhenSecretReads(const Account& account) {
+  std::lock_guard guard(shared_->lock);
+  const std::uint64_t start = ++shared_->starts[account.id];
+  shared_->changed.notify_all();
+  std::optional<std::shared_future<void>> previous;
+  if (auto last = shared_->lifecycle.find(account.id); last != shared_->lifecycle.end()) previous = last->second;
+  shared_->lifecycle[account.id] = task([this, account, start, previous, stop = shared_->stopping.get_token()] {
+    if (previous) previous->wait();
+    auto current = [&] {
+      std::lock_guard guard(shared_->lock);
+      return !shared_->closing && shared_->starts[account.id] == start;
+    };
+    Keychain::Lookup found;
+    for (int attempt = 0;; ++attempt) {
+      found = Keychain::lookup(account.id, stop);
+      if (!current()) return;
+      if (found.outcome != Keychain::Lookup::Outcome::unreachable) break;
+      shared_->setStatus(SyncStatus::offline(kKeyringUnreachable), account.id, std::nullopt);
+      if (!shared_->waitToAskAgain(account.id, start, timing_.pause(keyringRetryDelay(attempt)))) return;
+    }
+    if (found.outcome == Keychain::Lookup::Outcome::missing) {
+      shared_->reportMissingSecret(account);
+      return;
+    }
+    auto [created, token] = Shared::newSession(shared_, account, found.secret, store_, outgoing_, timing_);
+    std::shared_ptr<AccountSession> replaced;
+    {
+      std::lock_guard guard(shared_->lock);
+      if (shared_->closing || shared_->starts[account.id] != start) return;  // dropped before it started
+      if (auto old = shared_->sessions.find(account.id); old != shared_->sessions.end()) replaced = old->second;
+      shared_->sessions[account.id] = created;
+      shared_->currentSessionTokens[account.id] = token;
+    }
+    if (replaced) replaced->stop();
+    created->start();  // does nothing once the session was stopped
+  });
 }
 
 void MailEngine::Shared::reportMissingSecret(const Account& account) {
@@ -215,14 +248,16 @@ void MailEngine::updateIdentity(const Account& account) {
 
 void MailEngine::startSession(const Account& account, const std::optional<std::string>& password) {
   std::optional<std::string> secret = password;
-  if (!secret) secret = Keychain::password(account.id);
   if (!secret) {
-    shared_->reportMissingSecret(account);
-    return;
+    auto found = Keychain::lookup(account.id);
+    if (found.outcome == Keychain::Lookup::Outcome::unreachable) return startWhenSecretReads(account);
+    if (found.outcome == Keychain::Lookup::Outcome::missing) return shared_->reportMissingSecret(account);
+    secret = std::move(found.secret);
   }
   auto [created, token] = Shared::newSession(shared_, account, *secret, store_, outgoing_, timing_);
   std::lock_guard guard(shared_->lock);
   ++shared_->starts[account.id];  // a start still reading the keyring gives way
+  shared_->changed.notify_all();
   std::shared_ptr<AccountSession> replaced;
   if (auto old = shared_->sessions.find(account.id); old != shared_->sessions.end()) replaced = old->second;
   shared_->sessions[account.id] = created;
@@ -248,6 +283,7 @@ void MailEngine::remove(const std::string& accountID) {
   {
     std::lock_guard guard(shared_->lock);
     ++shared_->starts[accountID];
+    shared_->changed.notify_all();
     shared_->statuses.erase(accountID);
     shared_->currentSessionTokens.erase(accountID);
     std::shared_ptr<AccountSession> removed;
@@ -280,6 +316,8 @@ void MailEngine::nudge(const std::optional<std::string>& accountID, bool fullSyn
   std::vector<std::shared_ptr<AccountSession>> targets;
   {
     std::lock_guard guard(shared_->lock);
+    ++shared_->nudges;  // an account waiting for the keyring asks again now
+    shared_->changed.notify_all();
     auto found = accountID ? shared_->sessions.find(*accountID) : shared_->sessions.end();
     if (found != shared_->sessions.end()) {
       targets.push_back(found->second);

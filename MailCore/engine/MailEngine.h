@@ -44,7 +44,12 @@ class MailEngine {
   MailEngine(const MailEngine&) = delete;
   MailEngine& operator=(const MailEngine&) = delete;
 
-  // Starts a session for every stored account (an unreadable list is empty).
+  // Starts a session for every stored account (an unreadable list is empty)
+  // once its secret reads. Returns at once. An account whose secret is
+  // missing gets the missing-password status; while the keyring cannot be
+  // reached it is offline with kKeyringUnreachable, and the keyring is asked
+  // again (every 2 s, doubling up to 30 s, and on every nudge) until it
+  // answers.
   void start();
   // Stores the secret in the keyring and the account, then starts its
   // session; throws the keyring's or database's error, stopping there.
@@ -94,6 +99,11 @@ class MailEngine {
   static std::string newMessageID(const std::string& address);
   static constexpr const char* kFallbackDomain = MessageBuilder::kFallbackDomain;
 
+  // The offline status of an account whose secret could not be read because
+  // the keyring did not answer.
+  static constexpr const char* kKeyringUnreachable =
+      "Your keyring could not be reached. This account connects once it answers.";
+
   // Tries the settings for real on connections of its own: reach the IMAP
   // server (20 s), sign in (30 s), list the folders (30 s), then reach and
   // sign in to the SMTP server (20 s and 30 s). `stage` is called before
@@ -106,7 +116,10 @@ class MailEngine {
  private:
   struct Shared;  // the maps, shared with report callbacks and streams
 
+  // With no password the stored one is read; a keyring that cannot be
+  // reached hands over to startWhenSecretReads.
   void startSession(const Account& account, const std::optional<std::string>& password);
+  void startWhenSecretReads(const Account& account);
   std::shared_ptr<AccountSession> session(const std::string& accountID);
 
   std::shared_ptr<Store> store_;

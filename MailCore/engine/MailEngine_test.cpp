@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <optional>
 #include <string_view>
@@ -225,6 +226,38 @@ TEST_F(MailEngineDovecot, WrongPasswordPausesLongAndAStoppedServerBacksOff) {
   auto seen = pauses();
   ASSERT_GE(seen.size(), 5u);
   EXPECT_EQ(std::vector<double>(seen.begin(), seen.begin() + 5), (std::vector<double>{4, 8, 16, 32, 60}));
+}
+
+TEST_F(MailEngineDovecot, AKeyringThatCannotBeReachedIsAskedAgainUntilItAnswers) {
+  std::atomic<bool> waitLong = false;
+  SessionTiming timing;
+  timing.pause = [&](Duration wanted) -> Duration {
+    {
+      std::lock_guard guard(pauseLock_);
+      pauses_.push_back(std::chrono::duration<double>(wanted).count());
+    }
+    return waitLong ? std::chrono::hours(1) : std::chrono::milliseconds(20);
+  };
+  Keychain::setPassword("alice-password", "acct");
+  store_->saveAccount(account(server_->imapsPort()));
+  testing::KeyringSession::shared().refuseEveryCall(true);
+  MailEngine engine(store_, {}, timing);
+  StatusLog log(engine);
+  engine.start();
+  const auto unreachable = SyncStatus::offline(MailEngine::kKeyringUnreachable);
+  ASSERT_TRUE(log.waitFor([&](auto& s) { return !s.empty() && s.back() == unreachable; }, 10s));
+  // Asked again and again, ever less often.
+  ASSERT_TRUE(log.waitFor([&](auto&) { return pauses().size() >= 3; }, 10s));
+  const auto seen = pauses();
+  EXPECT_EQ(std::vector<double>(seen.begin(), seen.begin() + 3), (std::vector<double>{2, 4, 8}));
+
+  // A keyring that answers now is asked at the next nudge, not an hour later.
+  waitLong = true;
+  std::this_thread::sleep_for(200ms);
+  testing::KeyringSession::shared().refuseEveryCall(false);
+  engine.nudge(std::nullopt, false);
+  EXPECT_TRUE(log.waitFor([](auto& s) { return !s.empty() && s.back().kind() == SyncStatus::Kind::idle; }, 60s));
+  for (const auto& status : log.of("acct")) EXPECT_NE(status.kind(), SyncStatus::Kind::authFailed);
 }
 
 TEST_F(MailEngineDovecot, MissingSecretAndNoSession) {

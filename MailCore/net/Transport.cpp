@@ -272,6 +272,9 @@ size_t Transport::receive(char* into, size_t capacity) {
   for (;;) {
     throwIfCancelled();
     if (socket_ < 0) throw ConnectionClosedError();
+    // A peer that never stops sending is never waited for, so the deadline
+    // is checked here as well as in wait().
+    if (deadline_ && *deadline_ <= Clock::now()) throw TimeoutError();
     if (ssl_) {
       ERR_clear_error();
       int count = SSL_read(ssl_, into, static_cast<int>(std::min<size_t>(capacity, 1 << 30)));

@@ -67,6 +67,7 @@ class Transport {
   // An absolute deadline for the operations that follow, or none.
   void setDeadline(std::optional<Clock::time_point> deadline) { deadline_ = deadline; }
   void setTimeout(Clock::duration timeout) { deadline_ = Clock::now() + timeout; }
+  std::optional<Clock::time_point> deadline() const { return deadline_; }
 
   // The next line without its line ending ("\r\n", or a bare "\n"). A line
   // longer than maxLength throws TransportLimitError.

@@ -51,7 +51,7 @@ bool isTemporaryName(std::string_view name, std::string_view target) {
 // nothing else would ever remove. A writer holds a lock on its temporary
 // until the rename, so one still writing is never removed, nor a file that
 // is not this user's, not a plain file or recently changed.
-void removeStaleTemporaries(const std::filesystem::path& folder, const std::string& target) {
+void removeStaleTemporariesIn(const std::filesystem::path& folder, const std::string& target) {
   std::error_code error;
   for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
     const auto path = it->path();
@@ -85,6 +85,17 @@ std::filesystem::path writeTarget(const std::filesystem::path& file) {
   fail("too many symbolic links", file, ELOOP);
 }
 
+void removeStaleTemporaries(const std::filesystem::path& file) noexcept {
+  try {
+    const auto target = writeTarget(file);
+    auto folder = target.parent_path();
+    if (folder.empty()) folder = ".";
+    removeStaleTemporariesIn(folder, target.filename().string());
+  } catch (const std::exception&) {
+    // A chain of links too long: write() will say so; nothing to clean here.
+  }
+}
+
 void write(const std::filesystem::path& file, std::string_view bytes, std::optional<std::filesystem::perms> mode,
            const std::function<void()>& beforeRename) {
   const auto target = writeTarget(file);
@@ -102,7 +113,7 @@ void write(const std::filesystem::path& file, std::string_view bytes, std::optio
     bits = 0644 & ~mask;
   }
 
-  removeStaleTemporaries(folder, target.filename().string());
+  removeStaleTemporariesIn(folder, target.filename().string());
   std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
   int fd = ::mkstemp(temporary.data());
   if (fd < 0) fail("can't create a temporary file", folder, errno);

@@ -23,6 +23,12 @@ void write(const std::filesystem::path& file, std::string_view bytes,
            std::optional<std::filesystem::perms> mode = std::nullopt,
            const std::function<void()>& beforeRename = {});
 
+// Removes the temporaries of earlier writes to `file` that were killed
+// before their rename, by the rule write() follows (this user's plain files,
+// held by no writer, untouched for a minute). For a start, which may come
+// long before the next write. Failures are ignored. Any thread.
+void removeStaleTemporaries(const std::filesystem::path& file) noexcept;
+
 // The path a write to `file` replaces: `file` itself, or the final target
 // of a chain of symbolic links (at most 40, as the kernel allows).
 std::filesystem::path writeTarget(const std::filesystem::path& file);

@@ -53,7 +53,7 @@ void setPassword(std::string_view secret, std::string_view accountID) {
   throw KeychainError(status, message);
 }
 
-std::optional<std::string> password(std::string_view accountID, std::stop_token stop) {
+Lookup lookup(std::string_view accountID, std::stop_token stop) {
   const std::string account(accountID);
   GError* error = nullptr;
   GCancellable* cancellable = g_cancellable_new();
@@ -64,14 +64,29 @@ std::optional<std::string> password(std::string_view accountID, std::stop_token 
                                                account.c_str(), nullptr);
   }
   g_object_unref(cancellable);
-  g_clear_error(&error);
-  if (!value) return std::nullopt;
+  if (error) {
+    // libsecret keeps its connection to the service for the process: one
+    // made before a keyring daemon (re)started holds a session the new one
+    // never opened, so the next lookup connects afresh.
+    Log::sync().error("the keyring could not be read: %s", error->message);
+    g_clear_error(&error);
+    if (value) secret_value_unref(value);
+    secret_service_disconnect();
+    return {Lookup::Outcome::unreachable, {}};
+  }
+  if (!value) return {Lookup::Outcome::missing, {}};
   gsize length = 0;
   const gchar* bytes = secret_value_get(value, &length);
   std::string secret = Unicode::repaired(std::string_view(bytes ? bytes : "", bytes ? length : 0));
   secret_value_unref(value);
   Log::registerSecret(secret);
-  return secret;
+  return {Lookup::Outcome::found, std::move(secret)};
+}
+
+std::optional<std::string> password(std::string_view accountID, std::stop_token stop) {
+  auto found = lookup(accountID, stop);
+  if (found.outcome != Lookup::Outcome::found) return std::nullopt;
+  return std::move(found.secret);
 }
 
 void deletePassword(std::string_view accountID) {

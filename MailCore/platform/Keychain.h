@@ -38,9 +38,22 @@ namespace Keychain {
 // KeychainError is thrown.
 void setPassword(std::string_view secret, std::string_view accountID);
 
-// The stored secret, with bytes that are not UTF-8 replaced by U+FFFD; no
-// value when there is none or the keyring cannot be read. A stop requested
-// on `stop` ends a lookup still waiting for the keyring, with no value.
+// What reading an account's secret found. "unreachable" is a keyring that
+// did not answer the question (no Secret Service on the bus, one that failed
+// or was stopped waiting): the secret may well be stored.
+struct Lookup {
+  enum class Outcome { found, missing, unreachable };
+  Outcome outcome = Outcome::missing;
+  std::string secret;  // when found
+};
+
+// The stored secret, with bytes that are not UTF-8 replaced by U+FFFD. A
+// stop requested on `stop` ends a lookup still waiting for the keyring, as
+// unreachable.
+Lookup lookup(std::string_view accountID, std::stop_token stop = {});
+
+// lookup()'s secret when found; no value when it is missing or the keyring
+// cannot be read.
 std::optional<std::string> password(std::string_view accountID, std::stop_token stop = {});
 
 // Removes the account's item if there is one; failures are ignored.

@@ -90,6 +90,28 @@ TEST_F(KeychainTest, AFailedStoreKeepsTheWorkingSecret) {
   EXPECT_EQ(Keychain::password("acct-fail"), "new secret");
 }
 
+TEST_F(KeychainTest, AKeyringThatCannotBeReachedIsNotAMissingSecret) {
+  using Outcome = Keychain::Lookup::Outcome;
+  Keychain::setPassword("stored secret", "acct-unreachable");
+  EXPECT_EQ(Keychain::lookup("acct-never-stored").outcome, Outcome::missing);
+
+  KeyringSession::shared().refuseEveryCall(true);
+  const auto refused = Keychain::lookup("acct-unreachable");
+  KeyringSession::shared().refuseEveryCall(false);
+  EXPECT_EQ(refused.outcome, Outcome::unreachable);
+  EXPECT_EQ(refused.secret, "");
+
+  // Once it answers again, the secret is there.
+  const auto found = Keychain::lookup("acct-unreachable");
+  EXPECT_EQ(found.outcome, Outcome::found);
+  EXPECT_EQ(found.secret, "stored secret");
+
+  // A lookup stopped while it waits did not get an answer either.
+  std::stop_source stopped;
+  stopped.request_stop();
+  EXPECT_EQ(Keychain::lookup("acct-unreachable", stopped.get_token()).outcome, Outcome::unreachable);
+}
+
 TEST_F(KeychainTest, WorksFromSeveralThreadsAtOnce) {
   std::vector<std::thread> threads;
   std::vector<std::optional<std::string>> read(6);

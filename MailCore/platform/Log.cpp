@@ -1,14 +1,17 @@
 #include "platform/Log.h"
 
 #include <algorithm>
+#include <cassert>
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <set>
-#include <vector>
+#include <string>
+#include <unordered_map>
 
 namespace quillmere {
 namespace {
@@ -20,62 +23,60 @@ std::mutex& secretsLock() {
   return lock;
 }
 
-// Longer secrets are replaced first: one that holds a shorter one (a
-// password inside its escaped form) would otherwise be cut up by the
-// shorter one's replacement and leave its other characters in the line.
-struct LongestFirst {
-  bool operator()(const std::string& a, const std::string& b) const {
-    return a.size() != b.size() ? a.size() > b.size() : a < b;
-  }
-};
+// A secret is found by its runs of kShortestRun bytes: a server that echoes
+// a command may cut it anywhere and put anything after the cut (a quote, a
+// full stop, ", try again") or show only its tail, and every such piece of
+// four or more characters is a run of these. A shorter run could be any word.
+constexpr size_t kShortestRun = 4;
 
-std::multiset<std::string, LongestFirst>& secrets() {
-  static std::multiset<std::string, LongestFirst> all;
+uint32_t runAt(std::string_view text, size_t at) {
+  uint32_t run;
+  std::memcpy(&run, text.data() + at, sizeof run);
+  return run;
+}
+
+// The registered secrets, and every run of them with the number of
+// registrations that hold it (one secret may be registered more than once,
+// and two may share runs). Both are guarded by secretsLock().
+std::multiset<std::string>& secrets() {
+  static std::multiset<std::string> all;
   return all;
 }
 
-// Whether a text may have been cut short at `at`: its end, a line end or
-// other control character, a space (lines joined into one), or an ellipsis.
-bool isCut(std::string_view text, size_t at) {
-  if (at >= text.size()) return true;
-  const auto c = static_cast<unsigned char>(text[at]);
-  if (c < 0x20 || c == 0x7f || c == ' ') return true;
-  const std::string_view rest = text.substr(at);
-  return rest.starts_with("\u2026") || rest.starts_with("...");
+std::unordered_map<uint32_t, size_t>& secretRuns() {
+  static std::unordered_map<uint32_t, size_t> all;
+  return all;
 }
 
-// A secret's first characters where a text was cut short, by a server that
-// echoed a command up to its line limit, say: a run of at least four
-// characters that starts the secret and ends at a cut. A shorter run could
-// be any word.
-std::string redactCutSecrets(const std::string& text, const std::multiset<std::string, LongestFirst>& all) {
-  constexpr size_t kShortest = 4;
-  std::vector<std::pair<size_t, size_t>> pieces;  // [begin, end), from each start the longest
-  for (const std::string& secret : all) {
-    const std::string_view lead(secret.data(), kShortest);
-    for (size_t at = text.find(lead); at != std::string::npos; at = text.find(lead, at + 1)) {
-      size_t same = kShortest;
-      while (same < secret.size() && at + same < text.size() && text[at + same] == secret[same]) ++same;
-      for (size_t end = at + same; end >= at + kShortest; --end) {
-        if (isCut(text, end)) {
-          pieces.emplace_back(at, end);
-          break;
-        }
-      }
-    }
-  }
-  if (pieces.empty()) return text;
-  std::sort(pieces.begin(), pieces.end());
+bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xc0) == 0x80; }
+
+// `text` with every stretch made of secret runs replaced by one "<redacted>".
+// A stretch is widened to whole characters, so what is left stays UTF-8.
+std::string redactRuns(const std::string& text, const std::unordered_map<uint32_t, size_t>& runs) {
+  if (runs.empty() || text.size() < kShortestRun) return text;
   std::string redacted;
-  size_t done = 0;
-  for (auto [begin, end] : pieces) {
-    if (end <= done) continue;
-    if (begin < done) begin = done;
+  size_t done = 0;       // text before this is in `redacted`
+  size_t stretchEnd = 0; // end of the stretch being found, 0 when none
+  size_t stretchBegin = 0;
+  auto flush = [&] {
+    size_t begin = stretchBegin;
+    size_t end = stretchEnd;
+    while (begin > done && isContinuationByte(text[begin])) --begin;
+    while (end < text.size() && isContinuationByte(text[end])) ++end;
     redacted.append(text, done, begin - done);
-    if (redacted.size() < 10 || redacted.compare(redacted.size() - 10, 10, "<redacted>") != 0) redacted += "<redacted>";
+    redacted += "<redacted>";
     done = end;
+    stretchEnd = 0;
+  };
+  for (size_t at = 0; at + kShortestRun <= text.size(); ++at) {
+    if (!runs.contains(runAt(text, at))) continue;
+    if (stretchEnd != 0 && at > stretchEnd) flush();
+    if (stretchEnd == 0) stretchBegin = std::max(at, done);
+    stretchEnd = at + kShortestRun;
   }
-  redacted.append(text, done);
+  if (stretchEnd != 0) flush();
+  if (done == 0 && redacted.empty()) return text;
+  redacted.append(text, std::min(done, text.size()));
   return redacted;
 }
 
@@ -113,26 +114,28 @@ const Log& Log::sync() {
 }
 
 void Log::registerSecret(std::string_view secret) {
-  if (secret.size() < 4) return;
+  if (secret.size() < kShortestRun) return;
   std::lock_guard guard(secretsLock());
   secrets().emplace(secret);
+  for (size_t at = 0; at + kShortestRun <= secret.size(); ++at) ++secretRuns()[runAt(secret, at)];
 }
 
 void Log::forgetSecret(std::string_view secret) {
   std::lock_guard guard(secretsLock());
-  auto found = secrets().find(std::string(secret));
-  if (found != secrets().end()) secrets().erase(found);
+  auto registered = secrets().find(std::string(secret));
+  if (registered == secrets().end()) return;
+  secrets().erase(registered);
+  auto& runs = secretRuns();
+  for (size_t at = 0; at + kShortestRun <= secret.size(); ++at) {
+    auto found = runs.find(runAt(secret, at));
+    assert(found != runs.end() && found->second > 0);
+    if (--found->second == 0) runs.erase(found);
+  }
 }
 
 std::string Log::redact(std::string line) {
   std::lock_guard guard(secretsLock());
-  for (const auto& secret : secrets()) {
-    for (size_t at = line.find(secret); at != std::string::npos; at = line.find(secret, at)) {
-      line.replace(at, secret.size(), "<redacted>");
-      at += 10;
-    }
-  }
-  return redactCutSecrets(line, secrets());
+  return redactRuns(line, secretRuns());
 }
 
 std::string Log::excerpt(std::string text, size_t limit) {

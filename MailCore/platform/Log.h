@@ -12,9 +12,10 @@ namespace quillmere {
 // secret the process holds is registered with registerSecret(), in every
 // form it is sent in; any line containing one has it replaced by
 // "<redacted>" before it is written, so a password or token never reaches a
-// log even through an error text. So have the first characters of one (four
-// or more) where a text was cut short, as by a server that echoes a command
-// up to its line limit.
+// log even through an error text. So has every piece of one four or more
+// bytes long, wherever it stands and whatever surrounds it: a server that
+// echoes a command may cut it at its line limit and add its own text after
+// the cut, or show only its tail.
 // Any thread.
 class Log {
  public:
@@ -31,8 +32,8 @@ class Log {
   // The engine's logger: subsystem = the application id, category "sync".
   static const Log& sync();
 
-  // Secrets shorter than four characters are not tracked (they would redact
-  // ordinary words).
+  // Secrets shorter than four bytes are not tracked (they would redact
+  // ordinary words). Forgetting one that was not registered does nothing.
   static void registerSecret(std::string_view secret);
   static void forgetSecret(std::string_view secret);
   static std::string redact(std::string line);

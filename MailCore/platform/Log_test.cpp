@@ -81,41 +81,56 @@ TEST(LogTest, AnExcerptIsRedactedBeforeItIsCut) {
   EXPECT_EQ(Log::excerpt("short"), "short");
 }
 
-// A server that echoes a command up to its line limit cuts a secret short:
-// any run of four or more of its first characters that ends where the text
-// was cut (the end, a line end, a space where lines were joined, an
-// ellipsis) is redacted; a shorter run, or one the text goes on from, is
-// ordinary text.
-TEST(LogTest, TheFirstCharactersOfASecretAreRedactedWhereTheTextWasCut) {
+// A server that echoes a command may cut a secret anywhere and put anything
+// after the cut, or show only its tail: every piece of four or more bytes of
+// it is redacted wherever it stands; a shorter one is ordinary text.
+TEST(LogTest, EveryPieceOfASecretIsRedactedWhereverItStands) {
   const std::string secret = "AHNvbWVvbmUAY29ycmVjdC1ob3JzZS05Mg==";
   Log::registerSecret(secret);
-  struct Case {
-    const char* after;
-    bool cut;
-  };
-  const Case ends[] = {{"", true},   {"\r\n", true},        {"\n250 next", true}, {" joined line", true},
-                       {"\u2026", true}, {"... more", true}, {"\t", true},         {"Q", false},
-                       {"-x", false}};
-  for (size_t length = 1; length < secret.size(); ++length) {
-    for (const auto& end : ends) {
-      const std::string shown = secret.substr(0, length);
-      const std::string text = "500 5.5.2 line too long: AUTH PLAIN " + shown + end.after;
-      const std::string redacted = Log::redact(text);
-      SCOPED_TRACE(text);
-      if (length >= 4 && end.cut) {
-        EXPECT_EQ(redacted, "500 5.5.2 line too long: AUTH PLAIN <redacted>" + std::string(end.after));
-      } else if (length < 4 || secret[length] != end.after[0]) {
-        EXPECT_EQ(redacted, text);
+  const char* around[] = {"", "\r\n", " ", ".", "\"", "]", "<", ", try again", "****", "\u2026", "Q"};
+  for (size_t begin = 0; begin < secret.size(); ++begin) {
+    for (size_t end = begin + 1; end <= secret.size(); ++end) {
+      const std::string piece = secret.substr(begin, end - begin);
+      for (const char* after : around) {
+        const std::string text = "500 5.5.2 line too long: AUTH PLAIN " + piece + after;
+        SCOPED_TRACE(text);
+        EXPECT_EQ(Log::redact(text), piece.size() >= 4 ? "500 5.5.2 line too long: AUTH PLAIN <redacted>" + std::string(after)
+                                                       : text);
       }
     }
   }
-  // Two cut forms in one text, and a whole one beside a cut one.
+  // Two pieces of forms in one text, and a whole one beside a piece.
   Log::registerSecret("\"pa\\\"ss-word\"");
   EXPECT_EQ(Log::redact("BAD \"pa\\\"ss\r\nBAD AHNvbWVv"), "BAD <redacted>\r\nBAD <redacted>");
-  EXPECT_EQ(Log::redact(secret + " then " + secret.substr(0, 9)), "<redacted> then <redacted>");
+  EXPECT_EQ(Log::redact(secret + " then " + secret.substr(9, 5)), "<redacted> then <redacted>");
   Log::forgetSecret("\"pa\\\"ss-word\"");
   Log::forgetSecret(secret);
   EXPECT_EQ(Log::redact("AUTH PLAIN AHNvbWVv"), "AUTH PLAIN AHNvbWVv");
+}
+
+// Two secrets may share pieces and one may be registered twice: a piece stays
+// redacted while any registration holding it lasts. A piece that ends or
+// starts inside a character takes the whole character with it.
+TEST(LogTest, PiecesLastAsLongAsASecretHoldingThem) {
+  Log::registerSecret("shared-piece-one");
+  Log::registerSecret("shared-piece-two");
+  Log::registerSecret("shared-piece-two");
+  Log::forgetSecret("never-registered-shared");
+  Log::forgetSecret("shared-piece-one");
+  EXPECT_EQ(Log::redact("x shared- y"), "x <redacted> y");
+  EXPECT_EQ(Log::redact("x e-one y"), "x e-one y");
+  Log::forgetSecret("shared-piece-two");
+  EXPECT_EQ(Log::redact("x shared- y"), "x <redacted> y");
+  Log::forgetSecret("shared-piece-two");
+  EXPECT_EQ(Log::redact("x shared- y"), "x shared- y");
+
+  Log::registerSecret("pa\u00dfw\u00f6rt");  // "pa\xc3\x9f" + "w\xc3\xb6rt"
+  EXPECT_EQ(Log::redact("[\u00dfw\u00f6]"), "[<redacted>]");
+  EXPECT_EQ(Log::redact("\u00f6rt!"), "<redacted>!");
+  EXPECT_EQ(Log::redact("\u00f6r!"), "\u00f6r!");
+  EXPECT_EQ(Log::redact("<\u07dfw\u00f6>"), "<<redacted>>");  // from the second byte of U+07DF
+  EXPECT_EQ(Log::redact("\u00dfw\u00e4!"), "<redacted>!");     // to the first byte of U+00E4
+  Log::forgetSecret("pa\u00dfw\u00f6rt");
 }
 
 }  // namespace

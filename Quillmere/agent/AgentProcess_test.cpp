@@ -73,14 +73,17 @@ TEST_F(AgentProcess, LinesThatAreNotObjectsAreDroppedSilently) {
       "\"ping\"\n"
       "null\n"
       "   \n"
-      "{\"id\":\"\xff\xfe\",\"method\":\"ping\"}\n"
       + std::string(100000, '[') + "\n"
+      // An object after all, once its bytes that are not UTF-8 read as U+FFFD.
+      "{\"id\":\"\xff\xfe\",\"method\":\"ping\"}\n"
       "{\"jsonrpc\":\"2.0\",\"id\":2,\"method\":\"ping\"}\n";
   auto finished = run(input);
   ASSERT_TRUE(finished);
   EXPECT_EQ(finished->exitStatus, 0);
   EXPECT_EQ(finished->errors, "");
-  EXPECT_EQ(finished->output, "{\"id\":2,\"jsonrpc\":\"2.0\",\"result\":{}}\n");
+  EXPECT_EQ(finished->output,
+            "{\"id\":\"\xEF\xBF\xBD\xEF\xBF\xBD\",\"jsonrpc\":\"2.0\",\"result\":{}}\n"
+            "{\"id\":2,\"jsonrpc\":\"2.0\",\"result\":{}}\n");
 }
 
 // The peak resident memory of a running process, in KiB.

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "base/Unicode.h"
+
 namespace quillmere {
 namespace {
 
@@ -172,8 +174,13 @@ std::optional<std::pair<size_t, size_t>> memberValue(std::string_view text, std:
 
 }  // namespace
 
-std::optional<MCPLine> MCPLine::parse(std::string_view line) {
-  if (line.size() > kLongestLine) return std::nullopt;
+std::optional<MCPLine> MCPLine::parse(std::string_view bytes) {
+  if (bytes.size() > kLongestLine) return std::nullopt;
+  // The JSON library refuses bytes that are not UTF-8 and with them the
+  // whole request, which would leave it unanswered: each bad sequence reads
+  // as U+FFFD instead, as a line read as text would.
+  const std::string repairedLine = Unicode::repaired(bytes);
+  std::string_view line = repairedLine;
   // The JSON library takes a NUL for the end of the input and would answer
   // `{...}` followed by a NUL and anything at all, which it refuses after a
   // space. JSON has no NUL outside a string nor one unescaped inside.

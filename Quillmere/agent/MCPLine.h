@@ -17,14 +17,15 @@ struct MCPLine {
   // any other id, which the parsed value holds.
   std::optional<std::string> idText;
 
-  // The message on `line` (without its line ending), or absent when the
+  // The message on the line `bytes` (without its line ending), or absent when the
   // line is not one JSON object alone: not
   // JSON, another value, anything but white space after the object (a NUL
   // included), over 1 MB or nested over 64 levels. Such a line is never
   // held whole or built. A byte order mark before the object is skipped, and
   // a number too large for a double elsewhere reads as the largest double of
-  // its sign, so such a request still gets its answer. Pure; any thread.
-  static std::optional<MCPLine> parse(std::string_view line);
+  // its sign, and each sequence of bytes that is not UTF-8 as U+FFFD, so such
+  // a request still gets its answer. Pure; any thread.
+  static std::optional<MCPLine> parse(std::string_view bytes);
 };
 
 }  // namespace quillmere

@@ -1,7 +1,8 @@
 // libFuzzer target for the "--mcp" line reader: arbitrary bytes arrive on
 // standard input as the agent server reads it, through the server with
 // sharing off. Every answer must be one line that reads back as a message
-// whose id is one the input held, and every request gets exactly one.
+// whose id is one the input held (repaired where it was not UTF-8), and
+// every request gets exactly one.
 // Seeds: MCPLine_corpus/ (sessions of an agent, odd ids, byte order marks,
 // numbers beyond a double, trailing bytes, CR LF, unclosed lines).
 
@@ -18,6 +19,7 @@
 
 #include "agent/MCPLine.h"
 #include "agent/MCPServer.h"
+#include "base/Unicode.h"
 
 using namespace quillmere;
 
@@ -59,13 +61,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     start = end + 1;
   }
   std::string out = readAll(output);
+  // An id is echoed as it was read: bytes that are not UTF-8 as U+FFFD.
+  const std::string repairedInput = Unicode::repaired(in);
   if (static_cast<size_t>(std::count(out.begin(), out.end(), '\n')) != requests) std::abort();
   for (size_t start = 0; start < out.size();) {
     size_t end = out.find('\n', start);
     if (end == std::string::npos) std::abort();  // every answer ends its line
     auto answer = MCPLine::parse(std::string_view(out).substr(start, end - start));
     if (!answer || !answer->message.contains("id")) std::abort();
-    if (answer->idText && in.find(*answer->idText) == std::string_view::npos) std::abort();
+    if (answer->idText && repairedInput.find(*answer->idText) == std::string::npos) std::abort();
     start = end + 1;
   }
   ::close(input);

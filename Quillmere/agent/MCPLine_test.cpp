@@ -14,6 +14,7 @@ namespace quillmere {
 namespace {
 
 const std::string kMark = "\xEF\xBB\xBF";
+const std::string kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
 // Everything the agent server answers to `input`, read as standard input.
 std::string answers(const std::string& input, const testing::TempDir& dir) {
@@ -62,6 +63,16 @@ TEST(MCPLine, EveryRequestIsAnsweredOnceWithItsIdAsSent) {
        "{\"error\":{\"code\":-32601,\"message\":\"Unknown method \"},\"id\":8,\"jsonrpc\":\"2.0\"}\n"},
       {"{\"id\":[1e400, {\"a\":2e999}],\"method\":\"ping\"}", pong("[1e400, {\"a\":2e999}]")},
       {"{\"id\":\"1e400\",\"method\":\"ping\",\"s\":\"2e999\"}", pong("\"1e400\"")},
+      // Bytes that are not UTF-8 read as U+FFFD: in a string, the method, a
+      // string id, an overlong form, a character cut short at the line's end.
+      {"{\"id\":12,\"method\":\"ping\",\"x\":\"a\xff b\"}", pong("12")},
+      {"{\"id\":13,\"method\":\"pi\xffng\"}",
+       "{\"error\":{\"code\":-32601,\"message\":\"Unknown method pi" + kReplacement + "ng\"},\"id\":13,\"jsonrpc\":\"2.0\"}\n"},
+      {"{\"id\":\"a\xfe\",\"method\":\"ping\"}", pong("\"a" + kReplacement + "\"")},
+      {"{\"id\":\"\xc0\xaf\",\"method\":\"ping\"}", pong("\"" + kReplacement + kReplacement + "\"")},
+      {"{\"method\":\"ping\",\"id\":14,\"x\":\"\xe2\x82", ""},
+      {"{\"method\":\"ping\",\"id\":15,\"x\":\"\xe2\x82\"}", pong("15")},
+      {"{\"method\":\"ping\",\"id\":16}\xe2\x82", ""},
       // Still no message.
       {"{\"id\":9,\"method\":\"ping\",\"limit\":1e400", ""},
       {"{\"id\":10,\"method\":\"ping\",\"limit\":1e400x}", ""},

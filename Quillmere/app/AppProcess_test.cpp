@@ -3,7 +3,9 @@
 // the user's files as they were, and its windows start without a QML error
 // or warning.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -219,6 +221,38 @@ TEST_F(AppProcess, AnEarlierProfileBecomesTheUsersAlone) {
   for (const auto& folder : folders) EXPECT_EQ(testing::fileMode(folder), 0700) << folder;
   for (const auto& file : files) EXPECT_EQ(testing::fileMode(file), 0600) << file;
   EXPECT_TRUE(running(app.pid()));
+}
+
+// A write killed before its rename leaves a whole copy of a settings file
+// beside it; the next start removes those nothing has touched for a minute,
+// of its own settings and of the agents', and leaves one still being written.
+TEST_F(AppProcess, TheNextStartRemovesTheCopiesOfSettingsWritesThatWereKilled) {
+  const auto settings = home_ / ".config/Quillmere";
+  const auto gemini = home_ / ".gemini";
+  std::filesystem::create_directories(settings);
+  std::filesystem::create_directories(gemini);
+  const std::vector<std::filesystem::path> stale = {settings / ".settings.json.Ab12Cd", gemini / ".settings.json.x9Y8z7"};
+  const std::vector<std::filesystem::path> kept = {
+      settings / ".settings.json.Fresh1",  // written a moment ago
+      settings / ".settings.json.Held22",  // a writer still holds it
+      settings / ".settings.json.notOurs", // not a temporary's name
+  };
+  const auto longAgo = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5);
+  for (const auto& file : stale) {
+    std::ofstream(file) << R"({"agentSetUp.claudeCode": true})";
+    std::filesystem::last_write_time(file, longAgo);
+  }
+  for (const auto& file : kept) std::ofstream(file) << "{}";
+  std::filesystem::last_write_time(kept[1], longAgo);
+  std::filesystem::last_write_time(kept[2], longAgo);
+  const int held = ::open(kept[1].c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+  ChildProcess app(QUILLMERE_EXECUTABLE, {}, environment());
+  ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(socket()); })) << "the application never listened";
+  for (const auto& file : stale) EXPECT_TRUE(waitFor([&] { return !std::filesystem::exists(file); })) << file;
+  for (const auto& file : kept) EXPECT_TRUE(std::filesystem::exists(file)) << file;
+  ::close(held);
 }
 
 // A demo ended by a signal cannot remove its folder; the next start does,

@@ -23,26 +23,30 @@ QString portalWindowName(const QWindow* window) {
 
 DesktopFileChooser::DesktopFileChooser(QObject* parent) : QObject(parent), portal_(QDBusConnection::sessionBus(), this) {}
 
-void DesktopFileChooser::chooseFiles(const QString& title, Done done) {
+void DesktopFileChooser::chooseFiles(const QString& title, const Filter& filter, Done done) {
   portal_.setParentWindow(portalWindowName(QGuiApplication::focusWindow()));
   QPointer<DesktopFileChooser> self(this);
-  portal_.openFiles(title, {{QStringLiteral("multiple"), true}},
-                    [self, title, done = std::move(done)](uint response, std::vector<std::filesystem::path> files) {
-                      if (response == PortalRequest::kSuccess) return done(Outcome::chosen, std::move(files));
-                      if (response == PortalRequest::kCancelled) return done(Outcome::cancelled, {});
-                      // No portal, or one that could not show its chooser.
-                      if (self) self->chooseInApplication(title, done);
-                    });
+  portal_.openFiles(
+      title, filter.name, filter.patterns,
+      [self, title, filter, done = std::move(done)](uint response, std::vector<std::filesystem::path> files) {
+        if (response == PortalRequest::kSuccess) return done(Outcome::chosen, std::move(files));
+        if (response == PortalRequest::kCancelled) return done(Outcome::cancelled, {});
+        // No portal, or one that could not show its chooser.
+        if (self) self->chooseInApplication(title, filter, done);
+      });
 }
 
-void DesktopFileChooser::chooseInApplication(const QString& title, Done done) {
+void DesktopFileChooser::chooseInApplication(const QString& title, const Filter& filter, Done done) {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return done(Outcome::failed, {});
   QWindow* over = QGuiApplication::focusWindow();
   auto* dialog = new QFileDialog(nullptr, title);
-  dialog->setObjectName(QStringLiteral("attachmentPicker"));
+  dialog->setObjectName(QStringLiteral("attachmentPicker"));  // the name journeys find it by
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setOption(QFileDialog::DontUseNativeDialog);
   dialog->setFileMode(QFileDialog::ExistingFiles);
+  if (!filter.patterns.isEmpty()) {
+    dialog->setNameFilter(filter.name + QStringLiteral(" (") + filter.patterns.join(QLatin1Char(' ')) + QLatin1Char(')'));
+  }
   dialog->setDirectory(QDir::homePath());
   dialog->setWindowModality(Qt::ApplicationModal);
   // Centred over the window it was asked from.

@@ -3,7 +3,7 @@
 #include <QObject>
 
 #include "desktop/PortalFilePicker.h"
-#include "models/composer/FileChooser.h"
+#include "desktop/FileChooser.h"
 
 namespace quillmere {
 
@@ -17,10 +17,10 @@ class DesktopFileChooser : public QObject, public FileChooser {
  public:
   explicit DesktopFileChooser(QObject* parent = nullptr);
 
-  void chooseFiles(const QString& title, Done done) override;
+  void chooseFiles(const QString& title, const Filter& filter, Done done) override;
 
  private:
-  void chooseInApplication(const QString& title, Done done);
+  void chooseInApplication(const QString& title, const Filter& filter, Done done);
 
   PortalFilePicker portal_;
 };

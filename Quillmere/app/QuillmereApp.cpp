@@ -19,7 +19,9 @@
 #include <QTimer>
 #include <QtQml/QQmlExtensionPlugin>
 
+#include "agent/AgentKind.h"
 #include "app/DemoHome.h"
+#include "platform/AtomicFile.h"
 #include "platform/FreedMemory.h"
 #include "app/SingleInstance.h"
 #include "app/WebEngineTypeNotices.h"
@@ -380,10 +382,15 @@ int runApplication(int argc, char** argv, const LaunchOptions& options) {
     if (instance->start() == SingleInstance::Role::secondary) return 0;
   }
   // What earlier runs left behind: the folders of demos that were killed,
-  // and a profile an earlier build (or a looser umask) left open to others.
+  // the copies of settings files whose writes were killed (the next write
+  // may be far off), and a profile an earlier build (or a looser umask) left
+  // open to others.
   Background::start([profile = std::vector{Paths::caches(), Paths::applicationSupport(),
                                            Paths::settingsFile().parent_path()}](std::stop_token stop) {
     DemoHome::removeLeftovers();
+    AtomicFile::removeStaleTemporaries(Paths::settingsFile());
+    const auto agents = AgentEnvironment::standard();
+    for (AgentKind kind : agent::allKinds()) AtomicFile::removeStaleTemporaries(agent::settingsFileURL(kind, agents));
     for (const auto& folder : profile) PrivateFiles::narrowTree(folder, stop);
   });
 

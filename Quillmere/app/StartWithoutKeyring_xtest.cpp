@@ -1,7 +1,8 @@
 // Start with a keyring that keeps every caller waiting (a Secret Service
 // that never answers): the main window paints while the secrets are still
 // being asked for, the list comes from the database meanwhile, and once the
-// keyring fails each account shows that its password is missing.
+// keyring fails each account says that the keyring could not be reached (its
+// password is not taken for missing).
 #include <gtest/gtest.h>
 
 #include <QQuickWindow>
@@ -55,14 +56,14 @@ TEST(StartWithoutKeyring, TheWindowPaintsWhileTheKeyringKeepsTheAccountsWaiting)
   EXPECT_EQ(app.model().statusLine().text, "Syncing");
 
   keyring.answerFromNowOn();
-  const auto missing = SyncStatus::authFailed("The password for this account is missing from your keyring.");
+  const auto unreachable = SyncStatus::offline(MailEngine::kKeyringUnreachable);
   EXPECT_TRUE(waitUntil(
       [&] {
         const auto& statuses = app.model().statuses();
-        return statuses.size() == 2 && statuses.at("first") == missing && statuses.at("second") == missing;
+        return statuses.size() == 2 && statuses.at("first") == unreachable && statuses.at("second") == unreachable;
       },
       std::chrono::seconds(20)));
-  EXPECT_EQ(app.model().statusLine().text, "An account needs attention");
+  EXPECT_EQ(app.model().statusLine().text, "Offline · changes will sync");
 }
 
 }  // namespace

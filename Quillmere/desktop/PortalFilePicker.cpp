@@ -3,6 +3,7 @@
 #include <QDBusArgument>
 #include <QDBusMetaType>
 #include <QUrl>
+#include <QVariantMap>
 
 #include "desktop/PortalRequest.h"
 
@@ -59,22 +60,15 @@ PortalFilePicker::PortalFilePicker(const QDBusConnection& bus, QObject* parent) 
   qDBusRegisterMetaType<QList<Filter>>();
 }
 
-void PortalFilePicker::chooseModelFiles(const std::string& message, Done done) {
-  // Glob patterns match case for case on some desktops; model files named
-  // in capitals are imported too.
-  const Filter models{"GGUF", {{0, "*.gguf"}, {0, "*.GGUF"}}};
-  const QVariantMap options{{"multiple", true},
-                            {"filters", QVariant::fromValue(QList<Filter>{models})},
-                            {"current_filter", QVariant::fromValue(models)}};
-  openFiles(QString::fromStdString(message), options,
-            [done = std::move(done)](uint response, std::vector<std::filesystem::path> files) {
-              if (response != PortalRequest::kSuccess) return done(std::nullopt);
-              done(std::move(files));
-            });
-}
-
-void PortalFilePicker::openFiles(const QString& title, QVariantMap options, Answer answer) {
-  options.insert("modal", true);
+void PortalFilePicker::openFiles(const QString& title, const QString& filterName, const QStringList& patterns,
+                                 Answer answer) {
+  QVariantMap options{{"multiple", true}, {"modal", true}};
+  if (!patterns.isEmpty()) {
+    Filter offered{filterName, {}};
+    for (const QString& pattern : patterns) offered.rules.append({0, pattern});
+    options.insert("filters", QVariant::fromValue(QList<Filter>{offered}));
+    options.insert("current_filter", QVariant::fromValue(offered));
+  }
   PortalRequest::start(
       bus_, "org.freedesktop.portal.FileChooser", "OpenFile", {parentWindow_, title}, options,
       [answer = std::move(answer)](uint response, const QVariantMap& results) {

@@ -3,22 +3,19 @@
 #include <QDBusConnection>
 #include <QObject>
 #include <QString>
-#include <QVariantMap>
+#include <QStringList>
 
 #include <filesystem>
 #include <functional>
 #include <vector>
 
-#include "desktop/ModelFilePicker.h"
-
 namespace quillmere {
 
 // The desktop's own file chooser, shown by the XDG desktop portal
 // (org.freedesktop.portal.FileChooser, OpenFile). The chosen files come back
-// as paths; files the portal cannot give as local paths are left out. Without
-// a portal the answer is "cancelled" and the failure is logged. Main thread
-// only; an answer still pending when the picker is deleted is dropped.
-class PortalFilePicker : public QObject, public ModelFilePicker {
+// as paths; files the portal cannot give as local paths are left out. Main
+// thread only; an answer still pending when the picker is deleted is dropped.
+class PortalFilePicker : public QObject {
   Q_OBJECT
  public:
   explicit PortalFilePicker(const QDBusConnection& bus = QDBusConnection::sessionBus(), QObject* parent = nullptr);
@@ -27,16 +24,14 @@ class PortalFilePicker : public QObject, public ModelFilePicker {
   // or "wayland:<handle>"); empty for none.
   void setParentWindow(QString identifier) { parentWindow_ = std::move(identifier); }
 
-  void chooseModelFiles(const std::string& message, Done done) override;
-
   // The portal's answer to one chooser: its response code (PortalRequest's
   // kSuccess, kCancelled, kOther: kOther also when no portal answered) and
   // the chosen files that are local paths.
   using Answer = std::function<void(uint response, std::vector<std::filesystem::path> files)>;
-  // Shows the chooser for files to open under `title`, with the portal's
-  // OpenFile `options` ("multiple", "filters"...); modal to the parent
-  // window.
-  void openFiles(const QString& title, QVariantMap options, Answer answer);
+  // Shows the chooser for any number of files to open under `title`, modal
+  // to the parent window; with `patterns` (globs such as "*.gguf") it offers
+  // only the files they match, under `filterName`.
+  void openFiles(const QString& title, const QString& filterName, const QStringList& patterns, Answer answer);
 
  private:
   QDBusConnection bus_;

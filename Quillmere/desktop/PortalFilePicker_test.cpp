@@ -8,13 +8,18 @@
 #include <QDBusObjectPath>
 #include <QTimer>
 
+#include "desktop/PortalRequest.h"
 #include "tests/support/PrivateBus.h"
 #include "tests/support/qt/QtWait.h"
 
 namespace quillmere {
 namespace {
 
-using Files = std::optional<std::vector<std::filesystem::path>>;
+// The answer of one chooser: its response code and the local files.
+struct Answer {
+  uint response = 99;
+  std::vector<std::filesystem::path> files;
+};
 
 // Serves the portal's file chooser on the private bus and answers each
 // OpenFile as the test says, by a Response signal on the request object.
@@ -69,18 +74,19 @@ struct PortalFilePickerTest : ::testing::Test {
     QDBusConnection::disconnectFromBus("chooser-client");
   }
 
-  // Asks once and waits for the one answer.
-  Files choose(PortalFilePicker& picker) {
+  // Asks once for model files and waits for the one answer.
+  Answer choose(PortalFilePicker& picker) {
     int answers = 0;
-    Files files;
-    picker.chooseModelFiles("Choose a model file: a.gguf, b.gguf", [&](Files chosen) {
-      ++answers;
-      files = std::move(chosen);
-    });
+    Answer answer;
+    picker.openFiles("Choose a model file: a.gguf, b.gguf", "GGUF", {"*.gguf", "*.GGUF"},
+                     [&](uint response, std::vector<std::filesystem::path> files) {
+                       ++answers;
+                       answer = {response, std::move(files)};
+                     });
     EXPECT_TRUE(testing::waitUntil([&] { return answers > 0; }));
     testing::processEventsFor(std::chrono::milliseconds(100));
     EXPECT_EQ(answers, 1);
-    return files;
+    return answer;
   }
 };
 
@@ -88,8 +94,9 @@ TEST_F(PortalFilePickerTest, AsksForSeveralModelFilesAndGivesTheLocalOnes) {
   chooser.uris = {"file:///home/me/Models/a.gguf", "file:///tmp/with%20space/B.GGUF", "https://example.com/c.gguf"};
   PortalFilePicker picker(client);
   picker.setParentWindow("x11:1a");
-  EXPECT_EQ(choose(picker),
-            Files({std::filesystem::path("/home/me/Models/a.gguf"), std::filesystem::path("/tmp/with space/B.GGUF")}));
+  const Answer answer = choose(picker);
+  EXPECT_EQ(answer.response, 0u);
+  EXPECT_EQ(answer.files, std::vector<std::filesystem::path>({"/home/me/Models/a.gguf", "/tmp/with space/B.GGUF"}));
 
   EXPECT_EQ(chooser.parentWindow, "x11:1a");
   EXPECT_EQ(chooser.title, "Choose a model file: a.gguf, b.gguf");
@@ -119,19 +126,30 @@ TEST_F(PortalFilePickerTest, AsksForSeveralModelFilesAndGivesTheLocalOnes) {
 }
 
 TEST_F(PortalFilePickerTest, CancelledOrFailedChoicesGiveNoFiles) {
-  chooser.uris = {"file:///home/me/a.gguf"};
+  chooser.uris = {};
   PortalFilePicker picker(client);
   for (uint response : {1u, 2u}) {
     chooser.response = response;
-    EXPECT_EQ(choose(picker), std::nullopt) << response;
+    const Answer answer = choose(picker);
+    EXPECT_EQ(answer.response, response);
+    EXPECT_TRUE(answer.files.empty());
   }
+}
+
+TEST_F(PortalFilePickerTest, AnyFileWithoutPatterns) {
+  PortalFilePicker picker(client);
+  int answers = 0;
+  picker.openFiles("Attach files", "", {}, [&](uint, std::vector<std::filesystem::path>) { ++answers; });
+  ASSERT_TRUE(testing::waitUntil([&] { return answers > 0; }));
+  EXPECT_TRUE(chooser.options.value("multiple").toBool());
+  EXPECT_FALSE(chooser.options.contains("filters"));
 }
 
 TEST_F(PortalFilePickerTest, FollowsTheRequestAnOlderPortalNames) {
   chooser.otherHandle = true;
   chooser.uris = {"file:///home/me/a.gguf"};
   PortalFilePicker picker(client);
-  EXPECT_EQ(choose(picker), Files({std::filesystem::path("/home/me/a.gguf")}));
+  EXPECT_EQ(choose(picker).files, std::vector<std::filesystem::path>({"/home/me/a.gguf"}));
 }
 
 TEST_F(PortalFilePickerTest, ADeletedPickerAnswersNothing) {
@@ -139,26 +157,27 @@ TEST_F(PortalFilePickerTest, ADeletedPickerAnswersNothing) {
   int answers = 0;
   {
     PortalFilePicker picker(client);
-    picker.chooseModelFiles("Choose", [&](Files) { ++answers; });
+    picker.openFiles("Choose", "", {}, [&](uint, std::vector<std::filesystem::path>) { ++answers; });
     testing::processEventsFor(std::chrono::milliseconds(20));
   }
   testing::processEventsFor(std::chrono::milliseconds(300));
   EXPECT_EQ(answers, 0);
 }
 
-TEST(PortalFilePicker, WithoutAPortalTheChoiceIsCancelled) {
+TEST(PortalFilePicker, WithoutAPortalTheAnswerIsAFailure) {
   testing::PrivateBus bus;
   {
     QDBusConnection client = QDBusConnection::connectToBus(QString::fromStdString(bus.address()), "no-chooser");
     PortalFilePicker picker(client);
     int answers = 0;
-    Files files = std::vector<std::filesystem::path>{};
-    picker.chooseModelFiles("Choose", [&](Files chosen) {
+    uint answered = 0;
+    picker.openFiles("Choose", "", {}, [&](uint response, std::vector<std::filesystem::path>) {
       ++answers;
-      files = std::move(chosen);
+      answered = response;
     });
     ASSERT_TRUE(testing::waitUntil([&] { return answers > 0; }));
-    EXPECT_EQ(files, std::nullopt);
+    // Not a cancel: the caller shows a chooser of its own instead.
+    EXPECT_EQ(answered, PortalRequest::kOther);
   }
   QDBusConnection::disconnectFromBus("no-chooser");
 }

@@ -201,9 +201,10 @@ void EditorHighlighter::highlightBlock(const QString& text) {
 
   // The desktop's mark for a misspelling: a wavy underline in the spelling
   // colour under text that keeps its own colour, unlike a link's straight
-  // one. Qt Quick draws no wavy line: SpellingUnderlines draws this format.
+  // one. Qt Quick draws no wavy line, and any underline style as a straight
+  // one: SpellingUnderlines draws the wave of this mark, and nothing else.
   QTextCharFormat mark;
-  mark.setUnderlineStyle(QTextCharFormat::WaveUnderline);
+  mark.setProperty(kMisspelling, true);
   mark.setUnderlineColor(spellingColor_);
   for (const Span& word : kept->misspelt) setFormat(word.start, word.length, mark);
 }

@@ -30,6 +30,11 @@ class EditorHighlighter : public QSyntaxHighlighter {
   // Takes its kept findings off the document's paragraphs.
   ~EditorHighlighter() override;
 
+  // The format property that marks a misspelt word's range (a bool); its
+  // wave is drawn in the range's underline colour. Not an underline style:
+  // Qt Quick draws every underline style as a straight line.
+  static constexpr int kMisspelling = QTextFormat::UserProperty + 1;
+
   QColor linkColor() const { return linkColor_; }
   void setSpellingColor(QColor color);
   // Words never marked whatever the dictionary says: every word of these

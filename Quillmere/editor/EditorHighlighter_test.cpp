@@ -29,7 +29,7 @@ std::vector<std::string> marks(QTextDocument& document) {
     for (const QTextLayout::FormatRange& range : block.layout()->formats()) {
       const QString text = block.text().mid(range.start, range.length);
       found.push_back(std::to_string(paragraph) + ":" + text.toStdString() +
-                      (range.format.underlineStyle() == QTextCharFormat::WaveUnderline ? " misspelt"
+                      (range.format.boolProperty(EditorHighlighter::kMisspelling) ? " misspelt"
                        : range.format.foreground().color() == kLink                     ? " link"
                                                                                         : " other"));
     }
@@ -212,14 +212,17 @@ TEST(EditorHighlighterKnownWordsTest, MarksMisspellingsButNotTheRecipientsNames)
 }
 
 // A misspelling reads as one, not as a highlight nor as a link: a wavy
-// underline in the spelling colour under text of its own colour, no
-// background and no straight underline.
+// underline in the spelling colour (drawn by SpellingUnderlines) under text
+// of its own colour, no background and no underline style of the text's
+// own, which Qt Quick would draw straight.
 TEST(EditorHighlighterKnownWordsTest, AMisspellingHasAWavyUnderlineUnlikeALink) {
   ASSERT_TRUE(SpellChecker::shared().hasDictionary());
   const Marks marks = marksOf(QStringLiteral("a wrod here"), {});
   ASSERT_EQ(marks.words, QStringList{QStringLiteral("wrod")});
-  EXPECT_EQ(marks.first.underlineStyle(), QTextCharFormat::WaveUnderline);
+  EXPECT_TRUE(marks.first.boolProperty(EditorHighlighter::kMisspelling));
+  EXPECT_EQ(marks.first.underlineStyle(), QTextCharFormat::NoUnderline);
   EXPECT_FALSE(marks.first.fontUnderline());
+  EXPECT_FALSE(marks.first.font().underline());
   EXPECT_EQ(marks.first.underlineColor(), QColor(0xE0, 0x3E, 0x3E));
   EXPECT_FALSE(marks.first.hasProperty(QTextFormat::ForegroundBrush));
   EXPECT_EQ(marks.first.background().style(), Qt::NoBrush);

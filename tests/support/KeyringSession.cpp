@@ -78,7 +78,7 @@ KeyringSession::KeyringSession() {
   std::filesystem::create_directories(root / "run");
   std::filesystem::create_directories(root / "data");
   chmod((root / "run").c_str(), 0700);
-  writeConfig(false);
+  writeConfig();
 
   int input, output;
   bus_ = spawn({"/usr/bin/dbus-daemon", "--nofork", "--config-file=" + (root / "bus.conf").string(), "--print-address=1"},
@@ -119,7 +119,7 @@ KeyringSession::~KeyringSession() {
   sessionConnection_.reset();
 }
 
-void KeyringSession::writeConfig(bool refuseNewItems) {
+void KeyringSession::writeConfig() {
   const auto root = dir_.path();
   std::ofstream file(root / "bus.conf.new", std::ios::trunc);
   file << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
@@ -134,16 +134,24 @@ void KeyringSession::writeConfig(bool refuseNewItems) {
           "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
           "    <allow eavesdrop=\"true\"/>\n"
           "    <allow own=\"*\"/>\n";
-  if (refuseNewItems) {
+  if (refuseNewItems_) {
     file << "    <deny send_interface=\"org.freedesktop.Secret.Collection\" send_member=\"CreateItem\"/>\n";
   }
+  if (refuseEveryCall_) file << "    <deny send_destination=\"org.freedesktop.secrets\"/>\n";
   file << "  </policy>\n</busconfig>\n";
   file.close();
   std::filesystem::rename(root / "bus.conf.new", root / "bus.conf");
 }
 
 void KeyringSession::refuseNewItems(bool refuse) {
-  writeConfig(refuse);
+  refuseNewItems_ = refuse;
+  writeConfig();
+  callBus("ReloadConfig", nullptr, nullptr);
+}
+
+void KeyringSession::refuseEveryCall(bool refuse) {
+  refuseEveryCall_ = refuse;
+  writeConfig();
   callBus("ReloadConfig", nullptr, nullptr);
 }
 

@@ -26,16 +26,22 @@ class KeyringSession {
   // creates a secret item, so a store fails after it reached the service
   // while reads and deletes still work.
   void refuseNewItems(bool refuse);
+  // Makes the bus refuse (true) or pass again (false) every call to the
+  // Secret Service, as a desktop whose keyring is not running: every
+  // keyring call fails at once.
+  void refuseEveryCall(bool refuse);
 
  private:
   KeyringSession();
-  void writeConfig(bool refuseNewItems);
+  void writeConfig();
   void callBus(const char* method, const char* argument, std::string* reply);
 
   TempDir dir_{"quillmere-keyring"};
   std::string address_;
   pid_t bus_ = -1;
   pid_t keyring_ = -1;
+  bool refuseNewItems_ = false;
+  bool refuseEveryCall_ = false;
   std::unique_ptr<SessionConnectionHold> sessionConnection_;
 };
 

@@ -4,12 +4,28 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <string_view>
+
 #include "tests/support/Loopback.h"
 
 namespace quillmere::testing {
 namespace {
 
-void sendAll(int fd, const std::string& bytes) { (void)::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+// False once the client is gone.
+bool sendAll(int fd, const std::string& bytes) {
+  for (size_t sent = 0; sent < bytes.size();) {
+    ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+    if (n <= 0) return false;
+    sent += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool endsWith(std::string& reply, std::string_view mark) {
+  if (reply.size() < mark.size() || reply.compare(reply.size() - mark.size(), mark.size(), mark) != 0) return false;
+  reply.resize(reply.size() - mark.size());
+  return true;
+}
 
 }  // namespace
 
@@ -55,8 +71,12 @@ void ScriptedImapServer::serve(int fd, const std::string& greeting, const Script
     if (reply.empty()) return;
     std::string tag = line.substr(0, line.find(' '));
     for (size_t at = reply.find("$TAG"); at != std::string::npos; at = reply.find("$TAG")) reply.replace(at, 4, tag);
-    bool hangUp = reply.size() >= 6 && reply.compare(reply.size() - 6, 6, "$CLOSE") == 0;
-    if (hangUp) reply.resize(reply.size() - 6);
+    if (endsWith(reply, "$FOREVER")) {
+      while (sendAll(fd, reply)) {
+      }
+      return;
+    }
+    bool hangUp = endsWith(reply, "$CLOSE");
     sendAll(fd, reply);
     if (hangUp) return;
   }

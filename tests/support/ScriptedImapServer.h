@@ -11,7 +11,8 @@ namespace quillmere::testing {
 // no real server gives: it greets each connection, then answers each
 // command line with what the script returns ("$TAG" becomes the command's
 // tag). An empty answer closes the connection, as does one ending in
-// "$CLOSE" after it is sent. Connections are served one after another;
+// "$CLOSE" after it is sent; one ending in "$FOREVER" is sent again and again
+// until the client goes away. Connections are served one after another;
 // the script runs on the server's thread. Stops and joins in the destructor.
 class ScriptedImapServer {
  public:

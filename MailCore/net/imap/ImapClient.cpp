@@ -203,14 +203,37 @@ void ImapClient::setAccessTokenProvider(const std::string& email, AccessTokenPro
 }
 
 std::vector<Mailbox> ImapClient::listMailboxes(const std::string& pattern) {
+  // A server may answer LIST with lines that never end; the read time-out
+  // never fires while they keep coming, so the listing has bounds of its own.
+  const auto& limits = connection_->settings().listLimits;
+  const auto earlier = connection_->deadline();
+  const auto deadline = std::chrono::steady_clock::now() + limits.time;
+  connection_->setDeadline(earlier && *earlier < deadline ? *earlier : deadline);
+  struct Restore {
+    ImapConnection& connection;
+    std::optional<std::chrono::steady_clock::time_point> deadline;
+    ~Restore() { connection.setDeadline(deadline); }
+  } restore{*connection_, earlier};
+
   std::vector<Mailbox> mailboxes;
+  uint64_t bytes = 0;
   Command command("LIST");
   command.string("").string(pattern);
   if (hasCapability("SPECIAL-USE") && hasCapability("LIST-EXTENDED")) command.atom("RETURN (SPECIAL-USE)");
-  auto status = connection_->run(command, [&](const Response& response) {
-    if (auto* list = std::get_if<ListData>(&response.data)) {
-      mailboxes.push_back({list->name, list->attributes, list->delimiter});
+  auto status = connection_->run(command, [&](Response& response) {
+    auto* list = std::get_if<ListData>(&response.data);
+    if (!list) return;
+    bytes += list->name.size() + 1;
+    for (const auto& attribute : list->attributes) bytes += attribute.size() + 1;
+    if (mailboxes.size() == limits.mailboxes) {
+      connection_->giveUp(ImapError::Kind::responseTooLarge,
+                          "the server listed more than " + std::to_string(limits.mailboxes) + " folders");
     }
+    if (bytes > limits.bytes) {
+      connection_->giveUp(ImapError::Kind::responseTooLarge,
+                          "the server's folder list went past " + std::to_string(limits.bytes >> 20) + " MB");
+    }
+    mailboxes.push_back({std::move(list->name), std::move(list->attributes), list->delimiter});
   });
   expectOK(status, ImapError::Kind::commandFailed, "LIST");
   return mailboxes;

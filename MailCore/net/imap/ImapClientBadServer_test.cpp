@@ -4,8 +4,10 @@
 #include <optional>
 #include <string>
 
+#include "net/SignInForms.h"
 #include "net/imap/ImapClient.h"
 #include "platform/Log.h"
+#include "tests/support/EchoedSecrets.h"
 #include "tests/support/ScriptedImapServer.h"
 
 namespace quillmere::imap {
@@ -359,40 +361,115 @@ TEST(ImapClientBadServer, SecretsEchoedByTheServerNeverReachErrorsOrLogs) {
 }
 
 // A server that echoes the LOGIN line cut at its own limit shows the
-// password's first characters at the cut, quoted or as a literal: wherever
-// the cut falls, no four characters of it reach the error.
+// password's first characters at the cut, quoted or as a literal, with text
+// of its own after them: wherever the cut falls and whatever follows it, no
+// four characters of the password reach the error.
 TEST(ImapClientBadServer, AnEchoCutAnywhereShowsNoPartOfThePassword) {
   const std::string password = "Correct-Horse-92";
   for (bool literal : {false, true}) {
     // A password beyond ASCII goes out as a literal.
     const std::string sent = literal ? password + "\u00e9" : password;
     for (size_t cut = 10; cut <= 52; ++cut) {
-      SCOPED_TRACE((literal ? "literal, cut at " : "quoted, cut at ") + std::to_string(cut));
-      std::string first;
-      ScriptedServer server(kGreeting, [&](const std::string& line) -> std::string {
-        if (first.empty()) {
-          first = line;
-          if (!literal) return "$TAG BAD line too long: " + line.substr(0, cut) + "\r\n";
-          return line.ends_with("+}") ? "* OK go on\r\n" : "+ go on\r\n";
-        }
-        // The literal after its length, echoed as one line; a mark after the
-        // cut, so that a line never ends as a literal's length would.
-        return first.substr(0, first.find(' ')) + " BAD line too long: " + (first + " " + line).substr(0, cut) +
-               " [cut]\r\n";
-      });
-      auto client = clientFor(server);
-      client->connect();
-      try {
-        client->login("ann", sent);
-
-        ADD_FAILURE();
-      } catch (const ImapError& error) {
-        const std::string text = error.what();
-        for (size_t at = 0; at + 4 <= password.size(); ++at) {
-          ASSERT_EQ(text.find(password.substr(at, 4)), std::string::npos) << text;
+      for (const auto& framing : testing::echoFramings()) {
+        // One line of answer, which never ends as a literal's length would.
+        if (framing.find('\n') != std::string::npos) continue;
+        SCOPED_TRACE((literal ? "literal, cut at " : "quoted, cut at ") + std::to_string(cut) + " then " + framing);
+        std::string first;
+        ScriptedServer server(kGreeting, [&](const std::string& line) -> std::string {
+          std::string echo;
+          if (first.empty()) {
+            first = line;
+            if (literal) return line.ends_with("+}") ? "* OK go on\r\n" : "+ go on\r\n";
+            echo = line.substr(0, cut);
+          } else {
+            echo = (first + " " + line).substr(0, cut);  // the literal after its length, as one line
+          }
+          if ((echo + framing).ends_with("}")) echo += " ";
+          return first.substr(0, first.find(' ')) + " BAD line too long: " + echo + framing + "\r\n";
+        });
+        auto client = clientFor(server);
+        client->connect();
+        try {
+          client->login("ann", sent);
+          ADD_FAILURE();
+        } catch (const ImapError& error) {
+          ASSERT_EQ(testing::shownRun(error.what(), password), "") << error.what();
         }
       }
     }
+  }
+}
+
+// XOAUTH2's response echoed cut anywhere, framed anyhow: neither the token
+// nor a piece of the response reaches the error.
+TEST(ImapClientBadServer, AnEchoedXOAuth2ResponseCutAnywhereShowsNoPartOfIt) {
+  const std::string token = "ya29.a0AfH6SMBq-token-0123";
+  const std::string response = SignInForms::xoauth2("ann@example.com", token);
+  for (const auto& echo : testing::cutEchoes("AUTHENTICATE XOAUTH2 " + response)) {
+    if (echo.text.find('\n') != std::string::npos || echo.text.ends_with("}")) continue;
+    SCOPED_TRACE(echo.made);
+    ScriptedServer server(kGreeting, [&](const std::string&) { return "$TAG NO " + echo.text + "\r\n"; });
+    auto client = clientFor(server);
+    client->connect();
+    try {
+      client->authenticateXOAUTH2("ann@example.com", token);
+      ADD_FAILURE();
+    } catch (const ImapError& error) {
+      ASSERT_EQ(testing::shownRun(error.what(), token), "") << error.what();
+      ASSERT_EQ(testing::shownRun(error.what(), response), "") << error.what();
+    }
+  }
+}
+
+// A server that answers LIST with lines that never end: the read time-out
+// never fires while they keep coming, so the listing stops at its own bounds
+// (folders, bytes, time in all) with a clear error and the connection closed.
+TEST(ImapClientBadServer, AnEndlessListingStopsAtItsBounds) {
+  using Limits = ConnectionSettings::ListLimits;
+  struct Case {
+    const char* name;
+    std::string flood;
+    Limits limits;
+    std::string error;  // empty: a TimeoutError
+  };
+  const Limits endless{SIZE_MAX, UINT64_MAX, std::chrono::milliseconds(300)};
+  const Case cases[] = {
+      {"folders", "* LIST (\\HasNoChildren) \"/\" INBOX\r\n", {}, "the server listed more than 100000 folders"},
+      {"bytes", "* LIST (\\HasNoChildren) \"/\" " + std::string(4000, 'f') + "\r\n", {},
+       "the server's folder list went past 32 MB"},
+      {"attributes", "* LIST (" + std::string(2000, 'a') + " \\HasNoChildren) \"/\" INBOX\r\n", {1'000'000, 1 << 20},
+       "the server's folder list went past 1 MB"},
+      {"time, nothing kept", "* OK still listing\r\n", endless, ""},
+      {"time, a folder a line", "* LIST () \"/\" INBOX\r\n", {SIZE_MAX, UINT64_MAX, std::chrono::milliseconds(50)}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedServer server(kGreeting, [&](const std::string& line) -> std::string {
+      if (line.find(" LOGIN ") != std::string::npos) return "$TAG OK [CAPABILITY IMAP4rev1] in\r\n";
+      if (line.find(" LIST ") != std::string::npos) return c.flood + "$FOREVER";
+      return "$TAG BAD unexpected\r\n";
+    });
+    ConnectionSettings settings;
+    settings.host = "127.0.0.1";
+    settings.port = server.port();
+    settings.security = TransportSecurity::plain;
+    settings.readTimeout = std::chrono::seconds(10);
+    settings.listLimits = c.limits;
+    ImapClient client(settings);
+    client.connect();
+    client.login("ann", kPassword);
+    const auto started = std::chrono::steady_clock::now();
+    try {
+      client.listMailboxes("*");
+      ADD_FAILURE() << "listed";
+    } catch (const ImapError& error) {
+      EXPECT_EQ(error.kind(), ImapError::Kind::responseTooLarge);
+      EXPECT_EQ(error.what(), c.error);
+    } catch (const TimeoutError&) {
+      EXPECT_EQ(c.error, "");
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60));
+    EXPECT_FALSE(client.isConnected());
   }
 }
 

@@ -114,6 +114,8 @@ void ImapConnection::broken(ImapError::Kind kind, const std::string& text) {
   throw ImapError(kind, redacted(text));
 }
 
+void ImapConnection::giveUp(ImapError::Kind kind, const std::string& text) { broken(kind, text); }
+
 template <typename F>
 auto ImapConnection::guarded(F&& operation) -> decltype(operation()) {
   if (!open_) throw ImapError(ImapError::Kind::notConnected, "not connected to " + settings_.host);

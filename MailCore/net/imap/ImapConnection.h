@@ -26,6 +26,17 @@ struct ConnectionSettings : ServerAddress {
   // bufferLimit is the response buffer limit: the bytes of one response
   // outside its literals.
   ParserLimits limits;
+
+  // What one folder listing may gather, and how long it may take in all
+  // however busily the server sends: far more than any account holds, and
+  // past either the connection is given up rather than the memory or the
+  // time of the engine.
+  struct ListLimits {
+    size_t mailboxes = 100'000;
+    uint64_t bytes = 32ull << 20;  // of names and attributes
+    std::chrono::milliseconds time = std::chrono::minutes(5);
+  };
+  ListLimits listLimits;
 };
 
 // A command line with the strings it carries. Strings that cannot be sent
@@ -82,6 +93,11 @@ class ImapConnection {
   // A deadline for everything that follows, or none (then readTimeout
   // applies to each wait).
   void setDeadline(std::optional<std::chrono::steady_clock::time_point> deadline);
+  std::optional<std::chrono::steady_clock::time_point> deadline() const { return transport_.deadline(); }
+
+  // For a caller that cannot go on with what the server sends (too much of
+  // it): closes the connection and throws ImapError(kind, text redacted).
+  [[noreturn]] void giveUp(ImapError::Kind kind, const std::string& text);
 
   bool isOpen() const { return open_; }
   bool isSecure() const { return transport_.isSecure(); }

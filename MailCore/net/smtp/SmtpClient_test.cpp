@@ -11,6 +11,7 @@
 #include "net/smtp/MessageBuilder.h"
 #include "platform/Log.h"
 #include "platform/TLSTrust.h"
+#include "tests/support/EchoedSecrets.h"
 #include "tests/support/Loopback.h"
 #include "tests/support/SmtpServer.h"
 
@@ -199,8 +200,10 @@ class ScriptedSmtpServer {
 };
 
 // A server that echoes the sign-in line cut at its own limit shows the first
-// characters of the response, the password's encoded form: wherever the cut
-// falls, no four characters of it reach the error.
+// characters of the response, the password's encoded form, or its last ones,
+// with text of its own at the cut: wherever the cut falls and whatever
+// stands beside it, no four characters of it reach the error (which is what
+// the outbox keeps) or the password it decodes to.
 TEST(SmtpClientRedaction, AnEchoCutAnywhereShowsNoPartOfTheResponse) {
   const std::string user = "someone@example.test";
   const std::string password = "correct-horse-92";
@@ -215,12 +218,12 @@ TEST(SmtpClientRedaction, AnEchoCutAnywhereShowsNoPartOfTheResponse) {
       {"LOGIN", "", base64Encoded(password), true},
   };
   for (const auto& mechanism : mechanisms) {
-    const std::string line = mechanism.command + mechanism.encoded;
-    for (size_t cut = 4; cut <= line.size(); ++cut) {
-      SCOPED_TRACE(std::string(mechanism.offered) + " cut at " + std::to_string(cut));
+    for (const auto& echo : testing::cutEchoes(mechanism.command + mechanism.encoded)) {
+      if (echo.text.find('\n') != std::string::npos) continue;  // one line of answer
+      SCOPED_TRACE(std::string(mechanism.offered) + ": " + echo.made);
       std::vector<std::string> replies = {std::string("250-scripted\r\n250 AUTH ") + mechanism.offered};
       if (mechanism.prompts) replies.insert(replies.end(), {"334 VXNlcm5hbWU6", "334 UGFzc3dvcmQ6"});
-      replies.push_back("500 5.5.2 line too long: " + line.substr(0, cut));
+      replies.push_back("500 5.5.2 line too long: " + echo.text);
       replies.push_back("221 bye");
       ScriptedSmtpServer server(replies);
       SmtpClient client(clientOptions(server.port(), ConnectionSecurity::plain, "127.0.0.1"));
@@ -230,9 +233,8 @@ TEST(SmtpClientRedaction, AnEchoCutAnywhereShowsNoPartOfTheResponse) {
         ADD_FAILURE() << "signed in";
       } catch (const SmtpAuthenticationError& error) {
         for (const std::string& shown : {std::string(error.what()), error.serverText()}) {
-          for (size_t at = 0; at + 4 <= mechanism.encoded.size(); ++at) {
-            ASSERT_EQ(shown.find(mechanism.encoded.substr(at, 4)), std::string::npos) << shown;
-          }
+          ASSERT_EQ(testing::shownRun(shown, mechanism.encoded), "") << shown;
+          ASSERT_EQ(testing::shownRun(shown, password), "") << shown;
         }
       }
     }

@@ -33,6 +33,8 @@ TEST_F(AttachmentsJourney, APickedFileGoesOutWithTheMessage) {
   key("c");
   ASSERT_TRUE(waitFor([&] { return composer() != nullptr; }));
   type("bob@example.org");
+  // Past the Cc / Bcc button to Subject.
+  key("Tab");
   key("Tab");
   type("The list");
   click(item(QStringLiteral("attachButton")));

@@ -1,6 +1,6 @@
 // Writing with the keyboard: a new message whose fields are reached with
-// Tab in the order they show (To, Cc and Bcc once shown, Subject, the
-// body) and sent; and replies opened with `r`, whose body gets only what
+// Tab in the order they show (To, the Cc / Bcc button until Cc and Bcc
+// show, Subject, the body) and sent; and replies opened with `r`, whose body gets only what
 // is typed after it.
 #include <QQuickItem>
 
@@ -32,7 +32,8 @@ TEST_F(ComposeJourney, TabFollowsTheFieldsOnScreenAndTheMessageGoes) {
   ASSERT_TRUE(waitFor([&] { return composer() != nullptr; }));
   expectFocusOn("toField", "c");
 
-  // Without Cc and Bcc: To, Subject, body; Shift+Tab goes back.
+  // Without Cc and Bcc: To, the button that shows them, Subject, body;
+  // Shift+Tab goes back.
   struct Step {
     const char* keys;
     const char* typed;  // then typed in the field reached, or none
@@ -40,8 +41,11 @@ TEST_F(ComposeJourney, TabFollowsTheFieldsOnScreenAndTheMessageGoes) {
   };
   const Step steps[] = {
       {nullptr, "Bob <bob@example.org>", "toField"},
+      {"Tab", nullptr, "ccBccButton"},
       {"Tab", "Tabbed through", "subjectField"},
+      {"shift+Tab", nullptr, "ccBccButton"},
       {"shift+Tab", nullptr, "toField"},
+      {"Tab", nullptr, "ccBccButton"},
       {"Tab", nullptr, "subjectField"},
       {"Tab", "Typed in the body, spaces and all.", "messageTextArea"},
   };

@@ -4,7 +4,8 @@
 // page, and "Open inbox" into the main window, where the message waiting
 // on the server is listed. Every step by clicks and keys; on a laptop's
 // small screen the server settings are opened and gone through by the
-// keyboard alone, each field scrolled into view as Tab reaches it.
+// keyboard alone, each field scrolled into view as Tab reaches it. And the
+// failure step by keys: Return on a focused button is that button's.
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QScreen>
@@ -57,6 +58,20 @@ class FirstRunJourney : public Journey {
     }
     FAIL() << "Tab never reached " << name;
   }
+  // Starts the mail servers (Dovecot and SMTP under kMailHost, and the
+  // autoconfig file's HTTPS server) and the application on its first run.
+  void launchFirstRun();
+  SetupFlow* flow() const {
+    QQuickItem* wizard = item(QStringLiteral("onboardingView"), 1s);
+    return wizard ? qvariant_cast<SetupFlow*>(wizard->property("flow")) : nullptr;
+  }
+  // Goes from the welcome page to the password step for alice@setup.test.
+  void toPassword();
+
+  std::unique_ptr<Dovecot> imap_;
+  std::unique_ptr<SmtpServer> smtp_;
+  std::unique_ptr<HttpsServer> web_;
+
   // The first run through to the inbox; with `byKeyboard`, the server
   // settings are opened by their toggle's key, every field down to the
   // outgoing server's port is reached by Tab, and the account is connected
@@ -77,21 +92,21 @@ TEST_F(FirstRunJourney, FromTheWelcomePageToTheInbox) { run(false); }
 
 TEST_F(SmallScreenFirstRunJourney, ServerSettingsByKeyboard) { run(true); }
 
-void FirstRunJourney::run(bool byKeyboard) {
+void FirstRunJourney::launchFirstRun() {
   useTestServers();
   auto certificate = TestCA::shared().issue("first-run-journey", {kMailHost});
   Dovecot::Options imapOptions;
   imapOptions.certificate = certificate;
-  Dovecot imap(imapOptions);
-  imap.seed("alice", "INBOX", {message(1, "Amanda Reyes <amanda@example.com>", "Welcome aboard")});
+  imap_ = std::make_unique<Dovecot>(imapOptions);
+  imap_->seed("alice", "INBOX", {message(1, "Amanda Reyes <amanda@example.com>", "Welcome aboard")});
   SmtpServer::Options smtpOptions = aliceSmtpOptions();
   smtpOptions.certificate = certificate;
-  SmtpServer smtp(smtpOptions);
-  HttpsServer web(TestCA::shared().localhost().certificateFile, TestCA::shared().localhost().keyFile);
-  web.setHandler([&](const RecordedRequest& request) {
+  smtp_ = std::make_unique<SmtpServer>(smtpOptions);
+  web_ = std::make_unique<HttpsServer>(TestCA::shared().localhost().certificateFile, TestCA::shared().localhost().keyFile);
+  web_->setHandler([this](const RecordedRequest& request) {
     HttpsServer::Reply reply;
     if (request.target == "/autoconfig.setup.test/mail/config-v1.1.xml")
-      reply.body = autoconfigDocument("setup.test", "setup.test Mail", kMailHost, imap.imapsPort(), smtp.port());
+      reply.body = autoconfigDocument("setup.test", "setup.test Mail", kMailHost, imap_->imapsPort(), smtp_->port());
     else
       reply.status = 404;
     return reply;
@@ -99,14 +114,72 @@ void FirstRunJourney::run(bool byKeyboard) {
   setTestHostMap({{kMailHost, "127.0.0.1"}});
 
   AppModel::Options options = serverModelOptions(home().home() / "data");
-  options.serverLookups = loopbackDiscovery(web.port());
+  options.serverLookups = loopbackDiscovery(web_->port());
   ASSERT_NO_FATAL_FAILURE(launch(options));
   ASSERT_EQ(model().phase(), AppModel::Phase::onboarding);
+}
 
-  auto flow = [&]() -> SetupFlow* {
-    QQuickItem* wizard = item(QStringLiteral("onboardingView"), 1s);
-    return wizard ? qvariant_cast<SetupFlow*>(wizard->property("flow")) : nullptr;
+void FirstRunJourney::toPassword() {
+  ASSERT_TRUE(item(QStringLiteral("welcomeStep"), 30s));
+  click(item(QStringLiteral("addFirstAccount")));
+  ASSERT_TRUE(item(QStringLiteral("addressStep"), 30s));
+  click(item(QStringLiteral("addressField")));
+  type("alice@setup.test");
+  click(item(QStringLiteral("continueButton")));
+  ASSERT_TRUE(item(QStringLiteral("passwordField"), 30s));
+  ASSERT_TRUE(flow());
+  EXPECT_EQ(flow()->imapHost(), kMailHost) << "found by the autoconfig file";
+  // The page gives the password field the keyboard as it slides in; a
+  // click aimed while it moves may land on the field below.
+  if (!waitFor([&] { return focusedItem() && focusedItem()->objectName() == QLatin1String("passwordField"); }, 3s))
+    click(item(QStringLiteral("passwordField")));
+}
+
+// A wrong password fails the connection test. Tab to "Try again" and
+// Return tries again (it used to run "Edit details", the step's default);
+// Tab to "Edit details" and Return goes back to the password; there
+// Return, from the field, connects.
+TEST_F(FirstRunJourney, TheFailureStepByKeys) {
+  ASSERT_NO_FATAL_FAILURE(launchFirstRun());
+  ASSERT_NO_FATAL_FAILURE(toPassword());
+  type("not the password");
+  key("Return");
+  auto failed = [&] { return flow() && flow()->step() == SetupFlow::Step::connecting && flow()->hasFailure(); };
+  ASSERT_TRUE(waitFor(failed, 60s)) << "the wrong password did not fail";
+
+  struct Step {
+    const char* name;
+    const char* button;  // Tab to it first, or none
+    std::function<bool()> done;
   };
+  int attempt = flow()->attemptID();
+  const Step steps[] = {
+      {"Return on Try again tries again", "tryAgain",
+       [&] { return failed() && flow()->attemptID() == attempt + 1; }},
+      {"Return on Edit details edits them", "editDetails",
+       [&] { return flow()->step() == SetupFlow::Step::credentials; }},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    ASSERT_NO_FATAL_FAILURE(tabTo(step.button));
+    key("Return");
+    EXPECT_TRUE(waitFor(step.done, 60s)) << "step " << static_cast<int>(flow()->step()) << ", attempt "
+                                         << flow()->attemptID() << " after " << attempt;
+  }
+
+  ASSERT_TRUE(waitFor([&] { return focusedItem() && focusedItem()->objectName() == QLatin1String("passwordField"); }, 3s))
+      << "the password field does not have the keyboard";
+  key("ctrl+a");
+  type(kServerPassword);
+  key("Return");
+  ASSERT_TRUE(waitFor([&] { return !flow() || flow()->step() == SetupFlow::Step::done || flow()->hasFailure(); }, 60s));
+  ASSERT_TRUE(flow());
+  EXPECT_FALSE(flow()->hasFailure()) << flow()->failureTitle().toStdString();
+  EXPECT_TRUE(item(QStringLiteral("doneStep"), 30s));
+}
+
+void FirstRunJourney::run(bool byKeyboard) {
+  ASSERT_NO_FATAL_FAILURE(launchFirstRun());
   struct Step {
     const char* name;
     std::function<void()> act;

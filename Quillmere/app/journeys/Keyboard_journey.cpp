@@ -1,20 +1,25 @@
 // The keyboard alone, through the list, the reader, a reply, the palette
-// and back. After every key the item with the keyboard is one the person
+// and back; and a new message written, given files and sent by keys alone. After every key the item with the keyboard is one the person
 // can see has it (a field's caret, or the focus ring drawn around it), Tab
 // and Shift+Tab go round the whole window back to the list, Escape always
 // brings the keyboard back to the list, and the list's keys work there.
 // Each step's window is saved (journey-screens/KeyboardJourney/).
+#include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QImage>
 #include <QQuickItem>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <vector>
 
 #include "app/journeys/Journey.h"
 #include "models/composer/ComposerHost.h"
+#include "models/composer/ComposerView.h"
 #include "views/reader/MessageWebHost.h"
 
 namespace quillmere::testing {
@@ -38,6 +43,43 @@ class KeyboardJourney : public Journey {
   }
   std::string openSubject() const { return model().openThread() ? model().openThread()->subject : ""; }
   bool replying() const { return ComposerHost::of(&model())->composer() != nullptr; }
+  ComposerView* composer() const { return ComposerHost::of(&model())->composer(); }
+  std::string focusedName() const {
+    QQuickItem* focused = focusedItem();
+    if (!focused) return "(nothing)";
+    return focused->objectName().isEmpty() ? focused->metaObject()->className() : focused->objectName().toStdString();
+  }
+  // Presses `keys` until the item named `name` has the keyboard, each stop
+  // one the person can see; the names of the stops passed on the way.
+  std::vector<std::string> keyTo(const std::string& keys, const std::string& name, int limit = 40) {
+    std::vector<std::string> path;
+    for (int stop = 0; stop < limit; ++stop) {
+      QQuickItem* before = focusedItem();
+      key(keys);
+      waitFor([&] { return focusedItem() != before; }, 2s);
+      path.push_back(focusedName());
+      std::string unseen;
+      EXPECT_TRUE(waitFor([&] { return (unseen = focusUnseen()).empty(); }, 2s)) << "at " << path.back() << ": " << unseen;
+      if (path.back() == name) return path;
+    }
+    ADD_FAILURE() << keys << " never reached " << name << ":" << joined(path);
+    return path;
+  }
+  static std::string joined(const std::vector<std::string>& names) {
+    std::string text;
+    for (const auto& name : names) text += " > " + name;
+    return text;
+  }
+  // The file chooser the application shows over its window, once it has
+  // the keyboard; null when none shows.
+  static QFileDialog* chooser() {
+    QFileDialog* shown = nullptr;
+    waitFor([&] {
+      shown = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      return shown && QApplication::activeWindow() == shown;
+    });
+    return shown;
+  }
 
   // Why the person can't see where the keyboard is; empty when they can.
   std::string focusUnseen() const {
@@ -192,17 +234,25 @@ TEST_F(KeyboardJourney, ListReaderReplyPaletteAndBack) {
 
 // The links of a message body, HTML and plain, by the keyboard alone: Tab
 // from the stop before the body lands on its first link (the button an
-// HTML mail holds between its links is no stop), Tab goes on to the second
-// and then out to the window's next stop, Shift+Tab comes back the same
-// way and out before the body; each link shows its ring; Return opens the
-// link the way a click does, through the application's opener, and the
-// page stays; Escape gives the list the keyboard and its keys work.
+// HTML mail holds between its links is no stop, nor a link it hides), Tab
+// goes on to the second and then out to the window's next stop, Shift+Tab
+// comes back the same way and out before the body; each link shows its
+// ring; Return opens the link the way a click does, through the
+// application's opener, and the page stays; Escape gives the list the
+// keyboard and its keys work.
 TEST_F(KeyboardJourney, LinksOfAMessageBody) {
   const std::string first = "https://example.com/agenda";
   const std::string second = "mailto:amanda@example.com";
   start({messageOfType(1, "Agenda as a page", "text/html",
                        "<html><body><p>The <a href=\"" + first + "\">agenda</a> is up.</p>"
-                       "<p><button>Vote</button> <a href=\"javascript:void(0)\">nothing</a></p>"
+                       "<p><button>Vote</button> <a href=\"javascript:void(0)\">nothing</a>"
+                       "<a href=\"https://example.com/empty\"></a>"
+                       "<a href=\"https://example.com/tiny\" style=\"font-size: 0\">tiny</a>"
+                       "<a href=\"https://example.com/clear\" style=\"color: transparent\">clear</a>"
+                       "<a href=\"https://example.com/away\" style=\"position: absolute; left: -9999px\">away</a>"
+                       "<a href=\"https://example.com/faded\" style=\"opacity: 0\">faded</a>"
+                       "<svg width=\"60\" height=\"20\"><a xlink:href=\"https://example.com/drawn\">"
+                       "<text y=\"15\">drawn</text></a></svg></p>"
                        "<p>Questions to <a href=\"" + second + "\">Amanda</a>.</p></body></html>"),
          message(2, "Ben Ode <ben@example.com>", "Flight details"),
          messageOfType(3, "Agenda in plain text", "text/plain",
@@ -309,6 +359,99 @@ TEST_F(KeyboardJourney, LinksOfAMessageBody) {
     EXPECT_TRUE(waitFor([&] { return openSubject() == c.subject; })) << "k does nothing after the links";
     saveStep(++n, std::string(c.html ? "html" : "plain") + " links: Escape and the list's keys");
   }
+}
+
+// A new message by the keyboard alone, through every control of its card
+// in order: To, Cc / Bcc, Subject, the body (Tab leaves it, typing no
+// tab), then the bottom bar. The paperclip's key opens the chooser, twice;
+// a chip's remove button takes one file off again and hands the keyboard
+// to the chip left; the follow-up menu opens, chooses and gives the
+// keyboard back to its button; Send's key sends the one file.
+TEST_F(KeyboardJourney, ANewMessageAttachesRemovesAndSendsByKeys) {
+  start({message(1, "Amanda Reyes <amanda@example.com>", "Lunch on Friday")});
+  const auto notes = home().home() / "notes.txt";
+  const auto plan = home().home() / "plan.txt";
+  std::ofstream(notes) << "Twelve chairs, two tables.";
+  std::ofstream(plan) << "Doors at seven.";
+  model().setUndoSendDelay(0);
+
+  key("c");
+  ASSERT_TRUE(waitFor([&] { return composer() != nullptr && focusedName() == "toField"; })) << focusedName();
+  type("bob@example.org");
+  EXPECT_EQ(keyTo("Tab", "ccBccButton", 1), std::vector<std::string>{"ccBccButton"}) << "Cc / Bcc is not after To";
+  EXPECT_EQ(keyTo("Tab", "subjectField", 1), std::vector<std::string>{"subjectField"});
+  type("Two files, then one");
+  EXPECT_EQ(keyTo("Tab", "messageTextArea", 1), std::vector<std::string>{"messageTextArea"});
+  type("Here it is.");
+  int n = 40;
+  saveStep(++n, "composer: typed");
+
+  // Out of the body and along the bar to its last control, in the order
+  // the bar shows them.
+  const std::vector<std::string> bar = keyTo("Tab", "discardButton");
+  EXPECT_EQ(composer()->body().indexOf(QLatin1Char('\t')), -1) << "Tab typed into the body";
+  const std::vector<std::string> inOrder = {"sendButton",   "laterMenu",  "writeToggle",     "attachButton",
+                                            "snippetMenu",  "followUpMenu", "boldButton",    "italicButton",
+                                            "underlineButton", "linkButton", "listButton",   "discardButton"};
+  auto at = bar.begin();
+  for (const auto& name : inOrder) {
+    at = std::find(at, bar.end(), name);
+    EXPECT_NE(at, bar.end()) << name << " is not reached in its place:" << joined(bar);
+    if (at == bar.end()) break;
+  }
+  saveStep(++n, "composer: the bar's last control");
+
+  // The follow-up menu by its keys.
+  keyTo("shift+Tab", "followUpMenu");
+  key("space");
+  QQuickItem* menuItems = item(QStringLiteral("followUpMenuItems"), 3s);
+  ASSERT_TRUE(waitFor([&] { return focusedItem() && focusedItem() != item(QStringLiteral("followUpMenu"), 0s); }, 3s))
+      << "the menu did not take the keyboard";
+  Q_UNUSED(menuItems);
+  key("Down");
+  key("Return");
+  EXPECT_TRUE(waitFor([&] { return !composer()->followUpName().isEmpty(); }, 3s)) << "Down and Return chose nothing";
+  EXPECT_TRUE(waitFor([&] { return focusedName() == "followUpMenu"; }, 3s))
+      << "the keyboard did not come back to the menu's button: " << focusedName();
+  saveStep(++n, "composer: a follow-up chosen by keys");
+
+  // Two files through the chooser, by Return and by Space on the paperclip.
+  keyTo("shift+Tab", "attachButton");
+  struct Pick {
+    const char* keys;
+    std::filesystem::path file;
+  };
+  const Pick picks[] = {{"Return", notes}, {"space", plan}};
+  for (const auto& pick : picks) {
+    SCOPED_TRACE(pick.keys);
+    key(pick.keys);
+    ASSERT_TRUE(chooser()) << "no chooser showed";
+    type(pick.file.string());
+    key("Return");
+    ASSERT_TRUE(waitFor([&] { return composer()->attachmentCount() == (&pick == picks ? 1 : 2); }))
+        << "nothing attached";
+    ASSERT_TRUE(waitFor([&] { return window()->isActive() && focusedName() == "attachButton"; }))
+        << "the keyboard did not come back to the paperclip: " << focusedName();
+  }
+  saveStep(++n, "composer: two files");
+
+  // Back to the chips: the last one's remove button comes first.
+  keyTo("shift+Tab", "removeAttachment");
+  key("Return");
+  ASSERT_TRUE(waitFor([&] { return composer()->attachmentCount() == 1; })) << "Return removed nothing";
+  EXPECT_EQ(composer()->draft().attachments.front().filename, "notes.txt");
+  EXPECT_TRUE(waitFor([&] { return focusedName() == "removeAttachment"; }, 3s))
+      << "the keyboard did not go to the chip left: " << focusedName();
+  saveStep(++n, "composer: one removed");
+
+  keyTo("Tab", "sendButton");
+  key("Return");
+  ASSERT_TRUE(waitFor([&] { return !smtp().received().empty(); }, 30s)) << "not sent";
+  const std::string data = smtp().received().front().data;
+  EXPECT_NE(data.find("filename=notes.txt"), std::string::npos) << data;
+  EXPECT_EQ(data.find("plan.txt"), std::string::npos) << "the removed file went out";
+  EXPECT_NE(data.find("Subject: Two files, then one"), std::string::npos) << data;
+  EXPECT_NE(data.find("Here it is."), std::string::npos) << data;
 }
 
 }  // namespace

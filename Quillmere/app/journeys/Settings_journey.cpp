@@ -1,7 +1,8 @@
 // The settings window as a person uses it: opened with Ctrl+, from the
 // main window, each tab clicked shows its own pane and Escape closes the
-// window; and an account's label that the database refuses to store stays
-// in its field, marked as not saved, until a later save works.
+// window; an account's label that the database refuses to store stays in
+// its field, marked as not saved, until a later save works; and the
+// accounts list, reached by Tab, chooses the account to edit by its arrows.
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -9,6 +10,7 @@
 
 #include "app/journeys/Journey.h"
 #include "models/settings/SettingsPane.h"
+#include "models/testing/ServerAccountTesting.h"
 #include "store/Store.h"
 
 namespace quillmere::testing {
@@ -113,6 +115,68 @@ TEST_F(SettingsJourney, ARefusedLabelStaysInItsFieldMarkedUntilASaveWorks) {
   EXPECT_TRUE(waitFor([&] { return model().accounts().front().name == "Works"; })) << "not saved";
   EXPECT_TRUE(waitFor([&] { return !note->isVisible(); })) << "still marked once saved";
   EXPECT_EQ(field->property("text").toString(), "Works");
+  key("Escape");
+  EXPECT_TRUE(closes(settings));
+}
+
+// Two accounts: Tab reaches the list (its ring shows), Down and Up choose
+// the account whose form shows, and Tab goes on into that form.
+TEST_F(SettingsJourney, TheAccountsListChoosesByArrowKeys) {
+  start({message(1, "Amanda Reyes <amanda@example.com>", "Lunch on Friday")}, [&](Account&, AppModel::Options&) {
+    // A second account whose server never answers: listed, never syncing.
+    storeAccount(home().home() / "data",
+                 Account::make("work", "Work", "alice@work.example", "Alice Example", Provider::imap, 1, "127.0.0.1", 1,
+                               ConnectionSecurity::tls, "127.0.0.1", 1, ConnectionSecurity::tls, "alice",
+                               AuthKind::password, ""));
+  });
+  ASSERT_EQ(model().accounts().size(), 2u);
+  const std::string first = model().accounts()[0].name, second = model().accounts()[1].name;
+  QPointer<QQuickWindow> settings = openSettings();
+  ASSERT_TRUE(settings) << "Ctrl+, opened no settings window";
+  click(shown(settings, QStringLiteral("settingsTab-Accounts")));
+  QQuickItem* list = shown(settings, QStringLiteral("accountsList"));
+  ASSERT_TRUE(list);
+  auto focused = [&] { return settings->activeFocusItem(); };
+  auto label = [&] {
+    QQuickItem* field = shown(settings, QStringLiteral("labelField"), 1s);
+    return field ? field->property("text").toString().toStdString() : std::string("(no form)");
+  };
+  ASSERT_TRUE(waitFor([&] { return label() == first; })) << label();
+
+  // The list, or its chosen row, has the keyboard.
+  auto inList = [&] { return focused() && (focused() == list || list->isAncestorOf(focused())); };
+  for (int stop = 0; stop < 30 && !inList(); ++stop) key("Tab");
+  ASSERT_TRUE(inList()) << "Tab never reached the accounts list";
+  auto ringed = [&] {
+    QQuickItem* ring = shown(settings, QStringLiteral("focusRingShape"), 0s);
+    return ring && ring->mapRectToScene(ring->boundingRect())
+                       .adjusted(-1, -1, 1, 1)
+                       .contains(focused()->mapRectToScene(focused()->boundingRect()));
+  };
+  EXPECT_TRUE(waitFor(ringed, 2s)) << "the list has the keyboard without its ring";
+
+  struct Step {
+    const char* keys;
+    std::string shows;
+  };
+  const Step steps[] = {{"Down", second}, {"Down", second}, {"Up", first}, {"End", second}, {"Home", first}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.keys);
+    key(step.keys);
+    EXPECT_TRUE(waitFor([&] { return label() == step.shows; }, 3s)) << "the form shows " << label();
+    EXPECT_TRUE(inList()) << "the list lost the keyboard";
+    EXPECT_TRUE(waitFor(ringed, 2s)) << "the keyboard's place is not shown";
+  }
+  key("Down");
+  ASSERT_TRUE(waitFor([&] { return label() == second; }, 3s));
+  // On into the chosen account's form.
+  for (int stop = 0; stop < 10 && (!focused() || focused()->objectName() != QLatin1String("labelField")); ++stop)
+    key("Tab");
+  ASSERT_TRUE(focused() && focused()->objectName() == QLatin1String("labelField")) << "Tab never reached its form";
+  key("End");
+  type(" mail");
+  EXPECT_TRUE(waitFor([&] { return model().accounts()[1].name == second + " mail"; })) << "typed into the wrong account";
+  EXPECT_EQ(model().accounts()[0].name, first);
   key("Escape");
   EXPECT_TRUE(closes(settings));
 }

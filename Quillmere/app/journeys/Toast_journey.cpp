@@ -2,10 +2,13 @@
 // toast, clicked at once), the message comes back and nothing is delivered;
 // after archiving, the conversation comes back. A click on a toast is the
 // toast's alone: its button never takes the keyboard, and nothing under the
-// toast reacts, whether the click is on the button or beside it.
+// toast reacts, whether the click is on the button or beside it. The key
+// the button shows, z, works wherever the keyboard is: in a message body
+// and on an attachment as in the list.
 #include <QQuickItem>
 
 #include <algorithm>
+#include <functional>
 
 #include "app/journeys/Journey.h"
 #include "models/composer/ComposerHost.h"
@@ -75,6 +78,49 @@ TEST_F(ToastJourney, UndoClickedAfterSendingAndAfterArchiving) {
                        [&](const ThreadSummary& thread) { return thread.id() == archived; });
   })) << "the conversation did not come back";
   EXPECT_FALSE(composer()) << "the click reached the reader under the toast";
+}
+
+TEST_F(ToastJourney, TheToastsKeyWorksInTheReaderAndOnAnAttachment) {
+  start({message(1, "Ben Ode <ben@example.com>", "Flight details"),
+         message(2, "Cleo Park <cleo@example.com>", "Minutes"),
+         messageWithFile(3, "The report", "report.pdf", "application/pdf", "JVBERi0xLjQKJcOkw7zDtsOfCg==", true)});
+  auto listed = [&](const std::string& id) {
+    return std::any_of(model().threads().begin(), model().threads().end(),
+                       [&](const ThreadSummary& thread) { return thread.id() == id; });
+  };
+  // A conversation archived from the list, the report opened, the keyboard
+  // put where the step says: z there brings the conversation back.
+  struct Step {
+    const char* archive;
+    const char* where;
+    std::function<void()> keyboardThere;
+  };
+  const Step steps[] = {
+      {"Minutes", "a message body, clicked", [&] { click(item(QStringLiteral("messageBody"), 30s), QPointF(60, 12)); }},
+      {"Flight details", "an attachment", [&] {
+         QQuickItem* tile = item(QStringLiteral("attachmentTile"), 30s);
+         ASSERT_TRUE(tile);
+         tile->forceActiveFocus(Qt::TabFocusReason);
+       }},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.where);
+    click(tableRow(step.archive));
+    ASSERT_TRUE(waitFor([&] { return model().openThread() && model().openThread()->subject == step.archive; }));
+    const std::string archived = model().openThread()->id();
+    key("e");
+    ASSERT_TRUE(waitFor([&] { return !listed(archived); })) << "not archived";
+    ASSERT_TRUE(shownToast("Archived"));
+    click(tableRow("The report"));
+    ASSERT_TRUE(waitFor([&] { return model().openThread() && model().openThread()->subject == "The report"; }));
+    step.keyboardThere();
+    ASSERT_TRUE(focusedItem());
+    const std::string focused = focusedItem()->objectName().toStdString();
+    ASSERT_TRUE(model().toast()) << "the toast went before the key";
+    key("z");
+    EXPECT_TRUE(waitFor([&] { return listed(archived); })) << "z on " << focused << " did nothing";
+    EXPECT_FALSE(model().toast());
+  }
 }
 
 }  // namespace

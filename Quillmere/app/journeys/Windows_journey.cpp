@@ -1,8 +1,9 @@
 // Where the windows open and what fits in them: at the main window's
 // default size a new message reaches Add Link (the From line gives way
-// first), and on a 980x700 screen the main window, the add-account sheet
-// and the settings window open inside the screen, the sheet centred on the
-// main window.
+// first); on a 980x700 screen the main window, the add-account sheet and
+// the settings window open inside the screen, the sheet centred on the
+// main window; and on a 1024x600 netbook screen a new message keeps its
+// bar in view (its body gives way) and goes out by a click on Send.
 #include <QGuiApplication>
 #include <QPointer>
 #include <QQuickItem>
@@ -102,6 +103,56 @@ TEST_F(SmallScreenJourney, EveryWindowOpensInsideTheScreen) {
     closing->close();
     waitFor([&] { return !closing || !closing->isVisible(); }, 3s);
   }
+}
+
+// Runs on a 1024x600 screen (QUILLMERE_TEST_SCREEN, as CTest sets it).
+class NetbookScreenJourney : public SmallScreenJourney {
+ protected:
+  void SetUp() override {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen || screen->size() != QSize(1024, 600)) GTEST_SKIP() << "runs on a 1024x600 screen";
+  }
+  // The item's rectangle on the screen.
+  QRect onScreen(const QQuickItem* shown) const {
+    const QRectF scene = shown->mapRectToScene(shown->boundingRect());
+    return QRect(window()->mapToGlobal(scene.topLeft().toPoint()), scene.size().toSize());
+  }
+};
+
+TEST_F(NetbookScreenJourney, ANewMessageKeepsItsBarInViewAndGoes) {
+  start({message(1, "Amanda Reyes <amanda@example.com>", "Lunch on Friday")});
+  EXPECT_TRUE(inside(window())) << "the main window";
+  EXPECT_LE(window()->minimumHeight(), room().height()) << "a minimum taller than the screen";
+  key("c");
+  ASSERT_TRUE(waitFor([&] { return ComposerHost::of(&model())->composer() != nullptr; }));
+  type("bob@example.org");
+  key("Tab");
+  key("Tab");
+  type("From a small screen");
+  key("Tab");
+  type("Short and sent.");
+  // Every control of the bar is on the screen, inside the window and not
+  // under the card's edge.
+  QQuickItem* card = item(QStringLiteral("composerCard"));
+  ASSERT_TRUE(card);
+  for (const char* name : {"sendButton", "laterMenu", "writeToggle", "attachButton", "discardButton"}) {
+    SCOPED_TRACE(name);
+    QQuickItem* control = item(QString::fromLatin1(name));
+    ASSERT_TRUE(control) << "not shown";
+    const QRect at = onScreen(control);
+    EXPECT_TRUE(room().contains(at)) << "off the screen at " << at.y() << ", " << at.height() << " high";
+    EXPECT_TRUE(onScreen(card).contains(at)) << "outside its card";
+  }
+  QQuickItem* body = item(QStringLiteral("composerBody"));
+  ASSERT_TRUE(body);
+  EXPECT_GE(body->height(), 60) << "the body gave way to nothing";
+
+  model().setUndoSendDelay(0);
+  click(item(QStringLiteral("sendButton")));
+  ASSERT_TRUE(waitFor([&] { return !smtp().received().empty(); }, 30s)) << "not sent";
+  const std::string data = smtp().received().front().data;
+  EXPECT_NE(data.find("Subject: From a small screen"), std::string::npos) << data;
+  EXPECT_NE(data.find("Short and sent."), std::string::npos) << data;
 }
 
 }  // namespace

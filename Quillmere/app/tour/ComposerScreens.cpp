@@ -92,6 +92,16 @@ QQuickWindow* narrowWindow(QuillmereApp& app) {
   return app.mainWindow();
 }
 
+// A netbook's 1024x600 screen, whose room the window's minimum gives way
+// to (as WindowPlacement makes it there).
+QQuickWindow* netbookWindow(QuillmereApp& app) {
+  QQuickWindow* window = app.mainWindow();
+  window->setMinimumSize(window->minimumSize().boundedTo(QSize(1024, 600)));
+  window->resize(1024, 600);
+  settle(40);
+  return window;
+}
+
 }  // namespace
 
 void newMessageWriting(AppModel& model) {
@@ -175,6 +185,7 @@ Screens composerScreens() {
                          view->chooseFollowUp(QStringLiteral("threeDays"));
                      }});
   screens.push_back({"composer-bar-narrow", true, 0, newMessageWriting, narrowWindow});
+  screens.push_back({"composer-netbook", true, 0, newMessageWriting, netbookWindow});
   screens.push_back({"composer-later-menu", true, 0, newMessageWriting, clickNamed("laterMenu")});
   screens.push_back({"composer-schedule-panel", true, 0, newMessageWriting, [](QuillmereApp& app) {
                        return withComposer(app, [](ComposerView& view) { view.chooseSendTime(); });

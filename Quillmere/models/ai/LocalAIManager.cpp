@@ -10,8 +10,7 @@
 #include "local-model/LlamaRunner.h"
 #include "local-model/LocalModelError.h"
 #include "models/base/Background.h"
-#include "desktop/ModelFilePicker.h"
-#include "desktop/PortalFilePicker.h"
+#include "desktop/FileChooser.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/PrivateFiles.h"
@@ -65,8 +64,7 @@ LocalAIManager::Environment LocalAIManager::Environment::standard() {
   auto catalog = LocalModels::catalog(LocalModels::Source::fromSettings(settings));
   return {.settings = std::move(settings),
           .folder = Paths::applicationSupport() / "Models",
-          .catalog = std::move(catalog),
-          .picker = std::make_shared<PortalFilePicker>()};
+          .catalog = std::move(catalog)};
 }
 
 LocalAIManager& LocalAIManager::shared() {
@@ -221,16 +219,20 @@ void LocalAIManager::deleteModel(const LocalModelSpec& model) {
 }
 
 void LocalAIManager::importModels() {
-  if (environment_.picker) importModels(*environment_.picker);
-}
-
-void LocalAIManager::importModels(ModelFilePicker& picker) {
   std::string names;
   for (const auto& model : catalog()) names += (names.empty() ? "" : ", ") + model.filename();
-  picker.chooseModelFiles("Choose a model file: " + names,
-                          [guard = QPointer<LocalAIManager>(this)](auto files) {
-                            if (guard && files) guard->importFiles(*files);
-                          });
+  auto done = [guard = QPointer<LocalAIManager>(this)](FileChooser::Outcome outcome,
+                                                        std::vector<std::filesystem::path> files) {
+    if (!guard) return;
+    if (outcome == FileChooser::Outcome::chosen) guard->importFiles(files);
+    if (outcome == FileChooser::Outcome::failed) guard->setDownloadError(FileChooser::kCannotShow);
+  };
+  FileChooser* chooser = environment_.chooser ? environment_.chooser : FileChooser::shared();
+  if (!chooser) return done(FileChooser::Outcome::failed, {});
+  // Glob patterns match case for case on some desktops: model files named
+  // in capitals are offered too.
+  chooser->chooseFiles(QString::fromStdString("Choose a model file: " + names),
+                       {QStringLiteral("GGUF"), {QStringLiteral("*.gguf"), QStringLiteral("*.GGUF")}}, std::move(done));
 }
 
 void LocalAIManager::importFiles(const std::vector<std::filesystem::path>& files) {

@@ -22,8 +22,8 @@
 
 namespace quillmere {
 
+class FileChooser;
 class LlamaRunner;
-class ModelFilePicker;
 
 // Everything about local models on the application's side: the user's engine
 // choice, which catalog models lie installed in the models folder and which
@@ -53,7 +53,7 @@ class LocalAIManager : public QObject {
     std::vector<LocalModelSpec> catalog;
     ModelDownload::Options downloadOptions;
     int runnerThreads = 0;  // 0: as many as suit this machine
-    std::shared_ptr<ModelFilePicker> picker;  // asked by importModels(); the desktop's in standard()
+    FileChooser* chooser = nullptr;  // asked by importModels(), not owned; none: FileChooser::shared()
     static Environment standard();
   };
 
@@ -88,10 +88,9 @@ class LocalAIManager : public QObject {
   void cancelDownload(const LocalModelSpec& model);
   // Deletes an installed model's file; the choice moves to another model.
   void deleteModel(const LocalModelSpec& model);
-  // Asks the picker for files and imports the ones that are catalog models;
-  // without an argument, the environment's picker (none: nothing happens).
+  // Asks the chooser for model files and imports the ones that are catalog
+  // models; when no chooser can be shown, downloadError says so.
   Q_INVOKABLE void importModels();
-  void importModels(ModelFilePicker& picker);
   void importFiles(const std::vector<std::filesystem::path>& files);
 
   // A text stream of the current model's answer, every element the whole

@@ -6,7 +6,7 @@
 
 #include "local-model/LocalModelError.h"
 #include "local-model/testing/TinyModel.h"
-#include "desktop/ModelFilePicker.h"
+#include "desktop/FileChooser.h"
 #include "tests/support/FileModes.h"
 #include "tests/support/HeldReply.h"
 #include "tests/support/HttpsServer.h"
@@ -24,14 +24,18 @@ std::string readFile(const std::filesystem::path& file) {
   return std::string(std::istreambuf_iterator<char>(stream), {});
 }
 
-class FakePicker : public ModelFilePicker {
+// Answers each chooser at once as the test says.
+class FakeChooser : public FileChooser {
  public:
-  void chooseModelFiles(const std::string& message, Done done) override {
-    lastMessage = message;
-    done(answer);
+  void chooseFiles(const QString& title, const Filter& filter, Done done) override {
+    lastTitle = title.toStdString();
+    lastFilter = filter;
+    done(outcome, files);
   }
-  std::optional<std::vector<std::filesystem::path>> answer;
-  std::string lastMessage;
+  Outcome outcome = Outcome::chosen;
+  std::vector<std::filesystem::path> files;
+  std::string lastTitle;
+  Filter lastFilter;
 };
 
 // A manager over a temporary models folder and settings file, with a catalog
@@ -55,9 +59,9 @@ class LocalAIManagerTest : public ::testing::Test {
     }
   }
 
-  std::unique_ptr<LocalAIManager> makeManager(std::shared_ptr<ModelFilePicker> picker = nullptr) {
+  std::unique_ptr<LocalAIManager> makeManager(FileChooser* chooser = nullptr) {
     return std::make_unique<LocalAIManager>(LocalAIManager::Environment{
-        .settings = settings(), .folder = folder(), .catalog = catalog_, .runnerThreads = 1, .picker = picker});
+        .settings = settings(), .folder = folder(), .catalog = catalog_, .runnerThreads = 1, .chooser = chooser});
   }
 
   Settings settings() const { return Settings(dir_ / "settings.json"); }
@@ -223,11 +227,12 @@ TEST_F(LocalAIManagerTest, ImportsOnlyCatalogModelsInGoodShape) {
     std::ofstream(dir_ / "picked" / name, std::ios::binary) << bytes;
     return dir_ / "picked" / name;
   };
-  auto picker = std::make_shared<FakePicker>();
-  auto manager = makeManager(picker);
-  picker->answer = std::vector{pick("ONE-q4.GGUF", model_)};
+  FakeChooser chooser;
+  auto manager = makeManager(&chooser);
+  chooser.files = {pick("ONE-q4.GGUF", model_)};
   manager->importModels();
-  EXPECT_EQ(picker->lastMessage, "Choose a model file: one-Q4.gguf, two-Q4.gguf, three-Q4.gguf");
+  EXPECT_EQ(chooser.lastTitle, "Choose a model file: one-Q4.gguf, two-Q4.gguf, three-Q4.gguf");
+  EXPECT_EQ(chooser.lastFilter.patterns, QStringList({"*.gguf", "*.GGUF"}));
   EXPECT_EQ(manager->installed(), std::set<std::string>{"one"});
   EXPECT_EQ(readFile(fileOf(0)), model_);
   EXPECT_EQ(manager->downloadError(), std::nullopt);
@@ -248,9 +253,31 @@ TEST_F(LocalAIManagerTest, ImportsOnlyCatalogModelsInGoodShape) {
     EXPECT_EQ(readFile(fileOf(0)), model_);
   }
 
-  picker->answer = std::nullopt;  // cancelled: nothing changes
+  chooser.outcome = FileChooser::Outcome::cancelled;  // nothing changes
   manager->importModels();
   EXPECT_EQ(manager->downloadError(), std::nullopt);
+}
+
+// With no chooser to show (no portal and no in-app dialog, or none
+// installed), Add from File says so instead of doing nothing.
+TEST_F(LocalAIManagerTest, SaysSoWhenNoChooserCanBeShown) {
+  FakeChooser chooser;
+  chooser.outcome = FileChooser::Outcome::failed;
+  auto manager = makeManager(&chooser);
+  manager->importModels();
+  EXPECT_EQ(manager->downloadError(), "Couldn't show a window to choose files.");
+
+  FileChooser::installShared(nullptr);
+  auto bare = makeManager();
+  bare->importModels();
+  EXPECT_EQ(bare->downloadError(), "Couldn't show a window to choose files.");
+
+  // The one the application installs is asked when none is given.
+  chooser.outcome = FileChooser::Outcome::cancelled;
+  FileChooser::installShared(&chooser);
+  bare->importModels();
+  FileChooser::installShared(nullptr);
+  EXPECT_TRUE(chooser.lastTitle.starts_with("Choose a model file: "));
 }
 
 TEST_F(LocalAIManagerTest, GeneratesTidiedTextThroughOneLoadedRunner) {

@@ -551,6 +551,10 @@ class AppModel : public QObject {
   }
   Q_INVOKABLE void dismissToast() { toasts_->dismiss(); }
   Q_INVOKABLE void runToastAction() { toasts_->runAction(); }
+  // A key no item took: the toast's key runs its action (Toasts::runActionForKey).
+  Q_INVOKABLE bool runToastActionForKey(const QString& text, int modifiers) {
+    return toasts_->runActionForKey(text, Qt::KeyboardModifiers(modifiers));
+  }
 
   // ---- Settings ----
   const std::map<std::string, std::string>& folderColors() const { return folders_->folderColors(); }

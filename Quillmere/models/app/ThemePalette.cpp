@@ -26,7 +26,8 @@ const std::array<Row, kTokenCount> kRows = {{
     {Token::textBackground, "textBackground", {rgba(255, 255, 255), rgba(30, 30, 30)}},
     {Token::separator, "separator", {black(0.10), white(0.10)}},
     {Token::primaryText, "primaryText", {black(0.85), white(0.85)}},
-    {Token::placeholder, "placeholder", {black(0.25), white(0.25)}},
+    // Darker than the platform's own (1.8:1): hints are read, at about 4:1.
+    {Token::placeholder, "placeholder", {black(0.5), white(0.45)}},
     {Token::danger, "danger", {rgba(255, 59, 48), rgba(255, 69, 58)}},
     {Token::secondaryText, "secondaryText", {rgba(60, 60, 67, 0.86), rgba(235, 235, 245, 0.78)}},
     {Token::tertiaryText, "tertiaryText", {rgba(110, 110, 115), rgba(152, 152, 157)}},

@@ -81,6 +81,14 @@ void Toasts::runAction() {
   showDeferred();
 }
 
+bool Toasts::runActionForKey(const QString& text, Qt::KeyboardModifiers modifiers) {
+  if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+  if (text.compare(QStringLiteral("z"), Qt::CaseInsensitive) != 0) return false;
+  if (!toast_ || !toast_->actionTitle) return false;
+  runAction();
+  return true;
+}
+
 void Toasts::setToast(std::optional<Toast> toast) {
   if (assign(toast_, std::move(toast))) Q_EMIT toastChanged();
 }

@@ -57,6 +57,11 @@ class Toasts : public QObject {
   // The toast button, "Undo Last Action" and the undo keys: takes the
   // action, dismisses the toast, runs the action, shows a held-back toast.
   void runAction();
+  // The key the toast's button shows, "z" (Shift and Caps Lock allowed; not
+  // with Ctrl, Alt or Meta), wherever the keyboard is: runs the action as
+  // the button does while the toast on screen has a button. True when it
+  // ran (the key is then used up); false leaves the key to others.
+  bool runActionForKey(const QString& text, Qt::KeyboardModifiers modifiers);
 
  Q_SIGNALS:
   void toastChanged();

@@ -22,6 +22,39 @@ Toast named(const char* message) {
 
 std::string shown(const AppModel& model) { return model.toast() ? model.toast()->message : ""; }
 
+// The key the toast's button shows runs it from wherever the keyboard is,
+// and only while a toast with a button is on screen.
+TEST_F(ToastTest, TheToastsKeyRunsItsButton) {
+  int runs = 0;
+  Toast undo = named("Archived");
+  undo.actionTitle = "Undo";
+  struct Case {
+    const char* name;
+    std::optional<Toast> toast;
+    QString text;
+    Qt::KeyboardModifiers modifiers;
+    bool runs;
+  };
+  const Case cases[] = {
+      {"z", undo, "z", Qt::NoModifier, true},
+      {"Shift+Z", undo, "Z", Qt::ShiftModifier, true},
+      {"Ctrl+Z is the undo shortcut's", undo, "\x1a", Qt::ControlModifier, false},
+      {"Alt+Z", undo, "z", Qt::AltModifier, false},
+      {"another key", undo, "e", Qt::NoModifier, false},
+      {"a toast without a button", named("Saved"), "z", Qt::NoModifier, false},
+      {"no toast", std::nullopt, "z", Qt::NoModifier, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    model->dismissToast();
+    runs = 0;
+    if (c.toast) model->offerToast(*c.toast, [&] { ++runs; });
+    EXPECT_EQ(model->runToastActionForKey(c.text, c.modifiers), c.runs);
+    EXPECT_EQ(runs, c.runs ? 1 : 0);
+    EXPECT_EQ(model->toast().has_value(), c.toast.has_value() && !c.runs);
+  }
+}
+
 TEST_F(ToastTest, ANewToastReplacesTheOldOneAndItsTimer) {
   int firstRuns = 0, secondRuns = 0;
   model->offerToast(named("First"), [&] { ++firstRuns; });

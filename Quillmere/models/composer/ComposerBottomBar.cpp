@@ -9,7 +9,7 @@
 #include "models/composer/ComposerAttachments.h"
 #include "models/composer/ComposerFields.h"
 #include "models/composer/ComposerView.h"
-#include "models/composer/FileChooser.h"
+#include "desktop/FileChooser.h"
 #include "models/composer/SendLater.h"
 #include "models/reader/AttachmentTileText.h"
 
@@ -156,13 +156,12 @@ void ComposerView::chooseAttachments() {
     if (outcome == FileChooser::Outcome::chosen) {
       self->attachPaths(files);
     } else if (outcome == FileChooser::Outcome::failed && self->app_) {
-      self->app_->toasts().show("Couldn't show a window to choose files.", "exclamationmark.triangle.fill",
-                                Tone::danger);
+      self->app_->toasts().show(FileChooser::kCannotShow, "exclamationmark.triangle.fill", Tone::danger);
     }
   };
   FileChooser* chooser = FileChooser::shared();
   if (!chooser) return done(FileChooser::Outcome::failed, {});
-  chooser->chooseFiles(QStringLiteral("Attach files"), std::move(done));
+  chooser->chooseFiles(QStringLiteral("Attach files"), {}, std::move(done));
 }
 
 void ComposerView::attachFiles(const QList<QUrl>& urls) {

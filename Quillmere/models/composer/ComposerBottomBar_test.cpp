@@ -6,7 +6,7 @@
 
 #include "models/base/DateTexts.h"
 #include "models/composer/ComposerView.h"
-#include "models/composer/FileChooser.h"
+#include "desktop/FileChooser.h"
 #include "models/composer/SendLater.h"
 #include "models/testing/AppModelComposerFixture.h"
 
@@ -264,8 +264,9 @@ TEST_F(ComposerBottomBarTest, AttachingRemovingAndTheChips) {
 // Answers each chooser as the test says, at once.
 class AnsweringChooser : public FileChooser {
  public:
-  void chooseFiles(const QString& title, Done done) override {
+  void chooseFiles(const QString& title, const Filter& filter, Done done) override {
     titles.push_back(title);
+    EXPECT_TRUE(filter.patterns.isEmpty()) << "any file is attached";
     done(outcome, files);
   }
   Outcome outcome = Outcome::chosen;

@@ -53,11 +53,14 @@ bool hasFromChoices(const std::vector<Account>& accounts) {
                      [](const Account& account) { return account.sendingAddresses().size() > 1; });
 }
 
-std::vector<FromItem> fromItems(const std::vector<Account>& accounts) {
+std::vector<FromItem> fromItems(const std::vector<Account>& accounts, const std::string& accountID,
+                                const std::optional<std::string>& fromAddress) {
   std::vector<FromItem> items;
-  for (const auto& account : accounts)
+  for (const auto& account : accounts) {
+    const std::string& current = fromAddress ? *fromAddress : account.address;
     for (const auto& address : account.sendingAddresses())
-      items.push_back({account.id, address, account.name + "  " + address});
+      items.push_back({account.id, address, account.name + "  " + address, account.id == accountID && address == current});
+  }
   return items;
 }
 

@@ -31,15 +31,20 @@ std::optional<std::string> recipientProblem(std::string_view to, std::string_vie
 // can send from more than one address.
 bool hasFromChoices(const std::vector<Account>& accounts);
 
-// One entry of the From menu: "<account name>  <address>".
+// One entry of the From menu: "<account name>  <address>"; `isCurrent`
+// for the address the draft goes out from.
 struct FromItem {
   std::string accountID;
   std::string address;
   std::string title;
+  bool isCurrent = false;
   bool operator==(const FromItem&) const = default;
 };
-// Every sending address of every account, accounts in their stored order.
-std::vector<FromItem> fromItems(const std::vector<Account>& accounts);
+// Every sending address of every account, accounts in their stored order;
+// the current one is the draft's alias of its account, else the account's
+// own address.
+std::vector<FromItem> fromItems(const std::vector<Account>& accounts, const std::string& accountID,
+                                const std::optional<std::string>& fromAddress);
 
 // What choosing `address` of `account` makes of the draft's sender: the
 // account, and no alias when the address is the account's own (compared

@@ -49,7 +49,26 @@ TEST(ComposerFields, FromChoicesAndItems) {
       {"b", "alias@home.org", "Home  alias@home.org"},
       {"b", "second@home.org", "Home  second@home.org"},
   };
-  EXPECT_EQ(fromItems({plain, aliased}), expected);
+  EXPECT_EQ(fromItems({plain, aliased}, "", std::nullopt), expected);
+
+  // The address the draft goes out from is marked, and only that one.
+  struct Case {
+    std::string accountID;
+    std::optional<std::string> fromAddress;
+    std::optional<size_t> marked;
+  };
+  const Case cases[] = {
+      {"a", std::nullopt, 0},
+      {"b", std::nullopt, 1},
+      {"b", "alias@home.org", 2},
+      {"b", "me@work.com", std::nullopt},  // not one of the account's
+      {"gone", std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto items = fromItems({plain, aliased}, c.accountID, c.fromAddress);
+    for (size_t i = 0; i < items.size(); ++i)
+      EXPECT_EQ(items[i].isCurrent, c.marked == i) << c.accountID << " " << c.fromAddress.value_or("-") << " " << i;
+  }
 }
 
 TEST(ComposerFields, SelectFromComparesExactly) {

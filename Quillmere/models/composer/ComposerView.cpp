@@ -273,10 +273,11 @@ bool ComposerView::hasFromChoices() const { return app_ && ComposerFields::hasFr
 QVariantList ComposerView::fromItems() const {
   QVariantList items;
   if (!app_) return items;
-  for (const auto& item : ComposerFields::fromItems(app_->accounts()))
+  for (const auto& item : ComposerFields::fromItems(app_->accounts(), draft_.accountID, draft_.fromAddress))
     items.append(QVariantMap{{QStringLiteral("accountID"), q(item.accountID)},
                              {QStringLiteral("address"), q(item.address)},
-                             {QStringLiteral("title"), q(item.title)}});
+                             {QStringLiteral("title"), q(item.title)},
+                             {QStringLiteral("isCurrent"), item.isCurrent}});
   return items;
 }
 

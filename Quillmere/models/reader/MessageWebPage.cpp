@@ -93,22 +93,83 @@ QString heightScript() {
 }
 
 QString keyboardScript() {
-  // The links are read once: page scripts never run, so nothing adds any.
-  // A link hidden by the mail's style is no stop and is not counted. The
+  // Only a link a person can see is a stop: a mail can hide one (empty, text
+  // of no size or no colour, placed off the page, faded out, a link inside a
+  // drawing) and make Return open what nobody saw. A link is seen when some
+  // of it is drawn on the page (text of a size and a colour, a picture, a
+  // background) and nothing around it fades it out. Images arrive and boxes
+  // change after the start, so the stops are marked again on load and on
+  // every resize. Page scripts never run, so nothing else adds links. The
   // focus leaves one link before it reaches the next: the state is read a
   // microtask later, once it has.
   return QStringLiteral(
-      "  var links = 0, focusQueued = false;\n"
+      "  var links = -1, focusQueued = false, marksQueued = false;\n"
+      "  var root = document.getElementById('quillmere-root') || document.body;\n"
       "  function opens(element) {\n"
       "    return (element.tagName === 'A' || element.tagName === 'AREA') && element.hasAttribute('href')\n"
       "      && /^(https?|mailto):/i.test(element.href);\n"
       "  }\n"
-      "  var stops = document.querySelectorAll('a[href], area[href], input, select, textarea, button, summary, '\n"
-      "    + 'audio[controls], video[controls], [tabindex], [contenteditable]');\n"
-      "  for (var i = 0; i < stops.length; ++i) {\n"
-      "    var element = stops[i], link = opens(element);\n"
-      "    element.tabIndex = link ? 0 : -1;\n"
-      "    if (link && element.getClientRects().length > 0 && getComputedStyle(element).visibility !== 'hidden') ++links;\n"
+      "  function opaque(color) {\n"
+      "    var parts = /rgba?\\(([^)]*)\\)/.exec(color);\n"
+      "    if (!parts) return color !== 'transparent';\n"
+      "    var values = parts[1].split(/[\\s,\\/]+/).filter(Boolean);\n"
+      "    return values.length < 4 || parseFloat(values[3]) > 0.05;\n"
+      "  }\n"
+      "  function drawnOnPage(rects) {\n"
+      "    var right = Math.max(document.documentElement.clientWidth, root.scrollWidth);\n"
+      "    var bottom = document.body.getBoundingClientRect().bottom + window.scrollY;\n"
+      "    for (var i = 0; i < rects.length; ++i) {\n"
+      "      var box = rects[i], left = box.left + window.scrollX, top = box.top + window.scrollY;\n"
+      "      if (box.width >= 3 && box.height >= 3 && left + box.width > 0 && top + box.height > 0\n"
+      "          && left < right && top < bottom) return true;\n"
+      "    }\n"
+      "    return false;\n"
+      "  }\n"
+      "  function faded(element) {\n"
+      "    var opacity = 1;\n"
+      "    for (var around = element; around; around = around.parentElement) opacity *= parseFloat(getComputedStyle(around).opacity);\n"
+      "    return opacity < 0.1 || getComputedStyle(element).visibility !== 'visible';\n"
+      "  }\n"
+      "  function seen(link) {\n"
+      "    if (link.tagName === 'AREA') {\n"
+      "      var map = link.closest('map');\n"
+      "      var image = map && map.name && document.querySelector('img[usemap=\"#' + CSS.escape(map.name) + '\"]');\n"
+      "      return !!image && !faded(image) && drawnOnPage(image.getClientRects());\n"
+      "    }\n"
+      "    if (!(link instanceof HTMLElement) || faded(link) || !drawnOnPage(link.getClientRects())) return false;\n"
+      "    var walker = document.createTreeWalker(link, NodeFilter.SHOW_ELEMENT | NodeFilter.SHOW_TEXT);\n"
+      "    for (var node = link; node; node = walker.nextNode()) {\n"
+      "      if (node.nodeType === Node.TEXT_NODE) {\n"
+      "        var style = getComputedStyle(node.parentElement);\n"
+      "        if (!/\\S/.test(node.data) || style.visibility !== 'visible' || parseFloat(style.opacity) < 0.1\n"
+      "            || !opaque(style.color)\n"
+      "            || !opaque(style.webkitTextFillColor)) continue;\n"
+      "        var range = document.createRange();\n"
+      "        range.selectNodeContents(node);\n"
+      "        if (drawnOnPage(range.getClientRects())) return true;\n"
+      "        continue;\n"
+      "      }\n"
+      "      var look = getComputedStyle(node);\n"
+      "      if (look.visibility !== 'visible' || parseFloat(look.opacity) < 0.1) continue;\n"
+      "      var picture = /^(IMG|svg|VIDEO|CANVAS|INPUT)$/.test(node.tagName);\n"
+      "      if ((picture || opaque(look.backgroundColor) || look.backgroundImage !== 'none')\n"
+      "          && drawnOnPage(node.getClientRects())) return true;\n"
+      "    }\n"
+      "    return false;\n"
+      "  }\n"
+      "  function markStops() {\n"
+      "    marksQueued = false;\n"
+      "    var count = 0;\n"
+      "    var stops = document.querySelectorAll('a, area, input, select, textarea, button, summary, iframe, '\n"
+      "      + 'audio[controls], video[controls], [tabindex], [contenteditable]');\n"
+      "    for (var i = 0; i < stops.length; ++i) {\n"
+      "      var element = stops[i], link = opens(element) && seen(element);\n"
+      "      element.tabIndex = link ? 0 : -1;\n"
+      "      if (link) ++count;\n"
+      "    }\n"
+      "    if (count === links) return;\n"
+      "    links = count;\n"
+      "    postFocus();\n"
       "  }\n"
       "  function postFocus() {\n"
       "    focusQueued = false;\n"
@@ -122,9 +183,12 @@ QString keyboardScript() {
       "    host.postFocus({ links: links, focused: focused, top: top, bottom: bottom }, page);\n"
       "  }\n"
       "  function reportFocus() { if (!focusQueued) { focusQueued = true; Promise.resolve().then(postFocus); } }\n"
+      "  function remark() { if (!marksQueued) { marksQueued = true; Promise.resolve().then(markStops); } }\n"
       "  document.addEventListener('focusin', reportFocus);\n"
       "  document.addEventListener('focusout', reportFocus);\n"
-      "  postFocus();\n");
+      "  window.addEventListener('load', remark);\n"
+      "  new ResizeObserver(remark).observe(root);\n"
+      "  markStops();\n");
 }
 
 QString blockedImageScript() {

@@ -68,12 +68,15 @@ QString measureScript();
 QString heightScript();
 
 // The part of the page's script that lets the keyboard reach the links:
-// only links that open something (http, https, mailto) are Tab stops, in
-// the order of the text; whatever else the mail made focusable is left to
-// the pointer. It posts {links, focused, top, bottom} through the bridge's
+// only links that open something (http, https, mailto) and that a person
+// can see are Tab stops, in the order of the text; a link the mail hides
+// (empty, text of no size or no colour, off the page, faded out, inside a
+// drawing) and whatever else the mail made focusable are left to the
+// pointer. The stops are marked again on load and on every resize. It posts {links, focused, top, bottom} through the bridge's
 // postFocus: how many links the keyboard can reach, the URL of the one it
 // is on ("" when none) and that link's top and bottom in the page, once at
-// the start and after every move of the focus (at most once per turn).
+// the start, after every move of the focus (at most once per turn) and when
+// the number of stops changes.
 // Runs inside heightScript's connection to the bridge.
 QString keyboardScript();
 

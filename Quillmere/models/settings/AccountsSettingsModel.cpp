@@ -66,15 +66,47 @@ void AccountsSettingsModel::accountsChanged() {
     if (std::find(ids_.begin(), ids_.end(), selected) == ids_.end())
       setSelection(ids_.empty() ? QString() : QString::fromStdString(ids_.front()));
   }
+  noteSelectedIndex();
   updateEditor();
 }
 
 void AccountsSettingsModel::select(const QString& accountID) { setSelection(accountID); }
 
+int AccountsSettingsModel::selectedIndex() const {
+  const auto found = std::find(ids_.begin(), ids_.end(), selection_.toStdString());
+  return found == ids_.end() ? -1 : static_cast<int>(found - ids_.begin());
+}
+
+void AccountsSettingsModel::noteSelectedIndex() {
+  const int now = selectedIndex();
+  if (now == selectedIndex_) return;
+  selectedIndex_ = now;
+  Q_EMIT selectedIndexChanged();
+}
+
+bool AccountsSettingsModel::selectByKey(int key) {
+  if (key != Qt::Key_Up && key != Qt::Key_Down && key != Qt::Key_Home && key != Qt::Key_End) return false;
+  if (ids_.empty()) return true;
+  const int last = static_cast<int>(ids_.size()) - 1;
+  const int at = selectedIndex();
+  int next = 0;
+  if (at >= 0) {
+    switch (key) {
+      case Qt::Key_Up: next = std::max(0, at - 1); break;
+      case Qt::Key_Down: next = std::min(last, at + 1); break;
+      case Qt::Key_End: next = last; break;
+      default: break;
+    }
+  }
+  setSelection(QString::fromStdString(ids_[static_cast<size_t>(next)]));
+  return true;
+}
+
 void AccountsSettingsModel::setSelection(const QString& accountID) {
   if (selection_ == accountID) return;
   selection_ = accountID;
   Q_EMIT selectionChanged();
+  noteSelectedIndex();
   updateEditor();
 }
 

@@ -38,6 +38,7 @@ class AccountsSettingsModel : public QObject {
   Q_PROPERTY(quillmere::AppModel* app READ app WRITE setApp NOTIFY appChanged)
   Q_PROPERTY(quillmere::RecordListModel* rows READ rowsModel CONSTANT)
   Q_PROPERTY(QString selection READ selection WRITE select NOTIFY selectionChanged)
+  Q_PROPERTY(int selectedIndex READ selectedIndex NOTIFY selectedIndexChanged)
   Q_PROPERTY(quillmere::AccountEditorModel* editor READ editor NOTIFY editorChanged)
   Q_PROPERTY(quillmere::AccountEditorModel* form READ form NOTIFY formChanged)
 
@@ -57,6 +58,14 @@ class AccountsSettingsModel : public QObject {
   QString selection() const { return selection_; }
   // A click on a row.
   void select(const QString& accountID);
+  // A key pressed while the list has the keyboard (Qt::Key): Up and Down
+  // select the account before and after the selected one, Home and End the
+  // first and the last, as the conversation list moves; with none selected
+  // any of them selects the first. True when the list takes the key, also
+  // at either end where the selection stays.
+  Q_INVOKABLE bool selectByKey(int key);
+  // The selected account's place in the list, -1 when none.
+  int selectedIndex() const;
   AccountEditorModel* editor() const { return editor_; }
   // The editor the detail column's form is made for: the editor, else the
   // one made ahead. Changes only when that object does, so a form made
@@ -84,6 +93,7 @@ class AccountsSettingsModel : public QObject {
   void appChanged();
   void rowsChanged();
   void selectionChanged();
+  void selectedIndexChanged();
   void editorChanged();
   void formChanged();
   void closeWindowRequested();
@@ -92,6 +102,9 @@ class AccountsSettingsModel : public QObject {
   void accountsChanged();
   void refreshRows();
   void setSelection(const QString& accountID);
+  // Tells when the selected account's place changed (a new selection, or
+  // the list reordered under it).
+  void noteSelectedIndex();
   // Makes, keeps or drops the editor so that it matches the selection, and
   // hands the kept one the account's stored value.
   void updateEditor(bool fresh = false);
@@ -104,6 +117,7 @@ class AccountsSettingsModel : public QObject {
       new RecordListModel({"id", "title", "address", "provider", "needsAttention"}, QStringLiteral("id"), this);
   QString selection_;
   std::vector<std::string> ids_;  // as last seen, to tell a change of the list from other changes
+  int selectedIndex_ = -1;  // as last told
   bool appeared_ = false;
   AccountEditorModel::Environment editorEnvironment_ = AccountEditorModel::Environment::standard();
   AccountEditorModel* editor_ = nullptr;  // a child of this model

@@ -100,6 +100,49 @@ TEST_F(AccountsSettingsTest, SelectionFollowsTheListOfAccounts) {
   }
 }
 
+// The list's keys move the selection as the conversation list's do, each
+// account chosen getting its editor; at the ends the selection stays and
+// the key is still the list's.
+TEST_F(AccountsSettingsTest, ArrowKeysChooseTheAccountToEdit) {
+  show({"a", "b", "c"});
+  pane.appeared();
+  QSignalSpy places(&pane, &AccountsSettingsModel::selectedIndexChanged);
+  struct Step {
+    int key;
+    bool taken;
+    const char* selection;
+    int index;
+  };
+  const Step steps[] = {
+      {Qt::Key_Down, true, "b", 1}, {Qt::Key_Down, true, "c", 2}, {Qt::Key_Down, true, "c", 2},
+      {Qt::Key_Up, true, "b", 1},   {Qt::Key_Home, true, "a", 0}, {Qt::Key_Up, true, "a", 0},
+      {Qt::Key_End, true, "c", 2},  {Qt::Key_Left, false, "c", 2}, {Qt::Key_Return, false, "c", 2},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.key);
+    EXPECT_EQ(pane.selectByKey(step.key), step.taken);
+    EXPECT_EQ(pane.selection().toStdString(), step.selection);
+    EXPECT_EQ(pane.selectedIndex(), step.index);
+    EXPECT_EQ(editorID(), step.selection);
+  }
+  EXPECT_EQ(places.count(), 5);  // b, c, b, a, c
+
+  // Reordered under it, the selection keeps its account and tells its new place.
+  show({"c", "a", "b"});
+  EXPECT_EQ(pane.selection(), "c");
+  EXPECT_EQ(pane.selectedIndex(), 0);
+  EXPECT_EQ(places.count(), 6);
+  // Nothing selected: any of the keys picks the first.
+  pane.select("gone");
+  EXPECT_EQ(pane.selectedIndex(), -1);
+  EXPECT_TRUE(pane.selectByKey(Qt::Key_End));
+  EXPECT_EQ(pane.selection(), "c");
+  // No accounts: the keys are the list's and choose nothing.
+  show({});
+  EXPECT_TRUE(pane.selectByKey(Qt::Key_Down));
+  EXPECT_EQ(pane.selection(), "");
+}
+
 TEST_F(AccountsSettingsTest, OneEditorPerAccountID) {
   show({"a", "b"});
   pane.appeared();

@@ -22,7 +22,7 @@ Rectangle {
             label: "Undo AI change"
             tint: Theme.secondaryText
             size: 30
-            focusPolicy: Qt.NoFocus
+            focusPolicy: Qt.TabFocus
             enabled: group.writer.canUndo
             onClicked: group.writer.stepAIHistory(-1)
         }
@@ -32,7 +32,7 @@ Rectangle {
             label: "Redo AI change"
             tint: Theme.secondaryText
             size: 30
-            focusPolicy: Qt.NoFocus
+            focusPolicy: Qt.TabFocus
             enabled: group.writer.canRedo
             onClicked: group.writer.stepAIHistory(1)
         }

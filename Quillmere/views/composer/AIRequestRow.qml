@@ -77,7 +77,7 @@ RowLayout {
                     NumberAnimation { duration: Motion.standardDuration; easing.type: Easing.Bezier; easing.bezierCurve: Motion.curve }
                 }
                 size: ButtonSize.Small
-                focusPolicy: Qt.NoFocus
+                focusPolicy: Qt.TabFocus
                 text: title
                 onClicked: requestRow.writer.submitAIRequest()
                 Connections {

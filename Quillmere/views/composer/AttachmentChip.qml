@@ -9,7 +9,11 @@ Rectangle {
 
     // {filename, sizeText, icon, removeLabel}
     required property var chip
-    signal remove()
+    // The remove button was used; `byKeyboard` when it had the keyboard.
+    signal remove(bool byKeyboard)
+
+    // Gives the remove button the keyboard.
+    function takeKeyboard() { removeButton.forceActiveFocus(Qt.TabFocusReason) }
 
     objectName: "attachmentChip"
     implicitWidth: content.implicitWidth + 16
@@ -48,13 +52,14 @@ Rectangle {
             color: Theme.tertiaryText
         }
         PlainPointerButtonStyle {
+            id: removeButton
             objectName: "removeAttachment"
             anchors.verticalCenter: parent.verticalCenter
             implicitWidth: 16
             implicitHeight: 16
-            focusPolicy: Qt.NoFocus
+            focusPolicy: Qt.TabFocus
             Accessible.name: chip.chip.removeLabel
-            onClicked: chip.remove()
+            onClicked: chip.remove(activeFocus)
             contentItem: Item {
                 Icon {
                     anchors.centerIn: parent

@@ -36,6 +36,10 @@ RowLayout {
     objectName: "composerBottomBar"
     spacing: Units.s
 
+    // Gives the Attach button the keyboard (the last attachment removed by
+    // its key: the next file is one key away).
+    function takeKeyboardAtAttach() { attach.forceActiveFocus(Qt.TabFocusReason) }
+
     SendButton {
         id: send
         onClicked: bar.composer.send()
@@ -58,7 +62,7 @@ RowLayout {
         symbol: "paperclip"
         label: "Attach files"
         size: 28
-        focusPolicy: Qt.NoFocus
+        focusPolicy: Qt.TabFocus
         onClicked: bar.composer.chooseAttachments()
     }
     SnippetMenu {
@@ -91,7 +95,7 @@ RowLayout {
             editor: bar.composer.editor
         }
     }
-    Text {
+    ElidedText {
         id: error
         // Two lines of about half the text each, with room for the words
         // not to break evenly.
@@ -102,15 +106,17 @@ RowLayout {
         Layout.minimumWidth: twoLineWidth
         Layout.preferredWidth: Math.max(twoLineWidth, Math.min(implicitWidth, bar.errorRoom))
         Layout.maximumWidth: Math.ceil(implicitWidth)
+        // The bar's height, not the one line it measured at its widest: a
+        // wrapped text elided to one line's height lost its second line.
+        Layout.fillHeight: true
+        verticalAlignment: Text.AlignVCenter
         text: bar.composer.attachmentError
-        textFormat: Text.PlainText
         font: Typography.small
         color: Theme.danger
         wrapMode: Text.WordWrap
         lineHeightMode: Text.FixedHeight
         lineHeight: Typography.lineHeight(font)
         maximumLineCount: 2
-        elide: Text.ElideRight
     }
     Item {
         Layout.fillWidth: true
@@ -136,7 +142,7 @@ RowLayout {
         symbol: "trash"
         label: "Discard message"
         size: 28
-        focusPolicy: Qt.NoFocus
+        focusPolicy: Qt.TabFocus
         onClicked: bar.composer.requestDiscard()
     }
 }

@@ -118,7 +118,7 @@ FocusScope {
             id: body
             Layout.fillWidth: true
             Layout.fillHeight: card.full
-            Layout.minimumHeight: body.minimumHeight
+            Layout.minimumHeight: body.floorHeight
             Layout.maximumHeight: body.maximumHeight
             Layout.preferredHeight: body.implicitHeight
             composer: card.composer
@@ -143,6 +143,7 @@ FocusScope {
             Layout.fillWidth: true
             visible: card.composer.attachmentCount > 0
             composer: card.composer
+            onKeyboardLeft: bottomBar.takeKeyboardAtAttach()
         }
 
         // 9. The AI writer bar.
@@ -156,7 +157,7 @@ FocusScope {
         }
 
         // The attachment error, when the bar has no room for it.
-        Text {
+        ElidedText {
             objectName: "attachmentErrorLine"
             Layout.fillWidth: true
             Layout.leftMargin: Units.xl
@@ -164,14 +165,12 @@ FocusScope {
             Layout.bottomMargin: Units.s
             visible: card.composer.attachmentError.length > 0 && !bottomBar.errorFits
             text: card.composer.attachmentError
-            textFormat: Text.PlainText
             font: Typography.small
             color: Theme.danger
             wrapMode: Text.WordWrap
             lineHeightMode: Text.FixedHeight
             lineHeight: Typography.lineHeight(font)
             maximumLineCount: 2
-            elide: Text.ElideRight
         }
 
         // 10, 11. The bottom bar.

@@ -138,6 +138,30 @@ TEST_F(ComposerLayoutTest, FullStyle) {
       << "changing To removes the error line";
 }
 
+// A short window (a 1024x600 screen, less the menu bar and title): the
+// body gives way first, so the whole bar stays inside the card and the
+// card inside the window; given the height back, the body takes it again.
+TEST_F(ComposerLayoutTest, FullStyleInAShortWindowKeepsItsBarInView) {
+  model_->newMessage();
+  ASSERT_TRUE(waitUntil([&] { return item("composerBottomBar") != nullptr; }));
+  const struct {
+    qreal height;
+    qreal bodyAtLeast;
+  } cases[] = {{480, 60}, {560, 60}, {800, 220}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.height);
+    root_->setHeight(c.height);
+    settle();
+    QQuickItem* bar = item("composerBottomBar");
+    QQuickItem* card = item("composerCard");
+    ASSERT_TRUE(bar && card);
+    const QRectF barInRoot = bar->mapRectToItem(root_.get(), bar->boundingRect());
+    EXPECT_LE(barInRoot.bottom(), c.height + 0.5) << "the bar runs out of the window";
+    EXPECT_LE(bar->mapRectToItem(card, bar->boundingRect()).bottom(), card->height() + 0.5) << "the bar runs out of its card";
+    EXPECT_GE(item("composerBody")->height(), c.bodyAtLeast);
+  }
+}
+
 TEST_F(ComposerLayoutTest, DockedStyle) {
   ASSERT_TRUE(openReply());
   ASSERT_TRUE(waitUntil([&] { return item("dockedHeader") != nullptr; }));
@@ -294,6 +318,60 @@ TEST_F(ComposerLayoutTest, QuotedTextFoldsAndScrollsInItsBox) {
 
 // The AI writer's bar: which rows and controls show in each state, their
 // sizes, and the keys and clicks that reach the writer.
+// The attachment error is read whole at every width: in the bar beside the
+// controls, wrapped to two lines, or on its own line above the bar. A
+// wrapped text once kept the height of one line and lost its second half
+// ("mem couldn't be re…").
+TEST_F(ComposerLayoutTest, TheAttachmentErrorIsNeverCutShort) {
+  model_->newMessage();
+  ASSERT_TRUE(waitUntil([&] { return item("composerBottomBar") != nullptr; }));
+  for (const char* error : {"memo.pdf couldn't be read.",
+                            "Attachments are limited to 25 MB in total. Site video.mov wasn't added."}) {
+    composer()->setAttachmentError(QString::fromUtf8(error));
+    int wrapped = 0;
+    for (int width = 1300; width >= 760; width -= 10) {
+      window_.resize(width, 800);
+      root_->setWidth(width);
+      settle();
+      QQuickItem* shown = item("attachmentError");
+      if (!shown) shown = item("attachmentErrorLine");
+      ASSERT_TRUE(shown) << width;
+      wrapped += shown->property("lineCount").toInt() > 1;
+      EXPECT_FALSE(shown->property("truncated").toBool())
+          << error << " cut at " << width << " in " << shown->objectName().toStdString() << " ("
+          << shown->width() << "x" << shown->height() << ")";
+    }
+    EXPECT_GT(wrapped, 0) << error << ": never wrapped, so never tried";
+  }
+}
+
+// The "AI draft" badge sits in the body's top corner; the text wraps before
+// it instead of running under it.
+TEST_F(ComposerLayoutTest, TheAIBadgeCoversNoText) {
+  model_->newMessage();
+  ASSERT_TRUE(waitUntil([&] { return item("messageTextArea") != nullptr; }));
+  QString body;
+  for (int i = 0; i < 60; ++i) body += QStringLiteral("word%1 ").arg(i);
+  composer()->setBody(body);
+  composer()->setAIDraft(composer()->body());
+  ASSERT_TRUE(composer()->showsAIText());
+  ASSERT_TRUE(waitUntil([&] { return item("aiBadge") && item("aiBadge")->opacity() == 1; }));
+  settle();
+  QQuickItem* badge = item("aiBadge");
+  QQuickItem* area = item("messageTextArea");
+  const QRectF badgeBox = badge->mapRectToScene(QRectF(0, 0, badge->width(), badge->height()));
+  const int length = area->property("length").toInt();
+  ASSERT_GT(length, 100);
+  for (int position = 0; position < length; ++position) {
+    QRectF cursor;
+    ASSERT_TRUE(QMetaObject::invokeMethod(area, "positionToRectangle", Q_RETURN_ARG(QRectF, cursor),
+                                          Q_ARG(int, position)));
+    const QRectF box = area->mapRectToScene(cursor);
+    if (box.bottom() < badgeBox.top() || box.top() > badgeBox.bottom()) continue;
+    EXPECT_LT(box.left(), badgeBox.left()) << "the character at " << position << " lies under the badge";
+  }
+}
+
 TEST_F(ComposerLayoutTest, AIWriterBarFollowsTheWriter) {
   generation_->unavailable = "Download a model in Settings \u203A AI to use AI on this computer.";
   model_->newMessage();

@@ -3,12 +3,13 @@ import QtQuick.Controls as Controls
 import Quillmere
 
 // A small menu of the composer's bottom bar, as wide as its longest item
-// (at least 200), so no title is cut short. It never takes the focus, so
-// the editor keeps its selection and caret while it is open.
+// (at least 200), so no title is cut short. Opened by a click it leaves
+// the keyboard in the editor, which keeps its selection and caret; opened
+// by its button's key it takes it (PopupMenu.toggleUnder).
 PopupMenu {
     id: menu
 
-    focus: false
+    takesKeyboardOnClick: false
     width: {
         let widest = 200
         for (let i = 0; i < count; ++i) {
@@ -18,7 +19,7 @@ PopupMenu {
         return widest
     }
 
-    // The keyboard stays in the editor, where Escape closes the whole
+    // The keyboard may stay in the editor, where Escape closes the whole
     // composer: while the menu is open it takes Escape first.
     Shortcut {
         sequence: "Escape"

@@ -11,7 +11,7 @@ Controls.MenuItem {
     leftPadding: Units.l
     rightPadding: Units.l
     implicitHeight: Units.controlHeightSmall
-    focusPolicy: Qt.NoFocus
+    focusPolicy: Qt.TabFocus
 
     contentItem: Item {
         implicitHeight: 26

@@ -15,12 +15,12 @@ PlainPointerButtonStyle {
     objectName: "followUpMenu"
     implicitWidth: 28
     implicitHeight: Units.controlHeight
-    focusPolicy: Qt.NoFocus
+    focusPolicy: Qt.TabFocus
     Accessible.name: "Follow-up reminder"
     Controls.ToolTip.text: composer.followUpHelp
     Controls.ToolTip.visible: hovered && !menu.visible
     Controls.ToolTip.delay: 600
-    onClicked: menu.visible ? menu.close() : menu.popup(control, 0, control.height + 4)
+    onClicked: menu.toggleUnder(control, 4)
 
     contentItem: Item {
         Icon {
@@ -46,7 +46,12 @@ PlainPointerButtonStyle {
                 text: modelData.title
                 checkable: false
                 checked: modelData.checked
-                onTriggered: control.composer.chooseFollowUp(modelData.value)
+                // Closed first: the choice makes the entries anew, and an entry
+                // gone from the menu no longer closes it.
+                onTriggered: {
+                    menu.close()
+                    control.composer.chooseFollowUp(modelData.value)
+                }
             }
             onObjectAdded: (index, item) => { if (menu) menu.insertItem(index + 1, item) }
             onObjectRemoved: (index, item) => { if (menu) menu.removeItem(item) }
@@ -60,7 +65,10 @@ PlainPointerButtonStyle {
             text: "Don't Remind Me"
             visible: control.isSet
             height: visible ? implicitHeight : 0
-            onTriggered: control.composer.chooseFollowUp("")
+            onTriggered: {
+                menu.close()
+                control.composer.chooseFollowUp("")
+            }
         }
     }
 }

@@ -13,7 +13,7 @@ PlainPointerButtonStyle {
 
     implicitWidth: 28
     implicitHeight: Units.controlHeight
-    focusPolicy: Qt.NoFocus
+    focusPolicy: Qt.TabFocus
     Accessible.name: "Formatting"
     Controls.ToolTip.text: "Formatting"
     Controls.ToolTip.visible: hovered && !items.visible
@@ -28,12 +28,12 @@ PlainPointerButtonStyle {
         }
     }
 
-    onClicked: items.popup(control, 0, control.height)
+    onClicked: items.toggleUnder(control, 0)
 
     PopupMenu {
         id: items
         objectName: "formattingMenuItems"
-        focus: false
+        takesKeyboardOnClick: false
 
         FormattingMenuItem {
             objectName: "menuBold"

@@ -5,7 +5,7 @@ import Quillmere
 
 // The From menu: a flat label (the account's logo when it exists, the
 // sending address, the up-down chevrons) that opens one item per sending
-// address of every account, "name  address".
+// address of every account, "name  address", the one in use ticked.
 PlainPointerButtonStyle {
     id: picker
 
@@ -17,7 +17,7 @@ PlainPointerButtonStyle {
     Controls.ToolTip.text: "Send from"
     Controls.ToolTip.visible: hovered && !menu.visible
     Controls.ToolTip.delay: 600
-    onClicked: menu.visible ? menu.close() : menu.popup(picker, 0, picker.height + 4)
+    onClicked: menu.toggleUnder(picker, 4)
 
     contentItem: Row {
         spacing: Units.xs
@@ -58,13 +58,8 @@ PlainPointerButtonStyle {
                 required property var modelData
                 text: modelData.title
                 font: Typography.body
-                contentItem: Text {
-                    text: entry.text
-                    textFormat: Text.PlainText
-                    font: entry.font
-                    color: Theme.primaryText
-                    verticalAlignment: Text.AlignVCenter
-                }
+                checkable: true
+                checked: modelData.isCurrent
                 // The menu may go first when the view is torn down.
                 onImplicitWidthChanged: if (menu) menu.widest = Math.max(menu.widest, implicitWidth)
                 onTriggered: picker.composer.selectFrom(modelData.accountID, modelData.address)

@@ -21,7 +21,7 @@ GhostButtonStyle {
     Controls.ToolTip.text: "Send later"
     Controls.ToolTip.visible: hovered && !menu.visible && !panel.visible
     Controls.ToolTip.delay: 600
-    onClicked: menu.visible ? menu.close() : menu.popup(control, 0, control.height + 4)
+    onClicked: menu.toggleUnder(control, 4)
 
     contentItem: Row {
         spacing: 5

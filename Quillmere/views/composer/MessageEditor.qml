@@ -12,6 +12,9 @@ Controls.ScrollView {
     property bool focusOnAppear: false
     property real fontSize: 15
     property bool rich: true
+    // Room kept clear at the end of every line, beyond the text's own
+    // padding, for something laid over the text's top corner.
+    property real endInset: 0
     // The composer's controller, given when the editor is made (the
     // editor makes its own without one); it stays for the editor's life.
     property EditorController controller: EditorController {}
@@ -41,6 +44,7 @@ Controls.ScrollView {
         textFormat: editor.rich ? TextEdit.RichText : TextEdit.PlainText
         wrapMode: TextEdit.Wrap
         padding: 14
+        rightPadding: 14 + editor.endInset
         font: Typography.system(editor.fontSize)
         color: Theme.primaryText
         selectionColor: Theme.accentFill
@@ -50,6 +54,10 @@ Controls.ScrollView {
         hoverEnabled: true
         background: null
         Accessible.name: "Message"
+        // Tab goes on to the next control and Shift+Tab back, as in every
+        // other field: a tab character means nothing in a mail body.
+        Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+        Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
 
         HoverHandler {
             cursorShape: area.hoveredLink.length > 0 ? Qt.PointingHandCursor : Qt.IBeamCursor

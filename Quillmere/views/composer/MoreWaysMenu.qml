@@ -13,7 +13,7 @@ PlainPointerButtonStyle {
     objectName: "aiMoreWaysMenu"
     implicitWidth: 28
     implicitHeight: Units.controlHeight
-    focusPolicy: Qt.NoFocus
+    focusPolicy: Qt.TabFocus
     Accessible.name: "More ways to change it"
     Controls.ToolTip.text: "Shorter, longer, more formal, friendlier, or fix spelling"
     Controls.ToolTip.visible: hovered && !items.visible
@@ -28,12 +28,12 @@ PlainPointerButtonStyle {
         }
     }
 
-    onClicked: items.visible ? items.close() : items.popup(control, 0, control.height)
+    onClicked: items.toggleUnder(control, 0)
 
     PopupMenu {
         id: items
         objectName: "aiChangeOptions"
-        focus: false
+        takesKeyboardOnClick: false
 
         Instantiator {
             model: control.writer.changeOptions
@@ -43,7 +43,7 @@ PlainPointerButtonStyle {
                 text: modelData.title
                 implicitWidth: 230
                 implicitHeight: Units.controlHeightSmall
-                focusPolicy: Qt.NoFocus
+                focusPolicy: Qt.TabFocus
                 contentItem: Row {
                     spacing: Units.s
                     Icon {

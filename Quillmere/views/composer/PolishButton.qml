@@ -10,7 +10,7 @@ PlainPointerButtonStyle {
     implicitHeight: Units.controlHeight
     leftPadding: Units.m
     rightPadding: Units.m
-    focusPolicy: Qt.NoFocus
+    focusPolicy: Qt.TabFocus
     Accessible.name: "Polish"
     Controls.ToolTip.text: "Fix mistakes and make it read naturally, keeping your tone"
     Controls.ToolTip.visible: hovered

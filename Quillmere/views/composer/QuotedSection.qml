@@ -16,7 +16,7 @@ Column {
     PlainPointerButtonStyle {
         id: toggle
         objectName: "quoteToggle"
-        focusPolicy: Qt.NoFocus
+        focusPolicy: Qt.TabFocus
         leftPadding: Units.s
         rightPadding: Units.s
         implicitHeight: 22

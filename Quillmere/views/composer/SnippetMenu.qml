@@ -14,12 +14,12 @@ PlainPointerButtonStyle {
     objectName: "snippetMenu"
     implicitWidth: 28
     implicitHeight: Units.controlHeight
-    focusPolicy: Qt.NoFocus
+    focusPolicy: Qt.TabFocus
     Accessible.name: "Snippets"
     Controls.ToolTip.text: "Insert a snippet"
     Controls.ToolTip.visible: hovered && !menu.visible
     Controls.ToolTip.delay: 600
-    onClicked: menu.visible ? menu.close() : menu.popup(control, 0, control.height + 4)
+    onClicked: menu.toggleUnder(control, 4)
 
     contentItem: Item {
         Icon {

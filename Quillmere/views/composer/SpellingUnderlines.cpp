@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+#include "editor/EditorHighlighter.h"
+
 namespace quillmere {
 
 namespace {
@@ -87,7 +89,7 @@ void SpellingUnderlines::paint(QPainter* painter) {
     if (!layout || !block.isVisible()) continue;
     const QPointF at = offset + layout->position();
     for (const QTextLayout::FormatRange& range : layout->formats()) {
-      if (range.format.underlineStyle() != QTextCharFormat::WaveUnderline) continue;
+      if (!range.format.boolProperty(editor::EditorHighlighter::kMisspelling)) continue;
       painter->setPen(QPen(range.format.underlineColor(), 1));
       const int end = range.start + range.length;
       for (int i = 0; i < layout->lineCount(); ++i) {

@@ -10,7 +10,7 @@ class QTextDocument;
 namespace quillmere {
 
 // The wavy underlines of a text item's document, which Qt Quick does not
-// draw: every range its layout marks with QTextCharFormat::WaveUnderline
+// draw: every range its layout marks as EditorHighlighter::kMisspelling
 // (the editor's misspellings), in the range's underline colour, under the
 // glyphs where the text item draws them. Laid over the text item, at its
 // size:

@@ -13,7 +13,7 @@ PlainPointerButtonStyle {
     implicitHeight: Units.controlHeight
     leftPadding: 11
     rightPadding: 11
-    focusPolicy: Qt.NoFocus
+    focusPolicy: Qt.TabFocus
     Accessible.name: title
 
     contentItem: Row {

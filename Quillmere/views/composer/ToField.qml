@@ -40,8 +40,8 @@ RowLayout {
         text: "Cc / Bcc"
         size: ButtonSize.Small
         color: Theme.tertiaryText
-        // Tab goes from To to the next field; the button is for the pointer.
-        focusPolicy: Qt.NoFocus
+        // Tab reaches it after the To field; a click leaves the keyboard there.
+        focusPolicy: Qt.TabFocus
         onClicked: row.composer.showCcAndBcc()
     }
 }

@@ -5,6 +5,7 @@
 
 #include "desktop/SystemMotion.h"
 #include "models/app/Appearance.h"
+#include "views/design/ButtonKeys.h"
 #include "views/design/ClosedNetwork.h"
 #include "views/design/ControlsPalette.h"
 #include "views/design/Motion.h"
@@ -21,6 +22,7 @@ void installDesignSystem(QQmlEngine& engine) {
   if (!engine.imageProvider(TintedImageProvider::kName))
     engine.addImageProvider(TintedImageProvider::kName, new TintedImageProvider);
   if (!engine.imageProvider(AppIconProvider::kName)) engine.addImageProvider(AppIconProvider::kName, new AppIconProvider);
+  ButtonKeys::install();
 }
 
 void connectDesignSystem(Appearance& appearance, SystemMotion& motion) {

@@ -10,9 +10,10 @@ class SystemMotion;
 // Readies a QML engine for the views: the interface face as the
 // application's font (see Typography::interfaceFont), the image providers of the design
 // (tinted symbols and illustrations, the application icon),
-// a network that fetches nothing (see ClosedNetwork.h), and the controls'
-// palette following the theme (see ControlsPalette.h). Call once per
-// engine before loading any view.
+// a network that fetches nothing (see ClosedNetwork.h), the controls'
+// palette following the theme (see ControlsPalette.h), and Return on a
+// focused button (see ButtonKeys.h). Call once per engine before loading
+// any view.
 void installDesignSystem(QQmlEngine& engine);
 
 // Makes the design follow the application from start-up on, before any

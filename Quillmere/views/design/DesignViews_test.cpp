@@ -428,5 +428,22 @@ TEST(DesignImagesTest, EverySymbolNameResolvesToADrawnSvg) {
   EXPECT_TRUE(images.symbolSource("tray.fill", QColor(1, 2, 3, 128), 12, 2).endsWith("color=80010203&px=24"));
 }
 
+// Symbols shown side by side speak one language: an outline symbol of the
+// toolbars and menus is drawn apart from its filled form (Breeze's tag and
+// pin are filled), and two meanings never share one glyph.
+TEST(DesignImagesTest, OutlineSymbolsAreTheirOwnAndMeaningsDoNotShareAGlyph) {
+  auto drawn = [](const char* name) {
+    return TintedImageProvider::render(QStringLiteral(":/quillmere/symbols/") + name + ".svg", Qt::black, 32);
+  };
+  const std::pair<const char*, const char*> distinct[] = {
+      {"tag", "tag.fill"},
+      {"pin", "pin.fill"},
+      {"pin.slash", "pin.slash.fill"},
+      {"xmark.bin", "exclamationmark.shield.fill"},  // Mark as Junk; a look-alike sender
+  };
+  for (const auto& [one, other] : distinct)
+    EXPECT_NE(drawn(one), drawn(other)) << one << " and " << other << " share a glyph";
+}
+
 }  // namespace
 }  // namespace quillmere

@@ -1,9 +1,9 @@
 import QtQuick
 import QtQuick.Controls as Controls
 
-// One line of text cut with an ellipsis where it does not fit. Cut, it
-// shows its whole text on hover; the accessibility tree always reads the
-// whole text.
+// Text cut with an ellipsis where it does not fit: one line, or as many as
+// `maximumLineCount` allows when it wraps. Cut, it shows its whole text on
+// hover; the accessibility tree always reads the whole text.
 Text {
     id: label
 

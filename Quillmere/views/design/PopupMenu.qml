@@ -19,6 +19,41 @@ Controls.Menu {
         return false
     }
 
+    // Whether a click on the menu's button gives the menu the keyboard
+    // (toggleUnder). A menu over a text it acts on leaves it there, so the
+    // text keeps its caret and selection.
+    property bool takesKeyboardOnClick: true
+    // The button whose key opened the menu: it has the keyboard back once
+    // the menu closes, unless the chosen item sent it elsewhere.
+    property Item keyboardOpener: null
+
+    // Opens the menu `gap` under `opener`, or closes it when open. Opened
+    // by a key on the opener the menu always takes the keyboard, for its
+    // arrows and Return.
+    function toggleUnder(opener, gap) {
+        if (visible) {
+            close()
+            return
+        }
+        keyboardOpener = opener.activeFocus ? opener : null
+        focus = takesKeyboardOnClick || keyboardOpener !== null
+        popup(opener, 0, opener.height + gap)
+    }
+    onClosed: {
+        const opener = keyboardOpener
+        keyboardOpener = null
+        if (!opener || !opener.visible) return
+        // Closing, the menu left the keyboard to the window's content, which
+        // holds the opener: it goes back to the opener. Elsewhere it stays.
+        const now = opener.Window.activeFocusItem
+        for (let up = opener; up; up = up.parent) {
+            if (up === now || !now) {
+                opener.forceActiveFocus(Qt.TabFocusReason)
+                return
+            }
+        }
+    }
+
     // Items reach the sides; their highlight is inset (MenuHighlight).
     leftPadding: 0
     rightPadding: 0

@@ -10,6 +10,10 @@ import Quillmere
 Controls.MenuItem {
     id: item
 
+    // The highlight shows where the keyboard is: no ring round the item
+    // (FocusRing), which the menu would hide but for its edges.
+    readonly property bool drawsFocus: true
+
     // The menu keeps the icon column (PopupMenu.reservesIconColumn).
     readonly property bool inIconColumnMenu: menu !== null && menu.reservesIconColumn === true
     readonly property bool showsSymbol: icon.name.length > 0 && !(checkable && checked)

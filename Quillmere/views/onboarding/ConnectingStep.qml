@@ -128,6 +128,8 @@ StepLayout {
         }
     ]
 
+    // The step's default action; a button with the keyboard ("Try again")
+    // takes Return itself (ButtonKeys).
     Shortcut {
         enabled: page.active && page.flow.hasFailure
         sequences: ["Return", "Enter"]

@@ -13,6 +13,10 @@ PlainPointerButtonStyle {
 
     leftPadding: Units.l
     rightPadding: Units.l
+    // A title on two lines keeps clear of the card's edges; one line still
+    // sits in the row's least height.
+    topPadding: Units.s
+    bottomPadding: Units.s
     implicitHeight: Math.max(38, implicitContentHeight + topPadding + bottomPadding)
     Accessible.name: title
 

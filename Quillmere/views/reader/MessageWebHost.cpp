@@ -146,11 +146,16 @@ void MessageWebHost::keyPressEvent(QKeyEvent* event) { passUp(event); }
 void MessageWebHost::keyReleaseEvent(QKeyEvent* event) { passUp(event); }
 
 bool MessageWebHost::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return QQuickItem::eventFilter(watched, event);
+  const int key = static_cast<QKeyEvent*>(event)->key();
+  // Return opens the focused link only when it is a stop this item knows
+  // of (one the page reported, a link a person can see): whatever else the
+  // focus may be on, the page would open unseen.
+  if ((key == Qt::Key_Return || key == Qt::Key_Enter) && focusedLink().isEmpty()) return true;
   // Escape never reaches the page (whose scripts never run, so nothing in
   // it wants the key): it goes up at once, where it gives the list the
   // keyboard, rather than after the engine has looked at it and maybe kept it.
-  if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape)
-    return QQuickItem::eventFilter(watched, event);
+  if (key != Qt::Key_Escape) return QQuickItem::eventFilter(watched, event);
   passUp(static_cast<QKeyEvent*>(event));
   return true;
 }

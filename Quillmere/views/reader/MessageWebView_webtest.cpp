@@ -132,6 +132,17 @@ class MessageWebViewTest : public ::testing::Test {
     QTest::mouseClick(view_.get(), Qt::LeftButton, {}, inWindow);
   }
 
+  // Two stops of the window, one before the body and one after it.
+  std::pair<QQuickItem*, QQuickItem*> stopsAround() {
+    QQuickItem* content = host_->parentItem();
+    auto* before = new QQuickItem(content);
+    before->setActiveFocusOnTab(true);
+    before->stackBefore(host_);
+    auto* after = new QQuickItem(content);
+    after->setActiveFocusOnTab(true);
+    return {before, after};
+  }
+
   std::vector<std::string> requestedPaths() const {
     std::vector<std::string> paths;
     for (const auto& request : server_->requests()) paths.push_back(request.target);
@@ -474,13 +485,50 @@ TEST_F(MessageWebViewTest, TabReachesOnlyTheLinksAndLeavesAtEitherEnd) {
   EXPECT_EQ(evaluate(QStringLiteral("location.href")).toUrl(), page);
 }
 
+// A mail can hide links: empty, of no size, of no colour, off the page,
+// faded out, inside a drawing. None of them is a stop, and Return on one the
+// focus reached some other way opens nothing; the links a person sees are
+// stops as ever, a picture link among them.
+TEST_F(MessageWebViewTest, OnlyLinksAPersonCanSeeAreStops) {
+  const auto [beforeBody, afterBody] = stopsAround();
+  QQuickItem* before = beforeBody;
+  QQuickItem* after = afterBody;
+  show(QStringLiteral("<p><a href=\"https://example.com/seen\">seen</a></p><p>"
+                      "<a id=\"empty\" href=\"https://example.com/empty\"></a>"
+                      "<a id=\"tiny\" href=\"https://example.com/tiny\" style=\"font-size: 0\">tiny</a>"
+                      "<a id=\"clear\" href=\"https://example.com/clear\" style=\"color: transparent\">clear</a>"
+                      "<a id=\"away\" href=\"https://example.com/away\" style=\"position: absolute; left: -9999px\">away</a>"
+                      "<span style=\"opacity: 0\"><a id=\"faded\" href=\"https://example.com/faded\">faded</a></span>"
+                      "<svg width=\"80\" height=\"24\"><a id=\"drawn\" xlink:href=\"https://example.com/drawn\">"
+                      "<text x=\"0\" y=\"16\">drawn</text></a></svg></p>"
+                      "<p><a href=\"https://example.com/picture\"><img src=\"%1\" width=\"24\" height=\"24\"></a></p>"
+                      "<p><a href=\"mailto:ben@example.com\">last</a></p>")
+           .arg(QLatin1String(kDataImage)));
+  ASSERT_TRUE(waitUntil([&] { return host_->hasLinks(); }, 10s));
+  before->forceActiveFocus();
+  auto on = [&](const char* link) { return waitUntil([&] { return host_->focusedLink() == QUrl(QLatin1String(link)); }, 5s); };
+  for (const char* link : {"https://example.com/seen", "https://example.com/picture", "mailto:ben@example.com"}) {
+    QTest::keyClick(view_.get(), Qt::Key_Tab);
+    EXPECT_TRUE(on(link)) << link << ": " << host_->focusedLink().toString().toStdString();
+  }
+  QTest::keyClick(view_.get(), Qt::Key_Tab);
+  EXPECT_TRUE(waitUntil([&] { return view_->activeFocusItem() == after; }, 5s));
+
+  QTest::keyClick(view_.get(), Qt::Key_Backtab, Qt::ShiftModifier);
+  ASSERT_TRUE(on("mailto:ben@example.com"));
+  for (const char* hidden : {"empty", "tiny", "clear", "away", "faded", "drawn"}) {
+    evaluate(QStringLiteral("document.getElementById('%1').focus(); document.activeElement.id").arg(QLatin1String(hidden)));
+    EXPECT_TRUE(waitUntil([&] { return host_->focusedLink().isEmpty(); }, 5s)) << hidden;
+    QTest::keyClick(view_.get(), Qt::Key_Return);
+  }
+  waitUntil([] { return false; }, 500ms);  // what Return would have opened has come
+  EXPECT_TRUE(opened_.empty()) << opened_.front().toString().toStdString();
+}
+
 TEST_F(MessageWebViewTest, APageWithoutLinksIsNoTabStop) {
-  QQuickItem* content = host_->parentItem();
-  auto* before = new QQuickItem(content);
-  before->setActiveFocusOnTab(true);
-  before->stackBefore(host_);
-  auto* after = new QQuickItem(content);
-  after->setActiveFocusOnTab(true);
+  const auto [beforeBody, afterBody] = stopsAround();
+  QQuickItem* before = beforeBody;
+  QQuickItem* after = afterBody;
   show(QStringLiteral("<p>No links, <button>a button</button> and <a href=\"javascript:x()\">no link</a>.</p>"));
   waitUntil([] { return false; }, 300ms);  // its report has come
   EXPECT_FALSE(host_->hasLinks());

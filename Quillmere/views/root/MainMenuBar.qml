@@ -10,6 +10,8 @@ MenuBar {
     required property var commands
     readonly property var items: commands.items
 
+    delegate: MenuBarTitle {}
+
     // The keys, live whether or not a menu is open. The items with a key
     // never change, so the shortcuts are made once and follow the items: a
     // model rebuilt on every change of the menus would replace them all, and
@@ -42,6 +44,24 @@ MenuBar {
             required property var modelData
             target: modelData
             function onClosed() { Qt.callLater(bar.settle, modelData) }
+            function onOpened() { bar.markFirstItem(modelData) }
+        }
+    }
+    // A menu the keyboard opened (Right or Left from the next title's menu:
+    // the pointer is not on its title) marks its first item, as Down does,
+    // so the keyboard's place shows on an item rather than round the menu.
+    function markFirstItem(menu) {
+        if (menu.currentIndex >= 0) return
+        for (let i = 0; i < count; ++i) {
+            const title = itemAt(i)
+            if (title.menu === menu && title.hovered) return
+        }
+        for (let j = 0; j < menu.count; ++j) {
+            const entry = menu.itemAt(j)
+            if (entry && entry.enabled && entry.text !== undefined && entry.text.length > 0) {
+                menu.currentIndex = j
+                return
+            }
         }
     }
     function settle(menu) {

@@ -20,6 +20,10 @@ Item {
 
     objectName: "rootView"
 
+    // The toast's key, shown on its button, works wherever the keyboard is
+    // (a message body, an attachment, a toolbar button) when nothing there
+    // took it; fields type it.
+    Keys.onPressed: (event) => { event.accepted = root.model.runToastActionForKey(event.text, event.modifiers) }
     // An Escape that nothing took (a message body, a button, an empty search
     // field, a pane that closed with the keyboard in it) hands the keyboard
     // back to the list, where its keys work.

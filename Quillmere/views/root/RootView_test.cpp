@@ -548,6 +548,19 @@ TEST_F(RootViewTest, TheSubscriptionsViewKeepsItsButtonsInPlace) {
   QQuickItem* pane = item("subscriptionsPane");
   for (QQuickItem* slot : slots) EXPECT_NEAR(slot->width(), 112, 0.5);
   EXPECT_NEAR(slots[0]->mapToItem(pane, QPointF()).x(), slots[1]->mapToItem(pane, QPointF()).x(), 0.5);
+
+  // Two rows leave nothing to scroll: no scroll bar shows.
+  QQuickItem* bar = nullptr;
+  for (QQuickItem* child : item("subscriptionsList")->childItems()) {
+    if (QString(child->metaObject()->className()).contains("ScrollBar") &&
+        child->property("orientation").toInt() == Qt::Vertical)
+      bar = child;
+  }
+  ASSERT_TRUE(bar);
+  window_.grabWindow();
+  auto* handle = bar->property("contentItem").value<QQuickItem*>();
+  EXPECT_FALSE(bar->isVisible() && handle && handle->isVisible() && handle->opacity() > 0)
+      << "a scroll bar with nothing to scroll";
 }
 
 // Accounts removed while the sidebar lists them take their rows out while

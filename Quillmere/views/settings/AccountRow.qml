@@ -20,6 +20,8 @@ Controls.ItemDelegate {
     bottomPadding: 3
     hoverEnabled: true
     highlighted: selected
+    // The list is the one Tab stop; its arrows move the selection.
+    focusPolicy: Qt.NoFocus
     Accessible.name: account.title || ""
 
     background: Rectangle {

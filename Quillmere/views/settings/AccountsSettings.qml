@@ -58,12 +58,23 @@ Item {
                     clip: true
                     model: accounts.rows
                     boundsBehavior: Flickable.StopAtBounds
+                    // Tab reaches the list, and its arrows choose the account
+                    // to edit, as the conversation list's do.
+                    activeFocusOnTab: true
+                    currentIndex: accounts.selectedIndex
+                    highlightFollowsCurrentItem: false
+                    Keys.onPressed: (event) => {
+                        if (event.modifiers === Qt.NoModifier) event.accepted = accounts.selectByKey(event.key)
+                    }
                     delegate: AccountRow {
                         required property var model
                         width: list.width
                         account: model
                         selected: model.id === accounts.selection
-                        onClicked: accounts.selection = model.id
+                        onClicked: {
+                            accounts.selection = model.id
+                            list.forceActiveFocus(Qt.MouseFocusReason)
+                        }
                     }
                 }
             }

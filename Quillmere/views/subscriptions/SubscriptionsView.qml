@@ -46,7 +46,7 @@ Rectangle {
             Layout.fillHeight: true
             visible: subscriptionsModel.rows.count > 0
             contentWidth: availableWidth
-            Controls.ScrollBar.vertical.policy: Controls.ScrollBar.AlwaysOn
+            Controls.ScrollBar.vertical.policy: Controls.ScrollBar.AsNeeded
 
             Item {
                 width: scroller.availableWidth

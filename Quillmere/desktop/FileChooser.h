@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <QString>
+#include <QStringList>
 
 namespace quillmere {
 
@@ -20,6 +21,15 @@ class FileChooser {
   };
   // Called once, on the main thread.
   using Done = std::function<void(Outcome outcome, std::vector<std::filesystem::path> files)>;
+  // The files a chooser offers: a name and glob patterns, matched case for
+  // case ("*.gguf"); no patterns: any file.
+  struct Filter {
+    QString name;
+    QStringList patterns;
+  };
+
+  // What a caller says when the outcome is `failed`.
+  static constexpr const char* kCannotShow = "Couldn't show a window to choose files.";
 
   virtual ~FileChooser() = default;
 
@@ -28,9 +38,9 @@ class FileChooser {
   // Makes `chooser` the shared one (not owned; null clears it).
   static void installShared(FileChooser* chooser);
 
-  // Asks for any number of existing files (no folders) under `title`,
-  // modal to the window that has the keyboard.
-  virtual void chooseFiles(const QString& title, Done done) = 0;
+  // Asks for any number of existing files (no folders) that `filter`
+  // offers, under `title`, modal to the window that has the keyboard.
+  virtual void chooseFiles(const QString& title, const Filter& filter, Done done) = 0;
 };
 
 }  // namespace quillmere

@@ -1,4 +1,4 @@
-#include "models/composer/FileChooser.h"
+#include "desktop/FileChooser.h"
 
 namespace quillmere {
 
