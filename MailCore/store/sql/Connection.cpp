@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "store/sql/BusyTimeout.h"
+#include "store/sql/SplitWrites.h"
 
 namespace quillmere::sql {
 namespace {
@@ -33,6 +34,9 @@ void configureSQLiteOnce() {
     // so. The journal takes the whole threshold from the heap in one block
     // for every statement that writes, however little it keeps.
     sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, kStatementJournalInMemory);
+    // Past the threshold all of it goes to the file in one write, longer
+    // than SQLite's own file system takes at once.
+    installSplitWrites();
   });
 }
 

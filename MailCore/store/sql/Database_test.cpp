@@ -127,6 +127,35 @@ TEST(DatabaseTest, CheckpointsNeverCreateARemovedFile) {
   EXPECT_FALSE(std::filesystem::exists(file));
 }
 
+// A statement that changes more pages than a statement journal keeps in
+// memory moves its journal to a temporary file in one write; a long one
+// (a new index over a large mailbox, a whole folder removed) must still
+// commit, not fail as if the disk were full.
+TEST(DatabaseTest, AStatementJournalPastItsMemoryGoesToAFile) {
+  testing::TempDir dir;
+  auto db = Database::openFile(dir / "db.sqlite");
+  createItems(*db);
+  const std::string name(900, 'n');
+  db->write([&](Connection& c) {
+    for (int i = 0; i < 12'000; ++i) c.run("INSERT INTO item (name, score) VALUES (?, ?)", name, double(i));
+  });
+  struct Case {
+    const char* what;
+    const char* statement;
+  };
+  for (const Case& step : {Case{"an update of every row", "UPDATE item SET name = name || 'x', score = -score"},
+                           Case{"an index over every row", "CREATE INDEX item_name ON item (name, score)"},
+                           Case{"a delete of every row", "DELETE FROM item"}}) {
+    SCOPED_TRACE(step.what);
+    EXPECT_NO_THROW(db->write([&](Connection& c) {
+      c.run("INSERT INTO other (id) VALUES (NULL)");
+      c.execute(step.statement);
+    }));
+  }
+  EXPECT_EQ(db->read([](Connection& c) { return *c.int64("SELECT count(*) FROM item"); }), 0);
+  EXPECT_EQ(db->read([](Connection& c) { return *c.int64("SELECT count(*) FROM other"); }), 3);
+}
+
 TEST(DatabaseTest, InMemoryDatabasesShareNothing) {
   auto a = Database::openInMemory();
   auto b = Database::openInMemory();
