@@ -25,6 +25,14 @@ inline std::string benchedExecutable(const char* built) {
   return other && *other ? other : built;
 }
 
+// An earlier build's executable named by $QUILLMERE_BENCH_BEFORE, started in
+// the same rounds as the benched one, so before and after meet the same load.
+inline std::optional<std::string> beforeExecutable() {
+  const char* before = std::getenv("QUILLMERE_BENCH_BEFORE");
+  if (!before || !*before) return std::nullopt;
+  return std::string(before);
+}
+
 // Xvfb on a display number of its own choosing, which it writes once ready;
 // stopped with this object. It never resets: a server resetting after its
 // last client leaves refuses the next round's start for that moment.

@@ -4,9 +4,13 @@
 // list shows rows (goal under 1 s); beside it, in the same rounds, a bare Qt
 // Quick window whose list has 100,000 rows (this program again, started the
 // same way), and the very first start of a new user, whose first frame is
-// the welcome page (goal under 500 ms). The rounds interleave the three;
-// the first meets cold caches.
-// Usage: bench_InboxStart [ROUNDS]   ($QUILLMERE_BENCH_EXECUTABLE: another build's executable)
+// the welcome page (goal under 500 ms). The rows are also given as a multiple
+// of the bare window's in the same round (goal within 1.5 times). The rounds
+// interleave them, with an earlier build's starts when one is named; the
+// first round meets cold caches.
+// Usage: bench_InboxStart [ROUNDS [FOLDER]]   (a FOLDER keeps its mail file for the next run;
+//   $QUILLMERE_BENCH_EXECUTABLE: another build's executable; $QUILLMERE_BENCH_BEFORE: an earlier
+//   build's, started in the same rounds)
 
 #include <QAbstractListModel>
 #include <QGuiApplication>
@@ -40,6 +44,7 @@ namespace {
 
 constexpr double kRowsGoalMs = 1000;
 constexpr double kWelcomeGoalMs = 500;
+constexpr double kRowsGoalRatio = 1.5;
 constexpr int kPeerRows = 100'000;
 constexpr const char* kPeerArgument = "--bare-window";
 
@@ -100,11 +105,6 @@ Window {
 
 // ---- The rounds ----
 
-struct Start {
-  double firstFrame = 0;
-  double rows = 0;
-};
-
 // Launches `program` and waits for the lines it reports, in order; the
 // time of each from the launch. None when one did not come within a minute.
 std::optional<std::vector<double>> timeLines(const std::string& program, const std::vector<std::string>& arguments,
@@ -131,6 +131,47 @@ void printSummary(const char* what, std::vector<double> times, const char* besid
               bench::quantile(times, 1.0), times.size(), beside);
 }
 
+// One executable's starts, collected over the rounds.
+struct Starts {
+  std::string executable;
+  std::vector<double> firstFrames, rows, ratios, welcomes;
+
+  // The inbox over the mail file, then a new user's first start; false when
+  // either did not report its frames.
+  bool measure(const std::map<std::string, std::string>& environment, const std::filesystem::path& newHome,
+               double bareRows, std::string& line) {
+    auto inbox = timeLines(executable, {}, environment, {"first frame", "rows painted"});
+    std::filesystem::create_directories(newHome);
+    auto newUser = environment;
+    newUser["HOME"] = newHome.string();
+    auto welcome = timeLines(executable, {}, newUser, {"first frame"});
+    if (!inbox || !welcome) return false;
+    firstFrames.push_back((*inbox)[0]);
+    rows.push_back((*inbox)[1]);
+    ratios.push_back((*inbox)[1] / bareRows);
+    welcomes.push_back((*welcome)[0]);
+    char text[200];
+    std::snprintf(text, sizeof text, "inbox first frame %.0f ms, rows %.0f ms (%.2f x bare); welcome page %.0f ms",
+                  (*inbox)[0], (*inbox)[1], ratios.back(), (*welcome)[0]);
+    line = text;
+    return true;
+  }
+
+  void print(const char* name, const std::vector<double>& bare) const {
+    std::printf("%s (%s):\n", name, executable.c_str());
+    char beside[160];
+    std::snprintf(beside, sizeof beside, "   goal: under %.0f ms; bare Qt Quick window, 100,000 rows: p50 %.0f ms",
+                  kRowsGoalMs, bench::quantile(bare, 0.5));
+    printSummary("  launch to the inbox's rows painted, 100,000 messages", rows, beside);
+    std::printf("  rows painted as a multiple of the bare window's in the same round: p50 %.2f   max %.2f   "
+                "goal: within %.1f\n",
+                bench::quantile(ratios, 0.5), bench::quantile(ratios, 1.0), kRowsGoalRatio);
+    printSummary("  launch to the main window's first frame", firstFrames, "");
+    std::snprintf(beside, sizeof beside, "   goal: under %.0f ms", kWelcomeGoalMs);
+    printSummary("  first start to the welcome page's first frame", welcomes, beside);
+  }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -139,41 +180,50 @@ int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::atoi(argv[1]) : 7;
 
   testing::TempDir temporary("quillmere-bench-inbox-start");
+  const std::filesystem::path home = temporary / "home";
+  const auto mailFile = home / ".local/share/Quillmere/mail.sqlite";
+  std::filesystem::create_directories(mailFile.parent_path());
   auto started = bench::SteadyClock::now();
-  bench::populateAppDatabase(temporary / "home/.local/share/Quillmere/mail.sqlite");
+  if (argc > 2) {
+    const std::filesystem::path kept = std::filesystem::path(argv[2]) / "mail.sqlite";
+    std::filesystem::create_directories(kept.parent_path());
+    bench::populateAppDatabase(kept);
+    for (const char* suffix : {"", "-wal"}) {
+      const std::filesystem::path from = kept.string() + suffix;
+      if (std::filesystem::exists(from)) std::filesystem::copy_file(from, mailFile.string() + suffix);
+    }
+  } else {
+    bench::populateAppDatabase(mailFile);
+  }
   std::printf("mail file of 100,000 messages ready in %.1f s\n", bench::millisecondsSince(started) / 1000);
   bench::XvfbDisplay display;
   if (!display.name()) {
     std::fprintf(stderr, "Xvfb did not start\n");
     return 1;
   }
-  const auto environment = bench::appWindowEnvironment(temporary.path(), temporary / "home", *display.name());
+  const auto environment = bench::appWindowEnvironment(temporary.path(), home, *display.name());
   std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  const std::string executable = bench::benchedExecutable(QUILLMERE_EXECUTABLE);
 
-  std::vector<double> firstFrames, rows, peers, welcomes;
+  Starts after{.executable = bench::benchedExecutable(QUILLMERE_EXECUTABLE)};
+  std::optional<Starts> before;
+  if (auto earlier = bench::beforeExecutable()) before = Starts{.executable = *earlier};
+  std::vector<double> bare;
   for (int round = 0; round < rounds; ++round) {
-    auto inbox = timeLines(executable, {}, environment, {"first frame", "rows painted"});
     auto peer = timeLines(self, {kPeerArgument}, environment, {"rows painted"});
-    auto newUser = environment;
-    newUser["HOME"] = (temporary / ("new-user-" + std::to_string(round))).string();
-    std::filesystem::create_directories(newUser["HOME"]);
-    auto welcome = timeLines(executable, {}, newUser, {"first frame"});
-    if (!inbox || !peer || !welcome) return 1;
-    std::printf("round %d: inbox first frame %.0f ms, rows %.0f ms; bare window rows %.0f ms; welcome page %.0f ms "
-                "(load average %s)\n",
-                round + 1, (*inbox)[0], (*inbox)[1], (*peer)[0], (*welcome)[0], bench::loadAverage().c_str());
-    firstFrames.push_back((*inbox)[0]);
-    rows.push_back((*inbox)[1]);
-    peers.push_back((*peer)[0]);
-    welcomes.push_back((*welcome)[0]);
+    if (!peer) return 1;
+    bare.push_back((*peer)[0]);
+    const auto newHome = temporary / ("new-user-" + std::to_string(round));
+    std::string afterLine, beforeLine;
+    // Which build starts first alternates, so neither always meets the other's leftovers.
+    bool ok = true;
+    if (before && round % 2 == 1) ok = before->measure(environment, newHome.string() + "-before", bare.back(), beforeLine);
+    ok = ok && after.measure(environment, newHome, bare.back(), afterLine);
+    if (ok && before && round % 2 == 0) ok = before->measure(environment, newHome.string() + "-before", bare.back(), beforeLine);
+    if (!ok) return 1;
+    std::printf("round %d: bare window rows %.0f ms; %s%s%s (load average %s)\n", round + 1, bare.back(),
+                afterLine.c_str(), before ? "; before: " : "", beforeLine.c_str(), bench::loadAverage().c_str());
   }
-  char beside[160];
-  std::snprintf(beside, sizeof beside, "   goal: under %.0f ms; bare Qt Quick window, 100,000 rows: p50 %.0f ms",
-                kRowsGoalMs, bench::quantile(peers, 0.5));
-  printSummary("launch to the inbox's rows painted, 100,000 messages", rows, beside);
-  printSummary("launch to the main window's first frame", firstFrames, "");
-  std::snprintf(beside, sizeof beside, "   goal: under %.0f ms", kWelcomeGoalMs);
-  printSummary("first start to the welcome page's first frame", welcomes, beside);
+  after.print("this build", bare);
+  if (before) before->print("before", bare);
   return 0;
 }

@@ -20,9 +20,10 @@ namespace quillmere::tour {
 
 namespace {
 
-// Three accounts of a mailbox in use: a work account whose sign-in failed
-// (its session finds no keyring item), a Gmail account and a Microsoft
-// account, the last two without a session, so without a warning.
+// Three accounts of a mailbox in use: a work account that cannot sign in
+// (no keyring answers in the tour's home, so it waits for one), a Gmail
+// account and a Microsoft account, the last two without a session, so
+// without a warning.
 void sampleAccounts(AppModel& model) {
   Account work = Account::make("tour-work", "Northwind", "alex@northwindlabs.com", "Alex Morgan", Provider::imap, 0,
                                "imap.northwindlabs.com", 993, ConnectionSecurity::tls, "smtp.northwindlabs.com", 465,

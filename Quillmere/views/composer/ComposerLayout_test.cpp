@@ -316,8 +316,6 @@ TEST_F(ComposerLayoutTest, QuotedTextFoldsAndScrollsInItsBox) {
   EXPECT_NEAR(box->property("contentHeight").toReal(), text->implicitHeight(), 1);
 }
 
-// The AI writer's bar: which rows and controls show in each state, their
-// sizes, and the keys and clicks that reach the writer.
 // The attachment error is read whole at every width: in the bar beside the
 // controls, wrapped to two lines, or on its own line above the bar. A
 // wrapped text once kept the height of one line and lost its second half
@@ -372,6 +370,8 @@ TEST_F(ComposerLayoutTest, TheAIBadgeCoversNoText) {
   }
 }
 
+// The AI writer's bar: which rows and controls show in each state, their
+// sizes, and the keys and clicks that reach the writer.
 TEST_F(ComposerLayoutTest, AIWriterBarFollowsTheWriter) {
   generation_->unavailable = "Download a model in Settings \u203A AI to use AI on this computer.";
   model_->newMessage();

@@ -320,6 +320,43 @@ TEST_F(DesignViewsTest, LineSpacingIsThereWhenTheTextIsFirstLaidOut) {
   }
 }
 
+// A menu shows where the keyboard is by its items' highlight, never by a
+// ring round the whole of it: opened by a key (as Right opens the menu
+// bar's next menu) with every item disabled (Format with no message open),
+// the menu itself has the keyboard and no ring shows; a button has its ring.
+TEST_F(DesignViewsTest, AMenuWithTheKeyboardIsNeverRingedWhole) {
+  auto root = load(R"(
+    Window {
+      width: 400; height: 300; visible: true
+      SecondaryButtonStyle { objectName: "button"; x: 10; y: 10; text: "Format" }
+      PopupMenu {
+        objectName: "menu"; y: 60
+        PopupMenuItem { text: "Font"; enabled: false }
+        PopupMenuItem { text: "Text"; enabled: false }
+      }
+      FocusRing { objectName: "ring"; anchors.fill: parent }
+    })");
+  ASSERT_TRUE(root);
+  auto* window = qobject_cast<QQuickWindow*>(root.get());
+  window->requestActivate();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  auto* button = qobject_cast<QQuickItem*>(child(root.get(), "button"));
+  QObject* menu = child(root.get(), "menu");
+  QObject* ring = child(root.get(), "ring");
+  ASSERT_TRUE(button && menu && ring);
+  button->forceActiveFocus(Qt::TabFocusReason);
+  QTest::keyClick(window, Qt::Key_Shift);  // the keyboard is in use
+  ASSERT_TRUE(testing::waitUntil([&] { return ring->property("shows").toBool(); })) << "the button has no ring";
+
+  menu->setProperty("focus", true);
+  QMetaObject::invokeMethod(menu, "open");
+  ASSERT_TRUE(testing::waitUntil([&] { return menu->property("opened").toBool(); }));
+  QQuickItem* focused = window->activeFocusItem();
+  ASSERT_TRUE(focused && focused != button) << "the menu did not take the keyboard";
+  EXPECT_FALSE(ring->property("shows").toBool())
+      << "a ring round the menu (" << focused->metaObject()->className() << ")";
+}
+
 // A status cut to fit ("Offline · changes will sync" in a narrow sidebar)
 // shows its whole text on hover; the accessibility tree reads the whole
 // text whether cut or not.

@@ -7,8 +7,8 @@ import Quillmere
 // Fields that take typing show their own focus (a caret and their ring) and
 // get none, nor does the window's content as a whole, nor an item that
 // shows the keyboard's place inside itself (a message page ringing its
-// focused link: drawsFocus). One per window, over its content; it takes no
-// input.
+// focused link, a menu highlighting its item: drawsFocus). One per window,
+// over its content; it takes no input.
 Item {
     id: ring
 
@@ -23,7 +23,10 @@ Item {
         for (let up = target; up; up = up.parent) {
             if (up.drawsFocus === true) return true
         }
-        return false
+        // A menu that has the keyboard itself, with no item marked: its
+        // content (PopupMenu's list) says where the keyboard is.
+        const content = target ? target.contentItem : null
+        return content !== undefined && content !== null && content.drawsFocus === true
     }
     // The ring's rectangle in this item, kept inside the window.
     property rect area: Qt.rect(0, 0, 0, 0)

@@ -63,4 +63,16 @@ Controls.Menu {
     font: Typography.text
     background: PopupSurface {}
     delegate: PopupMenuItem {}
+    // The style's list of items, marked as showing the keyboard's place
+    // itself: by an item's highlight, and by nothing when no item can take
+    // it (every one disabled). No ring goes round the whole menu (FocusRing).
+    contentItem: ListView {
+        readonly property bool drawsFocus: true
+        implicitHeight: contentHeight
+        model: menu.contentModel
+        interactive: Window.window ? contentHeight + menu.topPadding + menu.bottomPadding > Window.window.height : false
+        clip: true
+        currentIndex: menu.currentIndex
+        Controls.ScrollIndicator.vertical: Controls.ScrollIndicator {}
+    }
 }

@@ -93,25 +93,35 @@ Item {
                 onKeyboardLeft: columns.keyboardToList()
             }
         }
+        // The subscriptions pane and the conversation's assistant panel
+        // are made the first time they show, and then kept: a start that
+        // shows neither makes neither.
         Item {
             visible: columns.layout.detailName === "subscriptions"
             Controls.SplitView.fillWidth: true
             Item { id: subscriptionsToggleSlot; z: 1 }
-            SubscriptionsView {
-                objectName: "subscriptionsPane"
+            Loader {
                 anchors.fill: parent
-                model: columns.model
+                active: false
+                onVisibleChanged: if (visible) active = true
+                Component.onCompleted: if (visible) active = true
+                sourceComponent: SubscriptionsView {
+                    objectName: "subscriptionsPane"
+                    model: columns.model
+                }
             }
         }
         // Beside the reader while the model wants it and the window
         // has room for it.
-        ThreadAssistantPanel {
-            id: threadAssistant
-            model: columns.model
+        Loader {
             visible: columns.layout.panelShown
+            active: false
+            onVisibleChanged: if (visible) active = true
+            Component.onCompleted: if (visible) active = true
             Controls.SplitView.minimumWidth: 260
             Controls.SplitView.preferredWidth: columns.layout.panelColumnWidth
             Controls.SplitView.maximumWidth: 400
+            sourceComponent: ThreadAssistantPanel { model: columns.model }
         }
     }
 
