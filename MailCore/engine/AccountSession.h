@@ -167,7 +167,10 @@ class AccountSession {
   // Selects the mailbox always, with select()'s FolderGone.
   imap::SelectedMailbox selectListed(const std::string& path, imap::ImapClient& client);
   // Creates the folder's path on the server when the last listing lacked it.
-  void ensureFolder(const FolderRecord& folder, imap::ImapClient& client);
+  // A role folder made anew goes where the server keeps the user's folders
+  // (under "INBOX." on a server that lists every folder there): `folder`
+  // and its row take that path.
+  void ensureFolder(FolderRecord& folder, imap::ImapClient& client);
   // Creates, renames or deletes a server folder and refreshes the folder
   // list; returns the resulting server path.
   std::string applyFolderChange(const FolderChange& change, imap::ImapClient& client);
@@ -211,6 +214,9 @@ class AccountSession {
   std::optional<std::string> selectedPath_;
   std::set<std::string> serverPaths_;
   std::string delimiter_ = "/";
+  // "INBOX" and the delimiter when the last listing had every folder below
+  // the inbox (Courier's and Cyrus's layout), else empty.
+  std::string folderPrefix_;
   Date lastFullSync_ = Date::fromUnix(0);
   std::map<std::int64_t, std::uint32_t> backfillCursor_;
 
@@ -250,7 +256,7 @@ class AccountSession::OnLoop {
   imap::ImapClient& connect() { return session_.connect(); }
   void refreshFolders(imap::ImapClient& client) { session_.refreshFolders(client); }
   void select(const std::string& path, imap::ImapClient& client) { session_.select(path, client); }
-  void ensureFolder(const FolderRecord& folder, imap::ImapClient& client) { session_.ensureFolder(folder, client); }
+  void ensureFolder(FolderRecord& folder, imap::ImapClient& client) { session_.ensureFolder(folder, client); }
   std::string applyFolderChange(const FolderChange& change, imap::ImapClient& client) {
     return session_.applyFolderChange(change, client);
   }

@@ -31,8 +31,9 @@ struct OutgoingContext {
 
   // Selects the folder unless it is the one already selected.
   std::function<void(const std::string& path, imap::ImapClient& client)> select;
-  // Creates the folder on the server unless the server listed its path.
-  std::function<void(const FolderRecord& folder, imap::ImapClient& client)> ensureFolder;
+  // Creates the folder on the server unless the server listed its path; a
+  // role folder made anew may get another path (AccountSession::ensureFolder).
+  std::function<void(FolderRecord& folder, imap::ImapClient& client)> ensureFolder;
   // Whether the server listed the path (or the session created it).
   std::function<bool(const std::string& path)> serverHasPath;
   // Lists the server's folders again (serverHasPath follows): folders another

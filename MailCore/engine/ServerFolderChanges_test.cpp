@@ -292,6 +292,39 @@ TEST_P(ServerFolderChanges, LocalDraftsAreUploadedAgainIntoANewDraftsFolder) {
   }
 }
 
+// A server with no Drafts or Archive yet: the role folders are made where
+// the server keeps the user's folders (under INBOX. there), and the draft
+// and the archived message reach them.
+TEST_P(ServerFolderChanges, RoleFoldersAreMadeWhereTheServerKeepsFolders) {
+  auto other = otherClient();
+  other->deleteMailbox(path("Drafts"));
+  server_->seed("alice", "INBOX", thread(1, 1));
+  session();
+  ASSERT_TRUE(eventually([&] { return rows("1") == 1; }));
+
+  OutgoingMessage draft;
+  draft.accountID = account_.id;
+  draft.subject = "Plans";
+  draft.text = "Draft text.";
+  store_->saveDraft(std::nullopt, draft);
+  auto row = store_->writer().read([](sql::Connection& c) { return *c.int64("SELECT id FROM message"); });
+  ASSERT_EQ(store_->move(std::vector<std::int64_t>{row}, FolderRole::archive).size(), 1u);
+  session_->wake(false);
+
+  auto count = [&](const std::string& name) -> std::int64_t {
+    if (!serverPaths().count(path(name))) return -1;
+    return otherClient()->select(path(name)).messageCount;
+  };
+  EXPECT_TRUE(eventually([&] { return count("Drafts") == 1 && count("Archive") == 1; }))
+      << "Drafts " << count("Drafts") << ", Archive " << count("Archive") << "; "
+      << ::testing::PrintToString(serverPaths());
+  EXPECT_TRUE(stored("Drafts") && stored("Drafts")->role == FolderRole::drafts);
+  EXPECT_TRUE(stored("Archive") && stored("Archive")->role == FolderRole::archive);
+  EXPECT_TRUE(eventually([&] { return storedPaths() == serverPaths(); }))
+      << ::testing::PrintToString(storedPaths()) << " on the server: " << ::testing::PrintToString(serverPaths());
+  EXPECT_EQ(reported_.failuresSinceLastLook(), std::vector<std::string>{});
+}
+
 // Names are cut at the delimiter the server lists: on a server that uses
 // "/", a dot is part of a folder's name.
 TEST_P(ServerFolderChanges, NamesAreCutAtTheServersDelimiter) {

@@ -44,6 +44,19 @@ bool sameAsStored(const std::vector<Store::ListedFolder>& listed, const std::vec
   return true;
 }
 
+// "INBOX" and the delimiter when the listing has folders and all of them
+// below the inbox, else empty.
+std::string folderPrefix(const std::vector<imap::Mailbox>& listed, const std::string& delimiter) {
+  const std::string prefix = "INBOX" + delimiter;
+  bool below = false;
+  for (const auto& mailbox : listed) {
+    if (mailbox.name == "INBOX") continue;
+    if (!mailbox.name.starts_with(prefix)) return "";
+    below = true;
+  }
+  return below ? prefix : "";
+}
+
 // Leaves IDLE; a failure there changes nothing for us.
 void endQuietly(const std::shared_ptr<imap::IdleSession>& idle) {
   if (!idle) return;
@@ -153,6 +166,7 @@ void AccountSession::refreshFolders(imap::ImapClient& client) {
       break;
     }
   }
+  folderPrefix_ = folderPrefix(listed, delimiter_);
   std::vector<imap::Mailbox> selectable;
   for (auto& mailbox : listed) {
     if (mailbox.isSelectable()) selectable.push_back(std::move(mailbox));
@@ -199,9 +213,19 @@ imap::SelectedMailbox AccountSession::selectListed(const std::string& path, imap
   }
 }
 
-void AccountSession::ensureFolder(const FolderRecord& folder, imap::ImapClient& client) {
+void AccountSession::ensureFolder(FolderRecord& folder, imap::ImapClient& client) {
   if (serverPaths_.count(folder.path)) return;
-  client.createMailbox(folder.path);
+  const bool placed = folder.role != FolderRole::other && folder.role != FolderRole::inbox && !folderPrefix_.empty() &&
+                      !folder.path.starts_with(folderPrefix_);
+  if (placed) {
+    // Such a server refuses a folder beside its INBOX.
+    std::string path = folderPrefix_ + folder.path;
+    if (!serverPaths_.count(path)) client.createMailbox(path);
+    store_->renameFolder(account().id, folder.path, path, delimiter_);
+    folder.path = std::move(path);
+  } else {
+    client.createMailbox(folder.path);
+  }
   serverPaths_.insert(folder.path);
   auto reloaded = store_->folders(account().id);
   std::lock_guard guard(lock_);

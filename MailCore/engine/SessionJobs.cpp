@@ -100,7 +100,8 @@ void AccountSession::addLabel(const FolderRecord& label, const std::vector<std::
   std::map<std::int64_t, MessageLocation> locations;
   if (!messageRowIDs.empty()) locations = store_->locations(messageRowIDs);
   perform([label, locations](AccountSession& session, imap::ImapClient& client) {
-    session.ensureFolder(label, client);
+    FolderRecord made = label;  // a user's folder keeps its path
+    session.ensureFolder(made, client);
     for (const auto& [path, uids] : uidsByFolder(locations)) {
       if (path == label.path) continue;
       session.select(path, client);

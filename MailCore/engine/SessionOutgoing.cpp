@@ -15,7 +15,7 @@ OutgoingContext SessionOutgoing::contextFor(AccountSession& session, imap::ImapC
   context.store = &loop.store();
   context.isCancelled = [&session] { return session.isCancelled(); };
   context.select = [loop](const std::string& path, imap::ImapClient& on) mutable { loop.select(path, on); };
-  context.ensureFolder = [loop](const FolderRecord& folder, imap::ImapClient& on) mutable { loop.ensureFolder(folder, on); };
+  context.ensureFolder = [loop](FolderRecord& folder, imap::ImapClient& on) mutable { loop.ensureFolder(folder, on); };
   context.serverHasPath = [loop](const std::string& path) { return loop.serverPaths().count(path) > 0; };
   context.refreshFolders = [loop](imap::ImapClient& on) mutable { loop.refreshFolders(on); };
   context.setSelectedPath = [loop](std::optional<std::string> path) mutable { loop.setSelectedPath(std::move(path)); };

@@ -5,6 +5,7 @@
 #include "store/DraftRows.h"
 #include "store/FolderRows.h"
 #include "store/IdList.h"
+#include "store/Observation.h"
 #include "store/Store.h"
 
 namespace quillmere {
@@ -123,17 +124,26 @@ std::vector<FolderRecord> Store::folders(const std::string& accountID) {
   return writer().read([&](Connection& c) { return accountFolders(c, accountID); });
 }
 
-std::vector<FolderRecord> Store::userFolders() {
-  auto all = writer().read([](Connection& c) {
-    return c.all<FolderRecord>(std::string("SELECT ") + kFolderColumns +
-                                   " FROM folder WHERE role = 'other' ORDER BY accountId, path COLLATE NOCASE",
-                               folderFromRow);
-  });
+namespace {
+
+std::vector<FolderRecord> userFoldersIn(Connection& c) {
+  auto all = c.all<FolderRecord>(std::string("SELECT ") + kFolderColumns +
+                                     " FROM folder WHERE role = 'other' ORDER BY accountId, path COLLATE NOCASE",
+                                 folderFromRow);
   std::vector<FolderRecord> user;
   for (auto& folder : all) {
     if (folder.isUserFolder()) user.push_back(std::move(folder));
   }
   return user;
+}
+
+}  // namespace
+
+std::vector<FolderRecord> Store::userFolders() { return writer().read(userFoldersIn); }
+
+Stream<std::vector<FolderRecord>> Store::observeUserFolders() {
+  return observeValue<std::vector<FolderRecord>>(
+      writer_, [](Connection& c, std::set<std::string>&) { return userFoldersIn(c); });
 }
 
 void Store::renameFolder(const std::string& accountID, const std::string& from, const std::string& to,

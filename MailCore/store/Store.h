@@ -368,6 +368,12 @@ class Store {
   std::vector<FolderRecord> folders(const std::string& accountID);
   // The folders the user made, over all accounts, by account and path.
   std::vector<FolderRecord> userFolders();
+  // userFolders() as it changes: computed at once, then after every commit
+  // through this store that wrote the folder table, delivered when it
+  // differs from the last. A folder another client renamed or deleted
+  // changes no snapshot when none of its mail is listed: this is how its
+  // leaving is seen. Each computation is one read on the stream's own thread.
+  Stream<std::vector<FolderRecord>> observeUserFolders();
   // Renames the folder and its subtree (paths as the server spells them);
   // ids do not change. Throws, changing nothing, when a new path is taken.
   void renameFolder(const std::string& accountID, const std::string& from, const std::string& to,

@@ -30,9 +30,9 @@ void Journey::TearDown() {
   if (HasFailure() && app_ && window()) saveScreenshot();
 }
 
-void Journey::start(const std::vector<std::string>& inbox, const Preparation& prepare) {
+void Journey::start(const std::vector<std::string>& inbox, const Preparation& prepare, const Dovecot::Options& server) {
   useTestServers();
-  dovecot_ = std::make_unique<Dovecot>();
+  dovecot_ = std::make_unique<Dovecot>(server);
   smtp_ = std::make_unique<SmtpServer>(aliceSmtpOptions());
   if (!inbox.empty()) dovecot_->seed("alice", "INBOX", inbox);
   const auto data = home_.home() / "data";
@@ -281,7 +281,9 @@ void Journey::saveScreenshot() {
   const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
   QDir folder(QDir::current().filePath(QStringLiteral("journey-screens")));
   folder.mkpath(QStringLiteral("."));
-  const QString file = folder.filePath(QStringLiteral("%1.%2.png").arg(test->test_suite_name(), test->name()));
+  // A parameterised journey's names hold "/".
+  const QString file = folder.filePath(
+      QStringLiteral("%1.%2.png").arg(test->test_suite_name(), test->name()).replace(QLatin1Char('/'), QLatin1Char('-')));
   if (window()->grabWindow().save(file))
     std::fprintf(stderr, "The window when the journey failed: %s\n", qPrintable(file));
   else

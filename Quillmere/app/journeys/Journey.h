@@ -53,9 +53,11 @@ class Journey : public ::testing::Test {
   // starts the application with its window shown and active, and waits
   // until the list shows the inbox's conversations (split: All). `prepare`
   // may change her account and the application's options before they are
-  // used (an alias, another text generation).
+  // used (an alias, another text generation); the server is up by then.
+  // `server` lays the IMAP server out (its separator, a prefix).
   using Preparation = std::function<void(Account& alice, AppModel::Options& options)>;
-  void start(const std::vector<std::string>& inbox, const Preparation& prepare = nullptr);
+  void start(const std::vector<std::string>& inbox, const Preparation& prepare = nullptr,
+             const Dovecot::Options& server = {});
   // Starts the application over `options` with its window shown and
   // active, as start() does once the account is stored.
   void launch(const AppModel::Options& options);

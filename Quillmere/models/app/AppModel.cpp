@@ -143,6 +143,8 @@ AppModel::AppModel(Options options, QObject* parent)
       throw;
     }
   }
+  folders_->followUserFolders();
+  connect(this, &AppModel::storeChanged, folders_, &Folders::followUserFolders);
   if (options.demo) startDemo();
 }
 

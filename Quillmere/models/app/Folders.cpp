@@ -157,7 +157,19 @@ void Folders::reloadUserFolders() {
     // An unreadable list shows as no folders.
     foldersRead_.reset();
   }
+  const bool read = foldersRead_.has_value();
   if (assign(userFolders_, std::move(folders))) Q_EMIT userFoldersChanged();
+  // Never for a failed read: the folder may well still be there.
+  const auto& shown = list_.shownFolder();
+  if (read && shown && std::none_of(userFolders_.begin(), userFolders_.end(),
+                                     [&](const FolderRecord& folder) { return folder.id == shown->id; }))
+    list_.showFolder(std::nullopt);
+}
+
+void Folders::followUserFolders() {
+  folderChanges_.follow(this, context_.store()->observeUserFolders(), [this](std::vector<FolderRecord>) {
+    if (userFoldersMayHaveChanged()) reloadUserFolders();
+  });
 }
 
 bool Folders::userFoldersMayHaveChanged() const {

@@ -18,6 +18,7 @@
 #include "models/app/FolderSheet.h"
 #include "models/app/ModelContext.h"
 #include "models/app/Toast.h"
+#include "models/base/StreamBridge.h"
 #include "store/FolderRecord.h"
 
 namespace quillmere {
@@ -81,8 +82,13 @@ class Folders : public QObject {
   const std::vector<FolderRecord>& userFolders() const { return userFolders_; }
   // The account's user folders, without the one shown.
   std::vector<FolderRecord> labelTargets(const std::string& accountID) const;
-  // Re-reads every account's user folders (empty when the read fails).
+  // Re-reads every account's user folders (empty when the read fails). A
+  // folder shown that is no longer among them (another client renamed or
+  // deleted it) is left: the list goes back to the current mailbox.
   void reloadUserFolders();
+  // Re-reads them whenever the store's folders change, whatever the list
+  // shows; called again when the model's store is replaced.
+  void followUserFolders();
   // False while the store has committed nothing since the folders were read.
   bool userFoldersMayHaveChanged() const;
   // The sentence for a failed folder or label operation.
@@ -139,6 +145,9 @@ class Folders : public QObject {
   std::vector<FolderRecord> userFolders_;
   // The store the folders were last read from and its commit count then.
   std::optional<std::pair<const Store*, std::uint64_t>> foldersRead_;
+  // Tells of changes only: what it delivers may be older than a read made
+  // since, so the folders are read again on the main thread.
+  StreamBridge<std::vector<FolderRecord>> folderChanges_;
 };
 
 }  // namespace quillmere

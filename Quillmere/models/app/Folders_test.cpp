@@ -96,6 +96,37 @@ TEST_F(FoldersTest, WithoutAnEngineOperationsSayNotConnectedOrDoNothing) {
   EXPECT_EQ(model->folderColors(), (std::map<std::string, std::string>{{"acct|Work", "blue"}}));
 }
 
+// Another client renamed or deleted folders: the listing that drops them
+// changes no conversation the list shows, and they still leave the sidebar
+// at once; the one she had open leaves her in the mailbox she came from.
+TEST_F(FoldersTest, FoldersGoneFromTheServerLeaveWithoutAChangeOfTheList) {
+  message(inbox, "lunch");
+  ASSERT_TRUE(reloadAndWait(1));
+  store().saveFolders("acct", {{"Projects/Q4", FolderRole::other}, {"Old", FolderRole::other}});
+  ASSERT_TRUE(testing::waitUntil([&] { return model->userFolders().size() == 2; }));
+  model->setFolder(model->userFolders()[1]);
+  ASSERT_EQ(model->folder()->path, "Projects/Q4");
+  const auto version = model->version();
+
+  store().saveListing("acct", {{"INBOX", FolderRole::inbox, "/"},
+                               {"Archive", FolderRole::archive, "/"},
+                               {"Trash", FolderRole::trash, "/"},
+                               {"Projects/Q4-done", FolderRole::other, "/"}});
+  EXPECT_TRUE(testing::waitUntil([&] {
+    return model->userFolders().size() == 1 && model->userFolders()[0].path == "Projects/Q4-done";
+  })) << model->userFolders().size();
+  EXPECT_EQ(model->folder(), std::nullopt);
+  EXPECT_EQ(model->mailbox(), Mailbox::inbox);
+  EXPECT_TRUE(testing::waitUntil([&] { return model->threads().size() == 1 && model->version() > version; }));
+
+  // A read that fails is no sign the shown folder went.
+  model->setFolder(model->userFolders()[0]);
+  store().writer().write([](sql::Connection& c) { c.run("ALTER TABLE folder RENAME TO folder_away"); });
+  model->reloadUserFolders();
+  EXPECT_TRUE(model->userFolders().empty());
+  EXPECT_TRUE(model->folder().has_value());
+}
+
 TEST_F(FoldersTest, ErrorSentences) {
   auto sentence = [](auto error) { return Folders::folderErrorMessage(std::make_exception_ptr(error)); };
   EXPECT_EQ(sentence(ConnectFailure::other("There's already a folder with that name.")),

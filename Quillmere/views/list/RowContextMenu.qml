@@ -15,7 +15,7 @@ ListMenu {
             if (entry.kind === "separator") {
                 target.addItem(separator.createObject(target.contentItem))
             } else if (entry.kind === "item") {
-                target.addItem(action.createObject(target.contentItem, { text: entry.title, symbol: entry.symbol, number: Number(entry.id) }))
+                target.addItem(action.createObject(target.contentItem, { text: entry.title, symbol: entry.symbol, number: Number(entry.id), table: menu.table }))
             } else {
                 const inner = submenu.createObject(target, { title: entry.title })
                 fill(inner, entry.items)
@@ -49,9 +49,12 @@ ListMenu {
     }
     Component {
         id: action
+        // Each item holds the table: inside a submenu, "menu" names the
+        // submenu (a ListMenu of its own), which has none.
         ListMenuItem {
             property int number: -1
-            onTriggered: menu.table.runMenuItem(number)
+            property ThreadTableModel table
+            onTriggered: table.runMenuItem(number)
         }
     }
     Component {
