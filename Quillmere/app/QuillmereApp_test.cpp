@@ -90,6 +90,42 @@ TEST(QuillmereApp, MenuBarMenusShowTheirItemsWhenOpened) {
   }
 }
 
+// Right in an open menu opens the next menu, its first item marked as Down
+// would mark it (no ring round a whole menu with nothing marked); with a
+// conversation open that is Message's Reply.
+TEST(QuillmereApp, RightOpensTheNextMenuWithItsFirstItemMarked) {
+  ScopedHome home;
+  QuillmereApp app(inFolder(home, /*demo=*/true), {});
+  QQuickWindow* window = app.mainWindow();
+  QQuickItem* bar = nullptr;
+  for (QQuickItem* item : window->findChildren<QQuickItem*>())
+    if (item->inherits("QQuickMenuBar")) bar = item;
+  ASSERT_NE(bar, nullptr);
+  QQmlListReference menus(bar, "menus");
+  ASSERT_EQ(menus.count(), 6);
+  QObject* view = menus.at(2);
+  QObject* message = menus.at(3);
+  ASSERT_EQ(message->property("title").toString(), "Message");
+  window->requestActivate();
+  ASSERT_TRUE(waitUntil([&] { return window->isActive(); }));
+  ASSERT_TRUE(waitUntil([&] { return !app.model().threads().empty(); }));
+  app.model().setSelectedThreadID(app.model().threads().front().id());
+
+  QQuickItem* title = nullptr;
+  QMetaObject::invokeMethod(bar, "itemAt", Q_RETURN_ARG(QQuickItem*, title), Q_ARG(int, 2));
+  ASSERT_TRUE(title);
+  QMetaObject::invokeMethod(title, "triggered");  // as a click on "View" opens it
+  ASSERT_TRUE(waitUntil([&] { return view->property("opened").toBool(); }));
+  for (int type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+    QKeyEvent right(static_cast<QEvent::Type>(type), Qt::Key_Right, Qt::NoModifier);
+    QGuiApplication::sendEvent(window, &right);
+  }
+  ASSERT_TRUE(waitUntil([&] { return message->property("opened").toBool(); })) << "Right did not open Message";
+  EXPECT_FALSE(view->property("visible").toBool());
+  EXPECT_TRUE(waitUntil([&] { return message->property("currentIndex").toInt() == 0; }))
+      << "marked: " << message->property("currentIndex").toInt();
+}
+
 TEST(QuillmereApp, WarmsTheWebViewUpOnlyAfterTheFirstFrame) {
   for (bool showWindow : {true, false}) {
     SCOPED_TRACE(showWindow ? "window shown" : "no window");

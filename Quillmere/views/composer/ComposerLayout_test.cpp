@@ -138,6 +138,39 @@ TEST_F(ComposerLayoutTest, FullStyle) {
       << "changing To removes the error line";
 }
 
+// The From menu ticks the address the message goes out from, and only it;
+// choosing another moves the tick.
+TEST_F(ComposerLayoutTest, TheFromMenuTicksTheAddressInUse) {
+  model_->newMessage();
+  ASSERT_TRUE(waitUntil([&] { return item("fromPicker") != nullptr; }));
+  auto* menu = item("fromPicker")->property("menu").value<QObject*>();
+  ASSERT_TRUE(menu);
+  QMetaObject::invokeMethod(menu, "open");
+  ASSERT_TRUE(waitUntil([&] { return menu->property("opened").toBool(); }));
+  auto ticked = [&] {
+    QStringList titles;
+    for (int i = 0; i < menu->property("count").toInt(); ++i) {
+      QQuickItem* entry = nullptr;
+      QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, entry), Q_ARG(int, i));
+      if (entry && entry->property("checked").toBool()) titles << entry->property("text").toString();
+    }
+    return titles;
+  };
+  ASSERT_GE(menu->property("count").toInt(), 2);
+  for (int pick : {0, 1}) {
+    SCOPED_TRACE(pick);
+    const QVariantMap choice = composer()->fromItems().at(pick).toMap();
+    composer()->selectFrom(choice.value(QStringLiteral("accountID")).toString(),
+                           choice.value(QStringLiteral("address")).toString());
+    settle();
+    const QStringList shown = ticked();
+    ASSERT_EQ(shown.size(), 1) << shown.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(shown.front(), choice.value(QStringLiteral("title")).toString());
+    EXPECT_TRUE(shown.front().contains(composer()->fromLabelText()))
+        << shown.front().toStdString() << " / " << composer()->fromLabelText().toStdString();
+  }
+}
+
 // A short window (a 1024x600 screen, less the menu bar and title): the
 // body gives way first, so the whole bar stays inside the card and the
 // card inside the window; given the height back, the body takes it again.
