@@ -171,6 +171,49 @@ TEST(FolderScan, RowsOfOneDateAcrossChunksAreListedOnce) {
   }
 }
 
+// A search's walk drops the rows it leaves out as it reads them. A folder
+// whose newest rows all miss still places its older match where its date
+// puts it, before the older matches of other folders.
+TEST(FolderScan, AFolderWhoseNewestRowsMissKeepsItsMatchInDateOrder) {
+  Store store(std::nullopt);
+  testing::addTestAccount(store, "a", "me@a.org");
+  auto inbox = testing::addTestFolder(store, "a", "INBOX", FolderRole::inbox);
+  auto archive = testing::addTestFolder(store, "a", "Archive", FolderRole::archive);
+  struct Mail {
+    std::int64_t folder;
+    const char* thread;
+    const char* subject;
+    double age;
+  };
+  std::vector<Mail> mail = {{archive, "archived-new", "budget", 500}, {inbox, "inbox-old", "budget", 1000},
+                            {archive, "archived-old", "budget", 2000}};
+  // Newer than every match: more than the inbox's first chunks hold.
+  for (int i = 0; i < 100; ++i) mail.push_back({inbox, "lunch", "lunch", 1.0 + i});
+  store.writer().write([&](sql::Connection& c) {
+    int uid = 0;
+    for (const auto& m : mail) {
+      ++uid;
+      c.run("INSERT INTO message (accountId, folderId, uid, messageId, threadKey, subject, date) VALUES ('a', ?, ?, ?, ?, ?, ?)",
+            m.folder, uid, "<" + std::to_string(uid) + "@x>", std::string(m.thread) + std::to_string(uid), m.subject,
+            kNow - m.age);
+      TextIndex::addFromView(c, c.lastInsertRowID());
+    }
+  });
+  Date now = Date::fromUnix(kNow);
+  Calendar calendar("UTC", Calendar::kMonday, "en_US");
+  for (int limit : {1, 2, 3, 4}) {
+    ThreadQuery search(Scope::role(FolderRole::inbox), std::nullopt, false, SearchQuery::parse("budget", now, calendar),
+                       std::nullopt, limit);
+    auto walked = StoreTestAccess::walkedSearch(store, search, now);
+    std::vector<std::string> threads;
+    for (const auto& row : walked) threads.push_back(row.threadKey);
+    const std::vector<std::string> newestFirst = {"archived-new1", "inbox-old2", "archived-old3"};
+    EXPECT_EQ(threads, std::vector<std::string>(newestFirst.begin(), newestFirst.begin() + std::min(limit, 3)))
+        << "limit " << limit;
+    EXPECT_EQ(walked, StoreTestAccess::plainSummaries(store, search, now)) << "limit " << limit;
+  }
+}
+
 // Lists without keys pick their conversations first and then read those,
 // and searches may walk the newest rows instead: the rows must be those of
 // the one summary statement.

@@ -44,8 +44,7 @@ std::vector<ThreadSummary> Store::searchThreads(Connection& c, const ThreadQuery
   const auto highest = std::max<std::int64_t>(0, c.int64("SELECT MAX(id) FROM message").value_or(0));
   std::vector<bool> matched(static_cast<size_t>(highest) + 1, false);
   size_t matchCount = 0;
-  c.each("SELECT rowid FROM message_fts WHERE message_fts MATCH ?", [&](const Row& row) {
-    const std::int64_t id = row.int64(0);
+  c.eachInt64("SELECT rowid FROM message_fts WHERE message_fts MATCH ?", [&](std::int64_t id) {
     if (id < 0 || id > highest) return;  // a text row without its message
     matched[static_cast<size_t>(id)] = true;
     ++matchCount;
@@ -67,7 +66,7 @@ std::vector<ThreadSummary> Store::searchThreads(Connection& c, const ThreadQuery
   auto rows = searchRowFilter(query);
   if (!rows.clauses.empty()) walk.condition = " AND " + joined(rows.clauses, " AND ");
   walk.conditionArgs = std::move(rows.args);
-  walk.acceptsRow = [&](const NewestRowWalk::Row& row) { return isMatched(row.id); };
+  walk.acceptsRow = isMatched;
   PeopleConversations people(c);
   const bool wantPeople = query.category == MailCategory::people;
   walk.acceptsConversation = [&](const NewestRowWalk::Row& row, const std::string& id) {

@@ -58,6 +58,24 @@ class Connection {
   }
   void eachWith(std::string_view sql, const std::vector<Value>& args, const std::function<void(const Row&)>& onRow);
 
+  // Calls onValue with the first column of every row, read as a whole
+  // number (NULL as 0), for statements of very many rows: a row id set of a
+  // common word is tens of thousands of rows, and each Row read costs more
+  // than SQLite's own step.
+  template <class F, class... Args>
+  void eachInt64(std::string_view sql, F&& onValue, const Args&... args) {
+    Lease lease = acquire(sql);
+    int index = 1;
+    (check(bind(lease.statement(), index++, args)), ...);
+    sqlite3_stmt* statement = lease.statement();
+    while (true) {
+      int code = sqlite3_step(statement);
+      if (code == SQLITE_DONE) return;
+      if (code != SQLITE_ROW) check(code);
+      onValue(static_cast<std::int64_t>(sqlite3_column_int64(statement, 0)));
+    }
+  }
+
   // Calls onRow for every row, the arguments bound by bindArguments(statement)
   // (through bind() and check()), for argument lists too long to copy.
   template <class B, class F>
