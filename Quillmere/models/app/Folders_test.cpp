@@ -104,8 +104,12 @@ TEST_F(FoldersTest, FoldersGoneFromTheServerLeaveWithoutAChangeOfTheList) {
   ASSERT_TRUE(reloadAndWait(1));
   store().saveFolders("acct", {{"Projects/Q4", FolderRole::other}, {"Old", FolderRole::other}});
   ASSERT_TRUE(testing::waitUntil([&] { return model->userFolders().size() == 2; }));
+  const auto inboxVersion = model->version();
   model->setFolder(model->userFolders()[1]);
   ASSERT_EQ(model->folder()->path, "Projects/Q4");
+  // The folder's own (empty) list is shown before it goes: the inbox's list
+  // that follows is then a change the model delivers.
+  ASSERT_TRUE(testing::waitUntil([&] { return model->version() > inboxVersion && model->threads().empty(); }));
   const auto version = model->version();
 
   store().saveListing("acct", {{"INBOX", FolderRole::inbox, "/"},
