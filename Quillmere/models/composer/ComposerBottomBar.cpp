@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QVariantMap>
 
+#include <chrono>
+
 #include "models/app/AppModel.h"
 #include "models/base/DateTexts.h"
 #include "models/composer/ComposerAttachments.h"
@@ -95,6 +97,18 @@ void ComposerView::setScheduleDay(int year, int month, int day) {
   time.month = month;
   time.day = day;
   if (auto moment = dateOf(time, app_->calendar())) setCustomSendDate(*moment);
+}
+
+void ComposerView::moveScheduleDay(int days) {
+  if (!app_) return;
+  namespace chrono = std::chrono;
+  const WallTime time = wallTime(customSendDate_, app_->calendar());
+  const chrono::year_month_day moved{chrono::sys_days{chrono::year{time.year} / time.month / time.day} +
+                                     chrono::days{days}};
+  const int year = static_cast<int>(moved.year());
+  const int month = static_cast<int>(static_cast<unsigned>(moved.month()));
+  const int day = static_cast<int>(static_cast<unsigned>(moved.day()));
+  if (isSchedulableDay(year, month, day)) setScheduleDay(year, month, day);
 }
 
 void ComposerView::setScheduleTime(int hour, int minute) {

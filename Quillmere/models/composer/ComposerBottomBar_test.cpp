@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <tuple>
 
 #include <QTextDocument>
 
@@ -127,6 +128,21 @@ TEST_F(ComposerBottomBarTest, TheSchedulePanel) {
   EXPECT_TRUE(outbox().empty());
   view->chooseSendTime();
   EXPECT_EQ(view->customSendDate(), tomorrow8);
+
+  // The calendar by keys: across a month's and a year's end, never into a closed day.
+  struct Move {
+    int days;
+    int year, month, day;
+  };
+  view->setScheduleDay(2026, 5, 29);
+  for (const Move& move : {Move{7, 2026, 6, 5}, Move{-7, 2026, 5, 29}, Move{-1, 2026, 5, 28}, Move{-1, 2026, 5, 28},
+                           Move{-7, 2026, 5, 28}, Move{1, 2026, 5, 29}, Move{217, 2027, 1, 1}, Move{-1, 2026, 12, 31}}) {
+    view->moveScheduleDay(move.days);
+    EXPECT_EQ(std::tuple(view->scheduleYear(), view->scheduleMonth(), view->scheduleDay()),
+              std::tuple(move.year, move.month, move.day))
+        << move.days;
+  }
+  EXPECT_EQ(view->scheduleHour(), 8) << "a day's move keeps the time";
 
   // A time already past today becomes a minute from now.
   view->setScheduleDay(2026, 5, 28);

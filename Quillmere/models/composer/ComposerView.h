@@ -215,6 +215,9 @@ class ComposerView : public QObject, public AIWriter::Composer {
   void setCustomSendDate(Date date);
   // The panel's calendar and time fields: each keeps the other's part.
   Q_INVOKABLE void setScheduleDay(int year, int month, int day);
+  // The calendar by keys: the day `days` away from the chosen one, when it
+  // is open; otherwise the choice stays.
+  Q_INVOKABLE void moveScheduleDay(int days);
   Q_INVOKABLE void setScheduleTime(int hour, int minute);
   Q_INVOKABLE bool isSchedulableDay(int year, int month, int day) const;
   int scheduleYear() const;

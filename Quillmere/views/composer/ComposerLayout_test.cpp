@@ -277,6 +277,32 @@ TEST_F(ComposerLayoutTest, BottomBarSchedulePanelQuoteAndChips) {
   EXPECT_TRUE(composer()->recipientError().isEmpty()) << "Cancel sends nothing";
   composer()->chooseSendTime();
   ASSERT_TRUE(waitUntil([&] { return panel() != nullptr && panel()->hasActiveFocus(); }));
+  // Every control of the panel by Tab, in the order it shows them; the
+  // arrows move the chosen day in the calendar and step the time fields.
+  std::vector<std::string> stops;
+  for (int i = 0; i < 7; ++i) {
+    QTest::keyClick(&window_, Qt::Key_Tab);
+    QQuickItem* focused = window_.activeFocusItem();
+    stops.push_back(focused ? focused->objectName().toStdString() : std::string());
+    if (stops.back() == "scheduleMonthGrid") {
+      const int day = composer()->scheduleDay();
+      QTest::keyClick(&window_, Qt::Key_Right);
+      EXPECT_NE(composer()->scheduleDay(), day) << "Right chose the next day";
+      QTest::keyClick(&window_, Qt::Key_Left);
+      EXPECT_EQ(composer()->scheduleDay(), day);
+    }
+    if (stops.back() == "scheduleHour") {
+      QTest::keyClick(&window_, Qt::Key_Up);
+      EXPECT_EQ(composer()->scheduleHour(), 9);
+    }
+  }
+  EXPECT_EQ(stops, (std::vector<std::string>{"previousMonth", "nextMonth", "scheduleMonthGrid", "scheduleHour",
+                                         "scheduleMinute", "scheduleCancel", "scheduleButton"}));
+  QTest::keyClick(&window_, Qt::Key_Backtab);
+  QTest::keyClick(&window_, Qt::Key_Backtab);
+  QTest::keyClick(&window_, Qt::Key_Backtab);
+  QTest::keyClick(&window_, Qt::Key_Backtab);
+  ASSERT_EQ(window_.activeFocusItem()->objectName().toStdString(), "scheduleMonthGrid");
   QTest::keyClick(&window_, Qt::Key_Return);
   EXPECT_FALSE(composer()->showsSchedulePicker());
   EXPECT_EQ(composer()->recipientError(), "Add at least one recipient.");

@@ -23,6 +23,12 @@ FocusScope {
     Keys.onReturnPressed: composer.scheduleChosenTime()
     Keys.onEnterPressed: composer.scheduleChosenTime()
 
+    // The month of the chosen day, after the keys moved it.
+    function showChosenMonth() {
+        shownYear = composer.scheduleYear
+        shownMonth = composer.scheduleMonth
+    }
+
     function showMonth(step) {
         const index = shownYear * 12 + (shownMonth - 1) + step
         shownYear = Math.floor(index / 12)
@@ -59,7 +65,7 @@ FocusScope {
                     symbol: "chevron.left"
                     label: "Previous month"
                     size: 22
-                    focusPolicy: Qt.NoFocus
+                    focusPolicy: Qt.TabFocus
                     onClicked: panel.showMonth(-1)
                 }
                 IconButton {
@@ -67,7 +73,7 @@ FocusScope {
                     symbol: "chevron.right"
                     label: "Next month"
                     size: 22
-                    focusPolicy: Qt.NoFocus
+                    focusPolicy: Qt.TabFocus
                     onClicked: panel.showMonth(1)
                 }
             }
@@ -89,6 +95,14 @@ FocusScope {
                 year: panel.shownYear
                 month: panel.shownMonth - 1
                 spacing: Units.xxxs
+                // One Tab stop: the arrow keys move the chosen day.
+                activeFocusOnTab: true
+                Accessible.role: Accessible.Table
+                Accessible.name: "Day"
+                Keys.onLeftPressed: { panel.composer.moveScheduleDay(-1); panel.showChosenMonth() }
+                Keys.onRightPressed: { panel.composer.moveScheduleDay(1); panel.showChosenMonth() }
+                Keys.onUpPressed: { panel.composer.moveScheduleDay(-7); panel.showChosenMonth() }
+                Keys.onDownPressed: { panel.composer.moveScheduleDay(7); panel.showChosenMonth() }
                 delegate: Controls.AbstractButton {
                     id: dayCell
                     required property var model
@@ -168,16 +182,22 @@ FocusScope {
                 objectName: "scheduleCancel"
                 text: "Cancel"
                 size: ButtonSize.Small
-                focusPolicy: Qt.NoFocus
+                focusPolicy: Qt.TabFocus
                 onClicked: panel.composer.showsSchedulePicker = false
             }
             PrimaryButtonStyle {
                 objectName: "scheduleButton"
                 text: "Schedule"
                 size: ButtonSize.Small
-                focusPolicy: Qt.NoFocus
+                focusPolicy: Qt.TabFocus
                 onClicked: panel.composer.scheduleChosenTime()
             }
         }
+    }
+
+    // The panel floats over the window, and so over the window's own ring:
+    // its controls show the keyboard's place with a ring of its own.
+    FocusRing {
+        anchors.fill: parent
     }
 }

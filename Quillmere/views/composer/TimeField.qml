@@ -4,20 +4,23 @@ import Quillmere
 
 // A two-digit stepper field of the send-later panel (hours or minutes): the
 // number in a rounded box like the app's fields, with a small up and down
-// stepper at its trailing edge. The arrow keys, the wheel or the stepper
-// change it; it wraps at its ends.
+// stepper at its trailing edge. Up and Down (it takes Tab), the wheel or
+// the stepper change it; it wraps at its ends.
 T.SpinBox {
     id: field
 
     editable: false
     wrap: true
-    focusPolicy: Qt.NoFocus
+    focusPolicy: Qt.TabFocus
     implicitWidth: 64
     implicitHeight: Units.controlHeightSmall
     leftPadding: Units.m
     rightPadding: 22
     font: Typography.meta
     textFromValue: (value) => (value < 10 ? "0" : "") + value
+    // The spin box makes its content a Tab stop of its own, for typing; this
+    // field takes no typing, so the field itself is its one stop.
+    Component.onCompleted: contentItem.activeFocusOnTab = false
 
     contentItem: Text {
         text: field.textFromValue(field.value, field.locale)
