@@ -398,6 +398,24 @@ void MailEngine::removeLabel(const FolderRecord& label, const std::vector<std::i
   target->removeLabel(label, messageRowIDs);
 }
 
+namespace {
+
+// A stream's listener leaves its map once the stream is cancelled, if the
+// engine's shared state is still there.
+template <class Producer, class SharedState, class Listeners>
+void forgetWhenCancelled(Producer& producer, const std::shared_ptr<SharedState>& shared, std::string id,
+                         Listeners SharedState::*listeners) {
+  std::weak_ptr<SharedState> weak = shared;
+  producer.onCancel([weak, id = std::move(id), listeners] {
+    if (auto state = weak.lock()) {
+      std::lock_guard guard(state->lock);
+      (state.get()->*listeners).erase(id);
+    }
+  });
+}
+
+}  // namespace
+
 Stream<MailEngine::StatusMap> MailEngine::statusUpdates() {
   auto [stream, producer] = Stream<StatusMap>::make();
   std::string id = UUID::random().uuidString();
@@ -408,13 +426,7 @@ Stream<MailEngine::StatusMap> MailEngine::statusUpdates() {
     current = shared_->statuses;
   }
   producer.yield(std::move(current));
-  std::weak_ptr<Shared> weak = shared_;
-  producer.onCancel([weak, id] {
-    if (auto shared = weak.lock()) {
-      std::lock_guard guard(shared->lock);
-      shared->listeners.erase(id);
-    }
-  });
+  forgetWhenCancelled(producer, shared_, id, &Shared::listeners);
   return std::move(stream);
 }
 
@@ -425,13 +437,7 @@ Stream<std::string> MailEngine::notices() {
     std::lock_guard guard(shared_->lock);
     shared_->noticeListeners.emplace(id, producer);
   }
-  std::weak_ptr<Shared> weak = shared_;
-  producer.onCancel([weak, id] {
-    if (auto shared = weak.lock()) {
-      std::lock_guard guard(shared->lock);
-      shared->noticeListeners.erase(id);
-    }
-  });
+  forgetWhenCancelled(producer, shared_, id, &Shared::noticeListeners);
   return std::move(stream);
 }
 
