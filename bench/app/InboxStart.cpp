@@ -7,7 +7,10 @@
 // the welcome page (goal under 500 ms). The rows are also given as a multiple
 // of the bare window's in the same round (goal within 1.5 times). The rounds
 // interleave them, with an earlier build's starts when one is named; the
-// first round meets cold caches.
+// first round meets cold caches. Each start over the mail file ends as a
+// person ends it, with Ctrl+Q, so that the next opens a file closed cleanly;
+// with $QUILLMERE_BENCH_KILL=1 it is killed instead, and each start first
+// recovers what the last one left in the write-ahead log, as after a crash.
 // Usage: bench_InboxStart [ROUNDS [FOLDER]]   (a FOLDER keeps its mail file for the next run;
 //   $QUILLMERE_BENCH_EXECUTABLE: another build's executable; $QUILLMERE_BENCH_BEFORE: an earlier
 //   build's, started in the same rounds)
@@ -33,6 +36,7 @@
 #include "bench/AppBenchDatabase.h"
 #include "bench/AppWindowLaunch.h"
 #include "bench/BenchTiming.h"
+#include "bench/SyncingApp.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/KeyringSession.h"
 #include "tests/support/TempDir.h"
@@ -105,11 +109,29 @@ Window {
 
 // ---- The rounds ----
 
+bool killsEachStart() {
+  const char* kill = std::getenv("QUILLMERE_BENCH_KILL");
+  return kill && std::strcmp(kill, "1") == 0;
+}
+
+// Ends the application on `display` as a person does, with Ctrl+Q to its
+// window; false when it was still running ten seconds later.
+bool quitWithKeys(testing::ChildProcess& app, const std::string& display) {
+  auto windows = bench::xdotool(display, {"search", "--onlyvisible", "--pid", std::to_string(app.pid())});
+  if (!windows || windows->empty()) return false;
+  const std::string window = windows->substr(0, windows->find('\n'));
+  bench::xdotool(display, {"windowfocus", "--sync", window});
+  bench::xdotool(display, {"key", "ctrl+q"});
+  return app.finish(10s).has_value();
+}
+
 // Launches `program` and waits for the lines it reports, in order; the
 // time of each from the launch. None when one did not come within a minute.
+// With `quitOn` (its display), the program is then quit with Ctrl+Q; else it is killed.
 std::optional<std::vector<double>> timeLines(const std::string& program, const std::vector<std::string>& arguments,
                                              const std::map<std::string, std::string>& environment,
-                                             const std::vector<std::string>& lines) {
+                                             const std::vector<std::string>& lines,
+                                             const std::optional<std::string>& quitOn = std::nullopt) {
   const auto launched = bench::SteadyClock::now();
   testing::ChildProcess app(program, arguments, environment);
   std::vector<double> times;
@@ -122,6 +144,10 @@ std::optional<std::vector<double>> timeLines(const std::string& program, const s
       return std::nullopt;
     }
     times.push_back(bench::millisecondsSince(launched));
+  }
+  if (quitOn && !quitWithKeys(app, *quitOn)) {
+    std::fprintf(stderr, "%s: still running ten seconds after Ctrl+Q\n", program.c_str());
+    return std::nullopt;
   }
   return times;
 }
@@ -140,7 +166,9 @@ struct Starts {
   // either did not report its frames.
   bool measure(const std::map<std::string, std::string>& environment, const std::filesystem::path& newHome,
                double bareRows, std::string& line) {
-    auto inbox = timeLines(executable, {}, environment, {"first frame", "rows painted"});
+    std::optional<std::string> quitOn;
+    if (!killsEachStart()) quitOn = environment.at("DISPLAY");
+    auto inbox = timeLines(executable, {}, environment, {"first frame", "rows painted"}, quitOn);
     std::filesystem::create_directories(newHome);
     auto newUser = environment;
     newUser["HOME"] = newHome.string();
@@ -195,7 +223,8 @@ int main(int argc, char** argv) {
   } else {
     bench::populateAppDatabase(mailFile);
   }
-  std::printf("mail file of 100,000 messages ready in %.1f s\n", bench::millisecondsSince(started) / 1000);
+  std::printf("mail file of 100,000 messages ready in %.1f s; each start over it ends %s\n",
+              bench::millisecondsSince(started) / 1000, killsEachStart() ? "killed" : "with Ctrl+Q");
   bench::XvfbDisplay display;
   if (!display.name()) {
     std::fprintf(stderr, "Xvfb did not start\n");
