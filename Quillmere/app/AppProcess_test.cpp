@@ -133,16 +133,18 @@ TEST_F(AppProcess, StartsWithoutQmlProblems) {
 }
 
 // The desktop's calendar and address book libraries, which only an item
-// for the calendar or a sender's picture needs, are not among what a start
-// loads: the welcome page, which has neither, never maps them.
-TEST_F(AppProcess, TheCalendarAndAddressBookWaitUntilAsked) {
+// for the calendar or a sender's picture needs, and the HTTP library with
+// the twenty it brings, which only a transfer needs (a sign-in, discovery,
+// a model's download), are not among what a start loads: the welcome page,
+// which has none of these, never maps them.
+TEST_F(AppProcess, WhatOnlySomeFeaturesUseWaitsUntilAsked) {
   auto environment = this->environment();
   environment["QUILLMERE_REPORT_FIRST_FRAME"] = "1";
   ChildProcess app(QUILLMERE_EXECUTABLE, {}, environment);
   ASSERT_EQ(app.readLine(std::chrono::seconds(30)), "first frame");
   std::this_thread::sleep_for(std::chrono::seconds(2));
   ASSERT_TRUE(running(app.pid()));
-  for (const char* library : {"libquillmere-evolution", "libebook", "libecal", "libedataserver"}) {
+  for (const char* library : {"libquillmere-evolution", "libebook", "libecal", "libedataserver", "libcurl"}) {
     EXPECT_FALSE(testing::mapsFile(app.pid(), library)) << library;
   }
 }
