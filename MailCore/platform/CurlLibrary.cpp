@@ -20,29 +20,17 @@ namespace {
 
 constexpr const char* kLibrary = "libcurl.so.4";
 
+// Every function of the library this code calls, named once.
+#define QUILLMERE_CURL_FUNCTIONS(X)                                                                              \
+  X(global_init) X(easy_init) X(easy_cleanup) X(easy_setopt) X(easy_getinfo) X(easy_perform) X(easy_strerror)   \
+  X(slist_append) X(slist_free_all) X(free) X(url) X(url_cleanup) X(url_set) X(url_get) X(multi_init)          \
+  X(multi_cleanup) X(multi_add_handle) X(multi_remove_handle) X(multi_perform) X(multi_poll) X(multi_wakeup)    \
+  X(multi_info_read)
+
 struct Functions {
-  decltype(&::curl_global_init) global_init = nullptr;
-  decltype(&::curl_easy_init) easy_init = nullptr;
-  decltype(&::curl_easy_cleanup) easy_cleanup = nullptr;
-  decltype(&::curl_easy_setopt) easy_setopt = nullptr;
-  decltype(&::curl_easy_getinfo) easy_getinfo = nullptr;
-  decltype(&::curl_easy_perform) easy_perform = nullptr;
-  decltype(&::curl_easy_strerror) easy_strerror = nullptr;
-  decltype(&::curl_slist_append) slist_append = nullptr;
-  decltype(&::curl_slist_free_all) slist_free_all = nullptr;
-  decltype(&::curl_free) free = nullptr;
-  decltype(&::curl_url) url = nullptr;
-  decltype(&::curl_url_cleanup) url_cleanup = nullptr;
-  decltype(&::curl_url_set) url_set = nullptr;
-  decltype(&::curl_url_get) url_get = nullptr;
-  decltype(&::curl_multi_init) multi_init = nullptr;
-  decltype(&::curl_multi_cleanup) multi_cleanup = nullptr;
-  decltype(&::curl_multi_add_handle) multi_add_handle = nullptr;
-  decltype(&::curl_multi_remove_handle) multi_remove_handle = nullptr;
-  decltype(&::curl_multi_perform) multi_perform = nullptr;
-  decltype(&::curl_multi_poll) multi_poll = nullptr;
-  decltype(&::curl_multi_wakeup) multi_wakeup = nullptr;
-  decltype(&::curl_multi_info_read) multi_info_read = nullptr;
+#define QUILLMERE_CURL_POINTER(name) decltype(&::curl_##name) name = nullptr;
+  QUILLMERE_CURL_FUNCTIONS(QUILLMERE_CURL_POINTER)
+#undef QUILLMERE_CURL_POINTER
 };
 
 template <class Function>
@@ -62,25 +50,10 @@ const Functions* library() {
       return nullptr;
     }
     static Functions functions;
-    const bool complete =
-        bind(handle, "curl_global_init", functions.global_init) && bind(handle, "curl_easy_init", functions.easy_init) &&
-        bind(handle, "curl_easy_cleanup", functions.easy_cleanup) &&
-        bind(handle, "curl_easy_setopt", functions.easy_setopt) &&
-        bind(handle, "curl_easy_getinfo", functions.easy_getinfo) &&
-        bind(handle, "curl_easy_perform", functions.easy_perform) &&
-        bind(handle, "curl_easy_strerror", functions.easy_strerror) &&
-        bind(handle, "curl_slist_append", functions.slist_append) &&
-        bind(handle, "curl_slist_free_all", functions.slist_free_all) && bind(handle, "curl_free", functions.free) &&
-        bind(handle, "curl_url", functions.url) && bind(handle, "curl_url_cleanup", functions.url_cleanup) &&
-        bind(handle, "curl_url_set", functions.url_set) && bind(handle, "curl_url_get", functions.url_get) &&
-        bind(handle, "curl_multi_init", functions.multi_init) &&
-        bind(handle, "curl_multi_cleanup", functions.multi_cleanup) &&
-        bind(handle, "curl_multi_add_handle", functions.multi_add_handle) &&
-        bind(handle, "curl_multi_remove_handle", functions.multi_remove_handle) &&
-        bind(handle, "curl_multi_perform", functions.multi_perform) &&
-        bind(handle, "curl_multi_poll", functions.multi_poll) &&
-        bind(handle, "curl_multi_wakeup", functions.multi_wakeup) &&
-        bind(handle, "curl_multi_info_read", functions.multi_info_read);
+    bool complete = true;
+#define QUILLMERE_CURL_BIND(name) complete = complete && bind(handle, "curl_" #name, functions.name);
+    QUILLMERE_CURL_FUNCTIONS(QUILLMERE_CURL_BIND)
+#undef QUILLMERE_CURL_BIND
     if (!complete) {
       quillmere::Log::sync().error("%s lacks a function this build needs, so nothing can be fetched over HTTP",
                                    kLibrary);
