@@ -79,6 +79,12 @@ CURLcode setOption(CURL* curl, CURLoption option, va_list arguments) {
 
 }  // namespace
 
+// The last named argument of the two variadic functions is one of curl's
+// enums, int-sized, as in curl's own definitions of them.
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wvarargs"
+#endif
+
 extern "C" {
 
 CURLcode curl_global_init(long flags) {
