@@ -1,5 +1,7 @@
 #include "models/list/ThreadListModel.h"
 
+#include <utility>
+
 #include "models/app/AppModel.h"
 #include "models/base/DateTexts.h"
 #include "models/app/Preferences.h"
@@ -38,11 +40,14 @@ void ThreadListModel::setApp(AppModel* app) {
       connect(app_, signal, this, &ThreadListModel::scheduleRedraw);
     connect(app_, &AppModel::searchFocusRequestChanged, this, &ThreadListModel::syncSearchFocus);
     // A reload always delivers a first snapshot, also one equal to the
-    // list before, and none of a text replaced since.
+    // list before, and none of a text replaced since. A snapshot ends what
+    // one list brings, so it is drawn at once: the first list of a start
+    // is then in the table before the window's first frame, not after it.
     connect(app_, &AppModel::snapshotApplied, this, [this] {
       listArrived_ = true;
       listed_ = listedNow();
-      scheduleRedraw();
+      redrawPending_ = false;
+      redraw();
     });
     // The accounts come with the first list: a model that knows them has
     // had one, before this pane was made.
@@ -59,7 +64,7 @@ void ThreadListModel::scheduleRedraw() {
   redrawPending_ = true;
   QMetaObject::invokeMethod(
       this, [this] {
-        redrawPending_ = false;
+        if (!std::exchange(redrawPending_, false)) return;  // a snapshot drew it meanwhile
         redraw();
       },
       Qt::QueuedConnection);

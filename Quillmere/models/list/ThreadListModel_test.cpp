@@ -8,7 +8,9 @@
 
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "models/base/DateTexts.h"
 #include "models/testing/AppModelFixture.h"
@@ -165,6 +167,24 @@ TEST_F(ListPaneModelTest, TheQuerysLayoutComesWithItsList) {
   EXPECT_FALSE(pane->value().showsSections);
   ASSERT_TRUE(waitUntil([&] { return applied.count() == 2; }));
   EXPECT_TRUE(hasHeaders());
+}
+
+// A list is in the table as its snapshot is applied, before the event loop
+// turns again: at a start the window's first frame shows the rows, not an
+// empty table with the rows a frame later.
+TEST_F(ListPaneModelTest, AListIsInTheTableAsItsSnapshotIsApplied) {
+  QCoreApplication::processEvents();  // the coalesced redraw
+  auto conversations = [&] {
+    const auto& rows = pane->table()->rows();
+    return std::count_if(rows.begin(), rows.end(), [](const TableRow& row) { return !isHeader(row); });
+  };
+  ASSERT_EQ(conversations(), 4);
+  std::vector<long> atApply;
+  // Connected after the pane, so it runs once the pane has taken the snapshot.
+  QObject::connect(model.get(), &AppModel::snapshotApplied, pane.get(), [&] { atApply.push_back(conversations()); });
+  message(inbox, "e", {.date = kNow - 30});
+  ASSERT_TRUE(waitUntil([&] { return !atApply.empty(); }));
+  EXPECT_EQ(atApply.front(), 5);
 }
 
 // The header's count and the layout describe the rows shown: a choice made
