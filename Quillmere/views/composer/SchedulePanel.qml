@@ -23,8 +23,9 @@ FocusScope {
     Keys.onReturnPressed: composer.scheduleChosenTime()
     Keys.onEnterPressed: composer.scheduleChosenTime()
 
-    // The month of the chosen day, after the keys moved it.
-    function showChosenMonth() {
+    // The keys move the chosen day, and the calendar shows its month.
+    function moveChosenDay(days) {
+        composer.moveScheduleDay(days)
         shownYear = composer.scheduleYear
         shownMonth = composer.scheduleMonth
     }
@@ -99,10 +100,10 @@ FocusScope {
                 activeFocusOnTab: true
                 Accessible.role: Accessible.Table
                 Accessible.name: "Day"
-                Keys.onLeftPressed: { panel.composer.moveScheduleDay(-1); panel.showChosenMonth() }
-                Keys.onRightPressed: { panel.composer.moveScheduleDay(1); panel.showChosenMonth() }
-                Keys.onUpPressed: { panel.composer.moveScheduleDay(-7); panel.showChosenMonth() }
-                Keys.onDownPressed: { panel.composer.moveScheduleDay(7); panel.showChosenMonth() }
+                Keys.onLeftPressed: panel.moveChosenDay(-1)
+                Keys.onRightPressed: panel.moveChosenDay(1)
+                Keys.onUpPressed: panel.moveChosenDay(-7)
+                Keys.onDownPressed: panel.moveChosenDay(7)
                 delegate: Controls.AbstractButton {
                     id: dayCell
                     required property var model
