@@ -103,6 +103,11 @@ TEST_F(ToastJourney, TheToastsKeyWorksInTheReaderAndOnAnAttachment) {
          tile->forceActiveFocus(Qt::TabFocusReason);
        }},
   };
+  // The report opened once first: its message view is then made and
+  // warmed, so that a busy machine spends the toast's seconds on the steps
+  // and not on starting the web engine.
+  click(tableRow("The report"));
+  ASSERT_TRUE(item(QStringLiteral("attachmentTile"), 60s));
   for (const auto& step : steps) {
     SCOPED_TRACE(step.where);
     click(tableRow(step.archive));
