@@ -305,8 +305,12 @@ TEST_F(AssistantViewTest, ALongChatMakesTheTurnsNearTheViewAndDrawsThoseInIt) {
   const std::string atTop = made();
   const std::vector<QQuickItem*> all = rows();
   for (size_t i = 0; i < all.size(); ++i) {
-    if (top(all[i]) < 2 * transcript->height()) EXPECT_EQ(atTop[i], '+') << "turn " << i << ": " << atTop;
-    if (top(all[i]) > 2 * transcript->height() + 1) EXPECT_EQ(atTop[i], '-') << "turn " << i << ": " << atTop;
+    if (top(all[i]) < 2 * transcript->height()) {
+      EXPECT_EQ(atTop[i], '+') << "turn " << i << ": " << atTop;
+    }
+    if (top(all[i]) > 2 * transcript->height() + 1) {
+      EXPECT_EQ(atTop[i], '-') << "turn " << i << ": " << atTop;
+    }
   }
   EXPECT_EQ(atTop.back(), '-');
   expectDrawnInView("at the top");

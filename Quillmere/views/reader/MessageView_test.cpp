@@ -180,7 +180,9 @@ TEST_F(MessageViewTest, AnExpandedMessageNarrowerThanItsIndentLaysOutCleanly) {
     QQuickItem* body = part("messageBody");
     ASSERT_TRUE(body);
     EXPECT_GE(body->width(), 0);
-    if (width > 48) EXPECT_DOUBLE_EQ(body->width(), width - 48);
+    if (width > 48) {
+      EXPECT_DOUBLE_EQ(body->width(), width - 48);
+    }
   }
 }
 
