@@ -147,8 +147,12 @@ QuillmereApp::QuillmereApp(const AppModelOptions& modelOptions, LaunchSteps step
   if (mainWindow_ && showWindow) showMainWindow();
   scheduleWarmUp(mainWindow_ && showWindow);
   if (mainWindow_ && showWindow) {
-    connect(mainWindow_, &QQuickWindow::frameSwapped, this, [] { EvolutionServices::releaseLoading(); },
-            static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+    connect(mainWindow_, &QQuickWindow::frameSwapped, this, [this] {
+      EvolutionServices::releaseLoading();
+      // The views the first frame left out, which a person with mail may
+      // open at any moment; a new user's welcome page opens neither.
+      if (model_->phase() == AppModel::Phase::main) loadViewTypesAhead(engine_, this);
+    }, static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
   } else {
     EvolutionServices::releaseLoading();
   }

@@ -20,19 +20,20 @@ Item {
     readonly property real minimumWidth: view ? view.minimumWidth : 0
     readonly property real cardMinimumWidth: view ? view.cardMinimumWidth : 0
 
+    // The view comes from its file with the first composer the slot shows:
+    // a window that shows none loads none of the composer's types.
+    property Component viewComponent: null
+    function loadView() {
+        if (shows && viewComponent === null) viewComponent = Qt.createComponent("ComposerSlotView.qml")
+    }
+    onShowsChanged: loadView()
+    Component.onCompleted: loadView()
+
     Repeater {
         id: repeater
         // A new view for every new view model: another draft, fresh state.
         model: slot.shows ? [slot.host.composer] : []
-        delegate: ComposerView {
-            required property var modelData
-            // What had the keyboard before the composer took it.
-            property Item returnFocus: null
-            width: slot.width
-            height: slot.style === "full" ? slot.height : implicitHeight
-            composer: modelData
-            Component.onCompleted: returnFocus = Window.activeFocusItem
-        }
+        delegate: slot.viewComponent
         // A composer closed while it has the keyboard gives it back to what
         // had it before: left alone it would fall to the pane around, where
         // no key works. (A composer moving to the other place takes it there.)

@@ -64,13 +64,15 @@ Rectangle {
         width: parent.width
         height: parent.height - y
 
-        // Several conversations selected.
+        // Several conversations selected. This and the other panes a start
+        // does not show come from their files: the window loads none of their
+        // types until one shows.
         Loader {
             objectName: "bulkPanelSlot"
             onActiveChanged: if (!active) view.slotClosed(this)
             anchors.fill: parent
             active: reader.content === "bulk"
-            sourceComponent: BulkPanel { model: view.model }
+            Component.onCompleted: setSource("BulkPanel.qml", { model: view.model })
         }
         // A composer filling the pane.
         ComposerSlot {
@@ -87,10 +89,7 @@ Rectangle {
             onActiveChanged: if (!active) view.slotClosed(this)
             anchors.fill: parent
             active: reader.content === "conversation"
-            sourceComponent: ConversationView {
-                model: view.model
-                reader: view.reader
-            }
+            Component.onCompleted: setSource("ConversationView.qml", { model: view.model, reader: view.reader })
         }
         // The end of triage and the Today screen.
         Loader {
@@ -98,7 +97,7 @@ Rectangle {
             onActiveChanged: if (!active) view.slotClosed(this)
             anchors.fill: parent
             active: reader.content === "triageDone"
-            sourceComponent: TriageDoneView { model: view.model }
+            Component.onCompleted: setSource("TriageDoneView.qml", { model: view.model })
         }
         Loader {
             objectName: "todaySlot"

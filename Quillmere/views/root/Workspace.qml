@@ -95,7 +95,8 @@ Item {
         }
         // The subscriptions pane and the conversation's assistant panel
         // are made the first time they show, and then kept: a start that
-        // shows neither makes neither.
+        // shows neither makes neither, nor loads their types (they come
+        // from their files).
         Item {
             visible: columns.layout.detailName === "subscriptions"
             Controls.SplitView.fillWidth: true
@@ -104,10 +105,9 @@ Item {
                 anchors.fill: parent
                 active: false
                 onVisibleChanged: if (visible) active = true
-                Component.onCompleted: if (visible) active = true
-                sourceComponent: SubscriptionsView {
-                    objectName: "subscriptionsPane"
-                    model: columns.model
+                Component.onCompleted: {
+                    setSource("../subscriptions/SubscriptionsView.qml", { objectName: "subscriptionsPane", model: columns.model })
+                    if (visible) active = true
                 }
             }
         }
@@ -117,11 +117,13 @@ Item {
             visible: columns.layout.panelShown
             active: false
             onVisibleChanged: if (visible) active = true
-            Component.onCompleted: if (visible) active = true
+            Component.onCompleted: {
+                setSource("../reader/ThreadAssistantPanel.qml", { model: columns.model })
+                if (visible) active = true
+            }
             Controls.SplitView.minimumWidth: 260
             Controls.SplitView.preferredWidth: columns.layout.panelColumnWidth
             Controls.SplitView.maximumWidth: 400
-            sourceComponent: ThreadAssistantPanel { model: columns.model }
         }
     }
 
