@@ -53,6 +53,7 @@ constexpr double kGoalSeconds = 0.5;
 using bench::processEnded;
 using bench::SyncProgress;
 using bench::syncProgressOf;
+using bench::windowOf;
 using bench::xdotool;
 
 enum class Situation { syncing, warmingUp, idle, generating };
@@ -165,13 +166,12 @@ std::optional<Round> quitOnce(Situation situation, const testing::Dovecot& serve
       return std::nullopt;
     }
   }
-  auto windows = xdotool(display, {"search", "--onlyvisible", "--pid", std::to_string(app.pid())});
-  if (!windows || windows->empty()) {
+  const auto window = windowOf(display, app.pid());
+  if (!window) {
     std::fprintf(stderr, "no window\n");
     return std::nullopt;
   }
-  const std::string window = windows->substr(0, windows->find('\n'));
-  xdotool(display, {"windowfocus", "--sync", window});
+  xdotool(display, {"windowfocus", "--sync", *window});
   if (situation == Situation::generating) {
     // The assistant, a question, and the answer under way: the process
     // busy for a good part of a second.

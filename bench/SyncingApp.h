@@ -83,4 +83,12 @@ inline std::optional<std::string> xdotool(const std::string& display, const std:
   return run->output;
 }
 
+// The first visible window of process `pid` on `display`; nothing when it
+// has none.
+inline std::optional<std::string> windowOf(const std::string& display, pid_t pid) {
+  auto windows = xdotool(display, {"search", "--onlyvisible", "--pid", std::to_string(pid)});
+  if (!windows || windows->empty()) return std::nullopt;
+  return windows->substr(0, windows->find('\n'));
+}
+
 }  // namespace quillmere::bench

@@ -117,10 +117,9 @@ bool killsEachStart() {
 // Ends the application on `display` as a person does, with Ctrl+Q to its
 // window; false when it was still running ten seconds later.
 bool quitWithKeys(testing::ChildProcess& app, const std::string& display) {
-  auto windows = bench::xdotool(display, {"search", "--onlyvisible", "--pid", std::to_string(app.pid())});
-  if (!windows || windows->empty()) return false;
-  const std::string window = windows->substr(0, windows->find('\n'));
-  bench::xdotool(display, {"windowfocus", "--sync", window});
+  const auto window = bench::windowOf(display, app.pid());
+  if (!window) return false;
+  bench::xdotool(display, {"windowfocus", "--sync", *window});
   bench::xdotool(display, {"key", "ctrl+q"});
   return app.finish(10s).has_value();
 }

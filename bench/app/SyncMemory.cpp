@@ -58,6 +58,7 @@ double statusMB(pid_t pid, const std::string& field) {
 using bench::processEnded;
 using bench::SyncProgress;
 using bench::syncProgressOf;
+using bench::windowOf;
 using bench::xdotool;
 
 struct Round {
@@ -100,12 +101,12 @@ std::optional<Round> syncOnce(const std::string& executable, const testing::Dove
   // A full pass backfills a few windows of older headers; the user's "Check
   // for New Mail" (Ctrl+Shift+N) starts the next one once a pass has ended,
   // until one stores nothing more.
-  auto windows = xdotool(display, {"search", "--onlyvisible", "--pid", std::to_string(pid)});
-  if (!windows || windows->empty()) {
+  const auto found = windowOf(display, pid);
+  if (!found) {
     std::fprintf(stderr, "no window\n");
     return std::nullopt;
   }
-  const std::string window = windows->substr(0, windows->find('\n'));
+  const std::string window = *found;
   SyncProgress last;
   auto lastChange = bench::SteadyClock::now();
   bool grewSinceAsked = true;
