@@ -56,6 +56,25 @@ std::map<std::int64_t, MessageLocation> Store::locations(const std::vector<std::
   return found;
 }
 
+std::map<std::int64_t, MessageIdentity> Store::identities(const std::vector<std::int64_t>& messageRowIDs) {
+  std::map<std::int64_t, MessageIdentity> found;
+  if (messageRowIDs.empty()) return found;
+  std::vector<std::int64_t> ids = messageRowIDs;
+  std::sort(ids.begin(), ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  writer().read([&](Connection& c) {
+    forEachIdChunk(ids, kLocationChunk, [&](const std::string& chunk) {
+      c.each("SELECT id, messageId, fromEmail, subject, date, size, COALESCE(pendingFolderId, folderId) FROM message "
+             "WHERE id IN (" + chunk + ")",
+             [&](const Row& row) {
+               found[row.int64(0)] =
+                   MessageIdentity{row.text(1), row.text(2), row.text(3), row.real(4), row.int64(5), row.int64(6)};
+             });
+    });
+  });
+  return found;
+}
+
 std::vector<MessageLocation> Store::messagesMissingBody(const std::string& accountID, int limit) {
   // Written as a literal, not bound, so the partial index message_missing_body
   // (made with the same literal) applies.
