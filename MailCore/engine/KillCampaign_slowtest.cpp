@@ -1,10 +1,11 @@
 // A kill campaign: the outgoing steps run as a session runs them (a loop on
 // its own thread) while the user sends and undoes, keeps typing into a
-// draft, or moves mail and undoes or moves it on against a slow server;
-// the process is killed at a random moment, restarted on the same
-// database, and what the user's mail became is checked. Rounds per kind: QUILLMERE_KILL_ROUNDS
-// (default 34, so 102 kills); the seed: QUILLMERE_KILL_SEED. The figures
-// are printed at the end.
+// draft, or moves mail and undoes or moves it on against a slow server
+// (also mail without a Message-ID or with one twice, and a server without
+// MOVE); the process is killed at a random moment, restarted on the same
+// database, and what the user's mail became is checked. Rounds per kind:
+// QUILLMERE_KILL_ROUNDS (default 34, so 136 kills); the seed:
+// QUILLMERE_KILL_SEED. The figures are printed at the end.
 
 #include <gtest/gtest.h>
 #include <signal.h>
