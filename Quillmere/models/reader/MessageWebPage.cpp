@@ -108,10 +108,14 @@ QString keyboardScript() {
   // the page, so the stops are marked again on load, on every resize of the
   // message and of the view: in a task of their own, as hit testing inside
   // a resize observer's turn (in the middle of the engine's rendering) finds
-  // only the document. Page scripts never run, so nothing else adds links. The focus leaves one link before it reaches the next: the state
+  // only the document. So it does while the view is not drawn yet (hidden
+  // until the page is ready): a point of the body where the body is not hit
+  // leaves its link undecided, and the stops are marked again on the next
+  // frames; a link still undecided after those keeps its stop. Page scripts
+  // never run, so nothing else adds links. The focus leaves one link before it reaches the next: the state
   // is read a microtask later, once it has.
   return QStringLiteral(
-      "  var links = -1, focusQueued = false, marksQueued = false;\n"
+      "  var links = -1, focusQueued = false, marksQueued = false, unsureRounds = 0, kUnsureRounds = 20;\n"
       "  var root = document.getElementById('quillmere-root') || document.body;\n"
       "  function opens(element) {\n"
       "    return (element.tagName === 'A' || element.tagName === 'AREA') && element.hasAttribute('href')\n"
@@ -183,7 +187,9 @@ QString keyboardScript() {
       "      || look.backgroundImage !== 'none' || (!!background && background[3] >= 0.9);\n"
       "  }\n"
       "  function topmostAt(link, image, x, y) {\n"
-      "    var stack = document.elementsFromPoint(x, y);\n"
+      "    var stack = document.elementsFromPoint(x, y), body = document.body.getBoundingClientRect();\n"
+      "    if (stack.indexOf(document.body) < 0 && x >= body.left && x < body.right && y >= body.top && y < body.bottom)\n"
+      "      return null;\n"
       "    for (var i = 0; i < stack.length; ++i) {\n"
       "      var element = stack[i];\n"
       "      if (element === link || element === image || link.contains(element)) return true;\n"
@@ -251,7 +257,7 @@ QString keyboardScript() {
       "      pointsIn(candidate.rects).forEach(function (point) { points.push([point[0], point[1], index]); });\n"
       "    });\n"
       "    points.sort(function (a, b) { return a[1] - b[1] || a[0] - b[0]; });\n"
-      "    var shown = candidates.map(function () { return false; });\n"
+      "    var shown = candidates.map(function () { return undefined; });\n"
       "    var blind = document.createElement('style');\n"
       "    blind.textContent = '* { pointer-events: auto !important; }';\n"
       "    document.documentElement.appendChild(blind);\n"
@@ -260,7 +266,7 @@ QString keyboardScript() {
       "    try {\n"
       "      points.forEach(function (point) {\n"
       "        var candidate = candidates[point[2]];\n"
-      "        if (shown[point[2]]) return;\n"
+      "        if (shown[point[2]] === true) return;\n"
       "        var x = point[0] - window.scrollX, y = point[1] - window.scrollY;\n"
       "        if (x < 0 || y < 0 || x >= width || y >= height) {\n"
       "          window.scrollTo(Math.max(0, point[0] - width / 2), Math.max(0, point[1] - 1));\n"
@@ -268,7 +274,8 @@ QString keyboardScript() {
       "          y = point[1] - window.scrollY;\n"
       "          if (x < 0 || y < 0 || x >= width || y >= height) return;\n"
       "        }\n"
-      "        shown[point[2]] = topmostAt(candidate.link, candidate.image, x, y);\n"
+      "        var found = topmostAt(candidate.link, candidate.image, x, y);\n"
+      "        if (found !== null || shown[point[2]] === undefined) shown[point[2]] = found;\n"
       "      });\n"
       "    } finally {\n"
       "      window.scrollTo(startX, startY);\n"
@@ -292,7 +299,12 @@ QString keyboardScript() {
       "      }\n"
       "    }\n"
       "    var shown = onTop(candidates), seen = new Set(), count = 0;\n"
-      "    candidates.forEach(function (candidate, index) { if (shown[index]) seen.add(candidate.link); });\n"
+      "    var unsure = shown.indexOf(null) >= 0;\n"
+      "    unsureRounds = unsure ? unsureRounds + 1 : 0;\n"
+      "    if (unsure && unsureRounds <= kUnsureRounds) requestAnimationFrame(remark);\n"
+      "    candidates.forEach(function (candidate, index) {\n"
+      "      if (shown[index] === true || (shown[index] === null && unsureRounds > kUnsureRounds)) seen.add(candidate.link);\n"
+      "    });\n"
       "    for (var j = 0; j < stops.length; ++j) {\n"
       "      var link = seen.has(stops[j]);\n"
       "      stops[j].tabIndex = link ? 0 : -1;\n"
