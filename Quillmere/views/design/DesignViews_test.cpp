@@ -5,14 +5,18 @@
 #include <QAccessible>
 #include <QDir>
 #include <QEasingCurve>
+#include <QFontMetricsF>
 #include <QFile>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickTextDocument>
 #include <QQuickWindow>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTextDocument>
 #include <QtQml/QQmlExtensionPlugin>
 
@@ -25,6 +29,7 @@
 #include "views/design/Motion.h"
 #include "views/design/Theme.h"
 #include "views/design/TintedImageProvider.h"
+#include "views/design/Units.h"
 #include "views/testing/ViewWindow.h"
 
 Q_IMPORT_QML_PLUGIN(QuillmerePlugin)
@@ -399,6 +404,50 @@ TEST_F(DesignViewsTest, ACutTextShowsItsWholeTextOnHover) {
     EXPECT_EQ(shown, c.cut);
     QTest::mouseMove(window, QPoint(310, 110));
     EXPECT_TRUE(testing::waitUntil([&] { return shownText(window->contentItem(), whole, text) == nullptr; }));
+  }
+}
+
+// Every tooltip wears the design's popup surface (fill, outline, rounded
+// corners) in the theme's colours, in both appearances: never the controls
+// style's pale-yellow box with its black edge.
+TEST_F(DesignViewsTest, TooltipsTakeThePopupLook) {
+  auto root = load(R"(
+    import QtQuick.Controls as Controls
+    Window {
+      width: 360; height: 200; visible: true
+      IconButton { objectName: "button"; x: 150; y: 120; symbol: "trash"; label: "Delete chat" }
+    })");
+  ASSERT_TRUE(root);
+  auto* window = qobject_cast<QQuickWindow*>(root.get());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  auto* button = qobject_cast<QQuickItem*>(child(root.get(), "button"));
+  ASSERT_TRUE(button);
+  QTest::mouseMove(window, button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+  // The controls keep the engine's one tooltip as a child of the engine.
+  QObject* tip = nullptr;
+  ASSERT_TRUE(testing::waitUntil([&] {
+    tip = engine_.findChild<QObject*>(QStringLiteral("toolTip"));
+    return tip && tip->property("opened").toBool() && tip->property("text").toString() == "Delete chat";
+  }, std::chrono::milliseconds(3000))) << "no tooltip of the design";
+  auto* surface = tip->property("background").value<QQuickItem*>();
+  ASSERT_TRUE(surface);
+  for (bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    Theme::instance().setDark(dark);
+    QCoreApplication::processEvents();
+    const QImage shot = window->grabWindow();
+    const QRectF box = surface->mapRectToScene(QRectF(0, 0, surface->width(), surface->height()));
+    const qreal scale = shot.width() / qreal(window->width());
+    // Inside the box, clear of the text: the surface's fill.
+    const QColor inside = shot.pixelColor(QPointF(box.left() + 3, box.center().y()).toPoint() * scale);
+    EXPECT_EQ(inside.name(), Theme::instance().textBackground().name());
+    // The very corner lies outside a rounded surface.
+    const QColor corner = shot.pixelColor(box.topLeft().toPoint() * scale);
+    EXPECT_NE(corner.name(), Theme::instance().textBackground().name());
+    EXPECT_NE(corner.name(), QColor(Qt::black).name()) << "a black square edge";
+    auto* label = tip->property("contentItem").value<QQuickItem*>();
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->property("color").value<QColor>().name(QColor::HexArgb), Theme::instance().primaryText().name(QColor::HexArgb));
   }
 }
 
