@@ -514,21 +514,66 @@ TEST(DesignImagesTest, EverySymbolNameResolvesToADrawnSvg) {
   EXPECT_TRUE(images.symbolSource("tray.fill", QColor(1, 2, 3, 128), 12, 2).endsWith("color=80010203&px=24"));
 }
 
-// Symbols shown side by side speak one language: an outline symbol of the
-// toolbars and menus is drawn apart from its filled form (Breeze's tag and
-// pin are filled), and two meanings never share one glyph.
-TEST(DesignImagesTest, OutlineSymbolsAreTheirOwnAndMeaningsDoNotShareAGlyph) {
-  auto drawn = [](const char* name) {
+// Symbols shown side by side speak one language: each name of the table is
+// one drawing of the family (our own 16-point outlines, or Breeze's 16-pixel
+// set), an outline symbol of the toolbars and menus is drawn apart from its
+// filled form, and two meanings never share one glyph: a name and its
+// ".fill" form may, and so may the few names listed here as one meaning.
+TEST(DesignImagesTest, EachSymbolIsOneGlyphOfTheFamilyAndMeaningsDoNotShareOne) {
+  const QString source = qEnvironmentVariable("QUILLMERE_SOURCE_DIR");
+  QFile table(source + "/Quillmere/views/design/symbols.txt");
+  ASSERT_TRUE(table.open(QIODevice::ReadOnly | QIODevice::Text));
+  const QRegularExpression line(QStringLiteral(R"(^([a-z][^ ]*) +([^ ]+)$)"));
+  const QRegularExpression family(QStringLiteral(R"(^(resources/symbols/[a-z0-9-]+|[a-z]+/16/[a-z0-9_-]+)\.svg$)"));
+  // Names that say the same thing in another form.
+  const QHash<QString, QString> sameMeaning = {
+      {"hourglass.bottomhalf.filled", "hourglass"},                  // Waiting, selected
+      {"line.3.horizontal.decrease.circle", "line.3.horizontal.decrease"},  // filters
+  };
+  const QRegularExpression fill(QStringLiteral(R"(\.fill(?=\.|$))"));
+  auto meaning = [&](QString name) {
+    name.remove(fill);
+    return sameMeaning.value(name, name);
+  };
+  QHash<QString, QString> seen;  // a drawing's pixels -> the first name drawn so
+  QSet<QString> names;
+  int symbols = 0;
+  while (!table.atEnd()) {
+    const QString text = QString::fromUtf8(table.readLine()).trimmed();
+    const QRegularExpressionMatch match = line.match(text);
+    if (!match.hasMatch()) continue;
+    ++symbols;
+    const QString name = match.captured(1), file = match.captured(2);
+    SCOPED_TRACE(name.toStdString());
+    EXPECT_FALSE(names.contains(name)) << "named twice";
+    names.insert(name);
+    EXPECT_TRUE(family.match(file).hasMatch()) << file.toStdString() << " is not of the family";
+    if (file.startsWith(QStringLiteral("resources/"))) {
+      QFile drawing(source + '/' + file);
+      ASSERT_TRUE(drawing.open(QIODevice::ReadOnly));
+      EXPECT_TRUE(drawing.readAll().contains(R"(viewBox="0 0 16 16")")) << "drawn off the 16-point grid";
+    }
+    const QImage drawn = TintedImageProvider::render(":/quillmere/symbols/" + name + ".svg", Qt::black, 32);
+    const QString pixels = QString::fromLatin1(
+        QByteArray(reinterpret_cast<const char*>(drawn.constBits()), drawn.sizeInBytes()).toBase64());
+    const auto other = seen.constFind(pixels);
+    if (other == seen.constEnd())
+      seen.insert(pixels, name);
+    else
+      EXPECT_EQ(meaning(*other), meaning(name)) << other->toStdString() << " and " << name.toStdString()
+                                                << " share a glyph";
+  }
+  EXPECT_GT(symbols, 100);
+
+  // Outline and filled forms that the views show side by side stay apart.
+  const std::pair<const char*, const char*> distinct[] = {
+      {"tag", "tag.fill"}, {"pin", "pin.fill"}, {"pin.slash", "pin.slash.fill"}, {"bell.fill", "bell.badge.fill"},
+  };
+  auto render = [](const char* name) {
     return TintedImageProvider::render(QStringLiteral(":/quillmere/symbols/") + name + ".svg", Qt::black, 32);
   };
-  const std::pair<const char*, const char*> distinct[] = {
-      {"tag", "tag.fill"},
-      {"pin", "pin.fill"},
-      {"pin.slash", "pin.slash.fill"},
-      {"xmark.bin", "exclamationmark.shield.fill"},  // Mark as Junk; a look-alike sender
-  };
   for (const auto& [one, other] : distinct)
-    EXPECT_NE(drawn(one), drawn(other)) << one << " and " << other << " share a glyph";
+    EXPECT_NE(render(one), render(other)) << one << " and " << other << " share a glyph";
 }
 
 }  // namespace
