@@ -451,6 +451,45 @@ TEST_F(DesignViewsTest, TooltipsTakeThePopupLook) {
   }
 }
 
+// The focus ring keeps its gap round its control's own shape: a capsule
+// button gets a capsule ring, a rounded one a ring whose corner grows by
+// the gap, a plain item a small corner.
+TEST_F(DesignViewsTest, TheFocusRingFollowsItsControlsShape) {
+  auto root = load(R"(
+    Window {
+      width: 400; height: 300; visible: true
+      PrimaryButtonStyle { objectName: "capsule"; x: 20; y: 20; text: "Connect account"; size: ButtonSize.Large }
+      IconButton { objectName: "icon"; x: 20; y: 100; symbol: "trash"; label: "Delete" }
+      GhostButtonStyle { objectName: "ghost"; x: 20; y: 160; text: "Show all" }
+      FocusRing { objectName: "ring"; anchors.fill: parent }
+    })");
+  ASSERT_TRUE(root);
+  auto* window = qobject_cast<QQuickWindow*>(root.get());
+  window->requestActivate();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  QObject* ring = child(root.get(), "ring");
+  auto* shape = qobject_cast<QQuickItem*>(child(root.get(), "focusRingShape"));
+  ASSERT_TRUE(ring && shape);
+  const qreal gap = ring->property("spread").toReal();
+  struct Case {
+    const char* control;
+    std::function<qreal(qreal height)> radius;
+  } cases[] = {
+      {"capsule", [](qreal height) { return height / 2; }},
+      {"icon", [gap](qreal) { return Units::radiusChip() + gap; }},
+      {"ghost", [gap](qreal) { return Units::radiusControl() + gap; }},
+  };
+  QTest::keyClick(window, Qt::Key_Shift);  // the keyboard is in use
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.control);
+    auto* control = qobject_cast<QQuickItem*>(child(root.get(), c.control));
+    ASSERT_TRUE(control);
+    control->forceActiveFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(testing::waitUntil([&] { return shape->isVisible() && shape->height() > control->height(); }));
+    EXPECT_DOUBLE_EQ(shape->property("radius").toReal(), c.radius(shape->height()));
+  }
+}
+
 TEST(DesignImagesTest, MissingFilesFallBackAndAreLookedForAgain) {
   testing::TempDir dir;
   QDir().mkpath(QString::fromStdString((dir / "images").string()));

@@ -35,6 +35,8 @@ T.Button {
     }
 
     background: Item {
+        // The capsule's corner, which the focus ring follows.
+        readonly property real radius: height / 2
         Shadow {
             anchors.fill: parent
             radius: height / 2
