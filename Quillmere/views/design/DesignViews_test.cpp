@@ -490,6 +490,40 @@ TEST_F(DesignViewsTest, TheFocusRingFollowsItsControlsShape) {
   }
 }
 
+// Summary bullets hang: a wrapped bullet line continues under its text, not
+// under its bullet; lines without a bullet keep the margin.
+TEST_F(DesignViewsTest, BulletsHangWhereAsked) {
+  auto root = load(R"(
+    TextEdit {
+      id: edit
+      width: 160
+      textFormat: TextEdit.PlainText
+      wrapMode: TextEdit.Wrap
+      text: "Plain opening words\n\u2022 The deadline moved to the Friday after next\n- Ana asks who books the room"
+      TextLineSpacing { document: edit.textDocument; spacing: 3; hangingBullets: true }
+    })");
+  ASSERT_TRUE(root);
+  QTextDocument* document = root->property("textDocument").value<QQuickTextDocument*>()->textDocument();
+  const QFontMetricsF metrics(document->defaultFont());
+  int blocks = 0;
+  for (QTextBlock block = document->begin(); block.isValid(); block = block.next(), ++blocks) {
+    SCOPED_TRACE(block.text().toStdString());
+    const QTextBlockFormat format = block.blockFormat();
+    EXPECT_EQ(format.lineHeight(), 3);
+    const qreal hang = blocks == 0 ? 0 : metrics.horizontalAdvance(block.text().left(2));
+    EXPECT_DOUBLE_EQ(format.leftMargin(), hang);
+    EXPECT_DOUBLE_EQ(format.textIndent(), -hang);
+    if (blocks > 0) {
+      // Laid out: the second line starts where the first line's text does.
+      QTextLayout* layout = block.layout();
+      ASSERT_GT(layout->lineCount(), 1);
+      const QTextLine first = layout->lineAt(0), second = layout->lineAt(1);
+      EXPECT_NEAR(second.x(), first.cursorToX(2), 0.5);
+    }
+  }
+  EXPECT_EQ(blocks, 3);
+}
+
 TEST(DesignImagesTest, MissingFilesFallBackAndAreLookedForAgain) {
   testing::TempDir dir;
   QDir().mkpath(QString::fromStdString((dir / "images").string()));
