@@ -11,7 +11,7 @@ T.Button {
     property bool destructive: false
     // Whether to draw the hovered look; follows the pointer unless set.
     property bool hovering: hovered
-    readonly property color fill: destructive ? Theme.danger : Theme.accent
+    readonly property color fill: destructive ? Theme.dangerButton : Theme.accentButton
 
     hoverEnabled: true
     font: ButtonSize.font(size, Font.DemiBold)
