@@ -5,7 +5,8 @@ import Quillmere
 // accent glow) or the add-account sheet's. It owns one SetupFlow while it is
 // shown, shows the page of the flow's step in a centred column (620 wide for
 // the welcome page, 460 for the others) and cancels any lookup and
-// connection test when it goes away.
+// connection test when it goes away. A page taller than the window scrolls
+// by the page keys, Home, End and the arrows that no control took.
 Item {
     id: onboarding
 
@@ -48,6 +49,8 @@ Item {
             height: scroller.contentHeight
         }
     }
+
+    Keys.onPressed: (event) => { event.accepted = ScrollKeys.scroll(scroller, event.key, event.modifiers) }
 
     // What the keyboard reaches below or above what shows (Tab into the
     // server fields under the fold) scrolls into view, with some room.
