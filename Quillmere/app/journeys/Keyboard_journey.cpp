@@ -497,12 +497,12 @@ TEST_F(KeyboardJourney, TheListShowsTheKeyboardByItsSelection) {
     std::function<bool()> done;
   };
   const Step steps[] = {
-      {"j", "j: the next row is selected, no ring", [&] { return openSubject() == "Quarterly report" && inList(); }},
+      {"j", "j: the next row is selected, no ring", [&] { return openSubject() == "Lunch on Friday" && inList(); }},
       {"k", "k: back", [&] { return openSubject() == "Flight details" && inList(); }},
       {"Tab", "Tab goes into the selected row's buttons",
        [&] { return withinList() && !inList() && rowOf(focusedItem()) == "Flight details"; }},
       {"j", "j from a button: the table takes the keyboard back",
-       [&] { return openSubject() == "Quarterly report" && inList(); }},
+       [&] { return openSubject() == "Lunch on Friday" && inList(); }},
   };
   int n = 60;
   for (const auto& step : steps) {
@@ -516,7 +516,7 @@ TEST_F(KeyboardJourney, TheListShowsTheKeyboardByItsSelection) {
   }
 
   // Two selected: the bulk view, and still no ring round the table.
-  click(tableRow("Lunch on Friday"), std::nullopt, "ctrl");
+  click(tableRow("Quarterly report"), std::nullopt, "ctrl");
   ASSERT_TRUE(waitFor([&] { return model().selectedIDs().size() == 2; }));
   key("Escape");
   waitFor([&] { return inList(); }, 2s);
@@ -543,19 +543,22 @@ TEST_F(KeyboardJourney, TheRowMenuOpensByItsKeys) {
     ASSERT_TRUE(waitFor([&] { return inList(); }));
     const std::string selected = openSubject();
     key(keys);
-    QQuickItem* menu = item(QStringLiteral("rowContextMenu"), 3s);
-    ASSERT_TRUE(menu) << keys << " opened no menu";
+    // The open menu's drawn box; null while none is open.
+    auto menuBox = [&]() -> QQuickItem* {
+      QObject* menu = window()->findChild<QObject*>(QStringLiteral("rowContextMenu"));
+      return menu && menu->property("opened").toBool() ? menu->property("contentItem").value<QQuickItem*>() : nullptr;
+    };
+    ASSERT_TRUE(waitFor([&] { return menuBox() != nullptr; }, 3s)) << keys << " opened no menu";
     QQuickItem* row = tableRow(selected);
     ASSERT_TRUE(row);
     const QRectF at = row->mapRectToScene(row->boundingRect());
-    const QPointF corner = menu->mapToScene(QPointF(0, 0));
-    EXPECT_TRUE(at.adjusted(0, -4, 0, 4).contains(QPointF(at.center().x(), corner.y())) ||
-                (corner.y() < at.top() && menu->mapToScene(QPointF(0, menu->height())).y() >= at.top()))
-        << "the menu opened at " << corner.y() << ", away from the row at " << at.top() << "-" << at.bottom();
+    const QRectF box = menuBox()->mapRectToScene(menuBox()->boundingRect());
+    EXPECT_TRUE(box.top() <= at.bottom() && box.bottom() >= at.top())
+        << "the menu opened at " << box.top() << "-" << box.bottom() << ", away from the row at " << at.top() << "-"
+        << at.bottom();
     saveStep(++n, std::string("row menu by ") + keys);
     key("Escape");
-    EXPECT_TRUE(waitFor([&] { return !item(QStringLiteral("rowContextMenu"), 0s) && inList(); }, 3s))
-        << "Escape left the keyboard on " << focusedName();
+    EXPECT_TRUE(waitFor([&] { return !menuBox() && inList(); }, 3s)) << "Escape left the keyboard on " << focusedName();
   }
   key("j");
   EXPECT_TRUE(waitFor([&] { return openSubject() != "Flight details"; })) << "the list's keys do nothing after the menu";

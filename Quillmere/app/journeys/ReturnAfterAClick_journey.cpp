@@ -59,6 +59,14 @@ TEST_F(ReturnAfterAClickJourney, ContinueAndCreateAfterATileOrASwatch) {
     std::function<bool()> done;  // what Return runs
     bool closes;                 // by Escape, after it
   } sheets[] = {
+      {"New Folder", "foldersHeading", "folderSheetName", "Receipts", "swatch-",
+       [](QQuickItem* swatch) { return swatch->property("isChosen").toBool(); }, "swatch-none",
+       [&] {
+         for (const auto& folder : model().userFolders())
+           if (folder.name() == "Receipts") return true;
+         return false;
+       },
+       false},
       {"Add Account", "accountsHeading", "addressField", "bob@example.com", "tile-",
        [](QQuickItem* tile) { return tile->property("isSelected").toBool(); }, "tile-imap",
        [&] {
@@ -68,14 +76,6 @@ TEST_F(ReturnAfterAClickJourney, ContinueAndCreateAfterATileOrASwatch) {
          return setup && (setup->isDiscovering() || setup->step() != SetupFlow::Step::address);
        },
        true},
-      {"New Folder", "foldersHeading", "folderSheetName", "Receipts", "swatch-",
-       [](QQuickItem* swatch) { return swatch->property("isChosen").toBool(); }, "swatch-none",
-       [&] {
-         for (const auto& folder : model().userFolders())
-           if (folder.name() == "Receipts") return true;
-         return false;
-       },
-       false},
   };
   for (const auto& sheet : sheets) {
     SCOPED_TRACE(sheet.name);

@@ -4,8 +4,8 @@ import Quillmere
 
 // The row under the search field while there is search text: the chips of
 // what the text was understood to mean, then a button per operator still
-// to add. Scrolls sideways without indicators when it runs long: by the
-// wheel too, and to the button the keyboard reaches.
+// to add. Scrolls sideways without indicators when it runs long, and to
+// the button the keyboard reaches.
 Flickable {
     id: hints
 

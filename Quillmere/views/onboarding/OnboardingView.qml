@@ -84,6 +84,9 @@ Item {
     }
     Component.onCompleted: {
         if (!flow) flow = SetupFlows.make(model, isSheet, onboarding);
+        // The wizard holds the keyboard where its page gives it to no field
+        // (the welcome page), so that the keys scroll it.
+        forceActiveFocus();
         showStep();
     }
     Component.onDestruction: {
