@@ -88,9 +88,61 @@ class SmallScreenFirstRunJourney : public FirstRunJourney {
   }
 };
 
+// On a netbook's screen the welcome page runs below the fold.
+class NetbookScreenFirstRunJourney : public FirstRunJourney {
+ protected:
+  void SetUp() override {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen || screen->size() != QSize(1024, 600)) GTEST_SKIP() << "runs on a 1024x600 screen";
+  }
+};
+
 TEST_F(FirstRunJourney, FromTheWelcomePageToTheInbox) { run(false); }
 
 TEST_F(SmallScreenFirstRunJourney, ServerSettingsByKeyboard) { run(true); }
+
+// The welcome page taller than the window scrolls by keys: Page Down and
+// End bring its three promises whole into view, each at its own full
+// height, Page Up and Home go back to the top; Return still adds an account.
+TEST_F(NetbookScreenFirstRunJourney, TheWelcomePageScrollsByKeys) {
+  ASSERT_NO_FATAL_FAILURE(launchFirstRun());
+  ASSERT_TRUE(item(QStringLiteral("welcomeStep"), 30s));
+  QQuickItem* scroller = item(QStringLiteral("onboardingScroller"));
+  QQuickItem* promises = item(QStringLiteral("welcomePromises"));
+  ASSERT_TRUE(scroller && promises);
+  auto scrolled = [&] { return scroller->property("contentY").toDouble(); };
+  auto promisesShown = [&] {
+    return scroller->mapRectToScene(scroller->boundingRect())
+        .contains(promises->mapRectToScene(promises->boundingRect()));
+  };
+  // Each card as tall as its text needs.
+  for (QQuickItem* card : promises->childItems())
+    EXPECT_GE(card->height() + 0.5, card->implicitHeight()) << "a promise is cut to " << card->height();
+  // Once the page has settled in.
+  waitFor([] { return false; }, 1500ms);
+  ASSERT_FALSE(promisesShown()) << "the page fits the window: nothing to scroll";
+
+  struct Step {
+    const char* keys;
+    std::function<bool(double before)> done;
+    const char* says;
+  };
+  const Step steps[] = {
+      {"Next", [&](double before) { return scrolled() > before; }, "Page Down scrolls down"},
+      {"Prior", [&](double before) { return scrolled() < before; }, "Page Up scrolls back"},
+      {"End", [&](double) { return promisesShown(); }, "End shows the promises whole"},
+      {"Home", [&](double) { return scrolled() <= 0; }, "Home goes back to the top"},
+      {"Down", [&](double before) { return scrolled() > before; }, "Down scrolls a line"},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.says);
+    const double before = scrolled();
+    key(step.keys);
+    EXPECT_TRUE(waitFor([&] { return step.done(before); }, 2s)) << "at " << scrolled() << " from " << before;
+  }
+  key("Return");
+  EXPECT_TRUE(item(QStringLiteral("addressStep"), 10s)) << "Return no longer adds an account";
+}
 
 void FirstRunJourney::launchFirstRun() {
   useTestServers();

@@ -15,16 +15,8 @@ Rectangle {
     objectName: "threadList"
     color: Theme.textBackground
 
-    // Gives the keyboard to the conversation table itself, not to a row's
-    // button it last passed the keyboard to. The table keeps that button as
-    // its focus while the keyboard is elsewhere (a message's links), so it
-    // takes the keyboard first and then clears the button's focus inside.
-    function takeKeyboard() {
-        table.forceActiveFocus()
-        for (let inner = pane.Window.activeFocusItem; inner && inner !== table; inner = inner.parent)
-            inner.focus = false
-        table.forceActiveFocus()
-    }
+    // Gives the keyboard to the conversation table itself.
+    function takeKeyboard() { table.takeKeyboard() }
 
     ThreadListModel {
         id: listModel
