@@ -660,14 +660,17 @@ TEST(ImapClientBadServer, AFloodDuringIdleEndsTheSessionWithItsFault) {
           // Slower than the server, as a busy consumer is: what waits meanwhile is what costs memory.
           while (auto event = session->next()) {
             events.push_back(*event);
+            if (events.size() == 10'000) break;  // one per line: it would take hours to drain
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
           }
         },
         [&] { session->done(); }, growth);
     EXPECT_LT(growth, kMemoryBound);
-    ASSERT_FALSE(events.empty());
-    EXPECT_EQ(events.back().kind, IdleEvent::Kind::failed);
-    EXPECT_EQ(events.back().text, error);
+    EXPECT_FALSE(events.empty());
+    if (!events.empty()) {
+      EXPECT_EQ(events.back().kind, IdleEvent::Kind::failed);
+      EXPECT_EQ(events.back().text, error);
+    }
     EXPECT_LT(events.size(), 1000u);
     EXPECT_TRUE(session->hasEnded());
   }
