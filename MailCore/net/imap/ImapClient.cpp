@@ -520,24 +520,29 @@ std::vector<uint32_t> ImapClient::searchHeader(const std::string& name, const st
   bool ascii = std::all_of(value.begin(), value.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
   Command command(ascii ? "UID SEARCH" : "UID SEARCH CHARSET UTF-8");
   command.atom("HEADER").string(name).string(value);
+  searchUIDs(command, [&](uint32_t uid) { uids.push_back(uid); });
+  return uids;
+}
+
+void ImapClient::searchUIDs(const Command& command, const std::function<void(uint32_t)>& take) {
   // No more UIDs than the folder holds can match.
   const uint64_t messages = selected_ ? selected_->messageCount + kArrivingMessages : UINT32_MAX;
-  auto bounds = boundsFor(messages, 1, kSearchBytesPerMessage);
+  uint64_t found = 0;
   auto status = connection_->run(
       command,
       [&](const Response& response) {
         auto data = std::get_if<SearchData>(&response.data);
         if (!data) return;
-        if (uids.size() + data->numbers.size() > messages) {
+        found += data->numbers.size();
+        if (found > messages) {
           connection_->giveUp(ImapError::Kind::responseTooLarge,
                               "the server's SEARCH found more messages than the folder holds");
         }
-        uids.insert(uids.end(), data->numbers.begin(), data->numbers.end());
+        for (auto uid : data->numbers) take(uid);
         connection_->progressed();
       },
-      false, bounds);
+      false, boundsFor(messages, 1, kSearchBytesPerMessage));
   expectOK(status, ImapError::Kind::commandFailed, "SEARCH");
-  return uids;
 }
 
 std::vector<uint32_t> ImapClient::search(const SearchKeys& keys) {
@@ -565,14 +570,9 @@ std::vector<uint32_t> ImapClient::search(const SearchKeys& keys) {
     command.atom("SMALLER").atom(std::to_string(static_cast<uint64_t>(*keys.size) + 1));
   }
   std::vector<uint32_t> uids;
-  auto status = connection_->run(command, [&](const Response& response) {
-    if (auto data = std::get_if<SearchData>(&response.data)) {
-      for (auto uid : data->numbers) {
-        if (!keys.fromUID || uid >= *keys.fromUID) uids.push_back(uid);
-      }
-    }
+  searchUIDs(command, [&](uint32_t uid) {
+    if (!keys.fromUID || uid >= *keys.fromUID) uids.push_back(uid);
   });
-  expectOK(status, ImapError::Kind::commandFailed, "SEARCH");
   std::sort(uids.begin(), uids.end());
   uids.erase(std::unique(uids.begin(), uids.end()), uids.end());
   return uids;

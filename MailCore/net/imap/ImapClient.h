@@ -160,7 +160,9 @@ class ImapClient {
   };
   // UID SEARCH for `keys` in the selected folder, in ascending order; no key
   // at all is refused (ImapError(commandFailed)) rather than matching every
-  // message. ImapError(commandFailed) when the server refuses the search.
+  // message. ImapError(commandFailed) when the server refuses the search;
+  // ImapError(responseTooLarge) when it finds more messages than the
+  // folder holds.
   std::vector<uint32_t> search(const SearchKeys& keys);
 
   void storeFlags(const std::vector<std::string>& flags, const UIDSet& uids, StoreMode mode);
@@ -207,6 +209,9 @@ class ImapClient {
   // The bounds of an answer about `messages` messages of `bytesPerMessage`.
   AnswerBounds boundsFor(uint64_t messages, uint64_t linesPerMessage, uint64_t bytesPerMessage) const;
   std::vector<MessageSummary> fetch(const FetchSet& set, const FetchItems& items);
+  // Runs a UID SEARCH, handing each UID found to `take`, no more of them
+  // than the selected folder holds.
+  void searchUIDs(const Command& command, const std::function<void(uint32_t)>& take);
   void fetchInGroups(const FetchSet& set, const FetchItems& items, size_t groupSize, const SummaryGroup& take);
   SelectedMailbox open(const std::string& verb, const std::string& path);
   void signedIn(const StatusResponse& status);

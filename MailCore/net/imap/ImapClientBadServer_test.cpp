@@ -604,6 +604,8 @@ TEST(ImapClientBadServer, EveryFloodedCommandStopsAtItsBounds) {
        "the server answered more messages than the UID FETCH of 100 asked for"},
       {Flood::search, [](ImapClient& c) { c.searchHeader("Message-ID", "<m1@example.com>"); },
        "the server's SEARCH found more messages than the folder holds"},
+      {Flood::search, [](ImapClient& c) { c.search({.fromUID = 2, .subject = "hello"}); },
+       "the server's SEARCH found more messages than the folder holds"},
       {Flood::repeatedPart, [](ImapClient& c) { c.fetchPart(2, "1"); },
        "the server sent more than 1016 responses to FETCH"},
       {Flood::hugeLiteral, [](ImapClient& c) { c.fetchByUID(1, 3, FetchItems::headers()); },
