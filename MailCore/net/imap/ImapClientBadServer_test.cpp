@@ -623,7 +623,9 @@ TEST(ImapClientBadServer, EveryFloodedCommandStopsAtItsBounds) {
     settings.port = server.port();
     settings.security = TransportSecurity::plain;
     settings.readTimeout = std::chrono::seconds(10);
-    settings.answerBounds.stall = std::chrono::milliseconds(300);
+    // Only the trickle meets the time bound: the others' bounds on lines and
+    // bytes must hold however slowly a loaded machine reads.
+    if (c.flood == Flood::trickle) settings.answerBounds.stall = std::chrono::milliseconds(300);
     ImapClient client(settings);
     client.connect();
     client.login("ann", kPassword);
