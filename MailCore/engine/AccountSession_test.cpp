@@ -15,6 +15,8 @@
 #include "platform/Settings.h"
 #include "store/Store.h"
 #include "tests/support/Dovecot.h"
+#include "tests/support/FloodingImapServer.h"
+#include "tests/support/MemoryWatch.h"
 #include "tests/support/ScriptedImapServer.h"
 #include "tests/support/StoreRows.h"
 #include "tests/support/TempDir.h"
@@ -252,6 +254,53 @@ TEST(AccountSession, AConnectionDroppedAtSignInIsOfflineNotARejectedPassword) {
   EXPECT_TRUE(reports.waitFor([](auto& s) { return count(s, SyncStatus::Kind::offline) >= 1; }, 10s));
   session->stop();
   EXPECT_EQ(count(reports.all(), SyncStatus::Kind::authFailed), 0u);
+}
+
+// A server flooding the first sync's FETCH or the IDLE after it: the
+// account shows the server's fault within the bounds, the process stays
+// within 200 MB of where it started, and the status changes a few times,
+// not once per line of the storm.
+TEST(AccountSession, AFloodingServerShowsItsFault) {
+  using Flood = testing::FloodingImapServer::Flood;
+  const std::pair<Flood, std::string> cases[] = {
+      {Flood::otherMessages, "the server sent more than 1048 responses to FETCH"},
+      {Flood::idleStorm, "the server sent more than 100000 responses to IDLE"},
+  };
+  for (const auto& [flood, fault] : cases) {
+    SCOPED_TRACE(testing::FloodingImapServer::name(flood));
+    testing::ScopedHome home;
+    testing::FloodingImapServer server(flood);
+    auto store = std::make_shared<Store>(std::nullopt);
+    Account account;
+    account.id = "acct";
+    account.imapHost = "127.0.0.1";
+    account.imapPort = server.port();
+    account.imapSecurity = ConnectionSecurity::plain;
+    account.username = "bob";
+    store->saveAccount(account);
+    Reports reports;
+    auto session = std::make_shared<AccountSession>(account, "bob-password", store, reports.callback());
+    std::atomic<bool> overMemory{false};
+    testing::MemoryWatch watch(200ull << 20, [&] {
+      overMemory = true;
+      session->stop();
+    });
+    session->start();
+    bool shown = reports.waitFor(
+        [&](auto& statuses) {
+          return std::any_of(statuses.begin(), statuses.end(), [&](const SyncStatus& status) {
+            return status.kind() == SyncStatus::Kind::offline && status.message() == fault;
+          });
+        },
+        30s);
+    // What a storm would flip meanwhile, had it not ended.
+    std::this_thread::sleep_for(2s);
+    session->stop();
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(overMemory);
+    EXPECT_LT(watch.peakGrowth(), 200ull << 20);
+    EXPECT_LE(reports.all().size(), 8u);
+  }
 }
 
 TEST_F(AccountSessionDovecot, AnAppendByAnotherClientWakesTheSessionThroughIdle) {

@@ -92,17 +92,23 @@ void AccountSession::syncHeaders(const FolderRecord& folder, imap::ImapClient& c
     store_->setBackfillCursor(folder.id, std::nullopt);
     std::uint32_t window = folder.role == FolderRole::inbox ? kInboxFirstWindow : kFirstWindow;
     std::uint32_t lower = selected.messageCount > window ? selected.messageCount - window + 1 : 1;
-    auto summaries = client.fetchBySequence(lower, selected.messageCount, headerFetchItems());
-    store_->insertPreparedHeaders(headersOf(summaries, folder.path, timing_.now()), accountID, folder.id);
+    client.fetchBySequence(lower, selected.messageCount, headerFetchItems(), kBackfillGroup,
+                           [&](std::vector<imap::MessageSummary> group) {
+                             auto headers = headersOf(group, folder.path, timing_.now());
+                             if (!headers.empty()) store_->insertPreparedHeaders(headers, accountID, folder.id);
+                           });
     return;
   }
   bool noNewMail = selected.uidNext != 0 && extent.maxUID + 1 >= selected.uidNext;
   if (!noNewMail) {
     // A server answers "n:*" with its last message even when that one is
-    // older, so only UIDs above the stored ones count.
-    auto summaries = client.fetchFromUID(extent.maxUID + 1, headerFetchItems());
-    auto headers = headersOf(summaries, folder.path, timing_.now(), extent.maxUID);
-    if (!headers.empty()) store_->insertPreparedHeaders(headers, accountID, folder.id);
+    // older, so only UIDs above the stored ones count. Stored group by
+    // group: however much mail came, the answer is never held whole.
+    client.fetchFromUID(extent.maxUID + 1, headerFetchItems(), kBackfillGroup,
+                        [&](std::vector<imap::MessageSummary> group) {
+                          auto headers = headersOf(group, folder.path, timing_.now(), extent.maxUID);
+                          if (!headers.empty()) store_->insertPreparedHeaders(headers, accountID, folder.id);
+                        });
   }
   // Taken group by group as the answer arrives: a large folder's answer
   // held whole as summaries cost tens of megabytes on every pass, for a few

@@ -20,6 +20,10 @@ namespace {
 constexpr auto kIdleWakeMinimum = std::chrono::seconds(30);
 constexpr const char* kIncompleteListing =
     "The server's folder list left out the Inbox. Changes wait until it lists all folders.";
+// IDLE's events wake the session at most this often: each wake is a pass,
+// and the status shows every pass, so a server's storm of lines must not
+// become a storm of passes.
+constexpr auto kIdleWakeSpacing = std::chrono::seconds(1);
 
 // Events that may mean new, changed or removed mail in the inbox.
 bool announcesChange(imap::IdleEvent::Kind kind) {
@@ -285,8 +289,27 @@ void AccountSession::startIdle(imap::ImapClient& client) {
   // and the last reference is never dropped, nor the IDLE connection torn
   // down, on a thread nobody waits for.
   idleWatcher_ = std::thread([this, idle, generation, started] {
-    while (auto event = idle->next()) {
-      if (announcesChange(event->kind)) wake(false);
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point lastWake;
+    bool changed = false;  // a change came that no wake has told yet
+    while (true) {
+      std::optional<std::chrono::milliseconds> wait;
+      if (changed) {
+        wait = std::max(std::chrono::milliseconds(0), std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                           lastWake + kIdleWakeSpacing - Clock::now()));
+      }
+      auto event = idle->next(wait);
+      if (!event && idle->hasEnded()) break;
+      if (event && event->kind == imap::IdleEvent::Kind::failed) {
+        Log::sync().error("idle failed: %s", event->text.c_str());
+        report_(SyncStatus::offline(event->text));
+      }
+      if (event && announcesChange(event->kind)) changed = true;
+      if (changed && Clock::now() - lastWake >= kIdleWakeSpacing) {
+        changed = false;
+        lastWake = Clock::now();
+        wake(false);
+      }
     }
     idleEnded(generation, std::chrono::steady_clock::now() - started);
   });

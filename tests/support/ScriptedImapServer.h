@@ -1,9 +1,13 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
+#include <mutex>
+#include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace quillmere::testing {
 
@@ -12,13 +16,23 @@ namespace quillmere::testing {
 // command line with what the script returns ("$TAG" becomes the command's
 // tag). An empty answer closes the connection, as does one ending in
 // "$CLOSE" after it is sent; one ending in "$FOREVER" is sent again and again
-// until the client goes away. Connections are served one after another;
-// the script runs on the server's thread. Stops and joins in the destructor.
+// until the client goes away; one ending in "$FLOOD" is followed by
+// flood(0), flood(1), ... until the client goes away, for endless answers
+// that differ line by line. Connections are served one after another, or
+// each on a thread of its own with `concurrent` (the script must then be
+// safe to run on several threads at once). The script runs on the server's
+// threads. Stops and joins in the destructor.
 class ScriptedImapServer {
  public:
   using Script = std::function<std::string(const std::string& line)>;
+  using Flood = std::function<std::string(uint64_t round)>;
+  struct Options {
+    bool concurrent = false;
+    Flood flood;
+  };
 
   ScriptedImapServer(std::string greeting, Script script);
+  ScriptedImapServer(std::string greeting, Script script, Options options);
   ~ScriptedImapServer();
   ScriptedImapServer(const ScriptedImapServer&) = delete;
   ScriptedImapServer& operator=(const ScriptedImapServer&) = delete;
@@ -26,11 +40,16 @@ class ScriptedImapServer {
   int port() const { return port_; }
 
  private:
-  static void serve(int fd, const std::string& greeting, const Script& script);
+  void serve(int fd);
 
+  std::string greeting_;
+  Script script_;
+  Options options_;
   int listener_ = -1;
-  std::atomic<int> connection_{-1};
   int port_ = 0;
+  std::mutex lock_;  // guards what follows
+  std::set<int> connections_;
+  std::vector<std::thread> served_;  // the connections' threads, with `concurrent`
   std::thread thread_;
 };
 

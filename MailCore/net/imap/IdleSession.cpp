@@ -1,5 +1,6 @@
 #include "net/imap/IdleSession.h"
 
+#include <algorithm>
 #include <random>
 
 #include "net/imap/ImapClient.h"
@@ -8,6 +9,9 @@ namespace quillmere::imap {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Events queued at most; past it an event updates one of its kind waiting.
+constexpr size_t kQueuedEvents = 64;
 
 std::chrono::milliseconds jittered(std::chrono::milliseconds delay, double jitter) {
   static thread_local std::mt19937 random{std::random_device{}()};
@@ -69,6 +73,7 @@ void IdleSession::establish() {
 void IdleSession::enterIdle() {
   auto& connection = client_->connection();
   idleTag_ = connection.send("IDLE");
+  connection.beginAnswer("IDLE", idleSettings_.answerBounds);
   while (true) {
     Response response = connection.read();
     if (response.kind == Response::Kind::continuation) break;
@@ -103,9 +108,24 @@ void IdleSession::leaveIdle() {
 void IdleSession::push(IdleEvent event) {
   {
     std::lock_guard guard(lock_);
-    events_.push_back(std::move(event));
+    auto sameKind = [&](const IdleEvent& e) { return e.kind == event.kind; };
+    const bool ending = event.kind == IdleEvent::Kind::bye || event.kind == IdleEvent::Kind::failed;
+    if (ending || ((events_.empty() || !sameKind(events_.back())) && events_.size() < kQueuedEvents)) {
+      events_.push_back(std::move(event));
+    } else if (auto same = std::find_if(events_.rbegin(), events_.rend(), sameKind); same != events_.rend()) {
+      // A waiting event of the kind says all the consumer needs: something
+      // of that kind happened since it last looked.
+      *same = std::move(event);
+    }  // else a full queue drops it: the events waiting already wake the consumer
   }
   changed_.notify_all();
+}
+
+bool IdleSession::endedByFault(const std::exception& error) {
+  auto imapError = dynamic_cast<const ImapError*>(&error);
+  if (!imapError || imapError->kind() != ImapError::Kind::responseTooLarge) return false;
+  push({IdleEvent::Kind::failed, 0, imapError->what()});
+  return true;
 }
 
 bool IdleSession::handle(const Response& response) {
@@ -153,10 +173,13 @@ void IdleSession::run(std::stop_token stop) {
       }
       continue;
     } catch (const Error& error) {
-      // A renewal wakes the read; anything else (a lost connection, a time
-      // limit, a cancel) ends this connection.
+      // A renewal wakes the read; a server flooding the connection ends the
+      // session; anything else (a lost connection, a time limit, a cancel)
+      // ends this connection.
+      if (endedByFault(error)) break;
       auto imapError = dynamic_cast<const ImapError*>(&error);
       if (imapError && imapError->kind() == ImapError::Kind::interrupted) {
+        bool fault = false;
         try {
           leaveIdle();
           if (isStopping()) {
@@ -169,9 +192,10 @@ void IdleSession::run(std::stop_token stop) {
           }
           enterIdle();  // renewal
           continue;
-        } catch (const Error&) {
-          // fall through to reconnecting
+        } catch (const Error& renewal) {
+          fault = endedByFault(renewal);  // else fall through to reconnecting
         }
+        if (fault) break;
       }
     }
     if (isStopping()) break;
@@ -192,8 +216,9 @@ void IdleSession::run(std::stop_token stop) {
         reconnected = true;
         delay = idleSettings_.reconnectMinDelay;
         push({IdleEvent::Kind::exists, 0, {}});  // mail may have come while we were away
-      } catch (const std::exception&) {
+      } catch (const std::exception& error) {
         if (client_) client_->disconnect();
+        if (endedByFault(error)) break;
         delay = std::min(delay * 2, idleSettings_.reconnectMaxDelay);
       }
     }

@@ -31,21 +31,30 @@ struct IdleSettings {
   std::chrono::milliseconds reconnectMinDelay = std::chrono::seconds(1);
   std::chrono::milliseconds reconnectMaxDelay = std::chrono::seconds(120);
   double reconnectJitter = 0.2;  // each delay varies by up to this fraction
+  // What one IDLE may cost, from IDLE to its renewal: far more than a busy
+  // mailbox sends in that time (another client expunging thousands at
+  // once), so only a server that floods the connection goes past.
+  AnswerBounds answerBounds{100'000, 16ull << 20, std::chrono::minutes(10)};
 };
 
-// What the server said while idling.
+// What the server said while idling. `failed` is the last event of a
+// session the server broke (it sent past the bounds of an IDLE): the
+// session does not connect again then.
 struct IdleEvent {
-  enum class Kind { exists, expunge, vanished, recent, fetch, fetchByUID, flags, alert, capability, bye };
+  enum class Kind { exists, expunge, vanished, recent, fetch, fetchByUID, flags, alert, capability, bye, failed };
   Kind kind;
   uint32_t number = 0;  // message count or sequence number where there is one
-  std::string text;     // alert and bye text
+  std::string text;     // alert, bye and failed text
 };
 
 // IDLE on one mailbox over a connection of its own. A worker thread reads
 // the server's events into a queue, renews IDLE before servers drop it, and
 // after a broken connection signs in again with growing, jittered delays
 // (and reports `exists` once back, as mail may have come meanwhile). The
-// event stream ends only with done() or destruction.
+// queue is bounded: an event of the kind of the last one waiting, or one
+// that finds the queue full, updates the last of its kind (a storm of
+// lines costs no memory); `bye` and `failed` always get in. The event stream ends with done() or destruction, or after a
+// `failed` event.
 // next() from one consumer thread; done() from any thread.
 class IdleSession {
  public:
@@ -76,6 +85,9 @@ class IdleSession {
   void renewals(std::stop_token stop);
   void push(IdleEvent event);
   bool handle(const Response& response);  // false on BYE
+  // Ends the stream with a `failed` event when `error` is the server
+  // flooding the connection; false for any other error.
+  bool endedByFault(const std::exception& error);
 
   ConnectionSettings settings_;
   Credentials credentials_;

@@ -17,6 +17,19 @@ namespace {
 // A single attachment may be large; allow it a generous whole-fetch limit.
 constexpr std::chrono::seconds kSinglePartTimeLimit{600};
 
+// Room in a command's bounds for messages that arrive while it runs.
+constexpr uint64_t kArrivingMessages = 100;
+// A server may split one message's data over a line per item and add
+// unsolicited flag updates: lines of one message a FETCH may meet.
+constexpr uint64_t kLinesPerMessage = 16;
+// Bytes one message's answer may take on average: a header fetch's
+// envelope, structure and header block (tens of kilobytes in real mail),
+// and flags alone. One message as large as a response may be fits besides.
+constexpr uint64_t kHeaderBytesPerMessage = 1 << 20;
+constexpr uint64_t kFlagBytesPerMessage = 16 << 10;
+// A SEARCH answer: a UID and a space per message.
+constexpr uint64_t kSearchBytesPerMessage = 12;
+
 std::optional<uint32_t> codeNumber(const StatusResponse& status, std::string_view name) {
   if (!status.code || status.code->name != name) return std::nullopt;
   auto value = decimalDigits(status.code->argument, UINT32_MAX);
@@ -128,6 +141,7 @@ void ImapClient::refreshCapabilities() {
 
 void ImapClient::connect() {
   bursts_.clear();
+  selected_.reset();
   auto greeting = connection_->open();
   captureCapabilities(greeting);
   if (connection_->settings().security == TransportSecurity::startTLS) {
@@ -220,6 +234,8 @@ std::vector<Mailbox> ImapClient::listMailboxes(const std::string& pattern) {
   Command command("LIST");
   command.string("").string(pattern);
   if (hasCapability("SPECIAL-USE") && hasCapability("LIST-EXTENDED")) command.atom("RETURN (SPECIAL-USE)");
+  // The listing's own bounds hold it, with room for the lines around it.
+  auto bounds = connection_->settings().answerBounds.forMessages(limits.mailboxes, 1, 64, limits.bytes);
   auto status = connection_->run(command, [&](Response& response) {
     auto* list = std::get_if<ListData>(&response.data);
     if (!list) return;
@@ -234,7 +250,7 @@ std::vector<Mailbox> ImapClient::listMailboxes(const std::string& pattern) {
                           "the server's folder list went past " + std::to_string(limits.bytes >> 20) + " MB");
     }
     mailboxes.push_back({std::move(list->name), std::move(list->attributes), list->delimiter});
-  });
+  }, false, bounds);
   expectOK(status, ImapError::Kind::commandFailed, "LIST");
   return mailboxes;
 }
@@ -250,115 +266,91 @@ SelectedMailbox ImapClient::open(const std::string& verb, const std::string& pat
       if (auto n = codeNumber(*status, "UIDNEXT")) selected.uidNext = *n;
     }
   });
+  selected_.reset();
   expectOK(status, ImapError::Kind::selectFailed, verb);
   selected.readOnly = verb == "EXAMINE" || (status.code && status.code->name == "READ-ONLY");
+  selected_ = selected;
   return selected;
 }
 
 SelectedMailbox ImapClient::select(const std::string& path) { return open("SELECT", path); }
 SelectedMailbox ImapClient::examine(const std::string& path) { return open("EXAMINE", path); }
 
-namespace {
-
-std::string fetchItemList(const FetchItems& items) {
-  std::string list = "(UID";
-  if (items.flags) list += " FLAGS";
-  if (items.envelope) list += " ENVELOPE";
-  if (items.internalDate) list += " INTERNALDATE";
-  if (items.size) list += " RFC822.SIZE";
-  if (items.bodyStructure) list += " BODYSTRUCTURE";
-  if (items.fullHeader) list += " BODY.PEEK[HEADER]";
-  list += ")";
-  return list;
-}
-
-// Whether a summary holds everything asked for, so no later line of the
-// server's can add to it. A message read only in part stays open.
-bool holdsAll(const MessageSummary& summary, const FetchItems& items) {
-  return summary.uid && summary.unreadable.empty() && (!items.flags || summary.flags) &&
-         (!items.envelope || summary.envelope) && (!items.internalDate || summary.internalDate) &&
-         (!items.size || summary.size) && (!items.bodyStructure || summary.bodyStructure) &&
-         (!items.fullHeader || !summary.headers.fields().empty());
-}
-
-void mergeInto(MessageSummary& summary, MessageSummary more) {
-  if (more.uid) summary.uid = more.uid;
-  if (more.flags) summary.flags = std::move(more.flags);
-  if (more.internalDate) summary.internalDate = more.internalDate;
-  if (more.size) summary.size = more.size;
-  if (more.envelope) summary.envelope = std::move(more.envelope);
-  if (more.bodyStructure) {
-    summary.bodyStructure = std::move(more.bodyStructure);
-    summary.parts = std::move(more.parts);
+uint64_t ImapClient::messagesIn(const FetchSet& set) const {
+  uint64_t messages = set.last >= set.first ? uint64_t{set.last} - set.first + 1 : 0;
+  if (!set.byUID || !selected_) return messages;
+  // UIDs are sparse: the folder's count bounds the answer, and for "n:*"
+  // so do the UIDs left below UIDNEXT.
+  uint64_t held = selected_->messageCount;
+  if (set.last == UINT32_MAX && selected_->uidNext != 0) {
+    held = std::min<uint64_t>(held, selected_->uidNext > set.first ? selected_->uidNext - set.first : 0);
   }
-  if (!more.headers.fields().empty()) summary.headers = std::move(more.headers);
-  if (!more.unreadable.empty()) {
-    summary.unreadable += summary.unreadable.empty() ? "" : "; ";
-    summary.unreadable += more.unreadable;
-  }
+  return std::min(messages, held + kArrivingMessages);
 }
 
-}  // namespace
+AnswerBounds ImapClient::boundsFor(uint64_t messages, uint64_t linesPerMessage, uint64_t bytesPerMessage) const {
+  const auto& settings = connection_->settings();
+  return settings.answerBounds.forMessages(messages, linesPerMessage, bytesPerMessage,
+                                           settings.limits.responseSizeLimit);
+}
 
-std::vector<MessageSummary> ImapClient::fetch(const std::string& verb, const std::string& set, const FetchItems& items) {
+std::vector<MessageSummary> ImapClient::fetch(const FetchSet& set, const FetchItems& items) {
   std::vector<MessageSummary> summaries;
-  fetchInGroups(verb, set, items, std::numeric_limits<size_t>::max(),
+  fetchInGroups(set, items, std::numeric_limits<size_t>::max(),
                 [&](std::vector<MessageSummary> group) { summaries = std::move(group); });
   return summaries;
 }
 
-void ImapClient::fetchInGroups(const std::string& verb, const std::string& set, const FetchItems& items,
-                               size_t groupSize, const SummaryGroup& take) {
-  // The summaries not handed out yet; a server may split one message over
-  // several FETCH lines, so each sequence number maps to its summary here,
-  // or to none once it went out.
-  std::vector<MessageSummary> open;
-  std::map<uint32_t, std::optional<size_t>> bySequence;
-  auto handOutFinished = [&] {
-    size_t finished = 0;
-    while (finished < open.size() && holdsAll(open[finished], items)) ++finished;
-    if (finished < groupSize) return;
-    std::vector<MessageSummary> group(std::make_move_iterator(open.begin()),
-                                      std::make_move_iterator(open.begin() + static_cast<std::ptrdiff_t>(finished)));
-    open.erase(open.begin(), open.begin() + static_cast<std::ptrdiff_t>(finished));
-    for (auto& [sequence, at] : bySequence) {
-      if (!at) continue;
-      if (*at < finished) at.reset();
-      else *at -= finished;
-    }
-    take(std::move(group));
-  };
-  auto status = connection_->run(Command(verb).atom(set).atom(fetchItemList(items)), [&](Response& response) {
-    auto* data = std::get_if<FetchData>(&response.data);
-    if (!data) return;
-    auto [found, isNew] = bySequence.try_emplace(data->sequenceNumber, std::nullopt);
-    if (!isNew && found->second) {
-      mergeInto(open[*found->second], MessageSummary::from(std::move(*data)));
-    } else {
-      found->second = open.size();
-      open.push_back(MessageSummary::from(std::move(*data)));
-    }
-    if (open.size() >= groupSize) handOutFinished();
-  });
+void ImapClient::fetchInGroups(const FetchSet& set, const FetchItems& items, size_t groupSize,
+                               const SummaryGroup& take) {
+  const uint64_t messages = messagesIn(set);
+  const bool onlyFlags = !items.envelope && !items.bodyStructure && !items.fullHeader;
+  FetchAnswer answer(set, items, messages, groupSize, take);
+  const std::string verb = set.byUID ? "UID FETCH" : "FETCH";
+  auto bounds = boundsFor(messages, kLinesPerMessage, onlyFlags ? kFlagBytesPerMessage : kHeaderBytesPerMessage);
+  auto status = connection_->run(
+      Command(verb).atom(set.text()).atom(fetchItemList(items)),
+      [&](Response& response) {
+        auto* data = std::get_if<FetchData>(&response.data);
+        if (!data) return;
+        switch (answer.add(std::move(*data))) {
+          case FetchAnswer::Added::newMessage: connection_->progressed(); break;
+          case FetchAnswer::Added::tooManyMessages:
+            connection_->giveUp(ImapError::Kind::responseTooLarge,
+                                "the server answered more messages than the " + verb + " of " +
+                                    std::to_string(messages) + " asked for");
+          default: break;
+        }
+      },
+      false, bounds);
   expectOK(status, ImapError::Kind::fetchFailed, "FETCH");
-  take(std::move(open));
+  answer.finish();
 }
 
 void ImapClient::fetchByUID(uint32_t first, uint32_t last, const FetchItems& items, size_t groupSize,
                             const SummaryGroup& take) {
-  fetchInGroups("UID FETCH", std::to_string(first) + ":" + std::to_string(last), items, groupSize, take);
+  fetchInGroups({true, first, last}, items, groupSize, take);
+}
+
+void ImapClient::fetchBySequence(uint32_t first, uint32_t last, const FetchItems& items, size_t groupSize,
+                                 const SummaryGroup& take) {
+  fetchInGroups({false, first, last}, items, groupSize, take);
+}
+
+void ImapClient::fetchFromUID(uint32_t first, const FetchItems& items, size_t groupSize, const SummaryGroup& take) {
+  fetchInGroups({true, first, UINT32_MAX}, items, groupSize, take);
 }
 
 std::vector<MessageSummary> ImapClient::fetchBySequence(uint32_t first, uint32_t last, const FetchItems& items) {
-  return fetch("FETCH", std::to_string(first) + ":" + std::to_string(last), items);
+  return fetch({false, first, last}, items);
 }
 
 std::vector<MessageSummary> ImapClient::fetchByUID(uint32_t first, uint32_t last, const FetchItems& items) {
-  return fetch("UID FETCH", std::to_string(first) + ":" + std::to_string(last), items);
+  return fetch({true, first, last}, items);
 }
 
 std::vector<MessageSummary> ImapClient::fetchFromUID(uint32_t first, const FetchItems& items) {
-  return fetch("UID FETCH", std::to_string(first) + ":*", items);
+  return fetch({true, first, UINT32_MAX}, items);
 }
 
 std::map<uint32_t, std::vector<FetchedPart>> ImapClient::fetchParts(const std::vector<PartRequest>& requests,
@@ -410,6 +402,15 @@ std::map<uint32_t, std::vector<FetchedPart>> ImapClient::receiveParts() {
     ImapConnection& connection;
     ~Restore() { connection.setDeadline(std::nullopt); }
   } restore{*connection_};
+  // Every burst on the wire may answer meanwhile: each message of them may
+  // take as much as a response may hold.
+  uint64_t messages = 0;
+  for (const auto& burst : bursts_) messages += burst.uids.size();
+  connection_->beginAnswer("FETCH", boundsFor(messages, kLinesPerMessage, connection_->settings().limits.responseSizeLimit));
+  struct End {
+    ImapConnection& connection;
+    ~End() { connection.endAnswer(); }
+  } end{*connection_};
   try {
     while (!bursts_.front().waiting.empty()) readPartResponse();
   } catch (...) {
@@ -442,9 +443,16 @@ void ImapClient::readPartResponse() {
   auto burst = std::find_if(bursts_.begin(), bursts_.end(),
                             [&](const PartBurst& b) { return !b.waiting.empty() && b.uids.count(*data->uid); });
   if (burst == bursts_.end()) return;
+  connection_->progressed();
+  // A section sent again replaces what came before: a server repeating it
+  // holds no more than one copy.
   for (auto& section : data->sections) {
     if (!section.data) continue;
-    burst->fetched[*data->uid].push_back({std::move(section.section), std::move(*section.data)});
+    auto& fetched = burst->fetched[*data->uid];
+    auto same = std::find_if(fetched.begin(), fetched.end(),
+                             [&](const FetchedPart& part) { return part.section == section.section; });
+    if (same != fetched.end()) same->bytes = std::move(*section.data);
+    else fetched.push_back({std::move(section.section), std::move(*section.data)});
   }
 }
 
@@ -512,11 +520,29 @@ std::vector<uint32_t> ImapClient::searchHeader(const std::string& name, const st
   bool ascii = std::all_of(value.begin(), value.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
   Command command(ascii ? "UID SEARCH" : "UID SEARCH CHARSET UTF-8");
   command.atom("HEADER").string(name).string(value);
-  auto status = connection_->run(command, [&](const Response& response) {
-    if (auto data = std::get_if<SearchData>(&response.data)) uids.insert(uids.end(), data->numbers.begin(), data->numbers.end());
-  });
-  expectOK(status, ImapError::Kind::commandFailed, "SEARCH");
+  searchUIDs(command, [&](uint32_t uid) { uids.push_back(uid); });
   return uids;
+}
+
+void ImapClient::searchUIDs(const Command& command, const std::function<void(uint32_t)>& take) {
+  // No more UIDs than the folder holds can match.
+  const uint64_t messages = selected_ ? selected_->messageCount + kArrivingMessages : UINT32_MAX;
+  uint64_t found = 0;
+  auto status = connection_->run(
+      command,
+      [&](const Response& response) {
+        auto data = std::get_if<SearchData>(&response.data);
+        if (!data) return;
+        found += data->numbers.size();
+        if (found > messages) {
+          connection_->giveUp(ImapError::Kind::responseTooLarge,
+                              "the server's SEARCH found more messages than the folder holds");
+        }
+        for (auto uid : data->numbers) take(uid);
+        connection_->progressed();
+      },
+      false, boundsFor(messages, 1, kSearchBytesPerMessage));
+  expectOK(status, ImapError::Kind::commandFailed, "SEARCH");
 }
 
 std::vector<uint32_t> ImapClient::search(const SearchKeys& keys) {
@@ -544,14 +570,9 @@ std::vector<uint32_t> ImapClient::search(const SearchKeys& keys) {
     command.atom("SMALLER").atom(std::to_string(static_cast<uint64_t>(*keys.size) + 1));
   }
   std::vector<uint32_t> uids;
-  auto status = connection_->run(command, [&](const Response& response) {
-    if (auto data = std::get_if<SearchData>(&response.data)) {
-      for (auto uid : data->numbers) {
-        if (!keys.fromUID || uid >= *keys.fromUID) uids.push_back(uid);
-      }
-    }
+  searchUIDs(command, [&](uint32_t uid) {
+    if (!keys.fromUID || uid >= *keys.fromUID) uids.push_back(uid);
   });
-  expectOK(status, ImapError::Kind::commandFailed, "SEARCH");
   std::sort(uids.begin(), uids.end());
   uids.erase(std::unique(uids.begin(), uids.end()), uids.end());
   return uids;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "model/Date.h"
+#include "net/imap/FetchAnswer.h"
 #include "net/imap/IdleSession.h"
 #include "net/imap/ImapConnection.h"
 #include "net/imap/MessageSummary.h"
@@ -39,21 +40,6 @@ struct SelectedMailbox {
   uint32_t uidValidity = 0;
   uint32_t uidNext = 0;  // 0 when the server did not say
   bool readOnly = false;
-};
-
-// The items a summary fetch asks for. UID is always fetched.
-struct FetchItems {
-  bool flags = false;
-  bool envelope = false;
-  bool internalDate = false;
-  bool size = false;
-  bool bodyStructure = false;
-  bool fullHeader = false;  // BODY.PEEK[HEADER]
-
-  // What the header sync asks for: envelope, internal date, flags, size,
-  // body structure and the full header.
-  static FetchItems headers() { return {true, true, true, true, true, true}; }
-  static FetchItems flagsOnly() { return {true, false, false, false, false, false}; }
 };
 
 // One body part to fetch, and one that came back.
@@ -113,20 +99,31 @@ class ImapClient {
   SelectedMailbox examine(const std::string& path);  // read-only
 
   // Summaries, in the order the server sent them. Only messages that carry
-  // a UID are of use to callers; unsolicited FETCH lines are included.
+  // a UID are of use to callers; unsolicited flag updates (FETCH lines of
+  // no UID for messages not otherwise answered) are included, no more of
+  // them than the command asked messages. FETCH data of messages outside
+  // the set asked for (by UID for the UID forms) is dropped. The answer is
+  // bounded by the messages asked (for "first:*", as SELECT counted them):
+  // a server that answers more messages, or more lines or bytes of them
+  // than they can hold, or keeps sending without answering, fails the
+  // command with ImapError(responseTooLarge) and the connection is closed.
   std::vector<MessageSummary> fetchBySequence(uint32_t first, uint32_t last, const FetchItems& items);
   std::vector<MessageSummary> fetchByUID(uint32_t first, uint32_t last, const FetchItems& items);
   std::vector<MessageSummary> fetchFromUID(uint32_t first, const FetchItems& items);  // first:*
-  // fetchByUID, handing the summaries to `take` in groups of at least
+  // The same, handing the summaries to `take` in groups of at least
   // `groupSize` while the answer is still arriving, so the caller can work on
-  // them meanwhile; the last group, possibly smaller, when the command ends.
-  // A summary goes out in the server's order once it holds every item asked
-  // for; one still lacking an item holds those after it back until the end,
-  // when it is merged as fetchByUID merges. Should the server send more of a
-  // message already handed out, that part comes in the last group as a
-  // summary of its own.
-  using SummaryGroup = std::function<void(std::vector<MessageSummary>)>;
+  // them meanwhile and never holds the whole answer; the last group,
+  // possibly smaller, when the command ends. A summary goes out in the
+  // server's order once it holds every item asked for; one still lacking an
+  // item holds those after it back, until the end (when it is merged as
+  // fetchByUID merges) or until four groups wait, when they go out as they
+  // are. Should the server send more of a message already handed out, that
+  // part comes in a later group as a summary of its own.
+  using SummaryGroup = FetchAnswer::Group;
   void fetchByUID(uint32_t first, uint32_t last, const FetchItems& items, size_t groupSize, const SummaryGroup& take);
+  void fetchBySequence(uint32_t first, uint32_t last, const FetchItems& items, size_t groupSize,
+                       const SummaryGroup& take);
+  void fetchFromUID(uint32_t first, const FetchItems& items, size_t groupSize, const SummaryGroup& take);
 
   // All requests in one pipelined burst (one UID FETCH per message, sent
   // together), finished within `timeLimit` or TimeoutError, which closes
@@ -146,7 +143,8 @@ class ImapClient {
 
   // UID SEARCH HEADER in the selected folder: the UIDs of the messages
   // whose header field `name` contains `value`. ImapError(commandFailed)
-  // when the server refuses the search.
+  // when the server refuses the search; ImapError(responseTooLarge) when it
+  // finds more messages than the folder holds.
   std::vector<uint32_t> searchHeader(const std::string& name, const std::string& value);
 
   // What a UID SEARCH asks for: every key given must match. Sent within
@@ -162,7 +160,9 @@ class ImapClient {
   };
   // UID SEARCH for `keys` in the selected folder, in ascending order; no key
   // at all is refused (ImapError(commandFailed)) rather than matching every
-  // message. ImapError(commandFailed) when the server refuses the search.
+  // message. ImapError(commandFailed) when the server refuses the search;
+  // ImapError(responseTooLarge) when it finds more messages than the
+  // folder holds.
   std::vector<uint32_t> search(const SearchKeys& keys);
 
   void storeFlags(const std::vector<std::string>& flags, const UIDSet& uids, StoreMode mode);
@@ -202,9 +202,17 @@ class ImapClient {
   ImapConnection& connection() { return *connection_; }
 
  private:
-  std::vector<MessageSummary> fetch(const std::string& verb, const std::string& set, const FetchItems& items);
-  void fetchInGroups(const std::string& verb, const std::string& set, const FetchItems& items, size_t groupSize,
-                     const SummaryGroup& take);
+  using FetchSet = FetchAnswer::Set;
+  // How many messages can answer a command about `set`, from what SELECT
+  // reported (with room for mail that arrives meanwhile).
+  uint64_t messagesIn(const FetchSet& set) const;
+  // The bounds of an answer about `messages` messages of `bytesPerMessage`.
+  AnswerBounds boundsFor(uint64_t messages, uint64_t linesPerMessage, uint64_t bytesPerMessage) const;
+  std::vector<MessageSummary> fetch(const FetchSet& set, const FetchItems& items);
+  // Runs a UID SEARCH, handing each UID found to `take`, no more of them
+  // than the selected folder holds.
+  void searchUIDs(const Command& command, const std::function<void(uint32_t)>& take);
+  void fetchInGroups(const FetchSet& set, const FetchItems& items, size_t groupSize, const SummaryGroup& take);
   SelectedMailbox open(const std::string& verb, const std::string& path);
   void signedIn(const StatusResponse& status);
   void expectOK(const StatusResponse& status, ImapError::Kind kind, std::string_view what);
@@ -230,6 +238,7 @@ class ImapClient {
   void readPartResponse();
 
   std::unique_ptr<ImapConnection> connection_;
+  std::optional<SelectedMailbox> selected_;  // what the last SELECT or EXAMINE reported
   std::deque<PartBurst> bursts_;
   std::set<std::string> capabilities_;
   Credentials credentials_;

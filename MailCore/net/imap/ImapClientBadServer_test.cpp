@@ -8,6 +8,8 @@
 #include "net/imap/ImapClient.h"
 #include "platform/Log.h"
 #include "tests/support/EchoedSecrets.h"
+#include "tests/support/FloodingImapServer.h"
+#include "tests/support/MemoryWatch.h"
 #include "tests/support/ScriptedImapServer.h"
 
 namespace quillmere::imap {
@@ -536,12 +538,146 @@ TEST(ImapClientBadServer, IdleReconnectsAndSignsInAgainAfterTheServerDrops) {
     kinds.push_back(event->kind);
     if (event->kind == IdleEvent::Kind::exists && event->number == 5) break;
   }
-  EXPECT_EQ(kinds, (std::vector<IdleEvent::Kind>{IdleEvent::Kind::bye, IdleEvent::Kind::exists,
-                                                 IdleEvent::Kind::exists}));
+  // The EXISTS reported once back and the server's next may wait as one.
+  ASSERT_GE(kinds.size(), 2u);
+  EXPECT_EQ(kinds.front(), IdleEvent::Kind::bye);
+  EXPECT_EQ(kinds.back(), IdleEvent::Kind::exists);
   EXPECT_EQ(logins, 2);
   EXPECT_FALSE(session->hasEnded());
   session->done();
   EXPECT_TRUE(session->hasEnded());
+}
+
+// A server that floods a command with an answer that never ends: each
+// command stops at the bounds of what it asked (messages, their lines and
+// bytes, a least rate of progress) with a clear error and the connection
+// closed, and the process stays within 200 MB of where it started. Before
+// the bounds, these grew by gigabytes or ran for ever.
+using Flood = testing::FloodingImapServer::Flood;
+constexpr uint64_t kMemoryBound = 200ull << 20;
+constexpr auto kFloodTimeLimit = std::chrono::seconds(30);
+
+// Runs `action` against a watch that cancels it once the process grows past
+// the bound or the time limit passes; returns what it failed with.
+template <typename Cancel>
+std::string floodedFailure(const std::function<void()>& action, Cancel cancel, uint64_t& growth) {
+  std::atomic<bool> finished{false};
+  std::atomic<bool> overMemory{false};
+  testing::MemoryWatch watch(kMemoryBound, [&] {
+    overMemory = true;
+    cancel();
+  });
+  std::thread clock([&] {
+    auto until = std::chrono::steady_clock::now() + kFloodTimeLimit;
+    while (!finished && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!finished) cancel();
+  });
+  std::string failure = "(no failure)";
+  try {
+    action();
+  } catch (const ImapError& error) {
+    failure = error.what();
+  } catch (const std::exception& error) {
+    failure = std::string(overMemory ? "grew past the memory bound: " : "ran past the time limit: ") + error.what();
+  }
+  finished = true;
+  clock.join();
+  growth = watch.peakGrowth();
+  return failure;
+}
+
+TEST(ImapClientBadServer, EveryFloodedCommandStopsAtItsBounds) {
+  struct Case {
+    Flood flood;
+    std::function<void(ImapClient&)> command;
+    std::string error;
+  };
+  const ImapClient::SummaryGroup dropGroup = [](std::vector<MessageSummary>) {};
+  const Case cases[] = {
+      {Flood::otherMessages, [](ImapClient& c) { c.fetchBySequence(1, 3, FetchItems::headers()); },
+       "the server sent more than 1048 responses to FETCH"},
+      {Flood::otherMessages, [&](ImapClient& c) { c.fetchByUID(1, 3, FetchItems::flagsOnly(), 1000, dropGroup); },
+       "the server sent more than 1048 responses to UID FETCH"},
+      {Flood::headerMessages, [&](ImapClient& c) { c.fetchFromUID(4, FetchItems::headers(), 250, dropGroup); },
+       "the server answered more messages than the UID FETCH of 100 asked for"},
+      {Flood::headerMessages, [](ImapClient& c) { c.fetchFromUID(4, FetchItems::headers()); },
+       "the server answered more messages than the UID FETCH of 100 asked for"},
+      {Flood::search, [](ImapClient& c) { c.searchHeader("Message-ID", "<m1@example.com>"); },
+       "the server's SEARCH found more messages than the folder holds"},
+      {Flood::search, [](ImapClient& c) { c.search({.fromUID = 2, .subject = "hello"}); },
+       "the server's SEARCH found more messages than the folder holds"},
+      {Flood::repeatedPart, [](ImapClient& c) { c.fetchPart(2, "1"); },
+       "the server sent more than 1016 responses to FETCH"},
+      {Flood::hugeLiteral, [](ImapClient& c) { c.fetchByUID(1, 3, FetchItems::headers()); },
+       "the server's answer to UID FETCH went past 131 MB"},
+      {Flood::trickle, [](ImapClient& c) { c.fetchByUID(1, 3, FetchItems::flagsOnly()); },
+       "the server kept sending for too long without answering UID FETCH"},
+      {Flood::selectStorm, [](ImapClient& c) { c.select("Archive"); },
+       "the server sent more than 1000000 responses to SELECT"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::FloodingImapServer::name(c.flood));
+    testing::FloodingImapServer server(c.flood);
+    ConnectionSettings settings;
+    settings.host = "127.0.0.1";
+    settings.port = server.port();
+    settings.security = TransportSecurity::plain;
+    settings.readTimeout = std::chrono::seconds(10);
+    // Only the trickle meets the time bound: the others' bounds on lines and
+    // bytes must hold however slowly a loaded machine reads.
+    if (c.flood == Flood::trickle) settings.answerBounds.stall = std::chrono::milliseconds(300);
+    ImapClient client(settings);
+    client.connect();
+    client.login("ann", kPassword);
+    if (c.flood != Flood::selectStorm) client.select("INBOX");
+    uint64_t growth = 0;
+    auto failure = floodedFailure([&] { c.command(client); }, [&] { client.cancel(); }, growth);
+    EXPECT_EQ(failure, c.error);
+    EXPECT_LT(growth, kMemoryBound);
+    EXPECT_FALSE(client.isConnected());
+  }
+}
+
+// A flood during IDLE ends the session with a `failed` event that says what
+// the server did, rather than reconnecting to it for ever; while it lasts
+// the events wait coalesced, never one per line.
+TEST(ImapClientBadServer, AFloodDuringIdleEndsTheSessionWithItsFault) {
+  const std::pair<Flood, std::string> cases[] = {
+      {Flood::idleStorm, "the server sent more than 100000 responses to IDLE"},
+      {Flood::idleLiteral, "the server's answer to IDLE went past 16 MB"},
+      {Flood::idleContinuations, "the server sent more than 100000 responses to IDLE"},
+  };
+  for (const auto& [flood, error] : cases) {
+    SCOPED_TRACE(testing::FloodingImapServer::name(flood));
+    testing::FloodingImapServer server(flood);
+    ConnectionSettings settings;
+    settings.host = "127.0.0.1";
+    settings.port = server.port();
+    settings.security = TransportSecurity::plain;
+    IdleSettings idleSettings;
+    idleSettings.reconnectMinDelay = std::chrono::milliseconds(20);
+    auto session = IdleSession::start(settings, Credentials{"ann", kPassword, nullptr}, "INBOX", idleSettings);
+    std::vector<IdleEvent> events;
+    uint64_t growth = 0;
+    auto failure = floodedFailure(
+        [&] {
+          // Slower than the server, as a busy consumer is: what waits meanwhile is what costs memory.
+          while (auto event = session->next()) {
+            events.push_back(*event);
+            if (events.size() == 10'000) break;  // one per line: it would take hours to drain
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          }
+        },
+        [&] { session->done(); }, growth);
+    EXPECT_LT(growth, kMemoryBound);
+    EXPECT_FALSE(events.empty());
+    if (!events.empty()) {
+      EXPECT_EQ(events.back().kind, IdleEvent::Kind::failed);
+      EXPECT_EQ(events.back().text, error);
+    }
+    EXPECT_LT(events.size(), 1000u);
+    EXPECT_TRUE(session->hasEnded());
+  }
 }
 
 }  // namespace

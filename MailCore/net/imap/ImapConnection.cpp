@@ -183,14 +183,42 @@ void ImapConnection::setDeadline(std::optional<std::chrono::steady_clock::time_p
   transport_.setDeadline(deadline);
 }
 
+void ImapConnection::beginAnswer(std::string what, const AnswerBounds& bounds) {
+  budget_.emplace(std::move(what), bounds, std::chrono::steady_clock::now());
+}
+
+void ImapConnection::progressed() {
+  if (budget_) budget_->progressed(std::chrono::steady_clock::now());
+}
+
+void ImapConnection::checkBudget() {
+  if (!budget_) return;
+  auto passed = budget_->passedBound(std::chrono::steady_clock::now());
+  if (passed.empty()) return;
+  budget_.reset();
+  broken(ImapError::Kind::responseTooLarge, passed);
+}
+
 Response ImapConnection::read() {
   // The answer that ended the sign-in's is still read as part of it while
   // its error is made, up to the next read.
   if (signInAnswersLeft_ == 0) answeringSignIn_ = false;
   Response response = guarded([&] {
     while (true) {
-      if (auto response = framer_.next()) return std::move(*response);
-      transport_.readSome([&](std::string_view bytes) { framer_.append(bytes); });
+      if (auto response = framer_.next()) {
+        if (budget_ && response->kind != Response::Kind::tagged) {
+          budget_->countResponse();
+          checkBudget();
+        }
+        return std::move(*response);
+      }
+      // Bytes passed by (an over-size literal) or an endless line make no
+      // response: each read counts, so such an answer ends too.
+      transport_.readSome([&](std::string_view bytes) {
+        if (budget_) budget_->countBytes(bytes.size());
+        framer_.append(bytes);
+      });
+      checkBudget();
     }
   });
   if (response.kind == Response::Kind::tagged && signInAnswersLeft_ > 0) --signInAnswersLeft_;
@@ -216,8 +244,16 @@ std::string ImapConnection::send(std::string_view commandText) {
   return tag;
 }
 
-StatusResponse ImapConnection::run(const Command& command, const UntaggedHandler& onUntagged, bool expectBye) {
+StatusResponse ImapConnection::run(const Command& command, const UntaggedHandler& onUntagged, bool expectBye,
+                                   std::optional<AnswerBounds> bounds) {
   std::string tag = nextTag();
+  const std::string& verb = command.segments().front().bytes;
+  beginAnswer(verb.substr(0, std::min(verb.find(' ', verb.starts_with("UID ") ? 4 : 0), verb.size())),
+              bounds ? *bounds : settings_.answerBounds);
+  struct End {
+    ImapConnection& connection;
+    ~End() { connection.endAnswer(); }
+  } end{*this};
   const auto& segments = command.segments();
   std::string pending = tag + " ";
   std::optional<StatusResponse> early;  // a tagged answer before all literals went out

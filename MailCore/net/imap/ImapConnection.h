@@ -10,6 +10,7 @@
 
 #include "model/ServerAddress.h"
 #include "net/Transport.h"
+#include "net/imap/AnswerBudget.h"
 #include "net/imap/ImapError.h"
 #include "net/imap/Response.h"
 #include "net/imap/ResponseParser.h"
@@ -38,6 +39,9 @@ struct ConnectionSettings : ServerAddress {
     std::chrono::milliseconds time = std::chrono::minutes(5);
   };
   ListLimits listLimits;
+  // What the answer to any command may cost; commands about many messages
+  // grow these by what they asked (AnswerBounds::forMessages).
+  AnswerBounds answerBounds;
 };
 
 // A command line with the strings it carries. Strings that cannot be sent
@@ -82,8 +86,20 @@ class ImapConnection {
 
   // Sends the command and reads until its tagged response, handing every
   // untagged response to `onUntagged`. A NO or BAD is returned, not thrown;
-  // an untagged BYE throws ImapError(bye) unless `expectBye`.
-  StatusResponse run(const Command& command, const UntaggedHandler& onUntagged = {}, bool expectBye = false);
+  // an untagged BYE throws ImapError(bye) unless `expectBye`. The answer is
+  // held to `bounds` (the settings' answerBounds when none): past one the
+  // connection is given up with ImapError(responseTooLarge).
+  StatusResponse run(const Command& command, const UntaggedHandler& onUntagged = {}, bool expectBye = false,
+                     std::optional<AnswerBounds> bounds = std::nullopt);
+
+  // Holds every read() until endAnswer() to `bounds` (as run() does), for
+  // answers read outside run(): a burst of fetches, an IDLE. `what` names
+  // the command in the error. One answer at a time; a new one replaces it.
+  void beginAnswer(std::string what, const AnswerBounds& bounds);
+  void endAnswer() { budget_.reset(); }
+  // The answer being read moved on (a message of its set came): its time
+  // bound counts from now.
+  void progressed();
 
   // For pipelining and IDLE: send a command (literal-free) and get its tag;
   // read responses one at a time.
@@ -130,6 +146,8 @@ class ImapConnection {
   auto guarded(F&& operation) -> decltype(operation());
   // Marks the connection unusable and closes the socket.
   void abandon();
+  // Gives up the connection once the answer being read went past a bound.
+  void checkBudget();
   [[noreturn]] void broken(ImapError::Kind kind, const std::string& text);
   // The same for a failure the transport describes.
   [[noreturn]] void lost(ImapError::Kind kind, const std::string& text);
@@ -147,6 +165,7 @@ class ImapConnection {
   // whether what is read now is part of it.
   int signInAnswersLeft_ = 0;
   bool answeringSignIn_ = false;
+  std::optional<AnswerBudget> budget_;  // the answer being read, when bounded
 };
 
 }  // namespace quillmere::imap

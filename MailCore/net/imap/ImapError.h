@@ -17,7 +17,7 @@ class ImapError : public Error {
     connectionFailed,      // could not connect, or the connection broke or closed
     certificateRejected,   // the server's certificate is not valid for the host
     protocol,              // the server sent something that is not IMAP
-    responseTooLarge,      // a response or literal went over the parser's limits
+    responseTooLarge,      // a response, a literal or a whole answer went over its limits
     bye,                   // the server said BYE and closed
     loginFailed,           // LOGIN refused
     authenticationFailed,  // AUTHENTICATE refused
