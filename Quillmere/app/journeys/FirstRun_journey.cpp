@@ -59,8 +59,9 @@ class FirstRunJourney : public Journey {
     FAIL() << "Tab never reached " << name;
   }
   // Starts the mail servers (Dovecot and SMTP under kMailHost, and the
-  // autoconfig file's HTTPS server) and the application on its first run.
-  void launchFirstRun();
+  // autoconfig file's HTTPS server) and the application on its first run;
+  // `waiting` messages wait in the inbox (from 1 "Welcome aboard" on).
+  void launchFirstRun(int waiting = 1);
   SetupFlow* flow() const {
     QQuickItem* wizard = item(QStringLiteral("onboardingView"), 1s);
     return wizard ? qvariant_cast<SetupFlow*>(wizard->property("flow")) : nullptr;
@@ -144,13 +145,15 @@ TEST_F(NetbookScreenFirstRunJourney, TheWelcomePageScrollsByKeys) {
   EXPECT_TRUE(item(QStringLiteral("addressStep"), 10s)) << "Return no longer adds an account";
 }
 
-void FirstRunJourney::launchFirstRun() {
+void FirstRunJourney::launchFirstRun(int waiting) {
   useTestServers();
   auto certificate = TestCA::shared().issue("first-run-journey", {kMailHost});
   Dovecot::Options imapOptions;
   imapOptions.certificate = certificate;
   imap_ = std::make_unique<Dovecot>(imapOptions);
-  imap_->seed("alice", "INBOX", {message(1, "Amanda Reyes <amanda@example.com>", "Welcome aboard")});
+  std::vector<std::string> inbox = {message(1, "Amanda Reyes <amanda@example.com>", "Welcome aboard")};
+  for (int n = 2; n <= waiting; ++n) inbox.push_back(message(n, "Ben Ode <ben@example.com>", "Note " + std::to_string(n)));
+  imap_->seed("alice", "INBOX", inbox);
   SmtpServer::Options smtpOptions = aliceSmtpOptions();
   smtpOptions.certificate = certificate;
   smtp_ = std::make_unique<SmtpServer>(smtpOptions);
@@ -228,6 +231,45 @@ TEST_F(FirstRunJourney, TheFailureStepByKeys) {
   ASSERT_TRUE(flow());
   EXPECT_FALSE(flow()->hasFailure()) << flow()->failureTitle().toStdString();
   EXPECT_TRUE(item(QStringLiteral("doneStep"), 30s));
+}
+
+// The last steps by the keyboard: Tab to "Open inbox" and Return, and the
+// list has the keyboard, its keys working at once.
+TEST_F(FirstRunJourney, OpenInboxByItsKeyAndTheListsKeysWork) {
+  ASSERT_NO_FATAL_FAILURE(launchFirstRun(3));
+  ASSERT_NO_FATAL_FAILURE(toPassword());
+  type(kServerPassword);
+  key("Return");
+  ASSERT_TRUE(item(QStringLiteral("doneStep"), 60s)) << "not connected";
+  ASSERT_NO_FATAL_FAILURE(tabTo("openInbox"));
+  key("Return");
+  ASSERT_TRUE(item(QStringLiteral("listPane"), 30s));
+  // A first message from a stranger may sort into either tab: All lists them.
+  model().setInboxSplit(InboxSplit::all);
+  ASSERT_TRUE(waitFor([&] { return model().threads().size() == 3 && item(QStringLiteral("threadTable"), 0s); }, 60s))
+      << "the waiting messages are not listed";
+
+  auto open = [&] { return model().openThread() ? model().openThread()->subject : std::string(); };
+  std::string first;
+  struct Step {
+    const char* keys;
+    std::function<bool()> done;
+  };
+  const Step steps[] = {
+      {"", [&] { return inList(); }},
+      {"j", [&] { return !(first = open()).empty(); }},
+      {"Return", [&] { return open() == first && inList(); }},
+      {"e", [&] { return model().threads().size() == 2; }},
+      {"Escape", [&] { return inList(); }},
+      {"j", [&] { return !open().empty() && open() != first; }},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.keys);
+    if (*step.keys) key(step.keys);
+    EXPECT_TRUE(waitFor(step.done, 10s)) << "the keyboard is on " << focusedName() << ", open: " << open();
+    std::string unseen;
+    EXPECT_TRUE(waitFor([&] { return (unseen = focusUnseen()).empty(); }, 2s)) << unseen;
+  }
 }
 
 void FirstRunJourney::run(bool byKeyboard) {

@@ -90,6 +90,34 @@ TEST_F(SettingsJourney, EachTabClickedShowsItsOwnPaneAndEscapeCloses) {
   EXPECT_TRUE(closes(settings));
 }
 
+// A snippet's text, clicked into and typed in: Tab goes on to the pane's
+// next control and Shift+Tab back to the one before, each a stop the
+// person can see, and neither types a tab character into the snippet.
+TEST_F(SettingsJourney, TabLeavesASnippetsText) {
+  start({message(1, "Amanda Reyes <amanda@example.com>", "Lunch on Friday")});
+  QPointer<QQuickWindow> settings = openSettings();
+  ASSERT_TRUE(settings) << "Ctrl+, opened no settings window";
+  click(shown(settings, QStringLiteral("settingsTab-Snippets")));
+  if (!shown(settings, QStringLiteral("snippetText"), 1s)) click(shown(settings, QStringLiteral("addSnippetButton")));
+  QQuickItem* text = shown(settings, QStringLiteral("snippetText"));
+  ASSERT_TRUE(text) << "no snippet on screen";
+  for (const char* leave : {"Tab", "shift+Tab"}) {
+    SCOPED_TRACE(leave);
+    click(text);
+    ASSERT_TRUE(waitFor([&] { return settings->activeFocusItem() == text; }, 3s))
+        << "a click left the keyboard on " << focusedName(settings);
+    key("ctrl+a");
+    type("Thanks so much");
+    key(leave);
+    EXPECT_TRUE(waitFor([&] { return settings->activeFocusItem() != text; }, 3s)) << leave << " stayed in the text";
+    std::string unseen;
+    EXPECT_TRUE(waitFor([&] { return (unseen = focusUnseen(settings)).empty(); }, 2s)) << unseen;
+    EXPECT_EQ(text->property("text").toString().toStdString(), "Thanks so much") << leave << " typed into the snippet";
+  }
+  key("Escape");
+  EXPECT_TRUE(closes(settings));
+}
+
 TEST_F(SettingsJourney, ARefusedLabelStaysInItsFieldMarkedUntilASaveWorks) {
   start({message(1, "Amanda Reyes <amanda@example.com>", "Lunch on Friday")});
   QPointer<QQuickWindow> settings = openSettings();

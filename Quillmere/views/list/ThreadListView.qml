@@ -15,8 +15,24 @@ Rectangle {
     objectName: "threadList"
     color: Theme.textBackground
 
-    // Gives the keyboard to the conversation table itself.
-    function takeKeyboard() { table.takeKeyboard() }
+    // Gives the keyboard to the conversation table itself, not to a row's
+    // button it last passed the keyboard to. With nothing listed (a first
+    // sync, an empty folder) the pane holds the keyboard itself, and hands it
+    // to the table once the table shows.
+    function takeKeyboard() {
+        if (!table.visible) {
+            pane.forceActiveFocus()
+            return
+        }
+        table.takeKeyboard()
+    }
+
+    Connections {
+        target: table
+        function onVisibleChanged() {
+            if (table.visible ? pane.Window.activeFocusItem === pane : table.activeFocus) pane.takeKeyboard()
+        }
+    }
 
     ThreadListModel {
         id: listModel

@@ -20,6 +20,10 @@ ListView {
     // In the Tab chain, or a keyboard that leaves the list never comes back.
     activeFocusOnTab: true
     keyNavigationEnabled: false
+    // No current row: the selection is the model's, and a current row the
+    // view made itself (the first of a list that just came) would take
+    // the keyboard from the table.
+    currentIndex: -1
     boundsBehavior: Flickable.StopAtBounds
     bottomMargin: Units.s
     // Rows beyond the window are made ahead for scrolling, except while a
