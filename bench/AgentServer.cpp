@@ -9,14 +9,19 @@
 // of each: ours (start, initialize, the search's answer, exit) beside
 // `notmuch search` over a Maildir of the same messages, in alternation;
 // skipped when notmuch is not installed (bench/agent-server.sh installs it).
+// With $QUILLMERE_BENCH_BEFORE naming an earlier build's executable, it
+// takes its turns in the same rounds. The CPU time of each process is shown
+// beside the wall time, which other programs on the machine stretch.
 // Usage: bench_AgentServer [HOME [peer]]: with a folder, the mail file and
 // the Maildir are kept there and reused by later runs (building them takes
 // minutes); "peer" runs the comparison with notmuch alone.
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <optional>
@@ -160,9 +165,24 @@ std::map<std::string, std::string> notmuchMailFor(const std::filesystem::path& h
   return environment;
 }
 
+// The CPU time (user and system) of the children waited for so far.
+double childrenCPUMilliseconds() {
+  rusage used{};
+  getrusage(RUSAGE_CHILDREN, &used);
+  auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+  return ms(used.ru_utime) + ms(used.ru_stime);
+}
+
+// One program's figures for a kind of search: wall time to its answer and
+// to its exit, and the CPU time its process used.
+struct Runs {
+  std::vector<double> toAnswer, toExit, cpu;
+};
+
 // Searches for a sender, a rare word and a common word, each from a new
-// process of each program, alternating which goes first; both programs
-// print the 20 newest conversations.
+// process of each program, taking turns in rotating order; both programs
+// print the 20 newest conversations. With $QUILLMERE_BENCH_BEFORE, an
+// earlier build's executable takes its turns in the same rounds.
 bool compareWithNotmuch(const std::filesystem::path& home) {
   if (!std::filesystem::exists("/usr/bin/notmuch")) {
     std::printf("notmuch is not installed: no peer figures (bench/agent-server.sh installs it)\n");
@@ -170,6 +190,8 @@ bool compareWithNotmuch(const std::filesystem::path& home) {
   }
   auto notmuch = notmuchMailFor(home);
   if (notmuch.empty()) return false;
+  const char* beforeVariable = std::getenv("QUILLMERE_BENCH_BEFORE");
+  const std::string before = beforeVariable ? beforeVariable : "";
   const std::string sender = testing::MailGenerator::frequentSenderName();
   struct Kind {
     const char* name;
@@ -178,60 +200,74 @@ bool compareWithNotmuch(const std::filesystem::path& home) {
   const std::vector<Kind> kinds = {{"sender", "from:\"" + sender + "\""},
                                    {"rare word", testing::MailGenerator::rareWord()},
                                    {"common word", testing::MailGenerator::commonWord()}};
-  auto ours = [&](const std::string& query, double& toAnswer) -> std::optional<double> {
+  auto ours = [&](const std::string& executable, const std::string& query, Runs& runs) {
+    const double cpuBefore = childrenCPUMilliseconds();
     auto start = Steady::now();
-    testing::ChildProcess server(QUILLMERE_EXECUTABLE, {"--mcp"}, environmentFor(home));
+    testing::ChildProcess server(executable, {"--mcp"}, environmentFor(home));
     server.write(request(1, "initialize", {{"protocolVersion", "2025-06-18"}}));
-    if (!server.readLine()) return std::nullopt;
+    if (!server.readLine()) return false;
     server.write(request(2, "tools/call", {{"name", "search_mail"}, {"arguments", {{"query", query}}}}));
     auto line = server.readLine(std::chrono::seconds(60));
-    toAnswer = milliseconds(start);
-    if (!line || line->find("\"isError\":false") == std::string::npos) return std::nullopt;
+    const double answer = milliseconds(start);
+    if (!line || line->find("\"isError\":false") == std::string::npos) return false;
     auto finished = server.finish();
-    if (!finished || finished->exitStatus != 0) return std::nullopt;
-    return milliseconds(start);
+    if (!finished || finished->exitStatus != 0) return false;
+    runs.toExit.push_back(milliseconds(start));
+    runs.toAnswer.push_back(answer);
+    runs.cpu.push_back(childrenCPUMilliseconds() - cpuBefore);
+    return true;
   };
-  auto theirs = [&](const std::string& query) -> std::optional<double> {
+  auto theirs = [&](const std::string& query, Runs& runs) {
+    const double cpuBefore = childrenCPUMilliseconds();
     auto start = Steady::now();
     testing::ChildProcess search("/usr/bin/notmuch", {"search", "--limit=20", query}, notmuch);
     auto finished = search.finish();
     if (!finished || finished->exitStatus != 0 || finished->output.empty()) {
       std::fprintf(stderr, "notmuch search %s failed: %s\n", query.c_str(),
                    finished ? finished->errors.c_str() : "timed out");
-      return std::nullopt;
+      return false;
     }
-    return milliseconds(start);
+    runs.toExit.push_back(milliseconds(start));
+    runs.cpu.push_back(childrenCPUMilliseconds() - cpuBefore);
+    return true;
+  };
+  auto reportRuns = [](const char* name, const Runs& runs, bool answers) {
+    if (answers) report((std::string("  ") + name + ", start to answer").c_str(), runs.toAnswer);
+    report((std::string("  ") + name + ", start to exit").c_str(), runs.toExit);
+    report((std::string("  ") + name + ", CPU (user+sys)").c_str(), runs.cpu);
   };
   for (const auto& kind : kinds) {
-    double ignored = 0;
-    ours(kind.query, ignored);  // both files' pages in the page cache
-    theirs(kind.query);
-    std::vector<double> oursToExit, oursToAnswer, theirsToExit;
+    Runs warmUp;
+    ours(QUILLMERE_EXECUTABLE, kind.query, warmUp);  // both files' pages in the page cache
+    if (!before.empty()) ours(before, kind.query, warmUp);
+    theirs(kind.query, warmUp);
+    Runs oursRuns, beforeRuns, theirsRuns;
+    const int programs = before.empty() ? 2 : 3;
+    const std::string loadAtStart = bench::loadAverage();
     for (int i = 0; i < kStarts; ++i) {
-      for (int turn = 0; turn < 2; ++turn) {
-        if ((turn + i) % 2 == 0) {
-          double answer = 0;
-          auto took = ours(kind.query, answer);
-          if (!took) {
-            std::fprintf(stderr, "quillmere --mcp: no answer to %s\n", kind.query.c_str());
-            return false;
-          }
-          oursToExit.push_back(*took);
-          oursToAnswer.push_back(answer);
-        } else {
-          auto took = theirs(kind.query);
-          if (!took) return false;
-          theirsToExit.push_back(*took);
+      for (int turn = 0; turn < programs; ++turn) {
+        const int program = (turn + i) % programs;
+        bool done = program == 0   ? ours(QUILLMERE_EXECUTABLE, kind.query, oursRuns)
+                    : program == 1 ? theirs(kind.query, theirsRuns)
+                                   : ours(before, kind.query, beforeRuns);
+        if (!done) {
+          std::fprintf(stderr, "no answer to %s (program %d)\n", kind.query.c_str(), program);
+          return false;
         }
       }
     }
-    std::printf("\n%s search %s from a new process (both niced alike, alternating; load average %s):\n", kind.name,
-                kind.query.c_str(), bench::loadAverage().c_str());
-    report("  quillmere --mcp, start to answer", oursToAnswer);
-    report("  quillmere --mcp, start to exit", oursToExit);
-    report("  notmuch search --limit=20, start to exit", theirsToExit);
-    std::printf("  goal: ours to exit at or below notmuch: p50 %.2f of notmuch's\n",
-                spread(oursToExit).p50 / spread(theirsToExit).p50);
+    std::printf("\n%s search %s from a new process (taking turns; load average %s at the start, %s at the end):\n",
+                kind.name, kind.query.c_str(), loadAtStart.c_str(), bench::loadAverage().c_str());
+    reportRuns("quillmere --mcp", oursRuns, true);
+    if (!before.empty()) reportRuns("before (QUILLMERE_BENCH_BEFORE)", beforeRuns, true);
+    reportRuns("notmuch search --limit=20", theirsRuns, false);
+    const double theirs50 = spread(theirsRuns.toExit).p50;
+    std::printf("  goal: ours to exit under 0.6 of notmuch's: p50 %.2f of notmuch's (CPU %.2f)", spread(oursRuns.toExit).p50 / theirs50,
+                spread(oursRuns.cpu).p50 / spread(theirsRuns.cpu).p50);
+    if (!before.empty())
+      std::printf("; before %.2f (CPU %.2f)", spread(beforeRuns.toExit).p50 / theirs50,
+                  spread(beforeRuns.cpu).p50 / spread(theirsRuns.cpu).p50);
+    std::printf("\n");
   }
   return true;
 }

@@ -1,6 +1,8 @@
 // Quitting the real executable with Ctrl+Q: in a window of its own X server
 // (Xvfb), its account on a local Dovecot, each round in a new home, in three
 // situations taken in turn:
+// - right after the start: the window's first frame just drawn, over a
+//   200-message inbox synced by an earlier start;
 // - while syncing: the first sync of a 10,000-message inbox, once a few
 //   hundred messages are stored;
 // - as the web engine warms up: a 200-message inbox synced, and the engine
@@ -13,13 +15,17 @@
 //   tiny one, in the place of the catalog's first) writing a long answer to
 //   a question typed into the assistant.
 // The key goes to the window (xdotool); the time from it to the process's
-// end is taken. Goal: under 0.5 s in each.
-// Usage: bench_Quit [ROUNDS]   ($QUILLMERE_BENCH_EXECUTABLE: another build's executable)
+// end is taken, and the CPU time the process used after it (all threads).
+// Goal: under 0.5 s in each.
+// Usage: bench_Quit [ROUNDS [WORD...]]   (only the situations whose names hold a WORD;
+//   $QUILLMERE_BENCH_EXECUTABLE: another build's executable;
+//   $QUILLMERE_BENCH_BEFORE: an earlier build's, quit in the same rounds)
 #include <sys/stat.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -56,36 +62,17 @@ using bench::syncProgressOf;
 using bench::windowOf;
 using bench::xdotool;
 
-enum class Situation { syncing, warmingUp, idle, generating };
+enum class Situation { atStart, syncing, warmingUp, idle, generating };
 
 const char* nameOf(Situation situation) {
   switch (situation) {
+    case Situation::atStart: return "right after the start";
     case Situation::syncing: return "while syncing";
     case Situation::warmingUp: return "as the web engine warms up";
     case Situation::idle: return "connected, idle";
     case Situation::generating: return "while the model generates";
   }
   return "";
-}
-
-// The CPU time the process has used so far, in clock ticks.
-long cpuTicks(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return 0;
-  auto close = line.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::istringstream fields(line.substr(close + 2));
-  std::string field;
-  long user = 0, system = 0;
-  for (int i = 3; fields >> field; ++i) {
-    if (i == 14) user = std::atol(field.c_str());
-    if (i == 15) {
-      system = std::atol(field.c_str());
-      break;
-    }
-  }
-  return user + system;
 }
 
 // A tiny model in the place of the catalog's first entry, chosen in the
@@ -110,16 +97,39 @@ void installTinyModel(const std::filesystem::path& home) {
 
 struct Round {
   double seconds = 0;
+  double cpuMilliseconds = 0;  // after the key
   SyncProgress atQuit;
 };
 
-std::optional<Round> quitOnce(Situation situation, const testing::Dovecot& server, int messages,
-                              const std::string& display) {
+std::optional<Round> quitOnce(const std::string& executable, Situation situation, const testing::Dovecot& server,
+                              int messages, const std::string& display) {
   testing::TempDir home("quillmere-bench-quit");
   const auto database = home / ".local/share/Quillmere/mail.sqlite";
   const auto environment = bench::homeWithAccount(home.path(), server, display);
   if (situation == Situation::generating) installTinyModel(home.path());
-  testing::ChildProcess app(bench::benchedExecutable(QUILLMERE_EXECUTABLE), {}, environment);
+  if (situation == Situation::atStart) {
+    // An earlier start synced the inbox and quit; this one is quit as soon
+    // as its window is up.
+    testing::ChildProcess earlier(executable, {}, environment);
+    if (earlier.readLine(60s) != "first frame") {
+      std::fprintf(stderr, "no first frame\n");
+      return std::nullopt;
+    }
+    const auto giveUp = std::chrono::steady_clock::now() + 120s;
+    while (syncProgressOf(database).messages < messages) {
+      if (std::chrono::steady_clock::now() > giveUp) {
+        std::fprintf(stderr, "%s: the first sync never ended\n", nameOf(situation));
+        return std::nullopt;
+      }
+      earlier.readLine(50ms);
+    }
+    const auto window = windowOf(display, earlier.pid());
+    if (!window) return std::nullopt;
+    xdotool(display, {"windowfocus", "--sync", *window});
+    xdotool(display, {"key", "ctrl+q"});
+    if (!earlier.finish(30s)) return std::nullopt;
+  }
+  testing::ChildProcess app(executable, {}, environment);
   if (app.readLine(60s) != "first frame") {
     std::fprintf(stderr, "no first frame\n");
     return std::nullopt;
@@ -136,7 +146,9 @@ std::optional<Round> quitOnce(Situation situation, const testing::Dovecot& serve
     }
     return true;
   };
-  if (situation == Situation::syncing) {
+  if (situation == Situation::atStart) {
+    // At once.
+  } else if (situation == Situation::syncing) {
     if (!waitUntil([&] { return syncProgressOf(database).messages >= kStoredBeforeQuit; }, "the first messages")) {
       return std::nullopt;
     }
@@ -159,18 +171,15 @@ std::optional<Round> quitOnce(Situation situation, const testing::Dovecot& serve
                  testing::mapsFile(app.pid(), "libQt6WebEngineCore");
         }, "the end of the sync and the web engine") ||
         !waitUntil([&] {
-          const long before = cpuTicks(app.pid());
+          const double before = bench::processCPUMilliseconds(app.pid());
           std::this_thread::sleep_for(1s);
-          return cpuTicks(app.pid()) - before < 3;
+          return bench::processCPUMilliseconds(app.pid()) - before < 30;
         }, "a process at rest")) {
       return std::nullopt;
     }
   }
-  const auto window = windowOf(display, app.pid());
-  if (!window) {
-    std::fprintf(stderr, "no window\n");
-    return std::nullopt;
-  }
+  std::optional<std::string> window;
+  if (!waitUntil([&] { return (window = windowOf(display, app.pid())).has_value(); }, "the window")) return std::nullopt;
   xdotool(display, {"windowfocus", "--sync", *window});
   if (situation == Situation::generating) {
     // The assistant, a question, and the answer under way: the process
@@ -182,15 +191,16 @@ std::optional<Round> quitOnce(Situation situation, const testing::Dovecot& serve
     xdotool(display, {"type", "--delay", "20", "what is new"});
     xdotool(display, {"key", "Return"});
     if (!waitUntil([&] {
-          const long before = cpuTicks(app.pid());
+          const double before = bench::processCPUMilliseconds(app.pid());
           std::this_thread::sleep_for(300ms);
-          return cpuTicks(app.pid()) - before >= 10;  // 100 ms of CPU in 300
+          return bench::processCPUMilliseconds(app.pid()) - before >= 100;  // 100 ms of CPU in 300
         }, "the answer")) {
       return std::nullopt;
     }
   }
   Round round;
   round.atQuit = syncProgressOf(database);
+  const double cpuAtKey = bench::processCPUMilliseconds(app.pid());
   const auto pressed = bench::SteadyClock::now();
   xdotool(display, {"key", "ctrl+q"});
   while (!processEnded(app.pid())) {
@@ -201,6 +211,7 @@ std::optional<Round> quitOnce(Situation situation, const testing::Dovecot& serve
     std::this_thread::sleep_for(1ms);
   }
   round.seconds = bench::millisecondsSince(pressed) / 1000;
+  round.cpuMilliseconds = bench::processCPUMilliseconds(app.pid()) - cpuAtKey;  // a zombie keeps its figures
   app.finish(10s);
   return round;
 }
@@ -220,23 +231,46 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::string display = *xvfb.name();
-  const Situation situations[] = {Situation::syncing, Situation::warmingUp, Situation::idle, Situation::generating};
-  std::map<Situation, std::vector<double>> times;
+  // All situations, or those whose names hold one of the words given.
+  std::vector<Situation> situations;
+  for (Situation situation : {Situation::atStart, Situation::syncing, Situation::warmingUp, Situation::idle,
+                              Situation::generating}) {
+    bool wanted = argc <= 2;
+    for (int word = 2; word < argc; ++word) wanted = wanted || std::strstr(nameOf(situation), argv[word]);
+    if (wanted) situations.push_back(situation);
+  }
+  // This build's rounds, and an earlier build's in the same rounds when one is named.
+  std::vector<std::string> builds = {bench::benchedExecutable(QUILLMERE_EXECUTABLE)};
+  if (auto before = bench::beforeExecutable()) builds.push_back(*before);
+  std::map<std::pair<size_t, Situation>, std::vector<double>> times, cpu;
   for (int i = 0; i < rounds; ++i) {
     for (Situation situation : situations) {
-      const bool syncing = situation == Situation::syncing;
-      auto round = quitOnce(situation, syncing ? *syncingServer : *idleServer,
-                            syncing ? kSyncingMessages : kIdleMessages, display);
-      if (!round) return 1;
-      times[situation].push_back(round->seconds);
-      std::printf("round %d, %s: Ctrl+Q to exit %.3f s, with %lld messages and %lld bodies stored (load average %s)\n",
-                  i + 1, nameOf(situation), round->seconds, static_cast<long long>(round->atQuit.messages),
-                  static_cast<long long>(round->atQuit.bodies), bench::loadAverage().c_str());
+      for (size_t turn = 0; turn < builds.size(); ++turn) {
+        const size_t build = (turn + static_cast<size_t>(i)) % builds.size();  // which goes first alternates
+        const bool syncing = situation == Situation::syncing;
+        auto round = quitOnce(builds[build], situation, syncing ? *syncingServer : *idleServer,
+                              syncing ? kSyncingMessages : kIdleMessages, display);
+        if (!round) return 1;
+        times[{build, situation}].push_back(round->seconds);
+        cpu[{build, situation}].push_back(round->cpuMilliseconds);
+        std::printf("round %d, %s%s: Ctrl+Q to exit %.3f s, %.0f ms of CPU after the key, with %lld messages and %lld "
+                    "bodies stored (load average %s)\n",
+                    i + 1, build == 0 ? "" : "before, ", nameOf(situation), round->seconds, round->cpuMilliseconds,
+                    static_cast<long long>(round->atQuit.messages), static_cast<long long>(round->atQuit.bodies),
+                    bench::loadAverage().c_str());
+      }
     }
   }
-  for (Situation situation : situations) {
-    std::printf("quit %s: median %.3f s, worst %.3f s   goal: under %.1f s\n", nameOf(situation),
-                bench::quantile(times[situation], 0.5), bench::quantile(times[situation], 1.0), kGoalSeconds);
+  for (size_t build = 0; build < builds.size(); ++build) {
+    std::printf("%s (%s):\n", build == 0 ? "this build" : "before", builds[build].c_str());
+    for (Situation situation : situations) {
+      const auto& t = times[{build, situation}];
+      const auto& c = cpu[{build, situation}];
+      std::printf("  quit %s: median %.3f s, worst %.3f s   goal: under %.1f s; CPU after the key median %.0f ms, "
+                  "worst %.0f ms\n",
+                  nameOf(situation), bench::quantile(t, 0.5), bench::quantile(t, 1.0), kGoalSeconds,
+                  bench::quantile(c, 0.5), bench::quantile(c, 1.0));
+    }
   }
   return 0;
 }

@@ -4,8 +4,9 @@
 // list shows rows (goal under 1 s); beside it, in the same rounds, a bare Qt
 // Quick window whose list has 100,000 rows (this program again, started the
 // same way), and the very first start of a new user, whose first frame is
-// the welcome page (goal under 500 ms). The rows are also given as a multiple
-// of the bare window's in the same round (goal within 1.5 times). The rounds
+// the welcome page (goal under 500 ms). The rows, and the CPU time of all
+// the process's threads until they are painted, are also given as a
+// multiple of the bare window's in the same round (goal within 1.5 times). The rounds
 // interleave them, with an earlier build's starts when one is named; the
 // first round meets cold caches. Each start over the mail file ends as a
 // person ends it, with Ctrl+Q, so that the next opens a file closed cleanly;
@@ -22,12 +23,14 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -124,16 +127,42 @@ bool quitWithKeys(testing::ChildProcess& app, const std::string& display) {
   return app.finish(10s).has_value();
 }
 
-// Launches `program` and waits for the lines it reports, in order; the
-// time of each from the launch. None when one did not come within a minute.
+// With $QUILLMERE_BENCH_THREADS set: each live thread's CPU time so far,
+// by name, the busiest first, to see where a start's CPU goes.
+void printThreadCPU(int pid, const std::string& moment) {
+  std::vector<std::pair<double, std::string>> threads;
+  const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+  std::error_code error;
+  for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    threads.emplace_back(bench::cpuMillisecondsIn((task.path() / "stat").string()), name);
+  }
+  std::sort(threads.rbegin(), threads.rend());
+  std::printf("  at \"%s\": %.0f ms of CPU in all;", moment.c_str(), bench::processCPUMilliseconds(pid));
+  for (const auto& [cpu, name] : threads) {
+    if (cpu > 0) std::printf(" %s %.0f,", name.c_str(), cpu);
+  }
+  std::printf("\n");
+}
+
+// What a start reported: the time of each line from the launch, and the
+// CPU time (all threads) the process had used when it came.
+struct Lines {
+  std::vector<double> times, cpu;
+};
+
+// Launches `program` and waits for the lines it reports, in order. None
+// when one did not come within a minute.
 // With `quitOn` (its display), the program is then quit with Ctrl+Q; else it is killed.
-std::optional<std::vector<double>> timeLines(const std::string& program, const std::vector<std::string>& arguments,
+std::optional<Lines> timeLines(const std::string& program, const std::vector<std::string>& arguments,
                                              const std::map<std::string, std::string>& environment,
                                              const std::vector<std::string>& lines,
                                              const std::optional<std::string>& quitOn = std::nullopt) {
   const auto launched = bench::SteadyClock::now();
   testing::ChildProcess app(program, arguments, environment);
-  std::vector<double> times;
+  Lines reported;
   for (const auto& wanted : lines) {
     auto line = app.readLine(60s);
     if (line != wanted) {
@@ -142,13 +171,15 @@ std::optional<std::vector<double>> timeLines(const std::string& program, const s
                    line ? line->c_str() : "", finished ? finished->errors.c_str() : "");
       return std::nullopt;
     }
-    times.push_back(bench::millisecondsSince(launched));
+    reported.times.push_back(bench::millisecondsSince(launched));
+    reported.cpu.push_back(bench::processCPUMilliseconds(app.pid()));
+    if (std::getenv("QUILLMERE_BENCH_THREADS")) printThreadCPU(app.pid(), wanted);
   }
   if (quitOn && !quitWithKeys(app, *quitOn)) {
     std::fprintf(stderr, "%s: still running ten seconds after Ctrl+Q\n", program.c_str());
     return std::nullopt;
   }
-  return times;
+  return reported;
 }
 
 void printSummary(const char* what, std::vector<double> times, const char* beside) {
@@ -159,12 +190,12 @@ void printSummary(const char* what, std::vector<double> times, const char* besid
 // One executable's starts, collected over the rounds.
 struct Starts {
   std::string executable;
-  std::vector<double> firstFrames, rows, ratios, welcomes;
+  std::vector<double> firstFrames, rows, ratios, welcomes, rowsCPU, cpuRatios;
 
   // The inbox over the mail file, then a new user's first start; false when
   // either did not report its frames.
   bool measure(const std::map<std::string, std::string>& environment, const std::filesystem::path& newHome,
-               double bareRows, std::string& line) {
+               double bareRows, double bareCPU, std::string& line) {
     std::optional<std::string> quitOn;
     if (!killsEachStart()) quitOn = environment.at("DISPLAY");
     auto inbox = timeLines(executable, {}, environment, {"first frame", "rows painted"}, quitOn);
@@ -173,18 +204,22 @@ struct Starts {
     newUser["HOME"] = newHome.string();
     auto welcome = timeLines(executable, {}, newUser, {"first frame"});
     if (!inbox || !welcome) return false;
-    firstFrames.push_back((*inbox)[0]);
-    rows.push_back((*inbox)[1]);
-    ratios.push_back((*inbox)[1] / bareRows);
-    welcomes.push_back((*welcome)[0]);
-    char text[200];
-    std::snprintf(text, sizeof text, "inbox first frame %.0f ms, rows %.0f ms (%.2f x bare); welcome page %.0f ms",
-                  (*inbox)[0], (*inbox)[1], ratios.back(), (*welcome)[0]);
+    firstFrames.push_back(inbox->times[0]);
+    rows.push_back(inbox->times[1]);
+    ratios.push_back(inbox->times[1] / bareRows);
+    rowsCPU.push_back(inbox->cpu[1]);
+    cpuRatios.push_back(inbox->cpu[1] / bareCPU);
+    welcomes.push_back(welcome->times[0]);
+    char text[240];
+    std::snprintf(text, sizeof text,
+                  "inbox first frame %.0f ms, rows %.0f ms (%.2f x bare), CPU to the rows %.0f ms (%.2f x bare); "
+                  "welcome page %.0f ms",
+                  inbox->times[0], inbox->times[1], ratios.back(), inbox->cpu[1], cpuRatios.back(), welcome->times[0]);
     line = text;
     return true;
   }
 
-  void print(const char* name, const std::vector<double>& bare) const {
+  void print(const char* name, const std::vector<double>& bare, const std::vector<double>& bareCPU) const {
     std::printf("%s (%s):\n", name, executable.c_str());
     char beside[160];
     std::snprintf(beside, sizeof beside, "   goal: under %.0f ms; bare Qt Quick window, 100,000 rows: p50 %.0f ms",
@@ -193,6 +228,11 @@ struct Starts {
     std::printf("  rows painted as a multiple of the bare window's in the same round: p50 %.2f   max %.2f   "
                 "goal: within %.1f\n",
                 bench::quantile(ratios, 0.5), bench::quantile(ratios, 1.0), kRowsGoalRatio);
+    std::snprintf(beside, sizeof beside, "   bare window: p50 %.0f ms", bench::quantile(bareCPU, 0.5));
+    printSummary("  CPU time (all threads) to the rows painted", rowsCPU, beside);
+    std::printf("  CPU to the rows as a multiple of the bare window's in the same round: p50 %.2f   max %.2f   "
+                "goal: within %.1f\n",
+                bench::quantile(cpuRatios, 0.5), bench::quantile(cpuRatios, 1.0), kRowsGoalRatio);
     printSummary("  launch to the main window's first frame", firstFrames, "");
     std::snprintf(beside, sizeof beside, "   goal: under %.0f ms", kWelcomeGoalMs);
     printSummary("  first start to the welcome page's first frame", welcomes, beside);
@@ -235,23 +275,26 @@ int main(int argc, char** argv) {
   Starts after{.executable = bench::benchedExecutable(QUILLMERE_EXECUTABLE)};
   std::optional<Starts> before;
   if (auto earlier = bench::beforeExecutable()) before = Starts{.executable = *earlier};
-  std::vector<double> bare;
+  std::vector<double> bare, bareCPU;
   for (int round = 0; round < rounds; ++round) {
     auto peer = timeLines(self, {kPeerArgument}, environment, {"rows painted"});
     if (!peer) return 1;
-    bare.push_back((*peer)[0]);
+    bare.push_back(peer->times[0]);
+    bareCPU.push_back(peer->cpu[0]);
     const auto newHome = temporary / ("new-user-" + std::to_string(round));
     std::string afterLine, beforeLine;
     // Which build starts first alternates, so neither always meets the other's leftovers.
     bool ok = true;
-    if (before && round % 2 == 1) ok = before->measure(environment, newHome.string() + "-before", bare.back(), beforeLine);
-    ok = ok && after.measure(environment, newHome, bare.back(), afterLine);
-    if (ok && before && round % 2 == 0) ok = before->measure(environment, newHome.string() + "-before", bare.back(), beforeLine);
+    if (before && round % 2 == 1) ok = before->measure(environment, newHome.string() + "-before", bare.back(), bareCPU.back(), beforeLine);
+    ok = ok && after.measure(environment, newHome, bare.back(), bareCPU.back(), afterLine);
+    if (ok && before && round % 2 == 0)
+      ok = before->measure(environment, newHome.string() + "-before", bare.back(), bareCPU.back(), beforeLine);
     if (!ok) return 1;
-    std::printf("round %d: bare window rows %.0f ms; %s%s%s (load average %s)\n", round + 1, bare.back(),
+    std::printf("round %d: bare window rows %.0f ms, CPU %.0f ms; %s%s%s (load average %s)\n", round + 1, bare.back(),
+                bareCPU.back(),
                 afterLine.c_str(), before ? "; before: " : "", beforeLine.c_str(), bench::loadAverage().c_str());
   }
-  after.print("this build", bare);
-  if (before) before->print("before", bare);
+  after.print("this build", bare, bareCPU);
+  if (before) before->print("before", bare, bareCPU);
   return 0;
 }
