@@ -416,6 +416,28 @@ TEST_F(AppModelServer, AMoveIntoAFolderDeletedElsewhereComesBackWithAFailureToas
   EXPECT_FALSE(userFolder("Bills"));
 }
 
+// Archive opened while the server holds the MOVE's answer: the archived
+// conversation counts in Archive already and is listed there at once, not
+// only once the answer came.
+TEST_F(AppModelServer, ArchiveOpenedWhileTheMoveIsOnItsWayListsTheConversation) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  tap->holdReplies("UID MOVE", 6s);
+  model->move(*thread("Message 1"), FolderRole::archive, "Archived", "archivebox.fill", Tone::accent);
+  ASSERT_TRUE(waitUntil([&] { return tap->heldCommands() == 1; }, 30s));
+  testing::processEventsFor(1s);
+  auto onItsWay = [&] {
+    return model->store()->writer().read(
+        [](sql::Connection& c) { return c.int64("SELECT COUNT(*) FROM op WHERE kind = 'move'").value_or(0) > 0; });
+  };
+  ASSERT_TRUE(onItsWay());
+
+  model->setMailbox(Mailbox::archive);
+  ASSERT_TRUE(waitUntil([&] { return thread("Message 1") || !onItsWay(); }, 30s));
+  EXPECT_TRUE(thread("Message 1"));
+  EXPECT_TRUE(onItsWay()) << "listed only once the server answered";
+  EXPECT_FALSE(thread("Message 2"));
+}
+
 // The Rules pane's "Apply to Inbox Now": the matches move in the store at
 // once and on the server with the next pass.
 TEST_F(AppModelServer, RulesAppliedFromTheSettingsReachTheServerOnTheNextPass) {
