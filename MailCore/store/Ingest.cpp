@@ -10,6 +10,7 @@
 #include "base/Sender.h"
 #include "model/JSON.h"
 #include "model/PlainJSON.h"
+#include "store/MovedCopies.h"
 #include "store/MultiRowStatement.h"
 #include "store/Store.h"
 #include "store/TextIndex.h"
@@ -221,6 +222,7 @@ int Store::insertPreparedHeaders(const std::vector<PreparedHeader>& headers, con
     // tiny index segment per statement, later merged again.
     auto rowIDs = insertMessageRows(c, rows, accountID, folderID);
     insertTextRows(c, rows, rowIDs);
+    if (!rows.empty()) quillmere::joinMovedCopies(c, folderID);
     return static_cast<int>(rows.size());
   });
 }

@@ -20,6 +20,22 @@ struct MessageLocation {
   bool operator==(const MessageLocation&) const = default;
 };
 
+// What tells a moved message's copy apart in its new folder, and the
+// folder the user last put the message in (a pending move's target, else
+// its stored folder). A message stored without a Message-ID has one
+// beginning "local-": its sender, subject, date and size stand for it.
+struct MessageIdentity {
+  std::string messageID;
+  std::string fromEmail;
+  std::string subject;
+  double date = 0;  // seconds since 1970
+  std::int64_t size = 0;
+  std::int64_t effectiveFolderID = 0;
+
+  bool hasOwnMessageID() const { return messageID.rfind("local-", 0) != 0; }
+  bool operator==(const MessageIdentity&) const = default;
+};
+
 // One message's flags as the server reports them.
 struct ServerFlags {
   std::uint32_t uid = 0;
