@@ -53,6 +53,15 @@ class DesignViewsTest : public ::testing::Test {
     return object;
   }
 
+  // `root`, a window, made active so that it has the keyboard; null when
+  // it is no window or does not become active.
+  static QQuickWindow* activated(QObject* root) {
+    auto* window = qobject_cast<QQuickWindow*>(root);
+    if (!window) return nullptr;
+    window->requestActivate();
+    return QTest::qWaitForWindowActive(window) ? window : nullptr;
+  }
+
   static QObject* child(QObject* root, const char* name) {
     QObject* found = root->findChild<QObject*>(QString::fromLatin1(name));
     EXPECT_TRUE(found) << name;
@@ -342,9 +351,8 @@ TEST_F(DesignViewsTest, AMenuWithTheKeyboardIsNeverRingedWhole) {
       FocusRing { objectName: "ring"; anchors.fill: parent }
     })");
   ASSERT_TRUE(root);
-  auto* window = qobject_cast<QQuickWindow*>(root.get());
-  window->requestActivate();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  QQuickWindow* window = activated(root.get());
+  ASSERT_TRUE(window);
   auto* button = qobject_cast<QQuickItem*>(child(root.get(), "button"));
   QObject* menu = child(root.get(), "menu");
   QObject* ring = child(root.get(), "ring");
@@ -464,9 +472,8 @@ TEST_F(DesignViewsTest, TheFocusRingFollowsItsControlsShape) {
       FocusRing { objectName: "ring"; anchors.fill: parent }
     })");
   ASSERT_TRUE(root);
-  auto* window = qobject_cast<QQuickWindow*>(root.get());
-  window->requestActivate();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  QQuickWindow* window = activated(root.get());
+  ASSERT_TRUE(window);
   QObject* ring = child(root.get(), "ring");
   auto* shape = qobject_cast<QQuickItem*>(child(root.get(), "focusRingShape"));
   ASSERT_TRUE(ring && shape);

@@ -42,6 +42,9 @@ Item {
         contentHeight: Math.max(height, (onboarding.currentFrame ? onboarding.currentFrame.height : 0) + 96)
         boundsBehavior: Flickable.StopAtBounds
         clip: true
+        // A page taller than the window has its actions held over the
+        // window's bottom: what the keyboard reaches is kept clear of them.
+        bottomMargin: onboarding.currentFrame && contentHeight > height ? onboarding.currentFrame.actionsRoom : 0
 
         Item {
             id: column

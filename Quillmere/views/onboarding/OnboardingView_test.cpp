@@ -468,8 +468,17 @@ TEST_F(OnboardingViewTest, ThePrimaryActionsShowOnASmallScreen) {
     ASSERT_TRUE(scroller);
     const qreal contentHeight = scroller->property("contentHeight").toReal();
     if (contentHeight <= shown.height()) continue;
+    // The keyboard reaching the last field under the held actions brings
+    // it clear of them.
+    if (QQuickItem* last = item("smtpPortField")) {
+      last->forceActiveFocus(Qt::TabFocusReason);
+      settle();
+      QQuickItem* strip = item("pinnedStrip");
+      const qreal stripTop = strip ? strip->mapToScene(QPointF(0, 0)).y() : shown.bottom();
+      EXPECT_LE(last->mapToScene(QPointF(0, last->height())).y(), stripTop) << "the field lies under the actions";
+    }
     // Scrolled to its end, the page has its actions in their own place.
-    scroller->setProperty("contentY", contentHeight - scroller->height());
+    scroller->setProperty("contentY", contentHeight + scroller->property("bottomMargin").toReal() - scroller->height());
     settle();
     QQuickItem* pinned = item("pinnedActions");
     ASSERT_TRUE(pinned);

@@ -19,6 +19,15 @@ Item {
     readonly property real shift: frame ? Math.min(0, frame.viewBottom - Units.xl - (y + height)) : 0
 
     objectName: "pinnedActions"
+
+    // The window's bottom that the strip covers on a page taller than the
+    // window, which the wizard keeps clear when the keyboard moves on.
+    Binding {
+        target: pinned.frame
+        when: pinned.frame !== null
+        property: "actionsRoom"
+        value: pinned.height + 2 * Units.xl
+    }
     // Over the rest of the page, which scrolls beneath them.
     z: 1
     transform: Translate { y: pinned.shift }

@@ -16,6 +16,9 @@ Item {
     property real viewBottom: Infinity
     property real viewLeft: 0
     property real viewWidth: width
+    // The height of the strip that holds the actions at the window's bottom
+    // (PinnedActions); 0 for a page without one.
+    property real actionsRoom: 0
     readonly property real shift: Motion.reduced ? 0 : 6
 
     implicitHeight: body.childrenRect.height

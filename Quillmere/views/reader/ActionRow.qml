@@ -11,7 +11,7 @@ PlainPointerButtonStyle {
     required property string title
     required property bool isAI
 
-    leftPadding: Units.l
+    leftPadding: Units.s
     rightPadding: Units.l
     // A title on two lines keeps clear of the card's edges; one line still
     // sits in the row's least height.
@@ -29,8 +29,8 @@ PlainPointerButtonStyle {
     contentItem: RowLayout {
         spacing: Units.s
         Item {
-            Layout.rightMargin: Units.xxs
-            implicitWidth: 18
+            Layout.rightMargin: Units.xxxs
+            implicitWidth: 14
             implicitHeight: 14
             Icon {
                 anchors.centerIn: parent

@@ -144,8 +144,8 @@ Rectangle {
                                     width: rows.width
                                     Hairline {
                                         visible: modelData.separated
-                                        x: 40
-                                        width: parent.width - 40
+                                        x: 32
+                                        width: parent.width - 32
                                     }
                                     ActionRow {
                                         objectName: "suggestion-" + modelData.id

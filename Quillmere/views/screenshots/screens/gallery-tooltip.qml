@@ -10,6 +10,12 @@ Rectangle {
     width: 320
     height: 140
 
+    // Shown once the screen is in its window, as hovering shows it.
+    property bool tipShown: false
+    function prepare() {
+        tipShown = true
+    }
+
     Row {
         x: 24
         y: 84
@@ -19,7 +25,7 @@ Rectangle {
             symbol: "line.3.horizontal.decrease.circle"
             label: "Filter"
             Controls.ToolTip.text: "Show only unread, flagged or with attachments"
-            Controls.ToolTip.visible: true
+            Controls.ToolTip.visible: screen.tipShown
             Controls.ToolTip.delay: 0
         }
         IconButton { symbol: "square.and.pencil"; label: "New Message" }
