@@ -112,8 +112,6 @@ void placeMovedRow(sql::Connection& c, std::int64_t opID, std::int64_t messageRo
   queueMove(c, row, RowFolders{location->accountID, targetFolderID, targetFolderID}, location->effectiveFolder);
 }
 
-bool isLocalID(std::string_view messageID) { return messageID.starts_with("local-"); }
-
 // A moved message waiting for its copy (awaitingCopy), as the join reads it.
 struct AwaitedCopy {
   std::int64_t opID = 0;
@@ -124,7 +122,7 @@ struct AwaitedCopy {
 
 std::string copyKey(const sql::Row& row, int first) {
   std::string messageID = row.text(first);
-  if (!isLocalID(messageID)) return "id " + messageID;
+  if (!isLocalMessageID(messageID)) return "id " + messageID;
   return "local " + row.text(first + 1) + "\n" + row.text(first + 2) + "\n" + std::to_string(row.real(first + 3)) +
          "\n" + std::to_string(row.int64(first + 4));
 }

@@ -89,7 +89,8 @@ std::optional<NewRow> threadedRow(Connection& c, const PreparedHeader& prepared,
   if (!storedUIDs.insert(header.uid).second) return std::nullopt;
 
   std::string ownID = header.messageID.empty()
-                          ? "local-" + std::to_string(folderID) + "-" + std::to_string(header.uid)
+                          ? std::string(kLocalMessageIDPrefix) + std::to_string(folderID) + "-" +
+                                std::to_string(header.uid)
                           : header.messageID;
   auto ids = lookupIDs(header, ownID);
   std::optional<std::string> threadKey;

@@ -351,7 +351,7 @@ class Store {
   // returns the account's folders ordered by id.
   std::vector<FolderRecord> saveFolders(const std::string& accountID,
                                         const std::vector<std::pair<std::string, FolderRole>>& folders);
-  // One selectable mailbox of a complete listing.
+  // One selectable mailbox of a listing.
   struct ListedFolder {
     std::string path;
     FolderRole role = FolderRole::other;
@@ -371,9 +371,14 @@ class Store {
   // A role folder (Drafts, Archive, ...) the server no longer lists stays,
   // emptied and with UIDVALIDITY 0, to be made again when needed; a gone
   // Drafts folder took the drafts' copies with it, so every live draft is
-  // uploaded again. A listing without INBOX is not taken as complete:
-  // nothing is dropped or emptied then.
+  // uploaded again. A listing that is not complete (isCompleteListing)
+  // drops and empties nothing.
   SavedListing saveListing(const std::string& accountID, const std::vector<ListedFolder>& listed);
+  // Whether a listing can be taken for all of the server's folders: every
+  // server lists its INBOX, so one without it was cut short (or the server
+  // is broken). What the server no longer has is judged only by a complete
+  // listing.
+  static bool isCompleteListing(const std::vector<ListedFolder>& listed);
   std::vector<FolderRecord> folders(const std::string& accountID);
   // The folders the user made, over all accounts, by account and path.
   std::vector<FolderRecord> userFolders();

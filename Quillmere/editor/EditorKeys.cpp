@@ -38,6 +38,7 @@ EditorKeys* EditorKeys::install(QQuickItem* item, EditorController* controller) 
 EditorKeys::EditorKeys(QQuickItem* item, EditorController* controller) : QObject(item), controller_(controller) {}
 
 bool EditorKeys::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusOut) return keepSelection(watched, event);
   if (event->type() == QEvent::ShortcutOverride) {
     // Not claiming the key lets the application's shortcut have it.
     auto* key = static_cast<QKeyEvent*>(event);
@@ -70,6 +71,21 @@ bool EditorKeys::eventFilter(QObject* watched, QEvent* event) {
       return false;
   }
   key->accept();
+  return true;
+}
+
+bool EditorKeys::keepSelection(QObject* watched, QEvent* event) {
+  const int start = watched->property("selectionStart").toInt();
+  const int end = watched->property("selectionEnd").toInt();
+  if (start == end || !watched->property("persistentSelection").toBool()) return false;
+  // The text item drops its selection as the keyboard leaves, whatever
+  // persistentSelection says; the formatting bar's buttons, reached by Tab,
+  // act on it. The item takes the event here, and gets its selection back,
+  // the caret at the end it was.
+  const int anchor = watched->property("cursorPosition").toInt() == start ? end : start;
+  const int caret = anchor == start ? end : start;
+  watched->event(event);
+  QMetaObject::invokeMethod(watched, "select", Q_ARG(int, anchor), Q_ARG(int, caret));
   return true;
 }
 

@@ -17,7 +17,9 @@ class EditorController;
 //   menu's shortcut fires when there is one, and this filter acts otherwise;
 // - Ctrl+K is left to the application (the command palette) and never
 //   deletes text;
-// - paste goes through the controller's cleaning.
+// - paste goes through the controller's cleaning;
+// - a selection stays as the keyboard leaves the item (persistentSelection
+//   set), for the formatting bar's buttons that act on it.
 // Lives as long as the item; main thread only.
 class EditorKeys : public QObject {
   Q_OBJECT
@@ -30,6 +32,9 @@ class EditorKeys : public QObject {
 
  private:
   EditorKeys(QQuickItem* item, EditorController* controller);
+  // The item takes the focus-out event with its selection kept; false,
+  // leaving the event to it, when there is none to keep.
+  static bool keepSelection(QObject* watched, QEvent* event);
 
   QPointer<EditorController> controller_;
 };

@@ -59,8 +59,9 @@ class FirstRunJourney : public Journey {
     FAIL() << "Tab never reached " << name;
   }
   // Starts the mail servers (Dovecot and SMTP under kMailHost, and the
-  // autoconfig file's HTTPS server) and the application on its first run.
-  void launchFirstRun();
+  // autoconfig file's HTTPS server) and the application on its first run;
+  // `waiting` messages wait in the inbox (from 1 "Welcome aboard" on).
+  void launchFirstRun(int waiting = 1);
   SetupFlow* flow() const {
     QQuickItem* wizard = item(QStringLiteral("onboardingView"), 1s);
     return wizard ? qvariant_cast<SetupFlow*>(wizard->property("flow")) : nullptr;
@@ -88,17 +89,71 @@ class SmallScreenFirstRunJourney : public FirstRunJourney {
   }
 };
 
+// On a netbook's screen the welcome page runs below the fold.
+class NetbookScreenFirstRunJourney : public FirstRunJourney {
+ protected:
+  void SetUp() override {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen || screen->size() != QSize(1024, 600)) GTEST_SKIP() << "runs on a 1024x600 screen";
+  }
+};
+
 TEST_F(FirstRunJourney, FromTheWelcomePageToTheInbox) { run(false); }
 
 TEST_F(SmallScreenFirstRunJourney, ServerSettingsByKeyboard) { run(true); }
 
-void FirstRunJourney::launchFirstRun() {
+// The welcome page taller than the window scrolls by keys: Page Down and
+// End bring its three promises whole into view, each at its own full
+// height, Page Up and Home go back to the top; Return still adds an account.
+TEST_F(NetbookScreenFirstRunJourney, TheWelcomePageScrollsByKeys) {
+  ASSERT_NO_FATAL_FAILURE(launchFirstRun());
+  ASSERT_TRUE(item(QStringLiteral("welcomeStep"), 30s));
+  QQuickItem* scroller = item(QStringLiteral("onboardingScroller"));
+  QQuickItem* promises = item(QStringLiteral("welcomePromises"));
+  ASSERT_TRUE(scroller && promises);
+  auto scrolled = [&] { return scroller->property("contentY").toDouble(); };
+  auto promisesShown = [&] {
+    return scroller->mapRectToScene(scroller->boundingRect())
+        .contains(promises->mapRectToScene(promises->boundingRect()));
+  };
+  // Each card as tall as its text needs.
+  for (QQuickItem* card : promises->childItems())
+    EXPECT_GE(card->height() + 0.5, card->implicitHeight()) << "a promise is cut to " << card->height();
+  // Once the page has settled in.
+  waitFor([] { return false; }, 1500ms);
+  ASSERT_FALSE(promisesShown()) << "the page fits the window: nothing to scroll";
+
+  struct Step {
+    const char* keys;
+    std::function<bool(double before)> done;
+    const char* says;
+  };
+  const Step steps[] = {
+      {"Next", [&](double before) { return scrolled() > before; }, "Page Down scrolls down"},
+      {"Prior", [&](double before) { return scrolled() < before; }, "Page Up scrolls back"},
+      {"End", [&](double) { return promisesShown(); }, "End shows the promises whole"},
+      {"Home", [&](double) { return scrolled() <= 0; }, "Home goes back to the top"},
+      {"Down", [&](double before) { return scrolled() > before; }, "Down scrolls a line"},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.says);
+    const double before = scrolled();
+    key(step.keys);
+    EXPECT_TRUE(waitFor([&] { return step.done(before); }, 2s)) << "at " << scrolled() << " from " << before;
+  }
+  key("Return");
+  EXPECT_TRUE(item(QStringLiteral("addressStep"), 10s)) << "Return no longer adds an account";
+}
+
+void FirstRunJourney::launchFirstRun(int waiting) {
   useTestServers();
   auto certificate = TestCA::shared().issue("first-run-journey", {kMailHost});
   Dovecot::Options imapOptions;
   imapOptions.certificate = certificate;
   imap_ = std::make_unique<Dovecot>(imapOptions);
-  imap_->seed("alice", "INBOX", {message(1, "Amanda Reyes <amanda@example.com>", "Welcome aboard")});
+  std::vector<std::string> inbox = {message(1, "Amanda Reyes <amanda@example.com>", "Welcome aboard")};
+  for (int n = 2; n <= waiting; ++n) inbox.push_back(message(n, "Ben Ode <ben@example.com>", "Note " + std::to_string(n)));
+  imap_->seed("alice", "INBOX", inbox);
   SmtpServer::Options smtpOptions = aliceSmtpOptions();
   smtpOptions.certificate = certificate;
   smtp_ = std::make_unique<SmtpServer>(smtpOptions);
@@ -176,6 +231,45 @@ TEST_F(FirstRunJourney, TheFailureStepByKeys) {
   ASSERT_TRUE(flow());
   EXPECT_FALSE(flow()->hasFailure()) << flow()->failureTitle().toStdString();
   EXPECT_TRUE(item(QStringLiteral("doneStep"), 30s));
+}
+
+// The last steps by the keyboard: Tab to "Open inbox" and Return, and the
+// list has the keyboard, its keys working at once.
+TEST_F(FirstRunJourney, OpenInboxByItsKeyAndTheListsKeysWork) {
+  ASSERT_NO_FATAL_FAILURE(launchFirstRun(3));
+  ASSERT_NO_FATAL_FAILURE(toPassword());
+  type(kServerPassword);
+  key("Return");
+  ASSERT_TRUE(item(QStringLiteral("doneStep"), 60s)) << "not connected";
+  ASSERT_NO_FATAL_FAILURE(tabTo("openInbox"));
+  key("Return");
+  ASSERT_TRUE(item(QStringLiteral("listPane"), 30s));
+  // A first message from a stranger may sort into either tab: All lists them.
+  model().setInboxSplit(InboxSplit::all);
+  ASSERT_TRUE(waitFor([&] { return model().threads().size() == 3 && item(QStringLiteral("threadTable"), 0s); }, 60s))
+      << "the waiting messages are not listed";
+
+  auto open = [&] { return model().openThread() ? model().openThread()->subject : std::string(); };
+  std::string first;
+  struct Step {
+    const char* keys;
+    std::function<bool()> done;
+  };
+  const Step steps[] = {
+      {"", [&] { return inList(); }},
+      {"j", [&] { return !(first = open()).empty(); }},
+      {"Return", [&] { return open() == first && inList(); }},
+      {"e", [&] { return model().threads().size() == 2; }},
+      {"Escape", [&] { return inList(); }},
+      {"j", [&] { return !open().empty() && open() != first; }},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.keys);
+    if (*step.keys) key(step.keys);
+    EXPECT_TRUE(waitFor(step.done, 10s)) << "the keyboard is on " << focusedName() << ", open: " << open();
+    std::string unseen;
+    EXPECT_TRUE(waitFor([&] { return (unseen = focusUnseen()).empty(); }, 2s)) << unseen;
+  }
 }
 
 void FirstRunJourney::run(bool byKeyboard) {

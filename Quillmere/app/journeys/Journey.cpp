@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDir>
+#include <QImage>
 #include <QProcess>
 #include <QTest>
 
@@ -146,6 +147,70 @@ QQuickItem* Journey::item(const QString& objectName, const std::function<bool(QQ
       },
       limit);
   return found;
+}
+
+std::string Journey::focusedName(QQuickWindow* in) const {
+  QQuickItem* focused = (in ? in : window())->activeFocusItem();
+  if (!focused) return "(nothing)";
+  return focused->objectName().isEmpty() ? focused->metaObject()->className() : focused->objectName().toStdString();
+}
+
+bool Journey::isField(const QQuickItem* item) {
+  const QVariant readOnly = item ? item->property("readOnly") : QVariant();
+  return readOnly.isValid() && !readOnly.toBool();
+}
+
+std::string Journey::focusUnseen(QQuickWindow* in) const {
+  QQuickWindow* shown = in ? in : window();
+  QQuickItem* focused = shown->activeFocusItem();
+  if (!focused) return "nothing has the keyboard";
+  const std::string name = focusedName(shown);
+  if (!focused->isVisible() || focused->width() <= 0 || focused->height() <= 0)
+    return name + " has the keyboard and is not on screen";
+  if (isField(focused)) return "";
+  QQuickItem* ring = findVisible(shown->contentItem(), [](QQuickItem* item) {
+    return item->objectName() == QLatin1String("focusRingShape");
+  });
+  // The conversation table may show the keyboard by its selected row alone.
+  if (!ring && name == "threadTable" &&
+      (!model().selectedThreadID() ||
+       findVisible(focused, [](QQuickItem* item) { return item->objectName() == QLatin1String("selection"); })))
+    return "";
+  if (!ring) return name + " has the keyboard and no ring shows";
+  const QRectF around = ring->mapRectToScene(ring->boundingRect());
+  const QRectF target = focused->mapRectToScene(focused->boundingRect()).intersected(QRectF(QPointF(), shown->size()));
+  if (!around.adjusted(-1, -1, 1, 1).contains(target)) return name + " has the keyboard and the ring is elsewhere";
+  // Drawn, not only laid out: the ring's colour is on the screen at its top edge.
+  const QImage shot = shown->grabWindow();
+  const qreal ratio = shot.devicePixelRatio();
+  const QColor drawn = shot.pixelColor(QPoint(int(around.center().x() * ratio), int((around.top() + 1) * ratio)));
+  const QColor accent = ring->parentItem()->property("ringColor").value<QColor>();
+  if (std::abs(drawn.red() - accent.red()) + std::abs(drawn.green() - accent.green()) +
+          std::abs(drawn.blue() - accent.blue()) > 60)
+    return name + " has the keyboard and its ring is not drawn";
+  return "";
+}
+
+std::vector<std::string> Journey::keyTo(const std::string& keys, const std::string& name, int limit, QQuickWindow* in) {
+  QQuickWindow* shown = in ? in : window();
+  std::vector<std::string> path;
+  for (int stop = 0; stop < limit; ++stop) {
+    QQuickItem* before = shown->activeFocusItem();
+    key(keys);
+    waitFor([&] { return shown->activeFocusItem() != before; }, 2s);
+    path.push_back(focusedName(shown));
+    std::string unseen;
+    EXPECT_TRUE(waitFor([&] { return (unseen = focusUnseen(shown)).empty(); }, 2s)) << "at " << path.back() << ": " << unseen;
+    if (path.back() == name) return path;
+  }
+  ADD_FAILURE() << keys << " never reached " << name << ":" << joined(path);
+  return path;
+}
+
+std::string Journey::joined(const std::vector<std::string>& names) {
+  std::string text;
+  for (const auto& name : names) text += " > " + name;
+  return text;
 }
 
 bool Journey::waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {

@@ -100,6 +100,24 @@ class Journey : public ::testing::Test {
                    std::chrono::milliseconds limit = std::chrono::seconds(5)) const;
   static QQuickItem* findVisible(QQuickItem* root, const std::function<bool(QQuickItem*)>& matches);
   QQuickItem* focusedItem() const { return window()->activeFocusItem(); }
+  // The object name of the item with the keyboard in `in` (the main window
+  // by default), its class where it has none; "(nothing)" when none has it.
+  std::string focusedName(QQuickWindow* in = nullptr) const;
+  // The item takes typing: a text field or area that is not read-only.
+  static bool isField(const QQuickItem* item);
+  // Why the person can't see where the keyboard is in `in` (the main
+  // window by default); empty when they can: a field shows its caret,
+  // anything else the focus ring drawn round it.
+  std::string focusUnseen(QQuickWindow* in = nullptr) const;
+  // The conversation table itself has the keyboard.
+  bool inList() const { return focusedName() == "threadTable"; }
+  // Presses `keys` until the item named `name` has the keyboard in `in`
+  // (the main window by default), each stop one the person can see; the
+  // names of the stops passed on the way (a failure when it never comes).
+  std::vector<std::string> keyTo(const std::string& keys, const std::string& name, int limit = 40,
+                                 QQuickWindow* in = nullptr);
+  // The names as a path: " > a > b".
+  static std::string joined(const std::vector<std::string>& names);
 
   // ---- The inbox's split tabs ----
   // The tab of that title ("All", "People", "Updates"), null when none shows.

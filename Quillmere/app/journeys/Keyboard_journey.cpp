@@ -90,6 +90,7 @@ class KeyboardJourney : public Journey {
     if (!focused->isVisible() || focused->width() <= 0 || focused->height() <= 0)
       return name + " has the keyboard and is not on screen";
     if (isField(focused)) return "";
+    if (focused->objectName() == QLatin1String("threadTable")) return tableFocusUnseen();
     QQuickItem* ring = item(QStringLiteral("focusRingShape"), 1s);
     if (!ring) return name + " has the keyboard and no ring shows";
     const QRectF around = ring->mapRectToScene(ring->boundingRect());
@@ -103,6 +104,19 @@ class KeyboardJourney : public Journey {
     if (std::abs(drawn.red() - accent.red()) + std::abs(drawn.green() - accent.green()) +
             std::abs(drawn.blue() - accent.blue()) > 60)
       return name + " has the keyboard and its ring is not drawn";
+    return "";
+  }
+  // The table draws no ring: the selected row shows where the keyboard
+  // is. Why that does not hold; empty when it does.
+  std::string tableFocusUnseen() const {
+    if (QQuickItem* ring = item(QStringLiteral("focusRingShape"), 0s)) {
+      const QRectF around = ring->mapRectToScene(ring->boundingRect());
+      return "the table has the keyboard and a ring is drawn at " + std::to_string(int(around.x())) + "," +
+             std::to_string(int(around.y())) + " " + std::to_string(int(around.width())) + "x" +
+             std::to_string(int(around.height()));
+    }
+    if (!model().selectedThreadID() && model().selectedIDs().empty()) return "";
+    if (!item(QStringLiteral("selection"), 1s)) return "the table has the keyboard and no selected row shows";
     return "";
   }
   // One of the invisible stops that hand the keyboard into a body or on.
@@ -253,6 +267,19 @@ TEST_F(KeyboardJourney, LinksOfAMessageBody) {
                        "<a href=\"https://example.com/faded\" style=\"opacity: 0\">faded</a>"
                        "<svg width=\"60\" height=\"20\"><a xlink:href=\"https://example.com/drawn\">"
                        "<text y=\"15\">drawn</text></a></svg></p>"
+                       "<div style=\"height: 0; max-height: 0; overflow: hidden\"><a href=\"https://example.com/pre\">pre</a></div>"
+                       "<div style=\"width: 0; overflow: hidden\"><a href=\"https://example.com/narrow\">narrow</a></div>"
+                       "<p style=\"position: relative; background: #fff\">"
+                       "<a href=\"https://example.com/inset\" style=\"clip-path: inset(50%)\">inset</a> "
+                       "<a href=\"https://example.com/circle\" style=\"clip-path: circle(0)\">circle</a> "
+                       "<a href=\"https://example.com/filter\" style=\"filter: opacity(0)\">filter</a> "
+                       "<a href=\"https://example.com/white\" style=\"color: #fff\">white</a> "
+                       "<a href=\"https://example.com/behind\" style=\"position: relative; z-index: -1\">behind</a> "
+                       "<a href=\"https://example.com/rect\" style=\"position: absolute; clip: rect(0, 0, 0, 0)\">rect</a> "
+                       "<span style=\"position: relative\"><a href=\"https://example.com/covered\">covered</a>"
+                       "<span style=\"position: absolute; left: 0; top: 0; right: 0; bottom: 0; background: #fff\"></span></span>"
+                       "<img src=\"data:image/gif;base64,R0lGODlhAQABAIAAAP8AAAAAACH5BAAAAAAALAAAAAABAAEAAAICRAEAOw==\" width=\"20\" height=\"20\" usemap=\"#m\"><map name=\"m\">"
+                       "<area href=\"https://example.com/area\" coords=\"0,0,0,0\"></map></p>"
                        "<p>Questions to <a href=\"" + second + "\">Amanda</a>.</p></body></html>"),
          message(2, "Ben Ode <ben@example.com>", "Flight details"),
          messageOfType(3, "Agenda in plain text", "text/plain",
@@ -452,6 +479,102 @@ TEST_F(KeyboardJourney, ANewMessageAttachesRemovesAndSendsByKeys) {
   EXPECT_EQ(data.find("plan.txt"), std::string::npos) << "the removed file went out";
   EXPECT_NE(data.find("Subject: Two files, then one"), std::string::npos) << data;
   EXPECT_NE(data.find("Here it is."), std::string::npos) << data;
+}
+
+// Where the keyboard is in the list shows by its selection alone: after
+// j, a bulk selection and triage no ring is drawn round the table, a
+// header or another row. Tab from the list goes into the selected row's
+// buttons, not those of the row under the pointer; they show while they
+// have the keyboard, and j hands it back to the table.
+TEST_F(KeyboardJourney, TheListShowsTheKeyboardByItsSelection) {
+  start({message(1, "Amanda Reyes <amanda@example.com>", "Lunch on Friday"),
+         message(2, "Ben Ode <ben@example.com>", "Flight details"),
+         message(3, "Chloe Park <chloe@example.com>", "Quarterly report")});
+  click(tableRow("Flight details"));
+  ASSERT_TRUE(waitFor([&] { return openSubject() == "Flight details" && inList(); }));
+  // The pointer rests on another row.
+  hover(tableRow("Quarterly report"));
+  // The subject of the conversation row that holds the item; "" outside a row.
+  auto rowOf = [&](QQuickItem* inner) -> std::string {
+    for (QQuickItem* up = inner; up; up = up->parentItem()) {
+      if (!up->inherits("QQuickSwipeDelegate")) continue;
+      for (const char* subject : {"Lunch on Friday", "Flight details", "Quarterly report"})
+        if (tableRow(subject) == up) return subject;
+      return "another row";
+    }
+    return "";
+  };
+  struct Step {
+    const char* keys;
+    const char* name;
+    std::function<bool()> done;
+  };
+  const Step steps[] = {
+      {"j", "j: the next row is selected, no ring", [&] { return openSubject() == "Lunch on Friday" && inList(); }},
+      {"k", "k: back", [&] { return openSubject() == "Flight details" && inList(); }},
+      {"Tab", "Tab goes into the selected row's buttons",
+       [&] { return withinList() && !inList() && rowOf(focusedItem()) == "Flight details"; }},
+      {"j", "j from a button: the table takes the keyboard back",
+       [&] { return openSubject() == "Lunch on Friday" && inList(); }},
+  };
+  int n = 60;
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    key(step.keys);
+    EXPECT_TRUE(waitFor(step.done, 5s)) << "after " << step.keys << " the keyboard is on " << focusedName() << " in "
+                                        << rowOf(focusedItem());
+    std::string unseen;
+    EXPECT_TRUE(waitFor([&] { return (unseen = focusUnseen()).empty(); }, 2s)) << unseen;
+    saveStep(++n, "list: " + std::string(step.name));
+  }
+
+  // Two selected: the bulk view, and still no ring round the table.
+  click(tableRow("Quarterly report"), std::nullopt, "ctrl");
+  ASSERT_TRUE(waitFor([&] { return model().selectedIDs().size() == 2; }));
+  key("Escape");
+  waitFor([&] { return inList(); }, 2s);
+  key("shift+Down");
+  std::string unseen;
+  EXPECT_TRUE(waitFor([&] { return inList() && (unseen = focusUnseen()).empty(); }, 2s)) << unseen;
+  saveStep(++n, "list: a bulk selection");
+}
+
+// The Menu key and Shift+F10 open the selected row's context menu at that
+// row, wherever the pointer is; Escape closes it and the list's keys work.
+TEST_F(KeyboardJourney, TheRowMenuOpensByItsKeys) {
+  start({message(1, "Amanda Reyes <amanda@example.com>", "Lunch on Friday"),
+         message(2, "Ben Ode <ben@example.com>", "Flight details"),
+         message(3, "Chloe Park <chloe@example.com>", "Quarterly report")});
+  click(tableRow("Flight details"));
+  ASSERT_TRUE(waitFor([&] { return openSubject() == "Flight details" && inList(); }));
+  hover(item(QStringLiteral("sidebarFooter")));
+  int n = 80;
+  for (const char* keys : {"Menu", "shift+F10"}) {
+    SCOPED_TRACE(keys);
+    key("k");
+    key("j");
+    ASSERT_TRUE(waitFor([&] { return inList(); }));
+    const std::string selected = openSubject();
+    key(keys);
+    // The open menu's drawn box; null while none is open.
+    auto menuBox = [&]() -> QQuickItem* {
+      QObject* menu = window()->findChild<QObject*>(QStringLiteral("rowContextMenu"));
+      return menu && menu->property("opened").toBool() ? menu->property("contentItem").value<QQuickItem*>() : nullptr;
+    };
+    ASSERT_TRUE(waitFor([&] { return menuBox() != nullptr; }, 3s)) << keys << " opened no menu";
+    QQuickItem* row = tableRow(selected);
+    ASSERT_TRUE(row);
+    const QRectF at = row->mapRectToScene(row->boundingRect());
+    const QRectF box = menuBox()->mapRectToScene(menuBox()->boundingRect());
+    EXPECT_TRUE(box.top() <= at.bottom() && box.bottom() >= at.top())
+        << "the menu opened at " << box.top() << "-" << box.bottom() << ", away from the row at " << at.top() << "-"
+        << at.bottom();
+    saveStep(++n, std::string("row menu by ") + keys);
+    key("Escape");
+    EXPECT_TRUE(waitFor([&] { return !menuBox() && inList(); }, 3s)) << "Escape left the keyboard on " << focusedName();
+  }
+  key("j");
+  EXPECT_TRUE(waitFor([&] { return openSubject() != "Flight details"; })) << "the list's keys do nothing after the menu";
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // filter typed over it, the clear button, typing on after it, a search
 // retyped while mail arrives, and the People and Updates tabs switched
 // while more comes. After each step the table draws exactly its rows.
+#include <QGuiApplication>
 #include <QQuickItem>
+#include <QScreen>
 
 #include <functional>
 
@@ -94,6 +96,46 @@ TEST_F(SearchJourney, TheTableDrawsItsRowsAfterEverySearchAndTab) {
   // The last deliveries reach the list at the engine's next pass.
   EXPECT_TRUE(waitFor([&] { return model().threads().size() == 33; }, 30s)) << model().threads().size() << " listed";
   expectTableShowsItsRows("the last mail came");
+}
+
+// On a netbook's screen the search's chips and hints run past the list
+// pane's edge: Tab from the field along the hints scrolls the row to each
+// one it reaches, whole inside the pane, down to the last ("+ in sent").
+class NetbookScreenSearchJourney : public SearchJourney {
+ protected:
+  void SetUp() override {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen || screen->size() != QSize(1024, 600)) GTEST_SKIP() << "runs on a 1024x600 screen";
+  }
+};
+
+TEST_F(NetbookScreenSearchJourney, TabScrollsTheHintsToEachOneItReaches) {
+  start({message(1, "Amanda Reyes <amanda@example.com>", "Budget for Friday")});
+  click(item(QStringLiteral("searchField")));
+  type("budget");
+  QQuickItem* hints = item(QStringLiteral("searchHints"));
+  ASSERT_TRUE(hints);
+  ASSERT_TRUE(waitFor([&] { return hints->property("contentWidth").toDouble() > hints->width(); }, 3s))
+      << "the hints fit the pane: nothing to scroll";
+  const QRectF shown = hints->mapRectToScene(hints->boundingRect());
+  int reached = 0;
+  for (int stop = 0; stop < 20; ++stop) {
+    key("Tab");
+    QQuickItem* focused = focusedItem();
+    ASSERT_TRUE(focused);
+    if (!hints->isAncestorOf(focused)) {
+      if (reached > 0) break;
+      continue;
+    }
+    ++reached;
+    QRectF at;
+    EXPECT_TRUE(waitFor([&] {
+      at = focused->mapRectToScene(focused->boundingRect());
+      return shown.contains(at);
+    }, 2s)) << "hint " << reached << " at " << at.x() << "-" << at.right() << " outside the row at " << shown.x()
+            << "-" << shown.right();
+  }
+  EXPECT_GE(reached, 6) << "Tab did not reach every hint";
 }
 
 }  // namespace

@@ -1,12 +1,16 @@
 // The settings window as a person uses it: opened with Ctrl+, from the
 // main window, each tab clicked shows its own pane and Escape closes the
 // window; an account's label that the database refuses to store stays in
-// its field, marked as not saved, until a later save works; and the
-// accounts list, reached by Tab, chooses the account to edit by its arrows.
+// its field, marked as not saved, until a later save works; the accounts
+// list, reached by Tab, chooses the account to edit by its arrows; and the
+// Shortcuts pane, reached by Tab, scrolls by keys to the group below its
+// fold.
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+
+#include <functional>
 
 #include "app/journeys/Journey.h"
 #include "models/settings/SettingsPane.h"
@@ -81,6 +85,34 @@ TEST_F(SettingsJourney, EachTabClickedShowsItsOwnPaneAndEscapeCloses) {
       QQuickItem* pane = paneOf(other);
       EXPECT_TRUE(pane && !pane->isVisible()) << tabs[other].name << " shows as well";
     }
+  }
+  key("Escape");
+  EXPECT_TRUE(closes(settings));
+}
+
+// A snippet's text, clicked into and typed in: Tab goes on to the pane's
+// next control and Shift+Tab back to the one before, each a stop the
+// person can see, and neither types a tab character into the snippet.
+TEST_F(SettingsJourney, TabLeavesASnippetsText) {
+  start({message(1, "Amanda Reyes <amanda@example.com>", "Lunch on Friday")});
+  QPointer<QQuickWindow> settings = openSettings();
+  ASSERT_TRUE(settings) << "Ctrl+, opened no settings window";
+  click(shown(settings, QStringLiteral("settingsTab-Snippets")));
+  if (!shown(settings, QStringLiteral("snippetText"), 1s)) click(shown(settings, QStringLiteral("addSnippetButton")));
+  QQuickItem* text = shown(settings, QStringLiteral("snippetText"));
+  ASSERT_TRUE(text) << "no snippet on screen";
+  for (const char* leave : {"Tab", "shift+Tab"}) {
+    SCOPED_TRACE(leave);
+    click(text);
+    ASSERT_TRUE(waitFor([&] { return settings->activeFocusItem() == text; }, 3s))
+        << "a click left the keyboard on " << focusedName(settings);
+    key("ctrl+a");
+    type("Thanks so much");
+    key(leave);
+    EXPECT_TRUE(waitFor([&] { return settings->activeFocusItem() != text; }, 3s)) << leave << " stayed in the text";
+    std::string unseen;
+    EXPECT_TRUE(waitFor([&] { return (unseen = focusUnseen(settings)).empty(); }, 2s)) << unseen;
+    EXPECT_EQ(text->property("text").toString().toStdString(), "Thanks so much") << leave << " typed into the snippet";
   }
   key("Escape");
   EXPECT_TRUE(closes(settings));
@@ -177,6 +209,59 @@ TEST_F(SettingsJourney, TheAccountsListChoosesByArrowKeys) {
   type(" mail");
   EXPECT_TRUE(waitFor([&] { return model().accounts()[1].name == second + " mail"; })) << "typed into the wrong account";
   EXPECT_EQ(model().accounts()[0].name, first);
+  key("Escape");
+  EXPECT_TRUE(closes(settings));
+}
+
+// The Shortcuts pane is taller than the window: Tab reaches the pane (its
+// ring shows), and the arrows, the page keys, End and Home scroll it; End
+// brings the "Write" group, last and below the fold, whole into view.
+TEST_F(SettingsJourney, ShortcutsScrollByKeysToTheGroupBelowTheFold) {
+  start({message(1, "Amanda Reyes <amanda@example.com>", "Lunch on Friday")});
+  QPointer<QQuickWindow> settings = openSettings();
+  ASSERT_TRUE(settings) << "Ctrl+, opened no settings window";
+  click(shown(settings, QStringLiteral("settingsTab-Shortcuts")));
+  QQuickItem* pane = shown(settings, QStringLiteral("shortcutSettings"));
+  QQuickItem* write = shown(settings, QStringLiteral("shortcutGroup-Write"));
+  ASSERT_TRUE(pane && write);
+  auto* view = pane->property("contentItem").value<QQuickItem*>();
+  ASSERT_TRUE(view && view->inherits("QQuickFlickable"));
+  auto scrolled = [&] { return view->property("contentY").toDouble(); };
+  auto writeShown = [&] {
+    const QRectF shownPart = pane->mapRectToScene(pane->boundingRect());
+    return shownPart.contains(write->mapRectToScene(write->boundingRect()));
+  };
+  ASSERT_FALSE(writeShown()) << "the Write group shows without scrolling: the window is too tall for this test";
+
+  auto focused = [&] { return settings->activeFocusItem(); };
+  for (int stop = 0; stop < 30 && focused() != pane; ++stop) key("Tab");
+  ASSERT_EQ(focused(), pane) << "Tab never reached the Shortcuts pane";
+  EXPECT_TRUE(waitFor([&] {
+    QQuickItem* ring = shown(settings, QStringLiteral("focusRingShape"), 0s);
+    return ring && ring->mapRectToScene(ring->boundingRect()).adjusted(-1, -1, 1, 1).contains(
+                       pane->mapRectToScene(pane->boundingRect()).intersected(QRectF(QPointF(), settings->size())));
+  }, 2s)) << "the pane has the keyboard without its ring";
+
+  struct Step {
+    const char* keys;
+    std::function<bool(double before)> moved;
+    const char* says;
+  };
+  const Step steps[] = {
+      {"Down", [&](double before) { return scrolled() > before; }, "Down scrolls down"},
+      {"Up", [&](double before) { return scrolled() < before; }, "Up scrolls back"},
+      {"Next", [&](double before) { return scrolled() > before + 100; }, "Page Down scrolls a page"},
+      {"Prior", [&](double before) { return scrolled() < before; }, "Page Up scrolls back"},
+      {"End", [&](double) { return writeShown(); }, "End shows the Write group"},
+      {"Home", [&](double) { return scrolled() <= 0; }, "Home goes to the top"},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.says);
+    const double before = scrolled();
+    key(step.keys);
+    EXPECT_TRUE(waitFor([&] { return step.moved(before); }, 2s)) << "at " << scrolled() << " from " << before;
+    EXPECT_EQ(focused(), pane) << "the pane lost the keyboard";
+  }
   key("Escape");
   EXPECT_TRUE(closes(settings));
 }

@@ -3,7 +3,8 @@
 // first); on a 980x700 screen the main window, the add-account sheet and
 // the settings window open inside the screen, the sheet centred on the
 // main window; and on a 1024x600 netbook screen a new message keeps its
-// bar in view (its body gives way) and goes out by a click on Send.
+// bar in view (its body gives way) and goes out by a click on Send, and
+// the sidebar's status line reads whole.
 #include <QGuiApplication>
 #include <QPointer>
 #include <QQuickItem>
@@ -15,6 +16,7 @@
 #include "app/journeys/Journey.h"
 #include "models/composer/ComposerHost.h"
 #include "models/composer/ComposerView.h"
+#include "models/testing/ServerAccountTesting.h"
 
 namespace quillmere::testing {
 namespace {
@@ -153,6 +155,28 @@ TEST_F(NetbookScreenJourney, ANewMessageKeepsItsBarInViewAndGoes) {
   const std::string data = smtp().received().front().data;
   EXPECT_NE(data.find("Subject: From a small screen"), std::string::npos) << data;
   EXPECT_NE(data.find("Short and sent."), std::string::npos) << data;
+}
+
+// The sidebar's status line reads whole in the narrow sidebar of a
+// netbook's screen, with no pointer to hover a tooltip: it wraps.
+TEST_F(NetbookScreenJourney, TheSidebarStatusReadsWhole) {
+  start({message(1, "Amanda Reyes <amanda@example.com>", "Lunch on Friday")}, [&](Account&, AppModel::Options&) {
+    // A second account whose server never answers: the status line says so.
+    storeAccount(home().home() / "data",
+                 Account::make("work", "Work", "alice@work.example", "Alice Example", Provider::imap, 1, "127.0.0.1", 1,
+                               ConnectionSecurity::tls, "127.0.0.1", 1, ConnectionSecurity::tls, "alice",
+                               AuthKind::password, ""));
+  });
+  QQuickItem* status = item(QStringLiteral("footerStatus"));
+  ASSERT_TRUE(status);
+  auto text = [&] { return status->property("text").toString().toStdString(); };
+  ASSERT_TRUE(waitFor([&] { return text().size() > 12; }, 60s)) << "the status stayed \"" << text() << "\"";
+  waitFor([] { return false; }, 300ms);
+  EXPECT_FALSE(status->property("truncated").toBool()) << "\"" << text() << "\" is cut at " << status->width();
+  QQuickItem* sidebar = item(QStringLiteral("sidebarFooter"));
+  ASSERT_TRUE(sidebar);
+  EXPECT_TRUE(QRectF(QPointF(), window()->size()).contains(status->mapRectToScene(status->boundingRect())))
+      << "the status runs out of the window";
 }
 
 }  // namespace

@@ -42,7 +42,10 @@ AppModel::AppModel(Options options, QObject* parent)
   connect(toasts_, &Toasts::toastIsProtectedChanged, this, &AppModel::toastIsProtectedChanged);
   connectPanels();
   list_ = new ListObservation(context(),
-                              {[this] { conversation_->prepareNextThread(); },
+                              {[this](const std::vector<ThreadSummary>& before) {
+                                 noteSelectionLeaving(before);
+                                 conversation_->prepareNextThread();
+                               },
                                [this](const Store::Snapshot& snapshot) { applyCounts(snapshot); },
                                [this] {
                                  if (!isDemo_) afterSnapshot();
@@ -171,8 +174,13 @@ ModelContext AppModel::context() {
 void AppModel::connectConversation() {
   connect(conversation_, &OpenConversation::selectedThreadIDChanged, this, &AppModel::selectedThreadIDChanged);
   connect(conversation_, &OpenConversation::selectedIDsChanged, this, &AppModel::selectedIDsChanged);
-  connect(conversation_, &OpenConversation::openThreadChanged, this, &AppModel::openThreadChanged);
+  connect(conversation_, &OpenConversation::openThreadChanged, this, [this] {
+    // A reply left behind closes before anyone sees it without its conversation.
+    if (drafts_) drafts_->followOpenThread();
+    Q_EMIT openThreadChanged();
+  });
   connect(conversation_, &OpenConversation::messagesChanged, this, &AppModel::messagesChanged);
+  connect(conversation_, &OpenConversation::conversationLeft, this, &AppModel::openInPlaceOf);
 }
 
 void AppModel::connectDerivedSignals() {

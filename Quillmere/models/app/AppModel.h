@@ -320,6 +320,11 @@ class AppModel : public QObject {
   // Run before the selected conversation leaves the list: selects the next
   // one, else the previous one, else nothing.
   void selectNeighbour(const std::string& threadID);
+  // The open conversation `threadID` lost its last message with no command
+  // of this window (a reopened draft sent, mail moved on another device):
+  // what took its place in the list opens, as after selectNeighbour; the
+  // reader shows the list's empty state when nothing did.
+  void openInPlaceOf(const std::string& threadID);
   // Steps the selection, stopping at either end; with nothing selected
   // (or the selection not in the list) selects the first conversation.
   Q_INVOKABLE void moveSelection(int offset);
@@ -683,6 +688,9 @@ class AppModel : public QObject {
   // What the rest of the model takes of each snapshot: the accounts, the
   // open conversation's row, the outbox, the folders and the badge.
   void applyCounts(const Store::Snapshot& snapshot);
+  // Notes what follows the selected conversation when a snapshot drops it
+  // from the list (`before` the list it replaced), for openInPlaceOf.
+  void noteSelectionLeaving(const std::vector<ThreadSummary>& before);
   void readSettings();
   // Opens mail.sqlite in directory_ as persistentStore and loads the
   // assistant history beside it; false (logged) when it cannot be opened.
@@ -754,6 +762,9 @@ class AppModel : public QObject {
   Mailbox mailbox_ = Mailbox::inbox;
   std::optional<FolderRecord> folder_;
   std::optional<std::string> accountFilter_;
+  // The selected conversation the last snapshot dropped, with the listed
+  // conversation that took its place (none at all: nothing did).
+  std::optional<std::pair<std::string, std::optional<std::string>>> leftSelection_;
   InboxSplit inboxSplit_ = InboxSplit::people;
   bool unreadOnly_ = false;
   bool starredOnly_ = false;
@@ -784,7 +795,7 @@ class AppModel : public QObject {
   // Pending archives of copied codes' mail; each runs once.
   std::vector<std::unique_ptr<TimerSource::Handle>> codeArchives_;
 
-  Drafts* drafts_;    // owned as a child
+  Drafts* drafts_ = nullptr;  // owned as a child
   Sending* sending_;  // owned as a child
   double undoSendDelay_ = kDefaultUndoSendDelay;
   bool loadRemoteImages_ = true;

@@ -77,6 +77,39 @@ void AppModel::selectNeighbour(const std::string& threadID) {
   }
 }
 
+void AppModel::noteSelectionLeaving(const std::vector<ThreadSummary>& before) {
+  leftSelection_.reset();
+  if (!selectedThreadID()) return;
+  const std::string& id = *selectedThreadID();
+  auto listed = [&](const ThreadSummary& thread) {
+    return std::any_of(threads().begin(), threads().end(), [&](const ThreadSummary& now) { return now.id() == thread.id(); });
+  };
+  auto was = std::find_if(before.begin(), before.end(), [&](const ThreadSummary& thread) { return thread.id() == id; });
+  if (was == before.end() || listed(*was)) return;
+  std::optional<std::string> replacement;
+  if (auto after = std::find_if(was + 1, before.end(), listed); after != before.end()) {
+    replacement = after->id();
+  } else if (auto earlier = std::find_if(std::make_reverse_iterator(was), before.rend(), listed);
+             earlier != before.rend()) {
+    replacement = earlier->id();
+  }
+  leftSelection_.emplace(id, std::move(replacement));
+}
+
+void AppModel::openInPlaceOf(const std::string& threadID) {
+  if (selectedThreadID() != threadID) return;
+  const bool listed = std::any_of(threads().begin(), threads().end(),
+                                  [&](const ThreadSummary& thread) { return thread.id() == threadID; });
+  if (listed) {
+    selectNeighbour(threadID);
+  } else if (leftSelection_ && leftSelection_->first == threadID) {
+    setSelectedThreadID(leftSelection_->second);
+  } else {
+    setSelectedThreadID(std::nullopt);
+  }
+  leftSelection_.reset();
+}
+
 void AppModel::moveSelection(int offset) {
   if (threads().empty()) return;
   auto found = selectedThreadID() ? std::find_if(threads().begin(), threads().end(),

@@ -34,6 +34,9 @@ struct ComposerDraft {
   std::optional<std::string> inReplyTo;
   std::vector<std::string> references;
   std::optional<std::int64_t> repliedRowID;
+  // The conversation the reply was written under: it docks under that one
+  // alone, and closes (saved) when that one leaves the reader. Not stored.
+  std::optional<std::string> repliedThreadID;
   std::optional<std::string> fromAddress;  // absent: the account's own address
   std::optional<FollowUpOption> followUp;  // reminder to set when the message is sent
   bool opensAI = false;

@@ -86,10 +86,27 @@ void Drafts::reply(bool all, bool opensAI) {
     draft.references.push_back(target->messageID);
   }
   draft.repliedRowID = target->id;
+  draft.repliedThreadID = openThread->id();
   // Part of the draft from the start: the composer's view is built from
   // it at once and reads it only then.
   draft.opensAI = opensAI;
   openComposer(std::move(draft));
+}
+
+void Drafts::followOpenThread() {
+  if (!composer_ || !composer_->repliedThreadID) return;
+  const auto& open = inputs_.openThread();
+  if (open && open->id() == *composer_->repliedThreadID) return;
+  bool saved = false;
+  if (saveHandler_) {
+    // A copy: the handler may register or clear handlers while it runs.
+    SaveHandler save = saveHandler_;
+    saved = save();
+  } else if (hasContent(*composer_)) {
+    saved = saveDraft(*composer_).has_value();
+  }
+  setComposer(std::nullopt);
+  if (saved) toasts_.show("Saved to Drafts. Pick it up any time.", "doc.fill", Tone::neutral);
 }
 
 void Drafts::forward() {
@@ -128,6 +145,8 @@ void Drafts::editDraft(const MessageDetail& message) {
     draft.body = Composer::readableText(message);
     draft.editingRowID = message.id;
   }
+  // A reply reopened from its conversation docks under it as it did.
+  if (draft.repliedRowID && inputs_.openThread()) draft.repliedThreadID = inputs_.openThread()->id();
   openComposer(std::move(draft));
 }
 

@@ -63,6 +63,10 @@ class Drafts : public QObject {
   // its account or without a message outside the drafts folder. With
   // `opensAI` the composer opens with its AI writer.
   void reply(bool all, bool opensAI = false);
+  // The open conversation changed: a reply written under another one is
+  // closed, saved to Drafts when it has content ("Saved to Drafts. Pick it
+  // up any time."), as closing it does.
+  void followOpenThread();
   // Forwards the newest message of the open conversation, without its
   // attachments.
   void forward();

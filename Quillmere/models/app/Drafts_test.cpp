@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "models/app/OpenPanes.h"
+#include "models/commands/Commands.h"
 #include "models/testing/AppModelComposerFixture.h"
 
 namespace quillmere {
@@ -118,6 +120,57 @@ TEST_F(AppModelDrafts, ReplyingToAnEmptyMessageStillBuildsADraft) {
   model->reply(false);
   model->forward();
   EXPECT_FALSE(model->composer());
+}
+
+// A reply docks under the conversation it answers alone: once that one
+// leaves the reader (e archives it and the next opens, j moves on, the
+// selection is cleared) the reply is saved to Drafts and closed, as
+// closing it does; a reply with nothing written closes unsaved.
+TEST_F(AppModelDrafts, AReplyClosesSavedWhenItsConversationLeavesTheReader) {
+  for (const char* key : {"a", "b", "c"}) message(inbox, key, {.subject = std::string("About ") + key});
+  ASSERT_TRUE(waitUntil([&] { return model->threads().size() == 3; }));
+  struct Case {
+    const char* name;
+    bool writes;
+    std::function<void()> leave;
+    const char* toast;  // the toast shown last
+  } cases[] = {
+      {"e archives it", true,
+       [&] { Commands::run(*model, CommandCall::plain(CommandID::archive), *model->openThread()); }, "Archived"},
+      {"j moves on", true, [&] { model->moveSelection(1); }, "Saved to Drafts. Pick it up any time."},
+      {"the selection cleared", true, [&] { model->setSelectedThreadID(std::nullopt); },
+       "Saved to Drafts. Pick it up any time."},
+      {"nothing written", false, [&] { model->moveSelection(1); }, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    model->reload(false);
+    ASSERT_TRUE(waitUntil([&] { return !model->threads().empty(); }));
+    const ThreadSummary answered = model->threads().front();
+    ASSERT_TRUE(open(answered.threadKey, 1));
+    model->reply(false);
+    ASSERT_TRUE(model->composer());
+    ComposerDraft reply = *model->composer();
+    EXPECT_EQ(reply.repliedThreadID, answered.id());
+    EXPECT_TRUE(OpenPanes::hasInlineReply(*model));
+    if (c.writes) {
+      reply.body = "See you there." + reply.body;
+      model->setComposer(reply);
+    }
+    registerSaving(reply);
+    const size_t draftsBefore = localDrafts().size();
+
+    c.leave();
+    ASSERT_TRUE(waitUntil([&] { return !model->openThread() || model->openThread()->id() != answered.id(); }));
+    EXPECT_FALSE(model->composer()) << "the reply stayed under " << (model->openThread() ? model->openThread()->subject : "nothing");
+    EXPECT_FALSE(OpenPanes::hasInlineReply(*model));
+    EXPECT_EQ(localDrafts().size(), draftsBefore + (c.writes ? 1 : 0));
+    if (c.toast) {
+      ASSERT_TRUE(model->toast());
+      EXPECT_EQ(model->toast()->message.substr(0, std::string(c.toast).size()), c.toast);
+    }
+    model->unregisterComposerSave(reply.id);
+  }
 }
 
 TEST_F(AppModelDrafts, OpeningAnotherComposerSavesTheFirstThroughItsHandler) {

@@ -1,6 +1,7 @@
 #include "models/app/ListObservation.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "models/base/Assign.h"
 
@@ -59,11 +60,12 @@ void ListObservation::apply(const Store::Snapshot& snapshot) {
     if (pinned.empty() || !pinned.count(thread.id())) list.push_back(thread);
 
   if (assign(pinnedIDs_, std::move(pinned))) Q_EMIT pinnedIDsChanged();
-  if (assign(threads_, std::move(list))) {
+  if (threads_ != list) {
+    std::vector<ThreadSummary> before = std::exchange(threads_, std::move(list));
     ++version_;
     Q_EMIT threadsChanged();
     Q_EMIT versionChanged();
-    hooks_.threadsReplaced();
+    hooks_.threadsReplaced(before);
   }
   if (assign(isListComplete_, static_cast<int>(snapshot.threads.size()) < std::min(listLimit_, readLimit_)))
     Q_EMIT isListCompleteChanged();

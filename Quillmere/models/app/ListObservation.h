@@ -30,11 +30,11 @@ class ListObservation : public QObject {
   static constexpr int kFirstScreen = 60;
 
   // Where the rest of the model takes each snapshot in, in this order:
-  // right after the conversations changed; after the counts (accounts, the
+  // right after the conversations changed (with the list they replaced); after the counts (accounts, the
   // open conversation, outbox, folders, badge); and after the latest
   // unread mail, just before snapshotApplied.
   struct Hooks {
-    std::function<void()> threadsReplaced;
+    std::function<void(const std::vector<ThreadSummary>& before)> threadsReplaced;
     std::function<void(const Store::Snapshot&)> countsApplied;
     std::function<void()> applied;
   };

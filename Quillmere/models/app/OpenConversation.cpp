@@ -104,6 +104,10 @@ void OpenConversation::prepareNextThread() {
 
 void OpenConversation::showMessages(const std::vector<MessageDetail>& messages, const std::string& threadID) {
   if (selectedThreadID_ != threadID) return;  // the user has moved on
+  if (messages.empty() && !messages_.empty()) {
+    Q_EMIT conversationLeft(threadID);
+    return;
+  }
   setMessages(messages);
 
   // Asked again on every list while bodies are missing; merging repeated

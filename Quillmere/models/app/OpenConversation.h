@@ -78,6 +78,11 @@ class OpenConversation : public QObject {
   void messagesChanged();
   void focusedThreadChanged();
   void markedReadThreadChanged();
+  // Every message of the open conversation `threadID` has gone from where
+  // it is read (moved, sent from the drafts, removed by the server) after
+  // this opening showed some: it is left open, loading nothing, until the
+  // model selects something else.
+  void conversationLeft(const std::string& threadID);
 
  private:
   // Marks the rows read in the store (a failure only logged: opening read

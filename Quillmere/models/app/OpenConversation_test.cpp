@@ -107,6 +107,53 @@ TEST_F(ConversationTest, ClearingTheSelectionClosesTheConversation) {
   EXPECT_TRUE(model->messages().empty());
 }
 
+// Every message of the open conversation leaves with no command of the
+// window (a reopened draft sent from the drafts, mail moved on another
+// device): the conversation that took its place in the list opens, the one
+// before it at the end, or nothing; the reader is never left waiting for
+// messages that will not come.
+TEST_F(ConversationTest, AConversationWhoseMailLeftGivesWayToTheNext) {
+  setSetting("markReadMode", "manually");
+  message(inbox, "c", {.date = kNow - 1200});
+  message(inbox, "d", {.date = kNow - 2400});
+  ASSERT_TRUE(reloadAndWait(4));
+  auto listed = [&](size_t at) { return model->threads().at(at).id(); };
+  // Opens the conversation and moves all its messages to the trash, as
+  // another device would.
+  auto openAndTrash = [&](const std::string& id) {
+    model->setSelectedThreadID(id);
+    ASSERT_TRUE(waitUntil([&] { return !model->messages().empty(); }));
+    std::vector<std::int64_t> rows;
+    for (const auto& shown : model->messages()) rows.push_back(shown.id);
+    store().move(rows, FolderRole::trash);
+  };
+  struct Case {
+    const char* name;
+    size_t open;                   // its place in the list
+    std::optional<size_t> opens;   // the place of the one that opens, in the list before
+  } cases[] = {
+      {"between two: the next opens", 1, 2},
+      {"the last: the one before opens", 2, 1},
+      {"the first: the next opens", 0, 1},
+      {"the only one: nothing opens", 0, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string leaving = listed(c.open);
+    const std::optional<std::string> next = c.opens ? std::optional(listed(*c.opens)) : std::nullopt;
+    ASSERT_NO_FATAL_FAILURE(openAndTrash(leaving));
+    EXPECT_TRUE(waitUntil([&] { return model->selectedThreadID() == next; }))
+        << "still " << model->selectedThreadID().value_or("nothing");
+    if (next) {
+      EXPECT_TRUE(waitUntil([&] { return model->openThread() && model->openThread()->id() == *next &&
+                                         !model->messages().empty(); }));
+    } else {
+      EXPECT_FALSE(model->openThread());
+      EXPECT_TRUE(model->messages().empty());
+    }
+  }
+}
+
 TEST_F(ConversationTest, AFocusedThreadOpensOnlyTheConversationItNames) {
   setSetting("markReadMode", "manually");
   auto outside = message(archive, "c");

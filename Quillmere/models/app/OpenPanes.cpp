@@ -5,7 +5,8 @@
 namespace quillmere::OpenPanes {
 
 bool hasInlineReply(const AppModel& model) {
-  return model.composer() && model.composer()->repliedRowID && model.openThread();
+  const auto& draft = model.composer();
+  return draft && draft->repliedRowID && model.openThread() && draft->repliedThreadID == model.openThread()->id();
 }
 
 bool showsFullComposer(const AppModel& model) { return model.composer() && !hasInlineReply(model); }

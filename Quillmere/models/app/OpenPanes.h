@@ -9,7 +9,7 @@ class AppModel;
 namespace OpenPanes {
 
 // A reply being written under the open conversation: a composer with the
-// replied row while a conversation is open.
+// replied row while the conversation it answers is open.
 bool hasInlineReply(const AppModel& model);
 // Any other open composer fills the pane.
 bool showsFullComposer(const AppModel& model);

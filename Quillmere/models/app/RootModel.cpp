@@ -114,6 +114,7 @@ void RootModel::threadAssistantChanged() {
   // Someone else opened or closed the panel: theirs is the last word.
   if (!movesPanel_) panelClosedForRoom_ = false;
   refreshColumnWidths();
+  if (!movesPanel_ && app_ && app_->showsThreadAssistant()) Q_EMIT panelOpenedByUser();
 }
 
 QString RootModel::detailName() const {

@@ -137,6 +137,11 @@ class RootModel : public QObject {
   void folderSheetChanged();
   void columnWidthsChanged();
   void sidebarFoldedChanged();
+  // The user opened the panel beside the reader (its command or its
+  // button), after the columns made room for it: it takes the keyboard.
+  // Not for the panel that comes back once there is room again, nor for
+  // one already open when the window was made.
+  void panelOpenedByUser();
 
  private:
   void refreshLayout();

@@ -43,6 +43,7 @@ class AIWriterTest : public testing::AppModelComposerFixture {
     ComposerDraft draft = newDraft("Bo <bo@example.com>", body);
     draft.title = "Re: Lunch?";
     draft.repliedRowID = replied;
+    draft.repliedThreadID = "acct|t1";
     return draft;
   }
   void compose(ComposerDraft draft, ComposerView::Style style = ComposerView::Style::full) {

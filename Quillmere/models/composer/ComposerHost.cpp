@@ -3,6 +3,7 @@
 #include <QQmlEngine>
 
 #include "models/app/AppModel.h"
+#include "models/app/OpenPanes.h"
 
 namespace quillmere {
 
@@ -22,9 +23,7 @@ ComposerHost::ComposerHost(AppModel* app) : QObject(app), app_(app) {
 }
 
 ComposerView::Style ComposerHost::wantedStyle() const {
-  const auto& draft = app_->composer();
-  return draft && draft->repliedRowID && app_->openThread() ? ComposerView::Style::docked
-                                                            : ComposerView::Style::full;
+  return OpenPanes::hasInlineReply(*app_) ? ComposerView::Style::docked : ComposerView::Style::full;
 }
 
 QString ComposerHost::style() const { return composer_ ? composer_->styleName() : QString(); }

@@ -218,26 +218,35 @@ TEST_F(ComposerViewTest, OpeningAnotherDraftSavesThisOne) {
   }
 }
 
-TEST_F(ComposerViewTest, HostPlacesRepliesUnderAnOpenConversation) {
+// A reply docks under the conversation it answers and under no other;
+// once that one leaves the reader the reply closes, what was written in it
+// saved to Drafts, as closing it does.
+TEST_F(ComposerViewTest, HostDocksAReplyUnderTheConversationItAnswersAlone) {
   auto* host = ComposerHost::of(model.get());
   host->setTimers(timers);
   EXPECT_EQ(host->style(), "");
   model->newMessage();
   EXPECT_EQ(host->style(), "full");
+  const auto answered = message(inbox, "t1", {});
+  message(inbox, "t2", {});
+  ASSERT_TRUE(open("t2", 1));
   ComposerDraft reply = newDraft();
-  reply.repliedRowID = 7;
+  reply.repliedRowID = answered;
+  reply.repliedThreadID = "acct|t1";
   model->openComposer(reply);
-  EXPECT_EQ(host->style(), "full") << "no conversation is open";
-  auto row = message(inbox, "t1", {});
-  (void)row;
+  EXPECT_EQ(host->style(), "full") << "docked under another sender's conversation";
   ASSERT_TRUE(open("t1", 1));
   EXPECT_EQ(host->style(), "docked");
   QPointer<ComposerView> view = host->composer();
-  view->setBody("Kept when the conversation closes");
+  ASSERT_TRUE(view);
+  view->setBody("Saved when the conversation closes");
   model->setSelectedThreadID(std::nullopt);
-  EXPECT_EQ(host->style(), "full");
-  EXPECT_EQ(host->composer(), view.data());
-  EXPECT_EQ(view->body(), "Kept when the conversation closes");
+  EXPECT_EQ(host->composer(), nullptr);
+  EXPECT_EQ(host->style(), "");
+  EXPECT_EQ(toastText(), "Saved to Drafts. Pick it up any time.");
+  const auto saved = store().dirtyDrafts("acct");
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_NE(saved.front().message.text.find("Saved when the conversation closes"), std::string::npos);
 }
 
 TEST_F(ComposerViewTest, DiscardMessages) {

@@ -388,6 +388,15 @@ void ThreadTableModel::toggleBundle(const QString& key) {
 // ---- Keys, paging and actions ----
 
 bool ThreadTableModel::handleKey(int key, int modifiers, const QString& text) {
+  const int held = modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+  if ((key == Qt::Key_Menu && held == 0) || (key == Qt::Key_F10 && held == Qt::ShiftModifier)) {
+    const std::vector<int> selected = selectedRows();
+    std::optional<size_t> row = anchor_ ? rowOfID(*anchor_) : std::nullopt;
+    if (row && std::find(selected.begin(), selected.end(), static_cast<int>(*row)) == selected.end()) row.reset();
+    if (!row && !selected.empty()) row = static_cast<size_t>(selected.front());
+    if (row) Q_EMIT menuRequested(static_cast<int>(*row));
+    return true;
+  }
   const bool arrow = key == Qt::Key_Down || key == Qt::Key_Up;
   if (!(modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
     auto offer = [this](const std::string& characters) {

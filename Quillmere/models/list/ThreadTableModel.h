@@ -94,7 +94,10 @@ class ThreadTableModel : public QAbstractListModel {
   Q_INVOKABLE void clickRow(int row, int modifiers = 0);
   // A key press (Qt key, modifiers, text). Without Ctrl, Alt and Meta the
   // Down and Up arrows are offered as "j" and "k", then the text as it is;
-  // an arrow no one took moves the table's selection. True when handled.
+  // an arrow no one took moves the table's selection. The Menu key and
+  // Shift+F10 ask for the context menu of the selected row (with several,
+  // the one a Shift-click extends from, else the first); they are handled
+  // with no row selected too. True when handled.
   Q_INVOKABLE bool handleKey(int key, int modifiers, const QString& text);
   // A cell was made or reused for the row: one of the last 40 asks for
   // more on the next turn of the event loop.
@@ -146,6 +149,8 @@ class ThreadTableModel : public QAbstractListModel {
   void isCompactChanged();
   // Rows `first` to `last` should be scrolled into view.
   void revealRequested(int first, int last);
+  // The view should open the context menu of `row` at that row.
+  void menuRequested(int row);
   // Every row was removed and a new list inserted in their place: the view
   // shows it from the top at once, without the rows' transitions.
   void rowsReplaced();

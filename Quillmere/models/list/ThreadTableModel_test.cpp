@@ -429,6 +429,48 @@ TEST_F(TableTest, KeysAndPaging) {
   EXPECT_EQ(nearEnd, 3);
 }
 
+// The Menu key and Shift+F10 ask for the menu of the selected row; with
+// several, of the row a Shift-click extends from. Other modifiers leave
+// the keys alone; with nothing selected they are taken and ask for none.
+TEST_F(TableTest, TheMenuKeysAskForTheSelectedRowsMenu) {
+  show(kList);  // h a b h c d
+  QSignalSpy menus(&table, &ThreadTableModel::menuRequested);
+  struct Case {
+    const char* name;
+    std::function<void()> select;
+    int key;
+    int modifiers;
+    bool handled;
+    std::optional<int> row;
+  } cases[] = {
+      {"Menu on the selected row", [&] { table.clickRow(4); }, Qt::Key_Menu, Qt::NoModifier, true, 4},
+      {"Shift+F10 on it", [&] { table.clickRow(2); }, Qt::Key_F10, Qt::ShiftModifier, true, 2},
+      {"the keypad's Menu", [&] { table.clickRow(5); }, Qt::Key_Menu, Qt::KeypadModifier, true, 5},
+      {"a range: the row it extends from",
+       [&] {
+         table.clickRow(4);
+         table.clickRow(1, Qt::ShiftModifier);
+       },
+       Qt::Key_Menu, Qt::NoModifier, true, 4},
+      {"F10 alone is not the menu's", [&] { table.clickRow(2); }, Qt::Key_F10, Qt::NoModifier, false, std::nullopt},
+      {"nor Ctrl+Shift+F10", [&] { table.clickRow(2); }, Qt::Key_F10, Qt::ShiftModifier | Qt::ControlModifier, false,
+       std::nullopt},
+      {"nothing selected", [&] { show({}); }, Qt::Key_Menu, Qt::NoModifier, true, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.select();
+    menus.clear();
+    EXPECT_EQ(table.handleKey(c.key, c.modifiers, QString()), c.handled);
+    if (c.row) {
+      ASSERT_EQ(menus.count(), 1);
+      EXPECT_EQ(menus.front().front().toInt(), *c.row);
+    } else {
+      EXPECT_EQ(menus.count(), 0);
+    }
+  }
+}
+
 TEST_F(TableTest, RowTextsActionsAndCodes) {
   auto list = kList;
   list[0].subject = "Your code is 481902";

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include <QPointer>
+
 #include "base/Unicode.h"
 #include "models/app/AppModel.h"
 #include "models/palette/CommandPalette.h"
@@ -61,8 +63,10 @@ bool CommandPaletteModel::runHighlighted() {
   if (highlighted_ < 0 || highlighted_ >= rows_.count() || !app_) return false;
   // Closing may end this view model; the command and its context live on.
   const auto run = commands()[static_cast<size_t>(highlighted_)]->run;
+  const QPointer<CommandPaletteModel> self(this);
   app_->setIsPaletteOpen(false);
   if (run) run();
+  if (self) Q_EMIT commandRan();
   return true;
 }
 

@@ -63,6 +63,9 @@ class CommandPaletteModel : public QObject {
   void highlightedChanged();
   // The "Open settings" command: the shell opens the settings window.
   void settingsRequested();
+  // A command ran, after the palette closed; not emitted when this view
+  // model went with the palette meanwhile.
+  void commandRan();
 
  private:
   void rebuild();

@@ -82,9 +82,10 @@ TEST_F(ReaderModelTest, ChoosesWhatFillsThePane) {
   EXPECT_EQ(reader.content(), "conversation");
   EXPECT_EQ(reader.bottomBar(), "reply");
 
-  // A reply docks under the open conversation; a new message fills the pane.
+  // A reply docks under the conversation it answers; a new message fills the pane.
   ComposerDraft reply;
   reply.repliedRowID = rows.back();
+  reply.repliedThreadID = "acct|a";
   model->setComposer(reply);
   EXPECT_EQ(reader.contentValue(), Content::conversation);
   EXPECT_EQ(reader.bottomBar(), "docked");

@@ -64,6 +64,7 @@ TEST_F(ReaderToolbarTest, ItemsOnlyOverAnOpenConversationWithoutAFullComposer) {
   EXPECT_TRUE(toolbar.hasItems());
   ComposerDraft reply;
   reply.repliedRowID = row;
+  reply.repliedThreadID = model->openThread()->id();
   model->setComposer(reply);
   EXPECT_TRUE(toolbar.hasItems());
   model->setComposer(ComposerDraft{});

@@ -74,6 +74,10 @@ Item {
                     selectedTextColor: Theme.primaryText
                     text: box.pane.assistant ? box.pane.assistant.draft : ""
                     onTextChanged: if (box.pane.assistant && box.pane.assistant.draft !== text) box.pane.assistant.draft = text
+                    // Tab goes on to Ask and the pane, as in every other
+                    // field: a question has no use for a tab character.
+                    Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                    Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                     Keys.onPressed: (event) => {
                         if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter)
                                 && !(event.modifiers & Qt.ShiftModifier)) {

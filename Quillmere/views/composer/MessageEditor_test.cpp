@@ -236,5 +236,25 @@ TEST_F(MessageEditorTest, BarButtonsKeepTheEditorsFocusAndSelection) {
   EXPECT_TRUE(controller_->html().contains(QStringLiteral("<b>word</b>")));
 }
 
+// By the keyboard alone: words selected with Shift and the arrows, Tab to
+// Bold and its key. The editor keeps its selection while the keyboard is
+// on the bar, and Bold makes those words bold and no others.
+TEST_F(MessageEditorTest, TabToBoldKeepsTheSelectionAndBoldsIt) {
+  controller_->setBody(QStringLiteral("Doors open at seven"));
+  QQuickItem* bar = root_->property("bar").value<QQuickItem*>();
+  bar->setWidth(400);
+  QTest::keyClick(&view_, Qt::Key_End);
+  for (int letter = 0; letter < 5; ++letter) QTest::keyClick(&view_, Qt::Key_Left, Qt::ShiftModifier);
+  ASSERT_EQ(area_->property("selectedText").toString(), QStringLiteral("seven"));
+  auto* bold = bar->findChild<QQuickItem*>(QStringLiteral("boldButton"));
+  ASSERT_TRUE(bold);
+  for (int stop = 0; stop < 10 && !bold->hasActiveFocus(); ++stop) QTest::keyClick(&view_, Qt::Key_Tab);
+  ASSERT_TRUE(bold->hasActiveFocus()) << "Tab never reached Bold";
+  EXPECT_EQ(area_->property("selectedText").toString(), QStringLiteral("seven")) << "the selection went";
+  QTest::keyClick(&view_, Qt::Key_Space);
+  EXPECT_TRUE(controller_->html().contains(QStringLiteral("<b>seven</b>"))) << controller_->html().toStdString();
+  EXPECT_FALSE(controller_->html().contains(QStringLiteral("<b>Doors"))) << controller_->html().toStdString();
+}
+
 }  // namespace
 }  // namespace quillmere

@@ -14,8 +14,20 @@ bool isScrollingView(const QQuickItem* item) {
   return item->inherits("QQuickFlickable") && item->property("interactive").toBool();
 }
 
-// Scrolls `view` so that `wanted` (in its content's coordinates) shows.
+// Scrolls `view` so that `wanted` (in its content's coordinates) shows:
+// down and up, and sideways in a view whose content is wider than it (a
+// row of chips).
 void scroll(QQuickItem* view, const QRectF& wanted, double bottomMargin) {
+  const double contentWidth = view->property("contentWidth").toDouble();
+  if (contentWidth > view->width()) {
+    const double originX = view->property("originX").toDouble();
+    const double lowest = originX - view->property("leftMargin").toDouble();
+    const double highest = originX + contentWidth + view->property("rightMargin").toDouble() - view->width();
+    const double now = view->property("contentX").toDouble();
+    const double next =
+        ScrollReveal::contentY(now, view->width(), wanted.left(), wanted.right(), kRoom, lowest, highest);
+    if (next != now) view->setProperty("contentX", next);
+  }
   const double originY = view->property("originY").toDouble();
   const double lowest = originY - view->property("topMargin").toDouble();
   const double highest = originY + view->property("contentHeight").toDouble() + bottomMargin - view->height();

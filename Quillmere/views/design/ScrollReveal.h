@@ -27,9 +27,10 @@ class ScrollReveal : public QObject {
                          double highest);
 
   // Scrolls every interactive Flickable around `item`, innermost first, so
-  // that `rect` (in the item's coordinates) shows: each outer view brings in
-  // what its inner one now shows. A Flickable's bottom margin counts as
-  // covered (the reader's reply bar lies over it).
+  // that `rect` (in the item's coordinates) shows, sideways too in a view
+  // wider inside than out: each outer view brings in what its inner one now
+  // shows. A Flickable's bottom margin counts as covered (the reader's
+  // reply bar lies over it).
   Q_INVOKABLE static void reveal(QQuickItem* item, const QRectF& rect);
 
   // Reveals the whole of `item` when the keyboard brought it there: when it

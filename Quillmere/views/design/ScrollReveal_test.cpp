@@ -85,5 +85,30 @@ TEST_F(ScrollRevealNested, RevealsWhatTheKeyboardReachedInsideItsForm) {
   }
 }
 
+// A row of chips wider than its view scrolls sideways to the chip the
+// keyboard reached, and back to one before it.
+TEST(ScrollReveal, ARowWiderThanItsViewScrollsSideways) {
+  QQmlEngine engine;
+  QQmlComponent component(&engine);
+  component.setData(R"(
+import QtQuick
+Flickable {
+    width: 200; height: 24; contentWidth: 600; contentHeight: 24
+    flickableDirection: Flickable.HorizontalFlick
+    Item { objectName: "first"; x: 12; width: 60; height: 24 }
+    Item { objectName: "last"; x: 500; width: 80; height: 24 }
+}
+)", QUrl(QStringLiteral("qrc:/test/Row.qml")));
+  std::unique_ptr<QQuickItem> row(qobject_cast<QQuickItem*>(component.create()));
+  ASSERT_TRUE(row) << component.errorString().toStdString();
+  auto* first = row->findChild<QQuickItem*>(QStringLiteral("first"));
+  auto* last = row->findChild<QQuickItem*>(QStringLiteral("last"));
+  ScrollReveal::revealFocused(row.get(), last);
+  EXPECT_EQ(row->property("contentX").toDouble(), 400);  // its end and the room: 580 + 24 - 200, kept within 400
+  EXPECT_EQ(row->property("contentY").toDouble(), 0);
+  ScrollReveal::revealFocused(row.get(), first);
+  EXPECT_EQ(row->property("contentX").toDouble(), 0);
+}
+
 }  // namespace
 }  // namespace quillmere

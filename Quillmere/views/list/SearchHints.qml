@@ -4,7 +4,8 @@ import Quillmere
 
 // The row under the search field while there is search text: the chips of
 // what the text was understood to mean, then a button per operator still
-// to add. Scrolls sideways without indicators when it runs long.
+// to add. Scrolls sideways without indicators when it runs long, and to
+// the button the keyboard reaches.
 Flickable {
     id: hints
 
@@ -17,6 +18,12 @@ Flickable {
     flickableDirection: Flickable.HorizontalFlick
     boundsBehavior: Flickable.StopAtBounds
     clip: true
+
+    Connections {
+        target: hints.Window.window
+        enabled: hints.visible
+        function onActiveFocusItemChanged() { ScrollReveal.revealFocused(row, hints.Window.window.activeFocusItem) }
+    }
 
     Row {
         id: row

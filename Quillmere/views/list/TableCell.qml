@@ -32,6 +32,7 @@ T.SwipeDelegate {
     // hidden: the view leaves a cell whose transition was cut short by the
     // next update drawn where it was, over the rows of the new list.
     ListView.onPooled: {
+        ListView.view.takeKeyboardFrom(cell)
         swipe.close()
         slide = 0
         opacity = 1
@@ -41,6 +42,9 @@ T.SwipeDelegate {
         visible = true
         table.cellShown(index)
     }
+
+    readonly property bool isSelectedRow: kind === "thread" && model.isSelected === true
+    onIsSelectedRowChanged: if (!isSelectedRow && ListView.view) ListView.view.takeKeyboardFrom(cell)
 
     // Uncovers the actions of the edge ("leading" or "trailing").
     function openSwipe(edge) { swipe.open(edge === "leading" ? T.SwipeDelegate.Left : T.SwipeDelegate.Right) }
@@ -92,7 +96,7 @@ T.SwipeDelegate {
     Accessible.role: kind === "thread" ? Accessible.Cell : kind === "bundle" ? Accessible.Button : Accessible.StaticText
     Accessible.name: model.accessibleName
     Accessible.description: model.accessibleValue || ""
-    Accessible.selected: kind === "thread" && model.isSelected === true
+    Accessible.selected: isSelectedRow
 
     // Rows near the end ask for more each time their cell is made or reused.
     Component.onCompleted: table.cellShown(index)
@@ -103,7 +107,7 @@ T.SwipeDelegate {
     contentItem: Item {
         Rectangle {
             objectName: "selection"
-            visible: cell.kind === "thread" && cell.model.isSelected === true
+            visible: cell.isSelectedRow
             anchors.fill: parent
             anchors.leftMargin: Units.s
             anchors.rightMargin: Units.s
@@ -140,6 +144,7 @@ T.SwipeDelegate {
                 code: cell.model.code || ""
                 glyphs: cell.model.glyphs || []
                 hoverButtons: cell.model.hoverButtons || []
+                isSelected: cell.isSelectedRow
                 hasBadge: cell.model.hasBadge || false
                 badgeColor: (Theme.dark ? cell.model.badgeDark : cell.model.badgeLight) || "transparent"
                 badgeHelp: cell.model.badgeHelp || ""

@@ -16,14 +16,22 @@ Rectangle {
     color: Theme.textBackground
 
     // Gives the keyboard to the conversation table itself, not to a row's
-    // button it last passed the keyboard to. The table keeps that button as
-    // its focus while the keyboard is elsewhere (a message's links), so it
-    // takes the keyboard first and then clears the button's focus inside.
+    // button it last passed the keyboard to. With nothing listed (a first
+    // sync, an empty folder) the pane holds the keyboard itself, and hands it
+    // to the table once the table shows.
     function takeKeyboard() {
-        table.forceActiveFocus()
-        for (let inner = pane.Window.activeFocusItem; inner && inner !== table; inner = inner.parent)
-            inner.focus = false
-        table.forceActiveFocus()
+        if (!table.visible) {
+            pane.forceActiveFocus()
+            return
+        }
+        table.takeKeyboard()
+    }
+
+    Connections {
+        target: table
+        function onVisibleChanged() {
+            if (table.visible ? pane.Window.activeFocusItem === pane : table.activeFocus) pane.takeKeyboard()
+        }
     }
 
     ThreadListModel {

@@ -6,9 +6,11 @@ import Quillmere
 // One conversation line of the table: unread dot, picture with the account
 // badge, name line (recipients' "To", name, count, flag glyphs, date),
 // subject, and in the regular layout the snippet or the sign-in code pill.
-// Hovering shows archive, star and read buttons. Every text comes from the
-// table model and is drawn as written, never read as markup (a subject may
-// hold tags); the row only lays out and reports what was pressed.
+// Hovering shows archive, star and read buttons; Tab reaches them on the
+// selected row alone (the row the keys act on), where they show while they
+// have the keyboard. Every text comes from the table model and is drawn as
+// written, never read as markup (a subject may hold tags); the row only
+// lays out and reports what was pressed.
 Item {
     id: row
 
@@ -33,6 +35,7 @@ Item {
     property string badgeAccessible
     // Without actions no hover buttons are shown.
     property bool showsActions: true
+    property bool isSelected: false
     // Screens show the hover look without a pointer.
     property bool forceHover: false
     readonly property bool isHovered: hover.hovered || forceHover
@@ -191,18 +194,21 @@ Item {
     Loader {
         objectName: "hoverBar"
         // Made on the first hover and kept: it fades in and out from then on.
-        active: row.showsActions && row.hoveredOnce
+        active: row.showsActions && (row.hoveredOnce || row.isSelected)
         anchors.right: parent.right
         anchors.rightMargin: 14
         y: row.isCompact ? (row.height - height) / 2 : 9
         sourceComponent: RowHoverBar {
+            id: bar
             buttons: row.hoverButtons
+            takesTab: row.isSelected
             // Screens that force the hover look show it at once.
             opacity: row.forceHover ? 1 : 0
             Behavior on opacity { NumberAnimation { duration: Motion.quickDuration; easing.type: Easing.BezierSpline; easing.bezierCurve: Motion.curve } }
-            // Fades in from nothing once made.
-            visible: opacity > 0
-            Component.onCompleted: opacity = Qt.binding(() => row.showsActions && row.isHovered ? 1 : 0)
+            // Fades in from nothing once made; on the selected row it stays
+            // in the Tab chain while it does not show.
+            visible: opacity > 0 || takesTab
+            Component.onCompleted: opacity = Qt.binding(() => row.showsActions && (row.isHovered || bar.hasKeyboard) ? 1 : 0)
             onTriggered: (action) => row.action(action)
         }
     }

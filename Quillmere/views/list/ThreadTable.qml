@@ -20,6 +20,10 @@ ListView {
     // In the Tab chain, or a keyboard that leaves the list never comes back.
     activeFocusOnTab: true
     keyNavigationEnabled: false
+    // No current row: the selection is the model's, and a current row the
+    // view made itself (the first of a list that just came) would take
+    // the keyboard from the table.
+    currentIndex: -1
     boundsBehavior: Flickable.StopAtBounds
     bottomMargin: Units.s
     // Rows beyond the window are made ahead for scrolling, except while a
@@ -36,6 +40,31 @@ ListView {
     }
     Accessible.role: Accessible.List
     Accessible.name: "Conversations"
+    // The selected row shows where the keyboard is: no ring round the
+    // table (a row's button the keyboard reached still gets its own).
+    readonly property bool drawsFocus: Window.activeFocusItem === list
+
+    // Gives the keyboard to the table itself, not to a row's button it last
+    // passed the keyboard to: the table keeps that button as its focus
+    // while the keyboard is elsewhere, so it takes the keyboard first and
+    // then clears the button's focus inside.
+    function takeKeyboard() {
+        forceActiveFocus()
+        for (let inner = Window.activeFocusItem; inner && inner !== list; inner = inner.parent)
+            inner.focus = false
+        forceActiveFocus()
+    }
+    // A row's button that leaves the selection, or the screen, with the
+    // keyboard on it hands the keyboard back to the table: no ring is left
+    // on a row the keys do not act on.
+    function takeKeyboardFrom(cell) {
+        for (let inner = Window.activeFocusItem; inner && inner !== list; inner = inner.parent) {
+            if (inner === cell) {
+                takeKeyboard()
+                return
+            }
+        }
+    }
 
     delegate: TableCell { table: list.table }
 
@@ -52,6 +81,15 @@ ListView {
         menu.popup(list, x, y)
         return menu
     }
+    // The same by the keyboard, at the row: its start, a little in, and
+    // its middle, once the row is in view.
+    function openMenuAtRow(row) {
+        positionViewAtIndex(row, ListView.Contain)
+        const cell = itemAtIndex(row)
+        if (!cell) return null
+        const at = cell.mapToItem(list, Units.xxl, cell.height / 2)
+        return openMenu(at.x, at.y)
+    }
     Component {
         id: rowMenu
         RowContextMenu {}
@@ -59,6 +97,7 @@ ListView {
 
     Connections {
         target: list.table
+        function onMenuRequested(row) { list.openMenuAtRow(row) }
         function onRevealRequested(first, last) {
             list.positionViewAtIndex(last, ListView.Contain)
             list.positionViewAtIndex(first, ListView.Contain)

@@ -96,6 +96,8 @@ StepLayout {
                     onClicked: {
                         if (page.flow.provider !== modelData[0]) page.flow.provider = modelData[0];
                         page.flow.providerWasChosen = true;
+                        // A click takes no keyboard: it goes on typing into the address.
+                        if (!activeFocus) address.forceActiveFocus();
                     }
                 }
             }

@@ -5,7 +5,8 @@ import Quillmere
 // accent glow) or the add-account sheet's. It owns one SetupFlow while it is
 // shown, shows the page of the flow's step in a centred column (620 wide for
 // the welcome page, 460 for the others) and cancels any lookup and
-// connection test when it goes away.
+// connection test when it goes away. A page taller than the window scrolls
+// by the page keys, Home, End and the arrows that no control took.
 Item {
     id: onboarding
 
@@ -49,6 +50,8 @@ Item {
         }
     }
 
+    Keys.onPressed: (event) => { event.accepted = ScrollKeys.scroll(scroller, event.key, event.modifiers) }
+
     // What the keyboard reaches below or above what shows (Tab into the
     // server fields under the fold) scrolls into view, with some room.
     Connections {
@@ -70,8 +73,9 @@ Item {
             frame: frame
         });
         currentFrame = frame;
-        if (scroller.contentHeight > scroller.height) scroller.contentY = (scroller.contentHeight - scroller.height) / 2;
-        else scroller.contentY = 0;
+        // A page taller than the window opens at its top, its counter and
+        // title whole; its actions wait at the window's bottom edge.
+        scroller.contentY = 0;
         frame.appear();
     }
 
@@ -81,6 +85,9 @@ Item {
     }
     Component.onCompleted: {
         if (!flow) flow = SetupFlows.make(model, isSheet, onboarding);
+        // The wizard holds the keyboard where its page gives it to no field
+        // (the welcome page), so that the keys scroll it.
+        forceActiveFocus();
         showStep();
     }
     Component.onDestruction: {
@@ -93,6 +100,9 @@ Item {
         StepFrame {
             x: (column.width - width) / 2
             y: Math.max(48, (scroller.height - height) / 2)
+            viewBottom: scroller.contentY + scroller.height - y
+            viewLeft: -x
+            viewWidth: scroller.width
         }
     }
     Component { id: welcomePage; WelcomeStep {} }

@@ -3,7 +3,9 @@ import QtQuick.Layouts
 import Quillmere
 
 // One service the address step offers: its logo and name in a rounded tile,
-// outlined in ink when selected and filled on hover otherwise.
+// outlined in ink when selected and filled on hover otherwise. Tab reaches
+// it; a click leaves the keyboard where it was (the step hands it to the
+// address field), so Return stays the step's Continue.
 PlainPointerButtonStyle {
     id: tile
 
@@ -13,6 +15,7 @@ PlainPointerButtonStyle {
 
     implicitHeight: 44
     hoverEnabled: true
+    focusPolicy: Qt.TabFocus
     Accessible.role: Accessible.RadioButton
     Accessible.name: name
     Accessible.checked: isSelected

@@ -13,6 +13,8 @@ Item {
     required property AppModel model
     // The "Open settings" command: the shell opens the settings window.
     signal settingsRequested()
+    // A command ran, after the palette closed.
+    signal commandRan()
 
     objectName: "commandPalette"
     Accessible.role: Accessible.Dialog
@@ -23,6 +25,7 @@ Item {
         objectName: "commandPaletteModel"
         app: palette.model
         onSettingsRequested: palette.settingsRequested()
+        onCommandRan: palette.commandRan()
         // The least scrolling that shows the highlighted row.
         onHighlightedChanged: list.positionViewAtIndex(highlighted, ListView.Contain)
     }

@@ -16,6 +16,9 @@ Rectangle {
     color: Theme.textBackground
     objectName: "threadAssistantPanel"
 
+    // The keyboard to the ask field, for the panel the user just opened.
+    function takeKeyboard() { askField.forceActiveFocus(Qt.OtherFocusReason) }
+
     ThreadAssistantPanelModel {
         id: panel
         app: view.model
@@ -111,7 +114,7 @@ Rectangle {
                                  : panel.summaryKind === "text" ? Theme.primaryText : Theme.tertiaryText
                             selectionColor: Theme.accentSoftFill
                             selectedTextColor: Theme.primaryText
-                            TextLineSpacing { document: summaryBody.textDocument; spacing: 3 }
+                            TextLineSpacing { document: summaryBody.textDocument; spacing: 3; hangingBullets: true }
                             // Only the waiting sentence breathes.
                             opacity: breathing.level
                             Shimmer {
@@ -201,6 +204,11 @@ Rectangle {
                                     selectByMouse: true
                                     selectionColor: Theme.accentSoftFill
                                     selectedTextColor: Theme.primaryText
+                                    // A stop of the window's Tab order that Tab and
+                                    // Shift+Tab leave again, typing no tab character.
+                                    activeFocusOnTab: true
+                                    Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                                    Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                                     Keys.onReturnPressed: event => {
                                         if (event.modifiers & Qt.ShiftModifier) event.accepted = false
                                         else panel.ask()

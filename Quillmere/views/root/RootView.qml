@@ -37,6 +37,15 @@ Item {
         if (layout.showsColumns && workspace.item !== null) workspace.item.keyboardToList()
         if (Window.activeFocusItem === null || Window.activeFocusItem === Window.contentItem) forceActiveFocus()
     }
+    // After a command from the palette the keyboard stays in a field that
+    // has it (the message being written, a field the command opened), and
+    // otherwise goes to the list: the palette gave it back to where it
+    // was, which the command may have changed or taken away (the rows of
+    // another folder's list).
+    function keyboardAfterCommand() {
+        const now = Window.activeFocusItem
+        if (now === null || !now.visible || now.readOnly !== false) takeKeyboard()
+    }
 
     RootModel {
         id: layout
@@ -53,6 +62,9 @@ Item {
         anchors.fill: parent
         active: layout.showsOnboarding
         Component.onCompleted: setSource("../onboarding/OnboardingView.qml", { model: root.model })
+        // "Open inbox" went with the keyboard on it: the list takes it, on
+        // the next turn, once the workspace is made.
+        onActiveChanged: if (!active && activeFocus) Qt.callLater(root.takeKeyboard)
     }
 
     // Triage: the reader alone, its toolbar led by the title and what is left.
@@ -149,6 +161,7 @@ Item {
             Connections {
                 target: paletteLoader.item
                 function onSettingsRequested() { root.settingsRequested() }
+                function onCommandRan() { root.keyboardAfterCommand() }
             }
         }
     }

@@ -22,8 +22,12 @@ Item {
     readonly property real detailMinimumWidth: readerPane.item ? readerPane.item.minimumWidth : 0
     readonly property real detailFloorWidth: readerPane.item ? readerPane.item.floorWidth : 0
     // A pane that went with the keyboard in it leaves it to the list,
-    // not to an empty slot where no key works.
-    function keyboardToList() { if (listPane.visible) listPane.takeKeyboard() }
+    // not to an empty slot where no key works; where no list shows, the
+    // assistant's question field takes it.
+    function keyboardToList() {
+        if (listPane.visible) listPane.takeKeyboard()
+        else if (assistantSlot.visible && assistantSlot.item) assistantSlot.item.focusField()
+    }
 
     Controls.SplitView {
         id: split
@@ -112,11 +116,26 @@ Item {
             }
         }
         // Beside the reader while the model wants it and the window
-        // has room for it.
+        // has room for it. Opened by the user (its key or its button) it
+        // takes the keyboard into its ask field, or what is typed next
+        // would run the list's single keys; one already open when the
+        // window came, or back once there is room again, leaves the
+        // keyboard where it is. Gone with the keyboard in it (closed, or
+        // out of room), it leaves it to the list.
         Loader {
+            id: panelSlot
             visible: columns.layout.panelShown
+            onVisibleChanged: {
+                if (visible) active = true
+                else if (activeFocus) Qt.callLater(() => { if (activeFocus) columns.keyboardToList() })
+            }
+            function takeKeyboard() { if (visible && item) item.takeKeyboard() }
+            Connections {
+                target: columns.layout
+                // Once the columns have settled: a panel with no room has gone again.
+                function onPanelOpenedByUser() { Qt.callLater(panelSlot.takeKeyboard) }
+            }
             active: false
-            onVisibleChanged: if (visible) active = true
             Component.onCompleted: {
                 setSource("../reader/ThreadAssistantPanel.qml", { model: columns.model })
                 if (visible) active = true

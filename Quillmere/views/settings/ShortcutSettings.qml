@@ -6,6 +6,10 @@ SettingsForm {
     id: pane
 
     objectName: "shortcutSettings"
+    // Nothing in it takes the keyboard: the pane does, to scroll.
+    scrollsByKeys: true
+    Accessible.role: Accessible.Pane
+    Accessible.name: "Shortcuts"
 
     ShortcutSettingsModel {
         id: shortcuts

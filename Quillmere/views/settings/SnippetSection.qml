@@ -61,6 +61,10 @@ SettingsSection {
                     selectionColor: Theme.accentFill
                     selectedTextColor: Theme.primaryText
                     background: null
+                    // Tab goes on through the pane, as in every other field:
+                    // a tab character typed here would hold the keyboard.
+                    Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                    Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                     onTextChanged: if (section.started) section.snippets.setText(section.snippetID, text)
                 }
             }

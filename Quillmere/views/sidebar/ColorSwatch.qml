@@ -3,7 +3,9 @@ import QtQuick.Controls as Controls
 import Quillmere
 
 // One colour of the folder sheet: a filled circle, or for "no colour" an
-// outline crossed by a slanted bar; the chosen one carries a ring.
+// outline crossed by a slanted bar; the chosen one carries a ring. Tab
+// reaches it; a click leaves the keyboard where it was (the sheet hands it
+// to the name field), so Return stays the sheet's Create.
 PlainPointerButtonStyle {
     id: swatch
 
@@ -13,6 +15,7 @@ PlainPointerButtonStyle {
     property bool isChosen: false
 
     padding: Units.xxxs
+    focusPolicy: Qt.TabFocus
     Accessible.name: title
     Controls.ToolTip.text: title
     Controls.ToolTip.visible: hovered

@@ -136,7 +136,11 @@ ColumnLayout {
                     colorName: modelData.name
                     title: modelData.title
                     isChosen: sheetView.sheet.colorName === modelData.name
-                    onClicked: sheetView.sheet.colorName = modelData.name
+                    onClicked: {
+                        sheetView.sheet.colorName = modelData.name
+                        // A click takes no keyboard: Return still creates.
+                        if (!activeFocus) nameField.forceActiveFocus()
+                    }
                 }
             }
         }

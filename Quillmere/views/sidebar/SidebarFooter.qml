@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import Quillmere
 
 // The sidebar's last row: the first account's picture and name, the sync
-// status line, and the settings button.
+// status (wrapping rather than cut), and the settings button.
 RowLayout {
     id: footer
 
@@ -36,6 +36,9 @@ RowLayout {
         RowLayout {
             spacing: 5
             Item {
+                // Beside the first line of a status that wraps.
+                Layout.alignment: Qt.AlignTop
+                Layout.topMargin: (status.lineHeight - height) / 2
                 implicitWidth: 7
                 implicitHeight: 7
                 Controls.BusyIndicator {
@@ -57,9 +60,19 @@ RowLayout {
                     color: Theme.toneColors[footer.sidebar.status.tone || 0]
                 }
             }
+            // Wraps in a narrow sidebar: the whole status reads without a
+            // pointer to hover it.
             ElidedText {
+                id: status
                 objectName: "footerStatus"
+                readonly property real lineHeight: fontMetrics.height
                 Layout.fillWidth: true
+                wrapMode: Text.Wrap
+                maximumLineCount: 3
+                FontMetrics {
+                    id: fontMetrics
+                    font: status.font
+                }
                 text: footer.sidebar.status.text || ""
                 font: Typography.monospaced(10.5)
                 color: Theme.tertiaryText
