@@ -235,19 +235,25 @@ TEST_F(AccountSessionDovecot, ADroppedConnectionFailsOnlyThatJob) {
   EXPECT_TRUE(reports_.waitFor([](auto& s) { return count(s, SyncStatus::Kind::offline) >= 1; }, 5s));
 }
 
+// An account of a scripted server on this machine, in the clear, saved in `store`.
+Account loopbackAccount(int port, Store& store) {
+  Account account;
+  account.id = "acct";
+  account.imapHost = "127.0.0.1";
+  account.imapPort = port;
+  account.imapSecurity = ConnectionSecurity::plain;
+  account.username = "bob";
+  store.saveAccount(account);
+  return account;
+}
+
 TEST(AccountSession, AConnectionDroppedAtSignInIsOfflineNotARejectedPassword) {
   testing::ScopedHome home;
   testing::ScriptedImapServer server("* OK [CAPABILITY IMAP4rev1] ready\r\n", [](const std::string&) {
     return std::string();  // hangs up on the first command, LOGIN
   });
   auto store = std::make_shared<Store>(std::nullopt);
-  Account account;
-  account.id = "acct";
-  account.imapHost = "127.0.0.1";
-  account.imapPort = server.port();
-  account.imapSecurity = ConnectionSecurity::plain;
-  account.username = "bob";
-  store->saveAccount(account);
+  Account account = loopbackAccount(server.port(), *store);
   Reports reports;
   auto session = std::make_shared<AccountSession>(account, "bob-password", store, reports.callback());
   session->start();
@@ -271,13 +277,7 @@ TEST(AccountSession, AFloodingServerShowsItsFault) {
     testing::ScopedHome home;
     testing::FloodingImapServer server(flood);
     auto store = std::make_shared<Store>(std::nullopt);
-    Account account;
-    account.id = "acct";
-    account.imapHost = "127.0.0.1";
-    account.imapPort = server.port();
-    account.imapSecurity = ConnectionSecurity::plain;
-    account.username = "bob";
-    store->saveAccount(account);
+    Account account = loopbackAccount(server.port(), *store);
     Reports reports;
     auto session = std::make_shared<AccountSession>(account, "bob-password", store, reports.callback());
     std::atomic<bool> overMemory{false};

@@ -59,12 +59,19 @@ void expectTheThirdPartAndTheConnection(ImapClient& client) {
 
 // The read limit is far above what a scripted answer needs even on a loaded
 // machine; only the case that waits for silence asks for a short one.
-std::unique_ptr<ImapClient> clientFor(const ScriptedServer& server, ParserLimits limits = {},
-                                      std::chrono::milliseconds readTimeout = std::chrono::seconds(10)) {
+// A scripted server's address, in the clear.
+ConnectionSettings loopback(int port) {
   ConnectionSettings settings;
   settings.host = "127.0.0.1";
-  settings.port = server.port();
+  settings.port = port;
   settings.security = TransportSecurity::plain;
+  settings.readTimeout = std::chrono::seconds(10);
+  return settings;
+}
+
+std::unique_ptr<ImapClient> clientFor(const ScriptedServer& server, ParserLimits limits = {},
+                                      std::chrono::milliseconds readTimeout = std::chrono::seconds(10)) {
+  ConnectionSettings settings = loopback(server.port());
   settings.readTimeout = readTimeout;
   settings.limits = limits;
   return std::make_unique<ImapClient>(settings);
@@ -451,11 +458,7 @@ TEST(ImapClientBadServer, AnEndlessListingStopsAtItsBounds) {
       if (line.find(" LIST ") != std::string::npos) return c.flood + "$FOREVER";
       return "$TAG BAD unexpected\r\n";
     });
-    ConnectionSettings settings;
-    settings.host = "127.0.0.1";
-    settings.port = server.port();
-    settings.security = TransportSecurity::plain;
-    settings.readTimeout = std::chrono::seconds(10);
+    ConnectionSettings settings = loopback(server.port());
     settings.listLimits = c.limits;
     ImapClient client(settings);
     client.connect();
@@ -526,13 +529,9 @@ TEST(ImapClientBadServer, IdleReconnectsAndSignsInAgainAfterTheServerDrops) {
     if (line == "DONE") return "";
     return "$TAG OK\r\n";
   });
-  ConnectionSettings settings;
-  settings.host = "127.0.0.1";
-  settings.port = server.port();
-  settings.security = TransportSecurity::plain;
   IdleSettings idleSettings;
   idleSettings.reconnectMinDelay = std::chrono::milliseconds(20);
-  auto session = IdleSession::start(settings, Credentials{"ann", kPassword, nullptr}, "INBOX", idleSettings);
+  auto session = IdleSession::start(loopback(server.port()), Credentials{"ann", kPassword, nullptr}, "INBOX", idleSettings);
   std::vector<IdleEvent::Kind> kinds;
   while (auto event = session->next(std::chrono::seconds(5))) {
     kinds.push_back(event->kind);
@@ -618,11 +617,7 @@ TEST(ImapClientBadServer, EveryFloodedCommandStopsAtItsBounds) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::FloodingImapServer::name(c.flood));
     testing::FloodingImapServer server(c.flood);
-    ConnectionSettings settings;
-    settings.host = "127.0.0.1";
-    settings.port = server.port();
-    settings.security = TransportSecurity::plain;
-    settings.readTimeout = std::chrono::seconds(10);
+    ConnectionSettings settings = loopback(server.port());
     // Only the trickle meets the time bound: the others' bounds on lines and
     // bytes must hold however slowly a loaded machine reads.
     if (c.flood == Flood::trickle) settings.answerBounds.stall = std::chrono::milliseconds(300);
@@ -650,13 +645,9 @@ TEST(ImapClientBadServer, AFloodDuringIdleEndsTheSessionWithItsFault) {
   for (const auto& [flood, error] : cases) {
     SCOPED_TRACE(testing::FloodingImapServer::name(flood));
     testing::FloodingImapServer server(flood);
-    ConnectionSettings settings;
-    settings.host = "127.0.0.1";
-    settings.port = server.port();
-    settings.security = TransportSecurity::plain;
     IdleSettings idleSettings;
     idleSettings.reconnectMinDelay = std::chrono::milliseconds(20);
-    auto session = IdleSession::start(settings, Credentials{"ann", kPassword, nullptr}, "INBOX", idleSettings);
+    auto session = IdleSession::start(loopback(server.port()), Credentials{"ann", kPassword, nullptr}, "INBOX", idleSettings);
     std::vector<IdleEvent> events;
     uint64_t growth = 0;
     auto failure = floodedFailure(
