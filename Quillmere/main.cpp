@@ -43,7 +43,8 @@ int main(int argc, char** argv) {
   // The agent mode serves the protocol and nothing else: no application
   // object, no window, no platform plugin, no settings written.
   if (options.agentMode) {
-    return quillmere::runAgentServer(STDIN_FILENO, STDOUT_FILENO, quillmere::MCPServer::standardEnvironment());
+    return quillmere::runAgentServer(STDIN_FILENO, STDOUT_FILENO, quillmere::MCPServer::standardEnvironment(),
+                                     /*endsProcess=*/true);
   }
   return runApplication(argc, argv, options);
 }

@@ -216,6 +216,12 @@ void ModelDownload::run() {
   Curl::Handle handle = Curl::makeHandle();
   std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)> multi(curl_multi_init(), curl_multi_cleanup);
   if (!handle || !multi) {
+    // Without libcurl no later Download can do better until the process
+    // starts again with it installed, so the text offers no retry.
+    if (auto why = Curl::whyUnavailable()) {
+      transfer.fail("The download couldn't start: " + *why + ". Install libcurl and open Quillmere again.");
+      return;
+    }
     transfer.fail("The download stopped: " + sentenceOf(ENOMEM) + " Click Download to carry on where it left off.");
     return;
   }

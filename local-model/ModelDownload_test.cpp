@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/Curl.h"
 #include "tests/support/HeldReply.h"
 #include "tests/support/HttpsServer.h"
 #include "tests/support/TempDir.h"
@@ -206,6 +207,22 @@ TEST_F(ModelDownloadTest, FailuresKeepThePartialFileAndSayWhatHappened) {
   EXPECT_EQ(finals(run()), std::vector<Event>{Event::finished()});
   EXPECT_EQ(server_.requests().back().header("Range"), "bytes=100-");
   EXPECT_EQ(readFile(destination()), content_);
+}
+
+// Without libcurl no Download can help until it is installed: the text says
+// what is missing and offers no retry. Libcurl comes back for the next test.
+TEST_F(ModelDownloadTest, WithoutLibcurlSaysWhatIsMissing) {
+  struct Restore {
+    ~Restore() { Curl::openLibraryForTesting("libcurl.so.4"); }
+  } restore;
+  Curl::openLibraryForTesting("libcurl-not-installed.so.4");
+  writeFile(partial(), content_.substr(0, 100));
+  server_.setHandler([this](const testing::RecordedRequest& request) { return honest(request); });
+  EXPECT_EQ(finals(run()), std::vector<Event>{Event::failed(
+                               "The download couldn't start: libcurl-not-installed.so.4 (libcurl) isn't installed on "
+                               "this computer. Install libcurl and open Quillmere again.")});
+  EXPECT_EQ(readFile(partial()), content_.substr(0, 100));
+  EXPECT_TRUE(server_.requests().empty());
 }
 
 TEST_F(ModelDownloadTest, OnlyTheFilePublishedIsInstalled) {

@@ -187,7 +187,22 @@ size_t characterCount(std::string_view text) {
   return count;
 }
 
-void forEachCharacter(std::string_view text, const std::function<bool(std::string_view character, size_t offset)>& visit) {
+void forEachCharacter(std::string_view whole, const std::function<bool(std::string_view character, size_t offset)>& visit) {
+  // Most mail is ASCII, where each byte is a character of its own but CR LF,
+  // which is one: no need for the break iterator (the ICU rules it runs take
+  // longer than the rest of a snippet). A byte is visited once the next one
+  // shows that no mark follows it to join its character; from the first
+  // byte that may, the iterator takes over.
+  size_t skipped = 0;
+  while (skipped < whole.size()) {
+    const auto byte = static_cast<unsigned char>(whole[skipped]);
+    if (byte >= 0x80) break;
+    const size_t length = byte == '\r' && skipped + 1 < whole.size() && whole[skipped + 1] == '\n' ? 2 : 1;
+    if (skipped + length < whole.size() && static_cast<unsigned char>(whole[skipped + length]) >= 0x80) break;
+    if (!visit(whole.substr(skipped, length), skipped)) return;
+    skipped += length;
+  }
+  const std::string_view text = whole.substr(skipped);
   if (text.empty()) return;
   auto iterator = characterIterator();
   UErrorCode status = U_ZERO_ERROR;
@@ -202,13 +217,13 @@ void forEachCharacter(std::string_view text, const std::function<bool(std::strin
       int32_t start = i;
       UChar32 c;
       U8_NEXT(bytes, i, length, c);
-      if (!visit(text.substr(start, i - start), start)) return;
+      if (!visit(text.substr(start, i - start), skipped + start)) return;
     }
     return;
   }
   int32_t start = iterator->first();
   for (int32_t end = iterator->next(); end != icu::BreakIterator::DONE; start = end, end = iterator->next()) {
-    if (!visit(text.substr(start, end - start), static_cast<size_t>(start))) break;
+    if (!visit(text.substr(start, end - start), skipped + static_cast<size_t>(start))) break;
   }
   // The iterator holds its own shallow clone of the UText; drop it before closing ours.
   iterator.reset();

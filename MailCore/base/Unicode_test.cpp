@@ -70,6 +70,22 @@ TEST(Unicode, CharactersAreGraphemeClusters) {
     EXPECT_EQ(Unicode::characterCount(text.substr(0, at) + "\r" + text.substr(at)), 19u) << at;
   }
 
+  // ASCII goes a byte at a time up to a byte that may join a mark after it.
+  const std::vector<std::pair<std::string, std::vector<std::pair<std::string, size_t>>>> mixed = {
+      {"ab e\u0301!\r\n", {{"a", 0}, {"b", 1}, {" ", 2}, {"e\u0301", 3}, {"!", 6}, {"\r\n", 7}}},
+      {"\r\u0301x", {{"\r", 0}, {"\u0301", 1}, {"x", 3}}},
+      {"x\r", {{"x", 0}, {"\r", 1}}},
+      {"\u00e9t\u00e9", {{"\u00e9", 0}, {"t", 2}, {"\u00e9", 3}}},
+  };
+  for (const auto& [text, characters] : mixed) {
+    std::vector<std::pair<std::string, size_t>> walked;
+    Unicode::forEachCharacter(text, [&](std::string_view character, size_t offset) {
+      walked.emplace_back(std::string(character), offset);
+      return true;
+    });
+    EXPECT_EQ(walked, characters) << text;
+  }
+
   int visited = 0;
   Unicode::forEachCharacter("abcdef", [&](std::string_view, size_t) { return ++visited < 2; });
   EXPECT_EQ(visited, 2);

@@ -160,6 +160,11 @@ class AccountSession {
   // ---- Connection and folders (loop thread, or inside a job) --------------
   imap::ImapClient& connect();
   void closeConnection();
+  // Lists the server's folders and saves them. A listing that is not
+  // complete (Store::isCompleteListing) changes nothing: the last complete
+  // one stands, and without one (a first connection) it throws
+  // ConnectFailure::other, so that nothing is judged by it and the account
+  // shows the server's fault.
   void refreshFolders(imap::ImapClient& client);
   // Selects the mailbox unless it is the selected one. A mailbox the server
   // refuses and no longer lists throws FolderGone (the list is new then).
@@ -212,7 +217,9 @@ class AccountSession {
   // Loop thread only.
   std::unique_ptr<imap::ImapClient> server_;
   std::optional<std::string> selectedPath_;
+  // The paths of the last complete listing, and those made since.
   std::set<std::string> serverPaths_;
+  bool hasCompleteListing_ = false;
   std::string delimiter_ = "/";
   // "INBOX" and the delimiter when the last listing had every folder below
   // the inbox (Courier's and Cyrus's layout), else empty.

@@ -1,10 +1,11 @@
 // A kill campaign: the outgoing steps run as a session runs them (a loop on
 // its own thread) while the user sends and undoes, keeps typing into a
-// draft, or moves mail and undoes or moves it on against a slow server;
-// the process is killed at a random moment, restarted on the same
-// database, and what the user's mail became is checked. Rounds per kind: QUILLMERE_KILL_ROUNDS
-// (default 34, so 102 kills); the seed: QUILLMERE_KILL_SEED. The figures
-// are printed at the end.
+// draft, or moves mail and undoes or moves it on against a slow server
+// (also mail without a Message-ID or with one twice, and a server without
+// MOVE); the process is killed at a random moment, restarted on the same
+// database, and what the user's mail became is checked. Rounds per kind:
+// QUILLMERE_KILL_ROUNDS (default 34, so 136 kills); the seed:
+// QUILLMERE_KILL_SEED. The figures are printed at the end.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -12,6 +13,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -69,22 +71,26 @@ class KillCampaign : public ::testing::Test {
     TestCA::shared().trust();
     Dovecot::Options options;
     options.users.clear();
-    for (const char* kind : {"send", "draft", "arch"}) {
+    for (const char* kind : {"send", "draft", "arch", "odd"}) {
       for (int n = 0; n < rounds(); ++n) {
         std::string name = kind + std::to_string(n);
         options.users.push_back({name, name + "-password"});
       }
     }
     dovecot_ = new Dovecot(options);
+    options.removedCapabilities = {"MOVE"};
+    copying_ = new Dovecot(options);
     smtp_ = new SmtpServer();
   }
   static void TearDownTestSuite() {
     delete dovecot_;
+    delete copying_;
     delete smtp_;
   }
 
-  std::unique_ptr<SessionStandIn> session(const std::string& user, const std::filesystem::path& storePath) {
-    auto stand = std::make_unique<SessionStandIn>(*dovecot_, user, storePath);
+  std::unique_ptr<SessionStandIn> session(const std::string& user, const std::filesystem::path& storePath,
+                                          Dovecot* server = nullptr) {
+    auto stand = std::make_unique<SessionStandIn>(server ? *server : *dovecot_, user, storePath);
     stand->account.address = user + "@quill.example";
     stand->account.smtpHost = "localhost";
     stand->account.smtpPort = smtp_->port();
@@ -160,10 +166,24 @@ class KillCampaign : public ::testing::Test {
                 f.secondMovesDone, f.secondMovesLost, f.uncertain);
   }
 
+  // One round of moving Message 2 and then Undo, a second move or nothing,
+  // against a slow server, killed anywhere; what became of it is checked
+  // and counted into `figures`.
+  struct MoveRound {
+    Dovecot* server;
+    std::string user;
+    std::vector<std::string> inbox;  // Message 2 once or twice among others
+    int copies;                      // of Message 2
+    std::string heldVerb;            // the command whose answers are held
+  };
+  void moveRound(std::mt19937& random, const MoveRound& round, Figures& figures, int& ambiguous);
+
   static Dovecot* dovecot_;
+  static Dovecot* copying_;  // no MOVE: COPY, \Deleted and UID EXPUNGE
   static SmtpServer* smtp_;
 };
 Dovecot* KillCampaign::dovecot_ = nullptr;
+Dovecot* KillCampaign::copying_ = nullptr;
 SmtpServer* KillCampaign::smtp_ = nullptr;
 
 OutgoingMessage letter(const std::string& accountID, const std::string& subject, int edit) {
@@ -189,11 +209,6 @@ void syncFolders(SessionStandIn& stand, const std::string& user, const Dovecot& 
       if (folder.path == path) sync->onLoop().syncFolder(folder, client);
     }
   }
-}
-
-std::optional<std::int64_t> messageTwo(Store& store) {
-  return store.writer().read(
-      [](sql::Connection& c) { return c.int64("SELECT id FROM message WHERE subject = 'Message 2'"); });
 }
 
 // The session's own loop: the outgoing steps back to back.
@@ -332,6 +347,116 @@ TEST_F(KillCampaign, Autosave) {
   print("autosave", figures);
 }
 
+std::vector<std::int64_t> messageTwoRows(Store& store) {
+  return store.writer().read([](sql::Connection& c) {
+    return c.all<std::int64_t>("SELECT id FROM message WHERE subject = 'Message 2'",
+                               [](const sql::Row& row) { return row.int64(0); });
+  });
+}
+
+void KillCampaign::moveRound(std::mt19937& random, const MoveRound& round, Figures& figures, int& ambiguous) {
+  const std::vector<std::string> folders = {"Archive", "Trash", "Projects"};
+  Dovecot& server = *round.server;
+  const std::string& user = round.user;
+  server.seed(user, "INBOX", round.inbox);
+  server.seed(user, "Projects", {Dovecot::sampleMessage(50)});
+  testing::TempDir dir;
+  const auto storePath = dir / "mail.sqlite";
+  const std::string first = folders[std::uniform_int_distribution<size_t>(0, 2)(random)];
+  // INBOX: Undo; another folder: a second move; empty: nothing more.
+  std::string then = "INBOX";
+  switch (std::uniform_int_distribution<int>(0, 3)(random)) {
+    case 2:
+      do {
+        then = folders[std::uniform_int_distribution<size_t>(0, 2)(random)];
+      } while (then == first);
+      break;
+    case 3: then.clear(); break;
+    default: break;
+  }
+  auto hold = kHolds[std::uniform_int_distribution<size_t>(0, std::size(kHolds) - 1)(random)];
+  auto thenAt = std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 900)(random));
+  auto killAt = std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 900 + 5000)(random));
+  auto outcome = killedAfter(killAt, [&](const auto& tell) {
+    auto stand = session(user, storePath, &server);
+    syncFolders(*stand, user, server);
+    auto rows = messageTwoRows(*stand->store);
+    if (rows.empty()) return;
+    Store& store = *stand->store;
+    stand->tap().holdReplies(round.heldVerb, hold);
+    auto context = contextOf(*stand);
+    auto& client = stand->client();
+    auto loop = sessionLoop([&] { pushPendingChanges(context, client); });
+    tell('R');
+    std::this_thread::sleep_for(50ms);
+    tell('a');
+    auto record = store.move(rows, stand->folderID(first));
+    tell('A');
+    std::this_thread::sleep_for(thenAt);
+    if (!then.empty()) {
+      tell('u');
+      if (then == "INBOX") {
+        store.moveBack(record);
+      } else {
+        store.move(rows, stand->folderID(then));
+      }
+      tell('U');
+    }
+    std::this_thread::sleep_for(20s);
+  });
+  figures.kills += outcome.killed;
+  auto told = [&](char letter) { return outcome.told.find(letter) != std::string::npos; };
+
+  auto stand = session(user, storePath, &server);
+  auto context = contextOf(*stand);
+  pushPendingChanges(context, stand->client());
+  pushPendingChanges(context, stand->client());
+  syncFolders(*stand, user, server);
+  pushPendingChanges(context, stand->client());  // what a join of a waiting row queued
+
+  // Where the user last put it; a kill between a write and its letter
+  // leaves two places the user may have left it.
+  std::set<std::string> wanted;
+  if (!told('A')) wanted.insert("INBOX");
+  if (told('a') && !told('U')) wanted.insert(first);
+  if (told('u')) wanted.insert(then);
+  if ((told('a') && !told('A')) || (told('u') && !told('U'))) ++ambiguous;
+
+  const std::string subject = "Message 2";
+  std::map<std::string, int> onServer;
+  int copies = 0;
+  for (const auto& path : {"INBOX", "Archive", "Trash", "Projects"}) {
+    onServer[path] = copiesIn(*stand, path, subject);
+    copies += onServer[path];
+  }
+  auto shown = stand->store->writer().read([](sql::Connection& c) {
+    return c.all<std::string>(
+        "SELECT f.path FROM message m JOIN folder f ON f.id = COALESCE(m.pendingFolderId, m.folderId) "
+        "WHERE m.subject = 'Message 2'",
+        [](const sql::Row& row) { return row.text(0); });
+  });
+  const int expected = round.copies;
+  const bool undo = then == "INBOX";
+  if (told('U')) ++(undo ? figures.undosDone : figures.secondMovesDone);
+  if (copies < expected || static_cast<int>(shown.size()) < expected) ++figures.lost;
+  if (copies > expected || static_cast<int>(shown.size()) > expected) ++figures.duplicated;
+  bool where = copies == expected && static_cast<int>(shown.size()) == expected && wanted.count(shown[0]) &&
+               std::all_of(shown.begin(), shown.end(), [&](const std::string& path) { return path == shown[0]; }) &&
+               onServer[shown[0]] == expected;
+  if (told('U') && !where) ++(undo ? figures.undosLost : figures.secondMovesLost);
+  EXPECT_EQ(copies, expected) << user;
+  EXPECT_EQ(static_cast<int>(shown.size()), expected) << user;
+  EXPECT_TRUE(where) << user << " (" << round.heldVerb << "): moved to " << first << ", then "
+                     << (then.empty() ? "nothing" : then) << ", told " << outcome.told << "; shown in "
+                     << (shown.empty() ? "nowhere" : shown[0]) << ", on the server in INBOX " << onServer["INBOX"]
+                     << ", Archive " << onServer["Archive"] << ", Trash " << onServer["Trash"] << ", Projects "
+                     << onServer["Projects"];
+  const size_t others = round.inbox.size() - static_cast<size_t>(round.copies);
+  EXPECT_EQ(stand->serverFlags("INBOX").size(), others + (!shown.empty() && shown[0] == "INBOX" ? expected : 0))
+      << user << ": nothing left \\Deleted in the inbox";
+  EXPECT_TRUE(stand->store->pendingOps(stand->account.id).empty()) << user;
+}
+
 // Archive, move to the bin or to a folder of the user's, then at a random
 // moment Undo, or move it on somewhere else, or leave it, while the server
 // holds every MOVE answer back for 1, 4 or 10 seconds; killed anywhere.
@@ -340,102 +465,54 @@ TEST_F(KillCampaign, Autosave) {
 TEST_F(KillCampaign, ArchiveAndUndoWithASlowServer) {
   std::mt19937 random(seed() + 2);
   Figures figures;
-  const std::vector<std::string> folders = {"Archive", "Trash", "Projects"};
   int ambiguous = 0;
   for (int n = 0; n < rounds(); ++n) {
-    const std::string user = "arch" + std::to_string(n);
-    dovecot_->seed(user, "INBOX", {Dovecot::sampleMessage(1), Dovecot::sampleMessage(2)});
-    dovecot_->seed(user, "Projects", {Dovecot::sampleMessage(50)});
-    testing::TempDir dir;
-    const auto storePath = dir / "mail.sqlite";
-    const std::string first = folders[std::uniform_int_distribution<size_t>(0, 2)(random)];
-    // INBOX: Undo; another folder: a second move; empty: nothing more.
-    std::string then = "INBOX";
-    switch (std::uniform_int_distribution<int>(0, 3)(random)) {
-      case 2:
-        do {
-          then = folders[std::uniform_int_distribution<size_t>(0, 2)(random)];
-        } while (then == first);
-        break;
-      case 3: then.clear(); break;
-      default: break;
-    }
-    auto hold = kHolds[std::uniform_int_distribution<size_t>(0, std::size(kHolds) - 1)(random)];
-    auto thenAt = std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 900)(random));
-    auto killAt = std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 900 + 5000)(random));
-    auto outcome = killedAfter(killAt, [&](const auto& tell) {
-      auto stand = session(user, storePath);
-      syncFolders(*stand, user, *dovecot_);
-      auto row = messageTwo(*stand->store);
-      if (!row) return;
-      Store& store = *stand->store;
-      stand->tap().holdReplies("UID MOVE", hold);
-      auto context = contextOf(*stand);
-      auto& client = stand->client();
-      auto loop = sessionLoop([&] { pushPendingChanges(context, client); });
-      tell('R');
-      std::this_thread::sleep_for(50ms);
-      tell('a');
-      auto record = store.move(std::vector<std::int64_t>{*row}, stand->folderID(first));
-      tell('A');
-      std::this_thread::sleep_for(thenAt);
-      if (!then.empty()) {
-        tell('u');
-        if (then == "INBOX") {
-          store.moveBack(record);
-        } else {
-          store.move(std::vector<std::int64_t>{*row}, stand->folderID(then));
-        }
-        tell('U');
-      }
-      std::this_thread::sleep_for(20s);
-    });
-    figures.kills += outcome.killed;
-    auto told = [&](char letter) { return outcome.told.find(letter) != std::string::npos; };
-
-    auto stand = session(user, storePath);
-    auto context = contextOf(*stand);
-    pushPendingChanges(context, stand->client());
-    pushPendingChanges(context, stand->client());
-    syncFolders(*stand, user, *dovecot_);
-
-    // Where the user last put it; a kill between a write and its letter
-    // leaves two places the user may have left it.
-    std::set<std::string> wanted;
-    if (!told('A')) wanted.insert("INBOX");
-    if (told('a') && !told('U')) wanted.insert(first);
-    if (told('u')) wanted.insert(then);
-    if ((told('a') && !told('A')) || (told('u') && !told('U'))) ++ambiguous;
-
-    const std::string subject = "Message 2";
-    std::map<std::string, int> onServer;
-    int copies = 0;
-    for (const auto& path : {"INBOX", "Archive", "Trash", "Projects"}) {
-      onServer[path] = copiesIn(*stand, path, subject);
-      copies += onServer[path];
-    }
-    auto shown = stand->store->writer().read([](sql::Connection& c) {
-      return c.all<std::string>(
-          "SELECT f.path FROM message m JOIN folder f ON f.id = COALESCE(m.pendingFolderId, m.folderId) "
-          "WHERE m.subject = 'Message 2'",
-          [](const sql::Row& row) { return row.text(0); });
-    });
-    const bool undo = then == "INBOX";
-    if (told('U')) ++(undo ? figures.undosDone : figures.secondMovesDone);
-    if (copies == 0 || shown.empty()) ++figures.lost;
-    if (copies > 1 || shown.size() > 1) ++figures.duplicated;
-    bool where = copies == 1 && shown.size() == 1 && wanted.count(shown[0]) && onServer[shown[0]] == 1;
-    if (told('U') && !where) ++(undo ? figures.undosLost : figures.secondMovesLost);
-    EXPECT_EQ(copies, 1) << user;
-    EXPECT_EQ(shown.size(), 1u) << user;
-    EXPECT_TRUE(where) << user << ": moved to " << first << ", then " << (then.empty() ? "nothing" : then)
-                       << ", told " << outcome.told << "; shown in " << (shown.empty() ? "nowhere" : shown[0])
-                       << ", on the server in INBOX " << onServer["INBOX"] << ", Archive " << onServer["Archive"]
-                       << ", Trash " << onServer["Trash"] << ", Projects " << onServer["Projects"];
-    EXPECT_TRUE(stand->store->pendingOps(stand->account.id).empty()) << user;
+    const std::vector<std::string> inbox = {Dovecot::sampleMessage(1), Dovecot::sampleMessage(2)};
+    moveRound(random, {dovecot_, "arch" + std::to_string(n), inbox, 1, "UID MOVE"}, figures, ambiguous);
   }
   print("move/Undo", figures);
   std::printf("kill campaign move/Undo: rounds killed between a write and its report %d\n", ambiguous);
+}
+
+// The same with mail that is hard to find again: Message 2 without a
+// Message-ID, or twice with the same one (a copy through a list and one
+// sent directly, moved together), on a server with MOVE or one without
+// (COPY, STORE \Deleted, UID EXPUNGE, whichever answer is held). Each copy
+// ends where the user last put the conversation, none twice.
+TEST_F(KillCampaign, MailWithoutOrWithTheSameMessageIDAndServersWithoutMove) {
+  std::mt19937 random(seed() + 3);
+  const char* verbs[] = {"UID COPY", "UID STORE", "UID EXPUNGE"};
+  std::map<std::string, Figures> figures;
+  int ambiguous = 0;
+  for (int n = 0; n < rounds(); ++n) {
+    const int mail = std::uniform_int_distribution<int>(0, 2)(random);  // own, none, twice
+    const bool withMove = std::uniform_int_distribution<int>(0, 1)(random) == 0;
+    std::vector<std::string> inbox = {Dovecot::sampleMessage(1)};
+    if (mail == 0) inbox.push_back(Dovecot::sampleMessage(2));
+    if (mail == 1) inbox.push_back(Dovecot::sampleMessageWithoutID(2));
+    if (mail == 2) {
+      inbox.push_back(Dovecot::sampleMessage(2));
+      inbox.push_back(Dovecot::sampleMessageThroughList(2));
+    }
+    const std::string verb = withMove ? "UID MOVE" : verbs[std::uniform_int_distribution<int>(0, 2)(random)];
+    const std::string kind = std::string(withMove ? "MOVE" : "no MOVE") +
+                             (mail == 0 ? ", own id" : mail == 1 ? ", no id" : ", id twice");
+    moveRound(random, {withMove ? dovecot_ : copying_, "odd" + std::to_string(n), inbox, mail == 2 ? 2 : 1, verb},
+              figures[kind], ambiguous);
+  }
+  Figures total;
+  for (const auto& [kind, f] : figures) {
+    print(kind.c_str(), f);
+    total.kills += f.kills;
+    total.lost += f.lost;
+    total.duplicated += f.duplicated;
+    total.undosDone += f.undosDone;
+    total.undosLost += f.undosLost;
+    total.secondMovesDone += f.secondMovesDone;
+    total.secondMovesLost += f.secondMovesLost;
+  }
+  print("all odd mail", total);
+  std::printf("kill campaign odd mail: rounds killed between a write and its report %d\n", ambiguous);
 }
 
 }  // namespace

@@ -238,7 +238,9 @@ MicrosoftOAuth::Tokens MicrosoftOAuth::finish(const Request& request, std::strin
   if (auto error = firstItem(items, "error")) {
     if (*error == "access_denied") throw Failure::cancelled();
     const auto description = firstItem(items, "error_description");
-    throw Failure::refused(Log::excerpt(description ? firstLine(*description) : *error));
+    Redaction secrets;
+    secrets.add(request.verifier);
+    throw Failure::refused(Log::excerpt(secrets.wholeRedacted(description ? firstLine(*description) : *error)));
   }
   const auto state = firstItem(items, "state");
   const auto code = firstItem(items, "code");
@@ -261,8 +263,12 @@ MicrosoftOAuth::Tokens MicrosoftOAuth::requestTokens(Fields fields,
                                                      const std::optional<std::string>& fallbackRefreshToken,
                                                      const Configuration& configuration, std::stop_token stop) {
   if (!configuration.isSetUp()) throw Failure::refused(kNotSetUpMessage);
+  Redaction sent;
   for (const char* secret : {"code", "code_verifier", "refresh_token"}) {
-    if (auto found = fields.find(secret); found != fields.end()) Log::registerSecret(found->second);
+    if (auto found = fields.find(secret); found != fields.end()) {
+      Log::registerSecret(found->second);
+      sent.add(found->second);
+    }
   }
   fields["client_id"] = configuration.clientID;
   fields["scope"] = kScopes;
@@ -290,18 +296,18 @@ MicrosoftOAuth::Tokens MicrosoftOAuth::requestTokens(Fields fields,
   }
   if (stop.stop_requested()) throw Failure::cancelled();
   // Error replies come with 400 and a JSON body, so the status is not looked at.
-  return readTokenReply(response.body, fallbackRefreshToken, configuration.clock());
+  return readTokenReply(response.body, fallbackRefreshToken, configuration.clock(), sent);
 }
 
 MicrosoftOAuth::Tokens MicrosoftOAuth::readTokenReply(std::string_view body,
                                                       const std::optional<std::string>& fallbackRefreshToken,
-                                                      Date now) {
+                                                      Date now, const Redaction& sent) {
   const auto reply = nlohmann::json::parse(body, nullptr, /*allow_exceptions=*/false);
   if (!reply.is_object()) throw Failure::refused(kUnexpectedReplyMessage);
 
   if (auto error = stringMember(reply, "error")) {
     const auto description = stringMember(reply, "error_description");
-    std::string message = Log::excerpt(description ? firstLine(*description) : *error);
+    std::string message = Log::excerpt(sent.echoRedacted(description ? firstLine(*description) : *error));
     if (*error == "invalid_grant" || *error == "interaction_required") throw Failure::expired(std::move(message));
     throw Failure::refused(std::move(message));
   }

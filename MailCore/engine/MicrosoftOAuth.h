@@ -11,6 +11,7 @@
 
 #include "model/Date.h"
 #include "model/Error.h"
+#include "platform/Redaction.h"
 
 namespace quillmere {
 
@@ -130,9 +131,11 @@ class MicrosoftOAuth {
   static Tokens requestTokens(Fields fields, const std::optional<std::string>& fallbackRefreshToken,
                               const Configuration& configuration, std::stop_token stop = {});
 
-  // Reads a token-endpoint reply body; `now` is the time of the reply.
+  // Reads a token-endpoint reply body; `now` is the time of the reply. Its
+  // error description answers the request that sent `sent`, so no piece of
+  // those secrets is kept of it.
   static Tokens readTokenReply(std::string_view body, const std::optional<std::string>& fallbackRefreshToken,
-                               Date now);
+                               Date now, const Redaction& sent = {});
 
   // `count` random bytes as unpadded base64url text.
   static std::string randomURLSafeString(std::size_t count);

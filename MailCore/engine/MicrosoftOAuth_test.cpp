@@ -226,24 +226,36 @@ TEST(MicrosoftOAuthTest, TokenRepliesGiveTokensOrTheirFailure) {
 // none of it reaches the failure.
 TEST(MicrosoftOAuthTest, ASecretQuotedInARefusalStaysOutOfTheFailure) {
   const std::string refreshToken = "M.R3_BAY.-CeRefreshToken!42";
-  Log::registerSecret(refreshToken);
+  Redaction sent;
+  sent.add(refreshToken);
+  // As sent, cut, in lower case, and percent-encoded as the form body sent it.
+  const std::string echoes[] = {refreshToken, "m.r3_bay.-cerefresh", "M.R3_BAY.-CeRefreshToken%2142"};
   for (const char* error : {"invalid_grant", "invalid_request"}) {
-    for (size_t offset = 0; offset <= Log::kExcerptLimit + 2; offset += offset + 40 < Log::kExcerptLimit ? 40 : 1) {
-      SCOPED_TRACE(std::string(error) + " at " + std::to_string(offset));
-      const nlohmann::json reply = {{"error", error},
-                                    {"error_description", std::string(offset, '.') + refreshToken + " is unknown"}};
-      const auto failure = failureOf([&] { MicrosoftOAuth::readTokenReply(reply.dump(), refreshToken, kNow); });
-      for (size_t at = 0; at + 4 <= refreshToken.size(); ++at) {
-        ASSERT_EQ(failure.message().find(refreshToken.substr(at, 4)), std::string::npos) << failure.message();
+    for (const auto& echo : echoes) {
+      for (size_t offset = 0; offset <= Log::kExcerptLimit + 2; offset += offset + 40 < Log::kExcerptLimit ? 40 : 1) {
+        SCOPED_TRACE(std::string(error) + ", " + echo + " at " + std::to_string(offset));
+        const nlohmann::json reply = {{"error", error},
+                                      {"error_description", std::string(offset, '.') + echo + " is unknown"}};
+        const auto failure =
+            failureOf([&] { MicrosoftOAuth::readTokenReply(reply.dump(), refreshToken, kNow, sent); });
+        for (size_t at = 0; at + 4 <= echo.size(); ++at) {
+          ASSERT_EQ(failure.message().find(echo.substr(at, 4)), std::string::npos) << failure.message();
+        }
       }
     }
   }
+  // Ordinary words in a refusal stay as written.
+  const std::string expired = "AADSTS70008: The provided grant has expired due to inactivity.";
+  const nlohmann::json reply = {{"error", "invalid_request"}, {"error_description", expired}};
+  EXPECT_EQ(failureOf([&] { MicrosoftOAuth::readTokenReply(reply.dump(), refreshToken, kNow, sent); }).message(),
+            expired);
+  MicrosoftOAuth::Request request;
+  request.verifier = refreshToken;
   const auto finished = failureOf([&] {
-    MicrosoftOAuth::finish(MicrosoftOAuth::Request{}, "?error=server_error&error_description=code+" + refreshToken,
+    MicrosoftOAuth::finish(request, "?error=server_error&error_description=code+" + refreshToken,
                            MicrosoftOAuth::Configuration{});
   });
-  EXPECT_EQ(finished.message().find(refreshToken), std::string::npos) << finished.message();
-  Log::forgetSecret(refreshToken);
+  EXPECT_EQ(finished.message(), "code <redacted>");
 }
 
 TEST(MicrosoftOAuthTest, FailureDescriptionsAddTheirLeadIn) {

@@ -36,7 +36,10 @@ Dovecot::Options withUsers(std::vector<std::string> removed = {}) {
   options.users.clear();
   for (const char* name : {"flags", "collapse", "twoflags", "moves", "refused", "deletes", "gone", "order", "undo0",
                            "undo1", "undo3", "slowarchive", "slowtrash", "slowread", "flightarchive", "flighttrash",
-                           "flightfolder", "flightsecond", "flightunsent", "flightkept", "cancelled"}) {
+                           "flightfolder", "flightsecond", "flightunsent", "flightkept", "cancelled", "bareundo",
+                           "baresecond", "barekept", "twiceundo", "twicesecond", "twicekept", "copyundo", "copysecond",
+                           "copykept", "markedundo", "markedkept", "copytwice", "copybare", "bareold",
+                           "twiceold", "markedold", "markedoldkept"}) {
     options.users.push_back({name, std::string(name) + "-password"});
   }
   options.removedCapabilities = std::move(removed);
@@ -49,19 +52,23 @@ class PushChangesTest : public ::testing::Test {
     TestCA::shared().trust();
     server_ = new Dovecot(withUsers());
     bare_ = new Dovecot(withUsers({"MOVE", "UIDPLUS"}));
+    copying_ = new Dovecot(withUsers({"MOVE"}));
   }
   static void TearDownTestSuite() {
     delete server_;
     delete bare_;
+    delete copying_;
   }
   static Dovecot* server_;
-  static Dovecot* bare_;  // neither MOVE nor UIDPLUS
+  static Dovecot* bare_;     // neither MOVE nor UIDPLUS
+  static Dovecot* copying_;  // no MOVE: COPY, \Deleted and UID EXPUNGE
 
  public:
   static const Dovecot& server() { return *server_; }
 };
 Dovecot* PushChangesTest::server_ = nullptr;
 Dovecot* PushChangesTest::bare_ = nullptr;
+Dovecot* PushChangesTest::copying_ = nullptr;
 
 std::vector<std::int64_t> rowsOf(const std::map<std::uint32_t, std::int64_t>& byUID) {
   std::vector<std::int64_t> rows;
@@ -313,10 +320,11 @@ TEST_F(PushChangesTest, AnUndoWinsOverAChangeOnItsWay) {
 
 // A header sync of the folders, as the session's pass does it: the rows
 // carry the messages' own Message-IDs and subjects.
-void syncHeaders(SessionStandIn& stand, const std::string& user, const std::vector<std::string>& paths) {
+void syncHeaders(SessionStandIn& stand, const std::string& user, const std::vector<std::string>& paths,
+                 const Dovecot& server = PushChangesTest::server()) {
   Account account = stand.account;
   account.imapHost = Dovecot::kHost;
-  account.imapPort = PushChangesTest::server().imapsPort();
+  account.imapPort = server.imapsPort();
   auto session = std::make_shared<AccountSession>(account, user + "-password", stand.store, [](const SyncStatus&) {});
   auto& client = session->onLoop().connect();
   for (const auto& folder : stand.store->folders(account.id)) {
@@ -324,12 +332,32 @@ void syncHeaders(SessionStandIn& stand, const std::string& user, const std::vect
   }
 }
 
+// Message 2 as the cases need it: with a Message-ID of its own, without
+// one, or twice with the same Message-ID (a copy through a list and one sent
+// directly), both in one conversation.
+enum class Mail { own, noMessageID, twice };
+
+std::vector<std::string> inboxWith(Mail mail) {
+  switch (mail) {
+    case Mail::own: return messages(3);
+    case Mail::noMessageID:
+      return {Dovecot::sampleMessage(1), Dovecot::sampleMessageWithoutID(2), Dovecot::sampleMessage(3)};
+    case Mail::twice:
+      return {Dovecot::sampleMessage(1), Dovecot::sampleMessage(2), Dovecot::sampleMessageThroughList(2),
+              Dovecot::sampleMessage(3)};
+  }
+  return {};
+}
+
 // The program killed while a move is on its way: the server has carried it
 // out (its answer held back by the proxy) and the user has already made an
 // Undo or a second move; or the move was marked as on its way and killed
-// before it went out. After a restart (a push that settles the move, one
-// that carries out what followed, then the header sync) the message is
-// where the user last put it, once, locally and on the server.
+// before it went out. Without MOVE the server gets COPY, STORE \Deleted and
+// UID EXPUNGE: killed with the COPY's answer held (copied, the source
+// unmarked) or the STORE's (marked, not expunged). After a restart (a push
+// that settles the move, one that carries out what followed, then the
+// header sync) the message is where the user last put it, once, locally
+// and on the server; a message twice is there twice.
 TEST_F(PushChangesTest, AKillWhileAMoveIsOnItsWayKeepsTheUsersLastChoice) {
   struct Case {
     const char* user;
@@ -338,6 +366,9 @@ TEST_F(PushChangesTest, AKillWhileAMoveIsOnItsWayKeepsTheUsersLastChoice) {
     std::chrono::milliseconds hold;
     bool killBeforeSent = false;
     const char* wanted;
+    Mail mail = Mail::own;
+    const char* heldVerb = "UID MOVE";  // on the server without MOVE: "UID COPY" or "UID STORE"
+    bool storeFromBefore = false;       // the target's UIDNEXT not recorded, as by an earlier version
   };
   using std::chrono::milliseconds;
   const std::vector<Case> cases = {
@@ -347,12 +378,39 @@ TEST_F(PushChangesTest, AKillWhileAMoveIsOnItsWayKeepsTheUsersLastChoice) {
       {"flightsecond", FolderRole::archive, FolderRole::trash, milliseconds(4000), false, "Trash"},
       {"flightunsent", FolderRole::archive, FolderRole::inbox, milliseconds(0), true, "INBOX"},
       {"flightkept", FolderRole::archive, std::nullopt, milliseconds(4000), false, "Archive"},
+      {"bareundo", FolderRole::trash, FolderRole::inbox, milliseconds(4000), false, "INBOX", Mail::noMessageID},
+      {"baresecond", FolderRole::archive, FolderRole::other, milliseconds(4000), false, "Projects", Mail::noMessageID},
+      {"barekept", FolderRole::other, std::nullopt, milliseconds(4000), false, "Projects", Mail::noMessageID},
+      {"twiceundo", FolderRole::archive, FolderRole::inbox, milliseconds(4000), false, "INBOX", Mail::twice},
+      {"twicesecond", FolderRole::archive, FolderRole::trash, milliseconds(4000), false, "Trash", Mail::twice},
+      {"twicekept", FolderRole::archive, std::nullopt, milliseconds(4000), false, "Archive", Mail::twice},
+      {"copyundo", FolderRole::archive, FolderRole::inbox, milliseconds(4000), false, "INBOX", Mail::own, "UID COPY"},
+      {"copysecond", FolderRole::archive, FolderRole::trash, milliseconds(4000), false, "Trash", Mail::own,
+       "UID COPY"},
+      {"copykept", FolderRole::archive, std::nullopt, milliseconds(4000), false, "Archive", Mail::own, "UID COPY"},
+      {"markedundo", FolderRole::archive, FolderRole::inbox, milliseconds(4000), false, "INBOX", Mail::own,
+       "UID STORE"},
+      {"markedkept", FolderRole::trash, std::nullopt, milliseconds(4000), false, "Trash", Mail::own, "UID STORE"},
+      {"copytwice", FolderRole::archive, FolderRole::inbox, milliseconds(4000), false, "INBOX", Mail::twice,
+       "UID COPY"},
+      {"copybare", FolderRole::archive, FolderRole::inbox, milliseconds(4000), false, "INBOX", Mail::noMessageID,
+       "UID STORE"},
+      {"bareold", FolderRole::archive, FolderRole::inbox, milliseconds(4000), false, "INBOX", Mail::noMessageID,
+       "UID MOVE", true},
+      {"twiceold", FolderRole::trash, FolderRole::inbox, milliseconds(4000), false, "INBOX", Mail::twice, "UID MOVE",
+       true},
+      {"markedold", FolderRole::archive, FolderRole::inbox, milliseconds(4000), false, "INBOX", Mail::own,
+       "UID STORE", true},
+      {"markedoldkept", FolderRole::archive, std::nullopt, milliseconds(4000), false, "Archive", Mail::noMessageID,
+       "UID STORE", true},
   };
   const std::vector<std::string> paths = {"INBOX", "Archive", "Trash", "Projects"};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.user);
-    server_->seed(c.user, "INBOX", messages(3));
-    server_->seed(c.user, "Projects", {Dovecot::sampleMessage(50)});
+    Dovecot& server = std::string_view(c.heldVerb) == "UID MOVE" ? *server_ : *copying_;
+    const size_t copies = c.mail == Mail::twice ? 2 : 1;
+    server.seed(c.user, "INBOX", inboxWith(c.mail));
+    server.seed(c.user, "Projects", {Dovecot::sampleMessage(50)});
     testing::TempDir dir;
     const auto storePath = dir / "mail.sqlite";
 
@@ -360,19 +418,25 @@ TEST_F(PushChangesTest, AKillWhileAMoveIsOnItsWayKeepsTheUsersLastChoice) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       try {
-        SessionStandIn session(*server_, c.user, storePath);
-        syncHeaders(session, c.user, {"INBOX"});
+        SessionStandIn session(server, c.user, storePath);
+        syncHeaders(session, c.user, {"INBOX"}, server);
         Store& store = *session.store;
-        auto two = store.writer().read(
-            [](sql::Connection& db) { return db.int64("SELECT id FROM message WHERE subject = 'Message 2'"); });
-        if (!two) ::_exit(5);
-        const std::vector<std::int64_t> row = {*two};
+        auto row = store.writer().read([](sql::Connection& db) {
+          return db.all<std::int64_t>("SELECT id FROM message WHERE subject = 'Message 2'",
+                                      [](const sql::Row& r) { return r.int64(0); });
+        });
+        if (row.size() != copies) ::_exit(5);
+        const std::string target = c.first == FolderRole::other    ? "Projects"
+                                   : c.first == FolderRole::trash ? "Trash"
+                                                                  : "Archive";
         auto moved = c.first == FolderRole::other ? store.move(row, session.folderID("Projects"))
                                                   : store.move(row, c.first);
         auto then = [&] {
           if (!c.then) return;
           if (*c.then == FolderRole::inbox) {
             store.moveBack(moved);
+          } else if (*c.then == FolderRole::other) {
+            store.move(row, session.folderID("Projects"));
           } else {
             store.move(row, *c.then);
           }
@@ -386,14 +450,21 @@ TEST_F(PushChangesTest, AKillWhileAMoveIsOnItsWayKeepsTheUsersLastChoice) {
           pushPendingChanges(context, session.client());
           ::_exit(3);
         }
-        session.tap().holdReplies("UID MOVE", c.hold);
+        session.tap().holdReplies(c.heldVerb, c.hold);
         std::thread push([&] { pushPendingChanges(context, session.client()); });
         push.detach();
-        // The server has moved it; its answer is held back.
-        for (int waited = 0; session.serverFlags("INBOX").size() == 3 && waited < 500; ++waited) {
+        // The server has copied or moved it; its answer is held back.
+        auto copied = [&] {
+          auto reader = session.observer();
+          reader->select(target);
+          return reader->searchHeader("Subject", "Message 2").size() == copies;
+        };
+        for (int waited = 0; session.tap().heldCommands() < 1 && waited < 500; ++waited) {
           std::this_thread::sleep_for(milliseconds(10));
         }
-        if (session.serverFlags("INBOX").size() == 3 || session.tap().heldCommands() != 1) ::_exit(4);
+        for (int waited = 0; !copied() && waited < 100; ++waited) std::this_thread::sleep_for(milliseconds(10));
+        if (!copied() || session.tap().heldCommands() != 1) ::_exit(4);
+        std::this_thread::sleep_for(milliseconds(100));  // the held command carried out on the server
         then();
         ::raise(SIGKILL);
       } catch (...) {
@@ -404,25 +475,32 @@ TEST_F(PushChangesTest, AKillWhileAMoveIsOnItsWayKeepsTheUsersLastChoice) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended before the kill: " << WEXITSTATUS(status);
 
-    SessionStandIn restarted(*server_, c.user, storePath);
+    if (c.storeFromBefore) {
+      Store before(storePath);
+      before.writer().write([](sql::Connection& db) { db.run("UPDATE op SET targetUidNext = NULL"); });
+    }
+    SessionStandIn restarted(server, c.user, storePath);
     auto context = restarted.context();
     pushPendingChanges(context, restarted.client());
     pushPendingChanges(context, restarted.client());
-    syncHeaders(restarted, c.user, paths);
+    syncHeaders(restarted, c.user, paths, server);
+    pushPendingChanges(context, restarted.client());
 
     for (const auto& path : paths) {
       auto reader = restarted.observer();
       reader->select(path);
-      auto copies = reader->searchHeader("Subject", "Message 2");
-      EXPECT_EQ(copies.size(), path == c.wanted ? 1u : 0u) << "on the server in " << path;
+      auto found = reader->searchHeader("Subject", "Message 2");
+      EXPECT_EQ(found.size(), path == c.wanted ? copies : 0u) << "on the server in " << path;
     }
+    EXPECT_TRUE(restarted.serverFlags("INBOX").size() == (c.wanted == std::string("INBOX") ? 2 + copies : 2u))
+        << "nothing left \\Deleted in the inbox";
     auto shown = restarted.store->writer().read([](sql::Connection& db) {
       return db.all<std::string>(
           "SELECT f.path FROM message m JOIN folder f ON f.id = COALESCE(m.pendingFolderId, m.folderId) "
           "WHERE m.subject = 'Message 2'",
           [](const sql::Row& r) { return r.text(0); });
     });
-    EXPECT_EQ(shown, std::vector<std::string>{c.wanted});
+    EXPECT_EQ(shown, std::vector<std::string>(copies, c.wanted));
     EXPECT_TRUE(restarted.store->pendingOps(restarted.account.id).empty());
   }
 }
@@ -451,133 +529,86 @@ TEST_F(PushChangesTest, AMoveUndoneBeforeItGoesOutIsNeverSent) {
   EXPECT_TRUE(session.store->pendingOps(session.account.id).empty());
 }
 
-// A move the server answers without saying where anything went, while one
-// of the two messages is still in the source (nothing moved it): the one
-// gone from the source loses its row (the header sync finds it where it
-// went), the other keeps its row and its queued move, with an attempt
-// counted.
-TEST(PushChangesScripted, AMoveThatMovedNothingKeepsTheRowOfAMessageStillThere) {
-  testing::ScriptedImapServer server("* OK [CAPABILITY IMAP4rev1 MOVE UIDPLUS] ready\r\n", [](const std::string& line) {
-    std::string command = line.substr(line.find(' ') + 1);
-    auto starts = [&](const char* word) { return command.rfind(word, 0) == 0; };
-    if (starts("SELECT")) return std::string("* 2 EXISTS\r\n* OK [UIDVALIDITY 7] ok\r\n$TAG OK [READ-WRITE] done\r\n");
-    if (starts("UID MOVE")) return std::string("$TAG OK No messages found\r\n");
-    if (starts("UID FETCH")) return std::string("* 1 FETCH (UID 5 FLAGS (\\Seen))\r\n$TAG OK done\r\n");
-    return std::string("$TAG OK [CAPABILITY IMAP4rev1 MOVE UIDPLUS] done\r\n");
-  });
-  imap::ConnectionSettings settings;
-  settings.host = "127.0.0.1";
-  settings.port = server.port();
-  settings.security = TransportSecurity::plain;
-  imap::ImapClient client(settings);
-  client.connect();
-  client.login("bob", "bob-password");
+// A move the server answers without saying where anything went (no
+// COPYUID), while one of the two messages is still in the source (nothing
+// moved it): that one keeps its row and its queued move, with an attempt
+// counted. The one gone takes the UID that arrived in the target from the
+// UIDNEXT read before the move when exactly one did, else the one its
+// Message-ID finds when exactly one does; otherwise its row waits, with the
+// move the user made, for the header sync.
+TEST(PushChangesScripted, AMoveAnsweredWithoutUIDsTakesOnlyUIDsThatFit) {
+  struct Case {
+    const char* name;
+    const char* arrived;      // UID SEARCH UID 30:*
+    const char* byMessageID;  // UID SEARCH ... HEADER Message-ID
+    std::optional<std::uint32_t> placed;
+  };
+  const std::vector<Case> cases = {
+      {"one arrived", "* SEARCH 30\r\n", "* SEARCH 30\r\n", 30},
+      {"two arrived, its Message-ID finds one", "* SEARCH 30 31\r\n", "* SEARCH 31\r\n", 31},
+      {"two arrived, its Message-ID finds both", "* SEARCH 30 31\r\n", "* SEARCH 30 31\r\n", std::nullopt},
+      {"none found", "* SEARCH\r\n", "* SEARCH\r\n", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::ScriptedImapServer server("* OK [CAPABILITY IMAP4rev1 MOVE UIDPLUS] ready\r\n", [&](const std::string& line) {
+      std::string command = line.substr(line.find(' ') + 1);
+      auto starts = [&](const char* word) { return command.rfind(word, 0) == 0; };
+      if (starts("SELECT")) return std::string("* 2 EXISTS\r\n* OK [UIDVALIDITY 7] ok\r\n$TAG OK [READ-WRITE] done\r\n");
+      if (starts("EXAMINE")) {
+        return std::string("* 0 EXISTS\r\n* OK [UIDVALIDITY 9] ok\r\n* OK [UIDNEXT 30] ok\r\n$TAG OK [READ-ONLY] done\r\n");
+      }
+      if (starts("UID MOVE")) return std::string("$TAG OK No messages found\r\n");
+      if (starts("UID FETCH")) return std::string("* 1 FETCH (UID 5 FLAGS (\\Seen))\r\n$TAG OK done\r\n");
+      if (starts("UID SEARCH UID 30:* HEADER")) return std::string(c.byMessageID) + "$TAG OK done\r\n";
+      if (starts("UID SEARCH UID 30:*")) return std::string(c.arrived) + "$TAG OK done\r\n";
+      return std::string("$TAG OK [CAPABILITY IMAP4rev1 MOVE UIDPLUS] done\r\n");
+    });
+    imap::ConnectionSettings settings;
+    settings.host = "127.0.0.1";
+    settings.port = server.port();
+    settings.security = TransportSecurity::plain;
+    imap::ImapClient client(settings);
+    client.connect();
+    client.login("bob", "bob-password");
 
-  Store store(std::nullopt);
-  store.saveAccount(testing::makeAccount("acct", "bob@example.test"));
-  auto folders = store.saveFolders("acct", {{"INBOX", FolderRole::inbox}, {"Archive", FolderRole::archive}});
-  auto still = testing::addMessage(store, "acct", folders[0].id, testing::makeHeader(5, "<five@example.test>"));
-  auto gone = testing::addMessage(store, "acct", folders[0].id, testing::makeHeader(6, "<six@example.test>"));
-  store.move(std::vector<std::int64_t>{still, gone}, folders[1].id);
-  OutgoingContext context;
-  context.account = testing::makeAccount("acct", "bob@example.test");
-  context.store = &store;
-  context.select = [](const std::string& path, imap::ImapClient& on) { on.select(path); };
-  context.ensureFolder = [](const FolderRecord&, imap::ImapClient&) {};
-  context.serverHasPath = [](const std::string&) { return true; };
-  context.setSelectedPath = [](std::optional<std::string>) {};
-  context.requestFullSync = [] {};
+    Store store(std::nullopt);
+    store.saveAccount(testing::makeAccount("acct", "bob@example.test"));
+    auto folders = store.saveFolders("acct", {{"INBOX", FolderRole::inbox}, {"Archive", FolderRole::archive}});
+    auto still = testing::addMessage(store, "acct", folders[0].id, testing::makeHeader(5, "<five@example.test>"));
+    auto gone = testing::addMessage(store, "acct", folders[0].id, testing::makeHeader(6, "<six@example.test>"));
+    store.move(std::vector<std::int64_t>{still, gone}, folders[1].id);
+    OutgoingContext context;
+    context.account = testing::makeAccount("acct", "bob@example.test");
+    context.store = &store;
+    context.select = [](const std::string& path, imap::ImapClient& on) { on.select(path); };
+    context.ensureFolder = [](const FolderRecord&, imap::ImapClient&) {};
+    context.serverHasPath = [](const std::string&) { return true; };
+    context.setSelectedPath = [](std::optional<std::string>) {};
+    context.requestFullSync = [] {};
 
-  pushPendingChanges(context, client);
+    pushPendingChanges(context, client);
 
-  auto locations = store.locations({still, gone});
-  ASSERT_EQ(locations.count(still), 1u);
-  EXPECT_EQ(locations.at(still).folderPath, "INBOX");
-  EXPECT_EQ(locations.at(still).uid, 5u);
-  EXPECT_EQ(locations.count(gone), 0u);
-  auto queued = store.pendingOps("acct");
-  ASSERT_EQ(queued.size(), 1u);
-  EXPECT_EQ(queued[0].messageRowID, still);
-  EXPECT_EQ(store.writer().read([](sql::Connection& c) { return c.int64("SELECT attempts FROM op"); }), 1);
-}
-
-TEST_F(PushChangesTest, ARefusedMoveCountsAnAttemptAndTheRestStillRuns) {
-  server_->seed("refused", "INBOX", messages(2));
-  SessionStandIn session(*server_, "refused");
-  auto rows = session.ingest("INBOX");
-  // A target the session believes listed but the server does not have:
-  // the server refuses the move.
-  auto badID = session.folderID("Nowhere");
-  session.serverPaths.insert("Nowhere");
-  session.store->move(std::vector<std::int64_t>{rows.at(1)}, badID);
-  session.store->writer().write([&](sql::Connection& c) {
-    c.run("INSERT INTO op (accountId, kind, messageRowId) VALUES (?, 'delete', ?)", session.account.id, rows.at(2));
-  });
-  auto context = session.context();
-
-  for (int pass = 1; pass <= 5; ++pass) pushPendingChanges(context, session.client());
-
-  EXPECT_TRUE(session.store->pendingOps(session.account.id).empty());  // five failures: no longer read
-  EXPECT_EQ(session.serverFlags("INBOX").size(), 1u);                  // the delete went through
-}
-
-TEST_F(PushChangesTest, DeletesExpungeOnlyTheirOwnUID) {
-  server_->seed("deletes", "INBOX", messages(3));
-  SessionStandIn session(*server_, "deletes");
-  auto rows = session.ingest("INBOX");
-  auto other = session.observer();
-  other->select("INBOX");
-  other->storeFlags({"\\Deleted"}, imap::UIDSet({3}), imap::StoreMode::add);
-  session.store->writer().write([&](sql::Connection& c) {
-    c.run("INSERT INTO op (accountId, kind, messageRowId) VALUES (?, 'delete', ?)", session.account.id, rows.at(1));
-    c.run("INSERT INTO op (accountId, kind, messageRowId) VALUES (?, 'delete', ?)", session.account.id, 999999);
-  });
-  auto context = session.context();
-
-  pushPendingChanges(context, session.client());
-
-  auto inbox = session.serverFlags("INBOX");
-  EXPECT_EQ(inbox.count(1), 0u);
-  EXPECT_EQ(inbox.count(2), 1u);
-  EXPECT_EQ(inbox.count(3), 1u);  // marked \Deleted by someone else: survives
-  EXPECT_EQ(session.tap().count("UID EXPUNGE 1"), 1);
-  EXPECT_EQ(session.tap().count("EXPUNGE"), 0);
-  EXPECT_TRUE(session.store->pendingOps(session.account.id).empty());
-}
-
-TEST_F(PushChangesTest, WithoutUIDPLUSADeleteOnlyMarksTheMessage) {
-  bare_->seed("deletes", "INBOX", messages(2));
-  SessionStandIn session(*bare_, "deletes");
-  auto rows = session.ingest("INBOX");
-  session.store->writer().write([&](sql::Connection& c) {
-    c.run("INSERT INTO op (accountId, kind, messageRowId) VALUES (?, 'delete', ?)", session.account.id, rows.at(1));
-  });
-  auto context = session.context();
-
-  pushPendingChanges(context, session.client());
-
-  for (const auto& line : session.tap().lines()) EXPECT_EQ(line.find("EXPUNGE"), std::string::npos) << line;
-  auto inbox = session.serverFlags("INBOX");
-  EXPECT_TRUE(inbox[1].count("\\Deleted"));
-  EXPECT_EQ(inbox.size(), 2u);
-  EXPECT_TRUE(session.store->pendingOps(session.account.id).empty());
-}
-
-TEST_F(PushChangesTest, GoneRowsAndUnlistedFoldersCostNoCommand) {
-  server_->seed("gone", "INBOX", messages(2));
-  SessionStandIn session(*server_, "gone");
-  auto rows = session.ingest("INBOX");
-  session.store->setSeen(true, {rows.at(1)});
-  session.store->move(std::vector<std::int64_t>{rows.at(2)}, session.folderID("Archive"));
-  session.serverPaths.erase("INBOX");  // as if the server no longer listed it
-  auto context = session.context();
-
-  pushPendingChanges(context, session.client());
-
-  EXPECT_EQ(session.tap().count("SELECT"), 0);
-  EXPECT_EQ(session.tap().count("UID STORE"), 0);
-  EXPECT_EQ(session.tap().count("UID MOVE"), 0);
-  EXPECT_TRUE(session.store->pendingOps(session.account.id).empty());
+    auto locations = store.locations({still, gone});
+    ASSERT_EQ(locations.count(still), 1u);
+    EXPECT_EQ(locations.at(still).folderPath, "INBOX");
+    EXPECT_EQ(locations.at(still).uid, 5u);
+    ASSERT_EQ(locations.count(gone), 1u);
+    auto queued = store.pendingOps("acct");
+    ASSERT_EQ(queued.size(), c.placed ? 1u : 2u);
+    EXPECT_EQ(queued[0].messageRowID, still);
+    EXPECT_FALSE(queued[0].inFlight);
+    EXPECT_EQ(store.writer().read([](sql::Connection& db) { return db.int64("SELECT attempts FROM op ORDER BY id"); }),
+              1);
+    if (c.placed) {
+      EXPECT_EQ(locations.at(gone).folderPath, "Archive");
+      EXPECT_EQ(locations.at(gone).uid, *c.placed);
+    } else {
+      EXPECT_EQ(locations.at(gone).folderPath, "INBOX");
+      EXPECT_EQ(queued[1].messageRowID, gone);
+      EXPECT_TRUE(queued[1].awaitingCopy);
+    }
+  }
 }
 
 TEST_F(PushChangesTest, FlagsGoBeforeMovesAndALostConnectionKeepsTheQueue) {
@@ -601,8 +632,10 @@ TEST_F(PushChangesTest, FlagsGoBeforeMovesAndALostConnectionKeepsTheQueue) {
       if (rest.rfind(verb, 0) == 0) verbs.push_back(std::string(verb) == "SELECT" ? rest : verb);
     }
   }
-  EXPECT_EQ(verbs, (std::vector<std::string>{"SELECT \"Archive\"", "UID STORE", "SELECT \"INBOX\"", "UID STORE", "UID MOVE",
-                                             "SELECT \"INBOX\""}));
+  // The target's UIDNEXT is read (EXAMINE) before the move, so the source
+  // is selected again.
+  EXPECT_EQ(verbs, (std::vector<std::string>{"SELECT \"Archive\"", "UID STORE", "SELECT \"INBOX\"", "UID STORE",
+                                             "SELECT \"INBOX\"", "UID MOVE", "SELECT \"INBOX\""}));
   EXPECT_TRUE(session.serverFlags("Trash").begin()->second.count("\\Flagged"));
 
   // The connection drops: the push throws and the operation stays queued,

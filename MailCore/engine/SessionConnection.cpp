@@ -11,12 +11,15 @@
 #include "engine/MicrosoftTokens.h"
 #include "engine/ServerSettings.h"
 #include "engine/TimeLimit.h"
+#include "platform/Log.h"
 #include "store/Store.h"
 
 namespace quillmere {
 namespace {
 
 constexpr auto kIdleWakeMinimum = std::chrono::seconds(30);
+constexpr const char* kIncompleteListing =
+    "The server's folder list left out the Inbox. Changes wait until it lists all folders.";
 
 // Events that may mean new, changed or removed mail in the inbox.
 bool announcesChange(imap::IdleEvent::Kind kind) {
@@ -158,18 +161,17 @@ void AccountSession::closeConnection() {
 
 void AccountSession::refreshFolders(imap::ImapClient& client) {
   auto listed = client.listMailboxes("*");
-  bool listedDelimiter = false;
+  std::optional<std::string> listedDelimiter;
   for (const auto& mailbox : listed) {
     if (mailbox.delimiter && *mailbox.delimiter != '\0') {
-      delimiter_ = std::string(1, *mailbox.delimiter);
-      listedDelimiter = true;
+      listedDelimiter = std::string(1, *mailbox.delimiter);
       break;
     }
   }
-  folderPrefix_ = folderPrefix(listed, delimiter_);
+  const std::string delimiter = listedDelimiter.value_or(delimiter_);
   std::vector<imap::Mailbox> selectable;
-  for (auto& mailbox : listed) {
-    if (mailbox.isSelectable()) selectable.push_back(std::move(mailbox));
+  for (const auto& mailbox : listed) {
+    if (mailbox.isSelectable()) selectable.push_back(mailbox);
   }
   auto roles = FolderRoles::assign(selectable);
   std::vector<Store::ListedFolder> named;
@@ -177,14 +179,30 @@ void AccountSession::refreshFolders(imap::ImapClient& client) {
     const auto& mailbox = selectable[i];
     // A mailbox listed without a delimiter has no levels of its own; it is
     // cut like its neighbours, and at both separators when none gave one.
-    std::string delimiter = mailbox.delimiter && *mailbox.delimiter != '\0' ? std::string(1, *mailbox.delimiter)
-                            : listedDelimiter                                 ? delimiter_
-                                                                              : std::string();
-    named.push_back({mailbox.name, roles[i], std::move(delimiter)});
+    std::string own = mailbox.delimiter && *mailbox.delimiter != '\0' ? std::string(1, *mailbox.delimiter)
+                                                                      : listedDelimiter.value_or("");
+    named.push_back({mailbox.name, roles[i], std::move(own)});
   }
-  serverPaths_.clear();
-  for (const auto& mailbox : selectable) serverPaths_.insert(mailbox.name);
-  if (sameAsStored(named, folders())) return;  // a full pass lists them all again: no write for nothing
+  // Everything below judges what the server has by what it listed: the
+  // pushes drop changes of folders it lacks, the syncs and jobs pass them
+  // by. A listing cut short would make the folders it left out look gone.
+  const bool complete = Store::isCompleteListing(named);
+  if (!complete) {
+    if (!hasCompleteListing_) throw ConnectFailure::other(kIncompleteListing);
+    Log::sync().error("the server listed %ld folders without INBOX; the last complete listing stands",
+                      static_cast<long>(named.size()));
+    // What it did list is there (a folder just made, say); only what it
+    // left out is not judged.
+    std::erase_if(named, [&](const Store::ListedFolder& folder) { return serverPaths_.count(folder.path) > 0; });
+    if (named.empty()) return;
+  } else {
+    hasCompleteListing_ = true;
+    delimiter_ = delimiter;
+    folderPrefix_ = folderPrefix(listed, delimiter_);
+    serverPaths_.clear();
+  }
+  for (const auto& folder : named) serverPaths_.insert(folder.path);
+  if (complete && sameAsStored(named, folders())) return;  // a full pass lists them all again: no write for nothing
   auto saved = store_->saveListing(account().id, named);
   {
     std::lock_guard guard(lock_);

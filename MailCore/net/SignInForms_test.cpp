@@ -2,21 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
 #include "base/Base64.h"
+#include "net/imap/ImapClient.h"
 #include "net/imap/ImapConnection.h"
 #include "platform/Log.h"
 #include "tests/support/EchoedSecrets.h"
+#include "tests/support/ScriptedImapServer.h"
 
 namespace quillmere {
 namespace {
 
 // Every line a client signs in with, echoed back cut anywhere and framed
 // anyhow: once the client has registered its secrets, no run of four bytes of
-// any form they went out in survives redaction, in an error's excerpt or a
-// log line.
+// any form they went out in survives redaction, in an error made of the
+// sign-in's answer or a log line.
 TEST(SignInFormsRedaction, NoRunOfAnyFormSurvivesAnyCutEcho) {
   const std::string user = "someone@example.test";
   const std::string password = "Correct\"Horse\\92";
@@ -51,11 +54,80 @@ TEST(SignInFormsRedaction, NoRunOfAnyFormSurvivesAnyCutEcho) {
     for (const auto& echo : testing::cutEchoes(sent.line)) {
       SCOPED_TRACE(std::string(sent.name) + ": " + echo.made);
       const std::string server = "535 5.7.8 line too long: " + echo.text + " (try again)";
-      for (const std::string& shown : {Log::redact(server), Log::excerpt(server), imap.redacted(server)}) {
+      for (const std::string& shown : {Log::redact(server), imap.redacted(server)}) {
         for (const auto& form : sent.forms) ASSERT_EQ(testing::shownRun(shown, form), "") << shown;
       }
     }
   }
+}
+
+// The error text of `path`'s SELECT on a connection signed in with
+// `password`, to a server that refuses that folder with `refusal` after
+// answering LOGIN with `loginAnswer` and the first SELECT with
+// `firstAnswer`, which are the sign-in's answer.
+std::string selectRefusal(const std::string& password, const std::string& loginAnswer, const std::string& firstAnswer,
+                          const std::string& refusal) {
+  int selects = 0;
+  testing::ScriptedImapServer server("* OK [CAPABILITY IMAP4rev1] ready\r\n", [&](const std::string& line) {
+    if (line.find(" LOGIN ") != std::string::npos) return loginAnswer;
+    if (line.find(" SELECT ") != std::string::npos) return ++selects == 1 ? firstAnswer : "$TAG NO " + refusal + "\r\n";
+    return std::string("$TAG BAD unexpected\r\n");
+  });
+  imap::ConnectionSettings settings;
+  settings.host = "127.0.0.1";
+  settings.port = server.port();
+  settings.security = TransportSecurity::plain;
+  imap::ImapClient client(settings);
+  client.connect();
+  client.login("ann", password);
+  for (const char* path : {"INBOX", "Archive"}) {
+    try {
+      client.select(path);
+    } catch (const imap::ImapError& error) {
+      return error.what();
+    }
+  }
+  return "no refusal";
+}
+
+// Passwords that share four characters with everyday words: a server's
+// texts after the sign-in's answer keep their words, and only the whole
+// password is hidden. In the answer itself (the LOGIN's, and the next
+// command's, where a mis-framed literal's echo arrives) a cut echo in any
+// letter case shows none of it.
+TEST(SignInFormsRedaction, EverydayTextsAfterTheSignInKeepTheirWords) {
+  const std::string ok = "$TAG OK [CAPABILITY IMAP4rev1] in\r\n";
+  const std::string selected = "* 1 EXISTS\r\n$TAG OK [READ-WRITE] done\r\n";
+  struct Case {
+    std::string password;
+    std::string refusal;
+  };
+  const std::vector<Case> cases = {
+      {"Mailbox2024", "Mailbox doesn't exist: Archive/2024"},
+      {"password123", "Invalid password; reset your password at https://example.com/password"},
+      {"mymail99", "Archive lives on imap.gmail.com"},
+      {"Summer2024!", "fetched 2024 headers; see the Summary of January 2024"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.password);
+    const std::string refused = "SELECT refused by the server: ";
+    EXPECT_EQ(selectRefusal(c.password, ok, selected, c.refusal), refused + c.refusal);
+    EXPECT_EQ(selectRefusal(c.password, ok, selected, c.refusal + " (" + c.password + ")"),
+              refused + c.refusal + " (<redacted>)");
+    // The first SELECT answered with the echo of the literal, cut and in
+    // capitals.
+    std::string echo = "\"" + c.password.substr(0, 6) + "\"";
+    for (char& letter : echo) letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+    const std::string shown =
+        selectRefusal(c.password, ok, "$TAG BAD Unknown command " + echo + "\r\n", c.refusal);
+    EXPECT_EQ(shown, "SELECT rejected by the server: Unknown command <redacted>\"");
+  }
+  // One account's password (registered for the log, as its session does)
+  // leaves another's texts alone, even whole.
+  Log::registerSecret("Mailbox2024");
+  EXPECT_EQ(selectRefusal("OtherPass-77", ok, selected, "Mailbox2024 is full"),
+            "SELECT refused by the server: Mailbox2024 is full");
+  Log::forgetSecret("Mailbox2024");
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <curl/curl.h>
 
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace quillmere::Curl {
 
@@ -17,5 +19,16 @@ using Handle = std::unique_ptr<CURL, HandleDeleter>;
 // bundle, if any), over TLS 1.2 or later. Every curl handle of the process comes from here; there is
 // no way to switch verification off. Null when out of memory. Any thread.
 Handle makeHandle();
+
+// Why no transfer can start in this process, as a clause a person reads
+// ("libcurl.so.4 (libcurl) isn't installed on this computer"), or absent
+// when libcurl is there. libcurl is opened once, on first use, so the answer
+// holds until the process ends. Any thread.
+std::optional<std::string> whyUnavailable();
+
+// Opens `file` in place of libcurl from now on; a file that isn't there
+// makes the process behave as one without libcurl. Tests only, with no
+// transfer running.
+void openLibraryForTesting(const char* file);
 
 }  // namespace quillmere::Curl

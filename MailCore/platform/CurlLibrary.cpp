@@ -11,9 +11,13 @@
 #include <curl/curl.h>
 #include <dlfcn.h>
 
+#include <atomic>
 #include <cstdarg>
 #include <mutex>
+#include <optional>
+#include <string>
 
+#include "platform/Curl.h"
 #include "platform/Log.h"
 
 namespace {
@@ -39,29 +43,41 @@ bool bind(void* library, const char* name, Function& function) {
   return function != nullptr;
 }
 
+// Opens `file` and binds every function; null, logged, when either fails.
+// `why` gets what a person is told of a failure.
+const Functions* open(const char* file, std::string& why) {
+  void* handle = ::dlopen(file, RTLD_NOW | RTLD_LOCAL);
+  if (!handle) {
+    const char* error = ::dlerror();
+    quillmere::Log::sync().error("Couldn't open %s, so nothing can be fetched over HTTP: %s", file,
+                                 error ? error : "unknown error");
+    why = std::string(file) + " (libcurl) isn't installed on this computer";
+    return nullptr;
+  }
+  // Each library opened keeps its functions for the life of the process.
+  auto* functions = new Functions;
+  bool complete = true;
+#define QUILLMERE_CURL_BIND(name) complete = complete && bind(handle, "curl_" #name, functions->name);
+  QUILLMERE_CURL_FUNCTIONS(QUILLMERE_CURL_BIND)
+#undef QUILLMERE_CURL_BIND
+  if (!complete) {
+    quillmere::Log::sync().error("%s lacks a function this build needs, so nothing can be fetched over HTTP", file);
+    delete functions;
+    why = "the " + std::string(file) + " (libcurl) installed on this computer is older than Quillmere needs";
+    return nullptr;
+  }
+  return functions;
+}
+
+std::once_flag opening;
+// Set once by the first use (and again only by openLibraryForTesting).
+std::atomic<const Functions*> loaded{nullptr};
+std::string unavailableReason;  // written before `loaded` is read, under `opening`
+
 // The library's functions, all of them or none; any thread.
 const Functions* library() {
-  static const Functions* loaded = [] () -> const Functions* {
-    void* handle = ::dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-      const char* why = ::dlerror();
-      quillmere::Log::sync().error("Couldn't open %s, so nothing can be fetched over HTTP: %s", kLibrary,
-                                   why ? why : "unknown error");
-      return nullptr;
-    }
-    static Functions functions;
-    bool complete = true;
-#define QUILLMERE_CURL_BIND(name) complete = complete && bind(handle, "curl_" #name, functions.name);
-    QUILLMERE_CURL_FUNCTIONS(QUILLMERE_CURL_BIND)
-#undef QUILLMERE_CURL_BIND
-    if (!complete) {
-      quillmere::Log::sync().error("%s lacks a function this build needs, so nothing can be fetched over HTTP",
-                                   kLibrary);
-      return nullptr;
-    }
-    return &functions;
-  }();
-  return loaded;
+  std::call_once(opening, [] { loaded = open(kLibrary, unavailableReason); });
+  return loaded.load(std::memory_order_acquire);
 }
 
 // Only reached with a handle the library made, so it is open.
@@ -78,6 +94,20 @@ CURLcode setOption(CURL* curl, CURLoption option, va_list arguments) {
 }
 
 }  // namespace
+
+namespace quillmere::Curl {
+
+std::optional<std::string> whyUnavailable() {
+  if (library()) return std::nullopt;
+  return unavailableReason;
+}
+
+void openLibraryForTesting(const char* file) {
+  library();
+  loaded = open(file, unavailableReason);
+}
+
+}  // namespace quillmere::Curl
 
 // The last named argument of the two variadic functions is one of curl's
 // enums, int-sized, as in curl's own definitions of them.

@@ -4,6 +4,7 @@
 
 #include "base/Unicode.h"
 #include "platform/Log.h"
+#include "platform/Redaction.h"
 
 namespace quillmere {
 namespace {
@@ -48,7 +49,11 @@ void setPassword(std::string_view secret, std::string_view accountID) {
   if (stored) return;
   std::int32_t status = error ? error->code : -1;
   std::optional<std::string> message;
-  if (error && error->message) message = Log::redact(error->message);
+  if (error && error->message) {
+    Redaction stored;
+    stored.add(secret);
+    message = stored.wholeRedacted(error->message);
+  }
   g_clear_error(&error);
   throw KeychainError(status, message);
 }

@@ -1,5 +1,7 @@
 #include "platform/Log.h"
 
+#include "platform/SecretRuns.h"
+
 #include <algorithm>
 #include <cassert>
 #include <atomic>
@@ -23,17 +25,9 @@ std::mutex& secretsLock() {
   return lock;
 }
 
-// A secret is found by its runs of kShortestRun bytes: a server that echoes
-// a command may cut it anywhere and put anything after the cut (a quote, a
-// full stop, ", try again") or show only its tail, and every such piece of
-// four or more characters is a run of these. A shorter run could be any word.
-constexpr size_t kShortestRun = 4;
+constexpr size_t kShortestRun = SecretRuns::kLength;
 
-uint32_t runAt(std::string_view text, size_t at) {
-  uint32_t run;
-  std::memcpy(&run, text.data() + at, sizeof run);
-  return run;
-}
+uint32_t runAt(std::string_view text, size_t at) { return SecretRuns::at(text, at); }
 
 // The registered secrets, and every run of them with the number of
 // registrations that hold it (one secret may be registered more than once,
@@ -46,38 +40,6 @@ std::multiset<std::string>& secrets() {
 std::unordered_map<uint32_t, size_t>& secretRuns() {
   static std::unordered_map<uint32_t, size_t> all;
   return all;
-}
-
-bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xc0) == 0x80; }
-
-// `text` with every stretch made of secret runs replaced by one "<redacted>".
-// A stretch is widened to whole characters, so what is left stays UTF-8.
-std::string redactRuns(const std::string& text, const std::unordered_map<uint32_t, size_t>& runs) {
-  if (runs.empty() || text.size() < kShortestRun) return text;
-  std::string redacted;
-  size_t done = 0;       // text before this is in `redacted`
-  size_t stretchEnd = 0; // end of the stretch being found, 0 when none
-  size_t stretchBegin = 0;
-  auto flush = [&] {
-    size_t begin = stretchBegin;
-    size_t end = stretchEnd;
-    while (begin > done && isContinuationByte(text[begin])) --begin;
-    while (end < text.size() && isContinuationByte(text[end])) ++end;
-    redacted.append(text, done, begin - done);
-    redacted += "<redacted>";
-    done = end;
-    stretchEnd = 0;
-  };
-  for (size_t at = 0; at + kShortestRun <= text.size(); ++at) {
-    if (!runs.contains(runAt(text, at))) continue;
-    if (stretchEnd != 0 && at > stretchEnd) flush();
-    if (stretchEnd == 0) stretchBegin = std::max(at, done);
-    stretchEnd = at + kShortestRun;
-  }
-  if (stretchEnd != 0) flush();
-  if (done == 0 && redacted.empty()) return text;
-  redacted.append(text, std::min(done, text.size()));
-  return redacted;
 }
 
 int levelFromEnvironment() {
@@ -135,11 +97,12 @@ void Log::forgetSecret(std::string_view secret) {
 
 std::string Log::redact(std::string line) {
   std::lock_guard guard(secretsLock());
-  return redactRuns(line, secretRuns());
+  const auto& runs = secretRuns();
+  if (runs.empty()) return line;
+  return SecretRuns::redacted(line, line, [&](uint32_t run) { return runs.contains(run); });
 }
 
 std::string Log::excerpt(std::string text, size_t limit) {
-  text = redact(std::move(text));
   if (text.size() <= limit) return text;
   size_t cut = limit;
   while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xc0) == 0x80) --cut;  // not inside a character

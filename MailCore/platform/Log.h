@@ -15,7 +15,10 @@ namespace quillmere {
 // log even through an error text. So has every piece of one four or more
 // bytes long, wherever it stands and whatever surrounds it: a server that
 // echoes a command may cut it at its line limit and add its own text after
-// the cut, or show only its tail.
+// the cut, or show only its tail. That is for log lines only, which no person
+// reads as messages: texts a person reads are redacted by their own
+// connection's secrets (Redaction), so one account's password never changes
+// another's texts.
 // Any thread.
 class Log {
  public:
@@ -38,9 +41,10 @@ class Log {
   static void forgetSecret(std::string_view secret);
   static std::string redact(std::string line);
 
-  // A server's text as it may appear in an error: redacted first, so that a
-  // secret crossing the cut is still found whole, then cut to at most
-  // `limit` bytes at a character boundary and marked with "…".
+  // A server's text as it may appear in an error: cut to at most `limit`
+  // bytes at a character boundary and marked with "…". Callers redact the
+  // text before (Redaction), so that a secret crossing the cut is still found
+  // whole.
   static std::string excerpt(std::string text, size_t limit = kExcerptLimit);
 
   // Bytes of a server's text kept in an error.

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Redaction.h"
+
 namespace quillmere {
 namespace {
 
@@ -54,9 +56,10 @@ TEST(LogTest, ASecretAcrossTheLengthLimitIsRedacted) {
   Log::forgetSecret(secret);
 }
 
-// An excerpt of a server's text holds none of a registered secret, in any
-// form a client sends it, wherever the secret falls against the cut; and it
-// is never cut inside a character.
+// An excerpt of a server's text, redacted by its connection's secrets
+// before it is cut, holds none of a secret in any form a client sends it,
+// wherever the secret falls against the cut; and it is never cut inside a
+// character.
 TEST(LogTest, AnExcerptIsRedactedBeforeItIsCut) {
   const std::vector<std::string> forms = {
       "pa\"ss\\w0rd-9",                      // as typed
@@ -64,17 +67,17 @@ TEST(LogTest, AnExcerptIsRedactedBeforeItIsCut) {
       "AHVzZXIAcGEic3NcdzByZC05",             // base64 of a PLAIN response
       "dXNlcj11AWF1dGg9QmVhcmVyIHlhMjkuAQE=",  // base64 of an XOAUTH2 response
   };
-  for (const auto& form : forms) Log::registerSecret(form);
+  Redaction redaction;
+  for (const auto& form : forms) redaction.add(form);
   for (const auto& form : forms) {
     for (size_t before = Log::kExcerptLimit - form.size() - 1; before <= Log::kExcerptLimit + 1; ++before) {
-      const std::string excerpt = Log::excerpt(std::string(before, '.') + form + " tail");
+      const std::string excerpt = Log::excerpt(redaction.wholeRedacted(std::string(before, '.') + form + " tail"));
       EXPECT_LE(excerpt.size(), Log::kExcerptLimit + 3) << before;
       for (size_t at = 0; at + 4 <= form.size(); ++at) {
         ASSERT_EQ(excerpt.find(form.substr(at, 4)), std::string::npos) << form << " at " << before << ": " << excerpt;
       }
     }
   }
-  for (const auto& form : forms) Log::forgetSecret(form);
   // A limit inside a two-byte character: the cut falls before it.
   EXPECT_EQ(Log::excerpt("\u00e9\u00e9", 3), "\u00e9\u2026");
   EXPECT_EQ(Log::excerpt(".\u00e9\u00e9", 4), ".\u00e9\u2026");

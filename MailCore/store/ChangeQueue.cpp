@@ -1,8 +1,10 @@
+#include <algorithm>
 #include <map>
 #include <string_view>
 
 #include "store/FolderRows.h"
 #include "store/IdList.h"
+#include "store/MovedCopies.h"
 #include "store/Store.h"
 
 namespace quillmere {
@@ -77,7 +79,7 @@ void queueMove(sql::Connection& c, std::int64_t rowID, const RowFolders& locatio
 // the folder the user last chose: nothing is left to do after an Undo, and
 // a move elsewhere meanwhile replaces it.
 void settleMoveNotMade(sql::Connection& c, std::int64_t opID) {
-  c.run("UPDATE op SET inFlight = 0 WHERE id = ?", opID);
+  c.run("UPDATE op SET inFlight = 0, targetUidNext = NULL, awaitingCopy = 0 WHERE id = ?", opID);
   std::optional<std::int64_t> rowID;
   std::int64_t target = 0;
   c.each("SELECT messageRowId, targetFolderId FROM op WHERE id = ? AND kind = 'move'", [&](const sql::Row& row) {
@@ -88,6 +90,81 @@ void settleMoveNotMade(sql::Connection& c, std::int64_t opID) {
   auto location = messageLocation(c, *rowID);
   if (location && location->effectiveFolder != target) queueMove(c, *rowID, *location, location->effectiveFolder);
 }
+
+// The row of a move the server carried out takes the target folder and
+// the copy's UID there, or gives way to a row a header sync stored for the
+// copy first; the folder the user chose since (an Undo included) is queued
+// as a move of its own in the same write.
+void placeMovedRow(sql::Connection& c, std::int64_t opID, std::int64_t messageRowID, std::int64_t targetFolderID,
+                   std::uint32_t newUID) {
+  auto location = messageLocation(c, messageRowID);
+  c.run("DELETE FROM op WHERE id = ?", opID);
+  std::int64_t row = messageRowID;
+  auto holder = c.int64("SELECT id FROM message WHERE folderId = ? AND uid = ?", targetFolderID, newUID);
+  if (holder && *holder != messageRowID) {
+    c.run("DELETE FROM message WHERE id = ?", messageRowID);
+    row = *holder;
+  } else {
+    c.run("UPDATE message SET folderId = ?, uid = ?, pendingFolderId = NULL WHERE id = ?", targetFolderID, newUID,
+          messageRowID);
+  }
+  if (!location || (row != messageRowID && location->effectiveFolder == targetFolderID)) return;
+  queueMove(c, row, RowFolders{location->accountID, targetFolderID, targetFolderID}, location->effectiveFolder);
+}
+
+// A moved message waiting for its copy (awaitingCopy), as the join reads it.
+struct AwaitedCopy {
+  std::int64_t opID = 0;
+  std::int64_t rowID = 0;
+  std::uint32_t fromUID = 0;
+  std::string key;  // the Message-ID, or sender, subject, date and size for one without
+};
+
+std::string copyKey(const sql::Row& row, int first) {
+  std::string messageID = row.text(first);
+  if (!isLocalMessageID(messageID)) return "id " + messageID;
+  return "local " + row.text(first + 1) + "\n" + row.text(first + 2) + "\n" + std::to_string(row.real(first + 3)) +
+         "\n" + std::to_string(row.int64(first + 4));
+}
+
+}  // namespace
+
+int joinMovedCopies(sql::Connection& c, std::int64_t folderID) {
+  std::map<std::string, std::vector<AwaitedCopy>> awaited;  // by key, in the order of their source UIDs
+  c.each(
+      "SELECT o.id, o.messageRowId, COALESCE(o.targetUidNext, 0), m.messageId, m.fromEmail, m.subject, m.date, m.size "
+      "FROM op o JOIN message m ON m.id = o.messageRowId WHERE o.kind = 'move' AND o.awaitingCopy = 1 AND "
+      "o.targetFolderId = ? ORDER BY m.uid",
+      [&](const sql::Row& row) {
+        AwaitedCopy copy{row.int64(0), row.int64(1), static_cast<std::uint32_t>(row.int64(2)), copyKey(row, 3)};
+        awaited[copy.key].push_back(std::move(copy));
+      },
+      folderID);
+  int joined = 0;
+  for (const auto& [key, rows] : awaited) {
+    std::uint32_t fromUID = rows.front().fromUID;
+    for (const auto& row : rows) fromUID = std::min(fromUID, row.fromUID);
+    // Rows of the folder with the same key that no queued change holds:
+    // copies a header sync stored since the move.
+    std::vector<std::pair<std::uint32_t, std::int64_t>> copies;
+    c.each("SELECT n.uid, n.id, n.messageId, n.fromEmail, n.subject, n.date, n.size FROM message n WHERE n.folderId = ? "
+           "AND n.uid >= ? AND NOT EXISTS (SELECT 1 FROM op WHERE op.messageRowId = n.id) ORDER BY n.uid",
+           [&](const sql::Row& row) {
+             if (copyKey(row, 2) == key) copies.emplace_back(static_cast<std::uint32_t>(row.int64(0)), row.int64(1));
+           },
+           folderID, fromUID);
+    // A move keeps the order of its messages: as many copies as waiting
+    // rows pair one to one; any other count waits for the next sync.
+    if (copies.size() != rows.size()) continue;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      placeMovedRow(c, rows[i].opID, rows[i].rowID, folderID, copies[i].first);
+      ++joined;
+    }
+  }
+  return joined;
+}
+
+namespace {
 
 std::vector<std::int64_t> ids(sql::Connection& c, std::string_view statement, const auto&... args) {
   return c.all<std::int64_t>(statement, [](const sql::Row& row) { return row.int64(0); }, args...);
@@ -303,8 +380,8 @@ std::vector<PendingOp> Store::pendingOps(const std::string& accountID) {
   return writer().read([&](sql::Connection& c) {
     std::vector<PendingOp> ops;
     c.each(
-        "SELECT id, accountId, kind, messageRowId, seen, flagged, answered, targetFolderId, inFlight FROM op "
-        "WHERE accountId = ? AND attempts < ? ORDER BY id",
+        "SELECT id, accountId, kind, messageRowId, seen, flagged, answered, targetFolderId, inFlight, targetUidNext, "
+        "awaitingCopy FROM op WHERE accountId = ? AND attempts < ? ORDER BY id",
         [&](const sql::Row& row) {
           auto kind = pendingOpKind(row.text(2));
           if (!kind) return;
@@ -312,8 +389,10 @@ std::vector<PendingOp> Store::pendingOps(const std::string& accountID) {
             if (auto value = row.optionalInt64(column)) return *value != 0;
             return std::nullopt;
           };
+          std::optional<std::uint32_t> uidNext;
+          if (auto value = row.optionalInt64(9)) uidNext = static_cast<std::uint32_t>(*value);
           ops.push_back(PendingOp{row.int64(0), row.text(1), *kind, row.int64(3), flag(4), flag(5), flag(6),
-                                  row.optionalInt64(7), row.boolean(8)});
+                                  row.optionalInt64(7), row.boolean(8), uidNext, row.boolean(10)});
         },
         accountID, kMaxOpAttempts);
     return ops;
@@ -335,6 +414,8 @@ void Store::completeOp(std::int64_t id) {
 
 void Store::failOp(std::int64_t id) {
   writer().write([&](sql::Connection& c) {
+    // A move the server carried out is no attempt that failed.
+    if (c.int64("SELECT 1 FROM op WHERE id = ? AND awaitingCopy = 1", id)) return;
     c.run("UPDATE op SET attempts = attempts + 1 WHERE id = ?", id);
     settleMoveNotMade(c, id);
     // A move the server keeps refusing is given up: the message shows in the
@@ -347,12 +428,16 @@ void Store::failOp(std::int64_t id) {
   });
 }
 
-std::vector<std::int64_t> Store::startMoves(const std::vector<std::int64_t>& opIDs) {
+std::vector<std::int64_t> Store::startMoves(const std::vector<std::int64_t>& opIDs,
+                                            std::optional<std::uint32_t> targetUIDNext) {
   if (opIDs.empty()) return {};
+  std::optional<std::int64_t> uidNext;
+  if (targetUIDNext) uidNext = *targetUIDNext;
   return writer().write([&](sql::Connection& c) {
     std::vector<std::int64_t> started;
     for (auto id : opIDs) {
-      c.run("UPDATE op SET inFlight = 1 WHERE id = ? AND kind = 'move'", id);
+      c.run("UPDATE op SET inFlight = 1, targetUidNext = ? WHERE id = ? AND kind = 'move' AND awaitingCopy = 0",
+            uidNext, id);
       if (c.changes() == 1) started.push_back(id);
     }
     return started;
@@ -364,30 +449,18 @@ void Store::moveNotMade(std::int64_t opID) {
 }
 
 void Store::completeMove(std::int64_t opID, std::int64_t messageRowID, std::int64_t targetFolderID,
-                         std::optional<std::uint32_t> newUID) {
+                         std::uint32_t newUID) {
+  writer().write([&](sql::Connection& c) { placeMovedRow(c, opID, messageRowID, targetFolderID, newUID); });
+}
+
+void Store::awaitMovedCopy(std::int64_t opID) {
   writer().write([&](sql::Connection& c) {
-    // Where the user last put the message is the folder it shows in: a move
-    // made while this one was on its way (an Undo included) left its choice
-    // there.
-    auto location = messageLocation(c, messageRowID);
-    c.run("DELETE FROM op WHERE id = ?", opID);
-    if (!newUID) {
-      c.run("DELETE FROM message WHERE id = ?", messageRowID);
-      return;
-    }
-    std::int64_t row = messageRowID;
-    auto holder = c.int64("SELECT id FROM message WHERE folderId = ? AND uid = ?", targetFolderID, *newUID);
-    if (holder && *holder != messageRowID) {
-      // A header sync stored the moved copy first; this row is the stale one.
-      c.run("DELETE FROM message WHERE id = ?", messageRowID);
-      row = *holder;
-    } else {
-      c.run("UPDATE message SET folderId = ?, uid = ?, pendingFolderId = NULL WHERE id = ?", targetFolderID, *newUID,
-            messageRowID);
-    }
-    if (!location || (row != messageRowID && location->effectiveFolder == targetFolderID)) return;
-    queueMove(c, row, RowFolders{location->accountID, targetFolderID, targetFolderID}, location->effectiveFolder);
+    c.run("UPDATE op SET inFlight = 1, awaitingCopy = 1, attempts = 0 WHERE id = ? AND kind = 'move'", opID);
   });
+}
+
+int Store::joinMovedCopies(std::int64_t folderID) {
+  return writer().write([&](sql::Connection& c) { return quillmere::joinMovedCopies(c, folderID); });
 }
 
 std::optional<FolderRecord> Store::folder(std::int64_t id) {

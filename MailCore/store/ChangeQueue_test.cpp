@@ -397,18 +397,16 @@ TEST_F(ChangeQueueTest, CompleteMove) {
   enum class Meanwhile { nothing, movedOn, undone };
   struct Case {
     const char* name;
-    bool reportUID;
     bool copyAlreadyStored;
     Meanwhile meanwhile;
     bool rowSurvives;
   };
   const std::vector<Case> cases = {
-      {"confirmed", true, false, Meanwhile::nothing, true},
-      {"no UID reported", false, false, Meanwhile::nothing, false},
-      {"copy stored by a header sync first", true, true, Meanwhile::nothing, false},
-      {"moved on again meanwhile", true, false, Meanwhile::movedOn, true},
-      {"undone meanwhile", true, false, Meanwhile::undone, true},
-      {"undone meanwhile, copy stored first", true, true, Meanwhile::undone, false},
+      {"confirmed", false, Meanwhile::nothing, true},
+      {"copy stored by a header sync first", true, Meanwhile::nothing, false},
+      {"moved on again meanwhile", false, Meanwhile::movedOn, true},
+      {"undone meanwhile", false, Meanwhile::undone, true},
+      {"undone meanwhile, copy stored first", true, Meanwhile::undone, false},
   };
   // The move may have been marked as on its way (the pusher's way now) or
   // not (a queue left by an earlier version): the outcome is the same.
@@ -432,7 +430,7 @@ TEST_F(ChangeQueueTest, CompleteMove) {
         EXPECT_EQ(ops(), (std::vector<OpRow>{seenOp(row, 1), moveOp(row, archive)}));
         EXPECT_TRUE(store.pendingOps("acct").back().inFlight);
       }
-      store.completeMove(moveOpID, row, archive, test.reportUID ? std::optional<std::uint32_t>(40) : std::nullopt);
+      store.completeMove(moveOpID, row, archive, 40);
       EXPECT_EQ(exists(row), test.rowSurvives);
       std::optional<std::int64_t> wanted;
       if (test.meanwhile == Meanwhile::movedOn) wanted = work;
@@ -507,6 +505,89 @@ TEST_F(ChangeQueueTest, AMoveThatDidNotHappenGivesWayToTheUsersLastChoice) {
     EXPECT_EQ(column(row, "pendingFolderId"),
               expected.empty() ? std::nullopt : std::optional<std::int64_t>(*expected[0].target));
     for (const auto& op : store.pendingOps("acct")) EXPECT_FALSE(op.inFlight);
+  }
+}
+
+// The server moved the message but its copy could not be told apart: the
+// row keeps the user's last choice, stays shielded from the source's sync
+// and is never given up, until the target's header sync stores the copy.
+// Then the rows waiting and the new rows with the same Message-ID (or, with
+// none, the same sender, subject, date and size) pair one to one in UID
+// order when there are exactly as many; other counts wait.
+TEST_F(ChangeQueueTest, AMovedMessageWhoseCopyIsNotFoundWaitsForTheHeaderSync) {
+  enum class Meanwhile { nothing, undone, movedOn };
+  struct Case {
+    const char* name;
+    std::vector<std::string> messageIDs;  // of the moved rows; "local-..." for none
+    std::vector<std::string> copies;      // the Message-IDs the target's sync stores, from UID 30 up
+    Meanwhile meanwhile;
+    bool joined;
+  };
+  const std::vector<Case> cases = {
+      {"own Message-ID, undone", {"<a@x>"}, {"<a@x>"}, Meanwhile::undone, true},
+      {"no Message-ID, undone", {"local-1-7"}, {""}, Meanwhile::undone, true},
+      {"no Message-ID, moved on", {"local-1-7"}, {""}, Meanwhile::movedOn, true},
+      {"no Message-ID, kept", {"local-1-7"}, {""}, Meanwhile::nothing, true},
+      {"twice, undone", {"<a@x>", "<a@x>"}, {"<a@x>", "<a@x>"}, Meanwhile::undone, true},
+      {"twice, one copy stored so far", {"<a@x>", "<a@x>"}, {"<a@x>"}, Meanwhile::undone, false},
+      {"another message only", {"<a@x>"}, {"<b@x>"}, Meanwhile::undone, false},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    store.writer().write([](sql::Connection& c) { c.run("DELETE FROM op"); c.run("DELETE FROM message"); });
+    std::vector<std::int64_t> rows;
+    for (size_t i = 0; i < test.messageIDs.size(); ++i) {
+      rows.push_back(message({.uid = static_cast<std::uint32_t>(7 + i), .messageID = test.messageIDs[i],
+                              .threadKey = "t"}));
+    }
+    auto undo = store.move(rows, archive);
+    std::vector<std::int64_t> moveOps;
+    for (const auto& op : store.pendingOps("acct")) moveOps.push_back(op.id);
+    store.startMoves(moveOps, 30);
+    if (test.meanwhile == Meanwhile::undone) store.moveBack(undo);
+    if (test.meanwhile == Meanwhile::movedOn) store.move(rows, work);
+    for (auto id : moveOps) {
+      store.awaitMovedCopy(id);
+      store.failOp(id);  // a later refusal in the same push neither counts nor ends it
+    }
+    store.reconcile(inbox, {1, 100}, {});  // the source no longer has them
+    for (auto row : rows) EXPECT_TRUE(exists(row));
+    EXPECT_EQ(store.pendingOps("acct").size(), rows.size());
+
+    std::vector<IncomingHeader> headers;
+    for (size_t i = 0; i < test.copies.size(); ++i) {
+      IncomingHeader header;
+      header.uid = static_cast<std::uint32_t>(30 + i);
+      header.messageID = test.copies[i];
+      header.subject = "Subject";
+      header.from = {"Someone", "someone@example.com"};
+      header.date = Date::fromUnix(1'700'000'000);
+      headers.push_back(header);
+    }
+    store.insertHeaders(headers, "acct", archive);
+
+    std::optional<std::int64_t> wanted;
+    if (test.meanwhile == Meanwhile::undone) wanted = inbox;
+    if (test.meanwhile == Meanwhile::movedOn) wanted = work;
+    auto shown = store.writer().read([](sql::Connection& c) {
+      return c.all<std::int64_t>("SELECT COALESCE(pendingFolderId, folderId) FROM message ORDER BY id",
+                                 [](const sql::Row& r) { return r.int64(0); });
+    });
+    if (!test.joined) {
+      EXPECT_EQ(shown.size(), rows.size() + test.copies.size());
+      EXPECT_EQ(store.pendingOps("acct").size(), rows.size());
+      for (const auto& op : store.pendingOps("acct")) EXPECT_TRUE(op.awaitingCopy);
+      continue;
+    }
+    // Each waiting row gave way to its copy, which carries the user's choice.
+    for (auto row : rows) EXPECT_FALSE(exists(row));
+    EXPECT_EQ(shown, std::vector<std::int64_t>(rows.size(), wanted.value_or(archive)));
+    auto left = store.pendingOps("acct");
+    EXPECT_EQ(left.size(), wanted ? rows.size() : 0u);
+    for (const auto& op : left) {
+      EXPECT_EQ(op.targetFolderID, wanted);
+      EXPECT_FALSE(op.inFlight);
+    }
   }
 }
 

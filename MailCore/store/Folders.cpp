@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -93,7 +94,6 @@ std::vector<FolderRecord> Store::saveFolders(const std::string& accountID,
 Store::SavedListing Store::saveListing(const std::string& accountID, const std::vector<ListedFolder>& listed) {
   return writer().write([&](Connection& c) {
     std::set<std::string> paths;
-    bool complete = false;
     for (const auto& folder : listed) {
       std::optional<std::string> delimiter;
       if (!folder.delimiter.empty()) delimiter = folder.delimiter;
@@ -101,11 +101,9 @@ Store::SavedListing Store::saveListing(const std::string& accountID, const std::
             "ON CONFLICT (accountId, path) DO UPDATE SET role = excluded.role, delimiter = excluded.delimiter",
             accountID, folder.path, rawValue(folder.role), delimiter);
       paths.insert(folder.path);
-      // Every server lists its INBOX; a listing without one is cut short.
-      complete = complete || folder.role == FolderRole::inbox || folder.path == "INBOX";
     }
     SavedListing saved;
-    if (complete) {
+    if (isCompleteListing(listed)) {
       for (const auto& folder : accountFolders(c, accountID)) {
         if (paths.count(folder.path)) continue;
         if (folder.role != FolderRole::other) {
@@ -118,6 +116,11 @@ Store::SavedListing Store::saveListing(const std::string& accountID, const std::
     saved.folders = accountFolders(c, accountID);
     return saved;
   });
+}
+
+bool Store::isCompleteListing(const std::vector<ListedFolder>& listed) {
+  return std::any_of(listed.begin(), listed.end(),
+                     [](const ListedFolder& folder) { return folder.role == FolderRole::inbox || folder.path == "INBOX"; });
 }
 
 std::vector<FolderRecord> Store::folders(const std::string& accountID) {

@@ -10,6 +10,7 @@
 #include "base/Sender.h"
 #include "model/JSON.h"
 #include "model/PlainJSON.h"
+#include "store/MovedCopies.h"
 #include "store/MultiRowStatement.h"
 #include "store/Store.h"
 #include "store/TextIndex.h"
@@ -88,7 +89,8 @@ std::optional<NewRow> threadedRow(Connection& c, const PreparedHeader& prepared,
   if (!storedUIDs.insert(header.uid).second) return std::nullopt;
 
   std::string ownID = header.messageID.empty()
-                          ? "local-" + std::to_string(folderID) + "-" + std::to_string(header.uid)
+                          ? std::string(kLocalMessageIDPrefix) + std::to_string(folderID) + "-" +
+                                std::to_string(header.uid)
                           : header.messageID;
   auto ids = lookupIDs(header, ownID);
   std::optional<std::string> threadKey;
@@ -221,6 +223,7 @@ int Store::insertPreparedHeaders(const std::vector<PreparedHeader>& headers, con
     // tiny index segment per statement, later merged again.
     auto rowIDs = insertMessageRows(c, rows, accountID, folderID);
     insertTextRows(c, rows, rowIDs);
+    if (!rows.empty()) quillmere::joinMovedCopies(c, folderID);
     return static_cast<int>(rows.size());
   });
 }

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,20 +40,40 @@ std::optional<MessageLocation> Store::location(std::int64_t messageRowID) {
   });
 }
 
-std::map<std::int64_t, MessageLocation> Store::locations(const std::vector<std::int64_t>& messageRowIDs) {
-  std::map<std::int64_t, MessageLocation> found;
-  if (messageRowIDs.empty()) return found;
-  std::vector<std::int64_t> ids = messageRowIDs;
+namespace {
+
+// Hands `take` each row of `select` (ending in "WHERE <id column>") for the
+// distinct ids, read in statements of at most kLocationChunk ids.
+void eachRowOf(sql::Database& db, std::vector<std::int64_t> ids, const std::string& select,
+               const std::function<void(const Row&)>& take) {
   std::sort(ids.begin(), ids.end());
   ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-  writer().read([&](Connection& c) {
-    forEachIdChunk(ids, kLocationChunk, [&](const std::string& chunk) {
-      c.each(std::string(kLocationColumns) + "\nWHERE m.id IN (" + chunk + ")", [&](const Row& row) {
-        auto location = locationFromRow(row);
-        found[location.rowID] = std::move(location);
-      });
-    });
+  db.read([&](Connection& c) {
+    forEachIdChunk(ids, kLocationChunk,
+                   [&](const std::string& chunk) { c.each(select + " IN (" + chunk + ")", take); });
   });
+}
+
+}  // namespace
+
+std::map<std::int64_t, MessageLocation> Store::locations(const std::vector<std::int64_t>& messageRowIDs) {
+  std::map<std::int64_t, MessageLocation> found;
+  eachRowOf(writer(), messageRowIDs, std::string(kLocationColumns) + "\nWHERE m.id", [&](const Row& row) {
+    auto location = locationFromRow(row);
+    found[location.rowID] = std::move(location);
+  });
+  return found;
+}
+
+std::map<std::int64_t, MessageIdentity> Store::identities(const std::vector<std::int64_t>& messageRowIDs) {
+  std::map<std::int64_t, MessageIdentity> found;
+  eachRowOf(writer(), messageRowIDs,
+            "SELECT id, messageId, fromEmail, subject, date, size, COALESCE(pendingFolderId, folderId) FROM message "
+            "WHERE id",
+            [&](const Row& row) {
+              found[row.int64(0)] =
+                  MessageIdentity{row.text(1), row.text(2), row.text(3), row.real(4), row.int64(5), row.int64(6)};
+            });
   return found;
 }
 

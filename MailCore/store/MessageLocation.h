@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quillmere {
@@ -18,6 +19,27 @@ struct MessageLocation {
   std::vector<std::uint8_t> bodyParts;
 
   bool operator==(const MessageLocation&) const = default;
+};
+
+// A message stored without a Message-ID gets one of its own beginning
+// with this, made from its first folder and UID.
+constexpr std::string_view kLocalMessageIDPrefix = "local-";
+inline bool isLocalMessageID(std::string_view messageID) { return messageID.starts_with(kLocalMessageIDPrefix); }
+
+// What tells a moved message's copy apart in its new folder, and the
+// folder the user last put the message in (a pending move's target, else
+// its stored folder). For a message without a Message-ID of its own its
+// sender, subject, date and size stand for it.
+struct MessageIdentity {
+  std::string messageID;
+  std::string fromEmail;
+  std::string subject;
+  double date = 0;  // seconds since 1970
+  std::int64_t size = 0;
+  std::int64_t effectiveFolderID = 0;
+
+  bool hasOwnMessageID() const { return !isLocalMessageID(messageID); }
+  bool operator==(const MessageIdentity&) const = default;
 };
 
 // One message's flags as the server reports them.

@@ -24,6 +24,12 @@ struct PendingOp {
   // A move an earlier push handed to the server without recording the
   // answer (Store::startMoves); the server may have carried it out.
   bool inFlight = false;
+  // The move's target's UIDNEXT recorded just before it was sent; none for
+  // a move not yet sent, or one sent by an earlier version.
+  std::optional<std::uint32_t> targetUIDNext;
+  // A move on its way that the server carried out while its copy in the
+  // target is not yet found (Store::awaitMovedCopy).
+  bool awaitingCopy = false;
 
   bool operator==(const PendingOp&) const = default;
 };

@@ -324,6 +324,15 @@ sql::Migrator mailDatabaseMigrator() {
   migrator.registerMigration("v24-folder-delimiter", [](sql::Connection& c) {
     c.execute("ALTER TABLE folder ADD COLUMN delimiter TEXT;");
   });
+  // What settles a move whose answer was lost without guessing: the
+  // target's UIDNEXT just before the move went out (the copies take UIDs
+  // from it up, in the order of their sources), and whether the server is
+  // known to have moved the message while its copy is not yet found. Ops
+  // from before read NULL and 0, and are settled by a search.
+  migrator.registerMigration("v25-op-move-copy", [](sql::Connection& c) {
+    c.execute("ALTER TABLE op ADD COLUMN targetUidNext INTEGER;"
+              "ALTER TABLE op ADD COLUMN awaitingCopy INTEGER NOT NULL DEFAULT 0;");
+  });
   return migrator;
 }
 

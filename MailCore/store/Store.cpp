@@ -32,7 +32,7 @@ std::vector<std::string> Store::migrationIdentifiers() {
           "v15-search-prefixes", "v16-outbox-sending-id", "v17-folder-date-covering",
           "v18-unindexed", "v19-text-index-over-rows", "v20-draft-upload-id",
           "v21-outbox-handed-over", "v22-folder-backfill-cursor",
-          "v23-op-in-flight", "v24-folder-delimiter"};
+          "v23-op-in-flight", "v24-folder-delimiter", "v25-op-move-copy"};
 }
 
 }  // namespace quillmere

@@ -156,21 +156,30 @@ class Store {
   // Counts a failed attempt. A failed move is no longer on its way, and the
   // folder the user chose while it was (an Undo included) replaces it.
   void failOp(std::int64_t id);
-  // Marks the move ops as handed to the server, in one write, and returns
-  // those still queued: the user may have cancelled or replaced some since
-  // the batch was read, and only the returned ones may be sent. A move
-  // made while one is on its way keeps that op and waits in the message's
-  // pending folder until completeMove or moveNotMade.
-  std::vector<std::int64_t> startMoves(const std::vector<std::int64_t>& opIDs);
+  // Marks the move ops as handed to the server, in one write, with the
+  // target's UIDNEXT read just before (none when the server did not say),
+  // and returns those still queued: the user may have cancelled or replaced
+  // some since the batch was read, and only the returned ones may be sent.
+  // A move made while one is on its way keeps that op and waits in the
+  // message's pending folder until the move is settled.
+  std::vector<std::int64_t> startMoves(const std::vector<std::int64_t>& opIDs,
+                                       std::optional<std::uint32_t> targetUIDNext = std::nullopt);
   // The server did not carry out a move that was on its way (its message is
   // still in the source folder): like failOp, without counting an attempt.
   void moveNotMade(std::int64_t opID);
-  // Confirms a server move: the row takes the target folder and new UID, or
-  // is deleted when the server gave no UID or the copy is already stored.
-  // When the user moved the message again while the move was on its way,
-  // the move to that folder is queued in the same write.
+  // Confirms a server move: the row takes the target folder and the copy's
+  // UID, or is deleted when the copy is already stored. When the user moved
+  // the message again while the move was on its way, the move to that folder
+  // is queued in the same write.
   void completeMove(std::int64_t opID, std::int64_t messageRowID, std::int64_t targetFolderID,
-                    std::optional<std::uint32_t> newUID);
+                    std::uint32_t newUID);
+  // The server carried out the move but its copy in the target cannot be
+  // told apart: the row stays with the user's last choice and its op stays
+  // on its way (never sent again, never given up) until a header sync of
+  // the target stores the copy and joinMovedCopies joins the two.
+  void awaitMovedCopy(std::int64_t opID);
+  // joinMovedCopies (store/MovedCopies.h) in a write of its own.
+  int joinMovedCopies(std::int64_t folderID);
   // One folder row; an unknown role text reads as other.
   std::optional<FolderRecord> folder(std::int64_t id);
 
@@ -342,7 +351,7 @@ class Store {
   // returns the account's folders ordered by id.
   std::vector<FolderRecord> saveFolders(const std::string& accountID,
                                         const std::vector<std::pair<std::string, FolderRole>>& folders);
-  // One selectable mailbox of a complete listing.
+  // One selectable mailbox of a listing.
   struct ListedFolder {
     std::string path;
     FolderRole role = FolderRole::other;
@@ -362,9 +371,14 @@ class Store {
   // A role folder (Drafts, Archive, ...) the server no longer lists stays,
   // emptied and with UIDVALIDITY 0, to be made again when needed; a gone
   // Drafts folder took the drafts' copies with it, so every live draft is
-  // uploaded again. A listing without INBOX is not taken as complete:
-  // nothing is dropped or emptied then.
+  // uploaded again. A listing that is not complete (isCompleteListing)
+  // drops and empties nothing.
   SavedListing saveListing(const std::string& accountID, const std::vector<ListedFolder>& listed);
+  // Whether a listing can be taken for all of the server's folders: every
+  // server lists its INBOX, so one without it was cut short (or the server
+  // is broken). What the server no longer has is judged only by a complete
+  // listing.
+  static bool isCompleteListing(const std::vector<ListedFolder>& listed);
   std::vector<FolderRecord> folders(const std::string& accountID);
   // The folders the user made, over all accounts, by account and path.
   std::vector<FolderRecord> userFolders();
@@ -415,6 +429,9 @@ class Store {
   std::optional<MessageLocation> location(std::int64_t messageRowID);
   // Many at once (in statements of at most 500 ids); unknown ids are absent.
   std::map<std::int64_t, MessageLocation> locations(const std::vector<std::int64_t>& messageRowIDs);
+  // What tells the messages' copies apart, and where the user last put
+  // them; unknown ids are absent.
+  std::map<std::int64_t, MessageIdentity> identities(const std::vector<std::int64_t>& messageRowIDs);
   // The newest messages whose body was never fetched nor given up, leaving
   // out messages with a pending move.
   std::vector<MessageLocation> messagesMissingBody(const std::string& accountID, int limit);

@@ -40,11 +40,14 @@ TEST(StoreTest, NewFileRunsEveryMigrationInRegistrationOrder) {
                                                                      "acceptedBytes", "sendingMessageId",
                                                                      "handedOverBytes"}));
     EXPECT_EQ(columns(store, "draft").back(), "uploadMessageId");
-    EXPECT_EQ(columns(store, "op").back(), "inFlight");
+    auto opColumns = columns(store, "op");
+    ASSERT_GE(opColumns.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(opColumns.end() - 3, opColumns.end()),
+              (std::vector<std::string>{"inFlight", "targetUidNext", "awaitingCopy"}));
   }
   // Reopening runs nothing: a migration that would fail if run again is not run.
   Store again(path);
-  EXPECT_EQ(sql::Migrator::appliedIdentifiers(again.writer()).size(), 24u);
+  EXPECT_EQ(sql::Migrator::appliedIdentifiers(again.writer()).size(), 25u);
 }
 
 // Mail is private whatever the umask: a new store makes its folders 0700 and
@@ -110,7 +113,8 @@ TEST(StoreTest, FilePreparedUpToV7GetsTheLaterMigrations) {
                                            "v17-folder-date-covering", "v18-unindexed",
                                            "v19-text-index-over-rows", "v20-draft-upload-id",
                                            "v21-outbox-handed-over", "v22-folder-backfill-cursor",
-                                           "v23-op-in-flight", "v24-folder-delimiter"}));
+                                           "v23-op-in-flight", "v24-folder-delimiter",
+                                           "v25-op-move-copy"}));
   Store store(path);
   auto row = store.writer().read([](Connection& c) {
     std::pair<bool, std::int64_t> result;
@@ -148,7 +152,8 @@ TEST(StoreTest, FilePreparedUpToV12GetsTheQueueAndStarredIndexes) {
                                            "v16-outbox-sending-id", "v17-folder-date-covering", "v18-unindexed",
                                            "v19-text-index-over-rows", "v20-draft-upload-id",
                                            "v21-outbox-handed-over", "v22-folder-backfill-cursor",
-                                           "v23-op-in-flight", "v24-folder-delimiter"}));
+                                           "v23-op-in-flight", "v24-folder-delimiter",
+                                           "v25-op-move-copy"}));
   Store store(path);
   auto kept = store.writer().read([](Connection& c) {
     return *c.int64("SELECT (SELECT count(*) FROM op WHERE messageRowId = 7) + (SELECT flagged FROM message WHERE id = 7)");
@@ -216,7 +221,8 @@ TEST(StoreTest, FilePreparedUpToV14KeepsItsSearches) {
   EXPECT_EQ(ran, (std::vector<std::string>{"v15-search-prefixes", "v16-outbox-sending-id", "v17-folder-date-covering",
                                            "v18-unindexed", "v19-text-index-over-rows", "v20-draft-upload-id",
                                            "v21-outbox-handed-over", "v22-folder-backfill-cursor",
-                                           "v23-op-in-flight", "v24-folder-delimiter"}));
+                                           "v23-op-in-flight", "v24-folder-delimiter",
+                                           "v25-op-move-copy"}));
   Store store(path);
   EXPECT_EQ(store.writer().read(search), before);
   auto definition = store.writer().read([](Connection& c) { return *c.text("SELECT sql FROM sqlite_master WHERE name = 'message_fts'"); });
@@ -261,7 +267,8 @@ TEST(StoreTest, FilePreparedUpToV16GetsTheCoveringFolderIndex) {
   EXPECT_EQ(ran, (std::vector<std::string>{"v17-folder-date-covering", "v18-unindexed",
                                            "v19-text-index-over-rows", "v20-draft-upload-id",
                                            "v21-outbox-handed-over", "v22-folder-backfill-cursor",
-                                           "v23-op-in-flight", "v24-folder-delimiter"}));
+                                           "v23-op-in-flight", "v24-folder-delimiter",
+                                           "v25-op-move-copy"}));
   Store store(path);
   ThreadQuery inbox(ThreadQuery::Scope::role(FolderRole::inbox), std::nullopt, false, SearchQuery(), std::nullopt, 50);
   std::vector<std::string> keys;
@@ -279,6 +286,32 @@ TEST(StoreTest, FilePreparedUpToV16GetsTheCoveringFolderIndex) {
 // text: a database in the older layout finds exactly what it found, the
 // copy is gone, the index checks against the rows, and later changes keep
 // it right.
+// A move an earlier version left on its way has no recorded UIDNEXT: it
+// stays on its way, for the push to settle by searching.
+TEST(StoreTest, FilePreparedUpToV24KeepsItsMovesOnTheirWay) {
+  testing::TempDir dir;
+  auto path = dir / "mail.sqlite";
+  {
+    auto db = sql::Database::openFile(path);
+    mailDatabaseMigrator().migrate(*db, "v24-folder-delimiter");
+    db->write([](Connection& c) {
+      c.run("INSERT INTO folder (id, accountId, path, role) VALUES (1, 'a', 'INBOX', 'inbox'), (2, 'a', 'Archive', "
+            "'archive')");
+      c.run("INSERT INTO message (id, accountId, folderId, uid, messageId, threadKey, date, pendingFolderId) "
+            "VALUES (1, 'a', 1, 7, 'local-1-7', 'local-1-7', 0, 1)");
+      c.run("INSERT INTO op (accountId, kind, messageRowId, targetFolderId, inFlight) VALUES ('a', 'move', 1, 2, 1)");
+    });
+  }
+  EXPECT_EQ(mailDatabaseMigrator().migrate(*sql::Database::openFile(path)),
+            std::vector<std::string>{"v25-op-move-copy"});
+  Store store(path);
+  auto ops = store.pendingOps("a");
+  ASSERT_EQ(ops.size(), 1u);
+  EXPECT_TRUE(ops[0].inFlight);
+  EXPECT_EQ(ops[0].targetUIDNext, std::nullopt);
+  EXPECT_FALSE(ops[0].awaitingCopy);
+}
+
 TEST(StoreTest, FilePreparedUpToV18IndexesItsRowsWithoutACopy) {
   testing::TempDir dir;
   auto path = dir / "mail.sqlite";
@@ -333,7 +366,8 @@ TEST(StoreTest, FilePreparedUpToV18IndexesItsRowsWithoutACopy) {
   auto ran = mailDatabaseMigrator().migrate(*sql::Database::openFile(path));
   EXPECT_EQ(ran, (std::vector<std::string>{"v19-text-index-over-rows", "v20-draft-upload-id",
                                            "v21-outbox-handed-over", "v22-folder-backfill-cursor",
-                                           "v23-op-in-flight", "v24-folder-delimiter"}));
+                                           "v23-op-in-flight", "v24-folder-delimiter",
+                                           "v25-op-move-copy"}));
   Store store(path);
   EXPECT_EQ(store.writer().read(search), before);
   auto tables = store.writer().read([](Connection& c) {

@@ -1,6 +1,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <csignal>
 #include <optional>
 #include <string>
@@ -27,7 +29,7 @@ void handleLine(MCPServer& server, std::string_view line) {
 
 }  // namespace
 
-int runAgentServer(int inputFD, int outputFD, MCPServer::Environment environment) {
+int runAgentServer(int inputFD, int outputFD, MCPServer::Environment environment, bool endsProcess) {
   // A client that closes its end makes our writes fail, not the process die.
   std::signal(SIGPIPE, SIG_IGN);
   sql::setBusyTimeout(MCPServer::kBusyWait);
@@ -55,6 +57,10 @@ int runAgentServer(int inputFD, int outputFD, MCPServer::Environment environment
     scanned = pending.size();
   }
   if (!overLong) handleLine(server, pending);  // a last line without its line feed
+  if (endsProcess) {
+    std::fflush(nullptr);  // answers go out with write(); nothing else is buffered, but be sure
+    std::_Exit(0);
+  }
   return 0;
 }
 

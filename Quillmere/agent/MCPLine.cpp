@@ -138,6 +138,67 @@ std::string withFiniteNumbers(std::string_view text) {
   return result;
 }
 
+// The value of the four hex digits at text[at], or -1 when they are not.
+int hexQuad(std::string_view text, size_t at) {
+  if (at + 4 > text.size()) return -1;
+  int value = 0;
+  for (size_t i = at; i < at + 4; ++i) {
+    char c = text[i];
+    int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    if (digit < 0) return -1;
+    value = value * 16 + digit;
+  }
+  return value;
+}
+
+bool isHighSurrogate(int unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool isLowSurrogate(int unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// `text` with every escaped surrogate that is not one half of a pair
+// ("\ud83d" alone, what JavaScript writes for an emoji cut in half) escaped
+// as U+FFFD instead. The JSON grammar allows such an escape, but the JSON
+// library refuses it and with it the whole message, which would leave its
+// request unanswered. Only string tokens change.
+std::string withWholeCharacters(std::string_view text) {
+  std::string result;
+  size_t copied = 0;
+  bool inString = false;
+  for (size_t at = 0; at < text.size();) {
+    char c = text[at];
+    if (c == '"') {
+      inString = !inString;
+      ++at;
+      continue;
+    }
+    if (!inString || c != '\\') {
+      ++at;
+      continue;
+    }
+    if (at + 1 >= text.size() || text[at + 1] != 'u') {
+      at += 2;  // a one-character escape, or the end
+      continue;
+    }
+    int unit = hexQuad(text, at + 2);
+    if (unit < 0) {
+      at += 2;  // not an escape the parser takes: it judges the line
+      continue;
+    }
+    if (isHighSurrogate(unit) && text.substr(at + 6, 2) == "\\u" && isLowSurrogate(hexQuad(text, at + 8))) {
+      at += 12;
+      continue;
+    }
+    if (isHighSurrogate(unit) || isLowSurrogate(unit)) {
+      result.append(text.substr(copied, at - copied));
+      result.append("\\ufffd");
+      copied = at + 6;
+    }
+    at += 6;
+  }
+  if (copied == 0) return std::string(text);
+  result.append(text.substr(copied));
+  return result;
+}
+
 // Whether the string token `token` (quotes included) spells `name`.
 bool keyIs(std::string_view token, std::string_view name) {
   std::string_view inner = token.substr(1, token.size() - 2);
@@ -200,11 +261,11 @@ std::optional<MCPLine> MCPLine::parse(std::string_view bytes) {
       // The parser reads the rest.
       withoutId = std::string(line.substr(0, id->first)) + "0" + std::string(line.substr(id->first + id->second));
       rest = withoutId;
-    } else if (withFiniteNumbers(raw) != raw) {
+    } else if (withFiniteNumbers(raw) != raw || withWholeCharacters(raw) != raw) {
       result.idText = std::string(raw);  // the parser still judges it, with its stand-ins
     }
   }
-  const std::string text = withFiniteNumbers(rest);
+  const std::string text = withWholeCharacters(withFiniteNumbers(rest));
   bool tooDeep = false;
   auto limitDepth = [&](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
     if (depth > kDeepestNesting) tooDeep = true;

@@ -4,7 +4,8 @@
 // whose id is one the input held (repaired where it was not UTF-8), and
 // every request gets exactly one.
 // Seeds: MCPLine_corpus/ (sessions of an agent, odd ids, byte order marks,
-// numbers beyond a double, trailing bytes, CR LF, unclosed lines).
+// numbers beyond a double, escaped lone surrogates, trailing bytes, CR LF,
+// unclosed lines).
 
 #include <sys/mman.h>
 #include <unistd.h>

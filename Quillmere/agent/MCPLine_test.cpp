@@ -73,6 +73,23 @@ TEST(MCPLine, EveryRequestIsAnsweredOnceWithItsIdAsSent) {
       {"{\"method\":\"ping\",\"id\":14,\"x\":\"\xe2\x82", ""},
       {"{\"method\":\"ping\",\"id\":15,\"x\":\"\xe2\x82\"}", pong("15")},
       {"{\"method\":\"ping\",\"id\":16}\xe2\x82", ""},
+      // Escaped surrogates that are not half of a pair, which the JSON
+      // grammar allows: U+FFFD in a query, a key, the method and any member,
+      // the id as sent; a whole pair stays the character it spells.
+      {"{\"id\":17,\"method\":\"tools/call\",\"params\":{\"name\":\"search_mail\","
+       "\"arguments\":{\"query\":\"cake \\ud83d\"}}}",
+       "{\"id\":17,\"jsonrpc\":\"2.0\"," + sharingOff + "}\n"},
+      {"{\"id\":\"a\\ud83d\",\"method\":\"ping\"}", pong("\"a\\ud83d\"")},
+      {"{\"id\":[\"\\uDE00\\uD83D\", {\"\\udbff\":1}],\"method\":\"ping\"}",
+       pong("[\"\\uDE00\\uD83D\", {\"\\udbff\":1}]")},
+      {"{\"id\":\"\\ud83d\\ude00\",\"method\":\"ping\"}", pong("\"\xF0\x9F\x98\x80\"")},
+      {"{\"id\":18,\"\\ud83d\":\"x\",\"method\":\"ping\"}", pong("18")},
+      {"{\"id\":19,\"method\":\"ping\\udc00\"}",
+       "{\"error\":{\"code\":-32601,\"message\":\"Unknown method ping" + kReplacement + "\"},\"id\":19,\"jsonrpc\":\"2.0\"}\n"},
+      {"{\"id\":20,\"method\":\"ping\",\"x\":[\"\\ud800\\ud800\",{\"y\":\"\\\\ud83d \\\"\\udfff\"}]}", pong("20")},
+      {"{\"id\":21,\"method\":\"ping\",\"params\":{\"_meta\":{\"\\uD83D\":\"\\uDE00\"}}}", pong("21")},
+      {"{\"\\ud83d\":1,\"method\":\"ping\"}", ""},
+      {"{\"id\":22,\"method\":\"ping\",\"x\":\"\\ud83\"}", ""},
       // Still no message.
       {"{\"id\":9,\"method\":\"ping\",\"limit\":1e400", ""},
       {"{\"id\":10,\"method\":\"ping\",\"limit\":1e400x}", ""},
@@ -81,6 +98,28 @@ TEST(MCPLine, EveryRequestIsAnsweredOnceWithItsIdAsSent) {
       {"{\"id\":[1e400, x],\"method\":\"ping\"}", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(answers(c.line + "\n", dir), c.answer) << c.line;
+}
+
+// What a lone escaped surrogate reads as: U+FFFD in place of the half, the
+// rest of the string as it was; an escaped backslash before "u" is no escape.
+TEST(MCPLine, LoneSurrogatesReadAsReplacementCharacters) {
+  struct Case {
+    std::string string;  // JSON text of a string
+    std::string value;
+  };
+  const std::vector<Case> cases = {
+      {"\"cake \\ud83d\"", "cake " + kReplacement},
+      {"\"\\uDE00x\\ud83d\\ude00\"", kReplacement + "x\xF0\x9F\x98\x80"},
+      {"\"\\ud83d\\u0041\"", kReplacement + "A"},
+      {"\"\\\\ud83d\"", "\\ud83d"},
+      {"\"\\\\\\ud83d\"", "\\" + kReplacement},
+  };
+  for (const auto& c : cases) {
+    auto line = MCPLine::parse("{\"query\":" + c.string + "}");
+    ASSERT_TRUE(line) << c.string;
+    EXPECT_EQ(line->message["query"], c.value) << c.string;
+    EXPECT_FALSE(line->idText) << c.string;
+  }
 }
 
 // "limit" far beyond a double still asks for as many as there may be.

@@ -111,7 +111,10 @@ class MCPServer {
 // skips empty lines, silently drops lines that are not JSON objects (and
 // lines over 1 MB or nested over 64 levels, never held whole or built) and
 // hands every object to an MCPServer writing to outputFD. Returns the exit
-// status (0).
-int runAgentServer(int inputFD, int outputFD, MCPServer::Environment environment);
+// status (0). With `endsProcess` (the executable's agent mode), the process
+// ends there with that status instead, tearing nothing down: what it holds
+// is a read-only database and memory, and taking them down (the map, the
+// page cache, ICU's data) would only keep the agent waiting for the exit.
+int runAgentServer(int inputFD, int outputFD, MCPServer::Environment environment, bool endsProcess = false);
 
 }  // namespace quillmere

@@ -38,6 +38,7 @@
 #include "models/commands/NotificationCommands.h"
 #include "models/app/Updater.h"
 #include "models/base/Background.h"
+#include "models/base/Quitting.h"
 #include "models/palette/MenuBarContent.h"
 #include "models/palette/MenuCommands.h"
 #include "platform/Log.h"
@@ -79,6 +80,8 @@ constexpr std::chrono::milliseconds kEngineStarted{1000};
 // doing is taken up at the next start; a send cut off is looked for in the
 // Sent folder, never sent again.
 [[noreturn]] void leaveAfterQuit(int status, std::unique_ptr<SingleInstance>& instance, std::optional<DemoHome>& demoHome) {
+  // Settings still on their way to the file land while the log can say if they don't.
+  if (SettingsWriter* writer = SettingsWriter::sharedIfMade()) writer->flushAll();
   instance.reset();  // the next launch finds no socket to try
   demoHome.reset();
   std::fflush(nullptr);
@@ -119,11 +122,11 @@ QuillmereApp::QuillmereApp(const AppModelOptions& modelOptions, LaunchSteps step
     showMainWindow();
   });
   connect(menuBarContent_, &MenuBarContent::settingsRequested, this, &QuillmereApp::showSettings);
-  connect(menuBarContent_, &MenuBarContent::quitRequested, this, &QCoreApplication::quit);
+  connect(menuBarContent_, &MenuBarContent::quitRequested, this, &QuillmereApp::quit);
   menuCommands_ = new MenuCommands(model_.get(), this);
   menuCommands_->setFormatting(&editor::TextFormattingCommands::instance());
   connect(menuCommands_, &MenuCommands::settingsRequested, this, &QuillmereApp::showSettings);
-  connect(menuCommands_, &MenuCommands::quitRequested, this, &QCoreApplication::quit);
+  connect(menuCommands_, &MenuCommands::quitRequested, this, &QuillmereApp::quit);
   connect(menuCommands_, &MenuCommands::aboutRequested, this, [] {
     showMessageBox(QMessageBox::NoIcon, QStringLiteral("About Quillmere"),
                    QStringLiteral("Quillmere %1\nMail with a local model's help.").arg(QStringLiteral(QUILLMERE_VERSION)));
@@ -147,15 +150,45 @@ QuillmereApp::QuillmereApp(const AppModelOptions& modelOptions, LaunchSteps step
   if (mainWindow_ && showWindow) showMainWindow();
   scheduleWarmUp(mainWindow_ && showWindow);
   if (mainWindow_ && showWindow) {
-    connect(mainWindow_, &QQuickWindow::frameSwapped, this, [this] {
-      EvolutionServices::releaseLoading();
-      // The views the first frame left out, which a person with mail may
-      // open at any moment; a new user's welcome page opens neither.
-      if (model_->phase() == AppModel::Phase::main) loadViewTypesAhead(engine_, this);
-    }, static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+    connect(mainWindow_, &QQuickWindow::frameSwapped, this, [] { EvolutionServices::releaseLoading(); },
+            static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
   } else {
     EvolutionServices::releaseLoading();
   }
+  loadViewTypesOnceShown();
+}
+
+void QuillmereApp::loadViewTypesOnceShown() {
+  if (!mainWindow_) return;
+  // The views the first frame left out, which a person with mail may open
+  // at any moment: after the main window's first frame with mail, whether
+  // that is the start's, the one after the set-up, or the first once a
+  // start hidden to the tray shows the window. A new user's welcome page
+  // opens neither.
+  auto* watch = new QObject(this);
+  auto check = [this, watch] {
+    if (model_->phase() != AppModel::Phase::main || !mainWindow_->isVisible()) return;
+    delete watch;  // no further checks
+    connect(mainWindow_, &QQuickWindow::frameSwapped, this, [this] {
+      if (!quitting_) loadViewTypesAhead(engine_, this);
+    }, static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+  };
+  connect(mainWindow_, &QWindow::visibleChanged, watch, check);
+  connect(model_.get(), &AppModel::phaseChanged, watch, check);
+  check();
+}
+
+void QuillmereApp::quit() {
+  if (quitting_) return;
+  quitting_ = true;
+  // Nothing the start still has to do (the web engine's warm-up, the views
+  // loaded ahead) begins from here on.
+  warmUpTimer_.stop();
+  warmUp_ = nullptr;
+  Quitting::shared().announce();
+  Q_EMIT leaving();
+  // Without a handler that ends the process (tests), the event loop ends.
+  QCoreApplication::quit();
 }
 
 LaunchSteps QuillmereApp::deferWarmUp(LaunchSteps steps) {
@@ -414,6 +447,9 @@ int runApplication(int argc, char** argv, const LaunchOptions& options) {
     }
   }
   QuillmereApp app(modelOptions, AppDelegate::standardSteps());
+  QObject::connect(&app, &QuillmereApp::leaving, [&instance, &demoHome] { leaveAfterQuit(0, instance, demoHome); });
+  // Any other end of the event loop writes what a quit writes.
+  QObject::connect(qApp, &QCoreApplication::aboutToQuit, &app, [] { Quitting::shared().announce(); });
   app.startTray();
   if (instance) {
     QObject::connect(instance.get(), &SingleInstance::messageReceived, &app, &QuillmereApp::handleMessage);
@@ -426,8 +462,6 @@ int runApplication(int argc, char** argv, const LaunchOptions& options) {
     if (!searchProvider->registerOn(QDBusConnection::sessionBus())) log().info("The desktop's search can't reach Quillmere.");
   }
   const int status = QApplication::exec();
-  // Settings still on their way to the file land while the log can say if they don't.
-  if (SettingsWriter* writer = SettingsWriter::sharedIfMade()) writer->flushAll();
   leaveAfterQuit(status, instance, demoHome);
 }
 

@@ -64,9 +64,22 @@ class QuillmereApp : public QObject {
   // A later launch's message (see SingleInstance).
   void handleMessage(const QByteArray& message);
 
+  // Quit, from the menus, the palette or Ctrl+Q: what must be kept is
+  // written (Quitting::announce), then leaving() tells the owner to end
+  // the process at once, before anything else runs: no web engine starts or
+  // stops, no read still under way is waited for. Without an owner that
+  // ends it, the event loop is asked to end.
+  Q_SLOT void quit();
+
+ Q_SIGNALS:
+  void leaving();
+
  private:
   LaunchSteps deferWarmUp(LaunchSteps steps);
   void scheduleWarmUp(bool windowShown);
+  // Loads the views a person with mail soon opens, once the main window
+  // shows with mail.
+  void loadViewTypesOnceShown();
   // Puts the warm-up off while input comes (watching the whole application
   // until it has run).
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -77,6 +90,7 @@ class QuillmereApp : public QObject {
 
   std::function<void()> warmUp_;
   bool warmUpDue_ = false;
+  bool quitting_ = false;
   QTimer warmUpTimer_;
   QTimer trimAfterStart_;
   AppDelegate delegate_;

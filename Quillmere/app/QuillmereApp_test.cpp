@@ -6,15 +6,19 @@
 
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QQmlComponent>
 #include <QQmlListReference>
 #include <QQuickItem>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
 
 #include "models/app/AppModel.h"
+#include "models/base/Quitting.h"
 #include "models/palette/MenuBarContent.h"
+#include "models/palette/MenuCommands.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/QtWait.h"
 
@@ -170,6 +174,69 @@ TEST(QuillmereApp, PutsTheWebViewWarmUpOffWhileKeysCome) {
   }
   EXPECT_FALSE(warmed) << "warmed up while keys came";
   EXPECT_TRUE(waitUntil([&] { return warmed; }));
+}
+
+// Whether the app has started loading the views a person with mail opens
+// soon (the conversation's and the composer's) on the engine's loader thread.
+bool loadsViewsAhead(const QuillmereApp& app) {
+  const auto components = app.findChildren<QQmlComponent*>(Qt::FindDirectChildrenOnly);
+  return std::any_of(components.begin(), components.end(), [](const QQmlComponent* component) {
+    return component->url().fileName() == QStringLiteral("ConversationView.qml");
+  });
+}
+
+// Quit writes what must be kept (a composer's pending text listens for the
+// model's aboutToQuit), then tells the owner to end the process, and from
+// then on nothing the start still had in store runs: no web engine warm-up,
+// no views loaded ahead.
+TEST(QuillmereApp, QuitWritesFirstThenLeavesAndStartsNothingMore) {
+  ScopedHome home;
+  bool warmed = false;
+  LaunchSteps steps;
+  steps.prewarmWebView = [&] { warmed = true; };
+  QuillmereApp app(inFolder(home, /*demo=*/true), steps);
+  std::vector<std::string> heard;
+  QObject::connect(&Quitting::shared(), &Quitting::aboutToQuit, [&] { heard.push_back("writes"); });
+  QObject::connect(&app, &QuillmereApp::leaving, [&] { heard.push_back("leaving"); });
+  Q_EMIT app.menuCommands().quitRequested();  // Ctrl+Q, as the window's shortcut sends it
+  EXPECT_EQ(heard, (std::vector<std::string>{"writes", "leaving"}));
+  Q_EMIT app.menuBarContent().quitRequested();  // a second quit (the tray's) while leaving
+  EXPECT_EQ(heard.size(), 2u);
+  testing::processEventsFor(std::chrono::seconds(3));
+  EXPECT_FALSE(warmed) << "the web engine warmed up after Quit";
+  EXPECT_FALSE(loadsViewsAhead(app)) << "views were loaded ahead after Quit";
+}
+
+// The views load ahead once the main window first shows with mail: at the
+// start's first frame, after the first-run setup, and when a start hidden
+// to the tray first shows the window.
+TEST(QuillmereApp, LoadsTheViewsAheadOnceTheMainWindowShowsWithMail) {
+  {
+    SCOPED_TRACE("shown at the start");
+    ScopedHome home;
+    QuillmereApp app(inFolder(home, /*demo=*/true), {});
+    EXPECT_TRUE(waitUntil([&] { return loadsViewsAhead(app); }));
+  }
+  {
+    SCOPED_TRACE("after the first-run setup");
+    ScopedHome home;
+    QuillmereApp app(inFolder(home), {});
+    ASSERT_EQ(app.model().phase(), AppModel::Phase::onboarding);
+    testing::processEventsFor(std::chrono::milliseconds(500));
+    EXPECT_FALSE(loadsViewsAhead(app)) << "loaded for the welcome page";
+    app.model().startDemo();
+    ASSERT_EQ(app.model().phase(), AppModel::Phase::main);
+    EXPECT_TRUE(waitUntil([&] { return loadsViewsAhead(app); }));
+  }
+  {
+    SCOPED_TRACE("a start hidden to the tray");
+    ScopedHome home;
+    QuillmereApp app(inFolder(home, /*demo=*/true), {}, /*showWindow=*/false);
+    testing::processEventsFor(std::chrono::milliseconds(500));
+    EXPECT_FALSE(loadsViewsAhead(app)) << "loaded with no window shown";
+    app.showMainWindow();
+    EXPECT_TRUE(waitUntil([&] { return loadsViewsAhead(app); }));
+  }
 }
 
 TEST(QuillmereApp, ClosingTheMainWindowHidesItAndARaiseBringsItBack) {

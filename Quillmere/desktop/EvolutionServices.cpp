@@ -3,12 +3,12 @@
 #include <dlfcn.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <optional>
 #include <system_error>
 
+#include "desktop/LoadingHold.h"
 #include "platform/Log.h"
 
 namespace quillmere {
@@ -22,12 +22,15 @@ const Log& log() {
 // A hold never outlasts this, should its release never come.
 constexpr std::chrono::seconds kLongestHold{10};
 
+LoadingHold& loadingHold() {
+  static LoadingHold hold;
+  return hold;
+}
+
 // State below is protected by moduleLock.
 std::mutex moduleLock;
 std::optional<EvolutionServices::Module> module;
 bool loadTried = false;
-bool held = false;
-std::condition_variable released;
 
 std::optional<EvolutionServices::Module> loadModule() {
   // Beside the executable, as the application module is: never from a
@@ -57,8 +60,8 @@ std::optional<EvolutionServices::Module> loadModule() {
 // The module, loaded by the first caller (the others wait for it); null
 // when it can't be loaded.
 const EvolutionServices::Module* services() {
-  std::unique_lock guard(moduleLock);
-  released.wait_for(guard, kLongestHold, [] { return !held; });
+  loadingHold().wait();
+  std::lock_guard guard(moduleLock);
   if (!module && !loadTried) {
     loadTried = true;
     module = loadModule();
@@ -100,17 +103,8 @@ ContactsSource& EvolutionServices::contacts() {
   return *contacts;
 }
 
-void EvolutionServices::holdLoading() {
-  std::lock_guard guard(moduleLock);
-  held = true;
-}
+void EvolutionServices::holdLoading() { loadingHold().hold(kLongestHold); }
 
-void EvolutionServices::releaseLoading() {
-  {
-    std::lock_guard guard(moduleLock);
-    held = false;
-  }
-  released.notify_all();
-}
+void EvolutionServices::releaseLoading() { loadingHold().release(); }
 
 }  // namespace quillmere

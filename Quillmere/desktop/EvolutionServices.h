@@ -38,7 +38,8 @@ class EvolutionServices {
   // sender pictures of the first rows ask the address book at once, and
   // loading the module on their worker would hold the dynamic loader's lock
   // while the main thread loads Qt's plugins. Questions asked meanwhile wait
-  // on their own threads (at most ten seconds). Any thread.
+  // on their own threads, until ten seconds after the hold at most: a hold
+  // that outlasts them is over for every later question. Any thread.
   static void holdLoading();
   static void releaseLoading();
 };

@@ -9,6 +9,7 @@
 #include "views/design/DesignSystem.h"
 #include "views/design/FileIconProvider.h"
 #include "views/design/ImagePlugins.h"
+#include "views/design/ToolTipLook.h"
 
 namespace quillmere {
 namespace {
@@ -25,6 +26,7 @@ constexpr const char* kViewsShownLater[] = {
 void installViews(QQmlEngine& engine) {
   loadImagePluginsAhead();
   installDesignSystem(engine);
+  installToolTipLook(engine);
   if (!engine.imageProvider(AvatarImageProvider::kName))
     engine.addImageProvider(AvatarImageProvider::kName, new AvatarImageProvider(AvatarStore::shared()));
   if (!engine.imageProvider(FileIconProvider::kName)) engine.addImageProvider(FileIconProvider::kName, new FileIconProvider);

@@ -360,6 +360,19 @@ std::string Dovecot::sampleMessage(int n, const std::string& body) {
   return m.str();
 }
 
+std::string Dovecot::sampleMessageWithoutID(int n) {
+  std::string message = sampleMessage(n);
+  auto at = message.find("Message-ID:");
+  message.erase(at, message.find("\r\n", at) + 2 - at);
+  return message;
+}
+
+std::string Dovecot::sampleMessageThroughList(int n) {
+  std::string message = sampleMessage(n);
+  message.insert(message.find("MIME-Version:"), "List-Id: <team.example.com>\r\n");
+  return message;
+}
+
 std::string Dovecot::log() const {
   std::string out;
   for (const char* name : {"dovecot.out", "dovecot.log"}) {

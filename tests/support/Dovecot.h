@@ -97,6 +97,11 @@ class Dovecot {
 
   // A small valid message; n makes its Message-ID and subject unique.
   static std::string sampleMessage(int n, const std::string& body = "Hello there.");
+  // sampleMessage(n) without a Message-ID header.
+  static std::string sampleMessageWithoutID(int n);
+  // sampleMessage(n) as a mailing list relays it: the same Message-ID and
+  // subject, with a List-Id header (so another size).
+  static std::string sampleMessageThroughList(int n);
 
   std::string log() const;
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 
 #include "tests/support/Loopback.h"
 
@@ -73,6 +74,30 @@ bool hasCommand(const std::string& line, const std::string& verb) {
   return space != std::string::npos && line.compare(space + 1, verb.size(), verb) == 0;
 }
 
+// Whether the server's line (without CRLF) lists `mailbox`: "* LIST (...) "/" INBOX".
+bool listsMailbox(std::string_view line, const std::string& mailbox) {
+  if (!line.starts_with("* LIST ") && !line.starts_with("* LSUB ")) return false;
+  return line.ends_with(" " + mailbox) || line.ends_with(" \"" + mailbox + "\"");
+}
+
+// Takes the whole lines of `answer` (so that a listed name is seen entire)
+// without those listing `hidden`; with no name hidden, all of it.
+std::string withoutListing(std::string& answer, const std::string& hidden) {
+  std::string passed;
+  size_t start = 0;
+  for (size_t end; (end = answer.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    std::string_view line(answer.data() + start, end - start);
+    if (hidden.empty() || !listsMailbox(line, hidden)) passed.append(line).append("\r\n");
+  }
+  if (hidden.empty()) {  // no longer filtered: the unfinished rest goes too
+    passed.append(answer, start);
+    answer.clear();
+  } else {
+    answer.erase(0, start);
+  }
+  return passed;
+}
+
 }  // namespace
 
 int ImapTap::count(const std::string& verb) const {
@@ -88,6 +113,11 @@ void ImapTap::holdReplies(const std::string& verb, std::chrono::milliseconds hol
   std::lock_guard guard(lock_);
   heldVerb_ = verb;
   hold_ = hold;
+}
+
+void ImapTap::hideListed(const std::string& mailbox) {
+  std::lock_guard guard(lock_);
+  hiddenMailbox_ = mailbox;
 }
 
 int ImapTap::heldCommands() const {
@@ -123,6 +153,7 @@ void ImapTap::relay(int client) {
   pollfd both[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
   std::vector<char> buffer(65536);
   std::string partial;  // the client's unfinished line
+  std::string answer;   // the server's unfinished line, while listings are filtered
   // While set and not yet reached, the server's side is not read: its
   // answer waits in the socket, as it would on a slow link.
   std::optional<std::chrono::steady_clock::time_point> heldUntil;
@@ -139,7 +170,22 @@ void ImapTap::relay(int client) {
     for (int i = 0; i < 2 && open; ++i) {
       if (!(both[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
       ssize_t got = ::recv(both[i].fd, buffer.data(), buffer.size(), 0);
-      if (got <= 0 || !sendAll(both[1 - i].fd, buffer.data(), got)) {
+      if (got <= 0) {
+        open = false;
+        break;
+      }
+      std::string hidden;
+      if (i == 1) {
+        std::lock_guard guard(lock_);
+        hidden = hiddenMailbox_;
+      }
+      if (i == 1 && (!hidden.empty() || !answer.empty())) {
+        answer.append(buffer.data(), got);
+        std::string passed = withoutListing(answer, hidden);
+        if (!sendAll(client, passed.data(), static_cast<ssize_t>(passed.size()))) open = false;
+        continue;
+      }
+      if (!sendAll(both[1 - i].fd, buffer.data(), got)) {
         open = false;
         break;
       }

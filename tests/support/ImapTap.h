@@ -37,6 +37,10 @@ class ImapTap {
   void holdReplies(const std::string& verb, std::chrono::milliseconds hold);
   // Client lines whose answers are or were held so far.
   int heldCommands() const;
+  // From now on, the server's LIST and LSUB lines that name `mailbox`
+  // (quoted or not) never reach the client: a server whose listing leaves
+  // a folder out. An empty name ends it.
+  void hideListed(const std::string& mailbox);
 
  private:
   void serve();
@@ -52,6 +56,7 @@ class ImapTap {
   std::string heldVerb_;                 // guarded by lock_
   std::chrono::milliseconds hold_{0};    // guarded by lock_
   int held_ = 0;                         // guarded by lock_
+  std::string hiddenMailbox_;            // guarded by lock_
   std::vector<std::thread> relays_;  // guarded by lock_
   std::thread thread_;
 };

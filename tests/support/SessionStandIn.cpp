@@ -85,9 +85,13 @@ std::map<std::uint32_t, std::int64_t> SessionStandIn::ingest(const std::string& 
   reader->select(path);
   std::map<std::uint32_t, std::int64_t> rows;
   std::int64_t folder = folderID(path);
-  for (const auto& summary : reader->fetchFromUID(1, imap::FetchItems::flagsOnly())) {
+  imap::FetchItems items = imap::FetchItems::flagsOnly();
+  items.envelope = true;
+  for (const auto& summary : reader->fetchFromUID(1, items)) {
     if (!summary.uid) continue;
+    // The message's own Message-ID, so the server can be searched for it.
     std::string id = "<" + user_ + "-" + path + "-" + std::to_string(*summary.uid) + "@example.test>";
+    if (summary.envelope && summary.envelope->messageID) id = *summary.envelope->messageID;
     rows[*summary.uid] = addMessage(*store, account.id, folder, makeHeader(*summary.uid, id));
   }
   return rows;

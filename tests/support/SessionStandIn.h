@@ -43,7 +43,9 @@ class SessionStandIn {
   // INBOX and the special-use attributes).
   void refreshFolders();
   std::int64_t folderID(const std::string& path);
-  // Stores a row for every message of the folder, by UID; returns UID -> row id.
+  // Stores a row for every message of the folder, by UID, with the
+  // message's Message-ID (a made-up one for a message without); returns
+  // UID -> row id.
   std::map<std::uint32_t, std::int64_t> ingest(const std::string& path);
 
   // A second, independent client of the same user, straight to the server.

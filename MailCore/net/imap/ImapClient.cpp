@@ -519,6 +519,44 @@ std::vector<uint32_t> ImapClient::searchHeader(const std::string& name, const st
   return uids;
 }
 
+std::vector<uint32_t> ImapClient::search(const SearchKeys& keys) {
+  auto ascii = [](const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  };
+  const bool plain = ascii(keys.messageID) && ascii(keys.from) && ascii(keys.subject);
+  Command command(plain ? "UID SEARCH" : "UID SEARCH CHARSET UTF-8");
+  const bool any = keys.fromUID || !keys.messageID.empty() || !keys.from.empty() || !keys.subject.empty() ||
+                   keys.sentOn || keys.size;
+  if (!any) throw ImapError(ImapError::Kind::commandFailed, "a search needs at least one key");
+  // "n:*" also matches the highest UID when that is below n; such a UID is
+  // left out of the answer below.
+  if (keys.fromUID) command.atom("UID").atom(std::to_string(*keys.fromUID) + ":*");
+  if (!keys.messageID.empty()) command.atom("HEADER").string("Message-ID").string(keys.messageID);
+  if (!keys.from.empty()) command.atom("FROM").string(keys.from);
+  if (!keys.subject.empty()) command.atom("SUBJECT").string(keys.subject);
+  if (keys.sentOn) {
+    constexpr double kTwoDays = 2 * 24 * 3600;
+    command.atom("SENTSINCE").atom(formatInternalDate(keys.sentOn->adding(-kTwoDays)).substr(0, 11));
+    command.atom("SENTBEFORE").atom(formatInternalDate(keys.sentOn->adding(kTwoDays)).substr(0, 11));
+  }
+  if (keys.size) {
+    command.atom("LARGER").atom(std::to_string(*keys.size > 0 ? *keys.size - 1 : 0));
+    command.atom("SMALLER").atom(std::to_string(static_cast<uint64_t>(*keys.size) + 1));
+  }
+  std::vector<uint32_t> uids;
+  auto status = connection_->run(command, [&](const Response& response) {
+    if (auto data = std::get_if<SearchData>(&response.data)) {
+      for (auto uid : data->numbers) {
+        if (!keys.fromUID || uid >= *keys.fromUID) uids.push_back(uid);
+      }
+    }
+  });
+  expectOK(status, ImapError::Kind::commandFailed, "SEARCH");
+  std::sort(uids.begin(), uids.end());
+  uids.erase(std::unique(uids.begin(), uids.end()), uids.end());
+  return uids;
+}
+
 void ImapClient::expunge(const UIDSet& uids) {
   if (uids.empty()) return;
   if (!hasCapability("UIDPLUS")) {

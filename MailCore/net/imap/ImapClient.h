@@ -149,6 +149,22 @@ class ImapClient {
   // when the server refuses the search.
   std::vector<uint32_t> searchHeader(const std::string& name, const std::string& value);
 
+  // What a UID SEARCH asks for: every key given must match. Sent within
+  // two days either side of `sentOn` (the Date header's day, which the
+  // server reads in the sender's time zone); the size is RFC822.SIZE.
+  struct SearchKeys {
+    std::optional<uint32_t> fromUID;  // only UIDs at or above it
+    std::string messageID;            // the Message-ID header contains it
+    std::string from;                 // the From header contains it
+    std::string subject;              // the Subject contains it
+    std::optional<Date> sentOn;
+    std::optional<uint32_t> size;
+  };
+  // UID SEARCH for `keys` in the selected folder, in ascending order; no key
+  // at all is refused (ImapError(commandFailed)) rather than matching every
+  // message. ImapError(commandFailed) when the server refuses the search.
+  std::vector<uint32_t> search(const SearchKeys& keys);
+
   void storeFlags(const std::vector<std::string>& flags, const UIDSet& uids, StoreMode mode);
   // Pairs (source UID, destination UID) from COPYUID; empty when not reported.
   std::vector<std::pair<uint32_t, uint32_t>> copy(const UIDSet& uids, const std::string& destination);

@@ -296,6 +296,54 @@ TEST_F(ImapClientDovecot, MoveFallsBackToCopyDeleteExpunge) {
   expectMoved(noMove, "FallbackSource");
 }
 
+// What settles a move finds a message's copy: its Message-ID, or without
+// one sender, subject, date and size together; from a UID on.
+TEST_F(ImapClientDovecot, SearchByWhatAMessageCarries) {
+  server_->seed("carol", "Search",
+                {Dovecot::sampleMessage(1), Dovecot::sampleMessageWithoutID(2), Dovecot::sampleMessage(2),
+                 Dovecot::sampleMessageThroughList(2)});
+  auto client = signedIn(*server_, "carol");
+  client->select("Search");
+  FetchItems sizes;
+  sizes.size = true;
+  auto bare = client->fetchByUID(2, 2, sizes);
+  ASSERT_EQ(bare.size(), 1u);
+  ASSERT_TRUE(bare[0].size);
+  const auto sent = Date::fromUnix(1'797'152'400);  // Sun, 13 Dec 2026 09:00:00 +0000
+  auto withoutID = [&](std::optional<Date> on, std::optional<uint32_t> size) {
+    ImapClient::SearchKeys keys;
+    keys.from = "sender2@example.com";
+    keys.subject = "Message 2";
+    keys.sentOn = on;
+    keys.size = size;
+    return keys;
+  };
+  struct Case {
+    const char* name;
+    ImapClient::SearchKeys keys;
+    std::vector<uint32_t> found;
+  };
+  const std::vector<Case> cases = {
+      {"Message-ID twice", {.messageID = "<message-2@example.com>"}, {3, 4}},
+      {"Message-ID from a UID on", {.fromUID = 4, .messageID = "<message-2@example.com>"}, {4}},
+      {"sender, subject, date and size", withoutID(sent, static_cast<uint32_t>(*bare[0].size)), {2}},
+      {"sender, subject and date", withoutID(sent, std::nullopt), {2, 3, 4}},
+      {"another day", withoutID(sent.adding(7 * 24 * 3600), std::nullopt), {}},
+      {"another size", withoutID(sent, static_cast<uint32_t>(*bare[0].size + 40)), {}},
+      {"beyond the highest UID", {.fromUID = 9}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(client->search(c.keys), c.found);
+  }
+  try {
+    client->search({});
+    ADD_FAILURE() << "a search without keys matches everything";
+  } catch (const ImapError& error) {
+    EXPECT_EQ(error.kind(), ImapError::Kind::commandFailed);
+  }
+}
+
 TEST_F(ImapClientDovecot, AppendStoreCopyExpungeAndFolders) {
   auto client = signedIn(*server_);
   client->createMailbox("Work");

@@ -82,17 +82,16 @@ void ImapConnection::addSecret(std::string secret) {
   forms.push_back(std::move(secret));
   for (auto& form : forms) {
     Log::registerSecret(form);
+    redaction_.add(form);
     secrets_.push_back(std::move(form));
   }
+  // The sign-in's own answer, and the next command's.
+  signInAnswersLeft_ = 2;
+  answeringSignIn_ = true;
 }
 
 std::string ImapConnection::redacted(std::string text) const {
-  for (const auto& secret : secrets_) {
-    for (size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at)) {
-      text.replace(at, secret.size(), "<redacted>");
-      at += 10;
-    }
-  }
+  text = answeringSignIn_ ? redaction_.echoRedacted(text) : redaction_.wholeRedacted(std::move(text));
   return Log::excerpt(std::move(text));
 }
 
@@ -114,6 +113,12 @@ void ImapConnection::broken(ImapError::Kind kind, const std::string& text) {
   throw ImapError(kind, redacted(text));
 }
 
+void ImapConnection::lost(ImapError::Kind kind, const std::string& text) {
+  abandon();
+  // The transport's own words (a host name, a system error) hold no echo.
+  throw ImapError(kind, Log::excerpt(redaction_.wholeRedacted(text)));
+}
+
 void ImapConnection::giveUp(ImapError::Kind kind, const std::string& text) { broken(kind, text); }
 
 template <typename F>
@@ -130,12 +135,12 @@ auto ImapConnection::guarded(F&& operation) -> decltype(operation()) {
     abandon();
     throw CancelledError("connection to " + settings_.host + " cancelled");
   } catch (const TransportLimitError& e) {
-    broken(ImapError::Kind::responseTooLarge, std::string("server response too large: ") + e.what());
+    lost(ImapError::Kind::responseTooLarge, std::string("server response too large: ") + e.what());
   } catch (const TLSError& e) {
-    broken(e.certificateRejected() ? ImapError::Kind::certificateRejected : ImapError::Kind::connectionFailed,
-           e.what());
+    lost(e.certificateRejected() ? ImapError::Kind::certificateRejected : ImapError::Kind::connectionFailed,
+         e.what());
   } catch (const TransportError& e) {
-    broken(ImapError::Kind::connectionFailed, e.what());
+    lost(ImapError::Kind::connectionFailed, e.what());
   } catch (const ImapError& e) {
     if (e.kind() == ImapError::Kind::protocol || e.kind() == ImapError::Kind::responseTooLarge) {
       broken(e.kind(), e.what());
@@ -179,12 +184,17 @@ void ImapConnection::setDeadline(std::optional<std::chrono::steady_clock::time_p
 }
 
 Response ImapConnection::read() {
-  return guarded([&] {
+  // The answer that ended the sign-in's is still read as part of it while
+  // its error is made, up to the next read.
+  if (signInAnswersLeft_ == 0) answeringSignIn_ = false;
+  Response response = guarded([&] {
     while (true) {
       if (auto response = framer_.next()) return std::move(*response);
       transport_.readSome([&](std::string_view bytes) { framer_.append(bytes); });
     }
   });
+  if (response.kind == Response::Kind::tagged && signInAnswersLeft_ > 0) --signInAnswersLeft_;
+  return response;
 }
 
 void ImapConnection::writeLine(std::string_view line) {

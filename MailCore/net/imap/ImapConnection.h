@@ -13,6 +13,7 @@
 #include "net/imap/ImapError.h"
 #include "net/imap/Response.h"
 #include "net/imap/ResponseParser.h"
+#include "platform/Redaction.h"
 
 namespace quillmere::imap {
 
@@ -106,10 +107,16 @@ class ImapConnection {
 
   // Text that must never appear in an error (a password or token), in every
   // form a command can carry it: as a literal and as a quoted string. Base64
-  // forms of SASL exchanges are added by the caller (SignInForms).
+  // forms of SASL exchanges are added by the caller (SignInForms). Called
+  // before the sign-in command goes out: what is read from then until the
+  // tagged answer of the command after the sign-in is its answer, where the
+  // server may echo the secret (that command's answer too, as a mis-framed
+  // literal's echo comes with it).
   void addSecret(std::string secret);
-  // An error's text holding the server's: these secrets and every
-  // registered one redacted before it is cut as Log::excerpt cuts.
+  // An error's text holding the server's, redacted before it is cut as
+  // Log::excerpt cuts: while the sign-in is being answered every piece of
+  // these secrets (Redaction::echoRedacted), at any other time each whole
+  // one, so that a server's ordinary words stay as written.
   std::string redacted(std::string text) const;
   // An error for a refused command, with the server's text redacted.
   ImapError refused(ImapError::Kind kind, std::string_view what, const StatusResponse& status) const;
@@ -124,6 +131,8 @@ class ImapConnection {
   // Marks the connection unusable and closes the socket.
   void abandon();
   [[noreturn]] void broken(ImapError::Kind kind, const std::string& text);
+  // The same for a failure the transport describes.
+  [[noreturn]] void lost(ImapError::Kind kind, const std::string& text);
   std::string nextTag();
 
   ConnectionSettings settings_;
@@ -132,7 +141,12 @@ class ImapConnection {
   bool open_ = false;
   bool literalPlus_ = false;
   unsigned tagCounter_ = 0;
-  std::vector<std::string> secrets_;
+  std::vector<std::string> secrets_;  // as registered with Log
+  Redaction redaction_;
+  // Tagged answers still to be read before the sign-in's answer is over, and
+  // whether what is read now is part of it.
+  int signInAnswersLeft_ = 0;
+  bool answeringSignIn_ = false;
 };
 
 }  // namespace quillmere::imap

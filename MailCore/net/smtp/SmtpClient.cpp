@@ -58,7 +58,27 @@ void SmtpClient::cancel() { transport_.cancel(); }
 
 void SmtpClient::rememberSecret(const std::string& secret) {
   Log::registerSecret(secret);
+  redaction_.add(secret);
   secrets_.push_back(secret);
+}
+
+std::string SmtpClient::redacted(std::string text) const {
+  if (signingIn_ || signInRepliesLeft_ > 0) return redaction_.echoRedacted(text);
+  return redaction_.wholeRedacted(std::move(text));
+}
+
+template <typename F>
+void SmtpClient::answeringSignIn(F&& exchange) {
+  struct Answered {
+    SmtpClient& client;
+    ~Answered() {
+      client.signingIn_ = false;
+      client.signInRepliesLeft_ = 1;
+    }
+  };
+  signingIn_ = true;
+  Answered answered{*this};
+  exchange();
 }
 
 template <typename F>
@@ -90,11 +110,14 @@ SmtpClient::Reply SmtpClient::readReply(SmtpError::Stage stage) {
                       (line.size() == 3 || line[3] == ' ' || line[3] == '-');
     int code = wellFormed ? std::stoi(line.substr(0, 3)) : 0;
     if (!wellFormed || (index > 0 && code != reply.code) || index >= kMaxReplyLines) {
-      throw SmtpError(stage, 0, "unreadable reply: " + line);
+      throw SmtpError(stage, 0, "unreadable reply: " + redacted(line));
     }
     reply.code = code;
-    reply.lines.push_back(line.size() > 4 ? line.substr(4) : "");
-    if (line.size() <= 3 || line[3] == ' ') return reply;
+    reply.lines.push_back(redacted(line.size() > 4 ? line.substr(4) : ""));
+    if (line.size() <= 3 || line[3] == ' ') {
+      if (!signingIn_ && signInRepliesLeft_ > 0) --signInRepliesLeft_;
+      return reply;
+    }
   }
 }
 
@@ -151,6 +174,11 @@ void SmtpClient::hello() {
 
 void SmtpClient::login(const std::string& username, const std::string& password) {
   for (const auto& form : SignInForms::ofPassword(username, password)) rememberSecret(form);
+  answeringSignIn([&] { signIn(username, password); });
+  transport_.setDeadline(std::nullopt);
+}
+
+void SmtpClient::signIn(const std::string& username, const std::string& password) {
   transport_.setTimeout(options_.limits.signIn);
   std::string offered = " " + asciiUppercased(extensions_.count("AUTH") ? extensions_["AUTH"] : "") + " ";
   if (offered.find(" PLAIN ") != std::string::npos) {
@@ -167,13 +195,12 @@ void SmtpClient::login(const std::string& username, const std::string& password)
                                                               offered.substr(0, offered.size() - 1) + ")"
                                                         : "the server offers no sign-in");
   }
-  transport_.setDeadline(std::nullopt);
 }
 
 void SmtpClient::loginXOAuth2(const std::string& emailAddress, const std::string& accessToken) {
   for (const auto& form : SignInForms::ofAccessToken(emailAddress, accessToken)) rememberSecret(form);
   transport_.setTimeout(options_.limits.signIn);
-  authenticate("XOAUTH2", SignInForms::xoauth2(emailAddress, accessToken));
+  answeringSignIn([&] { authenticate("XOAUTH2", SignInForms::xoauth2(emailAddress, accessToken)); });
   transport_.setDeadline(std::nullopt);
 }
 

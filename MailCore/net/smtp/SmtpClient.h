@@ -12,6 +12,7 @@
 #include "net/Transport.h"
 #include "net/smtp/Email.h"
 #include "net/smtp/SmtpError.h"
+#include "platform/Redaction.h"
 
 namespace quillmere {
 
@@ -26,7 +27,8 @@ namespace quillmere {
 // for a refused sign-in and SmtpError (refused) for any other refusal, with
 // the server's code and text; TimeoutError when a stage outruns its limit.
 // Passwords and tokens are registered with Log::registerSecret for the life
-// of the client and appear in no error.
+// of the client and appear in no error: no piece of one in the sign-in's
+// answer, where a server may echo it, and no whole one elsewhere.
 //
 // Threading: one thread uses the client; cancel() may come from any thread
 // (e.g. a std::stop_callback) and makes the blocked call throw
@@ -101,15 +103,27 @@ class SmtpClient {
   Reply readReply(SmtpError::Stage stage);
   Reply command(std::string_view line, SmtpError::Stage stage);
   void hello();
+  void signIn(const std::string& username, const std::string& password);
   void authenticate(const std::string& mechanism, const std::string& initialResponse);
   void rememberSecret(const std::string& secret);
+  // The server's text of a reply line as errors may hold it: while the
+  // sign-in is being answered (and in the reply after, where a server out of
+  // step answers a line of it) every piece of a secret, otherwise each whole
+  // one, so that its ordinary words stay as written.
+  std::string redacted(std::string text) const;
+  // Runs `exchange`, whose replies are the sign-in's answer.
+  template <typename F>
+  void answeringSignIn(F&& exchange);
   std::string envelopeAddress(const std::string& address, SmtpError::Stage stage, bool& needsUTF8) const;
   void resetQuietly();
 
   Options options_;
   Transport transport_;
   std::map<std::string, std::string> extensions_;
-  std::vector<std::string> secrets_;
+  std::vector<std::string> secrets_;  // as registered with Log
+  Redaction redaction_;
+  bool signingIn_ = false;
+  int signInRepliesLeft_ = 0;  // replies after the sign-in still read as its answer
   bool connected_ = false;
 };
 

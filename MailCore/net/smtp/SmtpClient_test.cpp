@@ -287,6 +287,49 @@ TEST(SmtpClientRedaction, ASecretQuotedAtAnyOffsetStaysOutOfTheErrorWhereverItIs
   }
 }
 
+// Passwords that share four characters with everyday words: a refusal
+// after the sign-in's answer keeps its words, and only the whole password
+// is hidden; in the answer an echo in capitals shows none of it.
+TEST(SmtpClientRedaction, EverydayTextsAfterTheSignInKeepTheirWords) {
+  struct Case {
+    std::string password;
+    std::string refusal;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {"Mailbox2024", "550 5.1.1 Mailbox does not exist", "550 5.1.1 Mailbox does not exist"},
+      {"password123", "550 5.7.1 Invalid password; reset your password at https://example.com/password",
+       "550 5.7.1 Invalid password; reset your password at https://example.com/password"},
+      {"mymail99", "551 5.1.6 User moved to imap.gmail.com", "551 5.1.6 User moved to imap.gmail.com"},
+      {"Summer2024!", "550 5.7.1 Summer2024! is not an address", "550 5.7.1 <redacted> is not an address"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.password);
+    ScriptedSmtpServer server({"250-scripted\r\n250 AUTH PLAIN", "235 2.7.0 Authenticated", "250 2.1.0 Ok", c.refusal,
+                               "250 2.0.0 Reset", "221 bye"});
+    SmtpClient client(clientOptions(server.port(), ConnectionSecurity::plain, "127.0.0.1"));
+    client.connect();
+    client.login("ann@example.com", c.password);
+    try {
+      client.send("ann@example.com", {"bob@example.com"}, "Subject: hi\r\n\r\nbody\r\n");
+      ADD_FAILURE() << "sent";
+    } catch (const SmtpError& error) {
+      EXPECT_EQ(error.what(), "The server refused the recipient bob@example.com (" + c.shown + ").");
+    }
+  }
+  // The sign-in's answer: an echo of the password in capitals.
+  ScriptedSmtpServer server({"250-scripted\r\n250 AUTH LOGIN", "334 VXNlcm5hbWU6", "334 UGFzc3dvcmQ6",
+                             "535 5.7.8 MAILBOX2024 not accepted for ANN", "221 bye"});
+  SmtpClient client(clientOptions(server.port(), ConnectionSecurity::plain, "127.0.0.1"));
+  client.connect();
+  try {
+    client.login("ann", "Mailbox2024");
+    ADD_FAILURE() << "signed in";
+  } catch (const SmtpAuthenticationError& error) {
+    EXPECT_STREQ(error.what(), "The server rejected the sign-in (535 5.7.8 <redacted> not accepted for ANN).");
+  }
+}
+
 TEST_F(SmtpClientTest, NetworkAndTLSFailuresAreTyped) {
   SmtpClient refused(clientOptions(testing::unusedLoopbackPort(), ConnectionSecurity::tls, "127.0.0.1"));
   try {

@@ -17,6 +17,15 @@ constexpr int kWriterCacheKibibytes = 32 * 1024;
 constexpr int kReaderCacheKibibytes = 8 * 1024;
 constexpr int kAgentCacheKibibytes = 32 * 1024;
 
+// The read-only connection (a process of its own, the agent server, that
+// answers a few searches and may end after one) reads the file through a
+// memory map this large at most: its pages come straight from the system's
+// file cache, where read() would copy each into a page cache that the
+// process first has to allocate and fault in, all of it paid again by each
+// new process. SQLite maps the file as it is at each read and never writes
+// through the map.
+constexpr long long kReadOnlyMapBytes = 1LL << 30;
+
 void sizeCache(Connection& connection, int kibibytes) {
   connection.execute("PRAGMA cache_size = -" + std::to_string(kibibytes));
 }
@@ -65,6 +74,7 @@ std::shared_ptr<Database> Database::openFile(const std::filesystem::path& path) 
 std::shared_ptr<Database> Database::openReadOnly(const std::filesystem::path& path) {
   std::shared_ptr<Database> database(new Database(Mode::readOnly, path.string()));
   auto first = std::make_unique<Connection>(path.string(), Connection::Access::readOnly);
+  first->execute("PRAGMA mmap_size = " + std::to_string(kReadOnlyMapBytes));
   first->execute("SELECT count(*) FROM sqlite_master");
   first->execute("PRAGMA foreign_keys = OFF;");
   sizeCache(*first, kAgentCacheKibibytes);

@@ -267,6 +267,19 @@ TEST_F(KeyboardJourney, LinksOfAMessageBody) {
                        "<a href=\"https://example.com/faded\" style=\"opacity: 0\">faded</a>"
                        "<svg width=\"60\" height=\"20\"><a xlink:href=\"https://example.com/drawn\">"
                        "<text y=\"15\">drawn</text></a></svg></p>"
+                       "<div style=\"height: 0; max-height: 0; overflow: hidden\"><a href=\"https://example.com/pre\">pre</a></div>"
+                       "<div style=\"width: 0; overflow: hidden\"><a href=\"https://example.com/narrow\">narrow</a></div>"
+                       "<p style=\"position: relative; background: #fff\">"
+                       "<a href=\"https://example.com/inset\" style=\"clip-path: inset(50%)\">inset</a> "
+                       "<a href=\"https://example.com/circle\" style=\"clip-path: circle(0)\">circle</a> "
+                       "<a href=\"https://example.com/filter\" style=\"filter: opacity(0)\">filter</a> "
+                       "<a href=\"https://example.com/white\" style=\"color: #fff\">white</a> "
+                       "<a href=\"https://example.com/behind\" style=\"position: relative; z-index: -1\">behind</a> "
+                       "<a href=\"https://example.com/rect\" style=\"position: absolute; clip: rect(0, 0, 0, 0)\">rect</a> "
+                       "<span style=\"position: relative\"><a href=\"https://example.com/covered\">covered</a>"
+                       "<span style=\"position: absolute; left: 0; top: 0; right: 0; bottom: 0; background: #fff\"></span></span>"
+                       "<img src=\"data:image/gif;base64,R0lGODlhAQABAIAAAP8AAAAAACH5BAAAAAAALAAAAAABAAEAAAICRAEAOw==\" width=\"20\" height=\"20\" usemap=\"#m\"><map name=\"m\">"
+                       "<area href=\"https://example.com/area\" coords=\"0,0,0,0\"></map></p>"
                        "<p>Questions to <a href=\"" + second + "\">Amanda</a>.</p></body></html>"),
          message(2, "Ben Ode <ben@example.com>", "Flight details"),
          messageOfType(3, "Agenda in plain text", "text/plain",

@@ -149,5 +149,37 @@ QColor withAlpha(QColor color, double alpha) {
 
 QColor fromRGB(std::uint32_t rgb) { return QColor::fromRgb((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
 
+QColor composite(const QColor& over, const QColor& under) {
+  const QColor a = over.toRgb(), b = under.toRgb();
+  const float alpha = a.alphaF();
+  auto mix = [alpha](float x, float y) { return x * alpha + y * (1 - alpha); };
+  return QColor::fromRgbF(mix(a.redF(), b.redF()), mix(a.greenF(), b.greenF()), mix(a.blueF(), b.blueF()));
+}
+
+double contrast(const QColor& color, const QColor& background) {
+  auto luminance = [](const QColor& c) {
+    auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+  };
+  const QColor under = withAlpha(background.toRgb(), 1);
+  const double drawn = luminance(composite(color, under)), base = luminance(under);
+  return (std::max(drawn, base) + 0.05) / (std::min(drawn, base) + 0.05);
+}
+
+QColor deepenedUnder(const QColor& fill, const QColor& label, const QColor& veil, double ratio) {
+  auto reads = [&](const QColor& candidate) {
+    return contrast(label, composite(veil, withAlpha(candidate, 1))) >= ratio;
+  };
+  if (reads(fill)) return fill;
+  // Black reads under any label light enough to need this; the search
+  // keeps as much of the colour as it can.
+  double low = 0, high = 1;
+  for (int step = 0; step < 20; ++step) {
+    const double middle = (low + high) / 2;
+    (reads(blend(fill, Qt::black, middle)) ? high : low) = middle;
+  }
+  return blend(fill, Qt::black, high);
+}
+
 }  // namespace colors
 }  // namespace quillmere

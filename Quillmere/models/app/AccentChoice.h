@@ -65,6 +65,15 @@ QColor blend(const QColor& from, const QColor& to, double fraction);
 QColor withAlpha(QColor color, double alpha);
 // An opaque sRGB colour from 0xRRGGBB (higher bits ignored).
 QColor fromRGB(std::uint32_t rgb);
+// `over` drawn on `under` (whose alpha is ignored): the opaque result.
+QColor composite(const QColor& over, const QColor& under);
+// The contrast ratio of `color` drawn over the opaque `background`, as WCAG
+// measures it: 1 to 21.
+double contrast(const QColor& color, const QColor& background);
+// `fill` blended toward black by the least fraction at which `label`, drawn
+// on the fill with `veil` over it, reaches `ratio`; `fill` itself when it
+// does already. Alpha is `fill`'s.
+QColor deepenedUnder(const QColor& fill, const QColor& label, const QColor& veil, double ratio);
 }  // namespace colors
 
 }  // namespace quillmere

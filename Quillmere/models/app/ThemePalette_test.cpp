@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
+#include "models/app/AccentChoice.h"
 
 namespace quillmere {
 namespace {
@@ -83,21 +82,6 @@ TEST(ThemePaletteTest, FolderColoursByStoredName) {
   EXPECT_FALSE(ThemePalette::folderColor("").has_value());
 }
 
-// The contrast ratio of a colour drawn over an opaque background, as WCAG
-// measures it (1 to 21).
-double contrast(const QColor& color, const QColor& background) {
-  auto channel = [](double value) { return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4); };
-  auto luminance = [&](double r, double g, double b) {
-    return 0.2126 * channel(r) + 0.7152 * channel(g) + 0.0722 * channel(b);
-  };
-  const double a = color.alphaF();
-  const double drawn = luminance(color.redF() * a + background.redF() * (1 - a),
-                                 color.greenF() * a + background.greenF() * (1 - a),
-                                 color.blueF() * a + background.blueF() * (1 - a));
-  const double under = luminance(background.redF(), background.greenF(), background.blueF());
-  return (std::max(drawn, under) + 0.05) / (std::min(drawn, under) + 0.05);
-}
-
 // Placeholders are hints to read, at 3:1 or better on the fields' and the
 // window's backgrounds, yet lighter than any text the user wrote.
 TEST(ThemePaletteTest, PlaceholdersAreReadableHints) {
@@ -106,8 +90,8 @@ TEST(ThemePaletteTest, PlaceholdersAreReadableHints) {
     const QColor placeholder = ThemePalette::pair(Token::placeholder).resolve(dark);
     for (Token background : {Token::textBackground, Token::windowBackground}) {
       const QColor under = ThemePalette::pair(background).resolve(dark);
-      EXPECT_GE(contrast(placeholder, under), 3.0) << ThemePalette::name(background);
-      EXPECT_LT(contrast(placeholder, under), contrast(ThemePalette::pair(Token::tertiaryText).resolve(dark), under))
+      EXPECT_GE(colors::contrast(placeholder, under), 3.0) << ThemePalette::name(background);
+      EXPECT_LT(colors::contrast(placeholder, under), colors::contrast(ThemePalette::pair(Token::tertiaryText).resolve(dark), under))
           << ThemePalette::name(background);
     }
   }

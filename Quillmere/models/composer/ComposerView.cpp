@@ -1,10 +1,10 @@
 #include "models/composer/ComposerView.h"
 
-#include <QCoreApplication>
 #include <QVariantMap>
 
 #include "models/ai/TextGeneration.h"
 #include "models/app/AppModel.h"
+#include "models/base/Quitting.h"
 #include "models/composer/ComposerFields.h"
 #include "platform/Settings.h"
 #include "platform/SettingsWriter.h"
@@ -51,8 +51,7 @@ ComposerView::ComposerView(AppModel* app, ComposerDraft draft, Style style, std:
   connect(app, &AppModel::accountsChanged, this, &ComposerView::onAccountsChanged);
   connect(app, &AppModel::snippetsChanged, this, &ComposerView::snippetsChanged);
   // Text typed just before quitting is saved rather than lost with the wait.
-  if (auto* application = QCoreApplication::instance())
-    connect(application, &QCoreApplication::aboutToQuit, this, &ComposerView::flushPendingSave);
+  connect(&Quitting::shared(), &Quitting::aboutToQuit, this, &ComposerView::flushPendingSave);
 
   const UUID owner = draft_.id;
   app->registerComposerSave(owner, [self = QPointer<ComposerView>(this), owner] {
@@ -69,7 +68,7 @@ ComposerView::~ComposerView() { retire(); }
 
 void ComposerView::retire() {
   pendingSave_.reset();
-  if (auto* application = QCoreApplication::instance()) disconnect(application, nullptr, this, nullptr);
+  disconnect(&Quitting::shared(), nullptr, this, nullptr);
   if (app_) app_->unregisterComposerSave(draft_.id);
 }
 

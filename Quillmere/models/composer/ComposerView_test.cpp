@@ -4,6 +4,7 @@
 
 #include "models/ai/LocalAIManager.h"
 #include "models/ai/SystemModel.h"
+#include "models/base/Quitting.h"
 #include "models/composer/ComposerHost.h"
 #include "models/composer/ComposerView.h"
 #include "models/testing/AppModelComposerFixture.h"
@@ -122,7 +123,7 @@ TEST_F(ComposerViewTest, QuittingSavesAPendingEditAtOnce) {
   view->setBody("Typed just before quitting");
   timers->advance(0.5);
   ASSERT_TRUE(view->hasPendingSave());
-  QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection);
+  Quitting::shared().announce();
   EXPECT_EQ(saves(), 1u);
   EXPECT_FALSE(view->hasPendingSave());
   timers->advance(2);

@@ -70,9 +70,12 @@ QString heightScript();
 // The part of the page's script that lets the keyboard reach the links:
 // only links that open something (http, https, mailto) and that a person
 // can see are Tab stops, in the order of the text; a link the mail hides
-// (empty, text of no size or no colour, off the page, faded out, inside a
-// drawing) and whatever else the mail made focusable are left to the
-// pointer. The stops are marked again on load and on every resize. It posts {links, focused, top, bottom} through the bridge's
+// (empty, text of no size, of no colour or of its background's, off the
+// page, faded out, inside a drawing, clipped away, covered or behind
+// something opaque, an area of no size) and whatever else the mail made
+// focusable are left to the pointer. Whether a link is on top is found by
+// hit testing at points of its box, over the whole page: the view scrolls
+// the page there and back within one turn. The stops are marked again on load and on every resize. It posts {links, focused, top, bottom} through the bridge's
 // postFocus: how many links the keyboard can reach, the URL of the one it
 // is on ("" when none) and that link's top and bottom in the page, once at
 // the start, after every move of the focus (at most once per turn) and when

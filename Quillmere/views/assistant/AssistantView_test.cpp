@@ -170,6 +170,34 @@ TEST_F(AssistantViewTest, CancellingTheClearConfirmationGivesTheHistoryBackTheKe
   EXPECT_TRUE(waitUntil([&] { return !assistant().showsHistory(); })) << "Escape didn't close the history";
 }
 
+// "Delete all chats?" dims everything behind it, the history popover that
+// asked included, and the popover stays open under the dim.
+TEST_F(AssistantViewTest, TheClearConfirmationDimsTheHistoryBehindIt) {
+  ASSERT_TRUE(waitUntil([&] { return shown("assistantEmptyState") != nullptr; }));
+  askAndFinish("what needs a reply");
+  assistant().setShowsHistory(true);
+  QQuickItem* clear = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (clear = shown("historyClear")) != nullptr; }));
+  settle();
+  QQuickItem* search = shown("historySearch");
+  ASSERT_TRUE(search);
+  // A point of the popover's search bar, clear of the dialog in the middle.
+  const QPoint spot = search->mapToScene(QPointF(search->width() - 4, search->height() / 2)).toPoint();
+  auto colourAt = [&] {
+    const QImage shot = window_.grabWindow();
+    return shot.pixelColor(spot * (shot.width() / qreal(window_.width())));
+  };
+  const QColor bright = colourAt();
+  QTest::mouseClick(&window_, Qt::LeftButton, {}, clear->mapToScene(QPointF(clear->width() / 2, clear->height() / 2)).toPoint());
+  ASSERT_TRUE(waitUntil([&] { return shown("clearHistoryTitle") != nullptr; }));
+  settle();
+  const QColor dimmed = colourAt();
+  EXPECT_LT(dimmed.lightnessF(), bright.lightnessF() - 0.05)
+      << "the popover is as bright as before: " << qPrintable(bright.name()) << " and " << qPrintable(dimmed.name());
+  EXPECT_TRUE(assistant().showsHistory());
+  EXPECT_TRUE(shown("historyPopover") || shown("historySearch")) << "the popover closed";
+}
+
 // Only the latest answer offers follow-ups: after a new question, and in a
 // stored chat opened from the history, over the empty state or over
 // another chat.

@@ -23,8 +23,8 @@ PrimaryButtonStyle {
             text: "Ctrl+\u21A9"
             font: Typography.keyCap
             color: "white"
-            // Readable on the accent (0.55 gave 1.8:1 on the default blue).
-            opacity: 0.85
+            // Readable on the button's fill, which deepens for it.
+            opacity: Theme.buttonHintOpacity
         }
     }
 }

@@ -5,14 +5,18 @@
 #include <QAccessible>
 #include <QDir>
 #include <QEasingCurve>
+#include <QFontMetricsF>
 #include <QFile>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickTextDocument>
 #include <QQuickWindow>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTextDocument>
 #include <QtQml/QQmlExtensionPlugin>
 
@@ -25,6 +29,7 @@
 #include "views/design/Motion.h"
 #include "views/design/Theme.h"
 #include "views/design/TintedImageProvider.h"
+#include "views/design/Units.h"
 #include "views/testing/ViewWindow.h"
 
 Q_IMPORT_QML_PLUGIN(QuillmerePlugin)
@@ -402,6 +407,123 @@ TEST_F(DesignViewsTest, ACutTextShowsItsWholeTextOnHover) {
   }
 }
 
+// Every tooltip wears the design's popup surface (fill, outline, rounded
+// corners) in the theme's colours, in both appearances: never the controls
+// style's pale-yellow box with its black edge.
+TEST_F(DesignViewsTest, TooltipsTakeThePopupLook) {
+  auto root = load(R"(
+    import QtQuick.Controls as Controls
+    Window {
+      width: 360; height: 200; visible: true
+      IconButton { objectName: "button"; x: 150; y: 120; symbol: "trash"; label: "Delete chat" }
+    })");
+  ASSERT_TRUE(root);
+  auto* window = qobject_cast<QQuickWindow*>(root.get());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  auto* button = qobject_cast<QQuickItem*>(child(root.get(), "button"));
+  ASSERT_TRUE(button);
+  QTest::mouseMove(window, button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+  // The controls keep the engine's one tooltip as a child of the engine.
+  QObject* tip = nullptr;
+  ASSERT_TRUE(testing::waitUntil([&] {
+    tip = engine_.findChild<QObject*>(QStringLiteral("toolTip"));
+    return tip && tip->property("opened").toBool() && tip->property("text").toString() == "Delete chat";
+  }, std::chrono::milliseconds(3000))) << "no tooltip of the design";
+  auto* surface = tip->property("background").value<QQuickItem*>();
+  ASSERT_TRUE(surface);
+  for (bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    Theme::instance().setDark(dark);
+    QCoreApplication::processEvents();
+    const QImage shot = window->grabWindow();
+    const QRectF box = surface->mapRectToScene(QRectF(0, 0, surface->width(), surface->height()));
+    const qreal scale = shot.width() / qreal(window->width());
+    // Inside the box, clear of the text: the surface's fill.
+    const QColor inside = shot.pixelColor(QPointF(box.left() + 3, box.center().y()).toPoint() * scale);
+    EXPECT_EQ(inside.name(), Theme::instance().textBackground().name());
+    // The very corner lies outside a rounded surface.
+    const QColor corner = shot.pixelColor(box.topLeft().toPoint() * scale);
+    EXPECT_NE(corner.name(), Theme::instance().textBackground().name());
+    EXPECT_NE(corner.name(), QColor(Qt::black).name()) << "a black square edge";
+    auto* label = tip->property("contentItem").value<QQuickItem*>();
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->property("color").value<QColor>().name(QColor::HexArgb), Theme::instance().primaryText().name(QColor::HexArgb));
+  }
+}
+
+// The focus ring keeps its gap round its control's own shape: a capsule
+// button gets a capsule ring, a rounded one a ring whose corner grows by
+// the gap, a plain item a small corner.
+TEST_F(DesignViewsTest, TheFocusRingFollowsItsControlsShape) {
+  auto root = load(R"(
+    Window {
+      width: 400; height: 300; visible: true
+      PrimaryButtonStyle { objectName: "capsule"; x: 20; y: 20; text: "Connect account"; size: ButtonSize.Large }
+      IconButton { objectName: "icon"; x: 20; y: 100; symbol: "trash"; label: "Delete" }
+      GhostButtonStyle { objectName: "ghost"; x: 20; y: 160; text: "Show all" }
+      FocusRing { objectName: "ring"; anchors.fill: parent }
+    })");
+  ASSERT_TRUE(root);
+  auto* window = qobject_cast<QQuickWindow*>(root.get());
+  window->requestActivate();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  QObject* ring = child(root.get(), "ring");
+  auto* shape = qobject_cast<QQuickItem*>(child(root.get(), "focusRingShape"));
+  ASSERT_TRUE(ring && shape);
+  const qreal gap = ring->property("spread").toReal();
+  struct Case {
+    const char* control;
+    std::function<qreal(qreal height)> radius;
+  } cases[] = {
+      {"capsule", [](qreal height) { return height / 2; }},
+      {"icon", [gap](qreal) { return Units::radiusChip() + gap; }},
+      {"ghost", [gap](qreal) { return Units::radiusControl() + gap; }},
+  };
+  QTest::keyClick(window, Qt::Key_Shift);  // the keyboard is in use
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.control);
+    auto* control = qobject_cast<QQuickItem*>(child(root.get(), c.control));
+    ASSERT_TRUE(control);
+    control->forceActiveFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(testing::waitUntil([&] { return shape->isVisible() && shape->height() > control->height(); }));
+    EXPECT_DOUBLE_EQ(shape->property("radius").toReal(), c.radius(shape->height()));
+  }
+}
+
+// Summary bullets hang: a wrapped bullet line continues under its text, not
+// under its bullet; lines without a bullet keep the margin.
+TEST_F(DesignViewsTest, BulletsHangWhereAsked) {
+  auto root = load(R"(
+    TextEdit {
+      id: edit
+      width: 160
+      textFormat: TextEdit.PlainText
+      wrapMode: TextEdit.Wrap
+      text: "Plain opening words\n\u2022 The deadline moved to the Friday after next\n- Ana asks who books the room"
+      TextLineSpacing { document: edit.textDocument; spacing: 3; hangingBullets: true }
+    })");
+  ASSERT_TRUE(root);
+  QTextDocument* document = root->property("textDocument").value<QQuickTextDocument*>()->textDocument();
+  const QFontMetricsF metrics(document->defaultFont());
+  int blocks = 0;
+  for (QTextBlock block = document->begin(); block.isValid(); block = block.next(), ++blocks) {
+    SCOPED_TRACE(block.text().toStdString());
+    const QTextBlockFormat format = block.blockFormat();
+    EXPECT_EQ(format.lineHeight(), 3);
+    const qreal hang = blocks == 0 ? 0 : metrics.horizontalAdvance(block.text().left(2));
+    EXPECT_DOUBLE_EQ(format.leftMargin(), hang);
+    EXPECT_DOUBLE_EQ(format.textIndent(), -hang);
+    if (blocks > 0) {
+      // Laid out: the second line starts where the first line's text does.
+      QTextLayout* layout = block.layout();
+      ASSERT_GT(layout->lineCount(), 1);
+      const QTextLine first = layout->lineAt(0), second = layout->lineAt(1);
+      EXPECT_NEAR(second.x(), first.cursorToX(2), 0.5);
+    }
+  }
+  EXPECT_EQ(blocks, 3);
+}
+
 TEST(DesignImagesTest, MissingFilesFallBackAndAreLookedForAgain) {
   testing::TempDir dir;
   QDir().mkpath(QString::fromStdString((dir / "images").string()));
@@ -465,21 +587,66 @@ TEST(DesignImagesTest, EverySymbolNameResolvesToADrawnSvg) {
   EXPECT_TRUE(images.symbolSource("tray.fill", QColor(1, 2, 3, 128), 12, 2).endsWith("color=80010203&px=24"));
 }
 
-// Symbols shown side by side speak one language: an outline symbol of the
-// toolbars and menus is drawn apart from its filled form (Breeze's tag and
-// pin are filled), and two meanings never share one glyph.
-TEST(DesignImagesTest, OutlineSymbolsAreTheirOwnAndMeaningsDoNotShareAGlyph) {
-  auto drawn = [](const char* name) {
+// Symbols shown side by side speak one language: each name of the table is
+// one drawing of the family (our own 16-point outlines, or Breeze's 16-pixel
+// set), an outline symbol of the toolbars and menus is drawn apart from its
+// filled form, and two meanings never share one glyph: a name and its
+// ".fill" form may, and so may the few names listed here as one meaning.
+TEST(DesignImagesTest, EachSymbolIsOneGlyphOfTheFamilyAndMeaningsDoNotShareOne) {
+  const QString source = qEnvironmentVariable("QUILLMERE_SOURCE_DIR");
+  QFile table(source + "/Quillmere/views/design/symbols.txt");
+  ASSERT_TRUE(table.open(QIODevice::ReadOnly | QIODevice::Text));
+  const QRegularExpression line(QStringLiteral(R"(^([a-z][^ ]*) +([^ ]+)$)"));
+  const QRegularExpression family(QStringLiteral(R"(^(resources/symbols/[a-z0-9-]+|[a-z]+/16/[a-z0-9_-]+)\.svg$)"));
+  // Names that say the same thing in another form.
+  const QHash<QString, QString> sameMeaning = {
+      {"hourglass.bottomhalf.filled", "hourglass"},                  // Waiting, selected
+      {"line.3.horizontal.decrease.circle", "line.3.horizontal.decrease"},  // filters
+  };
+  const QRegularExpression fill(QStringLiteral(R"(\.fill(?=\.|$))"));
+  auto meaning = [&](QString name) {
+    name.remove(fill);
+    return sameMeaning.value(name, name);
+  };
+  QHash<QString, QString> seen;  // a drawing's pixels -> the first name drawn so
+  QSet<QString> names;
+  int symbols = 0;
+  while (!table.atEnd()) {
+    const QString text = QString::fromUtf8(table.readLine()).trimmed();
+    const QRegularExpressionMatch match = line.match(text);
+    if (!match.hasMatch()) continue;
+    ++symbols;
+    const QString name = match.captured(1), file = match.captured(2);
+    SCOPED_TRACE(name.toStdString());
+    EXPECT_FALSE(names.contains(name)) << "named twice";
+    names.insert(name);
+    EXPECT_TRUE(family.match(file).hasMatch()) << file.toStdString() << " is not of the family";
+    if (file.startsWith(QStringLiteral("resources/"))) {
+      QFile drawing(source + '/' + file);
+      ASSERT_TRUE(drawing.open(QIODevice::ReadOnly));
+      EXPECT_TRUE(drawing.readAll().contains(R"(viewBox="0 0 16 16")")) << "drawn off the 16-point grid";
+    }
+    const QImage drawn = TintedImageProvider::render(":/quillmere/symbols/" + name + ".svg", Qt::black, 32);
+    const QString pixels = QString::fromLatin1(
+        QByteArray(reinterpret_cast<const char*>(drawn.constBits()), drawn.sizeInBytes()).toBase64());
+    const auto other = seen.constFind(pixels);
+    if (other == seen.constEnd())
+      seen.insert(pixels, name);
+    else
+      EXPECT_EQ(meaning(*other), meaning(name)) << other->toStdString() << " and " << name.toStdString()
+                                                << " share a glyph";
+  }
+  EXPECT_GT(symbols, 100);
+
+  // Outline and filled forms that the views show side by side stay apart.
+  const std::pair<const char*, const char*> distinct[] = {
+      {"tag", "tag.fill"}, {"pin", "pin.fill"}, {"pin.slash", "pin.slash.fill"}, {"bell.fill", "bell.badge.fill"},
+  };
+  auto render = [](const char* name) {
     return TintedImageProvider::render(QStringLiteral(":/quillmere/symbols/") + name + ".svg", Qt::black, 32);
   };
-  const std::pair<const char*, const char*> distinct[] = {
-      {"tag", "tag.fill"},
-      {"pin", "pin.fill"},
-      {"pin.slash", "pin.slash.fill"},
-      {"xmark.bin", "exclamationmark.shield.fill"},  // Mark as Junk; a look-alike sender
-  };
   for (const auto& [one, other] : distinct)
-    EXPECT_NE(drawn(one), drawn(other)) << one << " and " << other << " share a glyph";
+    EXPECT_NE(render(one), render(other)) << one << " and " << other << " share a glyph";
 }
 
 }  // namespace

@@ -30,6 +30,18 @@ Item {
     }
     // The ring's rectangle in this item, kept inside the window.
     property rect area: Qt.rect(0, 0, 0, 0)
+    // The ring keeps its gap round the target's own shape: a capsule gets a
+    // capsule, a rounded button a ring with its corner grown by the gap. The
+    // corner is the one the target names (focusRadius), else its
+    // background's, else its own.
+    readonly property real spread: 2 * Units.hairline + 1
+    readonly property real targetRadius: {
+        if (!target) return 0
+        if (typeof target.focusRadius === "number") return target.focusRadius
+        const background = target.background
+        if (background && typeof background.radius === "number") return background.radius
+        return typeof target.radius === "number" ? target.radius : Units.radiusChip - spread
+    }
     readonly property color ringColor: Theme.accent
 
     objectName: "focusRing"
@@ -40,7 +52,7 @@ Item {
     function place() {
         // The target may have gone before the binding of `shows` hears of it.
         if (!shows || !target) return
-        const spread = 2 * Units.hairline + 1
+        const spread = ring.spread
         const r = target.mapToItem(ring, 0, 0, target.width, target.height)
         const left = Math.max(Units.hairline, r.x - spread)
         const top = Math.max(Units.hairline, r.y - spread)
@@ -66,7 +78,7 @@ Item {
         y: ring.area.y
         width: ring.area.width
         height: ring.area.height
-        radius: Units.radiusChip
+        radius: Math.min(ring.targetRadius + ring.spread, width / 2, height / 2)
         color: "transparent"
         border.width: 2 * Units.hairline
         border.color: ring.ringColor

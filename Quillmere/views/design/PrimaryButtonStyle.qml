@@ -11,7 +11,7 @@ T.Button {
     property bool destructive: false
     // Whether to draw the hovered look; follows the pointer unless set.
     property bool hovering: hovered
-    readonly property color fill: destructive ? Theme.danger : Theme.accent
+    readonly property color fill: destructive ? Theme.dangerButton : Theme.accentButton
 
     hoverEnabled: true
     font: ButtonSize.font(size, Font.DemiBold)
@@ -35,6 +35,8 @@ T.Button {
     }
 
     background: Item {
+        // The capsule's corner, which the focus ring follows.
+        readonly property real radius: height / 2
         Shadow {
             anchors.fill: parent
             radius: height / 2

@@ -33,6 +33,8 @@ T.Button {
     }
 
     background: Item {
+        // The capsule's corner, which the focus ring follows.
+        readonly property real radius: height / 2
         Rectangle {
             anchors.fill: parent
             radius: height / 2

@@ -1,5 +1,6 @@
 #include "TextLineSpacing.h"
 
+#include <QFontMetricsF>
 #include <QTextBlock>
 #include <QTextBlockFormat>
 #include <QTextCursor>
@@ -32,6 +33,13 @@ void TextLineSpacing::setSpacing(qreal spacing) {
   applyAll();
 }
 
+void TextLineSpacing::setHangingBullets(bool hanging) {
+  if (hanging == hangingBullets_) return;
+  hangingBullets_ = hanging;
+  Q_EMIT hangingBulletsChanged();
+  applyAll();
+}
+
 void TextLineSpacing::useStyleSheet() {
   if (!document_ || !document_->textDocument()) return;
   document_->textDocument()->setDefaultStyleSheet(
@@ -48,6 +56,10 @@ void TextLineSpacing::apply(int from, int to) {
   QTextDocument* text = document_->textDocument();
   QTextBlock first = text->findBlock(from);
   if (!first.isValid()) first = text->begin();
+  if (hangingBullets_) {
+    applyByBlock(first, to);
+    return;
+  }
   // Rich text read through the style sheet has its spacing already; setting
   // it again would lay it out a second time.
   QTextBlock unspaced;
@@ -67,6 +79,40 @@ void TextLineSpacing::apply(int from, int to) {
   QTextBlockFormat format;
   format.setLineHeight(spacing_, QTextBlockFormat::LineDistanceHeight);
   cursor.mergeBlockFormat(format);
+  text->setUndoRedoEnabled(undo);
+  applying_ = false;
+}
+
+namespace {
+
+// The bullet and its space at the start of `line`, or an empty text.
+QString bulletOf(const QString& line) {
+  static const QString kBullets = QStringLiteral("\u2022-*\u2013");
+  if (line.size() < 2 || !kBullets.contains(line.at(0)) || line.at(1) != u' ') return {};
+  return line.left(2);
+}
+
+}  // namespace
+
+void TextLineSpacing::applyByBlock(QTextBlock first, int to) {
+  QTextDocument* text = document_->textDocument();
+  applying_ = true;
+  const bool undo = text->isUndoRedoEnabled();
+  text->setUndoRedoEnabled(false);
+  const QFontMetricsF metrics(text->defaultFont());
+  for (QTextBlock block = first; block.isValid() && block.position() <= to; block = block.next()) {
+    const QString bullet = bulletOf(block.text());
+    const qreal hang = bullet.isEmpty() ? 0 : metrics.horizontalAdvance(bullet);
+    const QTextBlockFormat now = block.blockFormat();
+    if (now.lineHeightType() == QTextBlockFormat::LineDistanceHeight && now.lineHeight() == spacing_ &&
+        now.leftMargin() == hang && now.textIndent() == -hang)
+      continue;
+    QTextBlockFormat format;
+    format.setLineHeight(spacing_, QTextBlockFormat::LineDistanceHeight);
+    format.setLeftMargin(hang);
+    format.setTextIndent(-hang);
+    QTextCursor(block).mergeBlockFormat(format);
+  }
   text->setUndoRedoEnabled(undo);
   applying_ = false;
 }

@@ -40,6 +40,13 @@ QColor Theme::accentFill() const { return colors::withAlpha(accent(), dark_ ? 0.
 
 QColor Theme::accentSoftFill() const { return colors::withAlpha(accent(), dark_ ? 0.12 : 0.09); }
 
+QColor Theme::buttonFill(const QColor& fill) {
+  // The gloss is white at 0.16 at the top, fading down; over a label's
+  // upper half it is about 0.1.
+  static const QColor gloss = QColor::fromRgbF(1, 1, 1, 0.1f);
+  return colors::deepenedUnder(fill, QColor::fromRgbF(1, 1, 1, static_cast<float>(buttonHintOpacity())), gloss, 3.0);
+}
+
 QColor Theme::accountColor(qint64 colorIndex, bool dark) const {
   return ThemePalette::accountColor(colorIndex).resolve(dark);
 }

@@ -55,6 +55,13 @@ class Theme : public QObject {
   // The colour of each Tone, indexed by its value (neutral, accent, success, warning, danger).
   Q_PROPERTY(QVariantList toneColors READ toneColors NOTIFY accentChanged)
 
+  // The fills of the filled buttons under their white labels: the accent,
+  // or danger, deepened just enough that a key hint beside the label,
+  // white at buttonHintOpacity, reads at 3:1 under the button's gloss.
+  Q_PROPERTY(QColor accentButton READ accentButton NOTIFY accentChanged)
+  Q_PROPERTY(QColor dangerButton READ dangerButton NOTIFY colorsChanged)
+  Q_PROPERTY(qreal buttonHintOpacity READ buttonHintOpacity CONSTANT)
+
  public:
   // `accent` must outlive the theme.
   explicit Theme(AccentStore& accent, QObject* parent = nullptr);
@@ -92,6 +99,12 @@ class Theme : public QObject {
   QColor accentText() const;
   QColor accentFill() const;
   QColor accentSoftFill() const;
+
+  QColor accentButton() const { return buttonFill(accent()); }
+  QColor dangerButton() const { return buttonFill(danger()); }
+  static constexpr qreal buttonHintOpacity() { return 0.85; }
+  // `fill` as a filled button draws it under a white label (see accentButton).
+  static QColor buttonFill(const QColor& fill);
 
   // An account's colour; only the index's low three bits count. QML passes
   // Theme.dark, which makes its binding follow the appearance.

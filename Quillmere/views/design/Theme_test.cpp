@@ -5,6 +5,8 @@
 #include <QFontInfo>
 #include <QMetaProperty>
 
+#include <vector>
+
 #include "models/app/AccentChoice.h"
 #include "tests/support/TempDir.h"
 #include "views/design/Typography.h"
@@ -52,7 +54,7 @@ TEST_F(ThemeTest, SwitchingTheAppearanceChangesEveryTokenInPlace) {
     EXPECT_TRUE(light.isValid() && dark.isValid()) << property.name();
     EXPECT_NE(light, dark) << property.name();
   }
-  EXPECT_EQ(colourProperties, ThemePalette::kTokenCount + 4);
+  EXPECT_EQ(colourProperties, ThemePalette::kTokenCount + 6);
 }
 
 TEST_F(ThemeTest, AccentColoursFollowTheChoiceAndTheAppearance) {
@@ -86,6 +88,49 @@ TEST_F(ThemeTest, AccentColoursFollowTheChoiceAndTheAppearance) {
   EXPECT_EQ(theme_.accentText(), QColor(4, 5, 6));
   theme_.setDark(false);
   EXPECT_EQ(theme_.accentText(), QColor(4, 5, 6));
+}
+
+// A filled button's white label and the key hint beside it read at 3:1 or
+// better on the button, for every accent a person can choose (a custom one
+// and the desktop's included) and for a destructive button, in both
+// appearances; a fill that reads already keeps its colour.
+TEST_F(ThemeTest, FilledButtonsKeepTheirLabelsReadable) {
+  const QColor gloss = QColor::fromRgbF(1, 1, 1, 0.1f);  // over the label's upper half
+  const QColor hint = QColor::fromRgbF(1, 1, 1, static_cast<float>(Theme::buttonHintOpacity()));
+  struct Case {
+    QString name;
+    AccentChoice choice;
+    QColor systemAccent;
+  };
+  std::vector<Case> cases;
+  for (const AccentChoice& named : AccentChoice::palette()) cases.push_back({named.name(), named, {}});
+  for (std::uint32_t custom : {0xFFFFFFu, 0xFFD60Au, 0x34C759u, 0x00C7BEu, 0x000000u, 0x8E8E93u})
+    cases.push_back({QStringLiteral("custom #%1").arg(custom, 6, 16, QLatin1Char('0')), AccentChoice::custom(custom), {}});
+  cases.push_back({"the desktop's pale yellow", AccentChoice::named(Kind::system), QColor(0xFF, 0xF0, 0x8A)});
+  for (const Case& c : cases) {
+    if (c.systemAccent.isValid()) accent_.setSystemAccent(c.systemAccent);
+    accent_.setChoice(c.choice);
+    for (bool dark : {false, true}) {
+      SCOPED_TRACE(c.name.toStdString() + (dark ? " dark" : " light"));
+      theme_.setDark(dark);
+      for (const QColor& fill : {theme_.accentButton(), theme_.dangerButton()}) {
+        const QColor under = colors::composite(gloss, fill);
+        EXPECT_GE(colors::contrast(Qt::white, under), 3.0);
+        EXPECT_GE(colors::contrast(hint, under), 3.0);
+      }
+      // Deepened, the accent keeps its hue.
+      if (theme_.accent().hsvSaturationF() > 0.2f) {
+        EXPECT_NEAR(theme_.accentButton().hsvHueF(), theme_.accent().hsvHueF(), 0.02);
+      }
+    }
+  }
+  // The light blue reads as it is and stays; the default ember deepens.
+  theme_.setDark(false);
+  accent_.setChoice(AccentChoice::named(Kind::blue));
+  EXPECT_EQ(theme_.accentButton(), theme_.accent());
+  accent_.setChoice(AccentChoice());
+  EXPECT_NE(theme_.accentButton(), theme_.accent());
+  EXPECT_LT(theme_.accentButton().lightnessF(), theme_.accent().lightnessF());
 }
 
 TEST_F(ThemeTest, TonesAndAccountColours) {

@@ -104,21 +104,26 @@ ColumnLayout {
         }
     }
 
-    RowLayout {
+    PinnedActions {
         Layout.alignment: Qt.AlignLeft
         Layout.topMargin: Units.xxxl
-        spacing: Units.s
-        PrimaryButtonStyle {
-            objectName: "openInbox"
-            size: ButtonSize.Large
-            text: "Open inbox"
-            onClicked: page.model.finishAddingAccount()
-        }
-        SecondaryButtonStyle {
-            objectName: "addAnotherAccount"
-            size: ButtonSize.Large
-            text: "Add another account"
-            onClicked: page.flow.backToAddress()
+        implicitWidth: doneActions.implicitWidth
+        implicitHeight: doneActions.implicitHeight
+        RowLayout {
+            id: doneActions
+            spacing: Units.s
+            PrimaryButtonStyle {
+                objectName: "openInbox"
+                size: ButtonSize.Large
+                text: "Open inbox"
+                onClicked: page.model.finishAddingAccount()
+            }
+            SecondaryButtonStyle {
+                objectName: "addAnotherAccount"
+                size: ButtonSize.Large
+                text: "Add another account"
+                onClicked: page.flow.backToAddress()
+            }
         }
     }
 

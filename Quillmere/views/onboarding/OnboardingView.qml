@@ -73,8 +73,9 @@ Item {
             frame: frame
         });
         currentFrame = frame;
-        if (scroller.contentHeight > scroller.height) scroller.contentY = (scroller.contentHeight - scroller.height) / 2;
-        else scroller.contentY = 0;
+        // A page taller than the window opens at its top, its counter and
+        // title whole; its actions wait at the window's bottom edge.
+        scroller.contentY = 0;
         frame.appear();
     }
 
@@ -99,6 +100,9 @@ Item {
         StepFrame {
             x: (column.width - width) / 2
             y: Math.max(48, (scroller.height - height) / 2)
+            viewBottom: scroller.contentY + scroller.height - y
+            viewLeft: -x
+            viewWidth: scroller.width
         }
     }
     Component { id: welcomePage; WelcomeStep {} }

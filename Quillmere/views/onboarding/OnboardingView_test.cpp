@@ -13,6 +13,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "models/app/AppModel.h"
 #include "models/testing/SetupFlowFakes.h"
@@ -362,13 +364,14 @@ TEST_F(OnboardingViewTest, HostileTextsStayInsideTheColumn) {
       {"emoji address", emoji + "@example.com", noted},
   };
   // Some boxes stand a few points outside the column by design (the focus
-  // ring, the disclosure's ghost button); a text that breaks the layout
+  // ring, the disclosure's ghost button), and the strip behind actions held
+  // at the window's bottom spans the window; a text that breaks the layout
   // pushes hundreds.
   auto outside = [&](QQuickItem* frame) {
     const QRectF column = frame->mapRectToScene(QRectF(0, 0, frame->width(), frame->height())).adjusted(-8, -8, 8, 8);
     std::function<std::string(QQuickItem*)> walk = [&](QQuickItem* item) -> std::string {
       for (QQuickItem* child : item->childItems()) {
-        if (!child->isVisible() || child->width() <= 0) continue;
+        if (!child->isVisible() || child->width() <= 0 || child->objectName() == "pinnedStrip") continue;
         const QRectF box = child->mapRectToScene(QRectF(0, 0, child->width(), child->height()));
         if (box.left() < column.left() || box.right() > column.right())
           return child->objectName().toStdString() + " (" + child->metaObject()->className() + ")";
@@ -417,6 +420,62 @@ TEST_F(OnboardingViewTest, KeysPressedDuringATransitionStartOneAttempt) {
   fakes_.runAll();
   settle();
   EXPECT_EQ(fakes_.verified.size(), 1u);
+}
+
+// On a small screen (1024 by 600) every page opens with its counter and
+// title whole, and its primary actions whole in the window: where the page
+// is taller than the window they wait at its bottom edge until the page
+// scrolls them into their place; a page that fits sits in the middle with
+// its actions where they are.
+TEST_F(OnboardingViewTest, ThePrimaryActionsShowOnASmallScreen) {
+  struct Case {
+    Step step;
+    const char* address;  // for the credentials page
+    std::vector<const char*> actions;
+  };
+  const Case cases[] = {
+      {Step::welcome, nullptr, {"addFirstAccount"}},
+      {Step::address, nullptr, {"continueButton", "backButton"}},
+      {Step::credentials, "ana@own.example", {"connectAccount", "backButton"}},
+      {Step::credentials, "ana@gmail.com", {"connectAccount", "backButton"}},
+      {Step::credentials, "ana@outlook.com", {"signInWithMicrosoft"}},
+      {Step::done, nullptr, {"openInbox", "addAnotherAccount"}},
+  };
+  window_.resize(1024, 600);
+  const QRectF shown(0, 0, 1024, 600);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.address ? c.address : "") + " step " + std::to_string(int(c.step)));
+    view_.reset();  // before the flow it shows
+    if (c.address) {
+      open(Step::address);
+      view_->setSize(shown.size());
+      credentialsFor(QString::fromLatin1(c.address));
+    } else {
+      open(c.step);
+      view_->setSize(shown.size());
+      settle();
+    }
+    for (const char* name : c.actions) {
+      QQuickItem* button = item(name);
+      ASSERT_TRUE(button) << name;
+      const QRectF box = button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
+      EXPECT_TRUE(shown.contains(box)) << name << " at " << box.y() << " to " << box.bottom();
+    }
+    if (QQuickItem* counter = item("stepCounter")) {
+      EXPECT_GE(counter->mapToScene(QPointF(0, 0)).y(), 0) << "the counter is cut";
+    }
+    QQuickItem* scroller = itemIn(view_.get(), "onboardingScroller");
+    ASSERT_TRUE(scroller);
+    const qreal contentHeight = scroller->property("contentHeight").toReal();
+    if (contentHeight <= shown.height()) continue;
+    // Scrolled to its end, the page has its actions in their own place.
+    scroller->setProperty("contentY", contentHeight - scroller->height());
+    settle();
+    QQuickItem* pinned = item("pinnedActions");
+    ASSERT_TRUE(pinned);
+    EXPECT_EQ(pinned->property("shift").toReal(), 0);
+    EXPECT_FALSE(itemIn(pinned, "pinnedStrip"));
+  }
 }
 
 TEST_F(OnboardingViewTest, TheSheetIsAtLeast600By680) {

@@ -11,6 +11,11 @@ Item {
     // False once the page is leaving: its keys no longer act.
     readonly property bool isCurrent: !leaving
     property bool leaving: false
+    // Where the window shows the page, in the frame's coordinates: the
+    // bottom edge, the left edge and the width (see PinnedActions).
+    property real viewBottom: Infinity
+    property real viewLeft: 0
+    property real viewWidth: width
     readonly property real shift: Motion.reduced ? 0 : 6
 
     implicitHeight: body.childrenRect.height

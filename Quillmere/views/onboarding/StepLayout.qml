@@ -51,10 +51,14 @@ ColumnLayout {
         Layout.topMargin: Units.xxxl
         spacing: 0
     }
-    RowLayout {
-        id: actionRow
-        objectName: "stepActions"
+    PinnedActions {
         Layout.topMargin: Units.xxxl
-        spacing: Units.s
+        Layout.fillWidth: true
+        implicitHeight: actionRow.implicitHeight
+        RowLayout {
+            id: actionRow
+            objectName: "stepActions"
+            spacing: Units.s
+        }
     }
 }

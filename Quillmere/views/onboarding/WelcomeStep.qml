@@ -107,7 +107,7 @@ ColumnLayout {
         }
     }
 
-    Item {
+    PinnedActions {
         id: action
         Layout.alignment: Qt.AlignHCenter
         Layout.topMargin: 32

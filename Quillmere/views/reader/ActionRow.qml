@@ -24,9 +24,12 @@ PlainPointerButtonStyle {
         color: row.hovered ? Theme.subtleFill : "transparent"
     }
 
+    // The title takes every point up to the chevron's gap, so that it wraps
+    // only where it has to.
     contentItem: RowLayout {
-        spacing: Units.l
+        spacing: Units.s
         Item {
+            Layout.rightMargin: Units.xxs
             implicitWidth: 18
             implicitHeight: 14
             Icon {
@@ -48,8 +51,9 @@ PlainPointerButtonStyle {
             maximumLineCount: 2
             elide: Text.ElideRight
         }
-        Item { Layout.minimumWidth: 8 }
         Icon {
+            Layout.preferredWidth: Units.iconXxs
+            Layout.preferredHeight: Units.iconXxs
             name: "chevron.right"
             size: Units.iconXxs
             color: Theme.tertiaryText

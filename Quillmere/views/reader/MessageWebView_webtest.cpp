@@ -485,14 +485,19 @@ TEST_F(MessageWebViewTest, TabReachesOnlyTheLinksAndLeavesAtEitherEnd) {
   EXPECT_EQ(evaluate(QStringLiteral("location.href")).toUrl(), page);
 }
 
-// A mail can hide links: empty, of no size, of no colour, off the page,
-// faded out, inside a drawing. None of them is a stop, and Return on one the
-// focus reached some other way opens nothing; the links a person sees are
-// stops as ever, a picture link among them.
+// A mail can hide links: empty, of no size, of no colour or the colour of
+// what is behind it, off the page, faded out, inside a drawing, clipped
+// away, covered or put behind something opaque, an image map's area of no
+// size, below the fold as well. None of them is a stop, and Return on one
+// the focus reached some other way opens nothing; the links a person sees
+// are stops as ever: a picture link, white text on a dark or gradient
+// button, a link under a clear overlay, an area, one below the fold.
 TEST_F(MessageWebViewTest, OnlyLinksAPersonCanSeeAreStops) {
   const auto [beforeBody, afterBody] = stopsAround();
   QQuickItem* before = beforeBody;
   QQuickItem* after = afterBody;
+  const QString cover = QStringLiteral("<span style=\"position: absolute; left: 0; top: 0; right: 0; bottom: 0;%1\"></span>");
+  const QString white = cover.arg(QStringLiteral(" background: #fff"));
   show(QStringLiteral("<p><a href=\"https://example.com/seen\">seen</a></p><p>"
                       "<a id=\"empty\" href=\"https://example.com/empty\"></a>"
                       "<a id=\"tiny\" href=\"https://example.com/tiny\" style=\"font-size: 0\">tiny</a>"
@@ -501,13 +506,40 @@ TEST_F(MessageWebViewTest, OnlyLinksAPersonCanSeeAreStops) {
                       "<span style=\"opacity: 0\"><a id=\"faded\" href=\"https://example.com/faded\">faded</a></span>"
                       "<svg width=\"80\" height=\"24\"><a id=\"drawn\" xlink:href=\"https://example.com/drawn\">"
                       "<text x=\"0\" y=\"16\">drawn</text></a></svg></p>"
+                      "<p><a id=\"inset\" href=\"https://example.com/inset\" style=\"clip-path: inset(50%)\">inset</a> "
+                      "<a id=\"circle\" href=\"https://example.com/circle\" style=\"clip-path: circle(0)\">circle</a> "
+                      "<a id=\"filter\" href=\"https://example.com/filter\" style=\"filter: opacity(0)\">filter</a></p>"
+                      "<p style=\"position: relative\"><a id=\"rect\" href=\"https://example.com/rect\" "
+                      "style=\"position: absolute; clip: rect(0, 0, 0, 0)\">rect</a>&nbsp;</p>"
+                      "<p style=\"background: #fff\"><a id=\"white\" href=\"https://example.com/white\" "
+                      "style=\"color: #fff\">white</a> and <a id=\"behind\" href=\"https://example.com/behind\" "
+                      "style=\"position: relative; z-index: -1\">behind</a></p>"
+                      "<p style=\"position: relative\"><a id=\"covered\" href=\"https://example.com/covered\">covered</a>%2</p>"
+                      "<div style=\"height: 0; max-height: 0; overflow: hidden\"><a id=\"preheader\" "
+                      "href=\"https://example.com/preheader\">pre-header</a></div>"
+                      "<div style=\"width: 0; overflow: hidden\"><a id=\"narrow\" href=\"https://example.com/narrow\">narrow</a></div>"
+                      "<p><a href=\"https://example.com/button\" style=\"color: #fff; background: #333; padding: 4px\">button</a> "
+                      "<a href=\"https://example.com/gradient\" style=\"color: #fff; background-image: "
+                      "linear-gradient(#06c, #04a)\">gradient</a></p>"
+                      "<p style=\"position: relative\"><a href=\"https://example.com/glass\">glass</a>%3</p>"
+                      "<p><img src=\"%1\" width=\"40\" height=\"40\" usemap=\"#map\"><map name=\"map\">"
+                      "<area id=\"nowhere\" href=\"https://example.com/nowhere\" coords=\"0,0,0,0\">"
+                      "<area href=\"https://example.com/area\" coords=\"0,0,40,40\"></map></p>"
                       "<p><a href=\"https://example.com/picture\"><img src=\"%1\" width=\"24\" height=\"24\"></a></p>"
+                      "<div style=\"height: 1200px\"></div>"
+                      "<p style=\"position: relative\"><a id=\"deepCovered\" href=\"https://example.com/deep-covered\">"
+                      "deep</a>%2</p>"
+                      "<p><a href=\"https://example.com/deep\">deep</a></p>"
                       "<p><a href=\"mailto:ben@example.com\">last</a></p>")
-           .arg(QLatin1String(kDataImage)));
+           .arg(QLatin1String(kDataImage), white, cover.arg(QString())));
   ASSERT_TRUE(waitUntil([&] { return host_->hasLinks(); }, 10s));
+  // Judging the links below the fold scrolled the page there and back.
+  EXPECT_EQ(evaluate(QStringLiteral("[window.scrollX, window.scrollY].join()")).toString(), QStringLiteral("0,0"));
   before->forceActiveFocus();
   auto on = [&](const char* link) { return waitUntil([&] { return host_->focusedLink() == QUrl(QLatin1String(link)); }, 5s); };
-  for (const char* link : {"https://example.com/seen", "https://example.com/picture", "mailto:ben@example.com"}) {
+  for (const char* link : {"https://example.com/seen", "https://example.com/button", "https://example.com/gradient",
+                           "https://example.com/glass", "https://example.com/area", "https://example.com/picture",
+                           "https://example.com/deep", "mailto:ben@example.com"}) {
     QTest::keyClick(view_.get(), Qt::Key_Tab);
     EXPECT_TRUE(on(link)) << link << ": " << host_->focusedLink().toString().toStdString();
   }
@@ -516,7 +548,8 @@ TEST_F(MessageWebViewTest, OnlyLinksAPersonCanSeeAreStops) {
 
   QTest::keyClick(view_.get(), Qt::Key_Backtab, Qt::ShiftModifier);
   ASSERT_TRUE(on("mailto:ben@example.com"));
-  for (const char* hidden : {"empty", "tiny", "clear", "away", "faded", "drawn"}) {
+  for (const char* hidden : {"empty", "tiny", "clear", "away", "faded", "drawn", "inset", "circle", "filter", "rect",
+                             "white", "behind", "covered", "preheader", "narrow", "nowhere", "deepCovered"}) {
     evaluate(QStringLiteral("document.getElementById('%1').focus(); document.activeElement.id").arg(QLatin1String(hidden)));
     EXPECT_TRUE(waitUntil([&] { return host_->focusedLink().isEmpty(); }, 5s)) << hidden;
     QTest::keyClick(view_.get(), Qt::Key_Return);
@@ -524,6 +557,7 @@ TEST_F(MessageWebViewTest, OnlyLinksAPersonCanSeeAreStops) {
   waitUntil([] { return false; }, 500ms);  // what Return would have opened has come
   EXPECT_TRUE(opened_.empty()) << opened_.front().toString().toStdString();
 }
+
 
 TEST_F(MessageWebViewTest, APageWithoutLinksIsNoTabStop) {
   const auto [beforeBody, afterBody] = stopsAround();

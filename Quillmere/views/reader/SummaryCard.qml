@@ -100,7 +100,7 @@ Item {
             color: Theme.primaryText
             selectionColor: Theme.accentSoftFill
             selectedTextColor: Theme.primaryText
-            TextLineSpacing { document: summaryText.textDocument; spacing: 4 }
+            TextLineSpacing { document: summaryText.textDocument; spacing: 4; hangingBullets: true }
         }
         Text {
             objectName: "summaryReading"

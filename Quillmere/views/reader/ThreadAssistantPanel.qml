@@ -111,7 +111,7 @@ Rectangle {
                                  : panel.summaryKind === "text" ? Theme.primaryText : Theme.tertiaryText
                             selectionColor: Theme.accentSoftFill
                             selectedTextColor: Theme.primaryText
-                            TextLineSpacing { document: summaryBody.textDocument; spacing: 3 }
+                            TextLineSpacing { document: summaryBody.textDocument; spacing: 3; hangingBullets: true }
                             // Only the waiting sentence breathes.
                             opacity: breathing.level
                             Shimmer {

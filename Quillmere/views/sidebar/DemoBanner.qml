@@ -35,10 +35,12 @@ Rectangle {
                 elide: Text.ElideRight
             }
             // Its point is the whole sentence: in a narrow sidebar it takes a
-            // second line rather than an ellipsis.
+            // second line rather than an ellipsis, and its last two words
+            // keep together there, so that none stands alone.
             Text {
                 Layout.fillWidth: true
-                text: "Nothing here is real"
+                text: "Nothing here is\u00A0real"
+                Accessible.name: "Nothing here is real"
                 font: Typography.caption
                 color: Theme.tertiaryText
                 wrapMode: Text.Wrap
