@@ -147,12 +147,16 @@ TEST_F(RootTest, TheSidebarFoldsForThePanelAndShowingItClosesThePanel) {
 // 473, 529 with its sides) in a narrowing window: the sidebar folds, then
 // the panel narrows toward its least width, and only when even that is not
 // enough does it close. It comes back with the room, as the window closed
-// it; once the user has had a say, it stays as the user left it.
+// it; once the user has had a say, it stays as the user left it. The
+// user's openings, and only those, are told (the panel takes the keyboard).
 TEST_F(RootTest, ThePanelNarrowsThenClosesForRoomAndComesBackWithIt) {
   enterMainPhase();
   ASSERT_TRUE(openConversation());
   RootModel root(model.get());
+  int openedByUser = 0;
+  QObject::connect(&root, &RootModel::panelOpenedByUser, [&] { ++openedByUser; });
   model->setShowsThreadAssistant(true);
+  EXPECT_EQ(openedByUser, 1);
   root.setDetailMinimumWidth(529);
   root.setDetailFloorWidth(473);
   root.setSplitWidth(1050);
@@ -180,6 +184,7 @@ TEST_F(RootTest, ThePanelNarrowsThenClosesForRoomAndComesBackWithIt) {
   EXPECT_TRUE(model->showsThreadAssistant());
   EXPECT_TRUE(root.panelShown());
   EXPECT_FALSE(root.panelClosedForRoom());
+  EXPECT_EQ(openedByUser, 1) << "back with the room is no opening by the user";
 
   // Opened by the user where there is no room, it closes again, and comes
   // back with the room.
@@ -188,12 +193,14 @@ TEST_F(RootTest, ThePanelNarrowsThenClosesForRoomAndComesBackWithIt) {
   nextTurn();
   ASSERT_FALSE(model->showsThreadAssistant());
   model->setShowsThreadAssistant(true);
+  EXPECT_EQ(openedByUser, 2);
   nextTurn();
   EXPECT_FALSE(model->showsThreadAssistant());
   root.setSplitWidth(1050);
   nextTurn();
   EXPECT_TRUE(model->showsThreadAssistant());
   EXPECT_EQ(root.panelColumnWidth(), 260);
+  EXPECT_EQ(openedByUser, 2);
 
   // Closed by the user, it stays closed whatever the room.
   model->setShowsThreadAssistant(false);
