@@ -25,6 +25,9 @@ constexpr const char* kViewsShownLater[] = {
 
 void installViews(QQmlEngine& engine) {
   loadImagePluginsAhead();
+  // The tooltip's look is a view of the module itself: the engine must find
+  // the module before it loads one, or it remembers the module as missing.
+  engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
   installDesignSystem(engine);
   installToolTipLook(engine);
   if (!engine.imageProvider(AvatarImageProvider::kName))

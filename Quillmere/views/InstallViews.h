@@ -5,7 +5,8 @@ class QQmlEngine;
 
 namespace quillmere {
 
-// Readies a QML engine for the views: the design system (see
+// Readies a QML engine for the views: the views' module on its import path,
+// the design system (see
 // installDesignSystem), the design's tooltip (installToolTipLook) and the
 // image providers of the views themselves, sender pictures from the shared
 // avatar store and file icons; the image

@@ -123,7 +123,8 @@ TEST_F(KeyboardFocusJourney, PaletteCommandsLeaveTheKeyboardWhereTheirKeysWork) 
       {"Return keeps it open", [&] { key("Return"); }, [&] { return !openSubject().empty() && inList(); }},
       {"Go to Inbox from the palette", command("Go to Inbox"), listed("Inbox")},
       {"the list has the keyboard again", [] {}, [&] { return inList(); }},
-      {"Tab goes on into the list", [&] { key("Tab"); },
+      {"j opens one there", [&] { key("j"); }, [&] { return !openSubject().empty() && inList(); }},
+      {"Tab goes on into the selected row's buttons", [&] { key("Tab"); },
        [&] {
          for (QQuickItem* up = focusedItem(); up; up = up->parentItem())
            if (up->objectName() == QLatin1String("threadTable")) return up != focusedItem();

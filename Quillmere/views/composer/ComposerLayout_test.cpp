@@ -214,10 +214,13 @@ TEST_F(ComposerLayoutTest, DockedStyle) {
   composer()->setBody(longBody);
   EXPECT_TRUE(waitUntil([&] { return std::abs(item("composerBody")->height() - 260) < 0.5; }));
 
-  // Closing the conversation moves the reply to the full place with its text.
+  // A reply docks under the conversation it answers alone: closing that
+  // conversation puts the reply away (to Drafts) rather than moving it to
+  // the full place, where it would stand beside other mail.
   model_->setSelectedThreadID(std::nullopt);
-  ASSERT_TRUE(waitUntil([&] { return item("composerColumn") != nullptr; }));
-  EXPECT_EQ(composer()->body(), longBody);
+  ASSERT_TRUE(waitUntil([&] { return !model_->composer().has_value(); }));
+  EXPECT_FALSE(item("composerColumn"));
+  EXPECT_FALSE(item("dockedHeader"));
 }
 
 TEST_F(ComposerLayoutTest, EscapeClosesFromAnyField) {
