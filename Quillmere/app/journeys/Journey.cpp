@@ -168,14 +168,10 @@ std::string Journey::focusUnseen(QQuickWindow* in) const {
   if (!focused->isVisible() || focused->width() <= 0 || focused->height() <= 0)
     return name + " has the keyboard and is not on screen";
   if (isField(focused)) return "";
+  if (name == "threadTable") return tableFocusUnseen();
   QQuickItem* ring = findVisible(shown->contentItem(), [](QQuickItem* item) {
     return item->objectName() == QLatin1String("focusRingShape");
   });
-  // The conversation table may show the keyboard by its selected row alone.
-  if (!ring && name == "threadTable" &&
-      (!model().selectedThreadID() ||
-       findVisible(focused, [](QQuickItem* item) { return item->objectName() == QLatin1String("selection"); })))
-    return "";
   if (!ring) return name + " has the keyboard and no ring shows";
   const QRectF around = ring->mapRectToScene(ring->boundingRect());
   const QRectF target = focused->mapRectToScene(focused->boundingRect()).intersected(QRectF(QPointF(), shown->size()));
@@ -188,6 +184,19 @@ std::string Journey::focusUnseen(QQuickWindow* in) const {
   if (std::abs(drawn.red() - accent.red()) + std::abs(drawn.green() - accent.green()) +
           std::abs(drawn.blue() - accent.blue()) > 60)
     return name + " has the keyboard and its ring is not drawn";
+  return "";
+}
+
+// The table draws no ring: the selected row shows where the keyboard is.
+std::string Journey::tableFocusUnseen() const {
+  if (QQuickItem* ring = item(QStringLiteral("focusRingShape"), 0s)) {
+    const QRectF around = ring->mapRectToScene(ring->boundingRect());
+    return "the table has the keyboard and a ring is drawn at " + std::to_string(int(around.x())) + "," +
+           std::to_string(int(around.y())) + " " + std::to_string(int(around.width())) + "x" +
+           std::to_string(int(around.height()));
+  }
+  if (!model().selectedThreadID() && model().selectedIDs().empty()) return "";
+  if (!item(QStringLiteral("selection"), 1s)) return "the table has the keyboard and no selected row shows";
   return "";
 }
 

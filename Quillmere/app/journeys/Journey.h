@@ -109,6 +109,9 @@ class Journey : public ::testing::Test {
   // window by default); empty when they can: a field shows its caret,
   // anything else the focus ring drawn round it.
   std::string focusUnseen(QQuickWindow* in = nullptr) const;
+  // The same for the conversation table, which draws no ring: the
+  // selected row shows where the keyboard is.
+  std::string tableFocusUnseen() const;
   // The conversation table itself has the keyboard.
   bool inList() const { return focusedName() == "threadTable"; }
   // Presses `keys` until the item named `name` has the keyboard in `in`

@@ -29,12 +29,6 @@ using namespace std::chrono_literals;
 
 class KeyboardJourney : public Journey {
  protected:
-  static bool isField(const QQuickItem* item) {
-    const QVariant readOnly = item ? item->property("readOnly") : QVariant();
-    return readOnly.isValid() && !readOnly.toBool();
-  }
-  // The conversation table itself has the keyboard.
-  bool inList() const { return focusedItem() && focusedItem()->objectName() == QLatin1String("threadTable"); }
   // The table or one of its rows' buttons has it: the list's keys work there.
   bool withinList() const {
     for (QQuickItem* up = focusedItem(); up; up = up->parentItem())
@@ -44,32 +38,6 @@ class KeyboardJourney : public Journey {
   std::string openSubject() const { return model().openThread() ? model().openThread()->subject : ""; }
   bool replying() const { return ComposerHost::of(&model())->composer() != nullptr; }
   ComposerView* composer() const { return ComposerHost::of(&model())->composer(); }
-  std::string focusedName() const {
-    QQuickItem* focused = focusedItem();
-    if (!focused) return "(nothing)";
-    return focused->objectName().isEmpty() ? focused->metaObject()->className() : focused->objectName().toStdString();
-  }
-  // Presses `keys` until the item named `name` has the keyboard, each stop
-  // one the person can see; the names of the stops passed on the way.
-  std::vector<std::string> keyTo(const std::string& keys, const std::string& name, int limit = 40) {
-    std::vector<std::string> path;
-    for (int stop = 0; stop < limit; ++stop) {
-      QQuickItem* before = focusedItem();
-      key(keys);
-      waitFor([&] { return focusedItem() != before; }, 2s);
-      path.push_back(focusedName());
-      std::string unseen;
-      EXPECT_TRUE(waitFor([&] { return (unseen = focusUnseen()).empty(); }, 2s)) << "at " << path.back() << ": " << unseen;
-      if (path.back() == name) return path;
-    }
-    ADD_FAILURE() << keys << " never reached " << name << ":" << joined(path);
-    return path;
-  }
-  static std::string joined(const std::vector<std::string>& names) {
-    std::string text;
-    for (const auto& name : names) text += " > " + name;
-    return text;
-  }
   // The file chooser the application shows over its window, once it has
   // the keyboard; null when none shows.
   static QFileDialog* chooser() {
@@ -81,44 +49,6 @@ class KeyboardJourney : public Journey {
     return shown;
   }
 
-  // Why the person can't see where the keyboard is; empty when they can.
-  std::string focusUnseen() const {
-    QQuickItem* focused = focusedItem();
-    if (!focused) return "nothing has the keyboard";
-    const std::string name = focused->objectName().isEmpty() ? focused->metaObject()->className()
-                                                             : focused->objectName().toStdString();
-    if (!focused->isVisible() || focused->width() <= 0 || focused->height() <= 0)
-      return name + " has the keyboard and is not on screen";
-    if (isField(focused)) return "";
-    if (focused->objectName() == QLatin1String("threadTable")) return tableFocusUnseen();
-    QQuickItem* ring = item(QStringLiteral("focusRingShape"), 1s);
-    if (!ring) return name + " has the keyboard and no ring shows";
-    const QRectF around = ring->mapRectToScene(ring->boundingRect());
-    const QRectF target = focused->mapRectToScene(focused->boundingRect()).intersected(QRectF(QPointF(), window()->size()));
-    if (!around.adjusted(-1, -1, 1, 1).contains(target)) return name + " has the keyboard and the ring is elsewhere";
-    // Drawn, not only laid out: the ring's colour is on the screen at its top edge.
-    const QImage shot = window()->grabWindow();
-    const qreal ratio = shot.devicePixelRatio();
-    const QColor drawn = shot.pixelColor(QPoint(int(around.center().x() * ratio), int((around.top() + 1) * ratio)));
-    const QColor accent = ring->parentItem()->property("ringColor").value<QColor>();
-    if (std::abs(drawn.red() - accent.red()) + std::abs(drawn.green() - accent.green()) +
-            std::abs(drawn.blue() - accent.blue()) > 60)
-      return name + " has the keyboard and its ring is not drawn";
-    return "";
-  }
-  // The table draws no ring: the selected row shows where the keyboard
-  // is. Why that does not hold; empty when it does.
-  std::string tableFocusUnseen() const {
-    if (QQuickItem* ring = item(QStringLiteral("focusRingShape"), 0s)) {
-      const QRectF around = ring->mapRectToScene(ring->boundingRect());
-      return "the table has the keyboard and a ring is drawn at " + std::to_string(int(around.x())) + "," +
-             std::to_string(int(around.y())) + " " + std::to_string(int(around.width())) + "x" +
-             std::to_string(int(around.height()));
-    }
-    if (!model().selectedThreadID() && model().selectedIDs().empty()) return "";
-    if (!item(QStringLiteral("selection"), 1s)) return "the table has the keyboard and no selected row shows";
-    return "";
-  }
   // One of the invisible stops that hand the keyboard into a body or on.
   static bool isGate(const QQuickItem* item) { return item && item->inherits("quillmere::TabGate"); }
   // A message from Amanda whose body is `body`, of that type ("text/plain", "text/html").
