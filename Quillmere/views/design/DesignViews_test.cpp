@@ -439,6 +439,10 @@ TEST_F(DesignViewsTest, TooltipsTakeThePopupLook) {
   }, std::chrono::milliseconds(3000))) << "no tooltip of the design";
   auto* surface = tip->property("background").value<QQuickItem*>();
   ASSERT_TRUE(surface);
+  // As wide as its short text and its padding, not the surface's default.
+  auto* text = tip->property("contentItem").value<QQuickItem*>();
+  ASSERT_TRUE(text);
+  EXPECT_LE(surface->width(), text->implicitWidth() + 2 * Units::s() + 1) << "a short text in a wide box";
   for (bool dark : {false, true}) {
     SCOPED_TRACE(dark ? "dark" : "light");
     Theme::instance().setDark(dark);

@@ -34,6 +34,9 @@ T.ToolTip {
         wrapMode: Text.Wrap
     }
     background: PopupSurface {
+        // The box follows its text; the surface's default size is a menu's.
+        implicitWidth: 0
+        implicitHeight: 0
         radius: Units.radiusSmall
         blur: 8
         offsetY: 2
