@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "base/Hex.h"
 #include "base/Unicode.h"
 
 namespace quillmere {
@@ -143,8 +144,7 @@ int hexQuad(std::string_view text, size_t at) {
   if (at + 4 > text.size()) return -1;
   int value = 0;
   for (size_t i = at; i < at + 4; ++i) {
-    char c = text[i];
-    int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    int digit = hexValue(text[i]);
     if (digit < 0) return -1;
     value = value * 16 + digit;
   }
