@@ -114,7 +114,8 @@ class Journey : public ::testing::Test {
   // anything else the focus ring drawn round it.
   std::string focusUnseen(QQuickWindow* in = nullptr) const;
   // The same for the conversation table, which draws no ring: the
-  // selected row shows where the keyboard is.
+  // selected row shows where the keyboard is, and while none is selected
+  // the keyboard cursor on the row the keys select first.
   std::string tableFocusUnseen() const;
   // The conversation table itself has the keyboard.
   bool inList() const { return focusedName() == "threadTable"; }
