@@ -57,6 +57,11 @@ void Journey::launch(const AppModel::Options& options) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(window()));
 }
 
+void Journey::restart() {
+  app_.reset();
+  ASSERT_NO_FATAL_FAILURE(launch(serverModelOptions(home_.home() / "data")));
+}
+
 // ---- Input ----
 
 void Journey::xdotool(const std::vector<std::string>& arguments, std::chrono::milliseconds limit) {

@@ -61,6 +61,10 @@ class Journey : public ::testing::Test {
   // Starts the application over `options` with its window shown and
   // active, as start() does once the account is stored.
   void launch(const AppModel::Options& options);
+  // Closes the application, whatever it is doing, and starts it again over
+  // the same home (its store, settings and keyring) with the options a
+  // start() gives, its window shown and active.
+  void restart();
   // The home the application runs in.
   const ScopedHome& home() const { return home_; }
 
