@@ -115,6 +115,9 @@ QuillmereApp::QuillmereApp(const AppModelOptions& modelOptions, LaunchSteps step
   // While the model opens the store, so that the first window's images find them loaded.
   loadImagePluginsAhead();
   model_ = std::make_unique<AppModel>(modelOptions);
+  // As the address book's libraries: the brief and the desktop search's
+  // indexing draw nothing the first frame shows.
+  model_->holdUnseenWork();
   NotificationCommands::attach(*model_);
   menuBarContent_ = new MenuBarContent(model_.get(), this);
   connect(menuBarContent_, &MenuBarContent::mainWindowRequested, this, [this] {
@@ -150,10 +153,13 @@ QuillmereApp::QuillmereApp(const AppModelOptions& modelOptions, LaunchSteps step
   if (mainWindow_ && showWindow) showMainWindow();
   scheduleWarmUp(mainWindow_ && showWindow);
   if (mainWindow_ && showWindow) {
-    connect(mainWindow_, &QQuickWindow::frameSwapped, this, [] { EvolutionServices::releaseLoading(); },
-            static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+    connect(mainWindow_, &QQuickWindow::frameSwapped, this, [this] {
+      EvolutionServices::releaseLoading();
+      if (!quitting_) model_->releaseUnseenWork();
+    }, static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
   } else {
     EvolutionServices::releaseLoading();
+    model_->releaseUnseenWork();
   }
   loadViewTypesOnceShown();
 }
