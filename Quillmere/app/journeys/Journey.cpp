@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -19,6 +20,37 @@
 namespace quillmere::testing {
 
 using namespace std::chrono_literals;
+
+namespace {
+
+std::string sizeOf(const QRectF& r) {
+  return std::to_string(int(r.width())) + "x" + std::to_string(int(r.height())) + " at " + std::to_string(int(r.x())) +
+         "," + std::to_string(int(r.y()));
+}
+
+// Where `item` is cut from sight, empty when it is not: by the window's
+// edge, by a view around it that clips, or under a scrolling view's bottom
+// margin, where a bar lies over the content (the reader's reply bar). What
+// is taller or wider than the room it has counts as seen once it fills it.
+std::string cutFromSight(const QQuickItem* item, const QSizeF& window) {
+  const QRectF whole = item->mapRectToScene(item->boundingRect());
+  QRectF room(QPointF(), window);
+  for (const QQuickItem* up = item->parentItem(); up; up = up->parentItem()) {
+    const bool scrolls = up->inherits("QQuickFlickable");
+    if (!up->clip() && !scrolls) continue;
+    QRectF area = up->mapRectToScene(up->boundingRect());
+    if (scrolls) area.setBottom(area.bottom() - std::max(0.0, up->property("bottomMargin").toDouble()));
+    room = room.intersected(area);
+  }
+  const QRectF seen = whole.intersected(room);
+  if (seen.width() + 1 >= std::min(whole.width(), room.width()) &&
+      seen.height() + 1 >= std::min(whole.height(), room.height()))
+    return "";
+  return "shows " + (seen.isEmpty() ? std::string("nothing") : sizeOf(seen)) + " of its " + sizeOf(whole) +
+         " in the room of " + sizeOf(room);
+}
+
+}  // namespace
 
 Journey::Journey() = default;
 
@@ -172,6 +204,8 @@ std::string Journey::focusUnseen(QQuickWindow* in) const {
   const std::string name = focusedName(shown);
   if (!focused->isVisible() || focused->width() <= 0 || focused->height() <= 0)
     return name + " has the keyboard and is not on screen";
+  if (const std::string cut = cutFromSight(focused, shown->size()); !cut.empty())
+    return name + " has the keyboard and " + cut;
   if (isField(focused)) return "";
   if (name == "threadTable") return tableFocusUnseen();
   QQuickItem* ring = findVisible(shown->contentItem(), [](QQuickItem* item) {

@@ -110,7 +110,9 @@ class Journey : public ::testing::Test {
   // The item takes typing: a text field or area that is not read-only.
   static bool isField(const QQuickItem* item);
   // Why the person can't see where the keyboard is in `in` (the main
-  // window by default); empty when they can: a field shows its caret,
+  // window by default); empty when they can: what has it shows whole (not
+  // cut by the window, by a view that clips it, nor under a scrolling
+  // view's bottom margin, where a bar lies), and a field shows its caret,
   // anything else the focus ring drawn round it.
   std::string focusUnseen(QQuickWindow* in = nullptr) const;
   // The same for the conversation table, which draws no ring: the

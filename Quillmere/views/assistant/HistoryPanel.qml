@@ -79,9 +79,13 @@ Item {
             delegate: Item {
                 id: entry
                 required property var model
+                required property int index
                 readonly property bool isHeader: model.kind === "header"
                 width: list.width - list.leftMargin - list.rightMargin
                 height: isHeader ? heading.implicitHeight + 14 : 32
+                // Made as the list scrolls back up, it still comes before
+                // the rows below it for Shift+Tab.
+                Component.onCompleted: TabOrder.placeRow(entry, index)
 
                 SectionLabel {
                     id: heading

@@ -8,7 +8,10 @@ import Quillmere
 // get none, nor does the window's content as a whole, nor an item that
 // shows the keyboard's place inside itself (a message page ringing its
 // focused link, a menu highlighting its item: drawsFocus). One per window,
-// over its content; it takes no input.
+// over its content; it takes no input. What the keyboard moves to inside a
+// scrolling view (a row under a conversation's reply bar, a field below a
+// pane's fold) is scrolled into sight first (ScrollReveal.follow), so the
+// ring never marks a place the person cannot see.
 Item {
     id: ring
 
@@ -62,7 +65,10 @@ Item {
         if (next.x !== area.x || next.y !== area.y || next.width !== area.width || next.height !== area.height)
             area = next
     }
-    onTargetChanged: place()
+    onTargetChanged: {
+        if (target && KeyboardFocus.isKeyboardInUse) ScrollReveal.follow(target)
+        place()
+    }
     onShowsChanged: place()
     onWidthChanged: place()
     onHeightChanged: place()

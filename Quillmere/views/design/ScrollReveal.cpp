@@ -67,9 +67,14 @@ void ScrollReveal::reveal(QQuickItem* item, const QRectF& rect) {
   }
 }
 
-void ScrollReveal::revealFocused(QQuickItem* within, QQuickItem* item) {
-  if (!within || !item || item->property("hovered").toBool()) return;
-  if (item != within && !within->isAncestorOf(item)) return;
+void ScrollReveal::follow(QQuickItem* item) {
+  if (!item || item->property("hovered").toBool()) return;
+  const QVariant readOnly = item->property("readOnly");
+  const QVariant caret = item->property("cursorRectangle");
+  if (readOnly.isValid() && !readOnly.toBool() && caret.isValid()) {
+    reveal(item, caret.toRectF());
+    return;
+  }
   reveal(item, QRectF(0, 0, item->width(), item->height()));
 }
 

@@ -11,8 +11,11 @@ class QQuickItem;
 namespace quillmere {
 
 // Brings what the keyboard reached inside scrolling views (a link of a
-// message body below the fold, a settings field under the pane's edge)
-// into sight, moving each view as little as it can. Main thread only.
+// message body below the fold, a settings field under the pane's edge, a
+// row of a conversation under its reply bar) into sight, moving each view
+// as little as it can. Each window's focus ring asks it for whatever Tab
+// reaches (follow), so every scrolling view keeps the keyboard in sight.
+// Main thread only.
 class ScrollReveal : public QObject {
   Q_OBJECT
   QML_ELEMENT
@@ -33,10 +36,11 @@ class ScrollReveal : public QObject {
   // reply bar lies over it).
   Q_INVOKABLE static void reveal(QQuickItem* item, const QRectF& rect);
 
-  // Reveals the whole of `item` when the keyboard brought it there: when it
-  // lies inside `within` and the pointer is not on it (a click must not
+  // Reveals what the keyboard just reached, anywhere in its window: the
+  // caret of a field (a body taller than its view stays where it is), the
+  // whole of anything else; nothing under the pointer (a click must not
   // move what it lands on).
-  Q_INVOKABLE static void revealFocused(QQuickItem* within, QQuickItem* item);
+  Q_INVOKABLE static void follow(QQuickItem* item);
 
   static ScrollReveal* create(QQmlEngine*, QJSEngine*) { return new ScrollReveal; }
 };

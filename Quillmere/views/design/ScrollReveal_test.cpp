@@ -30,7 +30,9 @@ TEST(ScrollReveal, MovesAsLittleAsShowsTheRangeWithRoom) {
 }
 
 // A page that scrolls, holding below its fold a box that scrolls too (a
-// signature editor in a settings pane), with a field near the box's end.
+// signature editor in a settings pane), with an item near the box's end,
+// one under the pointer, and a field taller than the box whose caret
+// stands near its end.
 constexpr char kNested[] = R"(
 import QtQuick
 Flickable {
@@ -41,6 +43,11 @@ Flickable {
         y: 600; width: 200; height: 100; contentHeight: 500
         Item { objectName: "field"; y: 400; width: 200; height: 20 }
         Item { objectName: "pointed"; y: 400; width: 200; height: 20; property bool hovered: true }
+        Item {
+            objectName: "body"; y: 0; width: 200; height: 500
+            property bool readOnly: false
+            property rect cursorRectangle: Qt.rect(0, 300, 2, 20)
+        }
     }
 }
 )";
@@ -62,24 +69,24 @@ class ScrollRevealNested : public ::testing::Test {
   QQuickItem* box_ = nullptr;
 };
 
-// Every view around a field the keyboard reached scrolls, innermost first:
-// the box brings the field to its bottom with room (420 + 24 - 100), then
-// the page brings in that part of the box (600 + 76 + 24 - 200).
-TEST_F(ScrollRevealNested, RevealsWhatTheKeyboardReachedInsideItsForm) {
+// Every view around what the keyboard reached scrolls, innermost first:
+// the box brings the item to its bottom with room (420 + 24 - 100), then
+// the page brings in that part of the box (600 + 76 + 24 - 200). A field
+// shows its caret (320 + 24 - 100), not its top.
+TEST_F(ScrollRevealNested, FollowsWhatTheKeyboardReached) {
   struct Case {
     const char* name;
-    const char* within;
     const char* item;
     double boxY, pageY;
   } cases[] = {
-      {"a field of the form", "box", "field", 344, 500},
-      {"outside the form", "aside", "field", 0, 0},
-      {"under the pointer", "box", "pointed", 0, 0},
+      {"an item", "field", 344, 500},
+      {"under the pointer", "pointed", 0, 0},
+      {"a field's caret", "body", 244, 500},
   };
   for (const auto& c : cases) {
     box_->setProperty("contentY", 0);
     page_->setProperty("contentY", 0);
-    ScrollReveal::revealFocused(item(c.within), item(c.item));
+    ScrollReveal::follow(item(c.item));
     EXPECT_EQ(contentY(box_), c.boxY) << c.name;
     EXPECT_EQ(contentY(page_.get()), c.pageY) << c.name;
   }
@@ -103,10 +110,10 @@ Flickable {
   ASSERT_TRUE(row) << component.errorString().toStdString();
   auto* first = row->findChild<QQuickItem*>(QStringLiteral("first"));
   auto* last = row->findChild<QQuickItem*>(QStringLiteral("last"));
-  ScrollReveal::revealFocused(row.get(), last);
+  ScrollReveal::follow(last);
   EXPECT_EQ(row->property("contentX").toDouble(), 400);  // its end and the room: 580 + 24 - 200, kept within 400
   EXPECT_EQ(row->property("contentY").toDouble(), 0);
-  ScrollReveal::revealFocused(row.get(), first);
+  ScrollReveal::follow(first);
   EXPECT_EQ(row->property("contentX").toDouble(), 0);
 }
 

@@ -19,12 +19,6 @@ Flickable {
     boundsBehavior: Flickable.StopAtBounds
     clip: true
 
-    Connections {
-        target: hints.Window.window
-        enabled: hints.visible
-        function onActiveFocusItemChanged() { ScrollReveal.revealFocused(row, hints.Window.window.activeFocusItem) }
-    }
-
     Row {
         id: row
         x: 12

@@ -55,15 +55,6 @@ Item {
 
     Keys.onPressed: (event) => { event.accepted = ScrollKeys.scroll(scroller, event.key, event.modifiers) }
 
-    // What the keyboard reaches below or above what shows (Tab into the
-    // server fields under the fold) scrolls into view, with some room.
-    Connections {
-        target: onboarding.Window.window
-        function onActiveFocusItemChanged() {
-            ScrollReveal.revealFocused(column, onboarding.Window.window.activeFocusItem)
-        }
-    }
-
     function showStep() {
         if (currentFrame) currentFrame.disappear();
         const step = flow.step;

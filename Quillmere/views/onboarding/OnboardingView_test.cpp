@@ -43,6 +43,13 @@ class OnboardingViewTest : public ::testing::Test {
     window_.show();
     window_.requestActivate();
     ASSERT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == &window_; }));
+    // The ring every window has, which brings what the keyboard reaches into sight.
+    QQmlComponent ring(&engine_);
+    ring.setData("import QtQuick\nimport Quillmere\nFocusRing { anchors.fill: parent }\n",
+                 QUrl(QStringLiteral("qrc:/test/Ring.qml")));
+    ring_.reset(qobject_cast<QQuickItem*>(ring.create()));
+    ASSERT_TRUE(ring_) << qPrintable(ring.errorString());
+    ring_->setParentItem(window_.contentItem());
   }
   void TearDown() override { Motion::instance().setReduced(false); }
 
@@ -109,6 +116,7 @@ class OnboardingViewTest : public ::testing::Test {
   std::unique_ptr<SetupFlow> flow_;
   QQmlEngine engine_;
   QQuickWindow window_;
+  std::unique_ptr<QQuickItem> ring_;
   std::unique_ptr<QQuickItem> view_;
 };
 
@@ -471,8 +479,9 @@ TEST_F(OnboardingViewTest, ThePrimaryActionsShowOnASmallScreen) {
     // The keyboard reaching the last field under the held actions brings
     // it clear of them.
     if (QQuickItem* last = item("smtpPortField")) {
-      last->forceActiveFocus(Qt::TabFocusReason);
-      settle();
+      last->nextItemInFocusChain(false)->forceActiveFocus(Qt::TabFocusReason);
+      key(Qt::Key_Tab);
+      ASSERT_EQ(window_.activeFocusItem(), last);
       QQuickItem* strip = item("pinnedStrip");
       const qreal stripTop = strip ? strip->mapToScene(QPointF(0, 0)).y() : shown.bottom();
       EXPECT_LE(last->mapToScene(QPointF(0, last->height())).y(), stripTop) << "the field lies under the actions";

@@ -102,9 +102,13 @@ Item {
             required property bool isExpanded
             required property bool isFirst
             required property var rowID
+            required property int index
 
             width: list.width
             implicitHeight: rowColumn.implicitHeight
+            // Made as the column scrolls back up, it still comes before the
+            // rows below it for Shift+Tab.
+            Component.onCompleted: TabOrder.placeRow(entry, index)
 
             Column {
                 id: rowColumn

@@ -19,16 +19,6 @@ ScrollView {
     contentHeight: column.implicitHeight + 44
     clip: true
 
-    // The field the keyboard moves to is scrolled into view, so that Tab
-    // reaches what is below the fold.
-    Connections {
-        target: form.Window.window
-        enabled: form.visible
-        function onActiveFocusItemChanged() {
-            ScrollReveal.revealFocused(column, form.Window.window.activeFocusItem)
-        }
-    }
-
     ColumnLayout {
         id: column
         x: 28

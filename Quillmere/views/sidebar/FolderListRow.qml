@@ -16,6 +16,9 @@ Item {
 
     width: ListView.view ? ListView.view.width : 0
     height: isCaption ? caption.implicitHeight + 6 : 30
+    // Made as the list scrolls back up, it still comes before the rows
+    // below it for Shift+Tab.
+    Component.onCompleted: TabOrder.placeRow(entry, index)
 
     Text {
         id: caption
