@@ -5,6 +5,8 @@
 #include <unicode/dtptngen.h>
 #include <unicode/smpdtfmt.h>
 
+#include <cstring>
+
 #include "base/ICUText.h"
 
 namespace quillmere {
@@ -22,8 +24,18 @@ icu::DateFormat::EStyle icuStyle(DateFormatter::Style style) {
 }
 
 // Every formatter works in the calendar's zone with its first weekday.
+// SimpleDateFormat's own adoptCalendar loads the locale's date symbols
+// again for the new calendar, about as much as creating the formatter; of
+// the same kind of calendar (Gregorian, in most locales) they are the ones
+// it holds already, so then only the calendar is swapped.
 void adopt(icu::DateFormat& format, const Calendar& calendar) {
-  format.adoptCalendar(calendar.makeICUCalendar().release());
+  auto adopted = calendar.makeICUCalendar();
+  const icu::Calendar* own = format.getCalendar();
+  if (own != nullptr && std::strcmp(own->getType(), adopted->getType()) == 0) {
+    format.icu::DateFormat::adoptCalendar(adopted.release());
+  } else {
+    format.adoptCalendar(adopted.release());
+  }
 }
 
 }  // namespace

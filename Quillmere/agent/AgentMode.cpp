@@ -20,10 +20,9 @@ namespace {
 // it arrives, so an agent cannot make the server hold more than this.
 constexpr size_t kLongestLine = 1 << 20;
 
-// The heap mapped ahead at the start: about what a search for a rare word or
-// a sender in a 100,000-message mail file takes (mostly SQLite's page
-// cache). A common word takes more and still gains; a start that answers
-// without opening the database pays for the mapping (~1 ms), and 3-4 MB
+// The heap mapped ahead of the first database open: about what a search for
+// a rare word or a sender in a 100,000-message mail file takes (mostly
+// SQLite's page cache). A common word takes more and still gains; 3-4 MB
 // cost rare words more than they saved.
 constexpr size_t kPrefaultedHeap = 2 << 20;
 
@@ -40,8 +39,8 @@ void handleLine(MCPServer& server, std::string_view line) {
 int runAgentServer(int inputFD, int outputFD, MCPServer::Environment environment, bool endsProcess) {
   // A client that closes its end makes our writes fail, not the process die.
   std::signal(SIGPIPE, SIG_IGN);
-  if (endsProcess) prefaultHeap(kPrefaultedHeap);
   sql::setBusyTimeout(MCPServer::kBusyWait);
+  if (endsProcess) environment.beforeFirstOpen = [] { prefaultHeap(kPrefaultedHeap); };
   MCPServer server(outputFD, std::move(environment));
   std::string pending;
   size_t scanned = 0;       // bytes of pending known to hold no line feed

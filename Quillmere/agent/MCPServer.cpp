@@ -120,6 +120,10 @@ bool MCPServer::isBusy(const sql::DatabaseError& error) {
 
 std::shared_ptr<Store> MCPServer::openStore() {
   if (store_) return store_;
+  if (!openTried_) {
+    openTried_ = true;
+    if (environment_.beforeFirstOpen) environment_.beforeFirstOpen();
+  }
   storeBusy_ = false;
   try {
     store_ = std::make_shared<Store>(Store::ReadOnly{}, environment_.databasePath);

@@ -33,6 +33,10 @@ class MCPServer {
     Settings settings;                   // where "mcpEnabled" is read, afresh on every call
     Clock clock = systemClock();
     std::function<Calendar()> calendar = [] { return Calendar::current(); };
+    // Run once, just before the first attempt to open the database: work
+    // that only a tool call needs (the agent mode maps its heap ahead here,
+    // which an agent that only initializes should not wait for).
+    std::function<void()> beforeFirstOpen;
   };
 
   struct ToolResult {
@@ -103,6 +107,7 @@ class MCPServer {
   Environment environment_;
   std::shared_ptr<Store> store_;
   bool storeBusy_ = false;
+  bool openTried_ = false;  // beforeFirstOpen has run
   std::unique_ptr<DateFormatter> listDates_;
   std::tuple<std::string, int, std::string> listDatesCalendar_;
 };

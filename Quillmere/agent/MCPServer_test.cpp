@@ -26,8 +26,10 @@ class ServerHarness {
 
   MCPServer::Environment environment() const {
     return {databasePath(), Settings(dir_ / "settings.json"), [] { return Date::fromUnix(1741791600); },
-            [] { return Calendar("UTC", Calendar::kMonday, "en_US"); }};
+            [] { return Calendar("UTC", Calendar::kMonday, "en_US"); }, [count = preparations_] { ++*count; }};
   }
+  // How often the server ran its environment's beforeFirstOpen.
+  int preparations() const { return *preparations_; }
   std::filesystem::path databasePath() const { return dir_ / "data" / "mail.sqlite"; }
   void setSharing(json value) { Settings(dir_ / "settings.json").set("mcpEnabled", std::move(value)); }
   MCPServer& server() { return *server_; }
@@ -58,6 +60,7 @@ class ServerHarness {
 
  private:
   testing::TempDir dir_{"quillmere-mcp"};
+  std::shared_ptr<int> preparations_ = std::make_shared<int>(0);
   int fds_[2];
   std::unique_ptr<MCPServer> server_;
 };
@@ -185,6 +188,7 @@ TEST(MCPServerTools, SharingOffRefusesEverythingWithoutOpening) {
     }
   }
   EXPECT_FALSE(harness.server().hasOpenStore());
+  EXPECT_EQ(harness.preparations(), 0);
   EXPECT_EQ(std::string(MCPServer::kSharingOffText),
             "Quillmere isn't sharing mail right now. In Quillmere, open Settings \u203A Agents and turn on "
             "\u201CAllow AI agents to read my mail\u201D.");
@@ -196,10 +200,13 @@ TEST(MCPServerTools, OpensTheDatabaseOnceItExists) {
   EXPECT_EQ(harness.callTool("list_unread"),
             toolText("Quillmere's mail database couldn't be opened. Open Quillmere once and try again.", true));
   EXPECT_FALSE(harness.server().hasOpenStore());
+  EXPECT_EQ(harness.preparations(), 1);
   { Store created(harness.databasePath()); }
   EXPECT_EQ(harness.callTool("summarize"), toolText("Unknown tool summarize.", true));
   EXPECT_EQ(harness.callTool(""), toolText("Unknown tool .", true));
   EXPECT_TRUE(harness.server().hasOpenStore());
+  // What a first open needs is prepared once, however many opens it takes.
+  EXPECT_EQ(harness.preparations(), 1);
   // Switching sharing off again applies at once to the running server.
   harness.setSharing(false);
   EXPECT_EQ(harness.callTool("summarize"), toolText(MCPServer::kSharingOffText, true));

@@ -11,7 +11,8 @@ namespace quillmere {
 // 1.5 us a page this way, and a search of a large mail file touches some
 // 500 new pages. Raises the allocator's mmap and trim thresholds for the
 // whole process, so only a program that owns its allocator settings (the
-// agent server's own process) calls it, once, early. Does nothing where
+// agent server's own process) calls it, once, before the allocations it is
+// for. Does nothing where
 // the kernel cannot prefault (before Linux 5.14) or under a sanitizer.
 void prefaultHeap(std::size_t bytes);
 
