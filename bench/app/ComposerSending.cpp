@@ -87,18 +87,26 @@ int main(int argc, char** argv) {
     std::string bytes(24'000'000, 'q');
     std::ofstream(file, std::ios::binary) << bytes;
   }
-  std::vector<double> attaches;
-  for (int run = 0; run < 7; ++run) {
+  // The first run is the one a person meets: later ones may get the buffer
+  // the allocator kept from the run before, already paged in. So the p95
+  // and the first are printed beside the median.
+  std::vector<double> attaches, attachCPU;
+  for (int run = 0; run < 12; ++run) {
+    const double cpuStart = bench::threadCPUMilliseconds();
     const auto start = SteadyClock::now();
     view->attachPaths({file});
     attaches.push_back(millisecondsSince(start));
+    attachCPU.push_back(bench::threadCPUMilliseconds() - cpuStart);
     if (view->attachmentCount() != 1) {
       std::fprintf(stderr, "the file was not attached\n");
       return 1;
     }
     view->removeAttachment(0);
   }
-  std::printf("%-58s %8.3f ms  (goal 150 ms)\n", "attach a 24 MB file (main-thread stall)", median(attaches));
+  std::printf("%-58s %8.3f ms, p95 %.3f ms, first %.3f ms  (goal 150 ms); main-thread CPU median %.3f ms, p95 %.3f ms "
+              "(load average %s)\n",
+              "attach a 24 MB file (main-thread stall)", median(attaches), bench::quantile(attaches, 0.95), attaches.front(),
+              median(attachCPU), bench::quantile(attachCPU, 0.95), bench::loadAverage().c_str());
 
   // Opening the panel, until the window has drawn it.
   std::vector<double> opens;

@@ -185,19 +185,20 @@ void ComposerView::attachFiles(const QList<QUrl>& urls) {
   attachPaths(paths);
 }
 
+// Both edit the draft's files in place: a copy of the list copied the bytes
+// of every file already attached (up to 25 MB, and as long a stall).
 void ComposerView::attachPaths(const std::vector<std::filesystem::path>& paths) {
   setAttachmentError({});
-  std::vector<OutgoingMessage::File> files = draft_.attachments;
-  auto error = ComposerAttachments::attach(files, paths);
-  setAttachments(std::move(files));
+  const size_t before = draft_.attachments.size();
+  auto error = ComposerAttachments::attach(draft_.attachments, paths);
+  if (draft_.attachments.size() != before) onAttachmentCountChanged();
   if (error) setAttachmentError(q(*error));
 }
 
 void ComposerView::removeAttachment(int index) {
   if (index < 0 || index >= attachmentCount()) return;
-  std::vector<OutgoingMessage::File> files = draft_.attachments;
-  files.erase(files.begin() + index);
-  setAttachments(std::move(files));
+  draft_.attachments.erase(draft_.attachments.begin() + index);
+  onAttachmentCountChanged();
 }
 
 QVariantList ComposerView::attachmentChips() const {

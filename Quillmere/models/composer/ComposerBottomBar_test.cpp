@@ -264,14 +264,19 @@ TEST_F(ComposerBottomBarTest, AttachingRemovingAndTheChips) {
   EXPECT_EQ(chips[1].toMap()["sizeText"], "5 bytes");
   EXPECT_EQ(chips[1].toMap()["removeLabel"], "Remove notes.txt");
 
+  // The bytes already attached stay where they are as files come and go:
+  // copied, a 25 MB draft stalled every pick and every removal.
+  const std::uint8_t* held = view->draft().attachments[1].data.data();
   view->attachFiles({QUrl::fromLocalFile(QString::fromStdString((dir / "notes.txt").string()))});
   EXPECT_TRUE(view->attachmentError().isEmpty()) << "a pick clears the old error first";
   EXPECT_EQ(view->attachmentCount(), 3);
+  EXPECT_EQ(view->draft().attachments[1].data.data(), held) << "attaching copied the files already attached";
 
   view->removeAttachment(0);
   for (int stale : {3, -1, 99}) view->removeAttachment(stale);
   ASSERT_EQ(view->attachmentCount(), 2);
   EXPECT_EQ(view->draft().attachments[0].filename, "notes.txt");
+  EXPECT_EQ(view->draft().attachments[0].data.data(), held) << "removing one copied the others";
   timers->advance(2);
   ASSERT_TRUE(view->draft().draftID) << "a change of the count saves";
   EXPECT_EQ(store().dirtyDrafts("acct").at(0).message.attachments.size(), 2u);

@@ -146,10 +146,15 @@ void ComposerView::setAttachments(std::vector<OutgoingMessage::File> files) {
   const bool countChanged = files.size() != draft_.attachments.size();
   if (files == draft_.attachments) return;
   draft_.attachments = std::move(files);
-  Q_EMIT attachmentsChanged();
+  if (countChanged) return onAttachmentCountChanged();
   // The key counts attachments: exchanging one file for another waits for
   // the next change, as the key says.
-  if (countChanged) restartAutosave();
+  Q_EMIT attachmentsChanged();
+}
+
+void ComposerView::onAttachmentCountChanged() {
+  Q_EMIT attachmentsChanged();
+  restartAutosave();
 }
 
 void ComposerView::setFrom(const std::string& accountID, const std::optional<std::string>& fromAddress) {

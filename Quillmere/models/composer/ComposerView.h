@@ -303,6 +303,9 @@ class ComposerView : public QObject, public AIWriter::Composer {
  private:
   void applyInitialFocus();
   void restartAutosave();
+  // Tells the view, and the autosave (whose key counts attachments), that
+  // files were added to or removed from the draft.
+  void onAttachmentCountChanged();
   void autosave();
   void updateDerivedBody();
   // Hands the recipients' names to the editor's spelling marks.
