@@ -12,6 +12,8 @@
 // With $QUILLMERE_BENCH_BEFORE naming an earlier build's executable, it
 // takes its turns in the same rounds. The CPU time of each process is shown
 // beside the wall time, which other programs on the machine stretch.
+// $QUILLMERE_BENCH_EXECUTABLE names another executable to measure as ours
+// (a merged build, say) in place of this build's.
 // Usage: bench_AgentServer [HOME [peer]]: with a folder, the mail file and
 // the Maildir are kept there and reused by later runs (building them takes
 // minutes); "peer" runs the comparison with notmuch alone.
@@ -192,6 +194,8 @@ bool compareWithNotmuch(const std::filesystem::path& home) {
   if (notmuch.empty()) return false;
   const char* beforeVariable = std::getenv("QUILLMERE_BENCH_BEFORE");
   const std::string before = beforeVariable ? beforeVariable : "";
+  const char* oursVariable = std::getenv("QUILLMERE_BENCH_EXECUTABLE");
+  const std::string oursExecutable = oursVariable ? oursVariable : QUILLMERE_EXECUTABLE;
   const std::string sender = testing::MailGenerator::frequentSenderName();
   struct Kind {
     const char* name;
@@ -238,7 +242,7 @@ bool compareWithNotmuch(const std::filesystem::path& home) {
   };
   for (const auto& kind : kinds) {
     Runs warmUp;
-    ours(QUILLMERE_EXECUTABLE, kind.query, warmUp);  // both files' pages in the page cache
+    ours(oursExecutable, kind.query, warmUp);  // both files' pages in the page cache
     if (!before.empty()) ours(before, kind.query, warmUp);
     theirs(kind.query, warmUp);
     Runs oursRuns, beforeRuns, theirsRuns;
@@ -247,7 +251,7 @@ bool compareWithNotmuch(const std::filesystem::path& home) {
     for (int i = 0; i < kStarts; ++i) {
       for (int turn = 0; turn < programs; ++turn) {
         const int program = (turn + i) % programs;
-        bool done = program == 0   ? ours(QUILLMERE_EXECUTABLE, kind.query, oursRuns)
+        bool done = program == 0   ? ours(oursExecutable, kind.query, oursRuns)
                     : program == 1 ? theirs(kind.query, theirsRuns)
                                    : ours(before, kind.query, beforeRuns);
         if (!done) {
@@ -258,7 +262,7 @@ bool compareWithNotmuch(const std::filesystem::path& home) {
     }
     std::printf("\n%s search %s from a new process (taking turns; load average %s at the start, %s at the end):\n",
                 kind.name, kind.query.c_str(), loadAtStart.c_str(), bench::loadAverage().c_str());
-    reportRuns("quillmere --mcp", oursRuns, true);
+    reportRuns(oursVariable ? "quillmere --mcp (QUILLMERE_BENCH_EXECUTABLE)" : "quillmere --mcp", oursRuns, true);
     if (!before.empty()) reportRuns("before (QUILLMERE_BENCH_BEFORE)", beforeRuns, true);
     reportRuns("notmuch search --limit=20", theirsRuns, false);
     const double theirs50 = spread(theirsRuns.toExit).p50;

@@ -1,7 +1,9 @@
 // The assistant's retrieval on a generated store of 100,000 messages: each
 // sample question's whole retrieval, and apart from it the whole-store read
 // of the people conversations that every retrieval makes, read once (the
-// first question pays for it) and kept until a commit; p50 and p95.
+// first question pays for it) and kept until a commit; p50 and p95 of the
+// wall time, the p95 of the thread's CPU time (what others sharing the
+// machine stretch less) and the load average beside each question.
 //
 // Usage: bench_AssistantRetrieval [store-file]   (an existing file is reused)
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "assistant/Retrieval.h"
+#include "bench/BenchTiming.h"
 #include "store/Store.h"
 #include "tests/support/MailGenerator.h"
 #include "tests/support/TempDir.h"
@@ -25,14 +28,19 @@ constexpr int kRuns = 20;
 
 void report(const char* name, const std::function<size_t()>& call) {
   std::vector<double> ms;
+  std::vector<double> cpu;
   size_t count = 0;
   for (int run = 0; run < kRuns; ++run) {
+    const double startCPU = bench::threadCPUMilliseconds();
     auto start = std::chrono::steady_clock::now();
     count = call();
-    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    ms.push_back(bench::millisecondsSince(start));
+    cpu.push_back(bench::threadCPUMilliseconds() - startCPU);
   }
   std::sort(ms.begin(), ms.end());
-  std::printf("  %-46s %6zu  p50 %7.2f ms  p95 %7.2f ms\n", name, count, ms[ms.size() / 2], ms[ms.size() * 95 / 100]);
+  std::sort(cpu.begin(), cpu.end());
+  std::printf("  %-46s %6zu  p50 %7.2f ms  p95 %7.2f ms  CPU p95 %7.2f ms  load %s\n", name, count, ms[ms.size() / 2],
+              ms[ms.size() * 95 / 100], cpu[cpu.size() * 95 / 100], bench::loadAverage().c_str());
 }
 
 }  // namespace
@@ -57,7 +65,7 @@ int main(int argc, char** argv) {
   const size_t people = store.peopleThreadIDs().size();
   std::printf("people conversations read: %zu in %.2f ms\n", people,
               std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - first).count());
-  std::printf("retrieveThreads on 100,000 messages, %d runs (goal: under 100 ms per question)\n", kRuns);
+  std::printf("retrieveThreads on 100,000 messages, %d runs (goal: under 100 ms per question, p95)\n", kRuns);
   std::printf("  %-46s %6s\n", "question", "rows");
   for (const char* question : {"Any newsletters today?", "What's new?", "Anything from last week?",
                                "Emails about the invoice from last week", "Who hasn't replied to me?",

@@ -4,9 +4,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <fstream>
+#include <cerrno>
 #include <mutex>
-#include <sstream>
 
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
@@ -48,14 +47,24 @@ struct FileContents {
   nlohmann::json object = nlohmann::json::object();
 };
 
+// Read with the system's calls rather than a stream: the first stream of a
+// process sets up the C++ library's locales (some thirty facets), which
+// the agent server, reading this file and no other, would pay at every start.
 FileContents readFile(const std::filesystem::path& file) {
   FileContents contents;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return contents;
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return contents;
   contents.exists = true;
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  auto parsed = nlohmann::json::parse(buffer.str(), nullptr, /*allow_exceptions=*/false);
+  std::string text;
+  char chunk[8192];
+  for (;;) {
+    ssize_t count = ::read(fd, chunk, sizeof chunk);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) break;  // a read error leaves what came before, as a stream's did
+    text.append(chunk, static_cast<size_t>(count));
+  }
+  ::close(fd);
+  auto parsed = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (parsed.is_object()) {
     contents.object = std::move(parsed);
   } else {

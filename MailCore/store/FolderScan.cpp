@@ -1,3 +1,4 @@
+#include <limits>
 #include <optional>
 #include <set>
 #include <string>
@@ -13,6 +14,32 @@ namespace quillmere {
 using sql::Connection;
 using sql::Row;
 using sql::Value;
+
+bool UnreadConversationFilter::contains(const std::string& accountID, const std::string& threadKey,
+                                        const std::string& conversationID) {
+  if (!all_ && ++lookups_ > kLookups) {
+    all_.emplace();
+    c_.eachWith("SELECT DISTINCT m.accountId, m.threadKey FROM message m INDEXED BY message_unread\n"
+                "WHERE m.seen = 0 AND " + listedClause(),
+                walk_.conditionArgs, [&](const Row& row) { all_->insert(quillmere::conversationID(row.text(0), row.text(1))); });
+  }
+  if (all_) return all_->count(conversationID) > 0;
+  std::vector<Value> args{accountID, threadKey};
+  args.insert(args.end(), walk_.conditionArgs.begin(), walk_.conditionArgs.end());
+  bool found = false;
+  c_.eachWith("SELECT 1 FROM message m INDEXED BY message_unread\n"
+              "WHERE m.accountId = ? AND m.threadKey = ? AND m.seen = 0 AND " + listedClause() + " LIMIT 1",
+              args, [&](const Row&) { found = true; });
+  return found;
+}
+
+size_t UnreadConversationFilter::reachable() const {
+  return all_ ? all_->size() : std::numeric_limits<size_t>::max();
+}
+
+std::string UnreadConversationFilter::listedClause() const {
+  return "COALESCE(m.pendingFolderId, m.folderId) IN (" + joinIds(walk_.folderIDs) + ")" + walk_.condition;
+}
 
 // Walks the folders' newest rows until `limit` conversations are found, then
 // aggregates only those. Conversations outside the unread or people filter
@@ -38,19 +65,14 @@ ConversationKeys pickFolderConversations(Connection& c, const ThreadQuery& query
     walk.conditionArgs.emplace_back(now.secondsSince1970);
   }
   PeopleConversations people(c);
-  // Conversations with an unseen listed row, from the unseen-row index.
-  std::optional<std::set<std::string>> unread;
+  std::optional<UnreadConversationFilter> unread;
   if (query.unreadOnly) {
-    unread.emplace();
-    c.eachWith("SELECT DISTINCT m.accountId, m.threadKey FROM message m INDEXED BY message_unread\n"
-               "WHERE m.seen = 0 AND COALESCE(m.pendingFolderId, m.folderId) IN (" + joinIds(walk.folderIDs) + ")" + walk.condition,
-               walk.conditionArgs, [&](const Row& row) { unread->insert(conversationID(row.text(0), row.text(1))); });
-    if (unread->empty()) return {};
-    walk.reachable = unread->size();
+    unread.emplace(c, walk);
+    walk.reachable = [&] { return unread->reachable(); };
   }
   const bool wantPeople = query.category == MailCategory::people;
   walk.acceptsConversation = [&](const NewestRowWalk::Row& row, const std::string& id) {
-    if (unread && unread->count(id) == 0) return false;
+    if (unread && !unread->contains(row.accountID, row.threadKey, id)) return false;
     return !query.category || people.contains(row.accountID, row.threadKey, id) == wantPeople;
   };
   return walk.pick(c, query.limit);

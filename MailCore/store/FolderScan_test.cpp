@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <set>
 
@@ -128,6 +129,55 @@ TEST(FolderScan, PeopleListsPastTheLookupLimitGiveWhatThePlainQueryGives) {
       auto scanned = store.threads(query, now);
       ASSERT_EQ(ids(scanned), ids(StoreTestAccess::plainSummaries(store, query, now)))
           << rawValue(category) << (unreadOnly ? " unread" : "");
+    }
+  }
+}
+
+// The unread check looks conversations up one at a time, then reads the
+// whole set once it has asked about many, and from then on the walk stops
+// when it has every unread conversation: lists with much, little and no
+// unread mail, across that point, are still those of the plain statement.
+TEST(FolderScan, UnreadListsPastTheLookupLimitGiveWhatThePlainQueryGives) {
+  const int conversations = UnreadConversationFilter::kLookups + 300;
+  struct Case {
+    const char* name;
+    std::function<bool(int)> unseen;  // by conversation, 0 the newest
+  };
+  const Case cases[] = {
+      {"every other", [](int i) { return i % 2 == 1; }},
+      {"only old ones", [&](int i) { return i >= conversations - 5; }},
+      {"one past the lookups", [](int i) { return i == UnreadConversationFilter::kLookups + 1; }},
+      {"none", [](int) { return false; }},
+  };
+  for (const auto& unreadCase : cases) {
+    Store store(std::nullopt);
+    testing::addTestAccount(store, "a", "me@a.org");
+    auto inbox = testing::addTestFolder(store, "a", "INBOX", FolderRole::inbox);
+    auto archive = testing::addTestFolder(store, "a", "Archive", FolderRole::archive);
+    store.writer().write([&](sql::Connection& c) {
+      for (int i = 0; i < conversations; ++i) {
+        // Each conversation also has an older seen row; some an unseen row
+        // elsewhere, which does not make them unread here.
+        for (int copy = 0; copy < 2; ++copy) {
+          const bool seen = copy == 1 || !unreadCase.unseen(i);
+          c.run("INSERT INTO message (accountId, folderId, uid, messageId, threadKey, fromEmail, date, seen, automated) "
+                "VALUES ('a', ?, ?, ?, ?, ?, ?, ?, ?)",
+                copy == 1 && i % 7 == 0 ? archive : inbox, i * 2 + copy + 1, "<" + std::to_string(i * 2 + copy) + "@x>",
+                "t" + std::to_string(i), i % 3 == 0 ? "me@a.org" : "p@x.org", kNow - i - copy * 100000, seen,
+                i % 5 == 0);
+        }
+        if (i % 7 == 0)
+          c.run("UPDATE message SET seen = 0 WHERE folderId = ? AND threadKey = ?", archive, "t" + std::to_string(i));
+      }
+    });
+    for (std::optional<MailCategory> category : {std::optional<MailCategory>(), std::optional(MailCategory::people)}) {
+      for (int limit : {10, conversations}) {
+        ThreadQuery query(Scope::role(FolderRole::inbox), std::nullopt, true, SearchQuery(), category, limit);
+        Date now = Date::fromUnix(kNow);
+        auto scanned = store.threads(query, now);
+        ASSERT_EQ(ids(scanned), ids(StoreTestAccess::plainSummaries(store, query, now)))
+            << unreadCase.name << (category ? " people" : "") << " limit " << limit;
+      }
     }
   }
 }

@@ -133,8 +133,10 @@ MailboxCounts Store::LiveCaches::counts(Connection& c, const std::optional<std::
 
 std::vector<ThreadSummary> Store::LiveCaches::summaries(Connection& c, const ThreadQuery& query, Date now,
                                                         const ThreadKeys& keys, std::uint64_t readCommits) {
-  if (!keepsSummaries(query)) return Store::summaries(c, query, now, &keys);
+  // No keys is no list: a keyed statement over none is not even valid SQL,
+  // and its error would end the observation of an empty Archive.
   if (keys.empty()) return {};
+  if (!keepsSummaries(query)) return Store::summaries(c, query, now, &keys);
   std::lock_guard guard(summariesLock_);
   KeptSummaries& kept = summaries_[listKind(query)];
   kept.lastUse = ++uses_;

@@ -1,6 +1,7 @@
 #include "store/NewestRowWalk.h"
 
 #include <algorithm>
+#include <limits>
 #include <unordered_set>
 
 #include "store/IdList.h"
@@ -100,9 +101,9 @@ ConversationKeys NewestRowWalk::pick(sql::Connection& c, int limit) const {
   };
 
   // The sources merged newest first, until the list is full.
-  const size_t wanted = std::min(static_cast<size_t>(limit), reachable);
+  const size_t wanted = static_cast<size_t>(limit);
   std::unordered_set<std::string> seen;
-  while (picked.size() < wanted) {
+  while (picked.size() < wanted && (!reachable || picked.size() < reachable())) {
     // A source with no accepted row at hand stands for the rows below the
     // last one it read; it is read further only when those could be the
     // newest, so a folder without a match is not read to its end.

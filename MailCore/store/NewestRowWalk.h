@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -39,8 +38,9 @@ struct NewestRowWalk {
   // first row and its conversation id.
   std::function<bool(const Row&, const std::string&)> acceptsConversation;
   // How many conversations could be taken at most, when known: the walk
-  // stops once all of them are placed.
-  size_t reachable = std::numeric_limits<size_t>::max();
+  // stops once all of them are placed. Asked at every step, so a filter
+  // that learns the number while the walk runs can tell it.
+  std::function<size_t()> reachable;
 
   ConversationKeys pick(sql::Connection& c, int limit) const;
 };

@@ -173,6 +173,37 @@ TEST_P(SnapshotTest, MessagesOfAConversationFollowChanges) {
   EXPECT_TRUE(third->empty());
 }
 
+// Archive with nothing to list (empty, or with the unread filter and only
+// read mail): the list comes, empty, and the stream goes on to list what is
+// archived next and to empty again when its Undo takes it back.
+TEST_P(SnapshotTest, AnArchiveWithNothingToListStaysObserved) {
+  using Keys = std::vector<std::string>;
+  auto listed = [](const std::optional<Store::Snapshot>& snapshot) {
+    Keys keys;
+    if (snapshot)
+      for (const auto& summary : snapshot->threads) keys.push_back(summary.threadKey);
+    return keys;
+  };
+  for (bool unreadOnly : {false, true}) {
+    SCOPED_TRACE(unreadOnly ? "unread only" : "all");
+    const std::string thread = unreadOnly ? "unread" : "any";
+    auto row = add(thread, kNow - 10);
+    if (unreadOnly) add("read", kNow - 20, true, archive);
+    ThreadQuery query(Scope::role(FolderRole::archive), std::nullopt, unreadOnly, SearchQuery(), std::nullopt, 300);
+    auto stream = store->observe(query);
+    auto first = stream.next(kArrives);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(listed(first), Keys{});
+
+    auto moved = store->move(std::vector<std::int64_t>{row}, FolderRole::archive);
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_EQ(listed(stream.next(kArrives)), Keys{thread});
+    store->move(row, moved[0].previousFolderID);  // Undo
+    EXPECT_EQ(listed(stream.next(kArrives)), Keys{});
+    EXPECT_FALSE(stream.isEnded());
+  }
+}
+
 TEST_P(SnapshotTest, AFailedComputationEndsTheStream) {
   add("t", kNow - 10);
   auto stream = store->observe(inboxQuery());

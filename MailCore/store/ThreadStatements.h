@@ -40,6 +40,35 @@ class PeopleConversations {
   std::optional<std::set<std::string>> all_;
 };
 
+struct NewestRowWalk;
+
+// Which conversations a walk of an unread-only list may take: those with an
+// unseen row in the walked folders that passes the walk's condition, asked
+// one at a time inside the caller's read. The newest mail is mostly where
+// the unread is, so such a list usually asks about a few dozen: each is one
+// lookup in the unseen-row index, where reading every unread conversation
+// first costs milliseconds on a large mailbox. After kLookups the whole set
+// is read once, which also gives the walk the number it can find
+// (`reachable`), so a mailbox with little unread mail is not walked to its
+// end. The walk must outlive this.
+class UnreadConversationFilter {
+ public:
+  static constexpr int kLookups = 256;
+
+  UnreadConversationFilter(sql::Connection& c, const NewestRowWalk& walk) : c_(c), walk_(walk) {}
+  bool contains(const std::string& accountID, const std::string& threadKey, const std::string& conversationID);
+  // The most a size_t holds until the whole set is read.
+  size_t reachable() const;
+
+ private:
+  std::string listedClause() const;
+
+  sql::Connection& c_;
+  const NewestRowWalk& walk_;
+  int lookups_ = 0;
+  std::optional<std::set<std::string>> all_;
+};
+
 // The rows of a summary statement as summaries.
 std::vector<ThreadSummary> summaryRows(sql::Connection& c, const SummaryStatement& statement);
 

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cassert>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,7 @@ std::vector<std::int64_t> folderIDsWhere(Connection& c, const std::string& condi
 }
 
 std::vector<ThreadSummary> Store::summaries(Connection& c, const ThreadQuery& query, Date now, const ThreadKeys* keys) {
+  assert(!keys || !keys->empty());  // a keyed statement over no keys is not valid SQL
   if (keys) return summaryRows(c, summaryStatement(query, now, keys, ClauseForm::perConversation));
   // Pick the conversations first, then read the wide columns of those only.
   // Both steps apply the same filters, so the rows are those of the single

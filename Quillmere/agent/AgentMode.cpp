@@ -10,6 +10,7 @@
 
 #include "agent/MCPLine.h"
 #include "agent/MCPServer.h"
+#include "agent/PrefaultedHeap.h"
 #include "store/sql/BusyTimeout.h"
 
 namespace quillmere {
@@ -18,6 +19,13 @@ namespace {
 // The longest request line read; the rest of a longer one is discarded as
 // it arrives, so an agent cannot make the server hold more than this.
 constexpr size_t kLongestLine = 1 << 20;
+
+// The heap mapped ahead at the start: about what a search for a rare word or
+// a sender in a 100,000-message mail file takes (mostly SQLite's page
+// cache). A common word takes more and still gains; a start that answers
+// without opening the database pays for the mapping (~1 ms), and 3-4 MB
+// cost rare words more than they saved.
+constexpr size_t kPrefaultedHeap = 2 << 20;
 
 void handleLine(MCPServer& server, std::string_view line) {
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
@@ -32,6 +40,7 @@ void handleLine(MCPServer& server, std::string_view line) {
 int runAgentServer(int inputFD, int outputFD, MCPServer::Environment environment, bool endsProcess) {
   // A client that closes its end makes our writes fail, not the process die.
   std::signal(SIGPIPE, SIG_IGN);
+  if (endsProcess) prefaultHeap(kPrefaultedHeap);
   sql::setBusyTimeout(MCPServer::kBusyWait);
   MCPServer server(outputFD, std::move(environment));
   std::string pending;

@@ -45,7 +45,11 @@ struct EditorController::OwnEdit {
   EditorController& controller;
 };
 
-EditorController::EditorController(QObject* parent) : QObject(parent) {}
+EditorController::EditorController(QObject* parent) : QObject(parent) {
+  connect(this, &EditorController::selectionChanged, this, &EditorController::refreshFormatState);
+  connect(this, &EditorController::contentChanged, this, &EditorController::refreshFormatState);
+  connect(this, &EditorController::richChanged, this, &EditorController::refreshFormatState);
+}
 
 EditorController::~EditorController() { setDocument(nullptr); }
 
@@ -68,7 +72,10 @@ void EditorController::setDocument(QTextDocument* document) {
   linkRange_.reset();
   normaliseFrom_ = normaliseTo_ = QTextCursor();
   typed_.clear();
-  if (!document_) return;
+  if (!document_) {
+    refreshFormatState();
+    return;
+  }
 
   // Every paragraph gets the line spacing; new ones inherit it from the one
   // they are split from.
@@ -161,9 +168,87 @@ void EditorController::setSelectionEnd(int position) {
 }
 
 void EditorController::select(int start, int end) {
+  // One change of the state for the whole move, not one per end.
+  ++selecting_;
   setSelectionStart(std::min(start, end));
   setSelectionEnd(std::max(start, end));
   setCursorPosition(end);
+  --selecting_;
+  refreshFormatState();
+}
+
+bool EditorController::hasThroughout(Range range, bool bold) const {
+  for (QTextBlock block = document_->findBlock(range.start); block.isValid() && block.position() < range.end;
+       block = block.next()) {
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      if (fragment.position() >= range.end) break;
+      if (fragment.position() + fragment.length() <= range.start) continue;
+      const RunStyle style = RunStyle::of(fragment.charFormat());
+      if (!(bold ? style.bold : style.italic)) return false;
+    }
+  }
+  return true;
+}
+
+// Read from the blocks the range touches only: the state is worked out
+// again on every keystroke, whatever the body's length.
+std::vector<int> EditorController::lineStarts(Range range) const {
+  // Lines end at block ends and at Shift+Return's line separators.
+  const int last = range.isEmpty() ? range.start : std::max(range.start, range.end - 1);
+  std::vector<int> starts;
+  for (QTextBlock block = document_->findBlock(range.start); block.isValid() && block.position() <= last;
+       block = block.next()) {
+    const QString text = block.text();
+    int start = block.position();
+    for (int i = 0; i <= text.size(); ++i) {
+      if (i < text.size() && !isBreak(text[i])) continue;
+      const int next = block.position() + i + 1;
+      // The line [start, next) holds part of the range's lines.
+      if (start <= last && next > range.start) starts.push_back(start);
+      start = next;
+    }
+  }
+  return starts;
+}
+
+bool EditorController::startsWithBullet(int position) const {
+  for (qsizetype i = 0; i < kBullet.size(); ++i)
+    if (document_->characterAt(position + static_cast<int>(i)) != kBullet[i]) return false;
+  return true;
+}
+
+bool EditorController::allBulleted(const std::vector<int>& starts) const {
+  return std::all_of(starts.begin(), starts.end(), [&](int start) { return startsWithBullet(start); });
+}
+
+// What each command would take away where it acts now: the same rules as
+// the commands, so a button shown "on" turns its style off.
+EditorController::FormatState EditorController::currentFormatState() const {
+  if (!document_ || !rich_) return {};
+  const Range range = selection();
+  FormatState state;
+  if (range.isEmpty()) {
+    const QTextCharFormat typing = typingFormat();
+    const RunStyle style = RunStyle::of(typing);
+    state.bold = style.bold;
+    state.italic = style.italic;
+    state.underline = typing.fontUnderline();
+  } else {
+    state.bold = hasThroughout(range, true);
+    state.italic = hasThroughout(range, false);
+    state.underline = formatBefore(range.start + 1).fontUnderline();
+  }
+  state.list = allBulleted(lineStarts(range));
+  return state;
+}
+
+void EditorController::refreshFormatState() {
+  if (selecting_ > 0) return;
+  const FormatState now = currentFormatState();
+  if (now == formatState_) return;
+  formatState_ = now;
+  Q_EMIT formatStateChanged();
 }
 
 EditorController::Range EditorController::selection() const {
@@ -209,6 +294,7 @@ void EditorController::mergePending(const QTextCharFormat& change) {
   if (!pending_) pending_ = QTextCharFormat();
   pending_->merge(change);
   pendingAt_ = selection().start;
+  refreshFormatState();
 }
 
 // --- Body ---
@@ -282,20 +368,7 @@ void EditorController::toggle(int traitMask) {
     return;
   }
   // All or nothing: a selection wholly of the trait loses it, any other gains it.
-  bool all = true;
-  for (QTextBlock block = document_->findBlock(range.start); block.isValid() && block.position() < range.end && all;
-       block = block.next()) {
-    for (auto it = block.begin(); !it.atEnd(); ++it) {
-      const QTextFragment fragment = it.fragment();
-      if (fragment.position() >= range.end) break;
-      if (fragment.position() + fragment.length() <= range.start) continue;
-      const RunStyle style = RunStyle::of(fragment.charFormat());
-      if (!(bold ? style.bold : style.italic)) {
-        all = false;
-        break;
-      }
-    }
-  }
+  const bool all = hasThroughout(range, bold);
   QTextCharFormat change;
   if (bold)
     change.setFontWeight(all ? QFont::Normal : QFont::Bold);
@@ -364,22 +437,8 @@ void EditorController::align(int alignment) {
 
 void EditorController::toggleList() {
   if (!document_ || !rich_) return;
-  const Range range = selection();
-  const QString text = document_->toRawText();
-  // Lines end at block ends and at Shift+Return's line separators.
-  auto lineStart = [&](int position) {
-    while (position > 0 && !isBreak(text[position - 1])) --position;
-    return position;
-  };
-  const int first = lineStart(range.start);
-  const int lastLine = lineStart(range.isEmpty() ? range.start : std::max(range.start, range.end - 1));
-  std::vector<int> starts{first};
-  for (int i = first; i < lastLine; ++i)
-    if (isBreak(text[i])) starts.push_back(i + 1);
-
-  const bool all = std::all_of(starts.begin(), starts.end(), [&](int s) {
-    return QStringView(text).sliced(s).startsWith(kBullet);
-  });
+  const std::vector<int> starts = lineStarts(selection());
+  const bool all = allBulleted(starts);
   OwnEdit own(*this);
   QTextCursor edit(document_);
   edit.beginEditBlock();
@@ -389,7 +448,7 @@ void EditorController::toggleList() {
     if (all) {
       line.setPosition(*it + 2, QTextCursor::KeepAnchor);
       line.removeSelectedText();
-    } else if (!QStringView(text).sliced(*it).startsWith(kBullet)) {
+    } else if (!startsWithBullet(*it)) {
       line.insertText(kBullet.toString(), typing);
     }
   }

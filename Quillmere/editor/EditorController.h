@@ -39,6 +39,13 @@ class EditorController : public QObject {
   // Picks the link colour of the appearance (both taken when the document attaches).
   Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY darkChanged)
   Q_PROPERTY(bool spellChecking READ spellChecking WRITE setSpellChecking NOTIFY spellCheckingChanged)
+  // Whether each formatting command is "on" where it would act now: the
+  // command would take its style away again (toggle() and the others below
+  // read the same rule). All false while the body is plain or detached.
+  Q_PROPERTY(bool isBold READ isBold NOTIFY formatStateChanged)
+  Q_PROPERTY(bool isItalic READ isItalic NOTIFY formatStateChanged)
+  Q_PROPERTY(bool isUnderlined READ isUnderlined NOTIFY formatStateChanged)
+  Q_PROPERTY(bool isList READ isList NOTIFY formatStateChanged)
 
  public:
   // Trait masks of toggle(), as the formatting controls pass them.
@@ -112,6 +119,11 @@ class EditorController : public QObject {
   // one undo step; the body follows as for typing.
   Q_INVOKABLE void insertText(const QString& text);
 
+  bool isBold() const { return formatState_.bold; }
+  bool isItalic() const { return formatState_.italic; }
+  bool isUnderlined() const { return formatState_.underline; }
+  bool isList() const { return formatState_.list; }
+
   // The display highlighter over the attached document, or null.
   EditorHighlighter* highlighter() const { return highlighter_; }
 
@@ -127,6 +139,7 @@ class EditorController : public QObject {
   void richChanged();
   void darkChanged();
   void spellCheckingChanged();
+  void formatStateChanged();
   // The view asks for a link address, then calls addLink().
   void linkRequested();
 
@@ -138,7 +151,23 @@ class EditorController : public QObject {
     bool isEmpty() const { return start >= end; }
   };
 
+  struct FormatState {
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool list = false;
+    bool operator==(const FormatState&) const = default;
+  };
+
   Range selection() const;
+  // Every run of `range` has the style: bold with `bold`, else italic.
+  bool hasThroughout(Range range, bool bold) const;
+  // The starts of the lines `range` touches, ascending.
+  std::vector<int> lineStarts(Range range) const;
+  bool startsWithBullet(int position) const;
+  bool allBulleted(const std::vector<int>& starts) const;
+  FormatState currentFormatState() const;
+  void refreshFormatState();
   QTextCursor cursorAt(int position) const;
   QTextCursor cursorOver(Range range) const;
   QTextCharFormat formatBefore(int position) const;
@@ -176,6 +205,8 @@ class EditorController : public QObject {
   std::optional<QTextCharFormat> pending_;
   int pendingAt_ = 0;
   std::optional<Range> linkRange_;
+  FormatState formatState_;
+  int selecting_ = 0;  // inside select(): the state waits for its end
   // Where single characters were typed, for the deferred typing rules.
   std::vector<QTextCursor> typed_;
   // The range the deferred normaliser will clean; the cursors follow edits.

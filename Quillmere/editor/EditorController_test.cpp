@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QCoreApplication>
 #include <QTextDocument>
 
@@ -92,6 +94,79 @@ TEST_F(EditorControllerTest, NothingSelectedFormatsTheNextTypedText) {
   type(QStringLiteral("Oh, "));
   settle();
   EXPECT_EQ(html(), "Oh, Hello <b>world</b>");
+}
+
+// The formatting bar shows a command "on" where pressing it would take its
+// style away: the caret's typing style, or the selection by the commands'
+// own rules (bold and italic throughout, underline by the first character,
+// every line a bullet).
+TEST_F(EditorControllerTest, FormatStateIsWhatTheCommandsWouldTakeAway) {
+  struct Case {
+    const char* name;
+    std::vector<sample::Run> runs;
+    int start, end;
+    bool bold, italic, underline, list;
+  };
+  const RunStyle boldItalic{.bold = true, .italic = true};
+  const std::vector<Case> cases = {
+      {"caret after bold text", {{QStringLiteral("plain ")}, {QStringLiteral("bold"), sample::kBold}}, 8, 8,
+       true, false, false, false},
+      {"caret after plain text", {{QStringLiteral("bold"), sample::kBold}, {QStringLiteral(" plain")}}, 8, 8,
+       false, false, false, false},
+      {"selection wholly bold and italic", {{QStringLiteral("both"), boldItalic}, {QStringLiteral(" no")}}, 0, 4,
+       true, true, false, false},
+      {"selection half bold", {{QStringLiteral("half"), sample::kBold}, {QStringLiteral(" plain")}}, 0, 10,
+       false, false, false, false},
+      {"underline: the first character decides",
+       {{QStringLiteral("u"), sample::kUnderline}, {QStringLiteral("nder")}}, 0, 5, false, false, true, false},
+      {"every selected line a bullet", {{QStringLiteral("\u2022 a\n\u2022 b\nc")}}, 0, 7,
+       false, false, false, true},
+      {"one selected line not a bullet", {{QStringLiteral("\u2022 a\n\u2022 b\nc")}}, 0, 9,
+       false, false, false, false},
+      {"caret on a bullet's line", {{QStringLiteral("a\n\u2022 b")}}, 5, 5, false, false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    document_.clear();
+    write(c.runs);
+    controller_.select(c.start, c.end);
+    EXPECT_EQ(controller_.isBold(), c.bold);
+    EXPECT_EQ(controller_.isItalic(), c.italic);
+    EXPECT_EQ(controller_.isUnderlined(), c.underline);
+    EXPECT_EQ(controller_.isList(), c.list);
+  }
+}
+
+// The state follows the caret, a command and a pending style, announcing
+// each change once; a plain body shows nothing on.
+TEST_F(EditorControllerTest, FormatStateFollowsTheCaretAndTheCommands) {
+  write({{QStringLiteral("plain ")}, {QStringLiteral("bold"), sample::kBold}});
+  int changes = 0;
+  QObject::connect(&controller_, &EditorController::formatStateChanged, [&] { ++changes; });
+  struct FormatStep {
+    const char* name;
+    std::function<void()> act;
+    bool bold;
+    int changes;
+  };
+  const std::vector<FormatStep> steps = {
+      {"caret into the bold word", [&] { controller_.select(8, 8); }, true, 1},
+      {"along it", [&] { controller_.select(9, 9); }, true, 1},
+      {"back to the plain one", [&] { controller_.select(3, 3); }, false, 2},
+      {"Bold pending at the caret", [&] { controller_.toggleBold(); }, true, 3},
+      {"the caret moves on: no longer pending", [&] { controller_.select(2, 2); }, false, 4},
+      {"the plain word selected and made bold", [&] {
+         controller_.select(0, 5);
+         controller_.toggleBold();
+       }, true, 5},
+      {"a plain body", [&] { controller_.setRich(false); }, false, 6},
+  };
+  for (const FormatStep& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.act();
+    EXPECT_EQ(controller_.isBold(), step.bold);
+    EXPECT_EQ(changes, step.changes);
+  }
 }
 
 TEST_F(EditorControllerTest, ListPrefixesEveryLineOrNone) {

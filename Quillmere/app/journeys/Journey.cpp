@@ -89,6 +89,11 @@ void Journey::launch(const AppModel::Options& options) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(window()));
 }
 
+void Journey::restart() {
+  app_.reset();
+  ASSERT_NO_FATAL_FAILURE(launch(serverModelOptions(home_.home() / "data")));
+}
+
 // ---- Input ----
 
 void Journey::xdotool(const std::vector<std::string>& arguments, std::chrono::milliseconds limit) {
@@ -221,7 +226,9 @@ std::string Journey::focusUnseen(QQuickWindow* in) const {
   return "";
 }
 
-// The table draws no ring: the selected row shows where the keyboard is.
+// The table draws no ring: the selected row shows where the keyboard is,
+// and while none is selected, the keyboard cursor on the row the keys
+// select first.
 std::string Journey::tableFocusUnseen() const {
   if (QQuickItem* ring = item(QStringLiteral("focusRingShape"), 0s)) {
     const QRectF around = ring->mapRectToScene(ring->boundingRect());
@@ -229,7 +236,10 @@ std::string Journey::tableFocusUnseen() const {
            std::to_string(int(around.y())) + " " + std::to_string(int(around.width())) + "x" +
            std::to_string(int(around.height()));
   }
-  if (!model().selectedThreadID() && model().selectedIDs().empty()) return "";
+  if (!model().selectedThreadID() && model().selectedIDs().empty()) {
+    if (model().threads().empty() || item(QStringLiteral("keyboardCursor"), 1s)) return "";
+    return "the table has the keyboard, nothing is selected and no row shows the keyboard cursor";
+  }
   if (!item(QStringLiteral("selection"), 1s)) return "the table has the keyboard and no selected row shows";
   return "";
 }

@@ -61,6 +61,10 @@ class Journey : public ::testing::Test {
   // Starts the application over `options` with its window shown and
   // active, as start() does once the account is stored.
   void launch(const AppModel::Options& options);
+  // Closes the application, whatever it is doing, and starts it again over
+  // the same home (its store, settings and keyring) with the options a
+  // start() gives, its window shown and active.
+  void restart();
   // The home the application runs in.
   const ScopedHome& home() const { return home_; }
 
@@ -112,7 +116,8 @@ class Journey : public ::testing::Test {
   // anything else the focus ring drawn round it.
   std::string focusUnseen(QQuickWindow* in = nullptr) const;
   // The same for the conversation table, which draws no ring: the
-  // selected row shows where the keyboard is.
+  // selected row shows where the keyboard is, and while none is selected
+  // the keyboard cursor on the row the keys select first.
   std::string tableFocusUnseen() const;
   // The conversation table itself has the keyboard.
   bool inList() const { return focusedName() == "threadTable"; }

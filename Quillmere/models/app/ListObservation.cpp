@@ -1,8 +1,10 @@
 #include "models/app/ListObservation.h"
 
 #include <algorithm>
+#include <exception>
 #include <utility>
 
+#include "models/base/AppLog.h"
 #include "models/base/Assign.h"
 
 namespace quillmere {
@@ -30,8 +32,8 @@ void ListObservation::follow(const ThreadQuery& query) {
 
 void ListObservation::read(const ThreadQuery& query, bool thenToLimit) {
   const std::uint64_t follow = ++follows_;
-  // The stream holds the store it observes; a failed read ends it, and the
-  // list keeps its last state until the next reload.
+  // The stream holds the store it observes; a failed read ends it, is
+  // logged, and the list keeps its last state until the next reload.
   observation_.follow(
       this, context_.store()->observe(query), [this, follow, limit = query.limit, thenToLimit](Store::Snapshot snapshot) {
         readLimit_ = limit;
@@ -46,6 +48,16 @@ void ListObservation::read(const ThreadQuery& query, bool thenToLimit) {
               if (follow == follows_ && followed_) read(*followed_, false);
             },
             Qt::QueuedConnection);
+      },
+      [](std::exception_ptr error) {
+        if (!error) return;
+        try {
+          std::rethrow_exception(error);
+        } catch (const std::exception& failure) {
+          appLog().error("Couldn't read the conversation list: %s", failure.what());
+        } catch (...) {
+          appLog().error("Couldn't read the conversation list.");
+        }
       });
 }
 

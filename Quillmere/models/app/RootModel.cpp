@@ -193,6 +193,10 @@ void RootModel::toggleSidebar() {
   }
 }
 
+bool RootModel::keyboardStaysAfterCommand(bool inField, bool placedByCommand, bool inMessageBeingWritten) const {
+  return inField && (placedByCommand || inMessageBeingWritten);
+}
+
 void RootModel::dismissAddAccount() {
   if (app_ && app_->isAddingAccount()) app_->finishAddingAccount();
 }

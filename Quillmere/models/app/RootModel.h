@@ -128,6 +128,13 @@ class RootModel : public QObject {
   Q_INVOKABLE void toggleSidebar();
   // The add-account sheet was dismissed.
   Q_INVOKABLE void dismissAddAccount();
+  // Where the keyboard goes once a command of the palette ran, from the
+  // item that has it then: it stays in a field the command put it in (the
+  // assistant's question box) or in the message being written, which the
+  // palette gave it back to; anywhere else (the conversation's ask field,
+  // the search field, a button, nothing) the list takes it, where the
+  // list's keys work. True: it stays.
+  Q_INVOKABLE bool keyboardStaysAfterCommand(bool inField, bool placedByCommand, bool inMessageBeingWritten) const;
 
  Q_SIGNALS:
   void appChanged();

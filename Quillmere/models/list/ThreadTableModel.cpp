@@ -1,6 +1,7 @@
 #include "models/list/ThreadTableModel.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QGuiApplication>
 
@@ -235,6 +236,7 @@ void ThreadTableModel::replaceRows(std::vector<TableRow> next, ThreadTable::Thre
     if (auto* thread = threadOf(row); thread && contains(tableSelection_, *thread)) kept.insert(thread->id());
   if (kept != tableSelection_) setTableSelection(std::move(kept));
   isSyncing_ = false;
+  refreshCursorRow();
   if (replaced) Q_EMIT rowsReplaced();
 }
 
@@ -312,7 +314,35 @@ void ThreadTableModel::setTableSelection(std::set<std::string> ids) {
   tableSelection_ = std::move(ids);
   for (size_t i = 0; i < rows_.size(); ++i)
     if (auto* thread = threadOf(rows_[i]); thread && contains(flipped, *thread)) emitChanged(i, i, {IsSelectedRole});
+  refreshCursorRow();
   selectionDidChange();
+}
+
+std::optional<size_t> ThreadTableModel::keyboardCursorRow() const {
+  return cursorKey_ ? rowOfKey(*cursorKey_) : std::nullopt;
+}
+
+std::optional<size_t> ThreadTableModel::rowOfKey(const std::string& key) const {
+  for (size_t i = 0; i < rows_.size(); ++i)
+    if (rowKey(rows_[i]) == key) return i;
+  return std::nullopt;
+}
+
+void ThreadTableModel::refreshCursorRow() {
+  std::optional<std::string> key;
+  if (tableSelection_.empty() && held_ && !held_->empty()) {
+    const ThreadSummary* first = &held_->front();
+    const std::string* bundle = bundleOf_.keyOf(first);
+    for (size_t i = 0; i < rows_.size() && !key; ++i) {
+      auto* closed = bundleIn(rows_[i]);
+      if (threadOf(rows_[i]) == first || (closed && !closed->isExpanded && bundle && closed->key == *bundle))
+        key = rowKey(rows_[i]);
+    }
+  }
+  if (key == cursorKey_) return;
+  const std::optional<std::string> was = std::exchange(cursorKey_, key);
+  for (const auto& changed : {was, key})
+    if (auto row = changed ? rowOfKey(*changed) : std::nullopt) emitChanged(*row, *row, {IsKeyboardCursorRole});
 }
 
 void ThreadTableModel::selectionDidChange() {
@@ -519,7 +549,8 @@ QHash<int, QByteArray> ThreadTableModel::roleNames() const {
           {IsExpandedRole, "isExpanded"},
           {ArchiveHelpRole, "archiveHelp"},
           {AccessibleNameRole, "accessibleName"},
-          {AccessibleValueRole, "accessibleValue"}};
+          {AccessibleValueRole, "accessibleValue"},
+          {IsKeyboardCursorRole, "isKeyboardCursor"}};
 }
 
 QVariant ThreadTableModel::data(const QModelIndex& index, int role) const {
@@ -530,6 +561,7 @@ QVariant ThreadTableModel::data(const QModelIndex& index, int role) const {
   switch (role) {
     case KeyRole: return qs(rowKey(value));
     case HeightRole: return rowHeight(rows_, row, isCompact_);
+    case IsKeyboardCursorRole: return cursorKey_ && rowKey(value) == *cursorKey_;
   }
 
   if (auto* header = std::get_if<ThreadTable::Header>(&value)) {

@@ -69,6 +69,9 @@ class ThreadTableModel : public QAbstractListModel {
     ArchiveHelpRole,
     AccessibleNameRole,
     AccessibleValueRole,
+    // The row j and k (and the arrows) would select while nothing is
+    // selected: it shows where the keyboard is, as the selected row does.
+    IsKeyboardCursorRole,
   };
 
   explicit ThreadTableModel(QObject* parent = nullptr);
@@ -86,6 +89,10 @@ class ThreadTableModel : public QAbstractListModel {
   bool isCompact() const { return isCompact_; }
   // The rows the table has selected, ascending.
   std::vector<int> selectedRows() const;
+  // While nothing is selected, the row of the conversation the list's keys
+  // select first (the list's first conversation, or the closed bundle that
+  // holds it); absent while a row is selected or there is none.
+  std::optional<size_t> keyboardCursorRow() const;
 
   // ---- What the view reports ----
   // A click: on a bundle toggles it; on a conversation selects it alone, or
@@ -162,7 +169,10 @@ class ThreadTableModel : public QAbstractListModel {
   // and, unless syncing, writes the bindings.
   void setTableSelection(std::set<std::string> ids);
   void selectionDidChange();
+  // Works the keyboard-cursor row out again, redrawing the rows it left and reached.
+  void refreshCursorRow();
   std::optional<size_t> rowOfID(const std::string& id) const;
+  std::optional<size_t> rowOfKey(const std::string& key) const;
   void step(int offset, bool extend);
   const ThreadSummary* threadAt(int row) const;
   void emitChanged(size_t first, size_t last, const QList<int>& roles = {});
@@ -190,6 +200,9 @@ class ThreadTableModel : public QAbstractListModel {
   // a Shift-click extends from.
   std::set<std::string> tableSelection_;
   std::optional<std::string> anchor_;
+  // The key of the keyboard-cursor row (rowKey): rows read it by their
+  // key, so it holds through every step of an update.
+  std::optional<std::string> cursorKey_;
 
   // The actions of the last context menu and swipes made, with the
   // conversation each was made for.

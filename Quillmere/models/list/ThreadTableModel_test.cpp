@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 
@@ -385,6 +387,77 @@ TEST_F(TableTest, SelectionFromTheTable) {
   show(list);
   EXPECT_TRUE(table.selectedRows().empty());
   EXPECT_TRUE(writes.empty());
+}
+
+// While nothing is selected, the row of the conversation the list's keys
+// select first carries the keyboard cursor (the table draws no ring):
+// the list's first conversation, where pinned rows lead the table too, or
+// the closed bundle that holds it. The view, told of every change, shows
+// it on that row alone.
+TEST_F(TableTest, TheKeyboardCursorMarksTheRowTheKeysSelectFirst) {
+  // What a view shows: each row's mark, read when the row comes or is
+  // said to have changed.
+  std::vector<bool> shown;
+  auto read = [&](int row) { return table.data(table.index(row), ThreadTableModel::IsKeyboardCursorRole).toBool(); };
+  QObject::connect(&table, &QAbstractItemModel::modelReset, [&] {
+    shown.clear();
+    for (int row = 0; row < table.rowCount(); ++row) shown.push_back(read(row));
+  });
+  QObject::connect(&table, &QAbstractItemModel::rowsInserted, [&](const QModelIndex&, int first, int last) {
+    for (int row = first; row <= last; ++row) shown.insert(shown.begin() + row, read(row));
+  });
+  QObject::connect(&table, &QAbstractItemModel::rowsRemoved, [&](const QModelIndex&, int first, int last) {
+    shown.erase(shown.begin() + first, shown.begin() + last + 1);
+  });
+  QObject::connect(&table, &QAbstractItemModel::dataChanged, [&](const QModelIndex& from, const QModelIndex& to) {
+    for (int row = from.row(); row <= to.row(); ++row) shown[static_cast<size_t>(row)] = read(row);
+  });
+  auto marked = [&] {
+    Rows rows;
+    for (size_t row = 0; row < shown.size(); ++row)
+      if (shown[row]) rows.push_back(rowKey(table.rows()[row]));
+    return rows;
+  };
+  auto withNew = kList;
+  withNew.insert(withNew.begin(), conversation("n", "new@x.com", 0.05));
+  auto bundled = kList;
+  bundled[1].sender.email = "ann@x.com";  // a and b form a bundle
+  struct CursorStep {
+    const char* name;
+    std::function<void()> act;
+    Rows marked;
+  };
+  const std::vector<CursorStep> steps = {
+      {"a list, nothing selected", [&] { show(kList); }, {"t|acct|a"}},
+      {"a conversation selected", [&] { selection = "acct|c"; show(kList); }, {}},
+      {"selected in the table", [&] { table.clickRow(2); }, {}},
+      {"nothing selected again", [&] { selection.reset(); show(kList); }, {"t|acct|a"}},
+      {"a new conversation on top", [&] { show(withNew); }, {"t|acct|n"}},
+      {"it went", [&] { show(kList); }, {"t|acct|a"}},
+      {"the first one pinned below another",
+       [&] {
+         pinned = {"acct|c"};
+         show(kList);
+       },
+       {"t|acct|a"}},
+      {"the first one in a closed bundle",
+       [&] {
+         pinned.clear();
+         bundles = true;
+         show(bundled);
+       },
+       {"b|Today|ann@x.com"}},
+      {"the bundle opened", [&] { table.toggleBundle(QStringLiteral("Today|ann@x.com")); }, {"t|acct|a"}},
+      {"several selected", [&] { table.clickRow(5, Qt::ShiftModifier | Qt::ControlModifier); }, {}},
+      {"an empty list", [&] { show({}); }, {}},
+  };
+  for (const CursorStep& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.act();
+    EXPECT_EQ(marked(), step.marked);
+    const auto cursor = table.keyboardCursorRow();
+    EXPECT_EQ(cursor ? Rows{rowKey(table.rows()[*cursor])} : Rows{}, step.marked);
+  }
 }
 
 TEST_F(TableTest, KeysAndPaging) {

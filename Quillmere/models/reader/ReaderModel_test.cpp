@@ -178,7 +178,9 @@ TEST_F(ReaderModelTest, MessagesLeavingTheConversationLeaveTheColumn) {
   ASSERT_TRUE(waitUntil([&] { return reader.messages()->count() == 3; }));
   EXPECT_EQ(reader.messages()->messages().front().id, rows[1]);
   EXPECT_EQ(reader.countText(), "3 messages");
-  store().move({rows[1], rows[3], rows[4]}, FolderRole::trash);
+  // The rest leave with the inbox's only other conversation, so nothing
+  // takes the open one's place and the column empties.
+  store().move({rows[1], rows[3], rows[4], single}, FolderRole::trash);
   ASSERT_TRUE(waitUntil([&] { return model->messages().empty(); }));
   EXPECT_EQ(reader.messages()->count(), 0);
   EXPECT_FALSE(reader.hasMessages());

@@ -99,7 +99,10 @@ class ThreadAssistantPanelModel : public QObject {
   // The send button: enabled with a typed question (blanks count) or while
   // answering, never when no engine can run.
   bool canSend() const;
-  bool sendFilled() const { return !question_.isEmpty() || isAnswering_; }
+  // The button looks as it acts: filled only while it can send or stop
+  // (without an engine a typed question leaves it faint, as it takes no
+  // click and no Tab).
+  bool sendFilled() const { return canSend(); }
   QString sendSymbol() const { return isAnswering_ ? "stop.fill" : "arrow.up"; }
   // The identity of the current question run.
   const UUID& askRun() const { return askRun_; }

@@ -85,6 +85,7 @@ TEST_F(PanelTest, TheSummaryCardFollowsTheModel) {
   EXPECT_EQ(panel.summaryBody(), "Download a model in Settings \u203A AI, and I'll summarize every conversation here.");
   panel.setQuestion("When?");
   EXPECT_FALSE(panel.canSend());
+  EXPECT_FALSE(panel.sendFilled()) << "a button that cannot ask looks as if it could";
 }
 
 TEST_F(PanelTest, MessagesArrivingStartTheSummary) {

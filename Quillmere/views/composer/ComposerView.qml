@@ -21,6 +21,8 @@ FocusScope {
     readonly property real minimumWidth: cardMinimumWidth + (full ? 80 : 0)
 
     objectName: "composerView"
+    // The keyboard in it stays there after a command of the palette.
+    readonly property bool writesMessage: true
     implicitHeight: layout.item ? layout.item.implicitHeight : 0
     Accessible.role: Accessible.Grouping
     Accessible.name: composer ? composer.title : ""

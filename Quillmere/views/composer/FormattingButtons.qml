@@ -3,7 +3,9 @@ import Quillmere
 
 // The formatting commands as a row of icon buttons after a separator. A
 // click leaves the keyboard in the editor, which keeps its selection and
-// caret; Tab reaches each button, and its key acts on that selection.
+// caret; Tab reaches each button, and its key acts on that selection. A
+// button shows "on" where the editor says its command would take its style
+// away (the caret in bold text, a selection all in a list).
 Row {
     id: row
 
@@ -23,18 +25,24 @@ Row {
     }
     IconButton {
         objectName: "boldButton"
+        checked: row.editor !== null && row.editor.isBold
+        Accessible.checkable: true
         symbol: "bold"; label: "Bold (Ctrl+B)"; tint: Theme.secondaryText; size: 28
         focusPolicy: Qt.TabFocus
         onClicked: if (row.editor) row.editor.toggle(EditorController.BoldTrait)
     }
     IconButton {
         objectName: "italicButton"
+        checked: row.editor !== null && row.editor.isItalic
+        Accessible.checkable: true
         symbol: "italic"; label: "Italic (Ctrl+I)"; tint: Theme.secondaryText; size: 28
         focusPolicy: Qt.TabFocus
         onClicked: if (row.editor) row.editor.toggle(EditorController.ItalicTrait)
     }
     IconButton {
         objectName: "underlineButton"
+        checked: row.editor !== null && row.editor.isUnderlined
+        Accessible.checkable: true
         symbol: "underline"; label: "Underline (Ctrl+U)"; tint: Theme.secondaryText; size: 28
         focusPolicy: Qt.TabFocus
         onClicked: if (row.editor) row.editor.toggleUnderline()
@@ -47,6 +55,8 @@ Row {
     }
     IconButton {
         objectName: "listButton"
+        checked: row.editor !== null && row.editor.isList
+        Accessible.checkable: true
         symbol: "list.bullet"; label: "Bulleted list"; tint: Theme.secondaryText; size: 28
         focusPolicy: Qt.TabFocus
         onClicked: if (row.editor) row.editor.toggleList()

@@ -10,6 +10,9 @@ T.TextField {
     // The focus the look shows; follows the keyboard focus unless set.
     property bool isFocused: activeFocus
     property bool isInvalid: false
+    // The ring also outlined in the accent while focused, as a toolbar's
+    // search field shows its focus among the bar's own rings.
+    property bool outlinesFocus: false
     property real fieldHeight: 32
 
     implicitWidth: 240
@@ -43,12 +46,16 @@ T.TextField {
 
     background: Item {
         Rectangle {
+            objectName: "fieldFocusRing"
             anchors.fill: parent
             anchors.margins: -3
             radius: 11
             readonly property color danger: Theme.danger
             color: field.isInvalid ? Qt.rgba(danger.r, danger.g, danger.b, 0.12) : Theme.accentSoftFill
+            border.width: field.outlinesFocus && field.isFocused && !field.isInvalid ? 2 * Units.hairline : 0
+            border.color: Theme.accent
             opacity: field.isFocused || field.isInvalid ? 1 : 0
+            visible: opacity > 0
         }
         Rectangle {
             anchors.fill: parent

@@ -3,13 +3,16 @@ import QtQuick.Templates as T
 import Quillmere
 
 // A button around a symbol: the caller's content draws in `labelColor`.
+// A button whose style is on where it acts (Bold on bold text) is
+// `checked`: the accent on a soft accent fill.
 T.Button {
     id: control
 
     property color tint: Theme.secondaryText
     property bool hovering: hovered
     // A secondary-text tint turns primary while hovered.
-    readonly property color labelColor: hovering && Qt.colorEqual(tint, Theme.secondaryText) ? Theme.primaryText : tint
+    readonly property color labelColor: checked ? Theme.accent
+                                        : hovering && Qt.colorEqual(tint, Theme.secondaryText) ? Theme.primaryText : tint
 
     hoverEnabled: true
     padding: 0
@@ -19,7 +22,8 @@ T.Button {
 
     background: Rectangle {
         radius: Units.radiusChip
-        color: control.down ? Theme.accentFill : control.hovering ? Theme.subtleFill : "transparent"
+        color: control.down ? Theme.accentFill : control.checked ? Theme.accentSoftFill
+               : control.hovering ? Theme.subtleFill : "transparent"
     }
 
     PointerCursor { isEnabled: control.enabled }

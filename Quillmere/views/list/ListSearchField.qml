@@ -20,6 +20,7 @@ FieldStyle {
 
     objectName: "searchField"
     fieldHeight: 30
+    outlinesFocus: true
     leftPadding: 30
     rightPadding: clear.visible ? 30 : 10
     font: Typography.text

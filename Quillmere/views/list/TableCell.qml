@@ -3,7 +3,8 @@ import QtQuick.Templates as T
 import Quillmere
 
 // One cell of the conversation table, reused for any row: the selection
-// shape (a rounded rectangle inset 8 by 2 in the accent's strong fill) and
+// shape (a rounded rectangle inset 8 by 2 in the accent's strong fill), the
+// keyboard cursor (the same shape outlined in the accent) and
 // the row view of its kind, moved in by the row's inset. The height is the
 // row's fixed height; clicks go to the table model. A conversation row
 // swipes (by drag, or by scrolling sideways on a touchpad) to uncover its
@@ -115,6 +116,22 @@ T.SwipeDelegate {
             anchors.bottomMargin: Units.xxxs
             radius: Units.radiusCard
             color: Theme.accentFill
+        }
+        // Nothing selected: the row the list's keys select first shows
+        // where the keyboard is, outlined in the selection's shape.
+        Rectangle {
+            objectName: "keyboardCursor"
+            visible: cell.model.isKeyboardCursor === true && cell.ListView.view !== null
+                     && cell.ListView.view.drawsFocus && KeyboardFocus.isKeyboardInUse
+            anchors.fill: parent
+            anchors.leftMargin: Units.s
+            anchors.rightMargin: Units.s
+            anchors.topMargin: Units.xxxs
+            anchors.bottomMargin: Units.xxxs
+            radius: Units.radiusCard
+            color: "transparent"
+            border.width: 2 * Units.hairline
+            border.color: Theme.accent
         }
 
         PointerCursor { isEnabled: true }

@@ -37,14 +37,17 @@ Item {
         if (layout.showsColumns && workspace.item !== null) workspace.item.keyboardToList()
         if (Window.activeFocusItem === null || Window.activeFocusItem === Window.contentItem) forceActiveFocus()
     }
-    // After a command from the palette the keyboard stays in a field that
-    // has it (the message being written, a field the command opened), and
-    // otherwise goes to the list: the palette gave it back to where it
-    // was, which the command may have changed or taken away (the rows of
+    // After a command from the palette the keyboard stays in the message
+    // being written or in a field the command opened, and otherwise goes
+    // to the list (RootModel): the palette gave it back to `before`, where
+    // it was, which the command may have changed or taken away (the rows of
     // another folder's list).
-    function keyboardAfterCommand() {
+    function keyboardAfterCommand(before) {
         const now = Window.activeFocusItem
-        if (now === null || !now.visible || now.readOnly !== false) takeKeyboard()
+        let inDraft = false
+        for (let up = now; up && !inDraft; up = up.parent) inDraft = up.writesMessage === true
+        const inField = now !== null && now.visible && now.readOnly === false
+        if (!layout.keyboardStaysAfterCommand(inField, now !== before, inDraft)) takeKeyboard()
     }
 
     RootModel {
@@ -133,6 +136,9 @@ Item {
         // What had the keyboard before the palette took it; it gets it back
         // when the palette closes, before a command runs.
         property Item returnFocus: null
+        // Where the keyboard went back to as the palette closed, for the
+        // command that runs next.
+        property Item gaveBack: null
         Connections {
             target: root.model
             function onIsPaletteOpenChanged() {
@@ -142,6 +148,7 @@ Item {
                     paletteLoader.active = true
                 } else if (paletteLayer.returnFocus) {
                     paletteLayer.returnFocus.forceActiveFocus()
+                    paletteLayer.gaveBack = paletteLayer.returnFocus
                     paletteLayer.returnFocus = null
                 }
             }
@@ -161,7 +168,10 @@ Item {
             Connections {
                 target: paletteLoader.item
                 function onSettingsRequested() { root.settingsRequested() }
-                function onCommandRan() { root.keyboardAfterCommand() }
+                function onCommandRan() {
+                    root.keyboardAfterCommand(paletteLayer.gaveBack)
+                    paletteLayer.gaveBack = null
+                }
             }
         }
     }

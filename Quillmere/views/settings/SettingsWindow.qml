@@ -43,6 +43,10 @@ ApplicationWindow {
         panes.children[tabs.indexOf("accounts")].prepare()
     }
 
+    // The window opens, or comes back with nothing focused, with the
+    // keyboard on the selected tab: a visible place, where Tab goes on from.
+    onActiveChanged: if (active && (activeFocusItem === null || activeFocusItem === contentItem)) tabBar.takeKeyboard()
+
     // Escape closes the window, as a settings window does, unless a sheet or
     // menu is open over it: that one takes Escape for itself.
     Shortcut {
