@@ -22,7 +22,10 @@ int runApplication(int argc, char** argv, const quillmere::LaunchOptions& option
     return 1;
   }
   const auto module = self.parent_path() / kQuillmereApplicationModule;
-  void* handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // Lazy: of the module's thousands of calls into its libraries, a start
+  // makes few, and binding each as it is first made spares the loader
+  // looking all of them up before the window (a third of the load's CPU).
+  void* handle = ::dlopen(module.c_str(), RTLD_LAZY | RTLD_LOCAL);
   if (!handle) {
     std::fprintf(stderr, "Quillmere couldn't load its application (%s). This build may have been made without it.\n",
                  ::dlerror());

@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
   Calendar calendar("UTC", Calendar::kMonday, "en_US");
 
   auto first = std::chrono::steady_clock::now();
-  const size_t people = store.peopleThreadIDs().size();
+  const size_t people = store.sharedPeopleThreadIDs()->size();
   std::printf("people conversations read: %zu in %.2f ms\n", people,
               std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - first).count());
   std::printf("retrieveThreads on 100,000 messages, %d runs (goal: under 100 ms per question, p95)\n", kRuns);
@@ -72,6 +72,6 @@ int main(int argc, char** argv) {
                                "Anything about the meeting or the zeppelin?", "Anything in the last 10 days?"}) {
     report(question, [&] { return AssistantRules::retrieveThreads(question, store, 24, now, calendar).sources.size(); });
   }
-  std::printf("of which the people conversations, kept (Store::peopleThreadIDs):\n");
-  report("peopleThreadIDs", [&] { return store.peopleThreadIDs().size(); });
+  std::printf("of which the people conversations, kept and shared (Store::sharedPeopleThreadIDs):\n");
+  report("sharedPeopleThreadIDs", [&] { return store.sharedPeopleThreadIDs()->size(); });
 }

@@ -9,7 +9,7 @@
 namespace quillmere {
 
 Store::Store(const std::optional<std::filesystem::path>& url)
-    : sharedReads_(std::make_shared<SharedReads>()), people_(std::make_shared<KeptRead<std::set<std::string>>>()) {
+    : sharedReads_(std::make_shared<SharedReads>()), people_(std::make_shared<KeptRead<std::shared_ptr<const std::set<std::string>>>>()) {
   if (url) {
     if (url->has_parent_path()) PrivateFiles::createFolder(url->parent_path());
     writer_ = sql::Database::openFile(*url);

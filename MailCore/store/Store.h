@@ -467,6 +467,9 @@ class Store {
   // message that is not automated and not from an account address. One
   // read, whose answer serves every call until the next commit.
   std::set<std::string> peopleThreadIDs();
+  // The same set, shared: the kept answer itself, never changed once read,
+  // so a caller that only looks ids up copies nothing. Never null.
+  std::shared_ptr<const std::set<std::string>> sharedPeopleThreadIDs();
   // The mailbox badges for one account or (absent) all. One read.
   MailboxCounts counts(const std::optional<std::string>& accountID, Date now);
   // A conversation's messages oldest first, one copy per Message-ID (a
@@ -554,7 +557,7 @@ class Store {
   std::shared_ptr<LiveCaches> live_;
   // The people conversations of the whole store (the assistant reads them
   // for every question); null for a read-only store, for the same reason.
-  std::shared_ptr<KeptRead<std::set<std::string>>> people_;
+  std::shared_ptr<KeptRead<std::shared_ptr<const std::set<std::string>>>> people_;
 
  public:
   // ---- end Reads and ingest ---------------------------------------------

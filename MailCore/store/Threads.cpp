@@ -134,12 +134,14 @@ bool PeopleConversations::contains(const std::string& accountID, const std::stri
 
 std::set<std::string> Store::peopleThreadIDs(Connection& c) { return peopleSet(c); }
 
-std::set<std::string> Store::peopleThreadIDs() {
+std::set<std::string> Store::peopleThreadIDs() { return *sharedPeopleThreadIDs(); }
+
+std::shared_ptr<const std::set<std::string>> Store::sharedPeopleThreadIDs() {
   const std::uint64_t commits = writer().commitCount();
   if (people_) {
-    if (auto kept = people_->find(commits)) return std::move(*kept);
+    if (auto kept = people_->find(commits)) return *kept;
   }
-  auto people = writer().read([](Connection& c) { return peopleThreadIDs(c); });
+  auto people = std::make_shared<const std::set<std::string>>(writer().read([](Connection& c) { return peopleThreadIDs(c); }));
   if (people_) people_->keep(commits, people);
   return people;
 }

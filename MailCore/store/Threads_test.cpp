@@ -152,9 +152,15 @@ TEST_F(ThreadsTest, CategoriesFollowThePeopleRuleAcrossFolders) {
   query.category = MailCategory::people;
   EXPECT_EQ(keys(query), (std::vector<std::string>{"case", "person", "mixed"}));
   EXPECT_EQ(store.peopleThreadIDs(), (std::set<std::string>{"a|case", "a|mixed", "a|person"}));
+  // Until a commit the shared answer is the one kept, not a copy.
+  const auto kept = store.sharedPeopleThreadIDs();
+  EXPECT_EQ(*kept, store.peopleThreadIDs());
+  EXPECT_EQ(store.sharedPeopleThreadIDs(), kept);
   // A commit changes the answer: the robot's conversation gets a person.
   add({.folderID = inbox, .threadKey = "robot", .fromEmail = "bob@x.org"});
   EXPECT_EQ(store.peopleThreadIDs(), (std::set<std::string>{"a|case", "a|mixed", "a|person", "a|robot"}));
+  EXPECT_EQ(*store.sharedPeopleThreadIDs(), store.peopleThreadIDs());
+  EXPECT_EQ(kept->size(), 3u);  // the earlier answer is left as it was
 }
 
 TEST_F(ThreadsTest, SearchIgnoresScopeButKeepsFiltersAndSkipsTrash) {

@@ -70,6 +70,8 @@ constexpr std::chrono::milliseconds kWarmUpAfterQuiet{2000};
 // The warm-up returns before the engine has made its first views; what the
 // start freed is handed back once it has.
 constexpr std::chrono::milliseconds kEngineStarted{1000};
+// The work no first frame shows waits for that frame at most this long.
+constexpr std::chrono::seconds kLongestUnseenHold{10};
 
 // Quitting has no teardown: what must survive is already in the database
 // (each write one transaction, kept or rolled back as a whole), the settings
@@ -115,6 +117,9 @@ QuillmereApp::QuillmereApp(const AppModelOptions& modelOptions, LaunchSteps step
   // While the model opens the store, so that the first window's images find them loaded.
   loadImagePluginsAhead();
   model_ = std::make_unique<AppModel>(modelOptions);
+  // As the address book's libraries: the brief and the desktop search's
+  // indexing draw nothing the first frame shows.
+  model_->holdUnseenWork();
   NotificationCommands::attach(*model_);
   menuBarContent_ = new MenuBarContent(model_.get(), this);
   connect(menuBarContent_, &MenuBarContent::mainWindowRequested, this, [this] {
@@ -150,10 +155,19 @@ QuillmereApp::QuillmereApp(const AppModelOptions& modelOptions, LaunchSteps step
   if (mainWindow_ && showWindow) showMainWindow();
   scheduleWarmUp(mainWindow_ && showWindow);
   if (mainWindow_ && showWindow) {
-    connect(mainWindow_, &QQuickWindow::frameSwapped, this, [] { EvolutionServices::releaseLoading(); },
-            static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+    auto release = [this] {
+      if (!quitting_) model_->releaseUnseenWork();
+    };
+    connect(mainWindow_, &QQuickWindow::frameSwapped, this, [release] {
+      EvolutionServices::releaseLoading();
+      release();
+    }, static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+    // A window shown but never exposed draws no frame: the brief and the
+    // index still come, as late as a slow first frame would let them.
+    QTimer::singleShot(kLongestUnseenHold, this, release);
   } else {
     EvolutionServices::releaseLoading();
+    model_->releaseUnseenWork();
   }
   loadViewTypesOnceShown();
 }

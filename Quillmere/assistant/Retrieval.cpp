@@ -86,11 +86,11 @@ class Lists {
     return read(ThreadQuery(ThreadQuery::Scope::role(FolderRole::inbox), std::nullopt, false,
                             SearchQuery::parse(word, now_, calendar_), std::nullopt, 5));
   }
-  std::set<std::string> people() {
+  std::shared_ptr<const std::set<std::string>> people() {
     try {
-      return store_.peopleThreadIDs();
+      return store_.sharedPeopleThreadIDs();
     } catch (const std::exception&) {
-      return {};
+      return std::make_shared<const std::set<std::string>>();
     }
   }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -20,7 +21,9 @@ namespace quillmere::AssistantRules {
 // wording of the question, and the conversations people wrote.
 struct Retrieval {
   std::vector<ThreadSummary> sources;  // at most the limit, no id twice, numbered from 1 in this order
-  std::set<std::string> people;        // ThreadSummary ids with a message from a person
+  // ThreadSummary ids with a message from a person: the store's kept set,
+  // shared rather than copied for every question. Never null.
+  std::shared_ptr<const std::set<std::string>> people = std::make_shared<const std::set<std::string>>();
 };
 
 // Picks at most limit conversations for question from store: the updates

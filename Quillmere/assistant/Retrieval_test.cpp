@@ -114,9 +114,9 @@ TEST_F(RetrievalTest, SampleQuestionsPickByTheirRecipe) {
 
 TEST_F(RetrievalTest, PeopleSetAndLimit) {
   auto result = retrieveThreads("What's new?", store, 24, Date::fromUnix(kNow), calendar);
-  EXPECT_EQ(result.people, store.peopleThreadIDs());
-  EXPECT_TRUE(result.people.count("a|p1"));
-  EXPECT_FALSE(result.people.count("a|u1"));
+  EXPECT_EQ(*result.people, store.peopleThreadIDs());
+  EXPECT_TRUE(result.people->count("a|p1"));
+  EXPECT_FALSE(result.people->count("a|u1"));
   EXPECT_EQ(keys("What's new?", 4), (std::vector<std::string>{"p1", "p3", "p4", "u1"}));
 }
 
@@ -138,7 +138,7 @@ TEST_F(RetrievalTest, FailingReadsGiveNothing) {
   store.writer().write([](sql::Connection& c) { c.execute("ALTER TABLE message RENAME TO message_gone"); });
   auto result = retrieveThreads("What's new?", store, 24, Date::fromUnix(kNow), calendar);
   EXPECT_TRUE(result.sources.empty());
-  EXPECT_TRUE(result.people.empty());
+  EXPECT_TRUE(result.people->empty());
 }
 
 }  // namespace

@@ -43,7 +43,16 @@ struct ArchiveCase {
   bool restarted;         // closed while the move is on its way, started again
 };
 
-class ArchiveWhileSlowJourney : public Journey, public ::testing::WithParamInterface<ArchiveCase> {
+class ArchiveJourney : public Journey {
+ protected:
+  // The list pane shows its empty state instead of the table.
+  bool emptyStateShows() const {
+    return findVisible(window()->contentItem(),
+                       [](QQuickItem* item) { return item->objectName() == QLatin1String("emptyList"); });
+  }
+};
+
+class ArchiveWhileSlowJourney : public ArchiveJourney, public ::testing::WithParamInterface<ArchiveCase> {
  protected:
   ~ArchiveWhileSlowJourney() override {
     if (tap) tap->holdReplies("", 0ms);
@@ -70,10 +79,6 @@ class ArchiveWhileSlowJourney : public Journey, public ::testing::WithParamInter
     for (const auto& thread : model().threads())
       if (thread.subject == subject) return true;
     return false;
-  }
-  bool emptyStateShows() const {
-    return findVisible(window()->contentItem(),
-                       [](QQuickItem* item) { return item->objectName() == QLatin1String("emptyList"); });
   }
   // The conversation's row drawn in the table, and no empty state beside it.
   bool onScreen(const std::string& subject) const {
@@ -177,13 +182,7 @@ const ArchiveCase kArchiveCases[] = {
 INSTANTIATE_TEST_SUITE_P(Ways, ArchiveWhileSlowJourney, ::testing::ValuesIn(kArchiveCases),
                          [](const ::testing::TestParamInfo<ArchiveCase>& info) { return std::string(info.param.name); });
 
-class ArchiveShownEmptyJourney : public Journey {
- protected:
-  bool emptyStateShows() const {
-    return findVisible(window()->contentItem(),
-                       [](QQuickItem* item) { return item->objectName() == QLatin1String("emptyList"); });
-  }
-};
+class ArchiveShownEmptyJourney : public ArchiveJourney {};
 
 // Archive opened when it has nothing to list: its empty state shows, not
 // the list shown before; a conversation archived meanwhile (a notification's

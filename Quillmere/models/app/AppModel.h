@@ -448,6 +448,12 @@ class AppModel : public QObject {
   // thread when it differs; two overlapping refreshes apply in the order
   // they finish.
   Q_INVOKABLE void refreshBrief();
+  // Work whose result no pixel of the window's first frame shows (the
+  // brief, which fades in once computed, and the desktop search's
+  // indexing) waits while held, so that a start's CPU goes to that frame
+  // first; the release runs, once, what came due meanwhile. Main thread.
+  void holdUnseenWork();
+  void releaseUnseenWork();
   // "Good morning", "Good afternoon" or "Good evening", then ", <first name>".
   std::string greeting() const;
   int triageStartCount() const { return triageStartCount_; }
@@ -784,6 +790,9 @@ class AppModel : public QObject {
   Folders* folders_;                // owned as a child
 
   Brief brief_;
+  bool unseenWorkHeld_ = false;
+  bool briefDue_ = false;     // asked for while held
+  bool indexingDue_ = false;  // a snapshot came while held
   int triageStartCount_ = 0;
   std::uint64_t triageStarts_ = 0;  // a count for an earlier start is dropped
   int searchFocusRequest_ = 0;

@@ -21,6 +21,10 @@ constexpr auto kSummaryDelay = std::chrono::milliseconds(50);
 }  // namespace
 
 void AppModel::refreshBrief() {
+  if (unseenWorkHeld_) {
+    briefDue_ = true;
+    return;
+  }
   std::shared_ptr<Store> store = store_;
   std::optional<std::string> accountID = accountFilter_;
   Date at = now();

@@ -61,6 +61,25 @@ TEST_F(BriefTest, NeedsYouCodesAndSnoozes) {
   EXPECT_EQ(refreshed().needsYouCount, 50);
 }
 
+// A start holds the brief until the window's first frame: asked for
+// meanwhile (the Today view, each snapshot), it is computed once, after.
+TEST_F(BriefTest, AHeldBriefIsComputedOnceReleased) {
+  message(inbox, "p0", {.date = kNow - 3000});
+  model->holdUnseenWork();
+  model->refreshBrief();
+  model->refreshBrief();
+  testing::processEventsFor(300ms);
+  EXPECT_FALSE(model->brief().isLoaded);
+  EXPECT_EQ(briefs, 0);
+
+  model->releaseUnseenWork();
+  ASSERT_TRUE(waitUntil([&] { return briefs == 1; }));
+  EXPECT_EQ(model->brief().needsYouCount, 1);
+  model->releaseUnseenWork();  // a second release asks for nothing more
+  testing::processEventsFor(300ms);
+  EXPECT_EQ(briefs, 1);
+}
+
 TEST_F(BriefTest, GreetingFollowsTheHour) {
   auto calendar = model->calendar();
   Date midnight = *calendar.adding(Calendar::Unit::day, 1, calendar.startOfDay(model->now()));

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <numeric>
+#include <utility>
 
 #include "models/base/AppLog.h"
 #include "models/app/AppModel.h"
@@ -267,7 +268,19 @@ void AppModel::afterSnapshot() {
   rules_->applyRulesToNewMail();
   followUps_->checkFollowUps(false);
   newMail_->notifyNewMail();
-  spotlightIndexer_->run(store_);
+  if (unseenWorkHeld_) {
+    indexingDue_ = true;
+  } else {
+    spotlightIndexer_->run(store_);
+  }
+}
+
+void AppModel::holdUnseenWork() { unseenWorkHeld_ = true; }
+
+void AppModel::releaseUnseenWork() {
+  if (!std::exchange(unseenWorkHeld_, false)) return;
+  if (std::exchange(briefDue_, false)) refreshBrief();
+  if (std::exchange(indexingDue_, false)) spotlightIndexer_->run(store_);
 }
 
 bool AppModel::messagesIncludeDeleted() const {

@@ -83,6 +83,20 @@ TEST_F(SearchTest, ARunIndexesBatchesUntilFiveThousandAndRunsAtMostOnceInTwentyS
   EXPECT_EQ(searchIndex->count(), 5201u);
 }
 
+TEST_F(SearchTest, AHeldStartIndexesOnceReleased) {
+  model->holdUnseenWork();
+  message(inbox, "m", {.bodyState = BodyState::stored});
+  ASSERT_TRUE(reloadAndWait(1));  // a snapshot, which would start a run
+  testing::processEventsFor(std::chrono::milliseconds(300));
+  EXPECT_FALSE(indexer().isRunning());
+  EXPECT_TRUE(runs.empty());
+
+  model->releaseUnseenWork();
+  ASSERT_TRUE(runEnds(1));
+  EXPECT_EQ(runs[0], 1);
+  EXPECT_EQ(searchIndex->count(), 1u);
+}
+
 TEST_F(SearchTest, AnItemCarriesTheMessagesFacts) {
   message(inbox, "t|with|bars", {.subject = "", .fromName = "", .fromEmail = "ann@example.org",
                                   .toJSON = R"([{"name":"B","email":"b@example.com"},{"name":"","email":"c@example.com"}])",

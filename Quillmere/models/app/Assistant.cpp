@@ -49,7 +49,7 @@ struct Assistant::AnswerTask {
   std::optional<UUID> chatID;
   size_t index = 0;  // of the answer turn
   std::vector<ThreadSummary> sources;
-  std::set<std::string> people;
+  std::shared_ptr<const std::set<std::string>> people;  // never null
   std::string question;
   StreamBridge<std::string> bridge;
 };
@@ -124,7 +124,7 @@ void Assistant::ask(std::string_view question, Store& store, const std::vector<A
 
   if (!generation_ || generation_->unavailableMessage()) {
     turns = turns_;
-    turns[index].text = AssistantRules::basicAnswer(retrieval.sources, retrieval.people, now);
+    turns[index].text = AssistantRules::basicAnswer(retrieval.sources, *retrieval.people, now);
     turns[index].isWorking = false;
     setTurns(std::move(turns));
     saveCurrentChat();
@@ -133,7 +133,7 @@ void Assistant::ask(std::string_view question, Store& store, const std::vector<A
 
   std::string name = accounts.empty() ? std::string() : accounts.front().displayName;
   std::string instructions = AssistantRules::systemPrompt(name, now, calendar);
-  std::string prompt = AssistantRules::emailList(q, retrieval.sources, retrieval.people, earlier, accounts, now, calendar);
+  std::string prompt = AssistantRules::emailList(q, retrieval.sources, *retrieval.people, earlier, accounts, now, calendar);
 
   renewRun();
   auto task = std::make_unique<AnswerTask>();
@@ -185,11 +185,11 @@ void Assistant::end(std::exception_ptr error) {
   answer.isWorking = false;
   Date now = clock_();
   if (answer.text.empty() && !answer.error) {
-    answer.text = AssistantRules::basicAnswer(task->sources, task->people, now);
+    answer.text = AssistantRules::basicAnswer(task->sources, *task->people, now);
   } else if (AssistantRules::isAboutMail(task->question) && !task->sources.empty() &&
              AssistantAnswer::parse(answer.text, task->sources, now).items.empty()) {
     // A reply about mail that names no conversation gets the basic answer's item lines.
-    std::string basic = AssistantRules::basicAnswer(task->sources, task->people, now);
+    std::string basic = AssistantRules::basicAnswer(task->sources, *task->people, now);
     size_t firstBreak = basic.find('\n');
     answer.text += "\n" + (firstBreak == std::string::npos ? std::string() : basic.substr(firstBreak + 1));
   }

@@ -24,6 +24,7 @@ Rectangle {
             FieldStyle { text: "not an address"; isInvalid: true; Layout.preferredWidth: 260 }
             FieldStyle { text: "Focused and invalid"; isFocused: true; isInvalid: true; Layout.preferredWidth: 260 }
             FieldStyle { placeholderText: "Height 38"; fieldHeight: Units.controlHeightLarge; Layout.preferredWidth: 260 }
+            FieldStyle { text: "Focused, outlined (search)"; isFocused: true; outlinesFocus: true; Layout.preferredWidth: 260 }
         }
         Hairline { Layout.fillWidth: true }
         RowLayout {
