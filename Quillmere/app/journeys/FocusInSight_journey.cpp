@@ -95,17 +95,19 @@ TEST_F(NetbookScreenFocusInSightJourney, TodayFollowsTabBelowItsFold) {
   for (int n = 1; n <= 5; ++n)
     people.push_back(message(n, "Person " + std::to_string(n) + " <person" + std::to_string(n) + "@example.com>",
                              "Question " + std::to_string(n)));
-  ASSERT_NO_FATAL_FAILURE(start(people));
   std::vector<std::string> sent;
   for (int n = 1; n <= 4; ++n)
     sent.push_back(message(10 + n, "Alice <alice@example.com>", "Waiting on answer " + std::to_string(n)));
-  dovecot().seed("alice", "Sent", sent, "\\Seen");
-  model().engine()->nudge(kServerAccountID, true);
+  // In Sent before the first sync, which reads it with the inbox.
+  ASSERT_NO_FATAL_FAILURE(
+      start(people, [&](Account&, AppModel::Options&) { dovecot().seed("alice", "Sent", sent, "\\Seen"); }));
   QQuickItem* seeAll = item(QStringLiteral("seeAllButton"), 30s);
   ASSERT_TRUE(seeAll) << "Today shows no \"See all\"";
   QQuickItem* page = item(QStringLiteral("todayView"));
   ASSERT_TRUE(page);
-  ASSERT_GT(seeAll->mapToItem(page, QPointF(0, seeAll->height())).y(), page->height()) << "\"See all\" is above the fold";
+  // Below the fold once the rows of mail from people above it are in.
+  ASSERT_TRUE(waitFor([&] { return seeAll->mapToItem(page, QPointF(0, seeAll->height())).y() > page->height(); }))
+      << "\"See all\" is above the fold";
 
   const std::vector<std::string> down = keyTo("Tab", "seeAllButton");
   EXPECT_EQ(stopsNamed(down, "briefRowButton"), 4) << "down:" << joined(down);
