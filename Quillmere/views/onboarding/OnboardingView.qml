@@ -55,8 +55,22 @@ Item {
 
     Keys.onPressed: (event) => { event.accepted = ScrollKeys.scroll(scroller, event.key, event.modifiers) }
 
+    // Whether the keyboard is in the page of `frame`.
+    function holdsKeyboard(frame) {
+        for (let item = Window.window ? Window.window.activeFocusItem : null; item; item = item.parent) {
+            if (item === frame) return true;
+        }
+        return false;
+    }
+
     function showStep() {
-        if (currentFrame) currentFrame.disappear();
+        if (currentFrame) {
+            // A leaving page keeps no keyboard: what is typed or a Tab
+            // would go to its fading fields. The wizard holds it until the
+            // new page gives it to one of its own.
+            if (holdsKeyboard(currentFrame)) forceActiveFocus();
+            currentFrame.disappear();
+        }
         const step = flow.step;
         const frame = frameComponent.createObject(column, { width: step === steps.welcome ? 620 : 460 });
         pages[step].createObject(frame.body, {
