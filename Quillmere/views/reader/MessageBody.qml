@@ -31,7 +31,10 @@ Item {
         id: plain
         width: body.width
         active: body.message.bodyKind === "plain"
-        sourceComponent: PlainBody { message: body.message }
+        // Its width as it is made: the loader sizes its item only once the
+        // item is complete, and every block would be laid out at no width
+        // first, then again at this one.
+        sourceComponent: PlainBody { width: body.width; message: body.message }
     }
 
     Loader {

@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QHash>
 #include <QTimer>
 
 #include <algorithm>
@@ -75,11 +76,27 @@ qreal PlainBodyLayout::estimatedHeight(const Block& block) const {
   return lines * lineHeight_;
 }
 
-void PlainBodyLayout::estimate() {
-  const QFontMetricsF metrics(font_);
+namespace {
+
+// The average width of a character of prose in `font`. Measuring shapes the
+// sample, which costs as much as laying out a paragraph, and the bodies of
+// the reader share their fonts: each is measured once. Main thread only.
+qreal proseCharWidth(const QFont& font) {
+  static QHash<QFont, qreal> widths;
+  if (const auto known = widths.constFind(font); known != widths.cend()) return *known;
   const QString prose = QStringLiteral("The quarterly numbers are in, and the call is on Thursday at ten.");
-  charWidth_ = metrics.horizontalAdvance(prose) / prose.size();
-  lineHeight_ = metrics.height() + lineSpacing_;
+  const qreal width = QFontMetricsF(font).horizontalAdvance(prose) / prose.size();
+  // A handful in practice; bounded whatever a caller sets.
+  if (widths.size() >= 16) widths.clear();
+  widths.insert(font, width);
+  return width;
+}
+
+}  // namespace
+
+void PlainBodyLayout::estimate() {
+  charWidth_ = proseCharWidth(font_);
+  lineHeight_ = QFontMetricsF(font_).height() + lineSpacing_;
   for (auto& block : blocks_)
     if (!block.measured) block.height = estimatedHeight(block);
   updateTops(0);
