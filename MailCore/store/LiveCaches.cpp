@@ -92,6 +92,14 @@ const std::set<std::string>& Store::LiveCaches::tables() {
 
 void Store::LiveCaches::readUnread(Connection& c, Date now, const ThreadKeys* keys, std::uint64_t readCommits,
                                    UnreadConversations& into) {
+  // A start reads every unread conversation with no answer kept: the rule
+  // in the walk is one index look-up each, where thousands of keys handed
+  // back to SQLite made half the CPU of a start's first snapshot.
+  if (!keys && people_->keepsNoAnswer()) {
+    readUnreadConversations(c, now, nullptr, into, UnreadPeople::read);
+    people_->keep(into, readCommits);
+    return;
+  }
   readUnreadConversations(c, now, keys, into);
   const ThreadKeys inbox = unreadInboxKeys(into);
   if (inbox.empty()) return;

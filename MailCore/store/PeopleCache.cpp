@@ -48,6 +48,7 @@ void Store::PeopleCache::changed(const std::string& accountID, const std::string
   std::lock_guard guard(lock_);
   if (entries_.size() >= kMaxEntries) {
     entries_.clear();
+    keepsAnswers_ = false;
     lastChangeOfAll_ = number;
     return;
   }
@@ -58,6 +59,7 @@ void Store::PeopleCache::changedAll() {
   const std::uint64_t number = database_->commitCount() + 1;
   std::lock_guard guard(lock_);
   entries_.clear();
+  keepsAnswers_ = false;
   lastChangeOfAll_ = number;
 }
 
@@ -83,15 +85,33 @@ std::set<std::string> Store::PeopleCache::peopleAmong(sql::Connection& c, const 
   std::lock_guard guard(lock_);
   for (const auto& [accountID, threadKey] : unknown) {
     std::string id = conversationID(accountID, threadKey);
-    if (entries_.size() >= kMaxEntries && !entries_.count(id)) break;  // kept answers are only a help
-    Entry& entry = entries_[id];
-    if (entry.known && entry.seenCommits > readCommits) continue;  // a newer read's answer
-    entry.known = true;
-    entry.fromPeople = found.count(id) > 0;
-    entry.seenCommits = readCommits;
+    if (!keepAnswer(id, found.count(id) > 0, readCommits)) break;
   }
   people.merge(found);
   return people;
+}
+
+bool Store::PeopleCache::keepsNoAnswer() {
+  std::lock_guard guard(lock_);
+  return !keepsAnswers_;
+}
+
+void Store::PeopleCache::keep(const UnreadConversations& unread, std::uint64_t readCommits) {
+  std::lock_guard guard(lock_);
+  for (const auto& [id, conversation] : unread) {
+    if (conversation.newestInbox && !keepAnswer(id, conversation.fromPeople, readCommits)) break;
+  }
+}
+
+bool Store::PeopleCache::keepAnswer(const std::string& id, bool fromPeople, std::uint64_t readCommits) {
+  if (entries_.size() >= kMaxEntries && !entries_.count(id)) return false;  // kept answers are only a help
+  Entry& entry = entries_[id];
+  if (entry.known && entry.seenCommits > readCommits) return true;  // a newer read's answer
+  entry.known = true;
+  entry.fromPeople = fromPeople;
+  entry.seenCommits = readCommits;
+  keepsAnswers_ = true;
+  return true;
 }
 
 }  // namespace quillmere

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "store/Store.h"
+#include "store/UnreadConversations.h"
 
 namespace quillmere {
 
@@ -34,6 +35,14 @@ class Store::PeopleCache {
   // `readCommits` commits: kept answers where they hold, one lookup for the rest.
   std::set<std::string> peopleAmong(sql::Connection& c, const ThreadKeys& keys, std::uint64_t readCommits);
 
+  // True while no answer is kept (the first read, or after a change to
+  // all): a read of every unread conversation then applies the rule in its
+  // own walk, which costs less than a look-up of thousands of keys.
+  bool keepsNoAnswer();
+  // Keeps the answers a read that saw at least `readCommits` commits gave
+  // for the inbox ones of `unread`.
+  void keep(const UnreadConversations& unread, std::uint64_t readCommits);
+
  private:
   struct Entry {
     bool fromPeople = false;
@@ -44,6 +53,8 @@ class Store::PeopleCache {
   // More conversations than this are forgotten at once, as a change to all.
   static constexpr size_t kMaxEntries = 200'000;
 
+  // Keeps one answer; false when there is no room for it. Under lock_.
+  bool keepAnswer(const std::string& id, bool fromPeople, std::uint64_t readCommits);
   void changed(const std::string& accountID, const std::string& threadKey);
   void changedAll();
 
@@ -51,6 +62,7 @@ class Store::PeopleCache {
   std::mutex lock_;
   std::map<std::string, Entry> entries_;  // by conversation id; protected by lock_
   std::uint64_t lastChangeOfAll_ = 0;     // protected by lock_
+  bool keepsAnswers_ = false;             // protected by lock_
 };
 
 }  // namespace quillmere
