@@ -564,11 +564,7 @@ TEST(PushChangesScripted, AMoveAnsweredWithoutUIDsTakesOnlyUIDsThatFit) {
       if (starts("UID SEARCH UID 30:*")) return std::string(c.arrived) + "$TAG OK done\r\n";
       return std::string("$TAG OK [CAPABILITY IMAP4rev1 MOVE UIDPLUS] done\r\n");
     });
-    imap::ConnectionSettings settings;
-    settings.host = "127.0.0.1";
-    settings.port = server.port();
-    settings.security = TransportSecurity::plain;
-    imap::ImapClient client(settings);
+    imap::ImapClient client(server.settings());
     client.connect();
     client.login("bob", "bob-password");
 

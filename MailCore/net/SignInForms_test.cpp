@@ -73,11 +73,7 @@ std::string selectRefusal(const std::string& password, const std::string& loginA
     if (line.find(" SELECT ") != std::string::npos) return ++selects == 1 ? firstAnswer : "$TAG NO " + refusal + "\r\n";
     return std::string("$TAG BAD unexpected\r\n");
   });
-  imap::ConnectionSettings settings;
-  settings.host = "127.0.0.1";
-  settings.port = server.port();
-  settings.security = TransportSecurity::plain;
-  imap::ImapClient client(settings);
+  imap::ImapClient client(server.settings());
   client.connect();
   client.login("ann", password);
   for (const char* path : {"INBOX", "Archive"}) {

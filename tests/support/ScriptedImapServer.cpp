@@ -106,4 +106,12 @@ void ScriptedImapServer::serve(int fd) {
   }
 }
 
+imap::ConnectionSettings ScriptedImapServer::settings() const {
+  imap::ConnectionSettings settings;
+  settings.host = "127.0.0.1";
+  settings.port = port_;
+  settings.security = TransportSecurity::plain;
+  return settings;
+}
+
 }  // namespace quillmere::testing

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "net/imap/ImapConnection.h"
+
 namespace quillmere::testing {
 
 // An IMAP server on 127.0.0.1 (plain TCP) that plays a script, for answers
@@ -38,6 +40,8 @@ class ScriptedImapServer {
   ScriptedImapServer& operator=(const ScriptedImapServer&) = delete;
 
   int port() const { return port_; }
+  // What a client connects with: this server's address, in plain TCP.
+  imap::ConnectionSettings settings() const;
 
  private:
   void serve(int fd);
