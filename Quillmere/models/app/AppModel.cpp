@@ -109,6 +109,9 @@ AppModel::AppModel(Options options, QObject* parent)
                         [this] { return !isDemo_ && engine_; }},
                        this);
   connect(drafts_, &Drafts::composerChanged, this, &AppModel::composerChanged);
+  // The composer shows in the reader's place: a new message or reply made
+  // while the assistant or the subscriptions pane holds it would open unseen.
+  connect(drafts_, &Drafts::composerOpened, this, &AppModel::closeSidePanels);
   sending_ = new Sending(context(), *toasts_, *drafts_, *followUps_,
                          {[this](const std::string& accountID) { return account(accountID); },
                           [this] { return isDemo_ ? nullptr : engine_; }, [this] { return undoSendDelay_; }},

@@ -36,6 +36,7 @@ void Drafts::openComposer(ComposerDraft draft) {
     if (save()) toasts_.show("Saved your other message to Drafts.", "doc.fill", Tone::neutral);
   }
   setComposer(std::move(draft));
+  Q_EMIT composerOpened();
 }
 
 std::string Drafts::signatureBlock(const std::string& accountID) const {

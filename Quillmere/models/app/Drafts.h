@@ -91,6 +91,8 @@ class Drafts : public QObject {
 
  Q_SIGNALS:
   void composerChanged();
+  // A composer was opened (not edited): the reader it shows in must be in view.
+  void composerOpened();
 
  private:
   ModelContext context_;

@@ -173,6 +173,23 @@ TEST_F(AppModelDrafts, AReplyClosesSavedWhenItsConversationLeavesTheReader) {
   }
 }
 
+// The composer lives in the reader's place: opening one from the assistant
+// or the subscriptions pane brings the reader back, so it opens in view.
+TEST_F(AppModelDrafts, ANewMessageOpensInViewOverTheSidePanes) {
+  for (bool assistant : {true, false}) {
+    SCOPED_TRACE(assistant ? "assistant" : "subscriptions");
+    model->setComposer(std::nullopt);
+    if (assistant)
+      model->setShowsAssistant(true);
+    else
+      model->setShowsSubscriptions(true);
+    model->newMessage();
+    ASSERT_TRUE(model->composer());
+    EXPECT_FALSE(model->showsAssistant());
+    EXPECT_FALSE(model->showsSubscriptions());
+  }
+}
+
 TEST_F(AppModelDrafts, OpeningAnotherComposerSavesTheFirstThroughItsHandler) {
   model->newMessage();
   ComposerDraft first = *model->composer();
