@@ -133,7 +133,11 @@ FocusScope {
             model: layout
             delegate: TextEdit {
                 id: edit
-                required text
+                // Goes in once the edit is complete and wraps at the column's
+                // width: given while it is made, the block would be laid out
+                // on endless lines first, then again at that width. A block's
+                // text never changes in place (another body remakes the rows).
+                required property string blockText
                 required property var links
                 required property int block
 
@@ -155,11 +159,16 @@ FocusScope {
                 selectedTextColor: Theme.primaryText
                 TextLineSpacing { document: edit.textDocument; spacing: 6 }
                 TextLinks { document: edit.textDocument; links: edit.links; color: body.message.linkColor }
+                // The block's text is in (the height before it is not the block's).
+                property bool filled: false
                 onHeightChanged: {
+                    if (!filled) return
                     const moved = layout.setMeasuredHeight(block, height)
                     if (moved !== 0 && body.flickable) body.flickable.contentY += moved
                 }
                 Component.onCompleted: {
+                    text = blockText
+                    filled = true
                     layout.setMeasuredHeight(block, height)
                     showSelection()
                 }

@@ -199,7 +199,7 @@ QVariant PlainBodyLayout::data(const QModelIndex& index, int role) const {
 }
 
 QHash<int, QByteArray> PlainBodyLayout::roleNames() const {
-  return {{TextRole, "text"}, {LinksRole, "links"}, {BlockRole, "block"}};
+  return {{TextRole, "blockText"}, {LinksRole, "links"}, {BlockRole, "block"}};
 }
 
 qreal PlainBodyLayout::blockTop(int block) const {

@@ -36,6 +36,8 @@ class PlainBodyLayout : public QAbstractListModel {
   Q_PROPERTY(int linkCount READ linkCount NOTIFY blocksChanged)
 
  public:
+  // Named blockText, links and block; blockText is not `text`, so that a
+  // TextEdit delegate can take its text after it has its width.
   enum Role { TextRole = Qt::UserRole + 1, LinksRole, BlockRole };
 
   using QAbstractListModel::QAbstractListModel;
