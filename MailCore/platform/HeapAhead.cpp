@@ -13,7 +13,7 @@ void mapHeapAhead(std::size_t bytes) {
 #if defined(MADV_POPULATE_WRITE) && !defined(__SANITIZE_ADDRESS__)
   // Blocks under the allocator's smallest threshold for a mapping of their
   // own, so that they come from the arena, one after the other at its top.
-  constexpr std::size_t kBlock = 112 * 1024;
+  constexpr std::size_t kBlock = 120 * 1024;
   constexpr std::uintptr_t kPage = 4096;
   std::vector<void*> blocks;
   blocks.reserve(bytes / kBlock);

@@ -73,7 +73,7 @@ constexpr std::chrono::milliseconds kWarmUpAfterQuiet{2000};
 constexpr std::chrono::milliseconds kEngineStarted{1000};
 // What the main thread allocates from here to the first frame with rows:
 // the application, the views' objects, the models' first lists.
-constexpr std::size_t kStartHeap = 12 << 20;
+constexpr std::size_t kStartHeap = 14 << 20;
 // The work no first frame shows waits for that frame at most this long.
 constexpr std::chrono::seconds kLongestUnseenHold{10};
 
