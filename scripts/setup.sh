@@ -15,6 +15,8 @@ packages=(
   build-essential cmake ninja-build pkg-config git clang lld
   # the fuzz targets, which the tests run briefly: libFuzzer and the sanitizers of a clang with C++20
   clang-16 libclang-rt-16-dev
+  # the executable's linker: packs its relocations in the form the C library reads fastest
+  lld-16
   libgtest-dev libgmock-dev
   libsqlite3-dev sqlite3 libicu-dev libssl-dev libcurl4-openssl-dev
   nlohmann-json3-dev libc-ares-dev libpugixml-dev libgmime-3.0-dev libsecret-1-dev

@@ -279,11 +279,26 @@ std::string snippet(std::string_view text, std::ptrdiff_t length) {
   std::ptrdiff_t count = 0;
   bool lastWasWhiteSpace = true;  // drops leading white space
   Unicode::forEachCharacter(text, [&](std::string_view character, size_t) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(character.data());
-    int32_t next = 0;
-    UChar32 first;
-    U8_NEXT(bytes, next, static_cast<int32_t>(character.size()), first);
-    bool whiteSpace = (first >= 0 && u_isUWhiteSpace(first)) || character == "\u200B" || character == "\u034F";
+    const auto lead = static_cast<unsigned char>(character.front());
+    bool whiteSpace;
+    if (lead < 0x80) {
+      // ASCII, most of any mail: white space is the blank, the tab and the
+      // line breaks (CR LF comes as one character), and a byte alone is
+      // valid text as it stands.
+      whiteSpace = lead == ' ' || (lead >= '\t' && lead <= '\r');
+      if (!whiteSpace && character.size() == 1) {
+        result += static_cast<char>(lead);
+        ++count;
+        lastWasWhiteSpace = false;
+        return count < length;
+      }
+    } else {
+      const auto* bytes = reinterpret_cast<const uint8_t*>(character.data());
+      int32_t next = 0;
+      UChar32 first;
+      U8_NEXT(bytes, next, static_cast<int32_t>(character.size()), first);
+      whiteSpace = (first >= 0 && u_isUWhiteSpace(first)) || character == "\u200B" || character == "\u034F";
+    }
     if (whiteSpace) {
       if (!lastWasWhiteSpace) {
         result += ' ';

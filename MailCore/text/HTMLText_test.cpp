@@ -151,6 +151,7 @@ TEST(HTMLTextSnippet, Examples) {
   EXPECT_EQ(HTMLText::snippet(" \t\r\n ", 10), "");
   EXPECT_EQ(HTMLText::snippet("a\r\nb", 10), "a b");
   EXPECT_EQ(HTMLText::snippet("a\u00A0\u2003b", 10), "a b");
+  EXPECT_EQ(HTMLText::snippet("a\x1F\v\fb\x7F", 10), "a\x1F b\x7F");  // separators are no white space
   // Characters are grapheme clusters: a flag and a family emoji are one each.
   EXPECT_EQ(HTMLText::snippet("🇩🇪👨‍👩‍👧xyz", 3), "🇩🇪👨‍👩‍👧x");
   EXPECT_EQ(HTMLText::snippet("e\u0301e\u0301e\u0301", 2), "e\u0301e\u0301");

@@ -21,10 +21,11 @@ namespace {
 constexpr size_t kLongestLine = 1 << 20;
 
 // The heap mapped ahead of the first database open: about what a search for
-// a rare word or a sender in a 100,000-message mail file takes (mostly
-// SQLite's page cache). A common word takes more and still gains; 3-4 MB
-// cost rare words more than they saved.
-constexpr size_t kPrefaultedHeap = 2 << 20;
+// a rare word or a sender in a 100,000-message mail file takes (SQLite's
+// page cache, which the first answer reuses, its schema, ICU's formatters).
+// A common word takes more and faults the rest in; mapping ahead what an
+// answer never touches costs more than it saves.
+constexpr size_t kPrefaultedHeap = 1280 << 10;
 
 void handleLine(MCPServer& server, std::string_view line) {
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);

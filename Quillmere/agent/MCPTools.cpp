@@ -71,16 +71,25 @@ MCPServer::ToolResult MCPServer::callTool(const std::string& name, const nlohman
   if (!sharing) return {kSharingOffText, true};
   auto store = openStore();
   if (!store) return {storeBusy_ ? kBusyDatabaseText : kNoDatabaseText, true};
+  ToolResult result = [&]() -> ToolResult {
+    try {
+      return runTool(name, arguments, *store);
+    } catch (const sql::DatabaseError& error) {
+      if (isBusy(error)) return {kBusyDatabaseText, true};
+      return {"Couldn't read mail: " + error.localizedDescription().value_or(error.what()), true};
+    } catch (const Error& error) {
+      return {"Couldn't read mail: " + error.localizedDescription().value_or(error.what()), true};
+    } catch (const std::exception& error) {
+      return {std::string("Couldn't read mail: ") + error.what(), true};
+    }
+  }();
+  // Whatever the call found, a server that answers again keeps more of what
+  // it reads from now on; should that fail, it only rereads more.
   try {
-    return runTool(name, arguments, *store);
-  } catch (const sql::DatabaseError& error) {
-    if (isBusy(error)) return {kBusyDatabaseText, true};
-    return {"Couldn't read mail: " + error.localizedDescription().value_or(error.what()), true};
-  } catch (const Error& error) {
-    return {"Couldn't read mail: " + error.localizedDescription().value_or(error.what()), true};
-  } catch (const std::exception& error) {
-    return {std::string("Couldn't read mail: ") + error.what(), true};
+    store->writer().widenReadOnlyCache();
+  } catch (const std::exception&) {
   }
+  return result;
 }
 
 }  // namespace quillmere

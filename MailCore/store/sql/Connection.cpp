@@ -34,6 +34,13 @@ void configureSQLiteOnce() {
     // so. The journal takes the whole threshold from the heap in one block
     // for every statement that writes, however little it keeps.
     sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, kStatementJournalInMemory);
+    // Every page cache takes its pages one at a time as they are used.
+    // SQLite's default hands each new cache twenty at once and writes into
+    // all of them, and every temporary table a query sorts or groups in has
+    // a cache of its own: a query that uses two pages of one paid for
+    // twenty pages of fresh memory, the most of a short-lived process's
+    // answer (the agent server's).
+    sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
     // Past the threshold all of it goes to the file in one write, longer
     // than SQLite's own file system takes at once.
     installSplitWrites();

@@ -12,9 +12,11 @@ namespace {
 // file; a reader's list computation, counts or search touches far fewer
 // pages, and several readers run at once while a sync commits, each cache
 // emptied by the next commit. The agent server's one connection answers
-// searches over the whole index and nothing empties its cache.
+// searches over the whole index and nothing empties its cache; it starts
+// small (see widenReadOnlyCache).
 constexpr int kWriterCacheKibibytes = 32 * 1024;
 constexpr int kReaderCacheKibibytes = 8 * 1024;
+constexpr int kAgentFirstCacheKibibytes = 512;
 constexpr int kAgentCacheKibibytes = 32 * 1024;
 
 void sizeCache(Connection& connection, int kibibytes) {
@@ -67,13 +69,21 @@ std::shared_ptr<Database> Database::openReadOnly(const std::filesystem::path& pa
   auto first = std::make_unique<Connection>(path.string(), Connection::Access::readOnly);
   first->execute("SELECT count(*) FROM sqlite_master");
   first->execute("PRAGMA foreign_keys = OFF;");
-  sizeCache(*first, kAgentCacheKibibytes);
+  sizeCache(*first, kAgentFirstCacheKibibytes);
   // The connection that proved the file serves the reads: a process that
   // reads once (the agent server) would otherwise open a second one and
   // read the schema again. There is no writer.
   database->idleReaders_.push_back(std::move(first));
   database->openReaders_ = 1;
   return database;
+}
+
+void Database::widenReadOnlyCache() {
+  if (mode_ != Mode::readOnly) return;
+  std::lock_guard guard(readersLock_);
+  if (readOnlyCacheWidened_) return;
+  for (auto& reader : idleReaders_) sizeCache(*reader, kAgentCacheKibibytes);
+  readOnlyCacheWidened_ = true;
 }
 
 std::shared_ptr<Database> Database::openInMemory() {

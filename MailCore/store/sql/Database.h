@@ -42,6 +42,15 @@ class Database {
   ~Database();
   Mode mode() const { return mode_; }
 
+  // A read-only database starts with a small page cache, which its reads
+  // reuse: a process that answers one question (an agent's server started
+  // for one search) then copies pages into a few hundred kilobytes instead
+  // of into fresh memory for every page it reads, which cost it more than
+  // the reading. A process that goes on answering widens the cache once,
+  // after its first answer, to keep what later questions read again.
+  // Other databases keep theirs.
+  void widenReadOnlyCache();
+
   template <class F>
   auto read(F&& body) -> std::invoke_result_t<F, Connection&> {
     std::set<std::string> ignored;
@@ -119,6 +128,7 @@ class Database {
   std::condition_variable readerReturned_;
   std::vector<std::unique_ptr<Connection>> idleReaders_;
   size_t openReaders_ = 0;
+  bool readOnlyCacheWidened_ = false;
 
   std::mutex observersLock_;
   std::map<std::uint64_t, std::shared_ptr<CommitObserver>> observers_;

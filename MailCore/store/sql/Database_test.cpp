@@ -316,6 +316,32 @@ TEST(DatabaseTest, OnlyTheNextReaderKeepsItsPagesWhenNoReadRuns) {
   EXPECT_LT(std::min(used[0], used[1]), 100'000);
 }
 
+// A read-only database reuses a few hundred kilobytes for whatever its first
+// reads bring in, and keeps what later reads bring in once widened; a file
+// database's readers are not narrowed by it.
+TEST(DatabaseTest, AReadOnlyDatabaseKeepsLittleUntilWidened) {
+  testing::TempDir dir;
+  {
+    auto db = Database::openFile(dir / "db.sqlite");
+    createItems(*db);
+    db->write([](Connection& c) {
+      for (int i = 0; i < 3000; ++i) c.run("INSERT INTO item (name) VALUES (?)", std::string(1000, 'x'));
+    });
+  }
+  auto scanned = [](Connection& c) {
+    c.execute("SELECT count(*) FROM item WHERE name LIKE '%y%'");
+    return cacheUsed(c);
+  };
+  auto db = Database::openReadOnly(dir / "db.sqlite");
+  EXPECT_LT(db->read(scanned), 700'000);
+  db->widenReadOnlyCache();
+  EXPECT_GT(db->read(scanned), 2'000'000);
+
+  auto file = Database::openFile(dir / "db.sqlite");
+  file->widenReadOnlyCache();
+  EXPECT_GT(file->read(scanned), 2'000'000);
+}
+
 // A write that brings in more than the writer keeps gives it back at its
 // commit; a smaller one keeps its pages for the next write.
 TEST(DatabaseTest, TheWriterKeepsOnlyALittleCacheFromOneWriteToTheNext) {
