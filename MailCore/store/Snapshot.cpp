@@ -1,10 +1,12 @@
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "platform/HeapAhead.h"
 #include "store/Observation.h"
 #include "store/LiveCaches.h"
 #include "store/SharedReads.h"
@@ -20,6 +22,10 @@ using sql::Value;
 namespace {
 
 constexpr int kLatestUnread = 24;
+// The process's first snapshot (a start's list and counts) reads thousands
+// of pages into its connection's cache and keeps a record of every unread
+// conversation: some 10 MB that its thread allocates as it goes.
+constexpr std::size_t kFirstSnapshotHeap = 10 << 20;
 
 // The latest unread conversations' list: unread inbox conversations.
 ThreadQuery latestUnreadQuery(int limit) {
@@ -130,6 +136,8 @@ Stream<Store::Snapshot> Store::observe(const ThreadQuery& query) {
   const sql::Database* database = writer_.get();
   return observeValue<Snapshot>(writer_, [query, clock = clock_, reuse = sharedReads_, live = live_, database](
                                              Connection& c, std::set<std::string>& reusedTables) {
+    static std::once_flag firstSnapshot;
+    std::call_once(firstSnapshot, [] { mapHeapAhead(kFirstSnapshotHeap); });
     // Counted before the read's first statement: the read sees at least these commits.
     const std::uint64_t commits = database->commitCount();
     return makeSnapshot(c, query, clock(), reuse.get(), live.get(), commits, reusedTables);

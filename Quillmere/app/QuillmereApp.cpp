@@ -23,6 +23,7 @@
 #include "app/DemoHome.h"
 #include "platform/AtomicFile.h"
 #include "platform/FreedMemory.h"
+#include "platform/HeapAhead.h"
 #include "app/SingleInstance.h"
 #include "app/WebEngineTypeNotices.h"
 #include "app/WindowDrawing.h"
@@ -70,6 +71,9 @@ constexpr std::chrono::milliseconds kWarmUpAfterQuiet{2000};
 // The warm-up returns before the engine has made its first views; what the
 // start freed is handed back once it has.
 constexpr std::chrono::milliseconds kEngineStarted{1000};
+// What the main thread allocates from here to the first frame with rows:
+// the application, the views' objects, the models' first lists.
+constexpr std::size_t kStartHeap = 14 << 20;
 // The work no first frame shows waits for that frame at most this long.
 constexpr std::chrono::seconds kLongestUnseenHold{10};
 
@@ -395,6 +399,7 @@ void QuillmereApp::handleMessage(const QByteArray& message) {
 }
 
 int runApplication(int argc, char** argv, const LaunchOptions& options) {
+  mapHeapAhead(kStartHeap);
   // A demo reads and writes none of the user's files: its own homes, made
   // before Qt or anything else looks them up, gone when it quits.
   std::optional<DemoHome> demoHome;

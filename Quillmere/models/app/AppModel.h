@@ -131,6 +131,9 @@ class AppModel : public QObject {
   Q_PROPERTY(bool showsAssistant READ showsAssistant WRITE setShowsAssistant NOTIFY showsAssistantChanged)
   Q_PROPERTY(bool isTriaging READ isTriaging WRITE setIsTriaging NOTIFY isTriagingChanged)
   Q_PROPERTY(bool hasComposer READ hasComposer NOTIFY composerChanged)
+  // Whether work no pixel of the first frame shows still waits for that
+  // frame (holdUnseenWork); views that would draw nothing before it wait too.
+  Q_PROPERTY(bool holdsUnseenWork READ holdsUnseenWork NOTIFY holdsUnseenWorkChanged)
   // The attachment file the preview window shows; empty when none.
   Q_PROPERTY(QUrl quickLookURL READ quickLookURLValue WRITE setQuickLookURLValue NOTIFY quickLookURLChanged)
 
@@ -454,6 +457,7 @@ class AppModel : public QObject {
   // first; the release runs, once, what came due meanwhile. Main thread.
   void holdUnseenWork();
   void releaseUnseenWork();
+  bool holdsUnseenWork() const { return unseenWorkHeld_; }
   // "Good morning", "Good afternoon" or "Good evening", then ", <first name>".
   std::string greeting() const;
   int triageStartCount() const { return triageStartCount_; }
@@ -682,6 +686,7 @@ class AppModel : public QObject {
   void snippetsChanged();
   void followUpsChanged();
   void quickLookURLChanged();
+  void holdsUnseenWorkChanged();
   // Derived values: fired when one of the fields they read changed.
   void listTitleChanged();
   void statusLineChanged();

@@ -275,12 +275,16 @@ void AppModel::afterSnapshot() {
   }
 }
 
-void AppModel::holdUnseenWork() { unseenWorkHeld_ = true; }
+void AppModel::holdUnseenWork() {
+  if (std::exchange(unseenWorkHeld_, true)) return;
+  Q_EMIT holdsUnseenWorkChanged();
+}
 
 void AppModel::releaseUnseenWork() {
   if (!std::exchange(unseenWorkHeld_, false)) return;
   if (std::exchange(briefDue_, false)) refreshBrief();
   if (std::exchange(indexingDue_, false)) spotlightIndexer_->run(store_);
+  Q_EMIT holdsUnseenWorkChanged();
 }
 
 bool AppModel::messagesIncludeDeleted() const {

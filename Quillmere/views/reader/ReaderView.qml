@@ -91,7 +91,9 @@ Rectangle {
             active: reader.content === "conversation"
             Component.onCompleted: setSource("ConversationView.qml", { model: view.model, reader: view.reader })
         }
-        // The end of triage and the Today screen.
+        // The end of triage and the Today screen. Today draws nothing until
+        // the first brief, which waits for the window's first frame: a start
+        // makes it after that frame.
         Loader {
             objectName: "triageDoneSlot"
             onActiveChanged: if (!active) view.slotClosed(this)
@@ -103,8 +105,8 @@ Rectangle {
             objectName: "todaySlot"
             onActiveChanged: if (!active) view.slotClosed(this)
             anchors.fill: parent
-            active: reader.content === "today"
-            sourceComponent: TodayView { model: view.model }
+            active: reader.content === "today" && !view.model.holdsUnseenWork
+            Component.onCompleted: setSource("TodayView.qml", { model: view.model })
         }
         ReaderEmptyState {
             anchors.fill: parent

@@ -100,6 +100,23 @@ TEST_F(TodayViewTest, TheColumnAppearsWithTheBriefAndItsRowsOpenTheirConversatio
 // The two buttons stand side by side while the column has room for both;
 // in the reader of a window at its minimum width the second goes under the
 // first, both inside the column.
+// A start holds the work no pixel of its first frame shows; Today, clear
+// until its first brief, is made once that work is released.
+TEST_F(TodayViewTest, TheReaderMakesTodayOnceTheHeldWorkIsReleased) {
+  model_->holdUnseenWork();
+  ASSERT_NO_FATAL_FAILURE(show("ReaderView"));
+  auto* reader = qvariant_cast<QObject*>(root_->property("reader"));
+  ASSERT_TRUE(reader);
+  ASSERT_TRUE(waitUntil([&] { return reader->property("content").toString() == "today"; }));
+  EXPECT_EQ(root_->findChild<QQuickItem*>(QStringLiteral("todayView")), nullptr);
+  model_->releaseUnseenWork();
+  ASSERT_TRUE(waitUntil([&] { return item("todayView") != nullptr; }));
+  ASSERT_TRUE(waitUntil([&] {
+    QQuickItem* column = item("todayColumn");
+    return column && column->opacity() == 1;
+  }));
+}
+
 TEST_F(TodayViewTest, TheButtonsStayInsideTheColumnAtEveryWidth) {
   ASSERT_NO_FATAL_FAILURE(show("TodayView"));
   QQuickItem* column = item("todayColumn");

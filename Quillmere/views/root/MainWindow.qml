@@ -50,9 +50,15 @@ ApplicationWindow {
         value: content.layoutModel
     }
 
-    // Attachments the reader previews open in a window of their own.
-    AttachmentPreviewWindow {
-        transientParent: window
-        model: window.model
+    // Attachments the reader previews open in a window of their own, made
+    // with the first preview and then kept. From its file: a start makes
+    // neither the window nor its pane, nor loads their types and fonts.
+    Loader {
+        objectName: "attachmentPreviewSlot"
+        active: false
+        readonly property bool wanted: window.model.quickLookURL.toString() !== ""
+        onWantedChanged: if (wanted) active = true
+        Component.onCompleted: setSource("../reader/AttachmentPreviewWindow.qml",
+                                         { transientParent: window, model: window.model })
     }
 }
