@@ -10,7 +10,7 @@
 
 #include "agent/MCPLine.h"
 #include "agent/MCPServer.h"
-#include "agent/PrefaultedHeap.h"
+#include "platform/HeapAhead.h"
 #include "store/sql/BusyTimeout.h"
 
 namespace quillmere {
@@ -41,7 +41,7 @@ int runAgentServer(int inputFD, int outputFD, MCPServer::Environment environment
   // A client that closes its end makes our writes fail, not the process die.
   std::signal(SIGPIPE, SIG_IGN);
   sql::setBusyTimeout(MCPServer::kBusyWait);
-  if (endsProcess) environment.beforeFirstOpen = [] { prefaultHeap(kPrefaultedHeap); };
+  if (endsProcess) environment.beforeFirstOpen = [] { mapHeapAhead(kPrefaultedHeap); };
   MCPServer server(outputFD, std::move(environment));
   std::string pending;
   size_t scanned = 0;       // bytes of pending known to hold no line feed
