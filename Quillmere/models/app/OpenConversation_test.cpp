@@ -1,5 +1,7 @@
 // Opening a conversation: its messages, the trash rule, the three
 // mark-read modes and the conversation read ahead while triaging.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "models/testing/AppModelFixture.h"
@@ -142,6 +144,11 @@ TEST_F(ConversationTest, AConversationWhoseMailLeftGivesWayToTheNext) {
     const std::string leaving = listed(c.open);
     const std::optional<std::string> next = c.opens ? std::optional(listed(*c.opens)) : std::nullopt;
     ASSERT_NO_FATAL_FAILURE(openAndTrash(leaving));
+    // The next case reads the list: the one without it.
+    EXPECT_TRUE(waitUntil([&] {
+      return std::none_of(model->threads().begin(), model->threads().end(),
+                          [&](const ThreadSummary& thread) { return thread.id() == leaving; });
+    })) << leaving << " is still listed";
     EXPECT_TRUE(waitUntil([&] { return model->selectedThreadID() == next; }))
         << "still " << model->selectedThreadID().value_or("nothing");
     if (next) {

@@ -330,6 +330,22 @@ TEST_F(OnboardingViewTest, DonePageEndsOrStartsOver) {
   EXPECT_FALSE(model_->isAddingAccount());
 }
 
+// A Tab pressed while one page fades into the next lands in the new page:
+// the leaving page's buttons take no keyboard, which would be lost with
+// them a moment later.
+TEST_F(OnboardingViewTest, TabDuringATransitionLandsInTheNewPage) {
+  open(Step::connecting);
+  ASSERT_TRUE(item("cancelButton"));
+  flow_->setStep(Step::done);
+  QTest::keyClick(&window_, Qt::Key_Tab);
+  settle();
+  QQuickItem* frame = qvariant_cast<QQuickItem*>(view_->property("currentFrame"));
+  ASSERT_TRUE(frame && page() && page()->objectName() == QLatin1String("doneStep"));
+  QQuickItem* focused = window_.activeFocusItem();
+  ASSERT_TRUE(focused);
+  EXPECT_TRUE(frame->isAncestorOf(focused)) << "the keyboard is on " << qPrintable(focused->objectName());
+}
+
 TEST_F(OnboardingViewTest, ReducedMotionOnlyFades) {
   settle();  // the desktop's own answer on motion has arrived
   Motion::instance().setReduced(true);

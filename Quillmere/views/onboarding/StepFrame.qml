@@ -22,6 +22,9 @@ Item {
     readonly property real shift: Motion.reduced ? 0 : 6
 
     implicitHeight: body.childrenRect.height
+    // A leaving page is out of the keyboard's reach: a Tab into its fading
+    // buttons would lose the keyboard with them.
+    enabled: !leaving
     opacity: 0
     transform: Translate { id: move; y: frame.shift }
 
