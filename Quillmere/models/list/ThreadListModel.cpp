@@ -72,6 +72,10 @@ void ThreadListModel::scheduleRedraw() {
 
 void ThreadListModel::redraw() {
   if (!app_) return;
+  if (wasShown_ && !isShown_) {
+    redrawHeld_ = true;
+    return;
+  }
   table_->update(value());
   // Before the first list arrives nothing is known: no empty state.
   const bool empty = listArrived_ && app_->threads().empty();
@@ -269,6 +273,9 @@ QVariantMap ThreadListModel::emptyStateValue() const {
 void ThreadListModel::setIsShown(bool shown) {
   if (shown == isShown_) return;
   isShown_ = shown;
+  if (shown) wasShown_ = true;
+  // Current before the pane's next frame.
+  if (shown && std::exchange(redrawHeld_, false)) redraw();
   Q_EMIT isShownChanged();
   syncSearchFocus();
 }

@@ -33,7 +33,10 @@ class AppModel;
 //
 // Redraws are coalesced: the value is handed over on the next turn of the
 // event loop, as a window redraws, so a binding written by the table never
-// re-enters it. Main thread only; the application model must outlive it.
+// re-enters it. A pane covered after it was shown (by triage) redraws
+// nothing until it shows again: every conversation handled under the cover
+// would otherwise remake rows no one sees. Main thread only; the
+// application model must outlive it.
 class ThreadListModel : public QObject {
   Q_OBJECT
   Q_MOC_INCLUDE("models/app/AppModel.h")
@@ -68,7 +71,8 @@ class ThreadListModel : public QObject {
 
   // The value the table gets now.
   ThreadTable value();
-  // Hands the current value to the table at once.
+  // Hands the current value to the table at once; while the pane, once
+  // shown, is away, holds it until the pane shows again.
   void redraw();
 
   // The table's inputs that the pane decides.
@@ -157,6 +161,10 @@ class ThreadListModel : public QObject {
   // worth an empty state.
   bool listArrived_ = false;
   bool isShown_ = false;
+  // The pane has been on screen; while it is away since, redraws are held
+  // (`redrawHeld_`) and made in one step as it comes back.
+  bool wasShown_ = false;
+  bool redrawHeld_ = false;
   Texts texts_;
   // The model's list as last handed over, shared with the table's rows.
   qint64 listVersion_ = -1;

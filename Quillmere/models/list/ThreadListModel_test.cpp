@@ -187,6 +187,27 @@ TEST_F(ListPaneModelTest, AListIsInTheTableAsItsSnapshotIsApplied) {
   EXPECT_EQ(atApply.front(), 5);
 }
 
+// A pane covered after it was shown (triage over the list) remakes no rows
+// for the conversations handled meanwhile, and is current again as it shows,
+// before the event loop turns: its first frame back shows today's list.
+TEST_F(ListPaneModelTest, ACoveredPaneHoldsItsRowsUntilItShowsAgain) {
+  auto conversations = [&] {
+    const auto& rows = pane->table()->rows();
+    return std::count_if(rows.begin(), rows.end(), [](const TableRow& row) { return !isHeader(row); });
+  };
+  pane->setIsShown(true);
+  QCoreApplication::processEvents();  // the coalesced redraw
+  ASSERT_EQ(conversations(), 4);
+  pane->setIsShown(false);
+  QSignalSpy applied(model.get(), &AppModel::snapshotApplied);
+  store().move(std::vector<std::int64_t>{a}, FolderRole::archive);
+  ASSERT_TRUE(waitUntil([&] { return applied.count() > 0 && model->threads().size() == 3; }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(conversations(), 4) << "a covered pane remade its rows";
+  pane->setIsShown(true);
+  EXPECT_EQ(conversations(), 3);
+}
+
 // The header's count and the layout describe the rows shown: a choice made
 // before its list arrives changes neither (a search typed over the inbox's
 // rows read "4 found" above them; Updates drew the People list in sender
