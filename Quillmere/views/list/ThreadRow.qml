@@ -168,7 +168,8 @@ Item {
             objectName: "snippet"
             visible: !row.isCompact && row.code === ""
             width: parent.width
-            text: row.snippet
+            // Cut to the row before it is laid out (ElidedLine).
+            text: ElidedLine.right(row.snippet, font, width)
             textFormat: Text.PlainText
             elide: Text.ElideRight
             maximumLineCount: 1

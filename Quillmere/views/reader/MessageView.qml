@@ -84,7 +84,9 @@ Item {
                     x: name.x + name.width + Units.l
                     anchors.verticalCenter: parent.verticalCenter
                     width: Math.max(0, parent.beforeDate - x)
-                    text: vm.snippet
+                    // Cut to the row before it is laid out: shaped once, not
+                    // whole and then again as far as it shows.
+                    text: ElidedLine.right(vm.snippet, font, width)
                     textFormat: Text.PlainText
                     font: Typography.text
                     color: Theme.tertiaryText

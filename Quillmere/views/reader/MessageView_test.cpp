@@ -149,7 +149,10 @@ TEST_F(MessageViewTest, CollapsedRowGivesTheNameItsWidthFirstAndTheSnippetTheRes
     if (c.snippetShown) {
       EXPECT_GE(snippet->x(), name->x() + name->width() + 12);
       EXPECT_LE(snippet->x() + snippet->width(), date->x() - 20);
-      EXPECT_LT(snippet->width(), snippet->implicitWidth());  // cut, not spilling under the date
+      // Cut, with its ellipsis, not spilling under the date.
+      const bool cutAhead = snippet->property("text").toString().endsWith(QChar(0x2026));
+      EXPECT_TRUE(cutAhead || snippet->property("truncated").toBool());
+      if (cutAhead) EXPECT_LE(snippet->implicitWidth(), snippet->width());
     }
     EXPECT_DOUBLE_EQ(date->x() + date->width(), date->parentItem()->width());
     EXPECT_DOUBLE_EQ(date->width(), date->implicitWidth());
