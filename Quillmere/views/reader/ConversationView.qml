@@ -29,6 +29,11 @@ Item {
         bottomMargin: bottomBar.height
         boundsBehavior: Flickable.StopAtBounds
         reuseItems: false
+        // No rows are made ahead below the fold: an opening makes its rows
+        // at once, before its first frame, and each is made as it scrolls
+        // in. (The rows under the bottom bar count as on screen, so the one
+        // that Tab reaches next is there.)
+        cacheBuffer: 0
         clip: true
         // Until the reader scrolls, the column stays at its top while the
         // header grows: the summary, the banner and the code card can arrive
