@@ -178,6 +178,15 @@ TEST_F(RootViewTest, TheThreadAssistantOpensBesideAnExpandedMessageInANarrowWind
   window_.resize(980, 640);
   root_->setSize(QSizeF(980, 640));
   model_->setSelectedThreadID(model_->threads().front().id());
+  // Its expanded message is its last, below the fold of so low a window:
+  // the column makes it as it is scrolled into sight, as a reader would.
+  QQuickItem* column = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    column = anywhere("conversationColumn");
+    return column && column->property("count").toInt() > 1;
+  }));
+  column->setProperty("followsTop", false);
+  QMetaObject::invokeMethod(column, "positionViewAtEnd");
   ASSERT_TRUE(waitUntil([&] { return anywhere("messageExpanded") && anywhere("messageExpanded")->isVisible(); }));
   model_->setShowsThreadAssistant(true);
   EXPECT_TRUE(waitUntil([&] { return shown("sidebarView") == false; })) << "the sidebar didn't fold";
