@@ -172,7 +172,13 @@ TEST(HeaderPipelineTest, GroupsAreMadeWhileTheStoreIsBusy) {
     EXPECT_TRUE(madeWhileStoring);
   }
   pipeline.finish();
-  EXPECT_EQ(writes, (std::vector<std::vector<std::uint32_t>>{{2}, {3, 4, 5}}));
+  // The groups of 3, 4 and 5 were all made while 2 was being stored; those
+  // of 3 and 4 were surely handed on before 5 was made and go in with one
+  // write. That of 5 is handed on just after its making ends, which a busy
+  // machine may delay past the store's waking: then it goes in next.
+  using Writes = std::vector<std::vector<std::uint32_t>>;
+  EXPECT_TRUE(writes == (Writes{{2}, {3, 4, 5}}) || writes == (Writes{{2}, {3, 4}, {5}}))
+      << ::testing::PrintToString(writes);
 }
 
 // Most folders a backfill looks at have nothing to take: their pipelines

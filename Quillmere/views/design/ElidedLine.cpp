@@ -49,7 +49,9 @@ class AsciiAdvances {
 }  // namespace
 
 QString ElidedLine::right(const QString& text, const QFont& font, qreal width) {
-  static AsciiAdvances ascii;
+  // Kept to the end of the process: a font outliving the application
+  // would release its engines after their library.
+  static AsciiAdvances& ascii = *new AsciiAdvances;
   ascii.use(font);
   std::optional<QFontMetricsF> metrics;  // for letters past ASCII
   const qreal room = width - ascii.ellipsis();

@@ -25,11 +25,12 @@ class ElidedLine : public QObject {
  public:
   // `text` as a one-line item of `width` in `font` shows it: whole when
   // its characters' advances fit, else the longest start that fits with
-  // an ellipsis after it, without the spaces it may end in. Kerning and ligatures only narrow such a line,
-  // so the cut one fits as the item lays it out. The text is left whole
-  // for the item when a character before the cut is one whose shaping
-  // changes widths (marks, controls, joining and complex scripts, anything
-  // past Cyrillic), or when not even the ellipsis fits.
+  // an ellipsis after it, without the spaces it may end in. Kerning and
+  // ligatures only narrow such a line, so the cut one fits as the item
+  // lays it out. The text is left whole for the item when a character
+  // before the cut is one whose shaping changes widths (marks, controls,
+  // joining and complex scripts, anything past Cyrillic), or when not even
+  // the ellipsis fits.
   Q_INVOKABLE static QString right(const QString& text, const QFont& font, qreal width);
 
   static ElidedLine* create(QQmlEngine*, QJSEngine*) { return new ElidedLine; }
