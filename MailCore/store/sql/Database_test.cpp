@@ -267,6 +267,11 @@ TEST(MigratorTest, RunsOnceInOrderAndFailedMigrationLeavesNoRecord) {
   EXPECT_EQ(runs, 0);
 }
 
+// `count` items of a kilobyte each: pages enough to fill a cache.
+void insertLargeItems(Connection& c, int count) {
+  for (int i = 0; i < count; ++i) c.run("INSERT INTO item (name) VALUES (?)", std::string(1000, 'x'));
+}
+
 // Bytes of page cache a connection holds.
 int cacheUsed(Connection& c) {
   int used = 0, highest = 0;
@@ -280,9 +285,7 @@ TEST(DatabaseTest, OnlyTheNextReaderKeepsItsPagesWhenNoReadRuns) {
   testing::TempDir dir;
   auto db = Database::openFile(dir / "db.sqlite");
   createItems(*db);
-  db->write([](Connection& c) {
-    for (int i = 0; i < 2000; ++i) c.run("INSERT INTO item (name) VALUES (?)", std::string(1000, 'x'));
-  });
+  db->write([](Connection& c) { insertLargeItems(c, 2000); });
   auto scan = [](Connection& c) { c.execute("SELECT count(*) FROM item WHERE name LIKE '%y%'"); };
   // The two reads run on two readers (each waits for the other at meet());
   // the one numbered 0 comes back first.
@@ -324,9 +327,7 @@ TEST(DatabaseTest, AReadOnlyDatabaseKeepsLittleUntilWidened) {
   {
     auto db = Database::openFile(dir / "db.sqlite");
     createItems(*db);
-    db->write([](Connection& c) {
-      for (int i = 0; i < 3000; ++i) c.run("INSERT INTO item (name) VALUES (?)", std::string(1000, 'x'));
-    });
+    db->write([](Connection& c) { insertLargeItems(c, 3000); });
   }
   auto scanned = [](Connection& c) {
     c.execute("SELECT count(*) FROM item WHERE name LIKE '%y%'");
@@ -361,7 +362,7 @@ TEST(DatabaseTest, TheWriterKeepsOnlyALittleCacheFromOneWriteToTheNext) {
     createItems(*db);
     int during = 0;
     db->write([&](Connection& connection) {
-      for (int i = 0; i < c.rows; ++i) connection.run("INSERT INTO item (name) VALUES (?)", std::string(1000, 'x'));
+      insertLargeItems(connection, c.rows);
       during = cacheUsed(connection);
     });
     const int after = db->write([](Connection& connection) { return cacheUsed(connection); });
