@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <QProcess>
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdlib>
 #include <future>
 #include <mutex>
@@ -110,6 +113,37 @@ TEST(Background, AStreamStillFollowedWhenTheApplicationEndsIsCancelled) {
     return;
   }
   EXPECT_EQ(inFreshProcess(kFileVariable), "cancelled");
+}
+
+// Every task starts at once, however many are under way (each here waits
+// for all the others), on a thread that yields to the interface; a task
+// that comes after them runs on one of their threads instead of a new one.
+TEST(Background, TasksRunAtOnceOnKeptThreadsThatYieldToTheInterface) {
+  constexpr int kTasks = 12;
+  std::mutex lock;
+  std::condition_variable changed;
+  int arrived = 0;
+  std::vector<std::thread::id> threads;
+  std::vector<int> policies;
+  for (int i = 0; i < kTasks; ++i) {
+    Background::start([&] {
+      std::unique_lock guard(lock);
+      threads.push_back(std::this_thread::get_id());
+      policies.push_back(sched_getscheduler(0));
+      ++arrived;
+      changed.notify_all();
+      changed.wait_for(guard, 10s, [&] { return arrived == kTasks; });
+    });
+  }
+  ASSERT_TRUE(Background::waitUntilIdle(20s));
+  ASSERT_EQ(arrived, kTasks) << "a task waited for another to end";
+  EXPECT_EQ(std::count(policies.begin(), policies.end(), SCHED_BATCH), kTasks);
+
+  std::promise<std::thread::id> next;
+  Background::start([&] { next.set_value(std::this_thread::get_id()); });
+  const auto ranOn = next.get_future().get();
+  EXPECT_NE(std::find(threads.begin(), threads.end(), ranOn), threads.end());
+  EXPECT_TRUE(Background::waitUntilIdle(5s));
 }
 
 // A lane runs its work at most `width` at a time and every piece once; going
