@@ -20,6 +20,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "app/QuillmereApp.h"
@@ -91,41 +94,57 @@ int main(int argc, char** argv) {
   }
   QObject::disconnect(onBrief);
 
-  // Triage: "e" on the open conversation until the next one is on screen.
+  // Triage: "e" on the open conversation until the next one is on screen:
+  // until the first frame synchronized after its messages reached the
+  // model is swapped, timed there and then (a poll after it would count the
+  // events handled in the meantime).
   std::vector<double> archiving;
   std::vector<double> messagesIn;  // the share until the model holds the messages
   std::vector<double> archivingCPU;
+  bool pressed = false;
+  std::string before;
   bool messagesArrived = false;
   SteadyClock::time_point messagesAt;
+  bool syncedWithNext = false;
+  std::optional<std::pair<SteadyClock::time_point, double>> shown;  // the time and the main thread's CPU
+  const auto nextIsIn = [&] { return pressed && model.openThread() && model.openThread()->id() != before && messagesArrived; };
   // The first arrival counts: marking the conversation read delivers its
   // messages again, often while the frame is awaited.
   QObject::connect(&model, &quillmere::AppModel::messagesChanged, [&] {
-    if (messagesArrived || model.messages().empty()) return;
+    if (!pressed || messagesArrived || model.messages().empty()) return;
     messagesArrived = true;
     messagesAt = SteadyClock::now();
   });
+  QObject::connect(window, &QQuickWindow::beforeSynchronizing, window, [&] { syncedWithNext = syncedWithNext || nextIsIn(); }, Qt::DirectConnection);
+  QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+    if (syncedWithNext && !shown) shown.emplace(SteadyClock::now(), threadCPUMilliseconds());
+  }, Qt::DirectConnection);
   model.startTriage();
   quillmere::testing::waitUntil([&] { return !model.messages().empty(); }, 10s);
   awaitFrame(window);
   quillmere::testing::processEventsFor(300ms);  // the bar has risen into place
   for (int run = 0; run < runs && model.openThread(); ++run) {
-    const std::string before = model.openThread()->id();
+    before = model.openThread()->id();
     messagesArrived = false;
+    syncedWithNext = false;
+    shown.reset();
     const double startCPU = threadCPUMilliseconds();
     const auto start = SteadyClock::now();
     quillmere::bench::CallgrindSpan counted;
     counted.start();
+    pressed = true;
     QKeyEvent press(QEvent::KeyPress, Qt::Key_E, Qt::NoModifier, QStringLiteral("e"));
     QCoreApplication::sendEvent(window, &press);
-    if (!quillmere::testing::waitUntil(
-            [&] { return model.openThread() && model.openThread()->id() != before && messagesArrived; }, 10s) ||
-        !awaitFrame(window)) {
+    const bool arrived = quillmere::testing::waitUntil(nextIsIn, 10s);
+    if (arrived && !shown) window->update();  // the models ask for their frame; once more, in case
+    if (!arrived || !quillmere::testing::waitUntil([&] { return shown.has_value(); }, 5s)) {
       std::fprintf(stderr, "The next conversation did not come on screen.\n");
       return 1;
     }
     counted.stop();
-    archiving.push_back(millisecondsSince(start));
-    archivingCPU.push_back(threadCPUMilliseconds() - startCPU);
+    pressed = false;
+    archiving.push_back(std::chrono::duration<double, std::milli>(shown->first - start).count());
+    archivingCPU.push_back(shown->second - startCPU);
     messagesIn.push_back(std::chrono::duration<double, std::milli>(messagesAt - start).count());
     quillmere::testing::processEventsFor(100ms);
   }
