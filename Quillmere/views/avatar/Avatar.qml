@@ -12,6 +12,7 @@ Item {
     property real size: 32
     // Passing the revision makes this binding follow every new picture.
     readonly property string pictureSource: AvatarPictures.source(name, email, AvatarPictures.revision)
+    readonly property bool hasPicture: pictureSource !== ""
 
     implicitWidth: size
     implicitHeight: size
@@ -19,41 +20,26 @@ Item {
     height: size
     Accessible.ignored: true
 
-    Rectangle {
-        objectName: "avatarInitials"
-        anchors.fill: parent
-        radius: width / 2
-        visible: picture.status !== Image.Ready
-        gradient: Gradient {
-            GradientStop { position: 0; color: AvatarPictures.gradientTop }
-            GradientStop { position: 1; color: AvatarPictures.gradientBottom }
-        }
-
-        Text {
-            anchors.centerIn: parent
-            text: AvatarPictures.initials(avatar.name, avatar.email)
-            textFormat: Text.PlainText
-            color: AvatarPictures.initialsColor
-            font: Typography.system(avatar.size * 0.38, Font.DemiBold)
-        }
-    }
-
+    // The picture, or the initials on their disc with its ring: one image
+    // either way, the initials' shared by every avatar with the same letters.
     Image {
-        id: picture
-        objectName: "avatarPicture"
+        id: image
+        objectName: "avatarImage"
         anchors.fill: parent
-        source: avatar.pictureSource
+        source: avatar.hasPicture ? avatar.pictureSource
+                                  : AvatarPictures.initialsSource(avatar.name, avatar.email, avatar.size)
         sourceSize: Qt.size(Math.ceil(avatar.size * DesignImages.pixelRatio),
                             Math.ceil(avatar.size * DesignImages.pixelRatio))
         fillMode: Image.PreserveAspectCrop
         smooth: true
-        cache: false
-        visible: status === Image.Ready
+        // A picture may change under its key; the initials' images never do.
+        cache: !avatar.hasPicture
     }
 
-    // The ring, drawn inside the edge.
+    // A picture's ring, drawn inside the edge.
     Rectangle {
         anchors.fill: parent
+        visible: avatar.hasPicture
         radius: width / 2
         color: "transparent"
         border.color: AvatarPictures.ringColor

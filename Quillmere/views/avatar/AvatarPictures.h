@@ -18,11 +18,11 @@ class AvatarStore;
 
 // What the Avatar view asks of the sender-picture store: the picture's
 // image source for a sender (empty while there is none, which also starts
-// a look-up) and the initials to draw instead. The view passes `revision`
-// to source(), so its binding is evaluated again whenever any picture
-// arrives. The colours of an avatar without a picture are the same in both
-// appearances: a grey gradient from top to bottom, white initials, and the
-// faint ring drawn over every avatar. Main thread only.
+// a look-up) and the source of the initials' disc to show instead. The view
+// passes `revision` to source(), so its binding is evaluated again whenever
+// any picture arrives. The colours of an avatar without a picture are the
+// same in both appearances: a grey gradient from top to bottom, white
+// initials, and the faint ring drawn over every avatar. Main thread only.
 class AvatarPictures : public QObject {
   Q_OBJECT
   QML_ELEMENT
@@ -47,6 +47,9 @@ class AvatarPictures : public QObject {
   // "image://avatar/<key in hexadecimal>" when the store has a picture.
   Q_INVOKABLE QString source(const QString& name, const QString& email, int revision) const;
   Q_INVOKABLE QString initials(const QString& name, const QString& email) const;
+  // "image://avatar/initials/<size>/<initials, percent-encoded>": the
+  // initials on their disc for an avatar of `size` points.
+  Q_INVOKABLE QString initialsSource(const QString& name, const QString& email, qreal size) const;
 
  Q_SIGNALS:
   void revisionChanged();
@@ -55,10 +58,17 @@ class AvatarPictures : public QObject {
   AvatarStore& store_;
 };
 
-// Serves the store's pictures as discs: image://avatar/<key in hexadecimal>
-// at the requested size (the picture's own 160 pixels without one), scaled
-// to fill and clipped to a circle with a smooth edge, so no shader is needed
-// to round it. A key without a picture gives a transparent image. Any thread.
+// Serves the avatars' images:
+// - the store's pictures as discs, image://avatar/<key in hexadecimal>, at
+//   the requested size (the picture's own 160 pixels without one), scaled
+//   to fill and clipped to a circle with a smooth edge, so no shader is
+//   needed to round it; a key without a picture gives a transparent image;
+// - the initials on the grey disc with its ring,
+//   image://avatar/initials/<size>/<initials>, drawn as an avatar of `size`
+//   points shows them, at the requested pixels: one image where the view
+//   would otherwise make a disc, a text and a ring for every avatar, and the
+//   same for every sender with the same letters, so the view shares it.
+// Any thread.
 class AvatarImageProvider : public QQuickImageProvider {
  public:
   static constexpr const char* kName = "avatar";
@@ -69,6 +79,8 @@ class AvatarImageProvider : public QQuickImageProvider {
 
   // The picture scaled to cover a side × side square and clipped to a disc.
   static QImage disc(const QImage& picture, int side);
+  // The initials on the grey disc of an avatar of `size` points, side × side pixels.
+  static QImage initialsDisc(const QString& initials, qreal size, int side);
 
  private:
   AvatarStore& store_;

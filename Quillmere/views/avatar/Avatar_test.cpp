@@ -2,12 +2,17 @@
 // them, over the process's picture store in a private home.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include <QFile>
+#include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickWindow>
+#include <QUrl>
 #include <QtQml/QQmlExtensionPlugin>
 
 #include "models/avatar/AvatarImage.h"
@@ -61,24 +66,97 @@ TEST_F(AvatarViewTest, InitialsFollowTheSizeAndAPictureReplacesThemWhenItArrives
   auto avatar = load(R"(Avatar { name: "Ann Lee"; email: "ann@example.org"; size: 50 })");
   ASSERT_TRUE(avatar);
   EXPECT_EQ(avatar->width(), 50);
-  auto* initials = avatar->findChild<QQuickItem*>(QStringLiteral("avatarInitials"));
-  auto* picture = avatar->findChild<QQuickItem*>(QStringLiteral("avatarPicture"));
-  ASSERT_TRUE(initials && picture);
-  EXPECT_TRUE(initials->isVisible());
-  EXPECT_FALSE(picture->isVisible());
-  QQuickItem* text = initials->childItems().value(0);
-  ASSERT_TRUE(text);
-  EXPECT_EQ(text->property("text").toString(), QStringLiteral("AL"));
-  EXPECT_EQ(text->property("font").value<QFont>(), Typography::instance().system(19, QFont::DemiBold));  // 0.38 × 50
-  EXPECT_EQ(text->property("color").value<QColor>(), QColor(Qt::white));
+  auto* image = avatar->findChild<QQuickItem*>(QStringLiteral("avatarImage"));
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->property("source").toUrl(), QUrl(QStringLiteral("image://avatar/initials/50/AL")));
+  EXPECT_EQ(image->property("status").toInt(), 1) << "the initials are there as the avatar is made";
 
   // The picture comes in later: the next revision shows it without any call
   // from the caller.
   storePicture({"Ann Lee", "ann@example.org"});
   Q_EMIT AvatarStore::shared().revisionChanged();
-  ASSERT_TRUE(testing::waitUntil([&] { return picture->isVisible(); }, 5s));
-  EXPECT_FALSE(initials->isVisible());
+  ASSERT_TRUE(testing::waitUntil([&] { return image->property("source").toString().startsWith(QStringLiteral("image://avatar/")) &&
+                                         !image->property("source").toString().contains(QStringLiteral("initials")); },
+                                 5s));
   EXPECT_TRUE(avatar->property("pictureSource").toString().startsWith(QStringLiteral("image://avatar/")));
+}
+
+// The initials' disc looks as the avatar drew it from a gradient disc, a
+// text and a ring: both drawn side by side in one window, every pixel inside
+// the edge with its colour within a device pixel of the same place.
+TEST_F(AvatarViewTest, TheInitialsDiscLooksLikeTheDiscTextAndRingItStandsFor) {
+  QQuickWindow window;
+  QString error;
+  auto view = testing::createView(engine_, R"(Item {
+      Row {
+        spacing: 8
+        Repeater {
+          model: [26, 50]
+          Item {
+            required property int modelData
+            width: modelData; height: modelData
+            Rectangle {
+              anchors.fill: parent
+              radius: width / 2
+              gradient: Gradient {
+                GradientStop { position: 0; color: AvatarPictures.gradientTop }
+                GradientStop { position: 1; color: AvatarPictures.gradientBottom }
+              }
+              Text {
+                anchors.centerIn: parent
+                text: "ÉW"
+                color: AvatarPictures.initialsColor
+                font: Typography.system(parent.width * 0.38, Font.DemiBold)
+              }
+            }
+            Rectangle {
+              anchors.fill: parent
+              radius: width / 2
+              color: "transparent"
+              border.color: AvatarPictures.ringColor
+              border.width: 0.5
+            }
+          }
+        }
+      }
+      Row {
+        y: 60
+        spacing: 8
+        Avatar { name: "Émile Weiss"; size: 26 }
+        Avatar { name: "Émile Weiss"; size: 50 }
+      }
+    })",
+                                   {}, error);
+  ASSERT_TRUE(view) << error.toStdString();
+  testing::showInWindow(*view, window, QSize(100, 120));
+  ASSERT_TRUE(testing::waitUntil([&] { return window.isExposed(); }, 5s));
+  const QImage drawn = window.grabWindow().convertToFormat(QImage::Format_RGB32);
+  const qreal ratio = window.effectiveDevicePixelRatio();
+  const auto difference = [](QRgb one, QRgb other) {
+    return std::max({std::abs(qRed(one) - qRed(other)), std::abs(qGreen(one) - qGreen(other)),
+                     std::abs(qBlue(one) - qBlue(other))});
+  };
+  for (const QRect avatar : {QRect(0, 0, 26, 26), QRect(34, 0, 50, 50)}) {
+    SCOPED_TRACE(avatar.width());
+    const QPoint expectedAt = (QPointF(avatar.topLeft()) * ratio).toPoint();
+    const QPoint shownAt = (QPointF(avatar.x(), 60) * ratio).toPoint();
+    const qreal radius = avatar.width() * ratio / 2;
+    int largest = 0;
+    for (int y = 1; y < qRound(avatar.height() * ratio) - 1; ++y) {
+      for (int x = 1; x < qRound(avatar.width() * ratio) - 1; ++x) {
+        // Inside the edge, which is smoothed where the drawn disc's is not in every renderer.
+        if (std::hypot(x + 0.5 - radius, y + 0.5 - radius) > radius - 1.5 * ratio) continue;
+        // A letter may land a device pixel apart, no more.
+        int nearest = 255;
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx)
+            nearest = std::min(nearest, difference(drawn.pixel(expectedAt + QPoint(x + dx, y + dy)),
+                                                   drawn.pixel(shownAt + QPoint(x, y))));
+        largest = std::max(largest, nearest);
+      }
+    }
+    EXPECT_LE(largest, 16);
+  }
 }
 
 TEST_F(AvatarViewTest, ProviderDrawsADiscAtTheRequestedSize) {
@@ -96,6 +174,18 @@ TEST_F(AvatarViewTest, ProviderDrawsADiscAtTheRequestedSize) {
   EXPECT_EQ(qAlpha(disc.pixel(24, 1)), 255);
   EXPECT_TRUE(provider.requestImage(QStringLiteral("00ff"), &size, QSize(20, 20)).pixel(10, 10) == 0);
   EXPECT_TRUE(AvatarPictures::instance().source(QStringLiteral("Nobody"), QStringLiteral("nobody@example.org"), 0).isEmpty());
+
+  // The initials' discs, at the pixels asked for; an id the view never makes draws nothing.
+  const QString initials = AvatarPictures::instance().initialsSource(QStringLiteral("Émile Weiss"), QString(), 26);
+  EXPECT_EQ(initials, QStringLiteral("image://avatar/initials/26/%C3%89W"));
+  const QImage initialsDisc = provider.requestImage(initials.mid(15), &size, QSize(52, 52));
+  EXPECT_EQ(size, QSize(52, 52));
+  EXPECT_EQ(qAlpha(initialsDisc.pixel(0, 0)), 0);
+  EXPECT_EQ(qAlpha(initialsDisc.pixel(26, 3)), 255);
+  for (const char* id : {"initials/", "initials/26", "initials/abc/XY", "initials/0/XY", "initials/100000/XY", "initials/-26/XY"}) {
+    SCOPED_TRACE(id);
+    EXPECT_TRUE(provider.requestImage(QString::fromLatin1(id), &size, QSize(52, 52)).isNull());
+  }
 }
 
 TEST_F(AvatarViewTest, ContactsAccessOffersAccessWhileNoAddressBookAnswers) {
