@@ -38,10 +38,6 @@ QString AvatarPictures::source(const QString& name, const QString& email, int) c
   return QStringLiteral("image://avatar/") + QString::fromLatin1(QByteArray::fromStdString(*key).toHex());
 }
 
-QString AvatarPictures::initials(const QString& name, const QString& email) const {
-  return avatarInitials(name, email);
-}
-
 namespace {
 
 constexpr QLatin1StringView kInitialsPrefix("initials/");
@@ -135,23 +131,28 @@ QImage AvatarImageProvider::initialsDisc(const QString& initials, qreal size, in
   return canvas;
 }
 
+namespace {
+
+// The initials' disc for "<size>/<initials, percent-encoded>", or a null
+// image for an id the view does not make.
+QImage initialsImage(QStringView id, const QSize& requestedSize) {
+  const qsizetype slash = id.indexOf(QLatin1Char('/'));
+  bool isNumber = false;
+  const qreal points = slash < 0 ? 0 : id.left(slash).toDouble(&isNumber);
+  if (!isNumber || points < kSmallestSize || points > kLargestSize) return {};
+  const QString initials = QUrl::fromPercentEncoding(id.mid(slash + 1).toUtf8()).left(kMostInitialsCharacters);
+  const int side = requestedSize.isValid() && !requestedSize.isEmpty()
+                       ? std::clamp(std::max(requestedSize.width(), requestedSize.height()), 1,
+                                    static_cast<int>(std::ceil(points * 4)))
+                       : static_cast<int>(std::ceil(points));
+  return AvatarImageProvider::initialsDisc(initials, points, side);
+}
+
+}  // namespace
+
 QImage AvatarImageProvider::requestImage(const QString& id, QSize* size, const QSize& requestedSize) {
   if (id.startsWith(kInitialsPrefix)) {
-    // initials/<size>/<initials, percent-encoded>
-    const QStringView rest = QStringView(id).mid(kInitialsPrefix.size());
-    const qsizetype slash = rest.indexOf(QLatin1Char('/'));
-    bool isNumber = false;
-    const qreal points = slash < 0 ? 0 : rest.left(slash).toDouble(&isNumber);
-    QImage image;
-    if (isNumber && points >= kSmallestSize && points <= kLargestSize) {
-      const QString initials =
-          QUrl::fromPercentEncoding(rest.mid(slash + 1).toUtf8()).left(kMostInitialsCharacters);
-      const int side = requestedSize.isValid() && !requestedSize.isEmpty()
-                           ? std::clamp(std::max(requestedSize.width(), requestedSize.height()), 1,
-                                        static_cast<int>(std::ceil(points * 4)))
-                           : static_cast<int>(std::ceil(points));
-      image = initialsDisc(initials, points, side);
-    }
+    QImage image = initialsImage(QStringView(id).mid(kInitialsPrefix.size()), requestedSize);
     if (size) *size = image.size();
     return image;
   }

@@ -46,7 +46,6 @@ class AvatarPictures : public QObject {
   static QColor ringColor() { return QColor(0, 0, 0, qRound(0.06 * 255)); }
   // "image://avatar/<key in hexadecimal>" when the store has a picture.
   Q_INVOKABLE QString source(const QString& name, const QString& email, int revision) const;
-  Q_INVOKABLE QString initials(const QString& name, const QString& email) const;
   // "image://avatar/initials/<size>/<initials, percent-encoded>": the
   // initials on their disc for an avatar of `size` points.
   Q_INVOKABLE QString initialsSource(const QString& name, const QString& email, qreal size) const;
