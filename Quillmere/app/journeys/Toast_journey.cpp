@@ -125,6 +125,11 @@ TEST_F(ToastJourney, TheToastsKeyWorksInTheReaderAndOnAnAttachment) {
     key("z");
     EXPECT_TRUE(waitFor([&] { return listed(archived); })) << "z on " << focused << " did nothing";
     EXPECT_FALSE(model().toast());
+    // The next step clicks a row where the list draws it: once the list
+    // holds the conversation brought back, not while its rows still stand
+    // where they stood without it.
+    ASSERT_TRUE(waitFor([&] { return tableRows().size() == 3; }));
+    expectTableShowsItsRows("z");
   }
 }
 
